@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on a fresh Debian 12 machine.
+# Idempotent: packages already present are skipped. Needs root (or sudo).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libsdl2-mixer-dev
+  libboost1.74-dev libboost-thread1.74-dev
+  libtinyxml-dev libfreetype-dev libglew-dev libdevil-dev libglu1-mesa-dev libgl-dev
+  libcgal-dev libgmp-dev libmpfr-dev
+  dpkg-dev
+  xvfb xauth x11-utils xdotool imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Third-party sources fetched outside the repository (each step skips itself when done).
+for step in "$here"/fetch-*.sh; do
+  [ -e "$step" ] && bash "$step"
+done
+exit 0
