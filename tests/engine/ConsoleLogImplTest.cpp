@@ -132,6 +132,7 @@ TEST_F(ConsoleTest, ListenerReceivesConnectThenOneMessagePerLine) {
     const std::string expected = kConnectBytes + logMessageBytes("fs", "mounted") + logMessageBytes("error", "x") +
                                  logMessageBytes("error", "y") + logMessageBytes("c", "");
     EXPECT_EQ(kConnectBytes.size(), 18u);
+    EXPECT_TRUE(consoleFlush(5000));
     EXPECT_EQ(listener.read(expected.size()), expected);
 }
 

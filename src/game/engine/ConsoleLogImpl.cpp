@@ -8,6 +8,8 @@
 #include <boost/thread/thread.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +25,8 @@ struct Console {
     boost::condition_variable wake;
     ConsoleRing ring;
     boost::thread sender;
-    bool stopping = false;          // test seam only; under mutex
+    bool senderIdle = true;          // all queued lines sent; under mutex
+    bool stopping = false;           // test seam only; under mutex
     uint32_t droppedSinceNote = 0;  // under mutex
     std::atomic<uint64_t> droppedTotal{0};
 };
@@ -89,6 +92,7 @@ void dropConnection(Console& c, const std::string& channel, const std::string& t
         printLine(std::string("log"), droppedNote(c.droppedSinceNote));
         c.droppedSinceNote = 0;
     }
+    c.senderIdle = true;
 }
 
 void senderLoop() {
@@ -98,8 +102,10 @@ void senderLoop() {
     for (;;) {
         {
             boost::unique_lock<boost::mutex> lock(c.mutex);
+            if (!c.ring.hasData()) c.senderIdle = true;
             while (!c.stopping && !c.ring.hasData()) c.wake.wait(lock);
             if (c.stopping) return;
+            c.senderIdle = false;
         }
         while (c.ring.tryRead(channel, text)) {
             message.clear();
@@ -134,6 +140,7 @@ void ConsoleLogImpl::write(const char* channel, const char* text) {
         ++c.droppedTotal;
         return;
     }
+    c.senderIdle = false;
     c.wake.notify_all();
 }
 
@@ -181,6 +188,19 @@ void consoleStart(uint16_t port) {
     c.sender = boost::thread(senderLoop);
 }
 
+bool consoleFlush(int timeoutMs) {
+    Console& c = console();
+    // Polled: only the fatal-error path calls this, once.
+    for (int waited = 0;; ++waited) {
+        {
+            boost::unique_lock<boost::mutex> lock(c.mutex);
+            if (g_consoleSock == 0 || c.senderIdle) return true;
+        }
+        if (waited >= timeoutMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void consoleShutdownForTest() {
     Console& c = console();
     {
@@ -195,6 +215,7 @@ void consoleShutdownForTest() {
     g_consoleSock = 0;
     c.ring.reset();
     c.stopping = false;
+    c.senderIdle = true;
     c.droppedSinceNote = 0;
     c.droppedTotal = 0;
     lock.unlock();

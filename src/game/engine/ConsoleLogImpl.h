@@ -42,6 +42,11 @@ constexpr size_t kMaxChannelBytes = 64;
 /// port parameter is a test seam.
 void consoleStart(uint16_t port = kConsolePort);
 
+/// Waits at most timeoutMs for the sender to pass every queued line to the
+/// socket, so a process about to end does not lose its last lines. True when
+/// nothing is left (or there is no connection).
+bool consoleFlush(int timeoutMs);
+
 /// Appends to out the wire messages for one log line (several when it is too
 /// long for one payload).
 void buildConsoleLogMessages(const std::string& channel, const std::string& text, std::string& out);
