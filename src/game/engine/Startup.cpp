@@ -2,6 +2,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Display.h"
+#include "engine/EngError.h"
 #include "engine/FrameLoop.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -16,7 +17,7 @@
 namespace {
 
 // Start-up settings. Until the settings store exists these are the defaults.
-int settingMaxFrameRate() { return 60; }
+int settingMaxFrameRate() { return kDefaultFrameRate; }
 bool settingMouseControl() { return true; }
 void settingScreenSize(int& w, int& h) {
     h = 720;
@@ -29,6 +30,13 @@ void initCoreServices() {
     static bool done = false;
     if (done) return;
     done = true;
+}
+
+int checkedFrameRate(int setting) {
+    if (setting >= 1) return setting;
+    // The frame wait divides by the rate and the step is its reciprocal.
+    logLine("startup", formatMessage("maxFrameRate %d is below 1; running at %d", setting, kDefaultFrameRate).c_str());
+    return kDefaultFrameRate;
 }
 
 bool initEngine(bool show) {
@@ -63,7 +71,7 @@ bool initEngine(bool show) {
 int gameMain() {
     initCoreServices();
 
-    g_maxFrameRate = settingMaxFrameRate();
+    g_maxFrameRate = checkedFrameRate(settingMaxFrameRate());
     g_framePeriod = 1.0f / float(g_maxFrameRate);
 
     RenderManager::create();

@@ -3,6 +3,13 @@
 /// settings the engine runs on, the render manager, the window and its GL
 /// context, then the main loop. Main thread only.
 
+/// Frames per second when the settings name none or an unusable one.
+constexpr int kDefaultFrameRate = 60;
+
+/// The frame rate to run at for a "maxFrameRate" setting: the setting when it
+/// is at least 1, else the default (logged on "startup").
+int checkedFrameRate(int setting);
+
 /// Brings up the log sink, the file system's mount table and the settings;
 /// later calls return at once.
 void initCoreServices();
