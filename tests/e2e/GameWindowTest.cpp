@@ -230,6 +230,22 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_TRUE(waitForGrey(w, 640, 360, rgb, 10))
         << "centre pixel is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
 
+    // The 100th frame logs the frame statistics and then the render counters.
+    // The frame wait caps the rate at 1000 / 16 frames per second.
+    auto end = Clock::now() + std::chrono::seconds(20);
+    while (game.log().find("[render] ") == std::string::npos && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::string log = game.log();
+    size_t fps = log.find("[fps] ");
+    ASSERT_NE(fps, std::string::npos) << log;
+    double rate = std::atof(log.c_str() + fps + 6);
+    EXPECT_GT(rate, 0.0);
+    EXPECT_LE(rate, 62.6);
+    EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
+    EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
+    EXPECT_NE(log.find("[render] polys: 0 calls: 0 dyn calls: 0", fps), std::string::npos) << log;
+
     requestClose(w);
     EXPECT_EQ(game.waitExit(10), 0) << game.log();
 
