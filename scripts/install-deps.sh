@@ -12,7 +12,7 @@ packages=(
   libtinyxml-dev libfreetype-dev libglew-dev libdevil-dev libglu1-mesa-dev libgl-dev
   libcgal-dev libgmp-dev libmpfr-dev
   dpkg-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  libx11-dev xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()
