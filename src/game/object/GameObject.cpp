@@ -3,6 +3,7 @@
 #include "engine/EngError.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"
+#include "object/EnvDir.h"
 #include "object/FormatString.h"
 
 namespace {
@@ -35,6 +36,7 @@ Component* GameObject::findComponent(const std::string& typeName) const {
 
 Component* GameObject::co(const std::string& typeName) const {
     if (Component* c = findComponent(typeName)) return c;
+    // The template layer puts the object's template path on the error context here.
     engError(formatString("Requested missing component %s", typeName));
     return nullptr;
 }
@@ -45,6 +47,8 @@ void GameObject::setComponent(const std::string& typeName, Component* component)
     if (component) component->setOwner(this);
     m_components[typeName] = component;
 }
+
+Env* GameObject::getEnv() const { return m_envDir ? m_envDir->m_env : nullptr; }
 
 GameObject* GameObject::getParent() const { return m_parent.get(); }
 void GameObject::setParent(GameObject* parent) { m_parent = parent; }
@@ -141,6 +145,8 @@ void GameObject::setActive(bool active) {
 void GameObject::start() {
     if (m_state != Created) return;
     KeepAlive keep(this);
+    // Entering the environment's object list and its tracked lists
+    // (Env::addObject, Env::trackObject) comes with the environment's lists.
 
     const auto components = snapshot(m_components);
     for (const auto& c : components) {

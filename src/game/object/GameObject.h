@@ -18,6 +18,7 @@
 #include <vector>
 
 class Component;
+class Env;
 class EnvDir;
 
 class GameObject : public RefCounted {
@@ -83,6 +84,9 @@ public:
     /// Marks the object dead, calls every component's `onKill`, fires the killed
     /// event and kills the children that die with their parent. Once only.
     void kill();
+
+    /// The environment of the object's directory, or null for an object made outside one.
+    Env* getEnv() const;
 
     /// The object directory the object was made in (through which it reaches its environment).
     EnvDir* m_envDir = nullptr;
