@@ -13,6 +13,7 @@ packages=(
   libcgal-dev libgmp-dev libmpfr-dev
   dpkg-dev
   xvfb xauth x11-utils xdotool imagemagick
+  sox lame
 )
 
 missing=()
