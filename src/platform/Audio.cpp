@@ -100,11 +100,15 @@ AudioSound* createAudioSound(const void* data, std::size_t size, bool looping, s
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!chunk) {
-        error = Mix_GetError();
+    if (!rw) {
+        error = SDL_GetError();
         return nullptr;
     }
+    // Closed here, not by the loader: some of its error paths forget to.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    if (!chunk) error = Mix_GetError();
+    SDL_RWclose(rw);
+    if (!chunk) return nullptr;
     auto sound = std::make_unique<AudioSound>();
     sound->chunk = chunk;
     sound->looping = looping;
