@@ -14,6 +14,7 @@ packages=(
   libbox2d-dev
   dpkg-dev
   libx11-dev xvfb xauth x11-utils xdotool imagemagick
+  sox lame
 )
 
 missing=()
