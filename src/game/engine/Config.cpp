@@ -1,0 +1,169 @@
+#include "engine/Config.h"
+
+#include "engine/EngError.h"
+#include "engine/Log.h"
+#include "fs/FileSystem.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+#include <tinyxml.h>
+
+StrongPtr<Config> g_config;
+
+namespace {
+
+// XML names cannot begin with a digit, so such key parts get an "e" in front.
+std::string elementName(const std::string& part) {
+    return (part[0] >= '0' && part[0] <= '9') ? "e" + part : part;
+}
+
+// The parts between dots; empty parts are skipped.
+std::vector<std::string> splitKey(const std::string& key) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= key.size()) {
+        size_t end = key.find('.', start);
+        if (end == std::string::npos) end = key.size();
+        if (end > start) parts.push_back(key.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Leading decimal digits, 0 when there are none; out-of-range values saturate.
+int parseInt(const char* text) {
+    long v = std::strtol(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// True for a file of nothing but white space: there is nothing in it to keep.
+bool isBlank(const std::string& path) {
+    fs::OpenOpts opts(path);
+    opts.errorIfMissing = false;
+    StrongPtr<fs::File> f = fs::open(opts);
+    if (!f) return true;
+    char buf[4096];
+    while (int n = f->read(buf, sizeof buf)) {
+        for (int i = 0; i < n; ++i) {
+            if (!std::isspace(static_cast<unsigned char>(buf[i]))) return false;
+        }
+    }
+    return true;
+}
+
+// Keeps a settings file that could not be read under a name of its own, so the
+// defaults written next do not destroy what the player had stored.
+void keepAside(const std::string& path) {
+    for (int i = 0; i < 100; ++i) {
+        std::string aside = path + (i == 0 ? std::string(".bad") : formatMessage(".bad%d", i));
+        if (fs::modTime(aside) != 0) continue;
+        if (fs::copyFile(aside, path)) {
+            fs::remove(path);
+            logLine("fs", formatMessage("settings file %s is not valid XML: kept as %s, using defaults",
+                                        path.c_str(), aside.c_str())
+                              .c_str());
+        }
+        return;
+    }
+}
+
+} // namespace
+
+Config::Config(const std::string& path) : m_path(path) {}
+
+Config::~Config() = default;
+
+TiXmlDocument& Config::document() {
+    if (!m_document) {
+        m_document.reset(new TiXmlDocument());
+        if (!fs::loadXml(*m_document, m_path)) {
+            bool missing = m_document->ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE;
+            if (!missing && !isBlank(m_path)) keepAside(m_path);
+            m_document->Clear();
+        }
+    }
+    return *m_document;
+}
+
+TiXmlElement* Config::find(const std::string& key) {
+    if (m_parent) {
+        if (TiXmlElement* e = m_parent->find(key)) return e;
+    }
+    TiXmlElement* e = document().FirstChildElement();
+    for (const std::string& part : splitKey(key)) {
+        if (!e) return nullptr;
+        e = e->FirstChildElement(elementName(part).c_str());
+    }
+    return e;
+}
+
+TiXmlElement* Config::findOrCreate(const std::string& key) {
+    TiXmlDocument& doc = document();
+    if (!doc.FirstChildElement()) doc.LinkEndChild(new TiXmlElement("settings"));
+    TiXmlElement* e = doc.FirstChildElement();
+    for (const std::string& part : splitKey(key)) {
+        std::string name = elementName(part);
+        TiXmlElement* child = e->FirstChildElement(name.c_str());
+        if (!child) child = static_cast<TiXmlElement*>(e->LinkEndChild(new TiXmlElement(name.c_str())));
+        e = child;
+    }
+    e->Clear();
+    return e;
+}
+
+TiXmlElement* Config::set(const std::string& key, const std::string& text) {
+    TiXmlElement* e = findOrCreate(key);
+    e->LinkEndChild(new TiXmlText(text.c_str()));
+    fs::saveXml(document(), m_path);
+    return e;
+}
+
+const char* Config::valueText(const std::string& key) {
+    TiXmlElement* e = find(key);
+    if (!e) return nullptr;
+    const TiXmlNode* first = e->FirstChild();
+    if (!first || !first->ToText()) return nullptr;
+    return first->Value();
+}
+
+std::string Config::getString(const std::string& key, const std::string& def) {
+    if (const char* text = valueText(key)) return text;
+    set(key, def);
+    const char* text = valueText(key);
+    return text ? text : def;
+}
+
+bool Config::getBool(const std::string& key, bool def) {
+    const char* text = valueText(key);
+    if (!text) {
+        set(key, def ? "true" : "false");
+        text = valueText(key);
+    }
+    return text && std::string(text) == "true";
+}
+
+int Config::getInt(const std::string& key, int def) {
+    const char* text = valueText(key);
+    if (!text) {
+        set(key, formatMessage("%d", def));
+        text = valueText(key);
+    }
+    return text ? parseInt(text) : def;
+}
+
+float Config::getFloat(const std::string& key, float def) {
+    const char* text = valueText(key);
+    if (!text) {
+        set(key, formatMessage("%f", def));
+        text = valueText(key);
+    }
+    return text ? static_cast<float>(std::atof(text)) : def;
+}
+
+void Config::setBool(const std::string& key, bool value) { set(key, value ? "true" : "false"); }
+void Config::setInt(const std::string& key, int value) { set(key, formatMessage("%d", value)); }
+void Config::setString(const std::string& key, const std::string& value) { set(key, value); }

@@ -1,0 +1,57 @@
+#pragma once
+/// The settings store: one XML file read lazily, values addressed by dotted
+/// keys ("screenSize.x" is the element path root/screenSize/x). A getter that
+/// finds no value writes its default back, and every change saves the whole
+/// file at once, so the file lists every setting the program has asked for.
+/// Main thread only.
+
+#include "object/RefCounted.h"
+
+#include <memory>
+#include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+class Config : public RefCounted {
+public:
+    /// Stores the virtual path; touches no file.
+    explicit Config(const std::string& path);
+    ~Config() override;
+
+    /// Consulted first by every read; null for the global settings.
+    void setParent(Config* parent) { m_parent = parent; }
+
+    /// The element of the key, or null. The parent is asked first.
+    TiXmlElement* find(const std::string& key);
+    /// The element of the key, created with its missing ancestors and emptied.
+    TiXmlElement* findOrCreate(const std::string& key);
+    /// Sets the value text and saves the file.
+    TiXmlElement* set(const std::string& key, const std::string& text);
+
+    /// A missing or empty value is first set to the default.
+    std::string getString(const std::string& key, const std::string& def);
+    /// True only for the text "true".
+    bool getBool(const std::string& key, bool def);
+    /// Leading decimal digits of the text; 0 when there are none.
+    int getInt(const std::string& key, int def);
+    float getFloat(const std::string& key, float def);
+
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setString(const std::string& key, const std::string& value);
+
+    const std::string& path() const { return m_path; }
+
+private:
+    TiXmlDocument& document();
+    /// The value text of the key, or null when it counts as missing.
+    const char* valueText(const std::string& key);
+
+    std::string m_path;
+    std::unique_ptr<TiXmlDocument> m_document; ///< loaded on first use
+    StrongPtr<Config> m_parent;
+};
+
+/// The global settings on "/config/config.xml", made at start-up.
+extern StrongPtr<Config> g_config;

@@ -1,0 +1,37 @@
+#pragma once
+/// An open file of the virtual file system: a reference-counted byte stream.
+/// Releasing the last reference closes it. Positions and lengths are signed
+/// 32-bit byte counts. Main thread only.
+
+#include "object/RefCounted.h"
+
+namespace fs {
+
+class File : public RefCounted {
+public:
+    ~File() override = default;
+
+    /// Reads up to `length` bytes; returns how many were read (0 at the end or on error).
+    virtual int read(void* buffer, int length) = 0;
+    /// Writes `length` bytes; returns how many were written (less means failure).
+    virtual int write(const void* buffer, int length) = 0;
+    virtual int tell() = 0;
+    /// Moves to `position` bytes from the start.
+    virtual void seek(int position) = 0;
+    /// Moves to `offset` bytes relative to the end (offset is 0 or negative).
+    virtual void seekFromEnd(int offset) = 0;
+    virtual void flush() = 0;
+    /// Finishes the file. For a written file this is when its bytes take the
+    /// place of the old file; false (after a report) when that failed.
+    /// Closing twice does nothing the second time.
+    virtual bool close() = 0;
+    /// Length in bytes; leaves the position where it was.
+    virtual int size();
+
+    /// Reads exactly `length` bytes unless the file ends or fails first.
+    int readAll(void* buffer, int length);
+    /// Writes all `length` bytes; false when any could not be written.
+    bool writeAll(const void* buffer, int length);
+};
+
+} // namespace fs

@@ -1,0 +1,173 @@
+#include "fs/FileSystem.h"
+
+#include "engine/EngError.h"
+#include "engine/Log.h"
+#include "fs/MountImpl.h"
+#include "fs/MountImplFopen.h"
+#include "fs/Node.h"
+#include "platform/Paths.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace fs {
+
+void resetRootForTests(); // Node.cpp
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool checkPath(const std::string& path) {
+    if (isSafePath(path)) return true;
+    reportError(formatMessage("Bad path %s: \".\" and \"..\" components and NUL bytes are not allowed",
+                           path.c_str()));
+    return false;
+}
+
+void logTrace(int line) { logLine("tlog", formatMessage("%s %d", __FILE__, line).c_str()); }
+
+} // namespace
+
+bool isSafePath(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return false;
+    size_t pos = 0;
+    while (pos < path.size()) {
+        size_t end = pos;
+        while (end < path.size() && !isSeparator(path[end])) ++end;
+        size_t len = end - pos;
+        if ((len == 1 && path[pos] == '.') || (len == 2 && path[pos] == '.' && path[pos + 1] == '.')) return false;
+        pos = end + 1;
+    }
+    return true;
+}
+
+StrongPtr<File> open(const OpenOpts& opts) {
+    if (!isSafePath(opts.path)) {
+        reportError(formatMessage("Bad File at %s, %d %d %d: ", opts.path.c_str(), opts.read ? 1 : 0,
+                               opts.m_textMode ? 1 : 0, opts.m_newFile ? 1 : 0) +
+                 "\".\" and \"..\" components and NUL bytes are not allowed");
+        return nullptr;
+    }
+    auto [node, rest] = rootNode()->resolve(opts.path, false);
+    return findMount(node)->open(node, rest, opts);
+}
+
+int64_t modTime(const std::string& path) {
+    if (!checkPath(path)) return 0;
+    auto [node, rest] = rootNode()->resolve(path, false);
+    return findMount(node)->modTime(node, rest);
+}
+
+void remove(const std::string& path) {
+    if (!checkPath(path)) return;
+    auto [node, rest] = rootNode()->resolve(path, false);
+    findMount(node)->remove(node, rest);
+}
+
+void mount(const std::string& path, MountImpl* mountImpl) {
+    StrongPtr<MountImpl> keep(mountImpl);
+    if (!checkPath(path)) return;
+    Node* node = rootNode()->resolve(path, true).first;
+    node->m_mount = mountImpl;
+    if (mountImpl) mountImpl->m_node = node;
+}
+
+void alias(const std::string& path, const std::string& target) {
+    if (!checkPath(path) || !checkPath(target)) return;
+    // The entry to replace is the one the path names, in the node the path
+    // runs through: when the path already reaches an aliased node, that
+    // node's creating parent must keep its own entry.
+    size_t end = path.find_last_not_of("/\\");
+    if (end == std::string::npos) return; // the root itself cannot be replaced
+    size_t start = path.find_last_of("/\\", end);
+    start = start == std::string::npos ? 0 : start + 1;
+    std::string name = path.substr(start, end + 1 - start);
+    Node* parent = rootNode()->resolve(path.substr(0, start), true).first;
+    StrongPtr<Node> keep(parent);
+    Node* t = rootNode()->resolve(target, true).first;
+    parent->m_children[name] = t;
+}
+
+bool copyFile(const std::string& destination, const std::string& source) {
+    StrongPtr<File> in = open(OpenOpts(source));
+    if (!in) return false;
+    // The whole source is read before the destination is opened, so a source
+    // that fails midway never replaces a good destination with a cut copy.
+    int size = in->size();
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 0));
+    int got = in->readAll(buffer.data(), size);
+    in = nullptr;
+    if (got != size) {
+        reportError(formatMessage("Copy of %s to %s failed: read %d of %d bytes", source.c_str(), destination.c_str(),
+                               got, size));
+        return false;
+    }
+    OpenOpts outOpts(destination);
+    outOpts.read = false;
+    StrongPtr<File> out = open(outOpts);
+    if (!out) return false;
+    bool written = out->writeAll(buffer.data(), size);
+    // A failed write makes close keep the old destination and report it.
+    return out->close() && written;
+}
+
+std::string rootDir() {
+    std::string root;
+    const char* env = std::getenv("VELMOR_DIR");
+    if (env && env[0]) {
+        root = std::string(env, strnlen(env, 1000));
+    } else {
+        root = platform::executablePath();
+        size_t cut = root.find_last_of("/\\");
+        root = cut == std::string::npos ? std::string() : root.substr(0, cut + 1);
+    }
+    if (root.empty() || !isSeparator(root.back())) root += '/';
+    return root;
+}
+
+std::string parentDir() {
+    std::string dir = rootDir();
+    dir.pop_back();
+    while (!dir.empty() && !isSeparator(dir.back())) dir.pop_back();
+    return dir;
+}
+
+std::string saveDir() { return platform::userDataFolder() + "/tarnwing/save"; }
+
+void init() {
+    logLine("fs", "init start");
+    logTrace(__LINE__);
+    mount("/root", new MountImplFopen(rootDir()));
+    std::string save = saveDir();
+    logChannelMessage("fs", "save path %s", save.c_str());
+    mount("/save", new MountImplFopen(save));
+    mount("/projRoot", new MountImplFopen(parentDir()));
+    alias("/data", "/root/data");
+    alias("/assets", "/data/assets");
+    alias("/objects", "/data/objects");
+    logTrace(__LINE__);
+    alias("/swfCache", "/data/swfCache");
+    logTrace(__LINE__);
+    alias("/buildTemp", "/projRoot/code/temp");
+    alias("/spritePack", "/buildTemp/spritePackWindows");
+    alias("/dataSrc", "/projRoot/data");
+    logTrace(__LINE__);
+    alias("/objectsSrc", "/projRoot/objects");
+    logTrace(__LINE__);
+    alias("/assetsSrc", "/projRoot/assets");
+    alias("/assetsSrc/swfSprites", "/projRoot/swfSprites/windows");
+    alias("/thumbnails", "/root/save/thumbnails");
+    logTrace(__LINE__);
+    alias("/config", "/save/config");
+    logTrace(__LINE__);
+    alias("/pyCo", "/root/pyCo");
+    alias("/pyCoSrc", "/projRoot/code/game/src/pyCo");
+    alias("/util", "/root/util");
+    alias("/utilSrc", "/projRoot/code/game/src/util");
+    alias("/pngifiedSwfs", "/save/pngifiedSwfs");
+}
+
+void resetForTests() { resetRootForTests(); }
+
+} // namespace fs

@@ -1,0 +1,84 @@
+#pragma once
+/// The virtual file system: every file the game reads or writes is named by a
+/// virtual path ("/objects/a.xml", "/config/config.xml"), never by an
+/// operating-system path. "/" and "\" both separate components; names are
+/// case-sensitive. A path may not hold "." or ".." components or NUL bytes:
+/// such a path is refused with a report, so nothing can reach outside the
+/// folder or pack its mount serves. Main thread only.
+
+#include "fs/File.h"
+#include "fs/OpenOpts.h"
+#include "fs/WalkInfo.h"
+#include "object/RefCounted.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TiXmlDocument;
+
+namespace fs {
+
+class MountImpl;
+
+/// Opens a file; null on failure (reported through engError for writes, and
+/// for reads when opts.errorIfMissing is set).
+StrongPtr<File> open(const OpenOpts& opts);
+/// Modification time in seconds since 1970-01-01 UTC; 0 when there is no such file.
+int64_t modTime(const std::string& path);
+/// Deletes a file; a missing file is no error.
+void remove(const std::string& path);
+/// Places `mountImpl` on the node of `path`, creating missing nodes and
+/// replacing an earlier mount there.
+void mount(const std::string& path, MountImpl* mountImpl);
+/// Makes `path` reach the node of `target`; creates the missing nodes of both.
+void alias(const std::string& path, const std::string& target);
+/// Copies a whole file; the destination is replaced only once the copy is
+/// complete. False (after a report) when any step failed.
+bool copyFile(const std::string& destination, const std::string& source);
+
+/// Calls info's file callback for each file below the folder `path` and, for
+/// each folder, its folder callback, whose result governs that folder's walk:
+/// first what the folder's mount lists, then the virtual child nodes in name order.
+void walk(const std::string& path, const WalkInfo& info);
+/// Appends every file at any depth below `folder` whose name ends in one of
+/// `extensions` (".png", or ".wav.ogg" for two; "" for every file).
+void glob(const std::string& folder, const std::string& extensions, std::vector<GlobRet>& results);
+
+/// Builds the mount table: "/root" on the data root, "/save" on the per-user
+/// save folder, "/projRoot" on the folder above the root, and the aliases
+/// ("/data", "/objects", "/assets", "/config", ...).
+void init();
+/// The data root: $VELMOR_DIR, else the executable's folder; ends in "/".
+std::string rootDir();
+/// The folder that holds the data root; ends in "/" (or is empty).
+std::string parentDir();
+/// The per-user save folder behind "/save".
+std::string saveDir();
+
+/// False for a path with a "." or ".." component or a NUL byte.
+bool isSafePath(const std::string& path);
+
+/// Loads a document from a virtual path. False when the file is missing
+/// (doc.ErrorId() is TiXmlBase::TIXML_ERROR_OPENING_FILE, nothing reported)
+/// or not well-formed (logged on channel "fs" with the line and column).
+bool loadXml(TiXmlDocument& doc, const std::string& path);
+/// Saves a document to a virtual path, replacing the file only once it is
+/// written whole. False (after a report) on failure.
+bool saveXml(const TiXmlDocument& doc, const std::string& path);
+
+/// A C stdio stream over a virtual file, for code that wants a FILE*. A mode
+/// beginning with "w" writes (text mode); any other reads silently (binary,
+/// no report when missing). Null on failure; close it with fclose, which
+/// returns EOF when the file could not be finished.
+std::FILE* fileOpen(const std::string& path, const char* mode);
+
+/// Also hands every failure the file system reports to `observer` (empty: none).
+void setErrorObserverForTests(std::function<void(const std::string&)> observer);
+
+/// Forgets every node and mount, for tests that build their own tree.
+void resetForTests();
+
+} // namespace fs

@@ -1,0 +1,47 @@
+#include "fs/MountImpl.h"
+
+#include "engine/EngError.h"
+#include "fs/FileSystem.h"
+#include "fs/Node.h"
+
+#include <functional>
+
+namespace fs {
+
+bool MountImpl::exists(Node*, const std::string&) { return false; }
+std::string MountImpl::osPath(Node*, const std::string& rest) { return rest; }
+int64_t MountImpl::modTime(Node*, const std::string&) { return 0; }
+void MountImpl::remove(Node*, const std::string&) {}
+void MountImpl::list(Node*, const WalkInfo&, const std::string&) {}
+
+StrongPtr<File> MountImplError::open(Node* node, const std::string& rest, const OpenOpts& opts) {
+    if (!opts.read || opts.errorIfMissing) reportError(badFileMessage(node, rest, opts, "no mount for path"));
+    return nullptr;
+}
+
+static std::function<void(const std::string&)>& errorObserver() {
+    static std::function<void(const std::string&)> s_observer;
+    return s_observer;
+}
+
+void setErrorObserverForTests(std::function<void(const std::string&)> observer) {
+    errorObserver() = std::move(observer);
+}
+
+void reportError(const std::string& message) {
+    if (errorObserver()) errorObserver()(message);
+    engError(message);
+}
+
+std::string describePath(const Node* node, const std::string& rest) {
+    return "/" + node->relativePath(nullptr) + "/" + rest;
+}
+
+std::string badFileMessage(const Node* node, const std::string& rest, const OpenOpts& opts,
+                           const std::string& cause) {
+    return formatMessage("Bad File at %s, %d %d %d: ", describePath(node, rest).c_str(), opts.read ? 1 : 0,
+                         opts.m_textMode ? 1 : 0, opts.m_newFile ? 1 : 0) +
+           cause;
+}
+
+} // namespace fs

@@ -1,0 +1,53 @@
+#pragma once
+/// A back end of the virtual file system, placed on a node by fs::mount. In
+/// every operation `node` is the deepest existing node of the requested path
+/// and `rest` the path below it (empty when the path names the node itself).
+/// Paths reaching a mount have already passed fs::isSafePath.
+
+#include "fs/File.h"
+#include "fs/OpenOpts.h"
+#include "fs/WalkInfo.h"
+#include "object/RefCounted.h"
+
+#include <cstdint>
+#include <string>
+
+namespace fs {
+
+class Node;
+
+class MountImpl : public RefCounted {
+public:
+    ~MountImpl() override = default;
+
+    /// Null on failure, reported through engError when the options ask for it.
+    virtual StrongPtr<File> open(Node* node, const std::string& rest, const OpenOpts& opts) = 0;
+    virtual bool exists(Node* node, const std::string& rest);
+    virtual std::string osPath(Node* node, const std::string& rest);
+    /// Seconds since 1970-01-01 UTC; 0 when there is no such file.
+    virtual int64_t modTime(Node* node, const std::string& rest);
+    virtual void remove(Node* node, const std::string& rest);
+    /// Lists the folder `directory` ("/" or "/" + folders + "/") below `node`
+    /// through the walk information's callbacks.
+    virtual void list(Node* node, const WalkInfo& info, const std::string& directory);
+
+    WeakPtr<Node> m_node; ///< the node the mount is placed on
+};
+
+/// The root's mount: every open fails.
+class MountImplError : public MountImpl {
+public:
+    StrongPtr<File> open(Node* node, const std::string& rest, const OpenOpts& opts) override;
+};
+
+/// Reports a failure of the file system through engError (and to the test observer).
+void reportError(const std::string& message);
+
+/// "/" + the node's canonical path + "/" + rest: how failure messages name a file.
+std::string describePath(const Node* node, const std::string& rest);
+
+/// "Bad File at %s, %d %d %d: " + cause, filled for one open.
+std::string badFileMessage(const Node* node, const std::string& rest, const OpenOpts& opts,
+                           const std::string& cause);
+
+} // namespace fs

@@ -1,0 +1,33 @@
+#pragma once
+/// The mount that serves a folder of the operating system. A virtual path
+/// below its node becomes root folder + "/" + the node's path relative to the
+/// mount's node + "/" + rest, with "\" read as "/". Files opened for writing
+/// replace their target only when closed whole (see FileFopen); missing
+/// folders are created on the way.
+
+#include "fs/MountImpl.h"
+
+namespace fs {
+
+class MountImplFopen : public MountImpl {
+public:
+    /// `rootFolder` is used as given; it may or may not end in a separator.
+    explicit MountImplFopen(const std::string& rootFolder);
+
+    StrongPtr<File> open(Node* node, const std::string& rest, const OpenOpts& opts) override;
+    int64_t modTime(Node* node, const std::string& rest) override;
+    void remove(Node* node, const std::string& rest) override;
+    /// Files and folders in name order; names beginning with "." are never listed.
+    void list(Node* node, const WalkInfo& info, const std::string& directory) override;
+
+    /// The operating-system path of (node, rest).
+    std::string osPathOf(Node* node, const std::string& rest) const;
+
+private:
+    std::string m_root;
+};
+
+/// Creates a folder and any missing folders above it; failures end silently.
+void makeDirs(const std::string& path);
+
+} // namespace fs

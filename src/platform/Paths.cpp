@@ -1,0 +1,127 @@
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::string executablePath() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+static std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    if (const passwd* pw = getpwuid(getuid())) {
+        if (pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+    }
+    return "/tmp";
+}
+
+std::string userDataFolder() {
+    // Relative values are invalid by the XDG rules and would land the saves
+    // wherever the game happened to be started.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    return homeFolder() + "/.local/share";
+}
+
+std::string tempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && tmp[0] == '/') return tmp;
+    return "/tmp";
+}
+
+std::FILE* makeTempFile(const std::string& prefix, std::string& pathOut) {
+    std::string name = prefix + "XXXXXX";
+    int fd = mkstemp(&name[0]);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, "w+b");
+    if (!f) {
+        int err = errno;
+        close(fd);
+        unlink(name.c_str());
+        errno = err;
+        return nullptr;
+    }
+    pathOut = name;
+    return f;
+}
+
+int makeDir(const std::string& path) {
+    return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int64_t modTime(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<int64_t>(st.st_mtime);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int removeFile(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int renameFile(const std::string& from, const std::string& to) {
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int syncFile(std::FILE* file) {
+    if (std::fflush(file) != 0) return errno ? errno : EIO;
+    return fsync(fileno(file)) == 0 ? 0 : errno;
+}
+
+void syncFolder(const std::string& path) {
+    int fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+void matchPermissions(std::FILE* file, const std::string& like) {
+    struct stat st;
+    mode_t mode;
+    if (stat(like.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fileno(file), mode);
+}
+
+bool listFolder(const std::string& path, std::vector<FolderEntry>& out) {
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return false;
+    while (const dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        bool folder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) folder = isFolder(path + "/" + name);
+        out.push_back(FolderEntry{name, folder});
+    }
+    closedir(dir);
+    return true;
+}
+
+void sleepMs(int ms) {
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+}
+
+} // namespace platform

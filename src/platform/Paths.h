@@ -1,0 +1,66 @@
+#pragma once
+/// Operating-system folders, file names and file operations the virtual file
+/// system stands on. Paths are plain POSIX paths; nothing here knows about
+/// virtual paths. Main thread only.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// Full path of the running executable (from /proc/self/exe); empty when unknown.
+std::string executablePath();
+
+/// The per-user data folder: $XDG_DATA_HOME when it is an absolute path,
+/// else $HOME/.local/share. No trailing separator.
+std::string userDataFolder();
+
+/// The folder for temporary files: $TMPDIR when it is an absolute path, else "/tmp".
+std::string tempFolder();
+
+/// Creates a new, empty file with a unique name `prefix` + six random
+/// characters (mkstemp) and returns it opened for binary update ("w+b").
+/// `prefix` is a path, e.g. "/tmp/tarnwing". Sets `pathOut`; null on failure
+/// with errno set.
+std::FILE* makeTempFile(const std::string& prefix, std::string& pathOut);
+
+/// mkdir of one folder; returns 0 or the errno value.
+int makeDir(const std::string& path);
+
+/// Modification time in seconds since 1970-01-01 UTC; 0 when there is no such file.
+int64_t modTime(const std::string& path);
+
+/// True when the path names an existing folder.
+bool isFolder(const std::string& path);
+
+/// Deletes a file; returns 0 or the errno value.
+int removeFile(const std::string& path);
+
+/// Atomically replaces `to` with `from` (same file system); returns 0 or errno.
+int renameFile(const std::string& from, const std::string& to);
+
+/// Flushes a stdio stream and its file to the disk; returns 0 or errno.
+int syncFile(std::FILE* file);
+
+/// Flushes the folder's entries (after a rename) to the disk; failures are ignored.
+void syncFolder(const std::string& path);
+
+/// Gives a file made by makeTempFile the permissions a plain fopen would have
+/// given it, or those of `like` when that file exists.
+void matchPermissions(std::FILE* file, const std::string& like);
+
+struct FolderEntry {
+    std::string name; ///< bare name, never "." or ".."
+    bool folder;      ///< true for a folder (symbolic links are followed)
+};
+
+/// The entries of a folder in the order the OS returns them; false when the
+/// folder cannot be enumerated.
+bool listFolder(const std::string& path, std::vector<FolderEntry>& out);
+
+/// Sleeps the calling thread.
+void sleepMs(int ms);
+
+} // namespace platform

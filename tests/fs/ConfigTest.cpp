@@ -1,0 +1,142 @@
+#include "FsTestSupport.h"
+
+#include "engine/Config.h"
+#include "fs/MountImplFopen.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+class ConfigTest : public FsTest {
+protected:
+    void SetUp() override {
+        FsTest::SetUp();
+        fs::mount("/save", new fs::MountImplFopen(m_save.path()));
+        fs::alias("/config", "/save/config");
+    }
+    ino_t inode() const {
+        struct stat st;
+        return stat(m_save.at("config/config.xml").c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+    ScratchFolder m_save;
+};
+
+TEST_F(ConfigTest, DefaultsAreWrittenBackInOrderAndReadNextRun) {
+    {
+        StrongPtr<Config> c(new Config("/config/config.xml"));
+        EXPECT_FALSE(m_save.exists("config")); // nothing is touched before the first use
+        EXPECT_EQ(c->getInt("maxFrameRate", 60), 60);
+        EXPECT_TRUE(c->getBool("mouseControl", true));
+        EXPECT_EQ(c->getInt("screenSize.x", 1280), 1280);
+        EXPECT_EQ(c->getInt("screenSize.y", 720), 720);
+        EXPECT_FALSE(c->getBool("fullScreen", false));
+        EXPECT_FLOAT_EQ(c->getFloat("volume", 0.5f), 0.5f);
+        EXPECT_EQ(c->getString("language", "en"), "en");
+    }
+    EXPECT_EQ(m_save.read("config/config.xml"),
+              "<settings>\n"
+              "    <maxFrameRate>60</maxFrameRate>\n"
+              "    <mouseControl>true</mouseControl>\n"
+              "    <screenSize>\n"
+              "        <x>1280</x>\n"
+              "        <y>720</y>\n"
+              "    </screenSize>\n"
+              "    <fullScreen>false</fullScreen>\n"
+              "    <volume>0.500000</volume>\n"
+              "    <language>en</language>\n"
+              "</settings>\n");
+    EXPECT_EQ(errors(), "");
+
+    // The next run reads the stored values and writes nothing.
+    ino_t before = inode();
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    EXPECT_EQ(c->getInt("maxFrameRate", 30), 60);
+    EXPECT_EQ(c->getInt("screenSize.y", 1), 720);
+    EXPECT_EQ(c->getString("language", "de"), "en");
+    EXPECT_EQ(inode(), before);
+}
+
+TEST_F(ConfigTest, StoredTextIsReadLeniently) {
+    m_save.write("config/config.xml",
+                 "<settings><b1>TRUE</b1><b2>1</b2><b3>true</b3><b4>false</b4>"
+                 "<i1>12abc</i1><i2>abc</i2><i3>-5</i3><i4>99999999999999</i4>"
+                 "<f1>2.5x</f1><empty/><nested><child>3</child></nested></settings>");
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    struct BoolCase {
+        const char* key;
+        bool def;
+        bool expected;
+    } bools[] = {{"b1", true, false}, {"b2", true, false}, {"b3", false, true}, {"b4", true, false},
+                 {"empty", true, true}};
+    for (const BoolCase& b : bools) EXPECT_EQ(c->getBool(b.key, b.def), b.expected) << b.key;
+    struct IntCase {
+        const char* key;
+        int expected;
+    } ints[] = {{"i1", 12}, {"i2", 0}, {"i3", -5}, {"i4", 2147483647}};
+    for (const IntCase& i : ints) EXPECT_EQ(c->getInt(i.key, 7), i.expected) << i.key;
+    EXPECT_FLOAT_EQ(c->getFloat("f1", 1.0f), 2.5f);
+    // A value whose first child is an element counts as missing: the default replaces it.
+    EXPECT_EQ(c->getInt("nested", 4), 4);
+    EXPECT_FALSE(c->find("nested.child"));
+}
+
+TEST_F(ConfigTest, KeysMapToElementPaths) {
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    c->setInt("a.2d.b", 1);
+    c->setString("x..y.", "v");
+    EXPECT_EQ(c->getString("x.y", "w"), "v");
+    EXPECT_EQ(m_save.read("config/config.xml"),
+              "<settings>\n"
+              "    <a>\n"
+              "        <e2d>\n"
+              "            <b>1</b>\n"
+              "        </e2d>\n"
+              "    </a>\n"
+              "    <x>\n"
+              "        <y>v</y>\n"
+              "    </x>\n"
+              "</settings>\n");
+    // Setting a parent key removes what was below it.
+    c->setBool("a", true);
+    EXPECT_FALSE(c->find("a.2d"));
+    EXPECT_TRUE(c->getBool("a", false));
+}
+
+TEST_F(ConfigTest, OtherRootNameIsUsedAsIs) {
+    m_save.write("config/config.xml", "<prefs><k>5</k></prefs>");
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    EXPECT_EQ(c->getInt("k", 0), 5);
+    c->setInt("j", 6);
+    EXPECT_EQ(m_save.read("config/config.xml"), "<prefs>\n    <k>5</k>\n    <j>6</j>\n</prefs>\n");
+}
+
+TEST_F(ConfigTest, ParentIsAskedFirst) {
+    m_save.write("config/base.xml", "<settings><k>1</k></settings>");
+    StrongPtr<Config> base(new Config("/config/base.xml"));
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    c->setParent(base.get());
+    c->setInt("k", 2);
+    EXPECT_EQ(c->getInt("k", 0), 1);
+    EXPECT_EQ(c->getInt("other", 3), 3);
+    EXPECT_FALSE(base->find("other"));
+}
+
+TEST_F(ConfigTest, FileThatIsNotXmlIsKeptAsideAndDefaultsUsed) {
+    const std::string junk = "this is not <xml";
+    m_save.write("config/config.xml", junk);
+    m_save.write("config/config.xml.bad", "an earlier bad file");
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    EXPECT_EQ(c->getInt("maxFrameRate", 60), 60);
+    EXPECT_EQ(m_save.read("config/config.xml.bad"), "an earlier bad file");
+    EXPECT_EQ(m_save.read("config/config.xml.bad1"), junk);
+    EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
+}
+
+TEST_F(ConfigTest, EmptyFileCountsAsNoSettings) {
+    m_save.write("config/config.xml", "");
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    EXPECT_TRUE(c->getBool("sound.sfxOn", true));
+    EXPECT_FALSE(m_save.exists("config/config.xml.bad"));
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+#include "FsTestSupport.h"
+
+#include "fs/MountImplFopen.h"
+
+#include <tinyxml.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class VirtualPathTest : public FsTest {
+protected:
+    void SetUp() override {
+        FsTest::SetUp();
+        m_a.write("x.txt", "A/x");
+        m_a.write("sub/y.txt", "A/sub/y");
+        m_a.write("sub/deeper/w.txt", "A/sub/deeper/w");
+        m_a.write("inner/z.txt", "A/inner/z (hidden by the nested mount)");
+        m_b.write("z.txt", "B/z");
+        fs::mount("/m", new fs::MountImplFopen(m_a.path()));
+        fs::mount("/m/inner", new fs::MountImplFopen(m_b.path() + "/"));
+        fs::alias("/al", "/m/sub");
+        fs::alias("/al2", "/al/deeper"); // a target running through an earlier alias
+    }
+    ScratchFolder m_a, m_b;
+};
+
+TEST_F(VirtualPathTest, PathsReachTheFilesOfTheirMounts) {
+    struct Case {
+        const char* path;
+        const char* content;
+        const char* error; // part of the report, or "" for none
+    } cases[] = {
+        {"/m/x.txt", "A/x", ""},
+        {"m\\x.txt", "A/x", ""},
+        {"//m//x.txt", "A/x", ""},
+        {"/m/sub/y.txt", "A/sub/y", ""},
+        {"/m/sub\\deeper/w.txt", "A/sub/deeper/w", ""},
+        {"/m/inner/z.txt", "B/z", ""},
+        {"/al/y.txt", "A/sub/y", ""},
+        {"/al/deeper/w.txt", "A/sub/deeper/w", ""},
+        {"/al2/w.txt", "A/sub/deeper/w", ""},
+        {"/M/x.txt", nullptr, "Bad File at //M/x.txt, 1 0 1: no mount for path"},
+        {"/nothere/a.xml", nullptr, "Bad File at //nothere/a.xml, 1 0 1: no mount for path"},
+        {"/m/missing.txt", nullptr, "Bad File at /m/missing.txt, 1 0 1: os path"},
+        // A missing file behind an alias is named by its canonical path.
+        {"/al/q.txt", nullptr, "Bad File at /m/sub/q.txt, 1 0 1: os path"},
+        {"/m", nullptr, "Bad File at /m/, 1 0 1: os path"},
+        {"/m/sub", nullptr, "Bad File at /m/sub/, 1 0 1: os path"}, // a node made by the alias
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_errors.clear();
+        StrongPtr<fs::File> f = fs::open(fs::OpenOpts(c.path));
+        if (c.content) {
+            ASSERT_TRUE(f);
+            std::string got(64, '\0');
+            got.resize(static_cast<size_t>(f->read(&got[0], 64)));
+            EXPECT_EQ(got, c.content);
+            EXPECT_EQ(errors(), "");
+        } else {
+            EXPECT_FALSE(f);
+            ASSERT_EQ(m_errors.size(), 1u);
+            EXPECT_EQ(m_errors[0].rfind(c.error, 0), 0u) << m_errors[0];
+        }
+    }
+}
+
+TEST_F(VirtualPathTest, QuietReadOfMissingFileReportsNothing) {
+    fs::OpenOpts opts("/nothere/a.xml");
+    opts.errorIfMissing = false;
+    EXPECT_FALSE(fs::open(opts));
+    opts.path = "/m/missing.txt";
+    EXPECT_FALSE(fs::open(opts));
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(VirtualPathTest, PathsThatCouldEscapeTheirMountAreRefused) {
+    const std::string cases[] = {
+        "/m/../escape.txt", "/m/./x.txt", "/m/sub\\..\\..\\escape.txt", "..", "/al/..",
+        std::string("/m/x.txt\0/../../escape.txt", 26),
+    };
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        m_errors.clear();
+        EXPECT_FALSE(fs::open(fs::OpenOpts(path)));
+        fs::OpenOpts w(path);
+        w.read = false;
+        EXPECT_FALSE(fs::open(w));
+        fs::remove(path);
+        EXPECT_EQ(fs::modTime(path), 0);
+        ASSERT_EQ(m_errors.size(), 4u);
+        EXPECT_NE(m_errors[0].find("\"..\" components"), std::string::npos) << m_errors[0];
+    }
+    EXPECT_TRUE(m_a.exists("x.txt"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_a.path()).parent_path() / "escape.txt"));
+    // Names that merely contain dots are ordinary names.
+    m_errors.clear();
+    EXPECT_TRUE(writeVirtual("/m/..hidden/a..b.txt", "ok"));
+    EXPECT_EQ(m_a.read("..hidden/a..b.txt"), "ok");
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(VirtualPathTest, MountAndAliasReplaceEarlierEntries) {
+    ScratchFolder c;
+    c.write("x.txt", "C/x");
+    fs::mount("/m/inner", new fs::MountImplFopen(c.path()));
+    EXPECT_EQ(readVirtual("/m/inner/x.txt"), "C/x");
+    fs::alias("/al", "/m/inner");
+    EXPECT_EQ(readVirtual("/al/x.txt"), "C/x");
+    EXPECT_EQ(readVirtual("/al/y.txt"), "<missing>");
+}
+
+TEST_F(VirtualPathTest, SizeKeepsThePosition) {
+    StrongPtr<fs::File> f = fs::open(fs::OpenOpts("/m/sub/y.txt"));
+    ASSERT_TRUE(f);
+    char two[2];
+    ASSERT_EQ(f->read(two, 2), 2);
+    EXPECT_EQ(f->size(), 7);
+    EXPECT_EQ(f->tell(), 2);
+    f->seekFromEnd(-1);
+    ASSERT_EQ(f->read(two, 1), 1);
+    EXPECT_EQ(two[0], 'y');
+}
+
+TEST_F(VirtualPathTest, WriteReplacesTheFileOnlyWhenClosed) {
+    fs::OpenOpts opts("/m/x.txt");
+    opts.read = false;
+    StrongPtr<fs::File> f = fs::open(opts);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->writeAll("new", 3));
+    f->flush();
+    EXPECT_EQ(m_a.read("x.txt"), "A/x");
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(m_a.read("x.txt"), "new");
+    EXPECT_TRUE(f->close()); // a second close does nothing
+    // No temporary file is left beside it.
+    EXPECT_EQ(m_a.list(""), (std::vector<std::string>{"inner", "sub", "x.txt"}));
+    // Releasing the last reference closes too.
+    ASSERT_TRUE((f = fs::open(opts)));
+    f->writeAll("newer", 5);
+    f = nullptr;
+    EXPECT_EQ(m_a.read("x.txt"), "newer");
+}
+
+TEST_F(VirtualPathTest, WriteCreatesMissingFolders) {
+    EXPECT_TRUE(writeVirtual("/m/new/deep/er/file.bin", std::string("\0\1\2", 3)));
+    EXPECT_EQ(m_a.read("new/deep/er/file.bin"), std::string("\0\1\2", 3));
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(VirtualPathTest, WriteThatCannotOpenIsReported) {
+    // A folder component that is a file: no retry can help.
+    EXPECT_FALSE(writeVirtual("/m/x.txt/y.txt", "z"));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0].rfind("Bad File at /m/x.txt/y.txt, 0 0 1: os path ", 0), 0u) << m_errors[0];
+    m_errors.clear();
+    EXPECT_FALSE(writeVirtual("/m/sub", "z"));
+    EXPECT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(readVirtual("/m/sub/y.txt"), "A/sub/y");
+}
+
+TEST_F(VirtualPathTest, CopyModTimeAndRemove) {
+    EXPECT_TRUE(fs::copyFile("/al2/copy.txt", "/m/x.txt"));
+    EXPECT_EQ(m_a.read("sub/deeper/copy.txt"), "A/x");
+    EXPECT_GT(fs::modTime("/al2/copy.txt"), 1600000000);
+    fs::remove("/al2/copy.txt");
+    EXPECT_FALSE(m_a.exists("sub/deeper/copy.txt"));
+    EXPECT_EQ(fs::modTime("/al2/copy.txt"), 0);
+    fs::remove("/al2/copy.txt"); // removing a missing file is no error
+    EXPECT_EQ(fs::modTime("/nothere/x"), 0);
+    EXPECT_EQ(errors(), "");
+
+    // A missing source leaves the destination alone and is reported.
+    EXPECT_FALSE(fs::copyFile("/m/x.txt", "/m/none.txt"));
+    EXPECT_EQ(m_a.read("x.txt"), "A/x");
+    EXPECT_EQ(m_errors.size(), 1u);
+}
+
+TEST_F(VirtualPathTest, XmlRoundTripKeepsLongValuesWhole) {
+    std::string longValue(5000, 'v');
+    longValue += "<&>\"end";
+    TiXmlDocument doc;
+    TiXmlElement* root = new TiXmlElement("root");
+    root->SetAttribute("attr", longValue.c_str());
+    root->LinkEndChild(new TiXmlText(longValue.c_str()));
+    doc.LinkEndChild(root);
+    ASSERT_TRUE(fs::saveXml(doc, "/al/doc.xml"));
+
+    TiXmlDocument back;
+    ASSERT_TRUE(fs::loadXml(back, "/al/doc.xml"));
+    ASSERT_TRUE(back.RootElement());
+    EXPECT_EQ(back.RootElement()->GetText(), longValue);
+    EXPECT_EQ(*back.RootElement()->Attribute(std::string("attr")), longValue);
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(VirtualPathTest, XmlLoadTellsMissingFromMalformed) {
+    TiXmlDocument doc;
+    EXPECT_FALSE(fs::loadXml(doc, "/m/none.xml"));
+    EXPECT_EQ(doc.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
+    EXPECT_FALSE(fs::loadXml(doc, "/nothere/none.xml"));
+    EXPECT_EQ(doc.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
+    EXPECT_EQ(errors(), "");
+
+    m_a.write("bad.xml", "<a><b></a>");
+    EXPECT_FALSE(fs::loadXml(doc, "/m/bad.xml"));
+    EXPECT_TRUE(doc.Error());
+    EXPECT_NE(doc.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
+}
+
+TEST_F(VirtualPathTest, FailedXmlSaveKeepsTheOldFile) {
+    m_a.write("keep.xml", "<old/>");
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlElement("new"));
+    EXPECT_FALSE(fs::saveXml(doc, "/m/keep.xml/child.xml"));
+    EXPECT_FALSE(m_errors.empty());
+    EXPECT_EQ(m_a.read("keep.xml"), "<old/>");
+}
+
+// A process killed in the middle of replacing a file must leave the old file whole.
+TEST_F(VirtualPathTest, WriteKilledMidwayLeavesTheOldFile) {
+    std::string old = "<settings><maxFrameRate>60</maxFrameRate></settings>\n";
+    m_a.write("config/config.xml", old);
+    fs::alias("/config", "/m/config");
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        fs::OpenOpts opts("/config/config.xml");
+        opts.read = false;
+        StrongPtr<fs::File> f = fs::open(opts);
+        if (f) {
+            f->writeAll("<settings><maxFrame", 19);
+            f->flush();
+        }
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(m_a.read("config/config.xml"), old);
+    // The abandoned temporary is a hidden name that walks never list.
+    for (const std::string& name : m_a.list("config")) {
+        if (name != "config.xml") {
+            EXPECT_EQ(name[0], '.') << name;
+        }
+    }
+}
+
+TEST(FsInit, MountTableReachesTheRootSaveAndProjectFolders) {
+    ScratchFolder tmp;
+    std::string oldVelmor = getenv("VELMOR_DIR") ? getenv("VELMOR_DIR") : "";
+    std::string oldXdg = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+    setenv("VELMOR_DIR", tmp.at("proj/game").c_str(), 1);
+    setenv("XDG_DATA_HOME", tmp.at("xdg").c_str(), 1);
+    fs::resetForTests();
+    EXPECT_EQ(fs::rootDir(), tmp.at("proj/game/"));
+    EXPECT_EQ(fs::parentDir(), tmp.at("proj/"));
+    fs::init();
+
+    struct Case {
+        const char* vpath;
+        const char* ospath;
+    } cases[] = {
+        {"/objects/x.xml", "proj/game/data/objects/x.xml"},
+        {"/assets/sfx/y.wav", "proj/game/data/assets/sfx/y.wav"},
+        {"/config/config.xml", "xdg/tarnwing/save/config/config.xml"},
+        {"/save/playerData", "xdg/tarnwing/save/playerData"},
+        {"/spritePack/z/pack.png", "proj/code/temp/spritePackWindows/z/pack.png"},
+        {"/projRoot/assets/swfSprites/s.swf", "proj/swfSprites/windows/s.swf"},
+        {"/thumbnails/t.png", "proj/game/save/thumbnails/t.png"},
+        {"/swfCache/c.bin", "proj/game/data/swfCache/c.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vpath);
+        fs::OpenOpts opts(c.vpath);
+        opts.read = false;
+        StrongPtr<fs::File> f = fs::open(opts);
+        ASSERT_TRUE(f);
+        f->writeAll(c.vpath, 3);
+        EXPECT_TRUE(f->close());
+        EXPECT_TRUE(tmp.exists(c.ospath));
+    }
+
+    setenv("VELMOR_DIR", (tmp.path() + "/").c_str(), 1);
+    EXPECT_EQ(fs::rootDir(), tmp.path() + "/");
+    unsetenv("VELMOR_DIR");
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+    EXPECT_EQ(fs::rootDir(), exe);
+
+    if (oldVelmor.empty()) unsetenv("VELMOR_DIR"); else setenv("VELMOR_DIR", oldVelmor.c_str(), 1);
+    if (oldXdg.empty()) unsetenv("XDG_DATA_HOME"); else setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+    fs::resetForTests();
+}
+
+} // namespace
