@@ -1,6 +1,11 @@
+#include "platform/MessageBox.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Unit tests exercise the fallbacks after an error, so every error box is
+    // answered Retry; a test that needs Cancel sets it itself.
+    setBoxAnswerForTest(BoxAnswer::Retry);
     return RUN_ALL_TESTS();
 }

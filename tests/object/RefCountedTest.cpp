@@ -78,3 +78,14 @@ TEST(StrongPtr, DeletingParentReleasesTreeInOneCall) {
     root.reset();
     EXPECT_EQ(deaths, 3);
 }
+
+TEST(StrongPtr, MovingChildOverParentKeepsChild) {
+    int deaths = 0;
+    StrongPtr<Tracked> p(new Tracked(&deaths));
+    p->m_child = new Tracked(&deaths);
+    Tracked* child = p->m_child.get();
+    p = std::move(p->m_child);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(p.get(), child);
+    EXPECT_EQ(p->refCount(), 1);
+}

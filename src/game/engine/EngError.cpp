@@ -1,17 +1,23 @@
-#include "EngError.h"
+#include "engine/EngError.h"
 
-#include "Log.h"
+#include "engine/ConsoleLogImpl.h"
+#include "engine/Log.h"
+#include "platform/MessageBox.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+const char kCaption[] = "Tarnwing error";
+
 std::vector<std::string>& contextStack() {
     static std::vector<std::string> s;
     return s;
 }
-}
+
+}  // namespace
 
 void pushErrorContext(const std::string& text) { contextStack().push_back(text); }
 
@@ -20,17 +26,33 @@ void popErrorContext() {
 }
 
 void engError(const std::string& message) {
-    // Until the platform message box lands, every error is answered as Retry.
+    std::string text;
+    for (const std::string& context : contextStack()) text += context;
+    text += message;
+
+    const BoxResult result = showRetryCancelBox(kCaption, text.c_str());
+    if (!result.shown) {
+        // Unattended: keep the whole text, since no one saw it.
+        logText("engError", text.c_str());
+        logLine("engError", "no one can answer the error box: cancelled");
+    }
+    if (result.answer == BoxAnswer::Cancel) {
+        consoleFlush(1000);
+        std::fflush(nullptr);
+        // A cancelled fatal error is a failed run, never a success.
+        std::exit(EXIT_FAILURE);
+    }
     logChannelMessage("engError", "%s", message.c_str());
 }
 
 std::string formatMessage(const char* format, ...) {
-    char buf[1024];
+    char buffer[1024];
+    buffer[0] = '\0';
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
+    if (std::vsnprintf(buffer, sizeof buffer, format, args) < 0) buffer[0] = '\0';
     va_end(args);
-    return buf;
+    return buffer;
 }
 
 void splitPath(const std::string& path, std::vector<std::string>& out) {

@@ -1,24 +1,54 @@
-#include "Log.h"
+#include "engine/Log.h"
+
+#include "engine/ErrorHistory.h"
 
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <mutex>
+#include <utility>
+#include <vector>
 
-// Plain standard output until the console sink lands.
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    StrongPtr<LogImpl> sink;
+    std::vector<std::pair<std::string, std::string>> pending;
+};
+
+LogState& state() {
+    // Never destroyed: threads and static destructors may still log at exit.
+    static LogState* s = new LogState;
+    return *s;
+}
+
+const size_t kLineBufferSize = 4096;
+
+}  // namespace
 
 void logLine(const char* channel, const char* line) {
-    std::printf("[%s] %s\n", channel, line);
-    std::fflush(stdout);
+    if (std::strcmp(channel, "error") == 0) errorHistory().append(line);
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.sink)
+        s.sink->write(channel, line);
+    else
+        s.pending.emplace_back(channel, line);
 }
 
 void logText(const char* channel, const char* text) {
-    std::string buf(text, strnlen(text, 4095));
-    size_t start = 0;
-    while (start <= buf.size()) {
-        size_t end = buf.find('\n', start);
-        if (end == std::string::npos) end = buf.size();
-        if (end > start) logLine(channel, buf.substr(start, end - start).c_str());
-        start = end + 1;
+    char buffer[kLineBufferSize];
+    const size_t length = strnlen(text, kLineBufferSize - 1);
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+
+    char* start = buffer;
+    for (;;) {
+        char* newline = std::strchr(start, '\n');
+        if (newline) *newline = '\0';
+        if (*start) logLine(channel, start);
+        if (!newline) break;
+        start = newline + 1;
     }
 }
 
@@ -32,13 +62,28 @@ void logMessage(const char* channel, const char* text) {
 }
 
 void logChannelMessage(const char* channel, const char* format, int arg) {
-    char buf[4096];
-    std::snprintf(buf, sizeof buf, format, arg);
-    logText(channel, buf);
+    char buffer[kLineBufferSize];
+    std::snprintf(buffer, sizeof buffer, format, arg);
+    logText(channel, buffer);
 }
 
 void logChannelMessage(const char* channel, const char* format, const char* arg) {
-    char buf[4096];
-    std::snprintf(buf, sizeof buf, format, arg);
-    logText(channel, buf);
+    char buffer[kLineBufferSize];
+    std::snprintf(buffer, sizeof buffer, format, arg);
+    logText(channel, buffer);
+}
+
+void setLogImpl(const StrongPtr<LogImpl>& sink) {
+    StrongPtr<LogImpl> old;
+    {
+        LogState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        old = s.sink;
+        s.sink = sink;
+        if (s.sink) {
+            for (const auto& line : s.pending) s.sink->write(line.first.c_str(), line.second.c_str());
+            s.pending.clear();
+        }
+    }
+    // The old sink goes outside the lock, in case its destructor logs.
 }

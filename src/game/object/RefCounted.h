@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 class WeakPtrBase;
@@ -22,7 +23,9 @@ public:
 
 private:
     friend class WeakPtrBase;
-    // Layout matches WeakPtrBase's link fields so the head can act as a node.
+    // The list is circular through the target itself: the target's address,
+    // cast to a node pointer, marks the head. It is only ever compared
+    // (isHead), never dereferenced as a node, since the layouts differ.
     WeakPtrBase* m_next;
     WeakPtrBase* m_prev;
     bool isHead(const WeakPtrBase* node) const { return node == reinterpret_cast<const WeakPtrBase*>(this); }
