@@ -11,8 +11,10 @@ packages=(
   libboost1.74-dev libboost-thread1.74-dev
   libtinyxml-dev libfreetype-dev libglew-dev libdevil-dev libglu1-mesa-dev libgl-dev
   libcgal-dev libgmp-dev libmpfr-dev
+  libbox2d-dev
   dpkg-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  libx11-dev xvfb xauth x11-utils xdotool imagemagick
+  sox lame
 )
 
 missing=()

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "engine/Startup.h"
+
+int main() { return gameMain(); }

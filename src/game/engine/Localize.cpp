@@ -1,0 +1,151 @@
+#include "engine/Localize.h"
+
+#include "engine/EngError.h"
+#include "engine/Log.h"
+#include "engine/TextLines.h"
+
+namespace {
+
+const char* const kLogChannel = "localize";
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// Where one expansion stands: the bounds that keep a hostile table finite.
+struct Expansion {
+    const StringMap* local;
+    const StringMap& table;
+    std::size_t limit;
+    int lookupsLeft = kMaxKeyLookups;
+    bool reported = false;
+};
+
+void reportBound(Expansion& state, const std::string& key, const char* what) {
+    if (state.reported) return;
+    state.reported = true;
+    logText(kLogChannel, formatMessage("text key $(%s) %s; it and deeper keys expand to nothing", key.c_str(), what)
+                             .c_str());
+}
+
+void expandTextInto(std::string& buffer, Expansion& state, const std::string& text, int depth) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && buffer.size() < state.limit) {
+        char c = text[i];
+        bool last = i + 1 == n;
+        if (!last && c == '\\') {
+            buffer += text[i + 1];
+            i += 2;
+            continue;
+        }
+        if (!last && c == '$' && text[i + 1] == '(') {
+            std::size_t close = text.find(')', i + 2);
+            std::size_t keyEnd = close == std::string::npos ? n : close;
+            std::string key = text.substr(i + 2, keyEnd - (i + 2));
+            i = close == std::string::npos ? n : close + 1;
+
+            const std::string* value = nullptr;
+            if (state.local) {
+                auto found = state.local->find(key);
+                if (found != state.local->end()) value = &found->second;
+            }
+            if (!value) {
+                auto found = state.table.find(key);
+                if (found != state.table.end()) value = &found->second;
+            }
+            if (!value) continue;  // unknown keys vanish from the text
+            if (depth >= kMaxKeyDepth) {
+                reportBound(state, key, "nests too deep (it may refer to itself)");
+            } else if (state.lookupsLeft <= 0) {
+                reportBound(state, key, "exceeds the expansion budget");
+            } else {
+                --state.lookupsLeft;
+                expandTextInto(buffer, state, *value, depth + 1);
+            }
+            continue;
+        }
+        buffer += c;
+        ++i;
+    }
+}
+
+// Drops an incomplete UTF-8 sequence left at the end by cutting at the limit.
+void trimPartialCharacter(std::string& text) {
+    std::size_t lead = text.size();
+    int continuation = 0;
+    while (lead > 0 && continuation < 4 && (static_cast<unsigned char>(text[lead - 1]) & 0xc0) == 0x80) {
+        --lead;
+        ++continuation;
+    }
+    if (lead == 0) return;
+    unsigned char c = static_cast<unsigned char>(text[lead - 1]);
+    int needed = (c & 0xe0) == 0xc0 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 ? 3 : -1;
+    if (needed > continuation) text.resize(lead - 1);
+}
+
+void appendLineValue(StringMap& table, const std::string& key, const std::string& value) {
+    std::string& text = table[key];
+    if (!text.empty()) text += '\n';
+    text += value;
+}
+
+}  // namespace
+
+std::string gameLanguageFromLocale(const std::string& localeCode) {
+    if (localeCode == "de") return "ge";
+    if (localeCode == "fr") return "fr";
+    if (localeCode == "it") return "it";
+    if (localeCode == "es") return "sp";
+    return "en";
+}
+
+std::string chooseLanguageCode(const std::string& setting, const std::string& localeCode, bool* settingRejected) {
+    // The code becomes part of a file path, so only the form of a code is let in.
+    bool valid = setting.size() == 2 && setting[0] >= 'a' && setting[0] <= 'z' && setting[1] >= 'a' &&
+                 setting[1] <= 'z';
+    if (settingRejected) *settingRejected = !setting.empty() && !valid;
+    return valid ? setting : gameLanguageFromLocale(localeCode);
+}
+
+void parseStringTable(const std::string& bytes, StringMap& table, const std::string& sourceName) {
+    std::string key;  // carries over from line to line; lines before the first key go to ""
+    for (const TextLine& line : splitTextLines(bytes)) {
+        if (!isValidUtf8(line.text)) {
+            logText(kLogChannel,
+                    formatMessage("%s line %d: not valid UTF-8, skipped", sourceName.c_str(), line.number).c_str());
+            continue;
+        }
+        const std::string& text = line.text;
+        std::string segment;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (c == '\\' && i + 1 < text.size() && text[i + 1] == '=') {
+                segment += '=';
+                ++i;
+            } else if (c == '=') {
+                while (!segment.empty() && isSpace(segment.back())) segment.pop_back();
+                key = segment;
+                segment.clear();
+                while (i + 1 < text.size() && isSpace(text[i + 1])) ++i;
+            } else {
+                segment += c;
+            }
+        }
+        if (hasUnterminatedKey(segment)) {
+            logText(kLogChannel, formatMessage("%s line %d: \"$(\" without \")\" in the text of %s", sourceName.c_str(),
+                                               line.number, key.c_str())
+                                     .c_str());
+        }
+        appendLineValue(table, key, segment);
+    }
+}
+
+std::string localizeWith(const std::string& text, const StringMap* local, const StringMap& table) {
+    Expansion state{local, table, kMaxLocalizedLength};
+    std::string buffer;
+    expandTextInto(buffer, state, text, 0);
+    if (buffer.size() > kMaxLocalizedLength) buffer.resize(kMaxLocalizedLength);
+    if (buffer.size() == kMaxLocalizedLength) trimPartialCharacter(buffer);
+    return buffer;
+}

@@ -1,0 +1,41 @@
+#pragma once
+/// Localised text. A displayed text may hold keys written "$(name)"; each is
+/// replaced by the text of that name from the current language's string table
+/// "/assets/text/<code>Strings.txt", recursively, so table entries may hold keys
+/// themselves. A backslash takes the next character literally. The table is read
+/// once, on first use, and kept for the life of the process. Main thread only.
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+/// Key to text.
+using StringMap = std::unordered_map<std::string, std::string>;
+
+/// Longest expanded text, in bytes; longer output is cut (at a character boundary).
+constexpr std::size_t kMaxLocalizedLength = 10000;
+/// How deep keys may nest inside table entries; deeper keys expand to nothing.
+constexpr int kMaxKeyDepth = 16;
+/// Most keys one `localize` call looks up; the rest expand to nothing. Bounds
+/// the work of tables whose entries each repeat another entry many times.
+constexpr int kMaxKeyLookups = 10000;
+
+/// The language code from the setting "language" and the user's locale language:
+/// the setting when it is two lower-case letters (it becomes part of a file path,
+/// so nothing else is let in), else the locale mapped by `gameLanguageFromLocale`.
+/// `settingRejected` (when given) tells whether a non-empty setting was refused.
+std::string chooseLanguageCode(const std::string& setting, const std::string& localeCode,
+                               bool* settingRejected = nullptr);
+/// The game's code for a locale's ISO 639-1 language: German "ge", French "fr",
+/// Italian "it", Spanish "sp"; every other language "en".
+std::string gameLanguageFromLocale(const std::string& localeCode);
+
+/// Fills `table` from the bytes of a string-table file. Lines end at CR or LF and
+/// are trimmed; "key = text" starts a key, a line without "=" continues the text
+/// of the last key on a new line, "\=" is a literal "=". Lines that are not valid
+/// UTF-8 are skipped and an unterminated "$(" is kept; both are logged with
+/// `sourceName` and the line number.
+void parseStringTable(const std::string& bytes, StringMap& table, const std::string& sourceName);
+
+/// The text with its keys expanded from `local` (when given) before `table`.
+std::string localizeWith(const std::string& text, const StringMap* local, const StringMap& table);

@@ -1,0 +1,24 @@
+#pragma once
+/// Start-up and shutdown, in one place and in order: core services, the
+/// settings the engine runs on, the render manager, the window and its GL
+/// context, then the main loop. Main thread only.
+
+/// Frames per second when the settings name none or an unusable one.
+constexpr int kDefaultFrameRate = 60;
+
+/// The frame rate to run at for a "maxFrameRate" setting: the setting when it
+/// is at least 1, else the default (logged on "startup").
+int checkedFrameRate(int setting);
+
+/// Brings up the log sink, the file system's mount table and the settings;
+/// later calls return at once.
+void initCoreServices();
+
+/// The second half of start-up, after the render manager exists: clock,
+/// input, window and GL state. `show` shows the window. False when no window
+/// could be made.
+bool initEngine(bool show);
+
+/// The whole life of the program: start-up, the main loop until the window is
+/// closed, and the exit status (0 after a normal close).
+int gameMain();

@@ -1,0 +1,22 @@
+#pragma once
+/// Splitting the plain-text data files (string tables, level scripts) into lines,
+/// and the checks both make on each line before they trust it.
+
+#include <string>
+#include <vector>
+
+/// One non-empty line of a text file, trimmed of white space at both ends.
+struct TextLine {
+    std::string text;
+    int number = 0;  ///< 1-based line number in the file, for messages
+};
+
+/// The non-empty trimmed lines of a file's bytes; lines end at CR, LF or CRLF.
+std::vector<TextLine> splitTextLines(const std::string& bytes);
+
+/// True when the text is well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(const std::string& text);
+
+/// True when a "$(" in the text has no ")" after it (a backslash escapes the
+/// next character, as in expansion).
+bool hasUnterminatedKey(const std::string& text);

@@ -1,0 +1,17 @@
+#pragma once
+/// What the game flow hands the frame loop: the environment being played, the
+/// fast-forward request, and the per-frame hook. Main thread only.
+
+#include "object/RefCounted.h"
+
+class Env;
+
+/// The environment the frame loop steps and draws.
+extern StrongPtr<Env> g_currentEnv;
+
+/// The game's per-frame hook, run after the frame wait and before the event
+/// pump. Makes sure there is a current environment.
+void gameFrame();
+
+/// Whether the game asks for fast-forward (five sub-steps per frame).
+bool fastForwardRequested();

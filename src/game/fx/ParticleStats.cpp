@@ -1,0 +1,4 @@
+#include "fx/ParticleStats.h"
+
+int g_emitterUpdates = 0;
+int g_particleUpdates = 0;

@@ -1,0 +1,8 @@
+#pragma once
+/// Work counters of the particle code, reported and zeroed by the frame
+/// statistics every 100 frames. Main thread only.
+
+/// One per update of a particle emitter.
+extern int g_emitterUpdates;
+/// One per particle updated by the particle system.
+extern int g_particleUpdates;

@@ -1,0 +1,84 @@
+#include "CoTempl.h"
+
+#include "engine/EngError.h"
+#include "object/Component.h"
+#include "object/FormatString.h"
+
+#include <tinyxml.h>
+
+CoTempl::CoTempl() = default;
+
+CoTempl::CoTempl(ComponentDef* def, const TiXmlElement* element) : m_def(def) {
+    const auto& props = def->propertiesInOrder();
+    m_slots.reserve(props.size());
+    for (PropertyDef* p : props) m_slots.push_back(p->makeSlot());
+    if (!element) return;
+
+    m_loadedFromXml = 1;
+    for (PropertyDef* p : props) {
+        const TiXmlElement* child = element->FirstChildElement(p->m_name);
+        if (!child) continue;
+        if (!p->readSlot(*m_slots[p->m_index], *child)) {
+            engError(formatString("Bad value \"%s\" for property %s of %s (line %d): expected %s",
+                                  elementText(*child), p->m_name, def->m_tagName, child->Row(),
+                                  p->kindName()));
+        }
+    }
+    for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        if (!def->m_properties.count(c->ValueStr())) {
+            engError(formatString("Unknown property %s of %s (line %d)", c->ValueStr(), def->m_tagName,
+                                  c->Row()));
+        }
+    }
+}
+
+CoTempl::~CoTempl() = default;
+
+PropertySlot* CoTempl::slot(const std::string& name) const {
+    if (!m_def) return nullptr;
+    auto it = m_def->m_properties.find(name);
+    if (it == m_def->m_properties.end()) return nullptr;
+    return m_slots[it->second->m_index].get();
+}
+
+void CoTempl::writeXml(TiXmlElement& element) const {
+    if (!m_def) return;
+    for (PropertyDef* p : m_def->propertiesInOrder()) {
+        TiXmlElement* child = element.FirstChildElement(p->m_name);
+        const PropertySlot& s = *m_slots[p->m_index];
+        if (!s.m_set) {
+            if (child) element.RemoveChild(child);
+            continue;
+        }
+        if (!child) child = element.InsertEndChild(TiXmlElement(p->m_name))->ToElement();
+        child->Clear();
+        p->writeSlot(s, *child);
+    }
+}
+
+bool CoTempl::hasProperty(const std::string& name) const { return hasOwnProperty(name); }
+
+bool CoTempl::hasOwnProperty(const std::string& name) const {
+    const PropertySlot* s = slot(name);
+    return s && s->m_set;
+}
+
+StrongPtr<Component> CoTempl::instantiate(Component* existing) {
+    if (!m_def) return nullptr;
+    StrongPtr<Component> c = existing ? StrongPtr<Component>(existing) : m_def->createComponent();
+    if (!c) return nullptr;
+    if (c->getDef() != m_def) {
+        engError(formatString("Template of %s cannot fill a component of %s", m_def->m_tagName,
+                              c->getDef()->m_tagName));
+        return c;
+    }
+    for (PropertyDef* p : m_def->propertiesInOrder()) {
+        const PropertySlot& s = *m_slots[p->m_index];
+        if (s.m_set) p->applySlot(s, *c);
+    }
+    return c;
+}
+
+void CoTempl::unset(const std::string& name) {
+    if (PropertySlot* s = slot(name)) s->m_set = false;
+}

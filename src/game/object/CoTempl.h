@@ -1,0 +1,81 @@
+#pragma once
+/// `CoTempl`: a component template — the part of an object template that
+/// describes one component. For each property of its class it remembers
+/// whether the template sets it and to what value; instantiating copies the set
+/// values into a component, writing back puts them into XML. The base class
+/// without a definition has no properties and makes nothing. Main thread only.
+
+#include "object/ComponentDef.h"
+#include "object/PropertyDef.h"
+#include "object/RefCounted.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Component;
+class GoTempl;
+class TiXmlElement;
+
+class CoTempl : public RefCounted {
+public:
+    /// An empty template of no class.
+    CoTempl();
+    /// A template of the definition's class, read from the element when one is
+    /// given: each property takes the first child element of its name. Child
+    /// elements naming no property are reported and left alone.
+    CoTempl(ComponentDef* def, const TiXmlElement* element);
+    ~CoTempl() override;
+
+    int m_loadedFromXml = 0;       ///< 1 when read from an element
+    GoTempl* m_goTempl = nullptr;  ///< the object template holding this one (not owning)
+
+    /// For each property in table order: a set one replaces the content of its
+    /// child element (made when missing), an unset one removes its element.
+    /// Other children of the element stay.
+    virtual void writeXml(TiXmlElement& element) const;
+    /// Whether this template sets the property. The object template layer also
+    /// asks its parent templates (see GoTempl).
+    virtual bool hasProperty(const std::string& name) const;
+    /// Whether this template itself sets the property.
+    virtual bool hasOwnProperty(const std::string& name) const;
+    /// Copies every set value, in table order, into the existing component (a
+    /// component of this template's class) or into a new one; unset properties
+    /// keep the component's value. Null for a template of no class.
+    virtual StrongPtr<Component> instantiate(Component* existing);
+
+    ComponentDef* getDef() const { return m_def; }
+
+    /// Editing. The value of a set property, or null when unset or of another type.
+    template <class Kept>
+    const Kept* get(const std::string& name) const {
+        const PropertySlot* s = slot(name);
+        auto typed = dynamic_cast<const PropertySlotT<Kept>*>(s);
+        return typed && typed->m_set ? &typed->m_value : nullptr;
+    }
+    /// Sets a property; false (and nothing changes) when the class has no
+    /// property of that name and kept type.
+    template <class Kept>
+    bool set(const std::string& name, const Kept& value) {
+        auto typed = dynamic_cast<PropertySlotT<Kept>*>(slot(name));
+        if (!typed) return false;
+        typed->m_value = value;
+        typed->m_set = true;
+        return true;
+    }
+    /// Lowers a property's set flag.
+    void unset(const std::string& name);
+
+private:
+    PropertySlot* slot(const std::string& name) const;
+
+    ComponentDef* m_def = nullptr;  // definitions live for the whole run
+    std::vector<std::unique_ptr<PropertySlot>> m_slots;  // by property index
+};
+
+/// The template class of component class C (`CoTemplCoX` is `CoTemplT<CoX>`).
+template <class C>
+class CoTemplT : public CoTempl {
+public:
+    explicit CoTemplT(const TiXmlElement* element = nullptr) : CoTempl(C::MyDef::instance(), element) {}
+};

@@ -1,0 +1,32 @@
+#include "Component.h"
+
+#include "engine/EngError.h"
+#include "object/ComponentFamily.h"
+
+Component::Component() = default;
+Component::~Component() = default;
+
+ComponentDef* Component::getDef() { return MyDef::instance(); }
+void Component::update(float) {}
+void Component::physicsStep() {}
+void Component::start(int) {}
+void Component::postStart(int) {}
+void Component::onKill() {}
+
+GameObject* Component::getOwner() const { return m_owner.get(); }
+void Component::setOwner(GameObject* owner) { m_owner = owner; }
+
+Component::MyDef::MyDef() {
+    m_tagName = componentName("Component");
+    m_parent = nullptr;
+}
+
+Component::MyDef* Component::MyDef::instance() {
+    static const StrongPtr<MyDef> s(new MyDef);
+    return s.get();
+}
+
+StrongPtr<Component> Component::MyDef::createComponent() {
+    engError("The base component definition cannot create components");
+    return nullptr;
+}

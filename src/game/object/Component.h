@@ -1,0 +1,68 @@
+#pragma once
+/// `Component`: base of every component class. All behaviour of a game object
+/// lives in its components; the object calls the hooks below, each empty here.
+///
+/// The family shape. Every component class CoX is one file pair, CoX.h/.cpp,
+/// holding four things (CoPlacement is the model to copy):
+///
+///   // CoX.h
+///   class CoX : public ComponentT<CoX> {          // getDef() and typeName() come from here
+///   public:
+///       static constexpr const char* className = "CoX";   // gives tag and type name "x"
+///       struct MyDef : ComponentDefT<CoX> { MyDef(); };  // definition singleton: MyDef::instance()
+///       CoX();                                         // sets every property to its default
+///       void setSpeed(float speed);                    // a property with a setter
+///       std::string m_label;                           // a property stored as it is
+///   };
+///   using CoTemplCoX = CoTemplT<CoX>;                  // its component template
+///
+///   // CoX.cpp
+///   CoX::MyDef::MyDef() {                              // one line per property, in table order
+///       property("speed", &CoX::setSpeed);
+///       property("label", &CoX::m_label);
+///       // componentRef / installHook<A>() / addPhase / m_trackInEnv as the class needs
+///   }
+///
+/// and one line in ComponentRegistration.cpp, at the class's place in the list.
+/// The helpers live in "object/ComponentFamily.h".
+
+#include "object/RefCounted.h"
+
+#include <string>
+
+class ComponentDef;
+class GameObject;
+
+class Component : public RefCounted {
+public:
+    /// The base class's own definition: tag "mponent", empty type name, no
+    /// parent, no properties. It makes neither components nor templates.
+    struct MyDef;
+
+    Component();
+    ~Component() override;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    /// The class's definition singleton (`MyDef::instance`).
+    virtual ComponentDef* getDef();
+    /// Every think while the owner is active, for components registered as thinkers.
+    virtual void update(float dt);
+    /// Once per physics world step, for components registered with the physics world.
+    virtual void physicsStep();
+    /// Once per start phase that the definition lists, before the owner's children start.
+    virtual void start(int phase);
+    /// Once per listed start phase, after the owner's children have started.
+    virtual void postStart(int phase);
+    /// Once, when the owner is killed, before its killed event fires.
+    virtual void onKill();
+
+    /// The object that holds this component; null until it is put on one, and
+    /// null again once that object is freed (held weakly, so a component kept
+    /// by a list outlives its object safely).
+    GameObject* getOwner() const;
+    void setOwner(GameObject* owner);
+
+private:
+    WeakPtr<GameObject> m_owner;
+};

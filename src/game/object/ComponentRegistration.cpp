@@ -1,0 +1,158 @@
+// Registration of every component class, in the game's fixed order. Each
+// definition is entered in the registry before the first template is read.
+//
+// Adding a class: include its header below and uncomment its line in the list.
+// A line stays commented until its class exists; the registry never holds a
+// stand-in. The registry function lives in this file on purpose: whatever uses
+// the registry links this file, and with it the registration below.
+
+#include "object/ComponentDef.h"
+#include "object/ComponentFamily.h"
+
+// Classes of the object model.
+// #include "object/CoPlacement.h"
+
+std::map<std::string, StrongPtr<ComponentDef>>& defRegistry() {
+    static std::map<std::string, StrongPtr<ComponentDef>> s;
+    return s;
+}
+
+namespace {
+void registerAllComponents() {
+    // registerDef(CoAnimator::MyDef::instance());
+    // registerDef(CoLobChaser::MyDef::instance());
+    // registerDef(CoLobTargetable::MyDef::instance());
+    // registerDef(CoPieceDeathEffect::MyDef::instance());
+    // registerDef(CoRandomAnimator::MyDef::instance());
+    // registerDef(CoShapeSource::MyDef::instance());
+    // registerDef(CoSplineFollower::MyDef::instance());
+    // registerDef(CoSpoolingText::MyDef::instance());
+    // registerDef(CoTargetChaser::MyDef::instance());
+    // registerDef(CoTurnToVelocity::MyDef::instance());
+    // registerDef(CoPlacement::MyDef::instance());
+    // registerDef(CoTransformAttach::MyDef::instance());
+    // registerDef(CoBuildTutorial::MyDef::instance());
+    // registerDef(CoFocusGroup::MyDef::instance());
+    // registerDef(CoOptionsMenu::MyDef::instance());
+    // registerDef(CoShipReticle::MyDef::instance());
+    // registerDef(CoSplashScreen::MyDef::instance());
+    // registerDef(CoTutorialBox::MyDef::instance());
+    // registerDef(CoUiButton::MyDef::instance());
+    // registerDef(CoUiCheckBox::MyDef::instance());
+    // registerDef(CoUiDispatch::MyDef::instance());
+    // registerDef(CoUiTab::MyDef::instance());
+    // registerDef(CoUiTarget::MyDef::instance());
+    // registerDef(CoUiVictoryMenu::MyDef::instance());
+    // registerDef(CoBarRender::MyDef::instance());
+    // registerDef(CoGroundDebugDraw::MyDef::instance());
+    // registerDef(CoLobPathRender::MyDef::instance());
+    // registerDef(CoParticleEmitter::MyDef::instance());
+    // registerDef(CoParticleSystem::MyDef::instance());
+    // registerDef(CoParticleModColor::MyDef::instance());
+    // registerDef(CoParticleModToColor::MyDef::instance());
+    // registerDef(CoParticleModScale::MyDef::instance());
+    // registerDef(CoParticleModToScale::MyDef::instance());
+    // registerDef(CoParticleModDrag::MyDef::instance());
+    // registerDef(CoParticleModGravity::MyDef::instance());
+    // registerDef(CoParticleModAccel::MyDef::instance());
+    // registerDef(CoRenderLayer::MyDef::instance());
+    // registerDef(CoScreenDarken::MyDef::instance());
+    // registerDef(CoShapeRender::MyDef::instance());
+    // registerDef(CoShapeRenderFill::MyDef::instance());
+    // registerDef(CoSpriteRender::MyDef::instance());
+    // registerDef(CoSpriteSource::MyDef::instance());
+    // registerDef(CoTextRender::MyDef::instance());
+    // registerDef(CoTileLineBetween::MyDef::instance());
+    // registerDef(CoTrailFx::MyDef::instance());
+    // registerDef(CoBalloon::MyDef::instance());
+    // registerDef(CoBody::MyDef::instance());
+    // registerDef(CoDebrisManager::MyDef::instance());
+    // registerDef(CoDistanceJoint::MyDef::instance());
+    // registerDef(CoFilterGroupFamily::MyDef::instance());
+    // registerDef(CoForceApplier::MyDef::instance());
+    // registerDef(CoPrismaticJoint::MyDef::instance());
+    // registerDef(CoRaycastCollider::MyDef::instance());
+    // registerDef(CoRevoluteJoint::MyDef::instance());
+    // registerDef(CoRevoluteSpring::MyDef::instance());
+    // registerDef(CoSpring::MyDef::instance());
+    // registerDef(CoSurfaceWalker::MyDef::instance());
+    // registerDef(CoWeldJoint::MyDef::instance());
+    // registerDef(CoBuilderSaveable::MyDef::instance());
+    // registerDef(CoCrewMan::MyDef::instance());
+    // registerDef(CoCrewManager::MyDef::instance());
+    // registerDef(CoCrewManSpot::MyDef::instance());
+    // registerDef(CoPiece::MyDef::instance());
+    // registerDef(CoPowerManager::MyDef::instance());
+    // registerDef(CoResourceManager::MyDef::instance());
+    // registerDef(CoShip::MyDef::instance());
+    // registerDef(CoTeamOwned::MyDef::instance());
+    // registerDef(CoUiTargetCursor::MyDef::instance());
+    // registerDef(CoWeld::MyDef::instance());
+    // registerDef(CoSwfSource::MyDef::instance());
+    // registerDef(CoSwfRender::MyDef::instance());
+    // registerDef(CoBackLaser::MyDef::instance());
+    // registerDef(CoCannon::MyDef::instance());
+    // registerDef(CoCannonShell::MyDef::instance());
+    // registerDef(CoCannonTargetSource::MyDef::instance());
+    // registerDef(CoExplosive::MyDef::instance());
+    // registerDef(CoFlamer::MyDef::instance());
+    // registerDef(CoGun::MyDef::instance());
+    // registerDef(CoGunManager::MyDef::instance());
+    // registerDef(CoLightningGun::MyDef::instance());
+    // registerDef(CoLightningRod::MyDef::instance());
+    // registerDef(CoLobTargetSource::MyDef::instance());
+    // registerDef(CoMirv::MyDef::instance());
+    // registerDef(CoMirvCanister::MyDef::instance());
+    // registerDef(CoPowerLobTargetSource::MyDef::instance());
+    // registerDef(CoRapidRifle::MyDef::instance());
+    // registerDef(CoRifle::MyDef::instance());
+    // registerDef(CoRocketLauncher::MyDef::instance());
+    // registerDef(CoSeedling::MyDef::instance());
+    // registerDef(CoSeedlingLauncher::MyDef::instance());
+    // registerDef(CoTimeBomber::MyDef::instance());
+    // registerDef(CoBalloonBase::MyDef::instance());
+    // registerDef(CoHealth::MyDef::instance());
+    // registerDef(CoMotor::MyDef::instance());
+    // registerDef(CoShipDetritus::MyDef::instance());
+    // registerDef(CoShipMaterial::MyDef::instance());
+    // registerDef(CoVictoryPiece::MyDef::instance());
+    // registerDef(CoCamera::MyDef::instance());
+    // registerDef(CoCameraGameAuto::MyDef::instance());
+    // registerDef(CoBuilderHudButtonGo::MyDef::instance());
+    // registerDef(CoBuilderLeftBar::MyDef::instance());
+    // registerDef(CoBuilderNonoverlap::MyDef::instance());
+    // registerDef(CoBuilderResourceDisplay::MyDef::instance());
+    // registerDef(CoBuilderRivetable::MyDef::instance());
+    // registerDef(CoBuilderSelectable::MyDef::instance());
+    // registerDef(CoBuilderTrayPiece::MyDef::instance());
+    // registerDef(CoBuildZone::MyDef::instance());
+    // registerDef(CoGrabDingus::MyDef::instance());
+    // registerDef(CoShipBuilder::MyDef::instance());
+    // registerDef(CoTargetFlag::MyDef::instance());
+    // registerDef(CoTutorial::MyDef::instance());
+    // registerDef(CoBuilderTool::MyDef::instance());
+    // registerDef(CoBuilderToolDelete::MyDef::instance());
+    // registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
+    // registerDef(CoBuilderToolGrab::MyDef::instance());
+    // registerDef(CoCutscene::MyDef::instance());
+    // registerDef(CoDirector::MyDef::instance());
+    // registerDef(CoGame::MyDef::instance());
+    // registerDef(CoLevelInfo::MyDef::instance());
+    // registerDef(CoLevelLogic::MyDef::instance());
+    // registerDef(CoLevelSelectMenu::MyDef::instance());
+    // registerDef(CoLevelTimer::MyDef::instance());
+    // registerDef(CoPlayerData::MyDef::instance());
+    // registerDef(CoStartScreen::MyDef::instance());
+    // registerDef(CoEnemyShipAi::MyDef::instance());
+    // registerDef(CoGunTraceAi::MyDef::instance());
+    // registerDef(CoPlayerShipAi::MyDef::instance());
+    // registerDef(CoMine::MyDef::instance());
+    // registerDef(CoSpawner::MyDef::instance());
+    // registerDef(CoTimedKill::MyDef::instance());
+    registerDef(Component::MyDef::instance());
+    // registerDef(CoWoPhysicalSettings::MyDef::instance());
+}
+
+// Runs before main: the registry is complete before any template is read.
+const bool g_componentsRegistered = (registerAllComponents(), true);
+}

@@ -1,0 +1,190 @@
+#include "GameObject.h"
+
+#include "engine/EngError.h"
+#include "object/Component.h"
+#include "object/ComponentDef.h"
+#include "object/EnvDir.h"
+#include "object/FormatString.h"
+
+namespace {
+// Keeps an object alive across a call that runs foreign code (hooks, event
+// handlers), which may drop the last outside reference to it. An object that
+// nobody holds yet is left alone: taking and dropping a reference would free it.
+class KeepAlive {
+public:
+    explicit KeepAlive(GameObject* o) : m_held(o->refCount() > 0 ? o : nullptr) {}
+
+private:
+    StrongPtr<GameObject> m_held;
+};
+
+std::vector<StrongPtr<Component>> snapshot(const std::map<std::string, StrongPtr<Component>>& components) {
+    std::vector<StrongPtr<Component>> out;
+    out.reserve(components.size());
+    for (const auto& entry : components) out.push_back(entry.second);
+    return out;
+}
+}
+
+GameObject::GameObject() = default;
+GameObject::~GameObject() = default;
+
+Component* GameObject::findComponent(const std::string& typeName) const {
+    auto it = m_components.find(typeName);
+    return it == m_components.end() ? nullptr : it->second.get();
+}
+
+Component* GameObject::co(const std::string& typeName) const {
+    if (Component* c = findComponent(typeName)) return c;
+    // The template layer puts the object's template path on the error context here.
+    engError(formatString("Requested missing component %s", typeName));
+    return nullptr;
+}
+
+bool GameObject::hasComponent(const std::string& typeName) const { return m_components.count(typeName) != 0; }
+
+void GameObject::setComponent(const std::string& typeName, Component* component) {
+    if (component) component->setOwner(this);
+    m_components[typeName] = component;
+}
+
+Env* GameObject::getEnv() const { return m_envDir ? m_envDir->m_env : nullptr; }
+
+GameObject* GameObject::getParent() const { return m_parent.get(); }
+void GameObject::setParent(GameObject* parent) { m_parent = parent; }
+
+void GameObject::pruneDeadChildren() {
+    size_t kept = 0;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (!m_children[i]->isDead()) m_children[kept++] = m_children[i];
+    }
+    m_children.resize(kept);
+    for (auto it = m_childrenByName.begin(); it != m_childrenByName.end();) {
+        it = it->second->isDead() ? m_childrenByName.erase(it) : std::next(it);
+    }
+}
+
+void GameObject::addChild(GameObject* child) {
+    KeepAlive keep(this);
+    pruneDeadChildren();
+    m_children.push_back(child);
+    m_childAddedEvent.fire(child);
+}
+
+void GameObject::nameChild(const std::string& name, GameObject* child) { m_childrenByName[name] = child; }
+
+GameObject* GameObject::findChild(const std::string& name) const {
+    auto it = m_childrenByName.find(name);
+    return it == m_childrenByName.end() ? nullptr : it->second.get();
+}
+
+GameObject* GameObject::findDescendant(const std::string& name) {
+    if (GameObject* c = findChild(name)) return c;
+    for (size_t i = 0; i < m_children.size();) {
+        GameObject* child = m_children[i].get();
+        if (child->isDead()) {
+            m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (GameObject* hit = child->findDescendant(name)) return hit;
+        ++i;
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::findChildWithComponent(const std::string& typeName) {
+    pruneDeadChildren();
+    for (const auto& child : m_children) {
+        if (child->hasComponent(typeName)) return child.get();
+        if (GameObject* hit = child->findChildWithComponent(typeName)) return hit;
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::findAncestorWithComponent(const std::string& typeName) {
+    for (GameObject* o = this; o; o = o->getParent()) {
+        if (o->hasComponent(typeName)) return o;
+    }
+    return nullptr;
+}
+
+void GameObject::collectDescendantsWithComponent(const std::string& typeName, std::vector<GameObject*>& out) {
+    pruneDeadChildren();
+    for (const auto& child : m_children) {
+        if (child->hasComponent(typeName)) out.push_back(child.get());
+        child->collectDescendantsWithComponent(typeName, out);
+    }
+}
+
+GameObject* GameObject::findByPath(const std::string& path) const {
+    const GameObject* o = this;
+    size_t start = 0;
+    while (o && start <= path.size()) {
+        size_t end = path.find('.', start);
+        if (end == std::string::npos) end = path.size();
+        o = o->findChild(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return const_cast<GameObject*>(o);
+}
+
+bool GameObject::isActive() const {
+    for (const GameObject* o = this; o; o = o->getParent()) {
+        if (!o->m_active) return false;
+    }
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    if (active == m_active) return;
+    KeepAlive keep(this);
+    m_activeChangedEvent.fire(active);
+    m_active = active;
+}
+
+void GameObject::start() {
+    if (m_state != Created) return;
+    KeepAlive keep(this);
+    // Entering the environment's object list and its tracked lists
+    // (Env::addObject, Env::trackObject) comes with the environment's lists.
+
+    const auto components = snapshot(m_components);
+    for (const auto& c : components) {
+        for (const ComponentRef& ref : c->getDef()->m_componentRefs) {
+            ref.assign(*c, findComponent(ref.typeName()));
+        }
+    }
+
+    for (int phase = 0; phase <= 9; ++phase) {
+        for (const auto& c : components) {
+            if (c->getDef()->startsInPhase(phase)) c->start(phase);
+            // A start hook may kill its own object; nothing runs on a dead one.
+            if (isDead()) return;
+        }
+    }
+
+    m_state = Started;
+
+    const auto children = m_children;
+    for (const auto& child : children) child->start();
+    if (isDead()) return;
+
+    for (int phase = 0; phase <= 9; ++phase) {
+        for (const auto& c : components) {
+            if (c->getDef()->startsInPhase(phase)) c->postStart(phase);
+            if (isDead()) return;
+        }
+    }
+}
+
+void GameObject::kill() {
+    if (m_state == Dead) return;
+    KeepAlive keep(this);
+    m_state = Dead;
+    for (const auto& c : snapshot(m_components)) c->onKill();
+    m_killedEvent.fire();
+    const auto children = m_children;
+    for (const auto& child : children) {
+        if (child->m_killWithParent) child->kill();
+    }
+}

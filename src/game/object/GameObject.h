@@ -1,0 +1,112 @@
+#pragma once
+/// `GameObject`: a node of the run-time object tree. It has a parent, ordered
+/// children that are also reachable by name, components reachable by type name
+/// (map order — by type name — is the order in which their hooks run), an
+/// active flag and a life state: created, started, dead. What an object does
+/// is decided by its components.
+///
+/// Ownership: a parent owns its children, an object owns its components; the
+/// parent pointer and a component's owner are weak. Killing an object does not
+/// free it; it goes when its last `StrongPtr` does. Dead children stay in their
+/// parent's lists until a walk or an addition prunes them. Main thread only.
+
+#include "object/GoEvent.h"
+#include "object/RefCounted.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class Component;
+class Env;
+class EnvDir;
+
+class GameObject : public RefCounted {
+public:
+    enum State { Created = 0, Started = 1, Dead = 2 };
+
+    GameObject();
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    // --- Components ---------------------------------------------------------
+    /// The component stored under the type name. When there is none, reports
+    /// "Requested missing component %s" through `engError` and returns null.
+    Component* co(const std::string& typeName) const;
+    /// The component of class C (`co` with C's type name).
+    template <class C>
+    C* co() const { return static_cast<C*>(co(C::typeName())); }
+    /// The component stored under the type name, or null, without reporting.
+    Component* findComponent(const std::string& typeName) const;
+    bool hasComponent(const std::string& typeName) const;
+    /// Stores the component under the type name (releasing any it replaces) and
+    /// makes this object its owner.
+    void setComponent(const std::string& typeName, Component* component);
+    const std::map<std::string, StrongPtr<Component>>& components() const { return m_components; }
+
+    // --- Tree ---------------------------------------------------------------
+    GameObject* getParent() const;
+    void setParent(GameObject* parent);
+    /// Appends the child and fires the child-added event with it. The caller
+    /// sets the child's parent and, for a named child, `nameChild`.
+    void addChild(GameObject* child);
+    /// Enters the child in the by-name map under the name.
+    void nameChild(const std::string& name, GameObject* child);
+    const std::vector<StrongPtr<GameObject>>& children() const { return m_children; }
+    /// The child of that name (alive or not), or null.
+    GameObject* findChild(const std::string& name) const;
+    /// The child of that name, else the first match in a depth-first search of
+    /// the live children; dead children met on the way are removed.
+    GameObject* findDescendant(const std::string& name);
+    /// Depth-first in child order: the first live child with the component, else
+    /// the first hit inside that child's subtree.
+    GameObject* findChildWithComponent(const std::string& typeName);
+    /// This object when it has the component, else the nearest ancestor that has.
+    GameObject* findAncestorWithComponent(const std::string& typeName);
+    /// Appends every live descendant with the component, depth-first, a child
+    /// before its own descendants; dead subtrees are skipped.
+    void collectDescendantsWithComponent(const std::string& typeName, std::vector<GameObject*>& out);
+    /// Follows `findChild` for each "."-separated part; null when one is missing.
+    GameObject* findByPath(const std::string& path) const;
+
+    // --- Life ---------------------------------------------------------------
+    /// The object's own flag and all its ancestors'.
+    bool isActive() const;
+    /// When the flag changes, fires the active-changed event (handlers still
+    /// see the old flag) and then stores it.
+    void setActive(bool active);
+    State getState() const { return m_state; }
+    bool isDead() const { return m_state == Dead; }
+    /// Wires sibling references, places the children, starts the components
+    /// phase by phase, starts the children, then post-starts. Once only.
+    void start();
+    /// Marks the object dead, calls every component's `onKill`, fires the killed
+    /// event and kills the children that die with their parent. Once only.
+    void kill();
+
+    /// The environment of the object's directory, or null for an object made outside one.
+    Env* getEnv() const;
+
+    /// The object directory the object was made in (through which it reaches its environment).
+    EnvDir* m_envDir = nullptr;
+    /// When false, killing the parent leaves this object alive.
+    bool m_killWithParent = true;
+
+    GoEvent<bool(GameObject*)> m_childAddedEvent;
+    GoEvent<bool(bool)> m_activeChangedEvent;
+    GoEvent<bool()> m_killedEvent;
+
+private:
+    void pruneDeadChildren();
+
+    WeakPtr<GameObject> m_parent;
+    std::vector<StrongPtr<GameObject>> m_children;
+    std::map<std::string, StrongPtr<GameObject>> m_childrenByName;
+    std::map<std::string, StrongPtr<Component>> m_components;
+    bool m_active = true;
+    State m_state = Created;
+};
+
+/// True while the object exists and is not dead.
+inline bool isLiveObject(const GameObject* object) { return object && !object->isDead(); }

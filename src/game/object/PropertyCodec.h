@@ -1,0 +1,87 @@
+#pragma once
+/// The text forms in which property values are read from and written to the
+/// XML of component templates. `PropertyCodec<T>` has, for each supported value
+/// type T:
+///   kind()          what the text should hold, for error messages;
+///   read(e, out)    decodes e's value into out; returns false when the text is
+///                   malformed (out then holds the fallback the rules give:
+///                   0, false, empty);
+///   write(e, v)     appends v's encoding to the element, which the caller emptied;
+///   schema()        a new element describing the value for an XML schema.
+/// "Text" is the element's first child when that is a text node, else empty.
+/// A component class with a value type of its own specialises the codec in its
+/// own header.
+
+#include <tinyxml.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+template <class T>
+struct PropertyCodec;  // no codec for this value type
+
+/// The element's text: its first child when that is a text node, else "".
+const char* elementText(const TiXmlElement& element);
+/// Appends one text node.
+void appendText(TiXmlElement& element, const std::string& text);
+/// `xs:element` with `type` "xs:string": the schema of every scalar value.
+std::unique_ptr<TiXmlElement> scalarSchema();
+/// `xs:element` > `xs:complexType` > `xs:sequence` > an unbounded `xs:element` named "entry".
+std::unique_ptr<TiXmlElement> listSchema();
+
+template <>
+struct PropertyCodec<float> {
+    static const char* kind() { return "a number"; }
+    static bool read(const TiXmlElement& e, float& out);  // atof of the text
+    static void write(TiXmlElement& e, const float& v);   // "%f"
+    static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
+
+template <>
+struct PropertyCodec<int> {
+    static const char* kind() { return "a whole number"; }
+    static bool read(const TiXmlElement& e, int& out);  // atoi of the text
+    static void write(TiXmlElement& e, const int& v);   // "%d"
+    static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
+
+template <>
+struct PropertyCodec<bool> {
+    static const char* kind() { return "true or false"; }
+    static bool read(const TiXmlElement& e, bool& out);  // true exactly for "true"
+    static void write(TiXmlElement& e, const bool& v);
+    static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
+
+template <>
+struct PropertyCodec<std::string> {
+    static const char* kind() { return "text"; }
+    static bool read(const TiXmlElement& e, std::string& out);  // the text unchanged
+    static void write(TiXmlElement& e, const std::string& v);
+    static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
+
+/// Lists: one "entry" child per item, in document order, each read with the
+/// item's codec; other children are ignored.
+template <class T>
+struct PropertyCodec<std::vector<T>> {
+    static const char* kind() { return "\"entry\" elements"; }
+    static bool read(const TiXmlElement& e, std::vector<T>& out) {
+        out.clear();
+        bool good = true;
+        for (const TiXmlElement* c = e.FirstChildElement("entry"); c; c = c->NextSiblingElement("entry")) {
+            out.emplace_back();
+            good = PropertyCodec<T>::read(*c, out.back()) && good;
+        }
+        return good;
+    }
+    static void write(TiXmlElement& e, const std::vector<T>& v) {
+        for (const T& item : v) {
+            TiXmlElement entry("entry");
+            PropertyCodec<T>::write(entry, item);
+            e.InsertEndChild(entry);
+        }
+    }
+    static std::unique_ptr<TiXmlElement> schema() { return listSchema(); }
+};

@@ -1,0 +1,60 @@
+#include "engine/Display.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LetterboxCase {
+    float w, h;
+    float x, y, width, height, pixelScale;
+};
+
+TEST(LetterboxTest, FitsTheGameAreaAt16To9) {
+    const LetterboxCase cases[] = {
+        {1920, 1200, 0, 60, 1920, 1080, 1.0f},          // too tall: bars above and below
+        {2560, 1080, 320, 0, 1920, 1080, 1.0f},         // too wide: bars left and right
+        {1280, 720, 0, 0, 1280, 720, 0.6666667f},       // exactly 16:9: no bars
+        {1920, 1080, 0, 0, 1920, 1080, 1.0f},
+        {640, 480, 0, 60, 640, 360, 0.33333334f},       // the smallest window
+        {1001, 562, 0, 0, 999.11108f, 562, 0.52037036f},  // a 1.9-pixel excess: position truncated to 0
+    };
+    for (const LetterboxCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        Letterbox box = computeLetterbox(c.w, c.h);
+        EXPECT_FLOAT_EQ(box.pos[0], c.x);
+        EXPECT_FLOAT_EQ(box.pos[1], c.y);
+        EXPECT_FLOAT_EQ(box.size[0], c.width);
+        EXPECT_FLOAT_EQ(box.size[1], c.height);
+        EXPECT_FLOAT_EQ(box.pixelScale, c.pixelScale);
+    }
+}
+
+TEST(SetScreenSizeTest, SetsViewportAndBothPixelScales) {
+    setScreenSize(1920, 1200);
+    EXPECT_FLOAT_EQ(g_windowSize[0], 1920);
+    EXPECT_FLOAT_EQ(g_windowSize[1], 1200);
+    EXPECT_FLOAT_EQ(g_viewportPos[1], 60);
+    EXPECT_FLOAT_EQ(g_viewportSize[1], 1080);
+    setScreenSize(1280, 720);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(g_pixelScale[i], 0.6666667f);
+        EXPECT_FLOAT_EQ(g_invPixelScale[i], 1.5f);
+        EXPECT_FLOAT_EQ(g_viewportPos[i], 0);
+    }
+}
+
+TEST(SetScreenSizeTest, EmptyClientAreaKeepsTheLastLetterbox) {
+    setScreenSize(2560, 1080);
+    for (float size : {0.0f, -1.0f}) {
+        setScreenSize(size, size);
+        setScreenSize(2560, size);
+        setScreenSize(size, 1080);
+        EXPECT_FLOAT_EQ(g_windowSize[0], 2560);
+        EXPECT_FLOAT_EQ(g_windowSize[1], 1080);
+        EXPECT_FLOAT_EQ(g_viewportPos[0], 320);
+        EXPECT_FLOAT_EQ(g_pixelScale[0], 1.0f);
+        EXPECT_FLOAT_EQ(g_invPixelScale[0], 1.0f);
+    }
+}
+
+}  // namespace

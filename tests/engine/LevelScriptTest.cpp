@@ -1,0 +1,71 @@
+#include "engine/LevelScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LevelScriptMap parse(const std::string& bytes) {
+    LevelScriptMap scripts;
+    parseLevelScripts(bytes, scripts, "test");
+    return scripts;
+}
+
+// "key:text|key:text" for the blocks of a section, "" when it is missing.
+std::string blocksOf(const LevelScriptMap& scripts, const std::string& name) {
+    auto found = scripts.find(name);
+    if (found == scripts.end()) return "<missing>";
+    std::string out;
+    for (const auto& block : found->second->m_blocks) {
+        if (!out.empty()) out += "|";
+        out += block->m_key + ":" + block->m_text;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ParseLevelScripts, ASectionWithMusicAndOneBlock) {
+    LevelScriptMap scripts = parse("[level1]\n=music:calm\n-Captain\nHello\nThere\n");
+    ASSERT_EQ(scripts.size(), 1u);
+    const LevelScript& level = *scripts.at("level1");
+    EXPECT_EQ(level.m_name, "level1");
+    EXPECT_EQ(level.m_music, "calm");
+    EXPECT_EQ(level.m_images, "");
+    EXPECT_EQ(blocksOf(scripts, "level1"), "captain:Hello\nThere\n");
+}
+
+TEST(ParseLevelScripts, FileForms) {
+    struct Case {
+        const char* bytes;
+        const char* section;
+        const char* blocks;
+    };
+    const Case cases[] = {
+        {"[a]\r\n-X\r\n  one  \r\n\r\n-y\r\ntwo\r\n", "a", "x:one\n|y:two\n"},  // CRLF, trimmed, empty lines
+        {"[a]\r-x\rone", "a", "x:one\n"},                                      // bare CR
+        {"[empty]\n[b]\n-k\nt", "empty", ""},                                   // a section with no blocks
+        {"[a]\n-k\n", "a", "k:"},                                              // a block with no text
+        {"[a]\n-k\nold\n[a]\n-k\nnew", "a", "k:new\n"},                        // the later section wins
+        {"[a]\nloose\n-k\nt", "a", "k:t\n"},                                   // text before any block
+        {"[a]\n-k\nfirst\n[b]\nstray\n-j\nsecond", "a", "k:first\n"},          // ... is not glued to the last section
+        {"[a]\n-k\nfirst\n[b]\nstray\n-j\nsecond", "b", "j:second\n"},
+        {"-k\norphan\n=music:x\n[a]\n-j\nt", "a", "j:t\n"},                    // lines before the first section
+        {"[a]\n-k\nbad \xc0\xaf line\ngood", "a", "k:good\n"},                 // invalid UTF-8 line dropped
+        {"[a]\n-k\nsay $(name\n", "a", "k:say $(name\n"},                      // unterminated key kept
+        {"[open\n-k\nt", "open", "k:t\n"},                                     // header without "]"
+        {"[\n-k\nt", "", "k:t\n"},
+        {"", "a", "<missing>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(blocksOf(parse(c.bytes), c.section), c.blocks) << c.bytes;
+    }
+}
+
+TEST(ParseLevelScripts, Properties) {
+    LevelScriptMap scripts =
+        parse("[a]\n=images:\n=music:storm\n=other:x\n= music:no\n[b]\n=images:one, two\n=music:x\n=music:y");
+    EXPECT_EQ(scripts.at("a")->m_images, "");
+    EXPECT_EQ(scripts.at("a")->m_music, "storm");
+    EXPECT_EQ(scripts.at("b")->m_images, "one, two");
+    EXPECT_EQ(scripts.at("b")->m_music, "y");
+}

@@ -1,0 +1,293 @@
+#include "ErrorCapture.h"
+#include "TestComponents.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+StrongPtr<GameObject> newObject() { return StrongPtr<GameObject>(new GameObject); }
+
+template <class C>
+C* add(GameObject& o) {
+    StrongPtr<Component> c = C::MyDef::instance()->createComponent();
+    o.setComponent(C::typeName(), c.get());
+    return static_cast<C*>(c.get());
+}
+
+// Child named and parented the way templates build trees.
+GameObject* addNamedChild(GameObject& parent, const std::string& name, StrongPtr<GameObject> child) {
+    child->setParent(&parent);
+    parent.addChild(child.get());
+    if (!name.empty()) parent.nameChild(name, child.get());
+    return child.get();
+}
+
+struct JournalReset : testing::Test {
+    void SetUp() override { journal().clear(); }
+};
+using GameObjectStart = JournalReset;
+using GameObjectKill = JournalReset;
+}
+
+TEST(GameObject, MissingComponentIsReportedAndYieldsNone) {
+    auto o = newObject();
+    add<CoA>(*o);
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(o->co("probe"), nullptr);
+        EXPECT_EQ(o->co<CoProbe>(), nullptr);
+        EXPECT_EQ(errors.errors(), (std::vector<std::string>{"Requested missing component probe",
+                                                             "Requested missing component probe"}));
+    }
+    EXPECT_EQ(o->components().size(), 1u);  // the look-up adds nothing
+    EXPECT_FALSE(o->hasComponent("probe"));
+    ASSERT_TRUE(o->co<CoA>());
+    EXPECT_EQ(o->co<CoA>()->getOwner(), o.get());
+}
+
+TEST(GameObject, ActiveFlag) {
+    auto parent = newObject();
+    GameObject* child = addNamedChild(*parent, "c", newObject());
+    std::vector<std::pair<bool, bool>> seen;  // (new value, flag when the handler ran)
+    child->m_activeChangedEvent.subscribe(child, [&](bool v) {
+        seen.emplace_back(v, child->isActive());
+        return false;
+    });
+    child->setActive(true);  // unchanged: nothing fires
+    EXPECT_TRUE(seen.empty());
+    child->setActive(false);
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}}));
+    child->setActive(true);
+    parent->setActive(false);
+    EXPECT_FALSE(child->isActive());  // its own flag is set, its parent's is not
+    parent->setActive(true);
+    EXPECT_TRUE(child->isActive());
+}
+
+TEST(GameObject, ChildAddedEventAndLookups) {
+    auto root = newObject();
+    std::vector<GameObject*> added;
+    root->m_childAddedEvent.subscribe(root.get(), [&](GameObject* c) {
+        added.push_back(c);
+        return false;
+    });
+    GameObject* a = addNamedChild(*root, "a", newObject());
+    GameObject* b = addNamedChild(*root, "", newObject());
+    GameObject* deep = addNamedChild(*b, "deep", newObject());
+    add<CoProbe>(*deep);
+    add<CoProbe>(*a);
+    EXPECT_EQ(added, (std::vector<GameObject*>{a, b}));
+    EXPECT_EQ(root->findChild("a"), a);
+    EXPECT_EQ(root->findChild("deep"), nullptr);
+    EXPECT_EQ(root->findDescendant("deep"), deep);
+    EXPECT_EQ(root->findByPath("a"), a);
+    EXPECT_EQ(b->findByPath("deep"), deep);
+    EXPECT_EQ(root->findByPath("a.deep"), nullptr);
+    EXPECT_EQ(root->findChildWithComponent("probe"), a);
+    EXPECT_EQ(deep->findAncestorWithComponent("probe"), deep);
+    EXPECT_EQ(b->findAncestorWithComponent("probe"), nullptr);
+    std::vector<GameObject*> found;
+    root->collectDescendantsWithComponent("probe", found);
+    EXPECT_EQ(found, (std::vector<GameObject*>{a, deep}));
+}
+
+TEST(GameObject, DeadChildrenArePrunedOnWalkAndAdd) {
+    auto root = newObject();
+    GameObject* dead = addNamedChild(*root, "", newObject());
+    GameObject* live = addNamedChild(*root, "", newObject());
+    GameObject* target = addNamedChild(*live, "target", newObject());
+    WeakPtr<GameObject> watch(dead);
+    dead->kill();
+    EXPECT_EQ(root->children().size(), 2u);  // kill removes nothing by itself
+    EXPECT_EQ(root->findDescendant("target"), target);
+    EXPECT_EQ(root->children().size(), 1u);
+    EXPECT_FALSE(watch);  // the parent was its last holder
+
+    GameObject* named = addNamedChild(*root, "named", newObject());
+    named->kill();
+    addNamedChild(*root, "", newObject());  // adding prunes the dead one, name included
+    EXPECT_EQ(root->children().size(), 2u);
+    EXPECT_EQ(root->findChild("named"), nullptr);
+}
+
+TEST_F(GameObjectStart, PhasesThenTypeNameOrder) {
+    auto o = newObject();
+    add<CoA>(*o);  // phase 2
+    add<CoB>(*o);  // phase 1
+    o->start();
+    EXPECT_EQ(journal(), (std::vector<std::string>{"b:start:1", "a:start:2", "b:postStart:1", "a:postStart:2"}));
+    EXPECT_EQ(o->getState(), GameObject::Started);
+
+    // Both in phase 2: type-name order.
+    journal().clear();
+    ComponentDef* bDef = CoB::MyDef::instance();
+    const auto saved = bDef->m_startPhases;
+    bDef->m_startPhases = {2};
+    auto o2 = newObject();
+    add<CoB>(*o2);
+    add<CoA>(*o2);
+    o2->start();
+    bDef->m_startPhases = saved;
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a:start:2", "b:start:2", "a:postStart:2", "b:postStart:2"}));
+}
+
+TEST_F(GameObjectStart, ChildrenStartBetweenStartAndPostStartOnce) {
+    auto parent = newObject();
+    add<CoA>(*parent);
+    GameObject* child = addNamedChild(*parent, "c", newObject());
+    add<CoB>(*child);
+    parent->start();
+    parent->start();  // a second start does nothing
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a:start:2", "b:start:1", "b:postStart:1", "a:postStart:2"}));
+
+    // A child added to a started parent is not started by the parent.
+    journal().clear();
+    GameObject* late = addNamedChild(*parent, "late", newObject());
+    add<CoA>(*late);
+    parent->start();
+    EXPECT_EQ(late->getState(), GameObject::Created);
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(GameObjectStart, SiblingReferencesAreWired) {
+    auto other = newObject();
+    CoProbe* foreign = add<CoProbe>(*other);
+    auto o = newObject();
+    CoA* a = add<CoA>(*o);
+    CoB* b = add<CoB>(*o);
+    b->m_probe = foreign;  // must be overwritten: this object has no probe
+    o->start();
+    EXPECT_EQ(b->m_a, a);
+    EXPECT_EQ(b->m_probe, nullptr);
+}
+
+TEST_F(GameObjectKill, KillsComponentsThenEventThenChildren) {
+    auto parent = newObject();
+    add<CoA>(*parent);
+    GameObject* child = addNamedChild(*parent, "c", newObject());
+    add<CoB>(*child);
+    GameObject* grandchild = addNamedChild(*child, "g", newObject());
+    add<CoProbe>(*grandchild);
+    GameObject* survivor = addNamedChild(*parent, "s", newObject());
+    survivor->m_killWithParent = false;
+    parent->start();
+    journal().clear();
+
+    bool selfCalled = false;
+    std::vector<std::string> order;
+    parent->m_killedEvent.subscribe(parent.get(), [&] {
+        selfCalled = true;  // its owner is already dead: dropped, never called
+        return false;
+    });
+    parent->m_killedEvent.subscribe(survivor, [&] {
+        order.push_back("event");
+        EXPECT_TRUE(parent->isDead());
+        return false;
+    });
+    child->m_killedEvent.subscribe(survivor, [&] {
+        order.push_back("child event");
+        return false;
+    });
+    parent->kill();
+    parent->kill();  // a second kill does nothing
+    EXPECT_FALSE(selfCalled);
+    EXPECT_EQ(order, (std::vector<std::string>{"event", "child event"}));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a:onKill", "b:onKill"}));
+    EXPECT_TRUE(child->isDead());
+    EXPECT_TRUE(grandchild->isDead());
+    EXPECT_EQ(survivor->getState(), GameObject::Started);
+}
+
+TEST_F(GameObjectKill, MissingComponentLookupLeavesKillAlone) {
+    auto o = newObject();
+    add<CoA>(*o);
+    {
+        ErrorCapture errors;
+        o->co("b");
+    }
+    o->kill();
+    EXPECT_EQ(journal(), std::vector<std::string>{"a:onKill"});
+}
+
+namespace {
+// Kills its own object from its start hook.
+class CoSuicide : public ComponentT<CoSuicide> {
+public:
+    static constexpr const char* className = "CoSuicide";
+    struct MyDef : ComponentDefT<CoSuicide> {
+        MyDef() {}
+    };
+    void start(int) override { getOwner()->kill(); }
+};
+}
+
+TEST_F(GameObjectKill, KillDuringStartStopsTheStart) {
+    auto o = newObject();
+    add<CoSuicide>(*o);  // "suicide" sorts after "a" and "b"
+    add<CoA>(*o);
+    add<CoB>(*o);
+    GameObject* child = addNamedChild(*o, "c", newObject());
+    o->start();
+    EXPECT_TRUE(o->isDead());
+    EXPECT_TRUE(child->isDead());
+    EXPECT_EQ(child->getState(), GameObject::Dead);
+    // a and b started in phase 2 / 1 before the kill; nothing runs after it.
+    EXPECT_EQ(journal(), (std::vector<std::string>{"b:start:1", "a:start:2", "a:onKill", "b:onKill"}));
+}
+
+namespace {
+// Listens to its own object's events, as a body listens to its own placement.
+class CoSelfListener : public ComponentT<CoSelfListener> {
+public:
+    static constexpr const char* className = "CoSelfListener";
+    struct MyDef : ComponentDefT<CoSelfListener> {
+        MyDef() {}
+    };
+    ~CoSelfListener() override { ++s_freed; }
+    void start(int) override {
+        GameObject* o = getOwner();
+        o->m_killedEvent.subscribe(o, this, &CoSelfListener::onKilled);
+        o->m_activeChangedEvent.subscribe(o, this, &CoSelfListener::onActive);
+        o->m_childAddedEvent.subscribe(o, [o](GameObject*) { return o->isActive(); });
+    }
+    bool onKilled() { return false; }
+    bool onActive(bool) { return false; }
+    static int s_freed;
+};
+int CoSelfListener::s_freed = 0;
+}
+
+TEST(GameObject, KilledObjectListeningToItselfIsFreed) {
+    CoSelfListener::s_freed = 0;
+    auto o = newObject();
+    WeakPtr<GameObject> watch(o);
+    add<CoSelfListener>(*o);
+    o->start();
+    o->kill();
+    EXPECT_TRUE(watch);
+    o = nullptr;  // the last outside holder lets go
+    EXPECT_FALSE(watch);
+    EXPECT_EQ(CoSelfListener::s_freed, 1);
+}
+
+TEST(GameObject, ComponentOutlivingItsObjectHasNoOwner) {
+    StrongPtr<Component> kept;
+    {
+        auto o = newObject();
+        kept = add<CoA>(*o);
+        EXPECT_EQ(kept->getOwner(), o.get());
+    }
+    EXPECT_EQ(kept->getOwner(), nullptr);
+}
+
+TEST(GameObject, ChildOutlivingItsParentHasNoParent) {
+    StrongPtr<GameObject> child = newObject();
+    {
+        auto parent = newObject();
+        addNamedChild(*parent, "c", child);
+        EXPECT_EQ(child->getParent(), parent.get());
+        parent->setActive(false);
+        EXPECT_FALSE(child->isActive());
+    }
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_TRUE(child->isActive());
+}

@@ -1,0 +1,155 @@
+#include "ErrorCapture.h"
+#include "TestComponents.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+StrongPtr<GameObject> newObject() { return StrongPtr<GameObject>(new GameObject); }
+
+// Records which handlers ran.
+struct Calls {
+    std::vector<int> order;
+    std::function<bool()> handler(int id, bool result = false) {
+        return [this, id, result] {
+            order.push_back(id);
+            return result;
+        };
+    }
+};
+}
+
+TEST(GoEvent, FiringWithoutHandlersReturnsFalse) {
+    GoEvent<bool()> e;
+    EXPECT_FALSE(e.fire());
+    StrongPtr<GoEventT<void()>> t(new GoEventT<void()>);
+    t->fire();
+    EXPECT_EQ(t->handlerCount(), 0u);
+}
+
+TEST(GoEvent, DeadOwnersAreDroppedNotCalled) {
+    auto a = newObject(), b = newObject(), c = newObject();
+    Calls calls;
+    GoEvent<bool()> e;
+    e.subscribe(a.get(), calls.handler(1));
+    e.subscribe(b.get(), calls.handler(2));
+    e.subscribe(c.get(), calls.handler(3));
+    b->kill();
+    EXPECT_FALSE(e.fire());
+    EXPECT_EQ(calls.order, (std::vector<int>{1, 3}));
+    EXPECT_EQ(e.handlerCount(), 2u);
+}
+
+TEST(GoEvent, FreedOwnersAndCancelledHandlersAreDropped) {
+    auto a = newObject(), b = newObject();
+    Calls calls;
+    GoEvent<bool()> e;
+    auto ha = e.subscribe(a.get(), calls.handler(1));
+    e.subscribe(b.get(), calls.handler(2));
+    ha->cancel();
+    EXPECT_EQ(ha->getOwner(), nullptr);
+    b = nullptr;  // freed: the handler held it weakly
+    e.fire();
+    EXPECT_TRUE(calls.order.empty());
+    EXPECT_EQ(e.handlerCount(), 0u);
+}
+
+TEST(GoEvent, FirstTrueStopsTheFiring) {
+    auto a = newObject(), dead = newObject();
+    Calls calls;
+    GoEvent<bool()> e;
+    e.subscribe(a.get(), calls.handler(1, true));
+    e.subscribe(a.get(), calls.handler(2));
+    e.subscribe(dead.get(), calls.handler(3));
+    dead->kill();
+    EXPECT_TRUE(e.fire());
+    EXPECT_EQ(calls.order, std::vector<int>{1});
+    EXPECT_EQ(e.handlerCount(), 3u);  // the firing never reached the dead one
+}
+
+TEST(GoEvent, HandlerSubscribedDuringFiringRunsInThatFiring) {
+    auto a = newObject();
+    Calls calls;
+    GoEvent<bool(int)> e;
+    e.subscribe(a.get(), [&](int v) {
+        calls.order.push_back(v);
+        if (v == 1) e.subscribe(a.get(), [&](int w) {
+            calls.order.push_back(10 * w);
+            return false;
+        });
+        return false;
+    });
+    e.fire(1);
+    EXPECT_EQ(calls.order, (std::vector<int>{1, 10}));
+}
+
+TEST(GoEvent, OwnerKilledByAnEarlierHandlerIsNotCalled) {
+    auto a = newObject(), b = newObject();
+    Calls calls;
+    GoEvent<bool()> e;
+    e.subscribe(a.get(), [&] {
+        b->kill();
+        return false;
+    });
+    e.subscribe(b.get(), calls.handler(2));
+    e.fire();
+    EXPECT_TRUE(calls.order.empty());
+    EXPECT_EQ(e.handlerCount(), 1u);
+}
+
+TEST(GoEvent, SubscribingPrunesDeadHandlers) {
+    GoEvent<bool()> e;
+    auto keep = newObject();
+    for (int i = 0; i < 100; ++i) {
+        auto passing = newObject();
+        e.subscribe(passing.get(), [] { return false; });
+    }  // every subscriber is freed at once; nothing fires in between
+    e.subscribe(keep.get(), [] { return false; });
+    EXPECT_EQ(e.handlerCount(), 1u);
+}
+
+TEST(GoEvent, EmptyFunctionIsRefusedAtSubscription) {
+    auto a = newObject();
+    GoEvent<bool()> e;
+    StrongPtr<GoEventT<void(int)>> t(new GoEventT<void(int)>);
+    ErrorCapture errors;
+    EXPECT_EQ(e.subscribe(a.get(), nullptr), nullptr);
+    EXPECT_EQ(t->subscribe(a.get(), std::function<void(int)>()), nullptr);
+    EXPECT_EQ(errors.errors().size(), 2u);
+    EXPECT_EQ(e.handlerCount(), 0u);
+    EXPECT_FALSE(e.fire());
+    t->fire(1);
+}
+
+TEST(GoEvent, MemberHandlerIsDroppedWithItsTarget) {
+    auto a = newObject();
+    struct Listener : RefCounted {
+        bool onEvent(int v) {
+            seen += v;
+            return false;
+        }
+        int seen = 0;
+    };
+    StrongPtr<Listener> l(new Listener);
+    Listener* raw = l.get();
+    GoEvent<bool(int)> e;
+    e.subscribe(a.get(), raw, &Listener::onEvent);
+    e.fire(2);
+    EXPECT_EQ(raw->seen, 2);
+    l = nullptr;  // the bound object is gone; calling it would use freed memory
+    e.fire(3);
+    EXPECT_EQ(e.handlerCount(), 0u);
+}
+
+TEST(GoEventT, CallsEveryLiveHandlerAndSurvivesLosingItsHolder) {
+    auto a = newObject(), b = newObject();
+    StrongPtr<GoEventT<void(int)>> t(new GoEventT<void(int)>);
+    std::vector<int> seen;
+    t->subscribe(a.get(), [&](int v) {
+        seen.push_back(v);
+        t = nullptr;  // drops the last outside holder mid-firing
+    });
+    t->subscribe(b.get(), [&](int v) { seen.push_back(v + 1); });
+    GoEventT<void(int)>* raw = t.get();
+    raw->fire(5);
+    EXPECT_EQ(seen, (std::vector<int>{5, 6}));
+}

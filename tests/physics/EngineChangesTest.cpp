@@ -1,0 +1,459 @@
+// The game's changes to Box2D, checked on the engine directly (metres, no game objects).
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const float kDt = 1.0f / 60.0f;
+
+struct BoxSpec {
+    b2BodyType type = b2_dynamicBody;
+    b2Vec2 pos{0.0f, 0.0f};
+    b2Vec2 halfSize{0.5f, 0.5f};
+    uint32 category = 1;
+    uint32 mask = 1;
+    int16 group = 0;
+    int16 group2 = 0;
+    bool sensor = false;
+    float friction = 0.5f;
+};
+
+// A world with y down (as the game uses it), no masks set, and a hook that runs
+// whatever the current test puts into `hook`.
+struct EngineWorld {
+    b2World world{b2Vec2(0.0f, 10.0f)};
+    std::function<void()> hook;
+
+    EngineWorld()
+    {
+        world.SetStepHook([](void* user) {
+            auto* self = static_cast<EngineWorld*>(user);
+            if (self->hook) self->hook();
+        }, this);
+    }
+
+    b2Body* addBox(const BoxSpec& spec)
+    {
+        b2BodyDef bd;
+        bd.type = spec.type;
+        bd.position = spec.pos;
+        b2Body* body = world.CreateBody(&bd);
+        b2PolygonShape shape;
+        shape.SetAsBox(spec.halfSize.x, spec.halfSize.y);
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.density = 1.0f;
+        fd.friction = spec.friction;
+        fd.isSensor = spec.sensor;
+        fd.filter.categoryBits = spec.category;
+        fd.filter.maskBits = spec.mask;
+        fd.filter.groupIndex = spec.group;
+        fd.filter.groupIndex2 = spec.group2;
+        body->CreateFixture(&fd);
+        return body;
+    }
+
+    b2Body* addFloor(float friction = 0.5f, uint32 mask = 1)
+    {
+        BoxSpec floor;
+        floor.mask = mask;
+        floor.type = b2_staticBody;
+        floor.pos = b2Vec2(0.0f, 1.0f);
+        floor.halfSize = b2Vec2(20.0f, 0.5f);
+        floor.friction = friction;
+        return addBox(floor);
+    }
+
+    void steps(int n, float dt = kDt)
+    {
+        for (int i = 0; i < n; ++i) world.Step(dt, 8, 3);
+    }
+
+    b2Contact* contactBetween(b2Body* a, b2Body* b)
+    {
+        for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+            b2Body* ca = c->GetFixtureA()->GetBody();
+            b2Body* cb = c->GetFixtureB()->GetBody();
+            if ((ca == a && cb == b) || (ca == b && cb == a)) return c;
+        }
+        return nullptr;
+    }
+};
+
+// Counts begin-of-touching reports.
+struct BeginCounter : b2ContactListener {
+    int begins = 0;
+    void BeginContact(b2Contact*) override { ++begins; }
+};
+
+TEST(EngineChanges, ContinuousCollisionIsOffAndMasksStartEmpty)
+{
+    b2World world(b2Vec2(0.0f, 10.0f));
+    EXPECT_FALSE(world.GetContinuousPhysics());
+    EXPECT_EQ(world.GetPhysicalBits(), 0u);
+    EXPECT_EQ(world.GetFilterGroupExcludeBits(), 0u);
+    EXPECT_EQ(world.GetFilterGroupExcludeBits2(), 0u);
+    EXPECT_EQ(world.GetFilterGroupIncludeBits(), 0u);
+    b2Filter filter;
+    EXPECT_EQ(filter.categoryBits, 1u);
+    EXPECT_EQ(filter.maskBits, 0xFFFFu);
+    EXPECT_EQ(filter.groupIndex2, 0);
+}
+
+TEST(EngineChanges, BodyWithoutGravityKeepsItsVelocityWhileOthersFall)
+{
+    EngineWorld w;
+    BoxSpec left, right;
+    left.pos = b2Vec2(-5.0f, -20.0f);
+    right.pos = b2Vec2(5.0f, -20.0f);
+    b2Body* floating = w.addBox(left);
+    b2Body* falling = w.addBox(right);
+    EXPECT_TRUE(floating->IsGravityEnabled());
+    floating->SetGravityEnabled(false);
+    floating->SetLinearVelocity(b2Vec2(1.0f, 0.0f));
+
+    w.steps(60);
+
+    EXPECT_EQ(floating->GetLinearVelocity().x, 1.0f);
+    EXPECT_EQ(floating->GetLinearVelocity().y, 0.0f);
+    EXPECT_NEAR(falling->GetLinearVelocity().y, 10.0f, 1e-3f);
+}
+
+// A box dropped onto a floor: does it report touching, and does it come to rest on it?
+struct SolidCase {
+    std::string name;
+    uint32 physicalBits;
+    uint32 floorMask;  // the floor's category is 1
+    uint32 boxCategory, boxMask;
+    bool boxSensorFlag;
+    bool solid;
+};
+
+class SolidContacts : public ::testing::TestWithParam<SolidCase> {};
+
+TEST_P(SolidContacts, PhysicalBitsDecideWhetherBodiesPushApart)
+{
+    const SolidCase& tc = GetParam();
+    EngineWorld w;
+    BeginCounter begins;
+    w.world.SetContactListener(&begins);
+    w.world.SetPhysicalBits(tc.physicalBits);
+    b2Body* floor = w.addFloor(0.5f, tc.floorMask);
+    BoxSpec spec;
+    spec.pos = b2Vec2(0.0f, -1.0f);
+    spec.category = tc.boxCategory;
+    spec.mask = tc.boxMask;
+    spec.sensor = tc.boxSensorFlag;
+    b2Body* box = w.addBox(spec);
+
+    w.steps(120);
+
+    EXPECT_GE(begins.begins, 1) << "touching is reported either way";
+    if (tc.solid) {
+        EXPECT_NEAR(box->GetPosition().y, 0.0f, 0.05f) << "box rests on the floor";
+        b2Contact* c = w.contactBetween(box, floor);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->IsSolid());
+    } else {
+        EXPECT_GT(box->GetPosition().y, 3.0f) << "box fell through the floor";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineChanges, SolidContacts, ::testing::Values(
+    SolidCase{"NoMasksSet", 0, 1, 1, 1, false, false},
+    SolidCase{"PhysicalCategory", 1, 1, 1, 1, false, true},
+    SolidCase{"OtherPhysicalCategory", 2, 1, 1, 1, false, false},
+    SolidCase{"SensorFlagIgnoredWhenSolid", 1, 1, 1, 1, true, true},
+    // The floor meets the box through bit 1 only, the box meets the floor through
+    // bit 0: a contact exists, but only one side is physical.
+    SolidCase{"OneSidedPhysical", 1, 3, 2, 1, false, false},
+    SolidCase{"WideMaskStillNeedsPhysicalBit", 4, 1, 1, 0xFFFFFFFFu, false, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(EngineChanges, TwoDroppedBoxesInAWorldWithoutMasksTouchButPassThrough)
+{
+    EngineWorld w;
+    BeginCounter begins;
+    w.world.SetContactListener(&begins);
+    BoxSpec lower, upper;
+    lower.pos = b2Vec2(0.0f, 0.0f);
+    upper.pos = b2Vec2(0.0f, -1.5f);
+    b2Body* bottom = w.addBox(lower);
+    b2Body* top = w.addBox(upper);
+    bottom->SetGravityEnabled(false);
+
+    w.steps(60);
+
+    EXPECT_GE(begins.begins, 1);
+    EXPECT_GT(top->GetPosition().y, bottom->GetPosition().y + 1.0f) << "upper box passed the lower one";
+}
+
+// Two overlapping dynamic boxes: do they get a contact at all?
+struct FilterCase {
+    std::string name;
+    uint32 category, mask;  // both boxes
+    int16 groupA, groupB;
+    int16 group2A, group2B;
+    uint32 exclude, exclude2;
+    bool contact;
+};
+
+class FilterGroups : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterGroups, EqualGroupsOnlyRemoveTheWorldsExcludeBits)
+{
+    const FilterCase& tc = GetParam();
+    EngineWorld w;
+    w.world.SetGravity(b2Vec2(0.0f, 0.0f));
+    w.world.SetFilterGroupExcludeBits(tc.exclude);
+    w.world.SetFilterGroupExcludeBits2(tc.exclude2);
+    BoxSpec a, b;
+    a.category = b.category = tc.category;
+    a.mask = b.mask = tc.mask;
+    a.group = tc.groupA;
+    b.group = tc.groupB;
+    a.group2 = tc.group2A;
+    b.group2 = tc.group2B;
+    b.pos = b2Vec2(0.5f, 0.0f);
+    b2Body* bodyA = w.addBox(a);
+    b2Body* bodyB = w.addBox(b);
+
+    w.steps(1);
+
+    b2Contact* c = w.contactBetween(bodyA, bodyB);
+    EXPECT_EQ(c != nullptr, tc.contact);
+    if (c) {
+        EXPECT_TRUE(c->IsTouching());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineChanges, FilterGroups, ::testing::Values(
+    FilterCase{"SameFirstGroupExcluded", 1, 1, 7, 7, 0, 0, 1, 0, false},
+    FilterCase{"DifferentFirstGroups", 1, 1, 7, 8, 0, 0, 1, 0, true},
+    FilterCase{"GroupZeroIsNoGroup", 1, 1, 0, 0, 0, 0, 1, 0, true},
+    FilterCase{"SameSecondGroupExcluded", 1, 1, 0, 0, 7, 7, 0, 1, false},
+    FilterCase{"SameSecondGroupOnlyFirstExcludeSet", 1, 1, 0, 0, 7, 7, 1, 0, true},
+    FilterCase{"ExcludeLeavesOtherCategories", 3, 3, 7, 7, 0, 0, 1, 0, true},
+    FilterCase{"NegativeGroupNeverForbids", 1, 1, -3, -3, 0, 0, 0, 0, true},
+    FilterCase{"PositiveGroupNeverForces", 1, 2, 5, 5, 0, 0, 0, 0, false},
+    FilterCase{"HighCategoryBits", 0x80000000u, 0x80000000u, 0, 0, 0, 0, 0, 0, true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(EngineChanges, ChangedFilterDataRefiltersExistingContacts)
+{
+    EngineWorld w;
+    w.world.SetGravity(b2Vec2(0.0f, 0.0f));
+    w.world.SetFilterGroupExcludeBits(1);
+    BoxSpec a, b;
+    b.pos = b2Vec2(0.5f, 0.0f);
+    b2Body* bodyA = w.addBox(a);
+    b2Body* bodyB = w.addBox(b);
+    w.steps(1);
+    ASSERT_NE(w.contactBetween(bodyA, bodyB), nullptr);
+
+    for (b2Body* body : {bodyA, bodyB}) {
+        b2Filter f = body->GetFixtureList()->GetFilterData();
+        f.groupIndex = 4;
+        body->GetFixtureList()->SetFilterData(f);
+    }
+    w.steps(1);
+    EXPECT_EQ(w.contactBetween(bodyA, bodyB), nullptr);
+}
+
+struct AngleCase {
+    std::string name;
+    float turn;
+    float expected;
+};
+
+class RevoluteAngle : public ::testing::TestWithParam<AngleCase> {};
+
+TEST_P(RevoluteAngle, JointAngleIsWrappedIntoMinusPiToPi)
+{
+    const AngleCase& tc = GetParam();
+    EngineWorld w;
+    BoxSpec ground, wheel;
+    ground.type = b2_staticBody;
+    b2Body* a = w.addBox(ground);
+    b2Body* b = w.addBox(wheel);
+    b2RevoluteJointDef jd;
+    jd.Initialize(a, b, b2Vec2(0.0f, 0.0f));
+    auto* joint = static_cast<b2RevoluteJoint*>(w.world.CreateJoint(&jd));
+
+    b->SetTransform(b->GetPosition(), tc.turn);
+
+    float angle = joint->GetJointAngle();
+    EXPECT_NEAR(angle, tc.expected, 1e-5f);
+    EXPECT_GE(angle, -3.1415927f);
+    EXPECT_LE(angle, 3.1415927f);
+}
+
+const float kPi = 3.14159265f;
+INSTANTIATE_TEST_SUITE_P(EngineChanges, RevoluteAngle, ::testing::Values(
+    AngleCase{"ThreeQuarterTurn", 1.5f * kPi, -0.5f * kPi},
+    AngleCase{"MinusThreeQuarterTurn", -1.5f * kPi, 0.5f * kPi},
+    AngleCase{"SmallTurnUnchanged", 0.5f, 0.5f},
+    AngleCase{"SeveralTurns", 6.0f * kPi + 0.25f, 0.25f},
+    AngleCase{"HalfTurnStays", kPi, kPi}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(EngineChanges, StepHookRunsWithZeroDtButTheSolverDoesNot)
+{
+    EngineWorld w;
+    BoxSpec spec;
+    b2Body* box = w.addBox(spec);
+    box->SetLinearVelocity(b2Vec2(3.0f, 0.0f));
+    int calls = 0;
+    w.hook = [&] { ++calls; };
+
+    w.steps(1, 0.0f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(box->GetPosition().x, 0.0f);
+    EXPECT_EQ(box->GetLinearVelocity().y, 0.0f) << "no gravity integrated";
+
+    w.steps(1);
+    EXPECT_EQ(calls, 2);
+    EXPECT_GT(box->GetPosition().x, 0.0f);
+}
+
+TEST(EngineChanges, StepHookSeesThisStepsContactsAndItsForcesActInTheSameStep)
+{
+    EngineWorld w;
+    w.world.SetGravity(b2Vec2(0.0f, 0.0f));
+    BoxSpec a, b;
+    b.pos = b2Vec2(0.5f, 0.0f);
+    b2Body* bodyA = w.addBox(a);
+    b2Body* bodyB = w.addBox(b);
+    bool sawContact = false;
+    w.hook = [&] {
+        sawContact = w.contactBetween(bodyA, bodyB) && w.contactBetween(bodyA, bodyB)->IsTouching();
+        bodyA->ApplyForceToCenter(b2Vec2(60.0f, 0.0f), true);
+    };
+    w.steps(1);
+    EXPECT_TRUE(sawContact) << "the first step's contact update ran before the hook";
+    EXPECT_NEAR(bodyA->GetLinearVelocity().x, 60.0f * kDt / bodyA->GetMass(), 1e-4f);
+}
+
+// A box resting on a floor, both physical, with a chosen friction on each.
+struct RestingBox {
+    EngineWorld w;
+    b2Body* floor;
+    b2Body* box;
+
+    RestingBox(float floorFriction, float boxFriction)
+    {
+        w.world.SetPhysicalBits(1);
+        floor = w.addFloor(floorFriction);
+        BoxSpec spec;
+        spec.pos = b2Vec2(0.0f, -0.01f);
+        spec.friction = boxFriction;
+        box = w.addBox(spec);
+        w.steps(30);
+        // Settled boxes doze off, and a sleeping body's contacts are not updated.
+        box->SetAwake(true);
+    }
+};
+
+TEST(EngineChanges, HookFrictionLastsOneStepThenResets)
+{
+    RestingBox scene(0.4f, 0.9f);
+    b2Contact* contact = scene.w.contactBetween(scene.box, scene.floor);
+    ASSERT_NE(contact, nullptr);
+    ASSERT_TRUE(contact->IsTouching());
+
+    std::vector<float> seen;
+    scene.w.hook = [&] {
+        seen.push_back(contact->GetFriction());
+        contact->SetFriction(0.0f);
+    };
+    scene.box->SetLinearVelocity(b2Vec2(5.0f, 0.0f));
+    scene.w.steps(1);
+    EXPECT_NEAR(scene.box->GetLinearVelocity().x, 5.0f, 1e-3f) << "slid freely in the hooked step";
+
+    scene.w.hook = [&] { seen.push_back(contact->GetFriction()); };
+    scene.w.steps(1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FLOAT_EQ(seen[0], std::sqrt(0.4f * 0.9f));
+    EXPECT_FLOAT_EQ(seen[1], std::sqrt(0.4f * 0.9f)) << "next update restored the mixed friction";
+    EXPECT_LT(scene.box->GetLinearVelocity().x, 5.0f - 0.01f) << "friction acts again";
+}
+
+TEST(EngineChanges, HookTangentSpeedDrivesARestingBoxLikeAConveyor)
+{
+    RestingBox scene(1.0f, 1.0f);
+    b2Contact* contact = scene.w.contactBetween(scene.box, scene.floor);
+    ASSERT_NE(contact, nullptr);
+    const float speed = 2.0f;
+    b2Vec2 expected(0.0f, 0.0f);
+    std::vector<float> resetTo;
+    scene.w.hook = [&] {
+        resetTo.push_back(contact->GetTangentSpeed());
+        contact->SetTangentSpeed(speed);
+        // The friction drives (vB - vA) . t towards the speed, t = (n.y, -n.x).
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        b2Vec2 t(wm.normal.y, -wm.normal.x);
+        bool boxIsB = contact->GetFixtureB()->GetBody() == scene.box;
+        expected = (boxIsB ? speed : -speed) * t;
+    };
+
+    scene.w.steps(60);
+
+    EXPECT_NEAR(scene.box->GetLinearVelocity().x, expected.x, 0.05f);
+    EXPECT_NEAR(scene.box->GetLinearVelocity().y, expected.y, 0.05f);
+    EXPECT_NEAR(std::fabs(expected.x), speed, 1e-3f) << "the floor's tangent is horizontal";
+    for (float s : resetTo) EXPECT_EQ(s, 0.0f) << "every update starts at tangent speed 0";
+}
+
+// A wheel on a static axle with its motor on, spun at a given speed.
+struct MotorCase {
+    std::string name;
+    float motorSpeed;
+    float spin;
+    bool noBrake;
+    bool impulseEverNegative;
+};
+
+class RevoluteNoBrake : public ::testing::TestWithParam<MotorCase> {};
+
+TEST_P(RevoluteNoBrake, MotorImpulseNeverOpposesTheSpeedWithoutBrake)
+{
+    const MotorCase& tc = GetParam();
+    EngineWorld w;
+    w.world.SetGravity(b2Vec2(0.0f, 0.0f));
+    BoxSpec ground, wheel;
+    ground.type = b2_staticBody;
+    b2Body* a = w.addBox(ground);
+    b2Body* b = w.addBox(wheel);
+    b2RevoluteJointDef jd;
+    jd.Initialize(a, b, b2Vec2(0.0f, 0.0f));
+    jd.enableMotor = true;
+    jd.motorSpeed = tc.motorSpeed;
+    jd.maxMotorTorque = 0.5f;
+    auto* joint = static_cast<b2RevoluteJoint*>(w.world.CreateJoint(&jd));
+    EXPECT_FALSE(joint->IsMotorNoBrake());
+    joint->SetMotorNoBrake(tc.noBrake);
+    b->SetAngularVelocity(tc.spin);
+
+    float lowest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        w.steps(1);
+        lowest = std::min(lowest, joint->GetMotorTorque(1.0f / kDt) * (tc.motorSpeed < 0.0f ? -1.0f : 1.0f));
+    }
+    EXPECT_EQ(lowest < 0.0f, tc.impulseEverNegative);
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineChanges, RevoluteNoBrake, ::testing::Values(
+    MotorCase{"BrakesWhenFasterThanSpeed", 1.0f, 10.0f, false, true},
+    MotorCase{"NoBrakeWhenFasterThanSpeed", 1.0f, 10.0f, true, false},
+    MotorCase{"NoBrakeZeroSpeedCountsPositive", 0.0f, 10.0f, true, false},
+    MotorCase{"NoBrakeNegativeSpeed", -1.0f, -10.0f, true, false},
+    MotorCase{"NoBrakeStillDrives", 1.0f, -3.0f, true, false}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

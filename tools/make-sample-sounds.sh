@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Regenerates the sample sound effects and music under data/assets/ from
+# nothing but sox's synthesiser (and lame for the MP3), so every sound the
+# repository ships is our own. Needs the Debian packages sox and lame
+# (scripts/install-deps.sh installs them). Output is repeatable (sox -R).
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+sfx="$repo/data/assets/sfx"
+music="$repo/data/assets/music"
+mkdir -p "$sfx" "$music"
+
+# Effects: 22.05 kHz mono 16-bit WAV, short.
+fx() { local name=$1; shift; sox -R -n -r 22050 -c 1 -b 16 "$sfx/$name.wav" "$@"; }
+
+# Two variants of one event: the game picks one at random per play.
+fx hit_1 synth 0.18 noise lowpass 1800 fade q 0.005 0.18 0.16 gain -6
+fx hit_2 synth 0.22 noise lowpass 1200 fade q 0.005 0.22 0.2 gain -6
+fx damageWeak synth 0.25 sine 220-110 fade q 0.005 0.25 0.2 gain -8
+fx menuWhack synth 0.08 square 880 fade q 0.002 0.08 0.06 gain -14
+# "Loop" in the name makes the event loop; two variants of the engine hum.
+fx engineLoop_a synth 1.0 sawtooth 55 lowpass 400 gain -10
+fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -10
+
+# Music: four bars of a plain arpeggio, encoded to MP3.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+notes=(A3 C4 E4 A4 F3 A3 C4 F4 G3 B3 D4 G4 E3 G3 B3 E4)
+parts=()
+for i in "${!notes[@]}"; do
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/n$i.wav" synth 0.25 pluck "${notes[$i]}" fade q 0.005 0.25 0.1 gain -6
+  parts+=("$tmp/n$i.wav")
+done
+sox -R "${parts[@]}" "$tmp/theme.wav"
+lame --quiet -m m -b 48 --resample 22.05 "$tmp/theme.wav" "$music/theme.mp3"
+echo "wrote $(ls "$sfx" | wc -l) effects and $(ls "$music" | wc -l) music file(s)"
