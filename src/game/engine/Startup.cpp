@@ -1,6 +1,8 @@
 #include "engine/Startup.h"
 
 #include "engine/Clock.h"
+#include "engine/ConsoleLogImpl.h"
+#include "engine/CrashReport.h"
 #include "engine/Display.h"
 #include "engine/EngError.h"
 #include "engine/FrameLoop.h"
@@ -30,6 +32,7 @@ void initCoreServices() {
     static bool done = false;
     if (done) return;
     done = true;
+    consoleStart();
 }
 
 int checkedFrameRate(int setting) {
@@ -69,6 +72,7 @@ bool initEngine(bool show) {
 }
 
 int gameMain() {
+    installCrashHandler();
     initCoreServices();
 
     g_maxFrameRate = checkedFrameRate(settingMaxFrameRate());
