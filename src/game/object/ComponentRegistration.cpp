@@ -10,7 +10,7 @@
 #include "object/ComponentFamily.h"
 
 // Classes of the object model.
-// #include "object/CoPlacement.h"
+#include "object/CoPlacement.h"
 
 // Classes of the physics layer.
 #include "physics/CoFilterGroupFamily.h"
@@ -32,7 +32,7 @@ void registerAllComponents() {
     // registerDef(CoSpoolingText::MyDef::instance());
     // registerDef(CoTargetChaser::MyDef::instance());
     // registerDef(CoTurnToVelocity::MyDef::instance());
-    // registerDef(CoPlacement::MyDef::instance());
+    registerDef(CoPlacement::MyDef::instance());
     // registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
     // registerDef(CoFocusGroup::MyDef::instance());
