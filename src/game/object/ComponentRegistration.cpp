@@ -12,6 +12,9 @@
 // Classes of the object model.
 // #include "object/CoPlacement.h"
 
+// Classes of the physics layer.
+#include "physics/CoFilterGroupFamily.h"
+
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
@@ -73,7 +76,7 @@ void registerAllComponents() {
     // registerDef(CoBody::MyDef::instance());
     // registerDef(CoDebrisManager::MyDef::instance());
     // registerDef(CoDistanceJoint::MyDef::instance());
-    // registerDef(CoFilterGroupFamily::MyDef::instance());
+    registerDef(CoFilterGroupFamily::MyDef::instance());
     // registerDef(CoForceApplier::MyDef::instance());
     // registerDef(CoPrismaticJoint::MyDef::instance());
     // registerDef(CoRaycastCollider::MyDef::instance());
