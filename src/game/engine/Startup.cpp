@@ -1,6 +1,7 @@
 #include "engine/Startup.h"
 
 #include "engine/Clock.h"
+#include "engine/ConsoleLogImpl.h"
 #include "engine/Display.h"
 #include "engine/EngError.h"
 #include "engine/FrameLoop.h"
@@ -30,6 +31,7 @@ void initCoreServices() {
     static bool done = false;
     if (done) return;
     done = true;
+    consoleStart();
 }
 
 int checkedFrameRate(int setting) {

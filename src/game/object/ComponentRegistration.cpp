@@ -12,6 +12,9 @@
 // Classes of the object model.
 // #include "object/CoPlacement.h"
 
+// Classes of the physics layer.
+#include "physics/CoFilterGroupFamily.h"
+
 std::map<std::string, StrongPtr<ComponentDef>>& defRegistry() {
     static std::map<std::string, StrongPtr<ComponentDef>> s;
     return s;
@@ -68,7 +71,7 @@ void registerAllComponents() {
     // registerDef(CoBody::MyDef::instance());
     // registerDef(CoDebrisManager::MyDef::instance());
     // registerDef(CoDistanceJoint::MyDef::instance());
-    // registerDef(CoFilterGroupFamily::MyDef::instance());
+    registerDef(CoFilterGroupFamily::MyDef::instance());
     // registerDef(CoForceApplier::MyDef::instance());
     // registerDef(CoPrismaticJoint::MyDef::instance());
     // registerDef(CoRaycastCollider::MyDef::instance());
