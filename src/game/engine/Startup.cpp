@@ -3,6 +3,7 @@
 #include "engine/Clock.h"
 #include "engine/Config.h"
 #include "engine/ConsoleLogImpl.h"
+#include "engine/CrashReport.h"
 #include "engine/Display.h"
 #include "engine/EngError.h"
 #include "engine/FrameLoop.h"
@@ -68,6 +69,7 @@ bool initEngine(bool show) {
 }
 
 int gameMain() {
+    installCrashHandler();
     initCoreServices();
 
     g_maxFrameRate = checkedFrameRate(g_config->getInt("maxFrameRate", kDefaultFrameRate));
