@@ -4,6 +4,7 @@
 #include "engine/Config.h"
 #include "engine/ConsoleLogImpl.h"
 #include "engine/CrashReport.h"
+#include "engine/DataBuild.h"
 #include "engine/Display.h"
 #include "engine/EngError.h"
 #include "engine/FrameLoop.h"
@@ -31,6 +32,8 @@ void initCoreServices() {
     consoleStart();
     fs::init();
     g_config = new Config(kSettingsPath);
+    // Crash reports go beside the settings, where a player can find them.
+    setCrashReportFolder(fs::saveDir());
 }
 
 int checkedFrameRate(int setting) {
@@ -61,6 +64,7 @@ bool initEngine(bool show) {
     updateInput();
     glewInit();
     ilInit();
+    dataBuild();
 
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
