@@ -62,7 +62,11 @@ bool initEngine(bool show) {
     glEnable(GL_TEXTURE_2D);
     // The input state must be valid before the first frame.
     updateInput();
-    glewInit();
+    // Nothing drawn so far needs an extension, so a failure is only logged.
+    GLenum glew = glewInit();
+    if (glew != GLEW_OK) {
+        logChannelMessage("startup", "glewInit failed: %s", reinterpret_cast<const char*>(glewGetErrorString(glew)));
+    }
     ilInit();
     dataBuild();
 
