@@ -1,5 +1,7 @@
 #include "physics/BitCollection.h"
 
+#include "object/ErrorCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,6 +92,13 @@ INSTANTIATE_TEST_SUITE_P(BitCollection, BitCollectionXml, ::testing::Values(
     ApplyCase{"EmptyEntryIgnored", "<c><entry></entry><entry>crewLogical</entry></c>", 0, 4}),
     [](const auto& info) { return info.param.name; });
 
+TEST(BitCollection, EmptyNameIsReportedAndIgnored)
+{
+    ErrorCapture errors;
+    EXPECT_EQ(readXml("<collideWith><entry/><remove> </remove></collideWith>").setBits, 0u);
+    EXPECT_TRUE(errors.saw("<entry> in <collideWith> has no bit name"));
+}
+
 TEST(BitCollection, WritesEntriesInBitOrder)
 {
     CollisionBits::TemplValue v;
@@ -120,13 +129,53 @@ typedef BitCollection<struct OverflowTestTag, unsigned int> OverflowBits;
 TEST(BitCollection, ThirtyThirdNameSharesBitZeroAndIsReported)
 {
     for (int i = 0; i < 32; ++i) OverflowBits::bitIndex("name" + std::to_string(i));
-    testing::internal::CaptureStdout();
+    ErrorCapture errors;
     unsigned bit = OverflowBits::bitOf("name32");
-    std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(bit, OverflowBits::bitOf("name0"));
     EXPECT_EQ(bit, 1u);
-    EXPECT_NE(log.find("Too many bit names"), std::string::npos) << log;
-    EXPECT_NE(log.find("name32"), std::string::npos) << log;
+    EXPECT_TRUE(errors.saw("Too many bit names: \"name32\"")) << errors.errors().size();
+    EXPECT_EQ(errors.errors().size(), 1u) << "reported once, when the name is first met";
+}
+
+}  // namespace
+
+#include "object/ComponentFamily.h"
+
+namespace {
+
+// A component with one bit-collection property, as bodies and world settings have.
+class CoBitsProbe : public ComponentT<CoBitsProbe> {
+public:
+    static constexpr const char* className = "CoBitsProbe";
+    struct MyDef : ComponentDefT<CoBitsProbe> {
+        MyDef() { property("collideWith", &CoBitsProbe::setCollideWith); }
+    };
+    void setCollideWith(const CollisionBits::TemplValue& v) { m_collideWith = v.apply(m_collideWith); }
+    unsigned m_collideWith = 0;
+};
+
+StrongPtr<CoTempl> probeTemplate(const std::string& xml)
+{
+    TiXmlDocument doc;
+    doc.Parse(xml.c_str());
+    return StrongPtr<CoTempl>(new CoTemplT<CoBitsProbe>(doc.RootElement()));
+}
+
+TEST(BitCollection, DerivedTemplateMergesOntoItsParentsBits)
+{
+    StrongPtr<CoTempl> parent = probeTemplate(
+        "<bitsProbe><collideWith><entry>shipPhysical</entry><entry>crewLogical</entry></collideWith></bitsProbe>");
+    StrongPtr<CoTempl> derived = probeTemplate(
+        "<bitsProbe><collideWith merge=\"true\"><remove>crewLogical</remove></collideWith></bitsProbe>");
+    StrongPtr<Component> c = parent->instantiate(nullptr);
+    derived->instantiate(c.get());
+    EXPECT_EQ(static_cast<CoBitsProbe*>(c.get())->m_collideWith, CollisionBits::bitOf("shipPhysical"));
+
+    TiXmlElement out("bitsProbe");
+    parent->writeXml(out);
+    ASSERT_NE(out.FirstChildElement("collideWith"), nullptr);
+    EXPECT_EQ(children(*out.FirstChildElement("collideWith")),
+              (std::vector<std::string>{"entry:crewLogical", "entry:shipPhysical"}));
 }
 
 }  // namespace

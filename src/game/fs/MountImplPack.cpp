@@ -100,7 +100,7 @@ private:
         if (!u32(len)) return false;
         if (len >= kMaxName) return fail(formatMessage("name of %u bytes", len));
         if (len > remaining()) return fail("directory cut short");
-        s.assign(reinterpret_cast<const char*>(&m_bytes[m_pos]), len);
+        s.assign(reinterpret_cast<const char*>(m_bytes.data()) + m_pos, len);
         m_pos += len;
         if (!isSafeName(s)) return fail("unusable name \"" + std::string(s.c_str()) + "\"");
         return true;
@@ -140,7 +140,8 @@ void putFolder(std::vector<unsigned char>& out, const MountImplPackNode& folder)
 
 // With `sync` the bytes are on the disk before it returns.
 bool writeAt(std::FILE* f, uint64_t pos, const void* data, size_t size, bool sync) {
-    if (std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0 || std::fwrite(data, 1, size, f) != size) return false;
+    if (std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0) return false;
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) return false;
     return sync ? platform::syncFile(f) == 0 : std::fflush(f) == 0;
 }
 

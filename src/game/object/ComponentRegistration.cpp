@@ -12,6 +12,14 @@
 // Classes of the object model.
 #include "object/CoPlacement.h"
 
+// Classes of the physics layer.
+#include "physics/CoFilterGroupFamily.h"
+
+// Classes of the ship builder.
+#include "builder/CoBuildZone.h"
+#include "builder/CoBuilderNonoverlap.h"
+#include "builder/CoBuilderRivetable.h"
+
 std::map<std::string, StrongPtr<ComponentDef>>& defRegistry() {
     static std::map<std::string, StrongPtr<ComponentDef>> s;
     return s;
@@ -68,7 +76,7 @@ void registerAllComponents() {
     // registerDef(CoBody::MyDef::instance());
     // registerDef(CoDebrisManager::MyDef::instance());
     // registerDef(CoDistanceJoint::MyDef::instance());
-    // registerDef(CoFilterGroupFamily::MyDef::instance());
+    registerDef(CoFilterGroupFamily::MyDef::instance());
     // registerDef(CoForceApplier::MyDef::instance());
     // registerDef(CoPrismaticJoint::MyDef::instance());
     // registerDef(CoRaycastCollider::MyDef::instance());
@@ -120,12 +128,12 @@ void registerAllComponents() {
     // registerDef(CoCameraGameAuto::MyDef::instance());
     // registerDef(CoBuilderHudButtonGo::MyDef::instance());
     // registerDef(CoBuilderLeftBar::MyDef::instance());
-    // registerDef(CoBuilderNonoverlap::MyDef::instance());
+    registerDef(CoBuilderNonoverlap::MyDef::instance());
     // registerDef(CoBuilderResourceDisplay::MyDef::instance());
-    // registerDef(CoBuilderRivetable::MyDef::instance());
+    registerDef(CoBuilderRivetable::MyDef::instance());
     // registerDef(CoBuilderSelectable::MyDef::instance());
     // registerDef(CoBuilderTrayPiece::MyDef::instance());
-    // registerDef(CoBuildZone::MyDef::instance());
+    registerDef(CoBuildZone::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
     // registerDef(CoShipBuilder::MyDef::instance());
     // registerDef(CoTargetFlag::MyDef::instance());

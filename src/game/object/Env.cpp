@@ -1,9 +1,14 @@
 #include "object/Env.h"
 
+#include "physics/WoPhysical.h"
 #include "render/WoGraphical.h"
 
-Env::Env() = default;
-Env::~Env() = default;
+Env::Env() : m_physical(new WoPhysical) {}
+
+Env::~Env() {
+    // Bodies and joints go with the world, before the objects that point at them.
+    m_physical->destroyWorld();
+}
 
 WoGraphical* Env::getLayer(const std::string& name) {
     StrongPtr<WoGraphical>& layer = m_layers[name];
@@ -11,6 +16,7 @@ WoGraphical* Env::getLayer(const std::string& name) {
     return layer.get();
 }
 
-// No thinkers or bodies exist yet.
+// No thinkers exist yet.
 void Env::think(float) {}
-void Env::stepPhysics(float) {}
+
+void Env::stepPhysics(float dt) { m_physical->step(dt); }

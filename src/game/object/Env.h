@@ -9,6 +9,7 @@
 #include <string>
 
 class WoGraphical;
+class WoPhysical;
 
 class Env : public RefCounted {
 public:
@@ -22,10 +23,15 @@ public:
     void think(float dt);
     /// Steps the physics world by dt seconds.
     void stepPhysics(float dt);
+    /// The environment's physics world, made with it and torn down with it.
+    WoPhysical* getPhysical() const { return m_physical.get(); }
 
     /// Sets the clock back to 0 (when a level starts).
     void resetTime() { m_time = 0.0f; }
 
     std::map<std::string, StrongPtr<WoGraphical>> m_layers;  ///< graphics spaces by name
     float m_time = 0.0f;  ///< seconds of simulation; the frame loop adds each sub-step
+
+private:
+    StrongPtr<WoPhysical> m_physical;
 };

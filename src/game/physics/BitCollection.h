@@ -12,6 +12,7 @@
 /// otherwise it replaces it. "*" stands for every bit.
 
 #include "engine/EngError.h"
+#include "object/PropertyCodec.h"
 
 #include <tinyxml.h>
 
@@ -152,21 +153,21 @@ private:
     static void writeBits(Word bits, const char* tag, TiXmlElement& element)
     {
         if (bits == Word(~Word(0))) {
-            appendText(element, tag, "*");
+            appendChild(element, tag, "*");
             return;
         }
         const std::vector<std::string>& names = bitStringMap();
         for (int i = 0; i < kWordBits; ++i) {
             if (!(bits & (Word(1) << i))) continue;
             if (size_t(i) < names.size()) {
-                appendText(element, tag, names[size_t(i)]);
+                appendChild(element, tag, names[size_t(i)]);
             } else {
                 engError(formatMessage("Bit %d of <%s> has no name and is not written", i, element.Value()));
             }
         }
     }
 
-    static void appendText(TiXmlElement& element, const char* tag, const std::string& text)
+    static void appendChild(TiXmlElement& element, const char* tag, const std::string& text)
     {
         TiXmlElement child(tag);
         child.InsertEndChild(TiXmlText(text));
@@ -184,3 +185,18 @@ extern const unsigned int g_bulletMask;
 /// Bits of the ship categories: "groundPhysical", "crewLogical", "shipPhysical",
 /// "rootPhysical", "shipChainedPhysical".
 extern const unsigned int g_shipMask;
+
+/// The XML form of a bit-collection property in a component template. The
+/// component's setter takes the template value and applies it to its current
+/// bits (`TemplValue::apply`), so a derived template can merge onto its parent's.
+template <>
+struct PropertyCodec<CollisionBits::TemplValue> {
+    static const char* kind() { return "\"entry\" and \"remove\" elements"; }
+    static bool read(const TiXmlElement& e, CollisionBits::TemplValue& out)
+    {
+        out = CollisionBits::readXml(e);
+        return true;
+    }
+    static void write(TiXmlElement& e, const CollisionBits::TemplValue& v) { CollisionBits::writeXml(v, e); }
+    static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};

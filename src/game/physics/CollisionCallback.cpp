@@ -1,0 +1,110 @@
+#include "physics/CollisionCallback.h"
+
+#include "physics/PhysicsUnits.h"
+
+#include <box2d/box2d.h>
+
+namespace {
+
+// Sightings set the counter to this; a touch ends when it reaches 0.
+const int kTouchMemory = 3;
+
+CollisionContact copyContact(b2Contact* contact, bool ownIsA)
+{
+    const b2Fixture* own = ownIsA ? contact->GetFixtureA() : contact->GetFixtureB();
+    const b2Fixture* other = ownIsA ? contact->GetFixtureB() : contact->GetFixtureA();
+    CollisionContact out;
+    out.ownCategories = own->GetFilterData().categoryBits;
+    out.otherCategories = other->GetFilterData().categoryBits;
+    out.pointCount = contact->GetManifold()->pointCount;
+    if (out.pointCount > 0) {
+        b2WorldManifold world;
+        contact->GetWorldManifold(&world);
+        // The engine's normal points from A to B.
+        b2Vec2 normal = ownIsA ? world.normal : -world.normal;
+        out.normal = Vec2(normal.x, normal.y);
+        for (int i = 0; i < out.pointCount; ++i) out.points[i] = toPixels(world.points[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+CollisionCallback::CollisionCallback(CollisionCallbackList& list, uint32_t ownBits, uint32_t otherBits,
+                                     const StrongPtr<GameObject>& keepAlive, Handler onBegin, Handler onEnd)
+    : m_ownBits(ownBits), m_otherBits(otherBits), m_onBegin(std::move(onBegin)), m_onEnd(std::move(onEnd)),
+      m_keepAlive(keepAlive)
+{
+    list.add(this);
+}
+
+void CollisionCallback::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled) return;
+    m_enabled = enabled;
+    m_tracked.clear();
+}
+
+void CollisionCallbackList::scan(b2Body* body, GameObject* self)
+{
+    m_events.clear();
+    for (size_t i = 0; i < m_callbacks.size();) {
+        CollisionCallback* c = m_callbacks[i].get();
+        if (!isLiveObject(c->m_keepAlive.get())) {
+            m_callbacks.erase(m_callbacks.begin() + long(i));
+            continue;
+        }
+        for (b2ContactEdge* edge = body ? body->GetContactList() : nullptr; edge; edge = edge->next) {
+            b2Contact* contact = edge->contact;
+            if (!contact->IsTouching()) continue;
+            bool ownIsA = fixtureObject(contact->GetFixtureA()) == self;
+            if (!ownIsA && fixtureObject(contact->GetFixtureB()) != self) continue;
+            b2Fixture* own = ownIsA ? contact->GetFixtureA() : contact->GetFixtureB();
+            b2Fixture* other = ownIsA ? contact->GetFixtureB() : contact->GetFixtureA();
+            if (!(own->GetFilterData().categoryBits & c->m_ownBits)) continue;
+            if (!(other->GetFilterData().categoryBits & c->m_otherBits)) continue;
+            GameObject* otherObject = fixtureObject(other);
+            if (!otherObject) continue;  // a fixture made outside the game's bodies
+
+            bool known = false;
+            for (CollisionCallback::Tracked& t : c->m_tracked) {
+                if (t.other.get() == otherObject) {
+                    t.counter = kTouchMemory;
+                    known = true;
+                    break;
+                }
+            }
+            if (!known) {
+                c->m_tracked.push_back({StrongPtr<GameObject>(otherObject), kTouchMemory});
+                m_events.push_back({m_callbacks[i], c->m_tracked.back().other, true, copyContact(contact, ownIsA)});
+            }
+        }
+        for (size_t t = 0; t < c->m_tracked.size();) {
+            if (--c->m_tracked[t].counter >= 1) {
+                ++t;
+                continue;
+            }
+            m_events.push_back({m_callbacks[i], c->m_tracked[t].other, false, CollisionContact()});
+            c->m_tracked[t] = c->m_tracked.back();
+            c->m_tracked.pop_back();
+        }
+        ++i;
+    }
+}
+
+void CollisionCallbackList::deliver()
+{
+    // Handlers may subscribe, switch callbacks or kill objects; the queue they
+    // see is the one this scan made.
+    std::vector<CollisionEvent> events;
+    events.swap(m_events);
+    for (const CollisionEvent& e : events) {
+        CollisionCallback* c = e.callback.get();
+        if (!c->m_enabled || !isLiveObject(c->m_keepAlive.get())) continue;
+        if (e.begin) {
+            if (c->m_onBegin) c->m_onBegin(e.other.get(), &e.contact);
+        } else if (c->m_onEnd) {
+            c->m_onEnd(e.other.get(), nullptr);
+        }
+    }
+}

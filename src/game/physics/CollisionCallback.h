@@ -1,0 +1,96 @@
+#pragma once
+/// `CollisionCallback`: a component's subscription to the contacts of an
+/// object's body, by the categories of the object's own fixture (ownBits) and
+/// of the other fixture (otherBits), with begin and end handlers.
+///
+/// The body never forwards the engine's contact events from inside the world
+/// step. Once per frame, in its update, it scans the touching contacts of its
+/// Box2D body (`CollisionCallbackList::scan`) and then delivers the queued
+/// events (`CollisionCallbackList::deliver`). Each callback remembers the
+/// objects it touches with a counter that every sighting sets to 3 and every
+/// scan lowers by 1, so a contact that flickers for a step stays one touch: a
+/// new touch is reported at once, an ended one after two scans without it.
+/// Solid and non-solid contacts are reported alike. Main thread only.
+
+#include "object/GameObject.h"
+#include "object/Matrix.h"
+#include "object/RefCounted.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class b2Body;
+class CollisionCallbackList;
+
+/// What a begin handler learns of the contact. Copied when the body scans, so
+/// it stays valid even when an earlier handler's kill destroyed the engine's
+/// contact; handlers never see the engine's contact itself.
+struct CollisionContact {
+    int pointCount = 0;              ///< contact points, 0 to 2; 0 for a contact that is not solid
+    Vec2 points[2];                  ///< world positions of the points, pixels
+    Vec2 normal;                     ///< unit normal from the own fixture towards the other; zero without points
+    uint32_t ownCategories = 0;      ///< category bits of the own object's fixture
+    uint32_t otherCategories = 0;    ///< category bits of the other object's fixture
+};
+
+class CollisionCallback : public RefCounted {
+public:
+    /// other: the object touched; contact: non-null for a begin, null for an end.
+    typedef std::function<void(GameObject* other, const CollisionContact* contact)> Handler;
+
+    /// Subscribes to the body whose collision list is `list`. Events are
+    /// delivered while the callback is enabled and `keepAlive` is alive; once
+    /// it is missing or dead the body drops the callback at its next scan.
+    CollisionCallback(CollisionCallbackList& list, uint32_t ownBits, uint32_t otherBits,
+                      const StrongPtr<GameObject>& keepAlive, Handler onBegin = Handler(), Handler onEnd = Handler());
+
+    /// Switching clears the tracked contacts without end events, so every
+    /// object still touching gives a new begin at the next scan that sees it.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return m_enabled; }
+
+    uint32_t m_ownBits;
+    uint32_t m_otherBits;
+    Handler m_onBegin;
+    Handler m_onEnd;
+
+private:
+    friend class CollisionCallbackList;
+    struct Tracked {
+        StrongPtr<GameObject> other;
+        int counter;
+    };
+
+    bool m_enabled = true;
+    StrongPtr<GameObject> m_keepAlive;
+    std::vector<Tracked> m_tracked;
+};
+
+/// One queued delivery.
+struct CollisionEvent {
+    StrongPtr<CollisionCallback> callback;
+    StrongPtr<GameObject> other;
+    bool begin;                 ///< begin of a touch, else its end
+    CollisionContact contact;   ///< the sighting's contact, for a begin
+};
+
+/// The collision side of a body: its callbacks and the events of the last scan.
+class CollisionCallbackList {
+public:
+    /// Queues the begins and ends seen in the touching contacts of `body` whose
+    /// fixture belongs to `self` (fixtures of other objects sharing the body
+    /// are skipped). Drops callbacks whose keep-alive object is gone.
+    void scan(b2Body* body, GameObject* self);
+    /// Calls the handlers of the queued events in queue order: for each
+    /// callback in list order its begins in contact order, then its ends.
+    void deliver();
+
+    bool empty() const { return m_callbacks.empty(); }
+    const std::vector<StrongPtr<CollisionCallback>>& callbacks() const { return m_callbacks; }
+    void add(CollisionCallback* callback) { m_callbacks.push_back(StrongPtr<CollisionCallback>(callback)); }
+
+private:
+    std::vector<StrongPtr<CollisionCallback>> m_callbacks;
+    std::vector<CollisionEvent> m_events;
+};

@@ -1,0 +1,131 @@
+#include "physics/WoPhysical.h"
+
+#include "engine/Config.h"
+#include "object/Component.h"
+#include "object/GameObject.h"
+#include "physics/PhysicsUnits.h"
+
+#include <box2d/box2d.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+// Solver iterations, from the settings the first time any world steps; a
+// changed setting applies from the next run of the program.
+int solverIterations()
+{
+    static const int iterations = g_config ? g_config->getInt("physicsSteps", 100) : 100;
+    return iterations;
+}
+
+// Collects every fixture along a ray by fraction; returning 1 keeps the ray whole.
+class RayCastCb : public b2RayCastCallback {
+public:
+    std::map<float, GameObject*> m_hits;
+
+    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override
+    {
+        m_hits[fraction] = fixtureObject(fixture);
+        return 1.0f;
+    }
+};
+
+// Collects the distinct objects of the fixtures the broad phase reports.
+class ObjectQueryCb : public b2QueryCallback {
+public:
+    explicit ObjectQueryCb(int skipGroup) : m_skipGroup(skipGroup) {}
+
+    bool ReportFixture(b2Fixture* fixture) override
+    {
+        int group = fixture->GetFilterData().groupIndex;
+        if (!(m_skipGroup <= 0 && m_skipGroup == group)) m_objects.insert(fixtureObject(fixture));
+        return true;
+    }
+
+    int m_skipGroup;
+    std::set<GameObject*> m_objects;
+};
+
+}  // namespace
+
+WoPhysical::WoPhysical()
+{
+    m_world = new b2World(toMetres(Vec2(0.0f, 200.0f)));
+    m_world->SetAllowSleeping(true);
+    m_world->SetContinuousPhysics(false);
+    m_world->SetStepHook(&WoPhysical::runStepListeners, this);
+}
+
+WoPhysical::~WoPhysical()
+{
+    destroyWorld();
+}
+
+void WoPhysical::destroyWorld()
+{
+    delete m_world;
+    m_world = nullptr;
+}
+
+void WoPhysical::step(float dt)
+{
+    if (!m_enabled || !m_world) return;
+    int iterations = solverIterations();
+    m_world->Step(dt, iterations, iterations);
+}
+
+void WoPhysical::addStepListener(Component* component)
+{
+    m_stepListeners.push_back(StrongPtr<Component>(component));
+}
+
+void WoPhysical::runStepListeners(void* self)
+{
+    // Listeners may register others while running; index, don't iterate.
+    std::vector<StrongPtr<Component>>& listeners = static_cast<WoPhysical*>(self)->m_stepListeners;
+    for (size_t i = 0; i < listeners.size();) {
+        GameObject* owner = listeners[i]->getOwner();
+        if (owner && owner->isDead()) {
+            listeners.erase(listeners.begin() + long(i));
+            continue;
+        }
+        StrongPtr<Component> listener = listeners[i];
+        listener->physicsStep();
+        ++i;
+    }
+}
+
+Vec2 WoPhysical::getGravity() const
+{
+    return toPixels(m_world->GetGravity());
+}
+
+void WoPhysical::setGravity(const Vec2& gravity)
+{
+    m_world->SetGravity(toMetres(gravity));
+}
+
+void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const
+{
+    RayCastCb cb;
+    b2Vec2 a = toMetres(from);
+    b2Vec2 b = toMetres(to);
+    // Box2D asserts on a ray of zero length; such a ray crosses nothing.
+    if ((b - a).LengthSquared() > 0.0f) m_world->RayCast(&cb, a, b);
+    float length = (to - from).length();
+    for (const auto& hit : cb.m_hits) out.push_back({hit.first * length, hit.second});
+}
+
+void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const
+{
+    ObjectQueryCb cb(skipGroup);
+    b2AABB box;
+    box.lowerBound = toMetres(min);
+    box.upperBound = toMetres(max);
+    m_world->QueryAABB(&cb, box);
+    for (GameObject* o : cb.m_objects) {
+        if (o) out.push_back(o);
+    }
+}

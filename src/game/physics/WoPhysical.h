@@ -1,0 +1,75 @@
+#pragma once
+/// `WoPhysical`: the physics world of one environment. It owns a Box2D world
+/// (metres, see "physics/PhysicsUnits.h"), advances it once per fixed step,
+/// runs the components that act inside each world step (their `physicsStep`
+/// hook, through the engine's step hook: after the contact update, before the
+/// solver) and answers ray queries in pixels.
+///
+/// The world's collision masks start at 0, which makes every contact non-solid
+/// until a `CoWoPhysicalSettings` writes them. The environment calls
+/// `destroyWorld` when it tears down. Main thread only.
+
+#include "object/Matrix.h"
+#include "object/RefCounted.h"
+
+#include <vector>
+
+class b2World;
+class Component;
+class GameObject;
+
+class WoPhysical : public RefCounted {
+public:
+    /// One object a ray crosses.
+    struct RayHit {
+        float distance;      ///< pixels from the ray's start
+        GameObject* object;  ///< the crossed fixture's object
+    };
+
+    /// A world with gravity (0, 200) pixels per second squared, sleeping
+    /// allowed, continuous collision off, every collision mask 0.
+    WoPhysical();
+    /// Deletes the Box2D world if `destroyWorld` has not.
+    ~WoPhysical() override;
+
+    /// One fixed step: advances the engine once by dt seconds while enabled,
+    /// with the "physicsSteps" setting (default 100, read once per process) as
+    /// velocity and position iterations.
+    void step(float dt);
+
+    /// The component's `physicsStep` runs inside every world step from now on,
+    /// in order of registration, until its owner object dies.
+    void addStepListener(Component* component);
+
+    /// World gravity in pixels per second squared.
+    Vec2 getGravity() const;
+    void setGravity(const Vec2& gravity);
+
+    /// Appends one hit per fixture the segment crosses, nearest first. `out`
+    /// is not cleared. Two fixtures at exactly the same fraction give one hit,
+    /// for the one reported last.
+    void rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const;
+
+    /// The distinct objects, in ascending address order, of the fixtures whose
+    /// bounding boxes overlap the box (pixels) and that pass the group skip: a
+    /// fixture is left out when skipGroup <= 0 and equals its first group, so a
+    /// positive skipGroup keeps everything and 0 leaves out ungrouped fixtures.
+    /// `out` is not cleared. The broad phase of the circle and overlap queries.
+    void queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const;
+
+    /// Deletes the Box2D world with all its bodies, fixtures and joints.
+    void destroyWorld();
+
+    /// The engine's world, for the components that call Box2D directly; null
+    /// after `destroyWorld`.
+    b2World* getWorld() const { return m_world; }
+
+    /// While false, steps do not advance the world (build phases).
+    bool m_enabled = true;
+
+private:
+    static void runStepListeners(void* self);
+
+    b2World* m_world;
+    std::vector<StrongPtr<Component>> m_stepListeners;
+};

@@ -1,0 +1,30 @@
+#pragma once
+/// Where the builder's pieces are joined: one weld site for every largest
+/// group of pieces whose rivetable areas share a common region.
+
+#include "shape/OverlapRings.h"
+#include "shape/Shape.h"
+
+#include <vector>
+
+class GameObject;
+
+/// One place where pieces are welded.
+struct WeldSite {
+    /// World pixels: a rivet's centre when one lies in the region, otherwise
+    /// the mean of the region's first ring's vertices.
+    Vec2 centre;
+    /// A `ShapeMulti` of `ShapeConvexPoly` pieces (not rebuilt), one per ring
+    /// of the region, relative to centre.
+    StrongPtr<Shape> shape;
+    /// At least two pieces, each once, in key order.
+    std::vector<GameObject*> joinedPieces;
+};
+
+/// Appends a site for each group found among areas, each area keyed by its
+/// piece. Intersections are explored depth-first in index order, so a larger
+/// group is found before the groups inside it, and those are then not
+/// reported. Areas of one piece may intersect each other without making a
+/// site. The search visits every chain of overlapping areas, so it is meant
+/// for the few pieces of one builder action, not for every frame.
+void findWeldSitesInAreas(const std::vector<StrongPtr<OverlapRings>>& areas, std::vector<WeldSite>& out);

@@ -1,0 +1,242 @@
+#include "physics/CollisionCallback.h"
+
+#include "physics/PhysicsUnits.h"
+#include "physics/WoPhysical.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32_t kAll = 0xFFFFFFFFu;
+
+// Objects with bodies in a world without physical bits: everything touches,
+// nothing pushes, so positions are exactly where the test puts them.
+struct Scene {
+    WoPhysical world;
+    std::vector<std::string> log;
+
+    Scene() { world.setGravity(Vec2(0.0f, 0.0f)); }
+
+    b2Body* addBody(GameObject* object, Vec2 pixels, uint32_t category = 1)
+    {
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.position = toMetres(pixels);
+        b2Body* body = world.getWorld()->CreateBody(&bd);
+        addFixture(body, object, Vec2(0.0f, 0.0f), category);
+        return body;
+    }
+
+    // A 20-pixel box at `offset` from the body's origin, owned by `object`.
+    void addFixture(b2Body* body, GameObject* object, Vec2 offset, uint32_t category = 1)
+    {
+        b2PolygonShape box;
+        box.SetAsBox(10.0f * kMetresPerPixel, 10.0f * kMetresPerPixel, toMetres(offset), 0.0f);
+        b2FixtureDef fd;
+        fd.shape = &box;
+        fd.density = 1.0f;
+        fd.filter.categoryBits = category;
+        fd.filter.maskBits = kAll;
+        setFixtureObject(fd, object);
+        body->CreateFixture(&fd);
+    }
+
+    // A callback that logs "begin:<name>" and "end:<name>" with the other object's name.
+    StrongPtr<CollisionCallback> subscribe(CollisionCallbackList& list, GameObject* keepAlive,
+                                           const std::string& tag = "", uint32_t own = kAll, uint32_t other = kAll)
+    {
+        return StrongPtr<CollisionCallback>(new CollisionCallback(
+            list, own, other, StrongPtr<GameObject>(keepAlive),
+            [this, tag](GameObject* o, const CollisionContact* c) {
+                EXPECT_NE(c, nullptr);
+                log.push_back(tag + "begin:" + name(o));
+            },
+            [this, tag](GameObject* o, const CollisionContact* c) {
+                EXPECT_EQ(c, nullptr);
+                log.push_back(tag + "end:" + name(o));
+            }));
+    }
+
+    // One frame: step, then the body's update.
+    std::vector<std::string> frame(CollisionCallbackList& list, b2Body* body, GameObject* self)
+    {
+        log.clear();
+        world.step(1.0f / 60.0f);
+        list.scan(body, self);
+        list.deliver();
+        return log;
+    }
+
+    std::map<GameObject*, std::string> names;
+    std::string name(GameObject* o) { return names.count(o) ? names[o] : "?"; }
+    StrongPtr<GameObject> object(const std::string& n)
+    {
+        StrongPtr<GameObject> o(new GameObject);
+        names[o.get()] = n;
+        return o;
+    }
+};
+
+typedef std::vector<std::string> Log;
+
+TEST(CollisionCallback, RestingContactBeginsOnceAndSurvivesFlicker)
+{
+    Scene s;
+    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
+    b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
+    b2Body* other = s.addBody(rock.get(), Vec2(15, 0));
+    CollisionCallbackList list;
+    s.subscribe(list, self.get());
+
+    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
+    for (int i = 0; i < 6; ++i) {
+        // Out of touch every other frame: one missed scan never ends the touch.
+        other->SetTransform(toMetres(Vec2(i % 2 ? 15.0f : 200.0f, 0.0f)), 0.0f);
+        EXPECT_EQ(s.frame(list, mine, self.get()), Log{}) << "frame " << i;
+    }
+}
+
+TEST(CollisionCallback, OneScanTouchEndsTwoUpdatesLater)
+{
+    Scene s;
+    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
+    b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
+    b2Body* other = s.addBody(rock.get(), Vec2(15, 0));
+    CollisionCallbackList list;
+    s.subscribe(list, self.get());
+
+    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
+    other->SetTransform(toMetres(Vec2(200, 0)), 0.0f);
+    EXPECT_EQ(s.frame(list, mine, self.get()), Log{});
+    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"end:rock"});
+    EXPECT_EQ(s.frame(list, mine, self.get()), Log{});
+}
+
+TEST(CollisionCallback, TwoFixturesOfOneObjectAreOneTouch)
+{
+    Scene s;
+    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
+    b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
+    b2Body* other = s.addBody(rock.get(), Vec2(15, 0));
+    s.addFixture(other, rock.get(), Vec2(0, 10));
+    CollisionCallbackList list;
+    s.subscribe(list, self.get());
+
+    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
+    other->SetTransform(toMetres(Vec2(200, 0)), 0.0f);
+    s.frame(list, mine, self.get());
+    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"end:rock"});
+}
+
+struct BitsCase {
+    std::string name;
+    uint32_t own, other;
+    bool fires;
+};
+
+class CollisionCallbackBits : public ::testing::TestWithParam<BitsCase> {};
+
+TEST_P(CollisionCallbackBits, OwnAndOtherCategoriesMustBothMatch)
+{
+    const BitsCase& tc = GetParam();
+    Scene s;
+    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
+    b2Body* mine = s.addBody(self.get(), Vec2(0, 0), 2);   // own category bit 1
+    s.addBody(rock.get(), Vec2(15, 0), 4);                 // other category bit 2
+    CollisionCallbackList list;
+    s.subscribe(list, self.get(), "", tc.own, tc.other);
+
+    EXPECT_EQ(s.frame(list, mine, self.get()), tc.fires ? Log{"begin:rock"} : Log{});
+}
+
+INSTANTIATE_TEST_SUITE_P(CollisionCallback, CollisionCallbackBits, ::testing::Values(
+    BitsCase{"AnyCategory", kAll, kAll, true},
+    BitsCase{"Matching", 2, 4, true},
+    BitsCase{"OwnZero", 0, kAll, false},
+    BitsCase{"OtherZero", kAll, 0, false},
+    BitsCase{"OwnMismatch", 4, 4, false},
+    BitsCase{"OtherMismatch", 2, 2, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CollisionCallback, SwitchingOffForgetsWithoutEndAndOnBeginsAgain)
+{
+    Scene s;
+    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
+    b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
+    s.addBody(rock.get(), Vec2(15, 0));
+    CollisionCallbackList list;
+    StrongPtr<CollisionCallback> cb = s.subscribe(list, self.get());
+    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
+
+    cb->setEnabled(false);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.frame(list, mine, self.get()), Log{});
+    cb->setEnabled(true);
+    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
+}
+
+TEST(CollisionCallback, DeadKeepAliveStopsEventsAndLeavesTheList)
+{
+    Scene s;
+    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock"), watcher = s.object("watcher");
+    b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
+    s.addBody(rock.get(), Vec2(15, 0));
+    CollisionCallbackList list;
+    s.subscribe(list, watcher.get(), "w:");
+    s.subscribe(list, self.get(), "s:");
+
+    // Killed between scan and delivery: its queued begin is dropped.
+    s.world.step(1.0f / 60.0f);
+    list.scan(mine, self.get());
+    watcher->kill();
+    s.log.clear();
+    list.deliver();
+    EXPECT_EQ(s.log, Log{"s:begin:rock"});
+
+    s.frame(list, mine, self.get());
+    EXPECT_EQ(list.callbacks().size(), 1u);
+}
+
+TEST(CollisionCallback, FixturesOfOtherObjectsOnTheSameBodyAreSkipped)
+{
+    Scene s;
+    StrongPtr<GameObject> self = s.object("self"), welded = s.object("welded"), rock = s.object("rock");
+    b2Body* shared = s.addBody(self.get(), Vec2(0, 0));
+    s.addFixture(shared, welded.get(), Vec2(100, 0));
+    s.addBody(rock.get(), Vec2(115, 0));  // touches only the welded piece
+    CollisionCallbackList list;
+    s.subscribe(list, self.get());
+
+    EXPECT_EQ(s.frame(list, shared, self.get()), Log{});
+}
+
+TEST(CollisionCallback, BeginContactIsACopyThatOutlivesTheEngineContact)
+{
+    Scene s;
+    s.world.getWorld()->SetPhysicalBits(1);  // solid, so the contact has points
+    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
+    b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
+    b2Body* other = s.addBody(rock.get(), Vec2(19, 0));
+    CollisionCallbackList list;
+    // The first handler destroys the other body, and with it the engine's
+    // contact, before the second handler reads what it was given.
+    new CollisionCallback(list, kAll, kAll, self, [&](GameObject*, const CollisionContact*) {
+        s.world.getWorld()->DestroyBody(other);
+    });
+    CollisionContact seen;
+    new CollisionCallback(list, kAll, kAll, self, [&](GameObject*, const CollisionContact* c) { seen = *c; });
+
+    s.world.step(1.0f / 60.0f);
+    list.scan(mine, self.get());
+    list.deliver();
+
+    EXPECT_EQ(seen.otherCategories, 1u);
+    EXPECT_GE(seen.pointCount, 1);
+    EXPECT_NEAR(seen.normal.x(), 1.0f, 1e-4f) << "points from own fixture to the other";
+    EXPECT_NEAR(seen.points[0].x(), 10.0f, 1.0f) << "pixels";
+}
+
+}  // namespace
