@@ -98,7 +98,13 @@ TEST(ComponentDef, RegistryReplacesAndKeepsCountsBalanced) {
 TEST(ComponentDef, RegistryLooksUpExactTags) {
     EXPECT_EQ(findDef("Probe"), nullptr);  // tags are case-sensitive
     EXPECT_EQ(findDef("noSuchTag"), nullptr);
-    for (const auto& entry : defRegistry()) EXPECT_EQ(entry.first, entry.second->m_tagName);
+    for (const auto& entry : defRegistry()) {
+        const ComponentDef* def = entry.second.get();
+        EXPECT_EQ(entry.first, def->m_tagName);
+        if (def == Component::MyDef::instance()) continue;
+        EXPECT_EQ(def->m_typeName, def->m_tagName) << entry.first;
+        EXPECT_EQ(def->m_parent, Component::MyDef::instance()) << entry.first;
+    }
 }
 
 TEST(ComponentDef, CategoryBitsDoublePerNewName) {
