@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -84,3 +85,32 @@ bool PropertyCodec<std::string>::read(const TiXmlElement& e, std::string& out) {
 }
 
 void PropertyCodec<std::string>::write(TiXmlElement& e, const std::string& v) { appendText(e, v); }
+
+bool PropertyCodec<Vec2>::read(const TiXmlElement& e, Vec2& out) {
+    std::string text = std::string(elementText(e)).substr(0, 50);
+    out = Vec2(0.0f, 0.0f);
+    bool good = true;
+    int index = 0;
+    size_t pos = 0;
+    while (index < 2) {
+        pos = text.find_first_not_of(", ", pos);
+        if (pos == std::string::npos) break;
+        size_t end = text.find_first_of(", ", pos);
+        std::string token = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        char* stop = nullptr;
+        double v = std::strtod(token.c_str(), &stop);
+        // Not-a-number and infinities would poison positions and velocities downstream.
+        if (stop == token.c_str() || !onlyBlanksFrom(stop) || !std::isfinite(static_cast<float>(v))) {
+            good = false;
+        } else {
+            out[index] = static_cast<float>(v);
+        }
+        ++index;
+        pos = end;
+    }
+    return good;
+}
+
+void PropertyCodec<Vec2>::write(TiXmlElement& e, const Vec2& v) {
+    appendText(e, formatString("%f, %f", v.x(), v.y()));
+}

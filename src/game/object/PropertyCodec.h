@@ -12,6 +12,8 @@
 /// A component class with a value type of its own specialises the codec in its
 /// own header.
 
+#include "object/Matrix.h"
+
 #include <tinyxml.h>
 
 #include <memory>
@@ -59,6 +61,17 @@ struct PropertyCodec<std::string> {
     static const char* kind() { return "text"; }
     static bool read(const TiXmlElement& e, std::string& out);  // the text unchanged
     static void write(TiXmlElement& e, const std::string& v);
+    static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
+
+/// "x, y": the first 50 characters split at commas and spaces, the first two
+/// tokens read as numbers, a missing one as 0. A token that is not a finite
+/// number is malformed and reads as 0.
+template <>
+struct PropertyCodec<Vec2> {
+    static const char* kind() { return "two numbers \"x, y\""; }
+    static bool read(const TiXmlElement& e, Vec2& out);
+    static void write(TiXmlElement& e, const Vec2& v);  // "%f, %f"
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };
 
