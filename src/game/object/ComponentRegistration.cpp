@@ -14,6 +14,7 @@
 
 // Classes of the physics layer.
 #include "physics/CoFilterGroupFamily.h"
+#include "physics/CoWoPhysicalSettings.h"
 
 std::map<std::string, StrongPtr<ComponentDef>>& defRegistry() {
     static std::map<std::string, StrongPtr<ComponentDef>> s;
@@ -153,7 +154,7 @@ void registerAllComponents() {
     // registerDef(CoSpawner::MyDef::instance());
     // registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());
-    // registerDef(CoWoPhysicalSettings::MyDef::instance());
+    registerDef(CoWoPhysicalSettings::MyDef::instance());
 }
 
 // Runs before main: the registry is complete before any template is read.
