@@ -14,6 +14,7 @@
 
 // Classes of the physics layer.
 #include "physics/CoFilterGroupFamily.h"
+#include "physics/CoWoPhysicalSettings.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
@@ -158,7 +159,7 @@ void registerAllComponents() {
     // registerDef(CoSpawner::MyDef::instance());
     // registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());
-    // registerDef(CoWoPhysicalSettings::MyDef::instance());
+    registerDef(CoWoPhysicalSettings::MyDef::instance());
 }
 
 // Runs before main: the registry is complete before any template is read.
