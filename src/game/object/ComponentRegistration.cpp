@@ -15,6 +15,9 @@
 // Classes of the physics layer.
 #include "physics/CoFilterGroupFamily.h"
 
+// Classes of the shape layer.
+#include "shape/CoShapeSource.h"
+
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
@@ -32,7 +35,7 @@ void registerAllComponents() {
     // registerDef(CoLobTargetable::MyDef::instance());
     // registerDef(CoPieceDeathEffect::MyDef::instance());
     // registerDef(CoRandomAnimator::MyDef::instance());
-    // registerDef(CoShapeSource::MyDef::instance());
+    registerDef(CoShapeSource::MyDef::instance());
     // registerDef(CoSplineFollower::MyDef::instance());
     // registerDef(CoSpoolingText::MyDef::instance());
     // registerDef(CoTargetChaser::MyDef::instance());
