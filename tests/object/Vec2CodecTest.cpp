@@ -24,7 +24,7 @@ TEST(Vec2Codec, ReadsTheFirstTwoTokensAtCommasAndSpaces)
         {"nan, 1", 0, 1, false},
         {"1, inf", 1, 0, false},
         {"x, 1", 0, 1, false},
-        {std::string(48, ' ') + "7, 8", 7, 0, true},  // only the first 50 characters count
+        {std::string(48, ' ') + "7, 8", 7, 0, false},  // only the first 50 characters count; the cut is reported
     };
     for (const Vec2Case& c : cases) {
         TiXmlElement e("gravity");

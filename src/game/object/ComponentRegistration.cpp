@@ -11,6 +11,8 @@
 
 // Classes of the object model.
 #include "object/CoPlacement.h"
+#include "object/CoSpawner.h"
+#include "object/CoTimedKill.h"
 
 // Classes of the physics layer.
 #include "physics/CoFilterGroupFamily.h"
@@ -159,8 +161,8 @@ void registerAllComponents() {
     // registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
     // registerDef(CoMine::MyDef::instance());
-    // registerDef(CoSpawner::MyDef::instance());
-    // registerDef(CoTimedKill::MyDef::instance());
+    registerDef(CoSpawner::MyDef::instance());
+    registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());
     registerDef(CoWoPhysicalSettings::MyDef::instance());
 }
