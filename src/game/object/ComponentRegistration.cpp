@@ -11,9 +11,12 @@
 
 // Classes of the object model.
 #include "object/CoPlacement.h"
+#include "object/CoSpawner.h"
+#include "object/CoTimedKill.h"
 
 // Classes of the physics layer.
 #include "physics/CoFilterGroupFamily.h"
+#include "physics/CoWoPhysicalSettings.h"
 
 // Classes of the shape layer.
 #include "shape/CoShapeSource.h"
@@ -158,10 +161,10 @@ void registerAllComponents() {
     // registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
     // registerDef(CoMine::MyDef::instance());
-    // registerDef(CoSpawner::MyDef::instance());
-    // registerDef(CoTimedKill::MyDef::instance());
+    registerDef(CoSpawner::MyDef::instance());
+    registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());
-    // registerDef(CoWoPhysicalSettings::MyDef::instance());
+    registerDef(CoWoPhysicalSettings::MyDef::instance());
 }
 
 // Runs before main: the registry is complete before any template is read.
