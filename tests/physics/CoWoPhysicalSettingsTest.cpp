@@ -66,15 +66,15 @@ TEST(CoWoPhysicalSettings, UnsetGravityKeepsTheWorldsOwn)
     EXPECT_EQ(level.engine().GetPhysicalBits(), 0xFFFFFFFFu);
 }
 
-TEST(CoWoPhysicalSettings, NotANumberGravityIsReportedAndReadAsZero)
+TEST(CoWoPhysicalSettings, NotANumberGravityIsReportedAndIgnored)
 {
     Level level;
     ErrorCapture errors;
     level.startSettings("<woPhysicalSettings><gravity>nan, 5</gravity></woPhysicalSettings>");
-    EXPECT_FALSE(errors.errors().empty());
+    EXPECT_TRUE(errors.saw("is not a number"));
     Vec2 g = level.env->getPhysical()->getGravity();
     EXPECT_EQ(g.x(), 0.0f);
-    EXPECT_NEAR(g.y(), 5.0f, 1e-4f);
+    EXPECT_NEAR(g.y(), 200.0f, 1e-3f) << "the world keeps its own";
 }
 
 TEST(CoWoPhysicalSettings, OutsideAnEnvironmentIsReported)

@@ -64,15 +64,32 @@ struct PropertyCodec<std::string> {
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };
 
-/// "x, y": the first 50 characters split at commas and spaces, the first two
-/// tokens read as numbers, a missing one as 0. A token that is not a finite
-/// number is malformed and reads as 0.
+/// 2-vector: the first 50 characters of the text, split at commas and spaces;
+/// the first two tokens read as numbers, a missing one as 0, further ones ignored.
 template <>
 struct PropertyCodec<Vec2> {
-    static const char* kind() { return "two numbers \"x, y\""; }
+    static const char* kind() { return "two numbers"; }
     static bool read(const TiXmlElement& e, Vec2& out);
     static void write(TiXmlElement& e, const Vec2& v);  // "%f, %f"
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
+
+/// 4-vector: the same with four numbers.
+template <>
+struct PropertyCodec<Vec4> {
+    static const char* kind() { return "four numbers"; }
+    static bool read(const TiXmlElement& e, Vec4& out);
+    static void write(TiXmlElement& e, const Vec4& v);  // "%f, %f, %f, %f"
+    static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
+
+/// 3x3 transform: the transform XML (`readTransformXml`, `writeTransformXml`).
+template <>
+struct PropertyCodec<Mat3> {
+    static const char* kind() { return "a transform"; }
+    static bool read(const TiXmlElement& e, Mat3& out);
+    static void write(TiXmlElement& e, const Mat3& v);
+    static std::unique_ptr<TiXmlElement> schema();
 };
 
 /// Lists: one "entry" child per item, in document order, each read with the
