@@ -16,6 +16,9 @@
 #include "physics/CoFilterGroupFamily.h"
 #include "physics/CoWoPhysicalSettings.h"
 
+// Classes of the shape layer.
+#include "shape/CoShapeSource.h"
+
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
@@ -33,7 +36,7 @@ void registerAllComponents() {
     // registerDef(CoLobTargetable::MyDef::instance());
     // registerDef(CoPieceDeathEffect::MyDef::instance());
     // registerDef(CoRandomAnimator::MyDef::instance());
-    // registerDef(CoShapeSource::MyDef::instance());
+    registerDef(CoShapeSource::MyDef::instance());
     // registerDef(CoSplineFollower::MyDef::instance());
     // registerDef(CoSpoolingText::MyDef::instance());
     // registerDef(CoTargetChaser::MyDef::instance());

@@ -104,7 +104,11 @@ bool readNumbers(const TiXmlElement& e, float* out, int n) {
         const std::string token = text.substr(pos, end - pos);
         char* stop = nullptr;
         out[found++] = static_cast<float>(std::strtod(token.c_str(), &stop));  // atof
-        if (stop == token.c_str() || *stop) good = false;
+        // Not-a-number and infinities would poison positions and velocities downstream.
+        if (stop == token.c_str() || *stop || !std::isfinite(out[found - 1])) {
+            good = false;
+            out[found - 1] = 0;
+        }
         pos = end;
     }
     return good && found > 0;
