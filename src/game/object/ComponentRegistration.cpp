@@ -15,6 +15,7 @@
 #include "object/CoTimedKill.h"
 
 // Classes of the physics layer.
+#include "physics/CoBody.h"
 #include "physics/CoFilterGroupFamily.h"
 #include "physics/CoWoPhysicalSettings.h"
 
@@ -79,7 +80,7 @@ void registerAllComponents() {
     // registerDef(CoTileLineBetween::MyDef::instance());
     // registerDef(CoTrailFx::MyDef::instance());
     // registerDef(CoBalloon::MyDef::instance());
-    // registerDef(CoBody::MyDef::instance());
+    registerDef(CoBody::MyDef::instance());
     // registerDef(CoDebrisManager::MyDef::instance());
     // registerDef(CoDistanceJoint::MyDef::instance());
     registerDef(CoFilterGroupFamily::MyDef::instance());

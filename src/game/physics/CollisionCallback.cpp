@@ -92,6 +92,12 @@ void CollisionCallbackList::scan(b2Body* body, GameObject* self)
     }
 }
 
+void CollisionCallbackList::clear()
+{
+    m_callbacks.clear();
+    m_events.clear();
+}
+
 void CollisionCallbackList::deliver()
 {
     // Handlers may subscribe, switch callbacks or kill objects; the queue they

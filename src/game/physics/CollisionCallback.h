@@ -86,6 +86,10 @@ public:
     /// callback in list order its begins in contact order, then its ends.
     void deliver();
 
+    /// Drops every callback and queued event. A callback usually keeps its own
+    /// object alive while that object holds the body: a dying body lets go here.
+    void clear();
+
     bool empty() const { return m_callbacks.empty(); }
     const std::vector<StrongPtr<CollisionCallback>>& callbacks() const { return m_callbacks; }
     void add(CollisionCallback* callback) { m_callbacks.push_back(StrongPtr<CollisionCallback>(callback)); }
