@@ -2,8 +2,10 @@
 // give either a readable pack or a clean report, never a crash. A pack that
 // reads must also take a new file and read back sound after its update.
 
+#include "engine/Log.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplPack.h"
+#include "platform/MessageBox.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -42,11 +44,16 @@ void readEverything(const std::string& root) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Reports go to the log on stdout; keep the fuzzer's own output readable.
-    if (!std::freopen("/dev/null", "w", stdout)) return 0;
-    setenv("TARNWING_NO_DIALOGS", "1", 1);
-    char name[] = "/tmp/tarnwing-fuzz-XXXXXX";
-    int fd = mkstemp(name);
+    // Reports are expected by the thousand; a sink that drops them keeps them
+    // from piling up and the fuzzer's own output readable.
+    setLogImpl(StrongPtr<LogImpl>(new LogImpl()));
+    // A damaged pack is reported; answering Retry lets the run go on, as a player would.
+    setBoxAnswerForTest(BoxAnswer::Retry);
+    // Packs sync to the disk on every update; memory-backed files keep runs fast.
+    std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    setenv("TMPDIR", folder.c_str(), 1);
+    std::string name = folder + "/tarnwing-fuzz-XXXXXX";
+    int fd = mkstemp(&name[0]);
     if (fd >= 0) close(fd);
     g_path = name;
     std::atexit(removeTemp);

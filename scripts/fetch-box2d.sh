@@ -90,6 +90,9 @@ for p in "${patches[@]}"; do
   patch -d "$scratch" -p1 --quiet --forward <"$p"
 done
 touch "$scratch/.complete"
-rm -rf "$tree"
-mv "$scratch" "$tree"
+# Another checkout may have made the same tree meanwhile; keep the one in use.
+if [ ! -f "$tree/.complete" ]; then
+  rm -rf "$tree"
+  mv "$scratch" "$tree"
+fi
 echo "fetch-box2d: patched Box2D $version in $tree"

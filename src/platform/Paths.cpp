@@ -45,7 +45,8 @@ std::string tempFolder() {
 
 std::FILE* makeTempFile(const std::string& prefix, std::string& pathOut) {
     std::string name = prefix + "XXXXXX";
-    int fd = mkstemp(&name[0]);
+    // Not inherited by processes we start (the data build runs tools).
+    int fd = mkostemp(&name[0], O_CLOEXEC);
     if (fd < 0) return nullptr;
     std::FILE* f = fdopen(fd, "w+b");
     if (!f) {

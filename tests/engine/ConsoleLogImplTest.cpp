@@ -86,10 +86,19 @@ private:
     uint16_t m_port = 0;
 };
 
-// Every test leaves the console as it found it: no sink, no connection.
+// Each test starts with no sink and no connection, and puts the test main's
+// sink back afterwards.
 class ConsoleTest : public ::testing::Test {
 protected:
-    void TearDown() override { consoleShutdownForTest(); }
+    void SetUp() override {
+        m_previous = logImpl();
+        setLogImpl(StrongPtr<LogImpl>());
+    }
+    void TearDown() override {
+        consoleShutdownForTest();
+        setLogImpl(m_previous);
+    }
+    StrongPtr<LogImpl> m_previous;
 };
 
 // A free port with nobody listening on it.

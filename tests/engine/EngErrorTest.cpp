@@ -20,14 +20,16 @@ struct RecordingSink : LogImpl {
 class EngErrorTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_previous = logImpl();
         m_sink = new RecordingSink;
         setLogImpl(m_sink);
         setBoxAnswerForTest(BoxAnswer::Retry);
     }
     void TearDown() override {
-        setBoxAnswerForTest(std::nullopt);
-        setLogImpl(StrongPtr<LogImpl>());
+        setBoxAnswerForTest(BoxAnswer::Retry);  // what the test main sets for every test
+        setLogImpl(m_previous);
     }
+    StrongPtr<LogImpl> m_previous;
     StrongPtr<RecordingSink> m_sink;
 };
 

@@ -1,7 +1,9 @@
 #include "engine/Clock.h"
 #include "engine/FrameLoop.h"
 #include "engine/Input.h"
+#include "flow/GameFrame.h"
 #include "object/Env.h"
+#include "object/GameObject.h"
 #include "render/WoGraphical.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,30 @@ TEST(FrameLoopTest, HeldKeysSetHowFarAFrameAdvancesTheClock) {
     StrongPtr<Env> env = new Env();
     simulate(*env, dt);
     EXPECT_FLOAT_EQ(env->m_time, dt);
+}
+
+// The fast-forward button runs five steps a frame while its holder lives.
+TEST(FrameLoopTest, FastForwardLastsWhileItsHolderLives) {
+    const float dt = 0.5f;
+    initInput();
+    StrongPtr<GameObject> hud = new GameObject();
+    g_fastForwardHolder = hud;
+    StrongPtr<Env> env = new Env();
+    simulate(*env, dt);
+    EXPECT_FLOAT_EQ(env->m_time, 5 * dt);
+
+    keyDown(kKeyFreeze);  // F12 wins over fast-forward
+    simulate(*env, dt);
+    EXPECT_FLOAT_EQ(env->m_time, 5 * dt);
+    keyUp(kKeyFreeze);
+
+    hud->kill();
+    simulate(*env, dt);
+    EXPECT_FLOAT_EQ(env->m_time, 6 * dt);
+
+    g_fastForwardHolder = nullptr;
+    simulate(*env, dt);
+    EXPECT_FLOAT_EQ(env->m_time, 7 * dt);
 }
 
 TEST(FrameLoopTest, DepthBiasHandsOutThenAdvances) {
@@ -116,8 +142,7 @@ TEST(EnvTest, LayersAreMadeOnceWithTheDefaultView) {
     EXPECT_EQ(env->getLayer("default"), world);
     EXPECT_NE(env->getLayer("ui"), world);
     EXPECT_EQ(world->m_env, env.get());
-    EXPECT_FLOAT_EQ(world->m_viewCenter[0], 960);
-    EXPECT_FLOAT_EQ(world->m_viewCenter[1], 540);
+    EXPECT_EQ(world->m_viewCenter, Vec2(960, 540));
     EXPECT_FLOAT_EQ(world->m_viewScale, 1);
     env->m_time = 3.5f;
     env->resetTime();

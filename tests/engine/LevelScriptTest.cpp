@@ -1,5 +1,10 @@
 #include "engine/LevelScript.h"
 
+#include "engine/Config.h"
+#include "fs/FsTestSupport.h"
+#include "fs/MountImplFopen.h"
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +30,7 @@ std::string blocksOf(const LevelScriptMap& scripts, const std::string& name) {
 }  // namespace
 
 TEST(ParseLevelScripts, ASectionWithMusicAndOneBlock) {
+    LogCapture log;
     LevelScriptMap scripts = parse("[level1]\n=music:calm\n-Captain\nHello\nThere\n");
     ASSERT_EQ(scripts.size(), 1u);
     const LevelScript& level = *scripts.at("level1");
@@ -32,9 +38,11 @@ TEST(ParseLevelScripts, ASectionWithMusicAndOneBlock) {
     EXPECT_EQ(level.m_music, "calm");
     EXPECT_EQ(level.m_images, "");
     EXPECT_EQ(blocksOf(scripts, "level1"), "captain:Hello\nThere\n");
+    EXPECT_TRUE(log.lines("script").empty());
 }
 
 TEST(ParseLevelScripts, FileForms) {
+    LogCapture log;
     struct Case {
         const char* bytes;
         const char* section;
@@ -62,10 +70,49 @@ TEST(ParseLevelScripts, FileForms) {
 }
 
 TEST(ParseLevelScripts, Properties) {
+    LogCapture log;
     LevelScriptMap scripts =
         parse("[a]\n=images:\n=music:storm\n=other:x\n= music:no\n[b]\n=images:one, two\n=music:x\n=music:y");
     EXPECT_EQ(scripts.at("a")->m_images, "");
     EXPECT_EQ(scripts.at("a")->m_music, "storm");
     EXPECT_EQ(scripts.at("b")->m_images, "one, two");
     EXPECT_EQ(scripts.at("b")->m_music, "y");
+}
+
+TEST(ParseLevelScripts, EveryLineLeftOutIsLogged) {
+    LogCapture log;
+    parse("-k\n=music:x\norphan\n[a\nloose\n-k\nbad \xff\nsay $(x\n");
+    EXPECT_EQ(log.lines("script"), (std::vector<std::string>{
+                                        "test line 1: block before the first section, ignored",
+                                        "test line 2: property before the first section, ignored",
+                                        "test line 3: text outside any block of its section, ignored",
+                                        "test line 4: section name without \"]\"",
+                                        "test line 5: text outside any block of its section, ignored",
+                                        "test line 7: not valid UTF-8, skipped",
+                                        "test line 8: \"$(\" without \")\"",
+                                    }));
+}
+
+TEST_F(FsTest, TheShippedEnglishScriptLoadsOnce) {
+    LogCapture log;
+    fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
+    ScratchFolder settings;
+    fs::mount("/config", new fs::MountImplFopen(settings.path()));
+    g_config = StrongPtr<Config>(new Config("/config/config.xml"));
+    g_config->setString("language", "en");
+    resetLevelScriptsForTests();
+
+    LevelScript* level = findLevelScript("level1");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->m_music, "theme");
+    EXPECT_EQ(level->m_images, "captain, gunner");
+    ASSERT_EQ(level->m_blocks.size(), 3u);
+    EXPECT_EQ(level->m_blocks[0]->m_key, "captain");
+    EXPECT_EQ(level->m_blocks[0]->m_text, "Right, crew. That ship has been\nfollowing us since dawn.\n");
+    EXPECT_NE(findLevelScript("level1cutscene"), nullptr);
+    EXPECT_EQ(findLevelScript("level2"), nullptr);
+    EXPECT_EQ(log.lines("script"), (std::vector<std::string>{"loading script for first time"}));
+
+    resetLevelScriptsForTests();
+    g_config.reset();
 }

@@ -1,6 +1,13 @@
 #include "engine/Localize.h"
 
+#include "engine/Config.h"
+#include "fs/FsTestSupport.h"
+#include "fs/MountImplFopen.h"
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -13,6 +20,7 @@ StringMap parse(const std::string& bytes) {
 }  // namespace
 
 TEST(ParseStringTable, KeysValuesAndContinuationLines) {
+    LogCapture log;
     StringMap table = parse("title = Hello\nworld\r\nsub = a\\=b\n");
     EXPECT_EQ(table.size(), 2u);
     EXPECT_EQ(table["title"], "Hello\nworld");
@@ -20,6 +28,7 @@ TEST(ParseStringTable, KeysValuesAndContinuationLines) {
 }
 
 TEST(ParseStringTable, LineForms) {
+    LogCapture log;
     struct Case {
         const char* bytes;
         const char* key;
@@ -43,15 +52,19 @@ TEST(ParseStringTable, LineForms) {
 }
 
 TEST(ParseStringTable, BadLinesLoadWhatTheyCan) {
+    LogCapture log;
     // A line of invalid UTF-8 is skipped; an unterminated key is kept as text.
     StringMap table = parse("a = ok\nb = bad \xff\xfe here\nc = $(open\nd = fine");
     EXPECT_EQ(table["a"], "ok");
     EXPECT_EQ(table.count("b"), 0u);
     EXPECT_EQ(table["c"], "$(open");
     EXPECT_EQ(table["d"], "fine");
+    EXPECT_EQ(log.lines("localize"), (std::vector<std::string>{"test line 2: not valid UTF-8, skipped",
+                                                               "test line 3: \"$(\" without \")\" in the text of c"}));
 }
 
 TEST(LocalizeWith, ExpandsKeys) {
+    LogCapture log;
     StringMap table = {{"name", "Tarnwing"},     {"greet", "Hello $(name)!"}, {"deep", "<$(greet)>"},
                        {"quit", "Quit"},         {"empty", ""},               {"", "blank"},
                        {"x", "from table"}};
@@ -82,14 +95,18 @@ TEST(LocalizeWith, ExpandsKeys) {
 }
 
 TEST(LocalizeWith, SelfReferenceStopsAtTheDepthBound) {
+    LogCapture log;
     StringMap table = {{"loop", "a$(loop)"}, {"ping", "$(pong)p"}, {"pong", "$(ping)q"}};
     EXPECT_EQ(localizeWith("$(loop)", nullptr, table), std::string(kMaxKeyDepth, 'a'));
     std::string pingPong = localizeWith("$(ping)", nullptr, table);
     EXPECT_LE(pingPong.size(), static_cast<size_t>(kMaxKeyDepth));
     EXPECT_EQ(pingPong.back(), 'p');
+    // One line per expansion that hit the bound, not one per level.
+    EXPECT_EQ(log.lines("localize").size(), 2u);
 }
 
 TEST(LocalizeWith, ExplosiveTablesStayBounded) {
+    LogCapture log;
     // Every level repeats the next ten times: 10^12 leaves without the budget.
     StringMap table;
     for (int level = 0; level < 12; ++level) {
@@ -106,6 +123,7 @@ TEST(LocalizeWith, ExplosiveTablesStayBounded) {
 }
 
 TEST(LocalizeWith, LongOutputIsCutAtACharacterBoundary) {
+    LogCapture log;
     StringMap table = {{"e", "\xc3\xa9"}};  // two bytes each
     std::string text = "x";
     for (int i = 0; i < 6000; ++i) text += "$(e)";
@@ -132,4 +150,61 @@ TEST(ChooseLanguageCode, OnlyTwoLowerCaseLettersComeFromTheSetting) {
         EXPECT_EQ(chooseLanguageCode(c.setting, c.locale, &rejected), c.expected) << c.setting;
         EXPECT_EQ(rejected, c.rejected) << c.setting;
     }
+}
+
+namespace {
+
+// String tables on a scratch "/assets" and settings on a scratch "/config".
+class StringTableTest : public FsTest {
+protected:
+    void SetUp() override {
+        FsTest::SetUp();
+        fs::mount("/assets", new fs::MountImplFopen(m_data.at("assets")));
+        fs::mount("/config", new fs::MountImplFopen(m_data.at("config")));
+        g_config = StrongPtr<Config>(new Config("/config/config.xml"));
+        setenv("LANGUAGE", "de_DE", 1);
+        resetStringTableForTests();
+    }
+    void TearDown() override {
+        resetStringTableForTests();
+        unsetenv("LANGUAGE");
+        g_config.reset();
+        FsTest::TearDown();
+    }
+    LogCapture m_log;
+    ScratchFolder m_data;
+};
+
+}  // namespace
+
+TEST_F(StringTableTest, TheLanguageSettingPicksTheFile) {
+    m_data.write("assets/text/frStrings.txt", "quit = Quitter");
+    m_data.write("assets/text/geStrings.txt", "quit = Beenden");
+    g_config->setString("language", "fr");
+    EXPECT_EQ(localize("$(quit)"), "Quitter");
+}
+
+TEST_F(StringTableTest, WithoutAUsableSettingTheLocaleDecides) {
+    m_data.write("assets/text/geStrings.txt", "quit = Beenden");
+    m_data.write("Strings.txt", "quit = escaped");
+    g_config->setString("language", "/..");
+    EXPECT_EQ(languageCode(), "ge");
+    EXPECT_EQ(m_log.lines("localize"),
+              (std::vector<std::string>{"setting \"language\" is not a two-letter lower-case code, using ge"}));
+    EXPECT_EQ(localize("$(quit)!"), "Beenden!");
+}
+
+TEST_F(StringTableTest, AMissingTableExpandsEveryKeyToNothing) {
+    g_config->setString("language", "zz");
+    EXPECT_TRUE(StringTable().empty());
+    EXPECT_EQ(localize("[$(quit)]"), "[]");
+}
+
+TEST_F(StringTableTest, TheShippedEnglishTableExpands) {
+    fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
+    g_config->setString("language", "en");
+    StringMap arguments = {{"name", "$(pieceCannon)"}};
+    EXPECT_EQ(localize("$(unlockPiece)", &arguments), "New piece: Cannon");
+    EXPECT_EQ(localize("$(optionsQuit)"), "Quit");
+    EXPECT_EQ(StringTable().at("credits"), "Tarnwing\nmade by its own small crew");
 }

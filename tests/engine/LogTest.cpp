@@ -20,13 +20,15 @@ struct RecordingSink : LogImpl {
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_previous = logImpl();
         m_sink = new RecordingSink;
         setLogImpl(m_sink);
         errorHistory().clear();
     }
-    void TearDown() override { setLogImpl(StrongPtr<LogImpl>()); }
+    void TearDown() override { setLogImpl(m_previous); }
     Lines& lines() { return m_sink->lines; }
 
+    StrongPtr<LogImpl> m_previous;
     StrongPtr<RecordingSink> m_sink;
 };
 

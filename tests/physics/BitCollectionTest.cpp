@@ -1,6 +1,6 @@
 #include "physics/BitCollection.h"
 
-#include "EngErrorCapture.h"
+#include "object/ErrorCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(BitCollection, BitCollectionXml, ::testing::Values(
 
 TEST(BitCollection, EmptyNameIsReportedAndIgnored)
 {
-    EngErrorCapture errors;
+    ErrorCapture errors;
     EXPECT_EQ(readXml("<collideWith><entry/><remove> </remove></collideWith>").setBits, 0u);
     EXPECT_TRUE(errors.saw("<entry> in <collideWith> has no bit name"));
 }
@@ -129,7 +129,7 @@ typedef BitCollection<struct OverflowTestTag, unsigned int> OverflowBits;
 TEST(BitCollection, ThirtyThirdNameSharesBitZeroAndIsReported)
 {
     for (int i = 0; i < 32; ++i) OverflowBits::bitIndex("name" + std::to_string(i));
-    EngErrorCapture errors;
+    ErrorCapture errors;
     unsigned bit = OverflowBits::bitOf("name32");
     EXPECT_EQ(bit, OverflowBits::bitOf("name0"));
     EXPECT_EQ(bit, 1u);

@@ -7,6 +7,8 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -170,6 +172,79 @@ TEST(WoPhysical, DestroyWorldDeletesTheEngineWorld)
     world.destroyWorld();
     EXPECT_EQ(world.getWorld(), nullptr);
     world.step(1.0f / 60.0f);  // a torn-down world no longer steps
+}
+
+}  // namespace
+
+namespace {
+
+b2Body* addGroupedBox(WoPhysical& world, GameObject* object, Vec2 pixels, int16 group)
+{
+    b2Body* body = addBox(world, object, pixels);
+    b2Filter filter = body->GetFixtureList()->GetFilterData();
+    filter.groupIndex = group;
+    body->GetFixtureList()->SetFilterData(filter);
+    return body;
+}
+
+struct SkipCase {
+    std::string name;
+    int skipGroup;
+    std::string found;  // names of the objects found, in name order
+};
+
+class WoPhysicalQuery : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(WoPhysicalQuery, GroupSkipLeavesOutOnlyTheGivenNonPositiveGroup)
+{
+    const SkipCase& tc = GetParam();
+    WoPhysical world;
+    StrongPtr<GameObject> a(new GameObject), b(new GameObject), c(new GameObject);
+    addGroupedBox(world, a.get(), Vec2(0.0f, 0.0f), 0);
+    addGroupedBox(world, b.get(), Vec2(30.0f, 0.0f), -3);
+    addGroupedBox(world, c.get(), Vec2(60.0f, 0.0f), 5);
+    addGroupedBox(world, c.get(), Vec2(70.0f, 0.0f), 5);  // a second fixture of c
+    addGroupedBox(world, a.get(), Vec2(500.0f, 0.0f), 0);  // outside the box
+
+    std::vector<GameObject*> out;
+    world.queryBox(Vec2(-20.0f, -20.0f), Vec2(100.0f, 20.0f), tc.skipGroup, out);
+
+    std::string found;
+    for (GameObject* o : {a.get(), b.get(), c.get()}) {
+        long n = std::count(out.begin(), out.end(), o);
+        EXPECT_LE(n, 1) << "each object once";
+        if (n) found += o == a.get() ? "a" : o == b.get() ? "b" : "c";
+    }
+    EXPECT_EQ(found, tc.found);
+    EXPECT_TRUE(std::is_sorted(out.begin(), out.end())) << "ascending address";
+}
+
+INSTANTIATE_TEST_SUITE_P(WoPhysical, WoPhysicalQuery, ::testing::Values(
+    SkipCase{"PositiveKeepsAll", 100, "abc"},
+    SkipCase{"PositiveEqualGroupStillKept", 5, "abc"},
+    SkipCase{"ZeroSkipsUngrouped", 0, "bc"},
+    SkipCase{"NegativeSkipsThatGroup", -3, "ac"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PhysicsUnits, BodyTransformsBecomePixelMatricesAndBack)
+{
+    b2Transform xf(b2Vec2(1.0f, 2.0f), b2Rot(0.5f));
+    Mat3 m = bodyToMatrix(xf);
+    EXPECT_NEAR(m(0, 2), 40.0f, 1e-4f);
+    EXPECT_NEAR(m(1, 2), 80.0f, 1e-4f);
+    EXPECT_NEAR(m(0, 0), std::cos(0.5f), 1e-6f);
+    EXPECT_NEAR(m(1, 0), std::sin(0.5f), 1e-6f);
+    EXPECT_NEAR(m(0, 1), -std::sin(0.5f), 1e-6f);
+    EXPECT_NEAR(m.getAngle(), 0.5f, 1e-6f) << "the game's angle is the engine's";
+
+    b2Transform back = matrixToBody(m);
+    EXPECT_NEAR(back.p.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(back.p.y, 2.0f, 1e-6f);
+    EXPECT_NEAR(back.q.GetAngle(), 0.5f, 1e-6f);
+
+    Mat3 scaled = Mat3::multiply(Mat3::translation(Vec2(40.0f, 0.0f)), Mat3::scale(Vec2(3.0f, 3.0f)));
+    EXPECT_NEAR(matrixToBody(scaled).q.GetAngle(), 0.0f, 1e-6f) << "scale is not the body's";
+    EXPECT_NEAR(matrixToBody(scaled).p.x, 1.0f, 1e-6f);
 }
 
 }  // namespace

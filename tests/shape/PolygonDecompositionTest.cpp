@@ -1,6 +1,8 @@
 #include "shape/PolygonDecomposition.h"
 #include "shape/ShapePoly.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -169,4 +171,15 @@ TEST(PolygonDecomposition, ShapePolyAreaIsTheFirstRingAlone) {
     none->rebuild();
     EXPECT_EQ(none->area(), 0.0f);
     EXPECT_TRUE(none->pieces().empty());
+}
+
+TEST(PolygonDecomposition, ShapePolyReportsAnOutlineItCannotDecompose) {
+    LogCapture errors("error");
+    StrongPtr<ShapePoly> bowtie(new ShapePoly);
+    bowtie->setRings({{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -10}}});
+    bowtie->rebuild();
+    EXPECT_TRUE(bowtie->pieces().empty());
+    EXPECT_TRUE(errors.saw("rings cross each other"));
+    // Such a shape still answers queries without hanging.
+    bowtie->randomPoint();
 }

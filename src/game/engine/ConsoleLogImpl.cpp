@@ -129,19 +129,26 @@ void ConsoleLogImpl::write(const char* channel, const char* text) {
         printLine(channel, channelLength, text, textLength);
         return;
     }
+    bool queued = false;
     if (c.droppedSinceNote) {
         const std::string note = droppedNote(c.droppedSinceNote);
-        if (c.ring.tryWrite("log", 3, note.data(), note.size())) c.droppedSinceNote = 0;
+        if (c.ring.tryWrite("log", 3, note.data(), note.size())) {
+            c.droppedSinceNote = 0;
+            queued = true;
+        }
     }
     // A full ring drops the new line: unread lines are never overwritten and
     // the caller never waits for the listener.
     if (c.droppedSinceNote || !c.ring.tryWrite(channel, channelLength, text, textLength)) {
         ++c.droppedSinceNote;
         ++c.droppedTotal;
-        return;
+    } else {
+        queued = true;
     }
-    c.senderIdle = false;
-    c.wake.notify_all();
+    if (queued) {
+        c.senderIdle = false;
+        c.wake.notify_all();
+    }
 }
 
 void buildConsoleLogMessages(const std::string& channel, const std::string& text, std::string& out) {

@@ -1,5 +1,6 @@
 #include "engine/Display.h"
 
+#include "engine/Config.h"
 #include "engine/EngError.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -7,12 +8,12 @@
 
 #include <string>
 
-float g_windowSize[2] = {0, 0};
-float g_viewportPos[2] = {0, 0};
-float g_viewportSize[2] = {0, 0};
-const int g_gameSize[2] = {1920, 1080};
-float g_pixelScale[2] = {1, 1};
-float g_invPixelScale[2] = {1, 1};
+Vec2 g_windowSize;
+Vec2 g_viewportPos;
+Vec2 g_viewportSize;
+const Matrix<int, 2, 1> g_gameSize(1920, 1080);
+Vec2 g_pixelScale(1, 1);
+Vec2 g_invPixelScale(1, 1);
 bool g_quitRequested = false;
 
 namespace {
@@ -20,14 +21,11 @@ namespace {
 const float kWideRatio = 1.7777778f;  // 16:9
 const float kTallRatio = 0.5625f;     // 9:16
 
-// Display settings. Until the settings store exists these are the defaults
-// and nothing is stored.
-bool settingFullScreen() { return false; }
+bool settingFullScreen() { return g_config->getBool("fullScreen", false); }
 void settingScreenSize(int& w, int& h) {
-    w = 1280;
-    h = 720;
+    w = g_config->getInt("screenSize.x", 1280);
+    h = g_config->getInt("screenSize.y", 720);
 }
-void storeScreenSize(int, int) {}
 
 // The size the window should have: the primary display in full screen, else
 // the stored size.
@@ -41,7 +39,7 @@ void wantedWindowSize(bool fullScreen, int& x, int& y, int& w, int& h) {
 class DisplayEvents : public platform::WindowEventHandler {
 public:
     void onCloseRequested() override { g_quitRequested = true; }
-    void onClientResized(int width, int height) override { setScreenSize(float(width), float(height)); }
+    void onClientResized(int width, int height) override { setScreenSize(Vec2(float(width), float(height))); }
     void onKey(int keyCode, bool pressed) override {
         if (pressed) {
             keyDown(keyCode);
@@ -55,8 +53,7 @@ public:
 
 Letterbox computeLetterbox(float w, float h) {
     Letterbox box;
-    box.size[0] = w;
-    box.size[1] = h;
+    box.size = Vec2(w, h);
     float ratio = w / h;
     if (ratio > kWideRatio) {
         float excess = w - kWideRatio * h;
@@ -67,24 +64,24 @@ Letterbox computeLetterbox(float w, float h) {
         box.pos[1] = float(int(excess * 0.5f));
         box.size[1] = h - excess;
     }
-    box.pixelScale = box.size[0] / float(g_gameSize[0]);
+    box.pixelScale = box.size.x() / float(g_gameSize.x());
     return box;
 }
 
-void setScreenSize(float w, float h) {
+void setScreenSize(const Vec2& size) {
     // A minimised window reports no area; keep the last letterbox rather than
     // divide by zero, and keep the stored size.
-    if (!(w > 0 && h > 0)) return;
-    g_windowSize[0] = w;
-    g_windowSize[1] = h;
-    Letterbox box = computeLetterbox(w, h);
-    for (int i = 0; i < 2; ++i) {
-        g_viewportPos[i] = box.pos[i];
-        g_viewportSize[i] = box.size[i];
-        g_pixelScale[i] = box.pixelScale;
-        g_invPixelScale[i] = 1.0f / box.pixelScale;
+    if (!(size.x() > 0 && size.y() > 0)) return;
+    g_windowSize = size;
+    Letterbox box = computeLetterbox(size.x(), size.y());
+    g_viewportPos = box.pos;
+    g_viewportSize = box.size;
+    g_pixelScale = Vec2(box.pixelScale, box.pixelScale);
+    g_invPixelScale = Vec2(1.0f / box.pixelScale, 1.0f / box.pixelScale);
+    if (!settingFullScreen()) {
+        g_config->setInt("screenSize.x", int(size.x()));
+        g_config->setInt("screenSize.y", int(size.y()));
     }
-    if (!settingFullScreen()) storeScreenSize(int(w), int(h));
 }
 
 bool initDisplay(bool show) {
@@ -102,8 +99,7 @@ bool initDisplay(bool show) {
     wantedWindowSize(fullScreen, desc.x, desc.y, desc.width, desc.height);
     desc.borderless = fullScreen;
     desc.show = show;
-    g_windowSize[0] = float(desc.width);
-    g_windowSize[1] = float(desc.height);
+    g_windowSize = Vec2(float(desc.width), float(desc.height));
 
     platform::WindowResult result = platform::openWindow(desc);
     if (!result.ok) {
@@ -119,7 +115,7 @@ bool initDisplay(bool show) {
     // manager); the letterbox follows what it got.
     int w = 0, h = 0;
     platform::windowClientSize(w, h);
-    setScreenSize(float(w), float(h));
+    setScreenSize(Vec2(float(w), float(h)));
     return true;
 }
 
@@ -127,8 +123,7 @@ void applyDisplaySettings() {
     bool fullScreen = settingFullScreen();
     int x, y, w, h;
     wantedWindowSize(fullScreen, x, y, w, h);
-    g_windowSize[0] = float(w);
-    g_windowSize[1] = float(h);
+    g_windowSize = Vec2(float(w), float(h));
     if (!fullScreen) {
         // Windowed: keep the stored client size, just off the screen corner.
         x = 80;

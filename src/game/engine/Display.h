@@ -6,26 +6,28 @@
 /// display at its current resolution; the display mode is never changed.
 /// Main thread only.
 
+#include "object/Matrix.h"
+
 /// Client size in pixels, from the last `setScreenSize`.
-extern float g_windowSize[2];
+extern Vec2 g_windowSize;
 /// Lower-left corner of the letterboxed viewport, whole pixels.
-extern float g_viewportPos[2];
+extern Vec2 g_viewportPos;
 /// Size of the letterboxed viewport in pixels.
-extern float g_viewportSize[2];
+extern Vec2 g_viewportSize;
 /// The game area in game units; constant.
-extern const int g_gameSize[2];
+extern const Matrix<int, 2, 1> g_gameSize;
 /// Viewport pixels per game unit (same in both components).
-extern float g_pixelScale[2];
+extern Vec2 g_pixelScale;
 /// Game units per viewport pixel.
-extern float g_invPixelScale[2];
+extern Vec2 g_invPixelScale;
 /// Set when the window was asked to close; ends the main loop.
 extern bool g_quitRequested;
 
 /// Where the game area goes in a client area of a given size.
 struct Letterbox {
-    float pos[2] = {0, 0};   ///< lower-left corner, whole pixels
-    float size[2] = {0, 0};  ///< pixels
-    float pixelScale = 0;    ///< size[0] / 1920
+    Vec2 pos;               ///< lower-left corner, whole pixels
+    Vec2 size;              ///< pixels
+    float pixelScale = 0;   ///< size.x / 1920
 };
 
 /// The 16:9 letterbox of a w by h client area; both must be above 0. A ratio
@@ -35,7 +37,7 @@ Letterbox computeLetterbox(float w, float h);
 /// Takes a new client size: letterbox, pixel scale, and, when windowed, the
 /// stored "screenSize.x"/"screenSize.y". An empty size (a minimised window)
 /// changes nothing.
-void setScreenSize(float w, float h);
+void setScreenSize(const Vec2& size);
 
 /// Opens the window with its OpenGL context made current. False when no
 /// window could be made (the reason has been reported).

@@ -1,6 +1,7 @@
 #include "engine/FrameLoop.h"
 
 #include "engine/Clock.h"
+#include "engine/Config.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -55,11 +56,11 @@ void logFrameStats(uint32_t now) {
 void renderPass(Env& env) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     resetDepthBias();
-    glViewport(int(g_viewportPos[0]), int(g_viewportPos[1]), int(g_viewportSize[0]), int(g_viewportSize[1]));
+    glViewport(int(g_viewportPos.x()), int(g_viewportPos.y()), int(g_viewportSize.x()), int(g_viewportSize.y()));
     // Takes effect with the next frame's clear.
     glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
     // y grows downwards; one unit is one game unit.
-    orthoMatrix(0, float(g_gameSize[0]), float(g_gameSize[1]), 0, -1, 1, g_renderManager->m_projection);
+    g_renderManager->m_projection = orthoMatrix(0, float(g_gameSize.x()), float(g_gameSize.y()), 0, -1, 1);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
@@ -68,8 +69,7 @@ void renderPass(Env& env) {
     env.getLayer("ui")->render();
     // "new" draws over the world with the world's camera.
     WoGraphical* overlay = env.getLayer("new");
-    overlay->m_viewCenter[0] = world->m_viewCenter[0];
-    overlay->m_viewCenter[1] = world->m_viewCenter[1];
+    overlay->m_viewCenter = world->m_viewCenter;
     overlay->m_viewScale = world->m_viewScale;
     overlay->render();
     g_renderManager->flush();
@@ -140,7 +140,7 @@ void runFrame() {
 }
 
 void mainLoop() {
-    g_mouseControl = true;
+    g_mouseControl = g_config->getBool("mouseControl", true);
     while (!g_quitRequested) {
         runFrame();
         swapBuffers();

@@ -1,14 +1,19 @@
 #include "engine/LevelScript.h"
 
 #include "engine/EngError.h"
+#include "engine/Localize.h"
 #include "engine/Log.h"
 #include "engine/TextLines.h"
 
 #include <cctype>
+#include <memory>
 
 namespace {
 
 const char* const kLogChannel = "script";
+
+// Loaded at the first request and kept for the life of the process.
+std::unique_ptr<LevelScriptMap> g_levelScripts;
 
 void logAt(const std::string& sourceName, int line, const char* what) {
     logText(kLogChannel, formatMessage("%s line %d: %s", sourceName.c_str(), line, what).c_str());
@@ -82,4 +87,29 @@ void parseLevelScripts(const std::string& bytes, LevelScriptMap& scripts, const 
             break;
         }
     }
+}
+
+const LevelScriptMap& levelScripts() {
+    if (!g_levelScripts) {
+        logText(kLogChannel, "loading script for first time");
+        g_levelScripts = std::make_unique<LevelScriptMap>();
+        std::string path = formatMessage("/assets/text/%sScript.txt", languageCode().c_str());
+        std::string bytes;
+        if (readWholeFile(path, bytes)) {
+            parseLevelScripts(bytes, *g_levelScripts, path);
+        } else {
+            logText(kLogChannel, formatMessage("no script file %s", path.c_str()).c_str());
+        }
+    }
+    return *g_levelScripts;
+}
+
+LevelScript* findLevelScript(const std::string& name) {
+    const LevelScriptMap& scripts = levelScripts();
+    auto found = scripts.find(name);
+    return found == scripts.end() ? nullptr : found->second.get();
+}
+
+void resetLevelScriptsForTests() {
+    g_levelScripts.reset();
 }

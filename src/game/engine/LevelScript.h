@@ -42,3 +42,5 @@ void parseLevelScripts(const std::string& bytes, LevelScriptMap& scripts, const 
 const LevelScriptMap& levelScripts();
 /// The section of that name, or null.
 LevelScript* findLevelScript(const std::string& name);
+/// Forgets the loaded scripts, so the next request loads them again. For tests.
+void resetLevelScriptsForTests();

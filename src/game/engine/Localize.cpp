@@ -1,12 +1,20 @@
 #include "engine/Localize.h"
 
+#include "engine/Config.h"
 #include "engine/EngError.h"
 #include "engine/Log.h"
 #include "engine/TextLines.h"
+#include "fs/FileSystem.h"
+#include "platform/Locale.h"
+
+#include <memory>
 
 namespace {
 
 const char* const kLogChannel = "localize";
+
+// Loaded at the first expansion and kept: a language change takes effect at the next start.
+std::unique_ptr<StringMap> g_stringTable;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
@@ -108,6 +116,36 @@ std::string chooseLanguageCode(const std::string& setting, const std::string& lo
     return valid ? setting : gameLanguageFromLocale(localeCode);
 }
 
+std::string languageCode() {
+    std::string setting = g_config ? g_config->getString("language", "") : std::string();
+    bool rejected = false;
+    std::string code = chooseLanguageCode(setting, userLanguageCode(), &rejected);
+    if (rejected) {
+        logText(kLogChannel, formatMessage("setting \"language\" is not a two-letter lower-case code, using %s",
+                                           code.c_str())
+                                 .c_str());
+    }
+    return code;
+}
+
+const StringMap& StringTable() {
+    if (!g_stringTable) {
+        g_stringTable = std::make_unique<StringMap>();
+        std::string path = formatMessage("/assets/text/%sStrings.txt", languageCode().c_str());
+        std::string bytes;
+        if (readWholeFile(path, bytes)) {
+            parseStringTable(bytes, *g_stringTable, path);
+        } else {
+            logText(kLogChannel, formatMessage("no string table %s: text keys expand to nothing", path.c_str()).c_str());
+        }
+    }
+    return *g_stringTable;
+}
+
+void resetStringTableForTests() {
+    g_stringTable.reset();
+}
+
 void parseStringTable(const std::string& bytes, StringMap& table, const std::string& sourceName) {
     std::string key;  // carries over from line to line; lines before the first key go to ""
     for (const TextLine& line : splitTextLines(bytes)) {
@@ -139,6 +177,10 @@ void parseStringTable(const std::string& bytes, StringMap& table, const std::str
         }
         appendLineValue(table, key, segment);
     }
+}
+
+std::string localize(const std::string& text, const StringMap* local) {
+    return localizeWith(text, local, StringTable());
 }
 
 std::string localizeWith(const std::string& text, const StringMap* local, const StringMap& table) {

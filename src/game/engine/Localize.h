@@ -20,6 +20,10 @@ constexpr int kMaxKeyDepth = 16;
 /// the work of tables whose entries each repeat another entry many times.
 constexpr int kMaxKeyLookups = 10000;
 
+/// The two-letter code of the current language, by `chooseLanguageCode` from the
+/// setting "language" and the user's locale; a refused setting is logged.
+std::string languageCode();
+
 /// The language code from the setting "language" and the user's locale language:
 /// the setting when it is two lower-case letters (it becomes part of a file path,
 /// so nothing else is let in), else the locale mapped by `gameLanguageFromLocale`.
@@ -30,6 +34,12 @@ std::string chooseLanguageCode(const std::string& setting, const std::string& lo
 /// Italian "it", Spanish "sp"; every other language "en".
 std::string gameLanguageFromLocale(const std::string& localeCode);
 
+/// The current language's table, "/assets/text/<code>Strings.txt", loaded on the
+/// first call and kept; a missing file gives an empty table.
+const StringMap& StringTable();
+/// Forgets the loaded table, so the next use loads it again. For tests.
+void resetStringTableForTests();
+
 /// Fills `table` from the bytes of a string-table file. Lines end at CR or LF and
 /// are trimmed; "key = text" starts a key, a line without "=" continues the text
 /// of the last key on a new line, "\=" is a literal "=". Lines that are not valid
@@ -37,5 +47,8 @@ std::string gameLanguageFromLocale(const std::string& localeCode);
 /// `sourceName` and the line number.
 void parseStringTable(const std::string& bytes, StringMap& table, const std::string& sourceName);
 
+/// The text with its keys expanded from `local` (when given) before the current
+/// language's table.
+std::string localize(const std::string& text, const StringMap* local = nullptr);
 /// The text with its keys expanded from `local` (when given) before `table`.
 std::string localizeWith(const std::string& text, const StringMap* local, const StringMap& table);

@@ -87,3 +87,9 @@ void setLogImpl(const StrongPtr<LogImpl>& sink) {
     }
     // The old sink goes outside the lock, in case its destructor logs.
 }
+
+StrongPtr<LogImpl> logImpl() {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.sink;
+}

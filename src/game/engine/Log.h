@@ -33,3 +33,5 @@ void logChannelMessage(const char* channel, const char* format, const char* arg)
 /// Installs the sink (null removes it, so later lines are held again) and
 /// replays every held line into it.
 void setLogImpl(const StrongPtr<LogImpl>& sink);
+/// The installed sink, or null.
+StrongPtr<LogImpl> logImpl();

@@ -1,12 +1,15 @@
 #include "engine/Startup.h"
 
 #include "engine/Clock.h"
+#include "engine/Config.h"
 #include "engine/ConsoleLogImpl.h"
+#include "engine/CrashReport.h"
 #include "engine/Display.h"
 #include "engine/EngError.h"
 #include "engine/FrameLoop.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "fs/FileSystem.h"
 #include "render/RenderManager.h"
 
 #include <GL/glew.h>
@@ -17,13 +20,7 @@
 
 namespace {
 
-// Start-up settings. Until the settings store exists these are the defaults.
-int settingMaxFrameRate() { return kDefaultFrameRate; }
-bool settingMouseControl() { return true; }
-void settingScreenSize(int& w, int& h) {
-    h = 720;
-    w = 1280;
-}
+const char kSettingsPath[] = "/config/config.xml";
 
 }  // namespace
 
@@ -32,6 +29,8 @@ void initCoreServices() {
     if (done) return;
     done = true;
     consoleStart();
+    fs::init();
+    g_config = new Config(kSettingsPath);
 }
 
 int checkedFrameRate(int setting) {
@@ -43,13 +42,12 @@ int checkedFrameRate(int setting) {
 
 bool initEngine(bool show) {
     logLine("startup", "begin");
-    g_mouseControl = settingMouseControl();
+    g_mouseControl = g_config->getBool("mouseControl", true);
 
-    int width = 0, height = 0;
-    settingScreenSize(width, height);
-    width = std::max(width, 640);
-    height = std::max(height, 480);
-    setScreenSize(float(width), float(height));
+    // Height first: a first run writes the keys in the order they are asked for.
+    int height = g_config->getInt("screenSize.y", 720);
+    int width = g_config->getInt("screenSize.x", 1280);
+    setScreenSize(Vec2(float(std::max(width, kMinScreenWidth)), float(std::max(height, kMinScreenHeight))));
 
     logLine("startup", "time");
     clockInit();
@@ -71,9 +69,10 @@ bool initEngine(bool show) {
 }
 
 int gameMain() {
+    installCrashHandler();
     initCoreServices();
 
-    g_maxFrameRate = checkedFrameRate(settingMaxFrameRate());
+    g_maxFrameRate = checkedFrameRate(g_config->getInt("maxFrameRate", kDefaultFrameRate));
     g_framePeriod = 1.0f / float(g_maxFrameRate);
 
     RenderManager::create();
@@ -81,5 +80,7 @@ int gameMain() {
     g_renderManager->createShader();
 
     mainLoop();
+    // The console sender may still hold the last lines of the run.
+    consoleFlush(1000);
     return EXIT_SUCCESS;
 }

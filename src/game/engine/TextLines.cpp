@@ -1,5 +1,7 @@
 #include "engine/TextLines.h"
 
+#include "fs/FileSystem.h"
+
 namespace {
 
 bool isSpace(char c) {
@@ -13,6 +15,17 @@ void addLine(std::vector<TextLine>& lines, const std::string& bytes, size_t begi
 }
 
 }  // namespace
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    fs::OpenOpts opts(path);
+    opts.errorIfMissing = false;
+    StrongPtr<fs::File> file = fs::open(opts);
+    if (!file) return false;
+    int size = file->size();
+    if (size < 0) return false;
+    bytes.assign(static_cast<size_t>(size), '\0');
+    return size == 0 || file->readAll(&bytes[0], size) == size;
+}
 
 std::vector<TextLine> splitTextLines(const std::string& bytes) {
     std::vector<TextLine> lines;

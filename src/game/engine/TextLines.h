@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+/// Reads a whole file of the virtual file system into `bytes`. False, without a
+/// report, when it does not exist or cannot be read.
+bool readWholeFile(const std::string& path, std::string& bytes);
+
 /// One non-empty line of a text file, trimmed of white space at both ends.
 struct TextLine {
     std::string text;

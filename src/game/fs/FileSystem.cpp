@@ -12,22 +12,19 @@
 
 namespace fs {
 
-void resetRootForTests(); // Node.cpp
-
 namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-bool checkPath(const std::string& path) {
-    if (isSafePath(path)) return true;
-    reportError(formatMessage("Bad path %s: \".\" and \"..\" components and NUL bytes are not allowed",
-                           path.c_str()));
-    return false;
-}
-
 void logTrace(int line) { logLine("tlog", formatMessage("%s %d", __FILE__, line).c_str()); }
 
 } // namespace
+
+bool checkPath(const std::string& path) {
+    if (isSafePath(path)) return true;
+    reportError(formatMessage("Bad path %s: ", path.c_str()) + kUnsafePath);
+    return false;
+}
 
 bool isSafePath(const std::string& path) {
     if (path.find('\0') != std::string::npos) return false;
@@ -45,8 +42,8 @@ bool isSafePath(const std::string& path) {
 StrongPtr<File> open(const OpenOpts& opts) {
     if (!isSafePath(opts.path)) {
         reportError(formatMessage("Bad File at %s, %d %d %d: ", opts.path.c_str(), opts.read ? 1 : 0,
-                               opts.m_textMode ? 1 : 0, opts.m_newFile ? 1 : 0) +
-                 "\".\" and \"..\" components and NUL bytes are not allowed");
+                                  opts.m_textMode ? 1 : 0, opts.m_newFile ? 1 : 0) +
+                    kUnsafePath);
         return nullptr;
     }
     auto [node, rest] = rootNode()->resolve(opts.path, false);

@@ -1,6 +1,5 @@
 #include "fs/FileSystem.h"
 
-#include "engine/EngError.h"
 #include "fs/MountImpl.h"
 #include "fs/Node.h"
 
@@ -47,11 +46,7 @@ WalkInfo globInfo(const std::string& prefix, const std::string& extensions, std:
 } // namespace
 
 void walk(const std::string& path, const WalkInfo& info) {
-    if (!isSafePath(path)) {
-        reportError(formatMessage("Bad path %s: \".\" and \"..\" components and NUL bytes are not allowed",
-                               path.c_str()));
-        return;
-    }
+    if (!checkPath(path)) return;
     std::string trimmed = path;
     while (!trimmed.empty() && trimmed.back() == '/') trimmed.pop_back();
     auto [node, rest] = rootNode()->resolve(trimmed, false);

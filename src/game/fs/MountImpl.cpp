@@ -19,6 +19,8 @@ StrongPtr<File> MountImplError::open(Node* node, const std::string& rest, const 
     return nullptr;
 }
 
+const char* const kUnsafePath = "\".\" and \"..\" components and NUL bytes are not allowed";
+
 static std::function<void(const std::string&)>& errorObserver() {
     static std::function<void(const std::string&)> s_observer;
     return s_observer;

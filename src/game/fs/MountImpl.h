@@ -43,6 +43,12 @@ public:
 /// Reports a failure of the file system through engError (and to the test observer).
 void reportError(const std::string& message);
 
+/// Why a path was refused by fs::isSafePath.
+extern const char* const kUnsafePath;
+
+/// fs::isSafePath, reporting a refused path as "Bad path %s: " + kUnsafePath.
+bool checkPath(const std::string& path);
+
 /// "/" + the node's canonical path + "/" + rest: how failure messages name a file.
 std::string describePath(const Node* node, const std::string& rest);
 

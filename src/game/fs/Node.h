@@ -38,6 +38,9 @@ public:
 /// The one root of the tree, made on first use with the error mount.
 Node* rootNode();
 
+/// Drops the root and with it every node and mount (fs::resetForTests).
+void resetRootForTests();
+
 /// The node's own mount, else that of the nearest node on its parent links.
 MountImpl* findMount(Node* node);
 

@@ -10,12 +10,17 @@
 #include "object/ComponentFamily.h"
 
 // Classes of the object model.
-// #include "object/CoPlacement.h"
+#include "object/CoPlacement.h"
 #include "object/CoSpawner.h"
 #include "object/CoTimedKill.h"
 
 // Classes of the physics layer.
 #include "physics/CoFilterGroupFamily.h"
+
+// Classes of the ship builder.
+#include "builder/CoBuildZone.h"
+#include "builder/CoBuilderNonoverlap.h"
+#include "builder/CoBuilderRivetable.h"
 
 std::map<std::string, StrongPtr<ComponentDef>>& defRegistry() {
     static std::map<std::string, StrongPtr<ComponentDef>> s;
@@ -34,7 +39,7 @@ void registerAllComponents() {
     // registerDef(CoSpoolingText::MyDef::instance());
     // registerDef(CoTargetChaser::MyDef::instance());
     // registerDef(CoTurnToVelocity::MyDef::instance());
-    // registerDef(CoPlacement::MyDef::instance());
+    registerDef(CoPlacement::MyDef::instance());
     // registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
     // registerDef(CoFocusGroup::MyDef::instance());
@@ -125,12 +130,12 @@ void registerAllComponents() {
     // registerDef(CoCameraGameAuto::MyDef::instance());
     // registerDef(CoBuilderHudButtonGo::MyDef::instance());
     // registerDef(CoBuilderLeftBar::MyDef::instance());
-    // registerDef(CoBuilderNonoverlap::MyDef::instance());
+    registerDef(CoBuilderNonoverlap::MyDef::instance());
     // registerDef(CoBuilderResourceDisplay::MyDef::instance());
-    // registerDef(CoBuilderRivetable::MyDef::instance());
+    registerDef(CoBuilderRivetable::MyDef::instance());
     // registerDef(CoBuilderSelectable::MyDef::instance());
     // registerDef(CoBuilderTrayPiece::MyDef::instance());
-    // registerDef(CoBuildZone::MyDef::instance());
+    registerDef(CoBuildZone::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
     // registerDef(CoShipBuilder::MyDef::instance());
     // registerDef(CoTargetFlag::MyDef::instance());

@@ -3,6 +3,7 @@
 #include "engine/EngError.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"
+#include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/FormatString.h"
@@ -174,6 +175,9 @@ void GameObject::start() {
         }
     }
 
+    placeChildren();
+    if (isDead()) return;
+
     for (int phase = 0; phase <= 9; ++phase) {
         for (const auto& c : components) {
             if (c->getDef()->startsInPhase(phase)) c->start(phase);
@@ -199,6 +203,19 @@ void GameObject::start() {
             if (c->getDef()->startsInPhase(phase)) c->postStart(phase);
             if (isDead()) return;
         }
+    }
+}
+
+void GameObject::placeChildren() {
+    auto* parent = static_cast<CoPlacement*>(findComponent(CoPlacement::typeName()));
+    if (!parent) return;
+    const auto children = m_children;  // the children's handlers run in between
+    for (const auto& child : children) {
+        auto* placement = static_cast<CoPlacement*>(child->findComponent(CoPlacement::typeName()));
+        if (!placement) continue;
+        // The space first, so handlers of the move see the child where it now lives.
+        placement->m_spaceName = parent->m_spaceName;
+        placement->setTransform(parent->getStoredTransform() * placement->m_childOffset);
     }
 }
 

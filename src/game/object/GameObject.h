@@ -106,6 +106,10 @@ public:
 
 private:
     void pruneDeadChildren();
+    /// Puts each child with a placement at this object's stored transform times
+    /// the child's offset, in this object's graphics space. Once, at start,
+    /// before any component of this object starts.
+    void placeChildren();
 
     WeakPtr<GameObject> m_parent;
     std::vector<StrongPtr<GameObject>> m_children;

@@ -84,3 +84,49 @@ bool PropertyCodec<std::string>::read(const TiXmlElement& e, std::string& out) {
 }
 
 void PropertyCodec<std::string>::write(TiXmlElement& e, const std::string& v) { appendText(e, v); }
+
+namespace {
+// Reads up to n numbers from the first 50 characters of the text, split at
+// commas and spaces; missing ones are 0. False when a token is no number, or
+// when the text is empty or longer than the 50 characters read.
+bool readNumbers(const TiXmlElement& e, float* out, int n) {
+    const std::string all = elementText(e);
+    const std::string text = all.substr(0, 50);
+    for (int i = 0; i < n; ++i) out[i] = 0;
+    bool good = !text.empty() && all.size() <= 50;
+    int found = 0;
+    size_t pos = 0;
+    while (found < n) {
+        pos = text.find_first_not_of(", \t\n\r", pos);
+        if (pos == std::string::npos) break;
+        size_t end = text.find_first_of(", \t\n\r", pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string token = text.substr(pos, end - pos);
+        char* stop = nullptr;
+        out[found++] = static_cast<float>(std::strtod(token.c_str(), &stop));  // atof
+        if (stop == token.c_str() || *stop) good = false;
+        pos = end;
+    }
+    return good && found > 0;
+}
+}
+
+bool PropertyCodec<Vec2>::read(const TiXmlElement& e, Vec2& out) { return readNumbers(e, out.data(), 2); }
+
+void PropertyCodec<Vec2>::write(TiXmlElement& e, const Vec2& v) {
+    appendText(e, formatString("%f, %f", v[0], v[1]));
+}
+
+bool PropertyCodec<Vec4>::read(const TiXmlElement& e, Vec4& out) { return readNumbers(e, out.data(), 4); }
+
+void PropertyCodec<Vec4>::write(TiXmlElement& e, const Vec4& v) {
+    appendText(e, formatString("%f, %f, %f, %f", v[0], v[1], v[2], v[3]));
+}
+
+bool PropertyCodec<Mat3>::read(const TiXmlElement& e, Mat3& out) { return readTransformXml(out, &e); }
+
+void PropertyCodec<Mat3>::write(TiXmlElement& e, const Mat3& v) { writeTransformXml(v, &e); }
+
+std::unique_ptr<TiXmlElement> PropertyCodec<Mat3>::schema() {
+    return std::make_unique<TiXmlElement>(transformSchemaElement());
+}

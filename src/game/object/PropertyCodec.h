@@ -12,6 +12,8 @@
 /// A component class with a value type of its own specialises the codec in its
 /// own header.
 
+#include "object/Matrix.h"
+
 #include <tinyxml.h>
 
 #include <memory>
@@ -60,6 +62,34 @@ struct PropertyCodec<std::string> {
     static bool read(const TiXmlElement& e, std::string& out);  // the text unchanged
     static void write(TiXmlElement& e, const std::string& v);
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
+
+/// 2-vector: the first 50 characters of the text, split at commas and spaces;
+/// the first two tokens read as numbers, a missing one as 0, further ones ignored.
+template <>
+struct PropertyCodec<Vec2> {
+    static const char* kind() { return "two numbers"; }
+    static bool read(const TiXmlElement& e, Vec2& out);
+    static void write(TiXmlElement& e, const Vec2& v);  // "%f, %f"
+    static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
+
+/// 4-vector: the same with four numbers.
+template <>
+struct PropertyCodec<Vec4> {
+    static const char* kind() { return "four numbers"; }
+    static bool read(const TiXmlElement& e, Vec4& out);
+    static void write(TiXmlElement& e, const Vec4& v);  // "%f, %f, %f, %f"
+    static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
+
+/// 3x3 transform: the transform XML (`readTransformXml`, `writeTransformXml`).
+template <>
+struct PropertyCodec<Mat3> {
+    static const char* kind() { return "a transform"; }
+    static bool read(const TiXmlElement& e, Mat3& out);
+    static void write(TiXmlElement& e, const Mat3& v);
+    static std::unique_ptr<TiXmlElement> schema();
 };
 
 /// Lists: one "entry" child per item, in document order, each read with the

@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -29,6 +30,22 @@ public:
         m_hits[fraction] = fixtureObject(fixture);
         return 1.0f;
     }
+};
+
+// Collects the distinct objects of the fixtures the broad phase reports.
+class ObjectQueryCb : public b2QueryCallback {
+public:
+    explicit ObjectQueryCb(int skipGroup) : m_skipGroup(skipGroup) {}
+
+    bool ReportFixture(b2Fixture* fixture) override
+    {
+        int group = fixture->GetFilterData().groupIndex;
+        if (!(m_skipGroup <= 0 && m_skipGroup == group)) m_objects.insert(fixtureObject(fixture));
+        return true;
+    }
+
+    int m_skipGroup;
+    std::set<GameObject*> m_objects;
 };
 
 }  // namespace
@@ -99,4 +116,16 @@ void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& 
     if ((b - a).LengthSquared() > 0.0f) m_world->RayCast(&cb, a, b);
     float length = (to - from).length();
     for (const auto& hit : cb.m_hits) out.push_back({hit.first * length, hit.second});
+}
+
+void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const
+{
+    ObjectQueryCb cb(skipGroup);
+    b2AABB box;
+    box.lowerBound = toMetres(min);
+    box.upperBound = toMetres(max);
+    m_world->QueryAABB(&cb, box);
+    for (GameObject* o : cb.m_objects) {
+        if (o) out.push_back(o);
+    }
 }

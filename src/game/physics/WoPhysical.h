@@ -50,6 +50,13 @@ public:
     /// for the one reported last.
     void rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const;
 
+    /// The distinct objects, in ascending address order, of the fixtures whose
+    /// bounding boxes overlap the box (pixels) and that pass the group skip: a
+    /// fixture is left out when skipGroup <= 0 and equals its first group, so a
+    /// positive skipGroup keeps everything and 0 leaves out ungrouped fixtures.
+    /// `out` is not cleared. The broad phase of the circle and overlap queries.
+    void queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const;
+
     /// Deletes the Box2D world with all its bodies, fixtures and joints.
     void destroyWorld();
 

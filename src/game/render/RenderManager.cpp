@@ -8,7 +8,7 @@
 
 StrongPtr<RenderManager> g_renderManager;
 
-RenderManager::RenderManager() { orthoMatrix(0, 1920, 1080, 0, -1, 1, m_projection); }
+RenderManager::RenderManager() : m_projection(orthoMatrix(0, 1920, 1080, 0, -1, 1)) {}
 
 void RenderManager::create() { g_renderManager = new RenderManager(); }
 
@@ -26,7 +26,7 @@ void RenderManager::flush() {
     // Nothing is batched yet; the projection still goes to the fixed pipeline
     // so the frame's state is the one draw commands will see.
     glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(m_projection);
+    glLoadMatrixf(m_projection.data());
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -39,8 +39,8 @@ void RenderManager::logStats() {
     m_numPolys = m_numCalls = m_numDynCalls = 0;
 }
 
-void orthoMatrix(float left, float right, float bottom, float top, float nearZ, float farZ, float out[16]) {
-    for (int i = 0; i < 16; ++i) out[i] = 0.0f;
+Mat4 orthoMatrix(float left, float right, float bottom, float top, float nearZ, float farZ) {
+    Mat4 out;
     out[0] = 2.0f / (right - left);
     out[5] = 2.0f / (top - bottom);
     out[10] = -2.0f / (farZ - nearZ);
@@ -48,4 +48,5 @@ void orthoMatrix(float left, float right, float bottom, float top, float nearZ, 
     out[13] = -(top + bottom) / (top - bottom);
     out[14] = -(farZ + nearZ) / (farZ - nearZ);
     out[15] = 1.0f;
+    return out;
 }

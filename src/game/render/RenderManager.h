@@ -4,6 +4,7 @@
 /// to every command. Main thread only; everything but `create` needs the GL
 /// context current.
 
+#include "object/Matrix.h"
 #include "object/RefCounted.h"
 
 class RenderManager : public RefCounted {
@@ -24,7 +25,7 @@ public:
 
     /// Projection of every draw command, column-major 4x4; the frame's render
     /// pass rewrites it every frame.
-    float m_projection[16];
+    Mat4 m_projection;
 
     /// The white texture (0 until `createShader`).
     unsigned m_whiteTexture = 0;
@@ -40,5 +41,5 @@ private:
 
 extern StrongPtr<RenderManager> g_renderManager;
 
-/// Column-major orthographic projection, as glOrtho builds it.
-void orthoMatrix(float left, float right, float bottom, float top, float nearZ, float farZ, float out[16]);
+/// The orthographic projection glOrtho builds from the same arguments.
+Mat4 orthoMatrix(float left, float right, float bottom, float top, float nearZ, float farZ);

@@ -3,6 +3,7 @@
 /// moved by the cameras) and, later, its drawables. Made by `Env::getLayer`.
 /// Main thread only.
 
+#include "object/Matrix.h"
 #include "object/RefCounted.h"
 
 class Env;
@@ -15,6 +16,6 @@ public:
     void render();
 
     Env* m_env;               ///< the owning environment (not owning)
-    float m_viewCenter[2];    ///< world point at the middle of the game area, pixels; starts at (960, 540)
+    Vec2 m_viewCenter;        ///< world point at the middle of the game area, pixels; starts at (960, 540)
     float m_viewScale = 1.0f; ///< zoom of the view; 1 shows 1920 by 1080 world pixels
 };

@@ -1,5 +1,6 @@
 #include "shape/PolygonAlgorithms.h"
 
+#include "engine/Random.h"
 #include "shape/Shape.h"
 
 #include <algorithm>
@@ -8,15 +9,6 @@
 #include <cstdint>
 
 namespace {
-
-// Stand-in for the engine's generator until it is shared: the same linear
-// congruential sequence of 0 … 32767 from a fixed start, so every run draws
-// the same numbers.
-int engineRand() {
-    static uint32_t state = 1;
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7fff);
-}
 
 // A shape without area would keep rejection sampling going forever.
 constexpr int kMaxRejectionDraws = 1000;
@@ -211,14 +203,14 @@ std::vector<VertexList> buildSplineStrip(const VertexList& curve, bool cyclic, f
     return pieces;
 }
 
-float randomUnit() { return static_cast<float>(engineRand()) / 32767.0f; }
+float randomUnit() { return static_cast<float>(gameRand()) / static_cast<float>(GAME_RAND_MAX); }
 
 Vec2 rejectionSample(const Shape& shape, const Vec2& fallback) {
     const ShapeBox box = shape.bounds(Mat3::identity());
     if (!(box.minX <= box.maxX && box.minY <= box.maxY)) return fallback;
     for (int i = 0; i < kMaxRejectionDraws; ++i) {
-        const float x = box.minX + static_cast<float>(engineRand()) * (box.maxX - box.minX) / 32767.0f;
-        const float y = box.minY + static_cast<float>(engineRand()) * (box.maxY - box.minY) / 32767.0f;
+        const float x = box.minX + static_cast<float>(gameRand()) * (box.maxX - box.minX) / static_cast<float>(GAME_RAND_MAX);
+        const float y = box.minY + static_cast<float>(gameRand()) * (box.maxY - box.minY) / static_cast<float>(GAME_RAND_MAX);
         const Vec2 p(x, y);
         if (shape.closestPoint(p, 0.0f) == p) return p;
     }

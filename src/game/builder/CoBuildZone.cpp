@@ -1,0 +1,3 @@
+#include "builder/CoBuildZone.h"
+
+CoBuildZone::MyDef::MyDef() {}

@@ -1,0 +1,3 @@
+#include "builder/CoBuilderNonoverlap.h"
+
+CoBuilderNonoverlap::MyDef::MyDef() {}

@@ -1,0 +1,3 @@
+#include "builder/CoBuilderRivetable.h"
+
+CoBuilderRivetable::MyDef::MyDef() {}

@@ -1,0 +1,68 @@
+#include "CoPlacement.h"
+
+#include "object/Env.h"
+#include "render/WoGraphical.h"
+
+
+// Table order is the order a template applies them in: a parallaxed transform
+// is converted with the parallax the component had before this template's own
+// space and parallax values arrive.
+CoPlacement::MyDef::MyDef() {
+    property("transform", &CoPlacement::setTransform);
+    property("parallaxedTransform", &CoPlacement::setParallaxedTransform);
+    property("unparallaxedTransform", &CoPlacement::setTransform);
+    property("spaceName", &CoPlacement::m_spaceName);
+    property("childOffset", &CoPlacement::m_childOffset);
+    property("parallaxScale", &CoPlacement::m_parallaxScale);
+    property("parallaxAxis", &CoPlacement::m_parallaxAxis);
+}
+
+CoPlacement::CoPlacement() = default;
+
+const Mat3& CoPlacement::getTransform() {
+    if (m_parallaxScale == 0) return m_transform;
+    m_parallaxed = Mat3::translation(parallaxOffset()) * m_transform;
+    return m_parallaxed;
+}
+
+void CoPlacement::setTransform(const Mat3& transform) {
+    m_transform = transform;
+    m_inverseStale = true;
+    // A copy: a handler that moves the object again must not change what later handlers see.
+    const Mat3 stored = m_transform;
+    m_transformChangedEvent.fire(stored);
+}
+
+void CoPlacement::setParallaxedTransform(const Mat3& transform) {
+    if (m_parallaxScale != 0) {
+        setTransform(Mat3::translation(-parallaxOffset()) * transform);
+    } else {
+        setTransform(transform);
+    }
+}
+
+Vec2 CoPlacement::parallaxOffset() const {
+    GameObject* owner = getOwner();
+    Env* env = owner ? owner->getEnv() : nullptr;
+    if (!env) return Vec2(0, 0);  // no environment, no view to follow
+    const WoGraphical* space = env->getLayer(m_spaceName);
+    Vec2 offset(space->m_viewCenter[0] * m_parallaxScale, space->m_viewCenter[1] * m_parallaxScale);
+    if (m_parallaxAxis == 0) offset.y() = 0;
+    if (m_parallaxAxis > 0) offset.x() = 0;
+    return offset;
+}
+
+const Mat3& CoPlacement::getInverseTransform() {
+    if (m_inverseStale) {
+        m_inverse = m_transform.inverse();
+        m_inverseStale = false;
+    }
+    return m_inverse;
+}
+
+Vec2 positionOf(GameObject* object) {
+    if (!object) return Vec2(0, 0);
+    CoPlacement* placement = object->co<CoPlacement>();
+    if (!placement) return Vec2(0, 0);
+    return placement->getTransform().getPosition();
+}

@@ -1,0 +1,59 @@
+#pragma once
+/// `CoPlacement`: an object's place in the 2D world — one 3x3 transform
+/// (position, rotation, scale, mirroring), the graphics space it lives in, a
+/// parallax shift that moves far or fixed objects with that space's view, and
+/// the offset that places it relative to its parent when it starts. Components
+/// that follow the object subscribe to `m_transformChangedEvent`, which fires
+/// on every store of the transform. The component has no hooks of its own.
+///
+/// This is the model component class: copy its shape for a new one.
+
+#include "object/ComponentFamily.h"
+#include "object/Matrix.h"
+
+#include <string>
+
+class CoPlacement : public ComponentT<CoPlacement> {
+public:
+    static constexpr const char* className = "CoPlacement";
+    struct MyDef : ComponentDefT<CoPlacement> {
+        MyDef();
+    };
+
+    CoPlacement();
+
+    /// The effective transform: the stored one, shifted by `parallaxOffset`
+    /// when the parallax scale is not 0 (position only). Renderers, bodies and
+    /// attachments read the object's transform here.
+    const Mat3& getTransform();
+    /// The stored transform, without parallax.
+    const Mat3& getStoredTransform() const { return m_transform; }
+    /// Stores the transform and fires the event with it.
+    void setTransform(const Mat3& transform);
+    /// Stores the transform that, with the current parallax shift, looks like
+    /// `transform`; fires the event with what it stored.
+    void setParallaxedTransform(const Mat3& transform);
+    /// The share `m_parallaxScale` of the space's view centre, limited to one
+    /// axis by `m_parallaxAxis`; (0, 0) for an object outside an environment.
+    Vec2 parallaxOffset() const;
+    /// The inverse of the stored transform (not of the parallaxed one).
+    const Mat3& getInverseTransform();
+
+    /// Fired with the newly stored transform.
+    GoEvent<bool(const Mat3&)> m_transformChangedEvent;
+    Mat3 m_childOffset = Mat3::identity();  ///< transform relative to the parent, applied when it starts
+    std::string m_spaceName = "default";     ///< graphics space (render layer) the object lives in
+    float m_parallaxScale = 0;               ///< share of the view centre added to the position; 0 is off
+    int m_parallaxAxis = -1;                 ///< parallax on: negative both axes, 0 only x, positive only y
+
+private:
+    bool m_inverseStale = true;
+    Mat3 m_inverse;
+    Mat3 m_transform = Mat3::identity();
+    Mat3 m_parallaxed;
+};
+using CoTemplCoPlacement = CoTemplT<CoPlacement>;
+
+/// The position of the object's effective transform; (0, 0) for null. A
+/// missing placement is reported (`GameObject::co`) and gives (0, 0).
+Vec2 positionOf(GameObject* object);

@@ -1,0 +1,103 @@
+#include "physics/ShapeFixtures.h"
+
+#include "engine/EngError.h"
+#include "physics/PhysicsUnits.h"
+#include "shape/ShapeCircle.h"
+#include "shape/ShapeConvexPoly.h"
+#include "shape/ShapeMulti.h"
+#include "shape/ShapePoly.h"
+#include "shape/ShapeSpline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Box2D merges vertices closer than half the linear slop and needs three left.
+int distinctVertices(const std::vector<b2Vec2>& points)
+{
+    const float weld = 0.5f * b2_linearSlop;
+    int distinct = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        bool unique = true;
+        for (size_t j = 0; j < i && unique; ++j) unique = b2DistanceSquared(points[i], points[j]) >= weld * weld;
+        distinct += unique;
+    }
+    return distinct;
+}
+
+int addConvexPoly(b2Body& body, const ShapeConvexPoly& poly, const Mat3& local, const b2FixtureDef& def)
+{
+    std::vector<b2Vec2> points;
+    for (const Vec2& v : poly.vertices()) points.push_back(toMetres(local.transformPoint(v)));
+    // A mirror turns the outline clockwise; reversing keeps it counter-clockwise.
+    if (local.isMirrored()) std::reverse(points.begin(), points.end());
+
+    if (!std::all_of(points.begin(), points.end(), finite)) {
+        engError("A body's polygon has a coordinate that is not a number; it gets no fixture");
+        return 0;
+    }
+    if (points.size() > size_t(b2_maxPolygonVertices)) {
+        engError(formatMessage("A body's convex polygon has %d vertices, more than the engine's %d; it gets no fixture",
+                               int(points.size()), b2_maxPolygonVertices));
+        return 0;
+    }
+    if (points.size() < 3 || b2Cross(points[1] - points[0], points[2] - points[0]) <= 0.0f) return 0;
+    if (distinctVertices(points) < 3) {
+        engError("A body's polygon is too small for the engine; it gets no fixture");
+        return 0;
+    }
+
+    b2PolygonShape shape;
+    shape.Set(points.data(), int32(points.size()));
+    b2FixtureDef fd = def;
+    fd.shape = &shape;
+    body.CreateFixture(&fd);
+    return 1;
+}
+
+int addCircle(b2Body& body, const ShapeCircle& circle, const Mat3& local, const b2FixtureDef& def)
+{
+    b2CircleShape shape;
+    shape.m_p = toMetres(local.transformPoint(circle.center()));
+    shape.m_radius = circle.radius() * kMetresPerPixel;
+    if (!finite(shape.m_p) || !(shape.m_radius > 0.0f) || !std::isfinite(shape.m_radius)) {
+        engError(formatMessage("A body's circle has centre (%f, %f) and radius %f; it gets no fixture",
+                               double(circle.center().x()), double(circle.center().y()), double(circle.radius())));
+        return 0;
+    }
+    b2FixtureDef fd = def;
+    fd.shape = &shape;
+    body.CreateFixture(&fd);
+    return 1;
+}
+
+template <class Pieces>
+int addPieces(b2Body& body, const Pieces& pieces, const Mat3& local, const b2FixtureDef& def)
+{
+    int made = 0;
+    for (const auto& piece : pieces) made += createShapeFixtures(body, *piece, local, def);
+    return made;
+}
+
+}  // namespace
+
+int createShapeFixtures(b2Body& body, const Shape& shape, const Mat3& local, const b2FixtureDef& def)
+{
+    switch (shape.typeId()) {
+    case ShapeConvexPoly::kTypeId:
+        return addConvexPoly(body, static_cast<const ShapeConvexPoly&>(shape), local, def);
+    case ShapeCircle::kTypeId:
+        return addCircle(body, static_cast<const ShapeCircle&>(shape), local, def);
+    case ShapeMulti::kTypeId:
+        return addPieces(body, static_cast<const ShapeMulti&>(shape).shapes(), local, def);
+    case ShapePoly::kTypeId:
+        return addPieces(body, static_cast<const ShapePoly&>(shape).pieces(), local, def);
+    case ShapeSpline::kTypeId:
+        return addPieces(body, static_cast<const ShapeSpline&>(shape).pieces(), local, def);
+    default:
+        return 0;  // lines and poly-lines enclose nothing
+    }
+}

@@ -1,0 +1,213 @@
+#include "ErrorCapture.h"
+
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "render/WoGraphical.h"
+
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include <cmath>
+
+namespace {
+StrongPtr<GameObject> objectWithPlacement(CoPlacement** out = nullptr) {
+    StrongPtr<GameObject> o(new GameObject);
+    StrongPtr<Component> c = CoPlacement::MyDef::instance()->createComponent();
+    o->setComponent(CoPlacement::typeName(), c.get());
+    if (out) *out = static_cast<CoPlacement*>(c.get());
+    return o;
+}
+
+Mat3 at(float x, float y, float angle = 0) { return Mat3::translation(Vec2(x, y)) * Mat3::rotation(angle); }
+
+void expectNear(const Mat3& a, const Mat3& b) {
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(a[i], b[i], 1e-4f) << "element " << i;
+}
+
+std::string str(const TiXmlNode& n) {
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    n.Accept(&printer);
+    return printer.Str();
+}
+}
+
+TEST(CoPlacement, NewPlacement) {
+    CoPlacement* p = nullptr;
+    auto o = objectWithPlacement(&p);
+    EXPECT_EQ(p->getTransform(), Mat3::identity());
+    EXPECT_EQ(p->m_childOffset, Mat3::identity());
+    EXPECT_EQ(p->m_spaceName, "default");
+    EXPECT_EQ(p->m_parallaxScale, 0.f);
+    EXPECT_EQ(p->m_parallaxAxis, -1);
+    EXPECT_EQ(positionOf(o.get()), Vec2(0, 0));
+    EXPECT_EQ(positionOf(nullptr), Vec2(0, 0));
+    EXPECT_EQ(CoPlacement::typeName(), "placement");
+    EXPECT_EQ(findDef("placement"), CoPlacement::MyDef::instance());
+}
+
+TEST(CoPlacement, PositionOfAnObjectWithoutPlacementIsReported) {
+    StrongPtr<GameObject> bare(new GameObject);
+    ErrorCapture errors;
+    EXPECT_EQ(positionOf(bare.get()), Vec2(0, 0));
+    EXPECT_TRUE(errors.saw("Requested missing component placement"));
+}
+
+TEST(CoPlacement, EventFiresOnEveryStoreOfTheTransform) {
+    CoPlacement* p = nullptr;
+    auto o = objectWithPlacement(&p);
+    std::vector<Mat3> seen;
+    p->m_transformChangedEvent.subscribe(o.get(), [&](const Mat3& m) {
+        seen.push_back(m);
+        return false;
+    });
+    p->setTransform(at(1, 2));
+    p->setParallaxedTransform(at(3, 4));  // no parallax: stored as it is
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], at(1, 2));
+    EXPECT_EQ(seen[1], at(3, 4));
+    EXPECT_EQ(p->getStoredTransform(), at(3, 4));
+
+    TiXmlDocument doc;
+    doc.Parse("<placement><unparallaxedTransform><translate>5, 6</translate></unparallaxedTransform>"
+              "<spaceName>ui</spaceName><parallaxAxis>0</parallaxAxis></placement>");
+    StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
+    t->instantiate(p);
+    ASSERT_EQ(seen.size(), 3u);  // the transform fires; space and axis do not
+    EXPECT_EQ(seen[2], at(5, 6));
+    EXPECT_EQ(p->m_spaceName, "ui");
+    EXPECT_EQ(p->m_parallaxAxis, 0);
+}
+
+TEST(CoPlacement, ParallaxPathOnlyForNonZeroScale) {
+    CoPlacement* p = nullptr;
+    auto o = objectWithPlacement(&p);
+    p->setTransform(at(100, 0));
+    EXPECT_EQ(&p->getTransform(), &p->getStoredTransform());  // the stored transform itself
+    p->m_parallaxScale = 1e-6f;
+    EXPECT_NE(&p->getTransform(), &p->getStoredTransform());
+    // Outside an environment there is no view to follow: no shift.
+    EXPECT_EQ(p->getTransform(), at(100, 0));
+}
+
+namespace {
+// An object with a placement in an environment whose space "default" looks at (640, 360).
+struct ParallaxWorld {
+    ParallaxWorld() {
+        dir->m_env = env.get();
+        WoGraphical* space = env->getLayer("default");
+        space->m_viewCenter[0] = 640;
+        space->m_viewCenter[1] = 360;
+        object = objectWithPlacement(&placement);
+        object->m_envDir = dir.get();
+    }
+    StrongPtr<Env> env{new Env};
+    StrongPtr<EnvDir> dir{new EnvDir};
+    StrongPtr<GameObject> object;
+    CoPlacement* placement = nullptr;
+};
+}
+
+TEST(CoPlacement, ParallaxShiftsThePositionWithTheView) {
+    const struct {
+        int axis;
+        Vec2 position;
+    } cases[] = {{-1, Vec2(420, 180)}, {0, Vec2(420, 0)}, {1, Vec2(100, 180)}};
+    for (const auto& c : cases) {
+        ParallaxWorld w;
+        w.placement->m_parallaxScale = 0.5f;
+        w.placement->m_parallaxAxis = c.axis;
+        w.placement->setTransform(at(100, 0, 0.3f));
+        const Mat3 effective = w.placement->getTransform();
+        EXPECT_EQ(effective.getPosition(), c.position) << "axis " << c.axis;
+        EXPECT_NEAR(effective.getAngle(), 0.3f, 1e-6f);  // only the position moves
+        EXPECT_EQ(positionOf(w.object.get()), c.position);
+    }
+}
+
+TEST(CoPlacement, ParallaxedTransformStoresWithoutTheShift) {
+    ParallaxWorld w;
+    w.placement->m_parallaxScale = 0.5f;
+    std::vector<Vec2> fired;
+    w.placement->m_transformChangedEvent.subscribe(w.object.get(), [&](const Mat3& m) {
+        fired.push_back(m.getPosition());
+        return false;
+    });
+    w.placement->setParallaxedTransform(at(420, 180));
+    EXPECT_EQ(w.placement->getStoredTransform().getPosition(), Vec2(100, 0));
+    EXPECT_EQ(fired, std::vector<Vec2>{Vec2(100, 0)});
+    EXPECT_EQ(w.placement->getTransform().getPosition(), Vec2(420, 180));
+
+    // Each space has its own view.
+    WoGraphical* ui = w.env->getLayer("ui");
+    ui->m_viewCenter[0] = 200;
+    ui->m_viewCenter[1] = 100;
+    w.placement->m_spaceName = "ui";
+    EXPECT_EQ(w.placement->getTransform().getPosition(), Vec2(200, 50));
+}
+
+TEST(CoPlacement, InverseOfTheStoredTransform) {
+    CoPlacement* p = nullptr;
+    auto o = objectWithPlacement(&p);
+    Mat3 m = at(30, -20, 0.7f) * Mat3::scale(Vec2(2, 0.5f));
+    p->setTransform(m);
+    expectNear(p->getInverseTransform() * p->getTransform(), Mat3::identity());
+    p->setTransform(at(1, 1));  // the cache goes stale with every store
+    expectNear(p->getInverseTransform(), at(-1, -1));
+}
+
+TEST(CoPlacement, ChildrenArePlacedWhenTheParentStarts) {
+    CoPlacement* parentPlacement = nullptr;
+    auto parent = objectWithPlacement(&parentPlacement);
+    parentPlacement->setTransform(at(100, 50, static_cast<float>(M_PI / 2)));
+    parentPlacement->m_spaceName = "far";
+
+    CoPlacement* childPlacement = nullptr;
+    auto child = objectWithPlacement(&childPlacement);
+    childPlacement->m_childOffset = Mat3::translation(Vec2(10, 0));
+    child->setParent(parent.get());
+    parent->addChild(child.get());
+    StrongPtr<GameObject> bare(new GameObject);  // a child without placement is left alone
+    parent->addChild(bare.get());
+
+    parent->start();
+    expectNear(childPlacement->getTransform(), at(100, 60, static_cast<float>(M_PI / 2)));
+    EXPECT_EQ(childPlacement->m_spaceName, "far");
+
+    // Afterwards children do not follow, and a new offset moves nothing.
+    childPlacement->m_childOffset = Mat3::translation(Vec2(50, 0));
+    parentPlacement->setTransform(at(0, 0));
+    expectNear(childPlacement->getTransform(), at(100, 60, static_cast<float>(M_PI / 2)));
+}
+
+TEST(CoPlacement, TemplateWriteBackRoundTrip) {
+    TiXmlDocument doc;
+    doc.Parse("<placement><transform><translate>10, 20</translate><rotate>0.5</rotate></transform>"
+              "<childOffset><translate>1, 2</translate></childOffset><parallaxScale>0.5</parallaxScale>"
+              "</placement>");
+    StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
+    TiXmlElement out("placement");
+    t->writeXml(out);
+    EXPECT_EQ(str(out),
+              "<placement><transform><translate>10.000000, 20.000000</translate><rotate>0.500000</rotate>"
+              "</transform><childOffset><translate>1.000000, 2.000000</translate></childOffset>"
+              "<parallaxScale>0.500000</parallaxScale></placement>");
+    StrongPtr<CoTempl> again = CoPlacement::MyDef::instance()->createTemplate(&out);
+    StrongPtr<Component> a = t->instantiate(nullptr);
+    StrongPtr<Component> b = again->instantiate(nullptr);
+    expectNear(static_cast<CoPlacement*>(a.get())->getStoredTransform(),
+               static_cast<CoPlacement*>(b.get())->getStoredTransform());
+    EXPECT_EQ(static_cast<CoPlacement*>(b.get())->m_parallaxScale, 0.5f);
+}
+
+TEST(CoPlacement, MalformedTransformIsReportedAndReadAsIdentity) {
+    TiXmlDocument doc;
+    doc.Parse("<placement><transform><translate>ten, 20</translate></transform></placement>");
+    ErrorCapture errors;
+    StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
+    EXPECT_TRUE(errors.saw("property transform of placement (line 1): expected a transform"));
+    ASSERT_TRUE(t->get<Mat3>("transform"));
+    EXPECT_EQ(*t->get<Mat3>("transform"), Mat3::identity());
+}
