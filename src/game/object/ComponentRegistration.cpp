@@ -13,6 +13,7 @@
 #include "object/CoPlacement.h"
 #include "object/CoSpawner.h"
 #include "object/CoTimedKill.h"
+#include "object/CoTransformAttach.h"
 
 // Classes of the physics layer.
 #include "physics/CoBody.h"
@@ -45,7 +46,7 @@ void registerAllComponents() {
     // registerDef(CoTargetChaser::MyDef::instance());
     // registerDef(CoTurnToVelocity::MyDef::instance());
     registerDef(CoPlacement::MyDef::instance());
-    // registerDef(CoTransformAttach::MyDef::instance());
+    registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
     // registerDef(CoFocusGroup::MyDef::instance());
     // registerDef(CoOptionsMenu::MyDef::instance());
