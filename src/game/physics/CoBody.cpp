@@ -326,3 +326,49 @@ std::vector<GameObject*> CoBody::touchingObjects() const
     }
     return std::vector<GameObject*>(found.begin(), found.end());
 }
+
+namespace {
+
+// Whether any fixture of `a` owned by `objectA` overlaps any of `b` owned by `objectB`.
+bool fixturesOverlap(b2Body* a, GameObject* objectA, b2Body* b, GameObject* objectB)
+{
+    for (b2Fixture* fa = a->GetFixtureList(); fa; fa = fa->GetNext()) {
+        if (fixtureObject(fa) != objectA) continue;
+        for (b2Fixture* fb = b->GetFixtureList(); fb; fb = fb->GetNext()) {
+            if (fixtureObject(fb) != objectB) continue;
+            for (int32 ca = 0; ca < fa->GetShape()->GetChildCount(); ++ca)
+                for (int32 cb = 0; cb < fb->GetShape()->GetChildCount(); ++cb)
+                    if (b2TestOverlap(fa->GetShape(), ca, fb->GetShape(), cb, a->GetTransform(), b->GetTransform()))
+                        return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void CoBody::overlappingObjects(std::vector<GameObject*>& out) const
+{
+    if (!m_body || !m_body->GetFixtureList()) return;
+    b2AABB box;
+    box.lowerBound.Set(0.0f, 0.0f);
+    box.upperBound.Set(0.0f, 0.0f);
+    bool first = true;
+    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
+        for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+            b2AABB one;
+            f->GetShape()->ComputeAABB(&one, m_body->GetTransform(), child);
+            if (first) box = one;
+            else box.Combine(one);
+            first = false;
+        }
+    }
+    std::vector<GameObject*> candidates;
+    getOwner()->getEnv()->getPhysical()->queryBox(toPixels(box.lowerBound), toPixels(box.upperBound), 0, candidates);
+    GameObject* self = getOwner();
+    for (GameObject* other : candidates) {
+        if (other == self) continue;
+        CoBody* body = other->co<CoBody>();
+        if (body && body->m_body && fixturesOverlap(m_body, self, body->m_body, other)) out.push_back(other);
+    }
+}

@@ -71,6 +71,10 @@ public:
     void setCollideWith(unsigned bits);
     /// The distinct other objects touching one of this object's fixtures, by address.
     std::vector<GameObject*> touchingObjects() const;
+    /// Appends, by address, the other objects in a non-zero first filter group
+    /// whose fixtures overlap this object's exactly (not only their boxes).
+    /// `out` is not cleared. Used by the builder's overlap test.
+    void overlappingObjects(std::vector<GameObject*>& out) const;
 
     // Properties, in the order of the definition's table.
     float m_mass = 0.0f;            ///< applied by setMass only, never at start
