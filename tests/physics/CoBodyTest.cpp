@@ -416,6 +416,36 @@ TEST(CoBody, CallbackOnAnObjectSubscribesToItsBody)
     EXPECT_TRUE(errors.saw("Requested missing component"));
 }
 
+TEST(CoBody, RequestedRebuildRemakesFixturesAtTheNextStepEvenWhenDisabled)
+{
+    Level level;
+    GameObject* o = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
+    CoBody* body = bodyOf(o);
+    float smallMass = body->getMass();
+    o->co<CoShapeSource>()->setShape(square(20.0f));
+    body->requestRebuild();
+    body->requestRebuild();
+    EXPECT_FLOAT_EQ(body->getMass(), smallMass) << "nothing happens before the step";
+
+    level.world().m_enabled = false;
+    level.world().step(kDt);
+    EXPECT_FLOAT_EQ(body->getMass(), 4.0f * smallMass);
+    int fixtures = 0;
+    for (b2Fixture* f = body->getBody()->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+    EXPECT_EQ(fixtures, 1) << "rebuilt once, not once per request";
+    EXPECT_EQ(body->getBody()->GetPosition().y, 0.0f) << "the disabled world did not step";
+}
+
+TEST(CoBody, RebuildOfADeadObjectIsSkipped)
+{
+    Level level;
+    GameObject* o = level.add({});
+    bodyOf(o)->requestRebuild();
+    o->kill();
+    level.world().step(kDt);
+    EXPECT_EQ(bodyOf(o)->getBody(), nullptr);
+}
+
 struct BadCase {
     std::string name;
     std::function<void(Level::Spec&)> spoil;

@@ -115,17 +115,7 @@ bool CoBody::createBody()
     m_body = world->CreateBody(&bd);
 
     if (shape) {
-        b2FixtureDef fd;
-        fd.friction = m_friction;
-        fd.restitution = m_restitution;
-        fd.density = m_shapeSource->getDensity();
-        fd.isSensor = m_sensor;
-        fd.filter.categoryBits = m_collideBelong;
-        fd.filter.maskBits = m_collideWith;
-        fd.filter.groupIndex = int16(m_filterGroup);
-        fd.filter.groupIndex2 = int16(m_filterGroup2);
-        setFixtureObject(fd, owner);
-        int made = createShapeFixtures(*m_body, *shape, m_local, fd);
+        int made = createFixtures();
         // Lines enclose nothing and make no fixture by design; an area shape
         // without a fixture is degenerate data.
         bool lineShape = shape->typeId() == ShapeLine::kTypeId || shape->typeId() == ShapePolyLine::kTypeId;
@@ -160,6 +150,45 @@ bool CoBody::createBody()
         m_body->SetMassData(&md);
     }
     return true;
+}
+
+int CoBody::createFixtures()
+{
+    const StrongPtr<Shape> shape = m_shapeSource ? m_shapeSource->getShape() : StrongPtr<Shape>();
+    if (!shape) return 0;
+    b2FixtureDef fd;
+    fd.friction = m_friction;
+    fd.restitution = m_restitution;
+    fd.density = m_shapeSource->getDensity();
+    fd.isSensor = m_sensor;
+    fd.filter.categoryBits = m_collideBelong;
+    fd.filter.maskBits = m_collideWith;
+    fd.filter.groupIndex = int16(m_filterGroup);
+    fd.filter.groupIndex2 = int16(m_filterGroup2);
+    setFixtureObject(fd, getOwner());
+    return createShapeFixtures(*m_body, *shape, m_local, fd);
+}
+
+void CoBody::requestRebuild()
+{
+    if (m_rebuildPending) return;
+    Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
+    if (!env) return;
+    m_rebuildPending = true;
+    env->getPhysical()->addPendingBody(this);
+}
+
+void CoBody::processPending()
+{
+    if (!m_rebuildPending || !getOwner() || getOwner()->isDead()) return;
+    m_rebuildPending = false;
+    if (m_body) rebuildFixtures();
+}
+
+void CoBody::rebuildFixtures()
+{
+    while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
+    createFixtures();
 }
 
 void CoBody::update(float)
