@@ -44,6 +44,8 @@ void writeFile(const std::string& path, const std::string& text) {
 class GameProcess {
 public:
     explicit GameProcess(const std::string& dataHome) : m_dataHome(dataHome), m_logPath(dataHome + "/game.log") {}
+    /// Runs the game as if no display existed.
+    void withoutDisplay() { m_noDisplay = true; }
     ~GameProcess() {
         if (m_pid > 0 && !m_exited) {
             kill(m_pid, SIGKILL);
@@ -56,7 +58,7 @@ public:
         for (char** e = environ; *e; ++e) {
             std::string var = *e;
             if (var.rfind("XDG_DATA_HOME=", 0) == 0 || var.rfind("VELMOR_DIR=", 0) == 0 ||
-                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0) {
+                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0 || (m_noDisplay && var.rfind("DISPLAY=", 0) == 0)) {
                 continue;
             }
             env.push_back(var);
@@ -105,6 +107,7 @@ private:
     pid_t m_pid = -1;
     bool m_exited = false;
     int m_status = 0;
+    bool m_noDisplay = false;
 };
 
 class GameWindowTest : public ::testing::Test {
@@ -299,6 +302,16 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     }
     EXPECT_EQ(next, expected.size()) << game.log();
     EXPECT_EQ(lines.back().rfind("max texture size ", 0), 0u) << game.log();
+}
+
+TEST_F(GameWindowTest, WithoutADisplayStartUpFailsWithAReason) {
+    GameProcess game(m_dataHome);
+    game.withoutDisplay();
+    ASSERT_TRUE(game.start());
+    int status = game.waitExit(20);
+    EXPECT_NE(status, 0) << game.log();
+    EXPECT_NE(status, -1) << "still running; log:\n" << game.log();
+    EXPECT_NE(game.log().find("[engError] Register window class failed: "), std::string::npos) << game.log();
 }
 
 TEST_F(GameWindowTest, SmallStoredSizesOpenTheSmallestWindow) {

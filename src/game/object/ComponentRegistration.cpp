@@ -11,6 +11,9 @@
 
 // Classes of the object model.
 #include "object/CoPlacement.h"
+#include "object/CoSpawner.h"
+#include "object/CoTimedKill.h"
+#include "object/CoTransformAttach.h"
 
 // Classes of the physics layer.
 #include "physics/CoBody.h"
@@ -43,7 +46,7 @@ void registerAllComponents() {
     // registerDef(CoTargetChaser::MyDef::instance());
     // registerDef(CoTurnToVelocity::MyDef::instance());
     registerDef(CoPlacement::MyDef::instance());
-    // registerDef(CoTransformAttach::MyDef::instance());
+    registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
     // registerDef(CoFocusGroup::MyDef::instance());
     // registerDef(CoOptionsMenu::MyDef::instance());
@@ -160,8 +163,8 @@ void registerAllComponents() {
     // registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
     // registerDef(CoMine::MyDef::instance());
-    // registerDef(CoSpawner::MyDef::instance());
-    // registerDef(CoTimedKill::MyDef::instance());
+    registerDef(CoSpawner::MyDef::instance());
+    registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());
     registerDef(CoWoPhysicalSettings::MyDef::instance());
 }
