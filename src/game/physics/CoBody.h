@@ -69,8 +69,23 @@ public:
     void setFilterGroup(int group);
     /// Mask bits of every fixture once the object has started.
     void setCollideWith(unsigned bits);
+    /// Has the fixtures rebuilt at the start of the next world step (once,
+    /// however often it is asked before then).
+    void requestRebuild();
+    /// Called by the world at the start of a step for a requested rebuild: makes
+    /// the fixtures afresh from the shape source. A dead object keeps its request.
+    void processPending();
+    /// Destroys the fixtures and makes them again from the shape source, with
+    /// the current friction, restitution, filter and sensor flag; position,
+    /// type and velocities stay.
+    void rebuildFixtures();
+
     /// The distinct other objects touching one of this object's fixtures, by address.
     std::vector<GameObject*> touchingObjects() const;
+    /// Appends, by address, the other objects in a non-zero first filter group
+    /// whose fixtures overlap this object's exactly (not only their boxes).
+    /// `out` is not cleared. Used by the builder's overlap test.
+    void overlappingObjects(std::vector<GameObject*>& out) const;
 
     // Properties, in the order of the definition's table.
     float m_mass = 0.0f;            ///< applied by setMass only, never at start
@@ -98,12 +113,15 @@ private:
     void applyCollideWith(const CollisionBits::TemplValue& v) { setCollideWith(v.apply(m_collideWith)); }
     bool isRunning() const;
     bool createBody();
+    /// Fixtures from the shape source's shape; how many were made.
+    int createFixtures();
     bool onPlacementChanged(const Mat3& transform);
 
     b2Body* m_body = nullptr;
     Mat3 m_local = Mat3::identity();         ///< placement = body transform x this
     Mat3 m_inverseLocal = Mat3::identity();
     bool m_syncing = false;                  ///< set while the body writes the placement
+    bool m_rebuildPending = false;           ///< in the world's pending-body list
     CollisionCallbackList m_collisions;
 };
 using CoTemplCoBody = CoTemplT<CoBody>;
