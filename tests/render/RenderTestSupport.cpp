@@ -118,6 +118,8 @@ bool openGlWindow(int width, int height) {
             ADD_FAILURE() << "window stayed " << w << "x" << h;
             return false;
         }
+        // The driver takes the drawable's new size at a swap.
+        platform::swapBuffers();
     }
     return true;
 }
