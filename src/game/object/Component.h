@@ -57,6 +57,10 @@ public:
     /// Once, when the owner is killed, before its killed event fires.
     virtual void onKill();
 
+    /// From now until the owner dies, `physicsStep` runs once per step of the
+    /// owner's environment's physics world. Components call it from `start`.
+    void registerPhysicsHook();
+
     /// The object that holds this component; null until it is put on one, and
     /// null again once that object is freed (held weakly, so a component kept
     /// by a list outlives its object safely).
