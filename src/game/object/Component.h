@@ -25,6 +25,11 @@
 ///
 /// and one line in ComponentRegistration.cpp, at the class's place in the list.
 /// The helpers live in "object/ComponentFamily.h".
+///
+/// Reaching siblings and listening to them, from a hook:
+///   CoPlacement* p = getOwner()->co<CoPlacement>();   // reports a missing one
+///   p->m_transformChangedEvent.subscribe(getOwner(), this, &CoX::onMoved);
+/// The subscription lapses by itself when the owner dies or this component goes.
 
 #include "object/RefCounted.h"
 
