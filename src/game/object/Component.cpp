@@ -4,6 +4,7 @@
 #include "object/FormatString.h"
 #include "object/ComponentFamily.h"
 #include "object/Env.h"
+#include "object/WoThinker.h"
 #include "physics/WoPhysical.h"
 
 Component::Component() = default;
@@ -28,6 +29,16 @@ void Component::registerPhysicsHook() {
 
 GameObject* Component::getOwner() const { return m_owner.get(); }
 void Component::setOwner(GameObject* owner) { m_owner = owner; }
+
+void Component::addThinker(float priority) {
+    GameObject* owner = getOwner();
+    Env* env = owner ? owner->getEnv() : nullptr;
+    if (!env) {
+        engError(formatString("%s cannot think: its object is in no environment", getDef()->m_tagName));
+        return;
+    }
+    env->getThinker()->add(this, priority, false);
+}
 
 Component::MyDef::MyDef() {
     m_tagName = componentName("Component");

@@ -11,9 +11,15 @@
 
 // Classes of the object model.
 #include "object/CoPlacement.h"
+#include "object/CoSpawner.h"
+#include "object/CoTimedKill.h"
 
 // Classes of the physics layer.
 #include "physics/CoFilterGroupFamily.h"
+#include "physics/CoWoPhysicalSettings.h"
+
+// Classes of the shape layer.
+#include "shape/CoShapeSource.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
@@ -32,7 +38,7 @@ void registerAllComponents() {
     // registerDef(CoLobTargetable::MyDef::instance());
     // registerDef(CoPieceDeathEffect::MyDef::instance());
     // registerDef(CoRandomAnimator::MyDef::instance());
-    // registerDef(CoShapeSource::MyDef::instance());
+    registerDef(CoShapeSource::MyDef::instance());
     // registerDef(CoSplineFollower::MyDef::instance());
     // registerDef(CoSpoolingText::MyDef::instance());
     // registerDef(CoTargetChaser::MyDef::instance());
@@ -155,10 +161,10 @@ void registerAllComponents() {
     // registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
     // registerDef(CoMine::MyDef::instance());
-    // registerDef(CoSpawner::MyDef::instance());
-    // registerDef(CoTimedKill::MyDef::instance());
+    registerDef(CoSpawner::MyDef::instance());
+    registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());
-    // registerDef(CoWoPhysicalSettings::MyDef::instance());
+    registerDef(CoWoPhysicalSettings::MyDef::instance());
 }
 
 // Runs before main: the registry is complete before any template is read.
