@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -44,6 +45,8 @@ void writeFile(const std::string& path, const std::string& text) {
 class GameProcess {
 public:
     explicit GameProcess(const std::string& dataHome) : m_dataHome(dataHome), m_logPath(dataHome + "/game.log") {}
+    /// Runs the game as if no display existed.
+    void withoutDisplay() { m_noDisplay = true; }
     ~GameProcess() {
         if (m_pid > 0 && !m_exited) {
             kill(m_pid, SIGKILL);
@@ -56,7 +59,7 @@ public:
         for (char** e = environ; *e; ++e) {
             std::string var = *e;
             if (var.rfind("XDG_DATA_HOME=", 0) == 0 || var.rfind("VELMOR_DIR=", 0) == 0 ||
-                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0) {
+                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0 || (m_noDisplay && var.rfind("DISPLAY=", 0) == 0)) {
                 continue;
             }
             env.push_back(var);
@@ -105,6 +108,7 @@ private:
     pid_t m_pid = -1;
     bool m_exited = false;
     int m_status = 0;
+    bool m_noDisplay = false;
 };
 
 class GameWindowTest : public ::testing::Test {
@@ -298,7 +302,28 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         if (next < expected.size() && line == expected[next]) ++next;
     }
     EXPECT_EQ(next, expected.size()) << game.log();
-    EXPECT_EQ(lines.back().rfind("max texture size ", 0), 0u) << game.log();
+    // The main shader is built last, once the context and the extensions are ready.
+    auto at = [&lines](const std::string& text) {
+        return size_t(std::find(lines.begin(), lines.end(), text) - lines.begin());
+    };
+    size_t maxTexture = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("max texture size ", 0) == 0) maxTexture = i;
+    }
+    ASSERT_LT(maxTexture, lines.size()) << game.log();
+    EXPECT_GT(at("shader compile /assets/shaders/main.vert 1"), maxTexture) << game.log();
+    EXPECT_GT(at("shader compile /assets/shaders/main.frag 1"), at("shader compile /assets/shaders/main.vert 1"));
+    EXPECT_LT(at("shader compile /assets/shaders/main.frag 1"), lines.size()) << game.log();
+}
+
+TEST_F(GameWindowTest, WithoutADisplayStartUpFailsWithAReason) {
+    GameProcess game(m_dataHome);
+    game.withoutDisplay();
+    ASSERT_TRUE(game.start());
+    int status = game.waitExit(20);
+    EXPECT_NE(status, 0) << game.log();
+    EXPECT_NE(status, -1) << "still running; log:\n" << game.log();
+    EXPECT_NE(game.log().find("[engError] Register window class failed: "), std::string::npos) << game.log();
 }
 
 TEST_F(GameWindowTest, SmallStoredSizesOpenTheSmallestWindow) {

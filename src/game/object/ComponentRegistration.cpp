@@ -13,13 +13,18 @@
 #include "object/CoPlacement.h"
 #include "object/CoSpawner.h"
 #include "object/CoTimedKill.h"
+#include "object/CoTransformAttach.h"
 
 // Classes of the physics layer.
+#include "physics/CoBody.h"
 #include "physics/CoFilterGroupFamily.h"
 #include "physics/CoWoPhysicalSettings.h"
 
 // Classes of the shape layer.
 #include "shape/CoShapeSource.h"
+
+// Classes of the renderer.
+#include "render/CoRenderLayer.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
@@ -44,7 +49,7 @@ void registerAllComponents() {
     // registerDef(CoTargetChaser::MyDef::instance());
     // registerDef(CoTurnToVelocity::MyDef::instance());
     registerDef(CoPlacement::MyDef::instance());
-    // registerDef(CoTransformAttach::MyDef::instance());
+    registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
     // registerDef(CoFocusGroup::MyDef::instance());
     // registerDef(CoOptionsMenu::MyDef::instance());
@@ -69,7 +74,7 @@ void registerAllComponents() {
     // registerDef(CoParticleModDrag::MyDef::instance());
     // registerDef(CoParticleModGravity::MyDef::instance());
     // registerDef(CoParticleModAccel::MyDef::instance());
-    // registerDef(CoRenderLayer::MyDef::instance());
+    registerDef(CoRenderLayer::MyDef::instance());
     // registerDef(CoScreenDarken::MyDef::instance());
     // registerDef(CoShapeRender::MyDef::instance());
     // registerDef(CoShapeRenderFill::MyDef::instance());
@@ -79,7 +84,7 @@ void registerAllComponents() {
     // registerDef(CoTileLineBetween::MyDef::instance());
     // registerDef(CoTrailFx::MyDef::instance());
     // registerDef(CoBalloon::MyDef::instance());
-    // registerDef(CoBody::MyDef::instance());
+    registerDef(CoBody::MyDef::instance());
     // registerDef(CoDebrisManager::MyDef::instance());
     // registerDef(CoDistanceJoint::MyDef::instance());
     registerDef(CoFilterGroupFamily::MyDef::instance());
