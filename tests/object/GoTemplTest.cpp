@@ -141,7 +141,8 @@ TEST_F(GoTemplTest, BadParentsAreReportedWithTheTemplatePathAndSkipped) {
         LogCapture log;
         StrongPtr<GameObject> o = make("lost");
         ASSERT_TRUE(o);
-        EXPECT_TRUE(log.saw("engError", "Template directory not found in path nofolder/base"));
+        EXPECT_EQ(log.channel("engError"),
+                  (std::vector<std::string>{"Template directory not found in path nofolder/base"}));
         EXPECT_FALSE(probe(o.get()));
     }
     LogCapture log;

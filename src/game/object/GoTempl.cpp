@@ -185,10 +185,18 @@ StrongPtr<GameObject> GoTempl::instantiate(EnvDir* dir, GameObject* parent, bool
 
     for (const std::string& parentName : m_parentNames) {
         EnvDir* foundIn = nullptr;
-        GameObject* top = g_objectStack.back();
-        GoTempl* parentTempl = findTemplReported(
-            [&] { return g_dirStack.back() ? g_dirStack.back()->findTempl(parentName, &foundIn, top->getTempl())
-                                           : m_dir ? m_dir->findTempl(parentName, top->getTempl()) : nullptr; });
+        GoTempl* context = g_objectStack.back()->getTempl();
+        GoTempl* parentTempl = nullptr;
+        try {
+            if (ownDir) {
+                parentTempl = ownDir->findTempl(parentName, &foundIn, context);
+            } else if (m_dir) {
+                parentTempl = m_dir->findTempl(parentName, context);
+            }
+        } catch (const TemplNotFoundException& e) {
+            reportTemplNotFound(e);
+            continue;
+        }
         if (!parentTempl) {
             engError(formatString("Parent templ %s not found", parentName));
             continue;
