@@ -22,6 +22,11 @@ TEST(BuilderTags, RegisteredUnderTheirTagNamesAndMadeFromTemplates) {
         ASSERT_TRUE(made);
         EXPECT_EQ(made->getDef(), c.def);
     }
+    // Only zones are listed by their environment.
+    EXPECT_TRUE(CoBuildZone::MyDef::instance()->m_trackInEnv);
+    EXPECT_FALSE(CoBuilderRivetable::MyDef::instance()->m_trackInEnv);
+    EXPECT_FALSE(CoBuilderNonoverlap::MyDef::instance()->m_trackInEnv);
+
     GameObject object;
     object.setComponent(CoBuilderRivetable::typeName(), CoBuilderRivetable::MyDef::instance()->createComponent().get());
     EXPECT_TRUE(object.hasComponent("builderRivetable"));

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -34,10 +36,17 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+}
+
 // The game running in its own data home, with its standard output in a file.
 class GameProcess {
 public:
     explicit GameProcess(const std::string& dataHome) : m_dataHome(dataHome), m_logPath(dataHome + "/game.log") {}
+    /// Runs the game as if no display existed.
+    void withoutDisplay() { m_noDisplay = true; }
     ~GameProcess() {
         if (m_pid > 0 && !m_exited) {
             kill(m_pid, SIGKILL);
@@ -49,9 +58,14 @@ public:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string var = *e;
-            if (var.rfind("XDG_DATA_HOME=", 0) == 0 || var.rfind("VELMOR_DIR=", 0) == 0) continue;
+            if (var.rfind("XDG_DATA_HOME=", 0) == 0 || var.rfind("VELMOR_DIR=", 0) == 0 ||
+                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0 || (m_noDisplay && var.rfind("DISPLAY=", 0) == 0)) {
+                continue;
+            }
             env.push_back(var);
         }
+        // An error box would wait for an answer nobody gives.
+        env.push_back("TARNWING_NO_DIALOGS=1");
         env.push_back("XDG_DATA_HOME=" + m_dataHome);
         env.push_back(std::string("VELMOR_DIR=") + TARNWING_SOURCE_DIR);
         std::vector<char*> envp;
@@ -94,6 +108,7 @@ private:
     pid_t m_pid = -1;
     bool m_exited = false;
     int m_status = 0;
+    bool m_noDisplay = false;
 };
 
 class GameWindowTest : public ::testing::Test {
@@ -111,6 +126,30 @@ protected:
     }
 
     std::string configPath() const { return m_dataHome + "/tarnwing/save/config/config.xml"; }
+
+    /// Starts the game on a settings file with that text ("" for none) and
+    /// waits for its window.
+    Window startGame(GameProcess& game, const std::string& settings) {
+        if (!settings.empty()) {
+            std::system(("mkdir -p '" + m_dataHome + "/tarnwing/save/config'").c_str());
+            writeFile(configPath(), settings);
+        }
+        if (!game.start()) return 0;
+        return waitForWindow(game, 20);
+    }
+
+    /// The window's client size.
+    std::pair<int, int> clientSize(Window w) {
+        XWindowAttributes attrs;
+        if (!XGetWindowAttributes(m_display, w, &attrs)) return {0, 0};
+        return {attrs.width, attrs.height};
+    }
+
+    /// Closes the window and expects a clean exit.
+    void closeAndExpectCleanExit(GameProcess& game, Window w) {
+        requestClose(w);
+        EXPECT_EQ(game.waitExit(10), 0) << game.log();
+    }
 
     // The viewable top-level window of that process named "Tarnwing", or 0.
     Window findGameWindow(pid_t pid) {
@@ -217,14 +256,21 @@ std::vector<std::string> startupLines(const std::string& log) {
 
 TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     GameProcess game(m_dataHome);
-    ASSERT_TRUE(game.start());
-    Window w = waitForWindow(game, 20);
+    Window w = startGame(game, "");
     ASSERT_NE(w, 0u) << "no game window; log:\n" << game.log();
+    EXPECT_EQ(clientSize(w), std::make_pair(1280, 720));
 
-    XWindowAttributes attrs;
-    ASSERT_TRUE(XGetWindowAttributes(m_display, w, &attrs));
-    EXPECT_EQ(attrs.width, 1280);
-    EXPECT_EQ(attrs.height, 720);
+    // The settings start-up asks for are written before the window opens, in
+    // the order they are asked for.
+    std::string settings = readFile(configPath());
+    size_t last = 0;
+    for (const char* entry : {"<maxFrameRate>60</maxFrameRate>", "<mouseControl>true</mouseControl>", "<y>720</y>",
+                              "<x>1280</x>", "<fullScreen>false</fullScreen>"}) {
+        size_t at = settings.find(entry);
+        ASSERT_NE(at, std::string::npos) << entry << " missing from\n" << settings;
+        EXPECT_GT(at, last) << entry << " out of order in\n" << settings;
+        last = at;
+    }
 
     int rgb[3] = {0, 0, 0};
     EXPECT_TRUE(waitForGrey(w, 640, 360, rgb, 10))
@@ -246,8 +292,7 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
     EXPECT_NE(log.find("[render] polys: 0 calls: 0 dyn calls: 0", fps), std::string::npos) << log;
 
-    requestClose(w);
-    EXPECT_EQ(game.waitExit(10), 0) << game.log();
+    closeAndExpectCleanExit(game, w);
 
     std::vector<std::string> lines = startupLines(game.log());
     std::vector<std::string> expected = {"begin", "time", "input", "display", "registerWndClass", "createWindow"};
@@ -257,7 +302,93 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         if (next < expected.size() && line == expected[next]) ++next;
     }
     EXPECT_EQ(next, expected.size()) << game.log();
-    EXPECT_EQ(lines.back().rfind("max texture size ", 0), 0u) << game.log();
+    // The main shader is built last, once the context and the extensions are ready.
+    auto at = [&lines](const std::string& text) {
+        return size_t(std::find(lines.begin(), lines.end(), text) - lines.begin());
+    };
+    size_t maxTexture = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("max texture size ", 0) == 0) maxTexture = i;
+    }
+    ASSERT_LT(maxTexture, lines.size()) << game.log();
+    EXPECT_GT(at("shader compile /assets/shaders/main.vert 1"), maxTexture) << game.log();
+    EXPECT_GT(at("shader compile /assets/shaders/main.frag 1"), at("shader compile /assets/shaders/main.vert 1"));
+    EXPECT_LT(at("shader compile /assets/shaders/main.frag 1"), lines.size()) << game.log();
+}
+
+TEST_F(GameWindowTest, WithoutADisplayStartUpFailsWithAReason) {
+    GameProcess game(m_dataHome);
+    game.withoutDisplay();
+    ASSERT_TRUE(game.start());
+    int status = game.waitExit(20);
+    EXPECT_NE(status, 0) << game.log();
+    EXPECT_NE(status, -1) << "still running; log:\n" << game.log();
+    EXPECT_NE(game.log().find("[engError] Register window class failed: "), std::string::npos) << game.log();
+}
+
+TEST_F(GameWindowTest, SmallStoredSizesOpenTheSmallestWindow) {
+    GameProcess game(m_dataHome);
+    Window w = startGame(game, "<settings><screenSize><x>600</x><y>400</y></screenSize></settings>");
+    ASSERT_NE(w, 0u) << game.log();
+    EXPECT_EQ(clientSize(w), std::make_pair(640, 480));
+    closeAndExpectCleanExit(game, w);
+}
+
+TEST_F(GameWindowTest, BadSettingsStillStartWithDefaults) {
+    struct Case {
+        const char* name;
+        const char* settings;
+        const char* logLine;  // expected in the log, or null
+    } cases[] = {
+        {"not XML", "this is not <xml", nullptr},
+        {"zero frame rate", "<settings><maxFrameRate>0</maxFrameRate></settings>",
+         "[startup] maxFrameRate 0 is below 1; running at 60"},
+        {"negative frame rate", "<settings><maxFrameRate>-3</maxFrameRate></settings>",
+         "[startup] maxFrameRate -3 is below 1; running at 60"},
+        {"words for numbers", "<settings><maxFrameRate>fast</maxFrameRate><screenSize><x>wide</x></screenSize></settings>",
+         "[startup] maxFrameRate 0 is below 1; running at 60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -rf '" + m_dataHome + "/tarnwing'").c_str());
+        GameProcess game(m_dataHome);
+        Window w = startGame(game, c.settings);
+        ASSERT_NE(w, 0u) << game.log();
+        int rgb[3] = {0, 0, 0};
+        EXPECT_TRUE(waitForGrey(w, 10, 10, rgb, 10));
+        if (c.logLine) {
+            EXPECT_NE(game.log().find(c.logLine), std::string::npos) << game.log();
+        }
+        closeAndExpectCleanExit(game, w);
+    }
+}
+
+TEST_F(GameWindowTest, FullScreenCoversThePrimaryScreen) {
+    GameProcess game(m_dataHome);
+    Window w = startGame(game, "<settings><fullScreen>true</fullScreen></settings>");
+    ASSERT_NE(w, 0u) << game.log();
+    Screen* screen = DefaultScreenOfDisplay(m_display);
+    EXPECT_EQ(clientSize(w), std::make_pair(WidthOfScreen(screen), HeightOfScreen(screen)));
+    closeAndExpectCleanExit(game, w);
+    // Full screen leaves the stored windowed size alone.
+    std::string settings = readFile(configPath());
+    EXPECT_NE(settings.find("<x>1280</x>"), std::string::npos) << settings;
+}
+
+TEST_F(GameWindowTest, ResizedWindowSizeIsStored) {
+    GameProcess game(m_dataHome);
+    Window w = startGame(game, "");
+    ASSERT_NE(w, 0u) << game.log();
+    XResizeWindow(m_display, w, 1000, 600);
+    XFlush(m_display);
+    auto end = Clock::now() + std::chrono::seconds(10);
+    while (readFile(configPath()).find("<x>1000</x>") == std::string::npos && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    closeAndExpectCleanExit(game, w);
+    std::string settings = readFile(configPath());
+    EXPECT_NE(settings.find("<x>1000</x>"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<y>600</y>"), std::string::npos) << settings;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -250,6 +251,35 @@ TEST_F(VirtualPathTest, WriteKilledMidwayLeavesTheOldFile) {
             EXPECT_EQ(name[0], '.') << name;
         }
     }
+}
+
+// A write that runs out of room (here: a file size limit in a child process)
+// is reported, and the file it was to replace stays as it was.
+TEST_F(VirtualPathTest, WriteThatFailsMidwayIsReportedAndKeepsTheOldFile) {
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bool written = writeVirtual("/m/x.txt", std::string(100000, 'w'));
+        bool copied = fs::copyFile("/m/x.txt", "/m/sub/y.txt"); // fits under the limit
+        bool bigCopy = true;
+        if (writeVirtual("/m/big.txt", std::string(90, 'b'))) {
+            limit = {50, 50};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            bigCopy = fs::copyFile("/m/x.txt", "/m/big.txt");
+        }
+        int code = (written ? 1 : 0) | (copied ? 0 : 2) | (bigCopy ? 4 : 0) | (m_errors.size() == 2 ? 0 : 8);
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(m_a.read("x.txt"), "A/sub/y");
+    EXPECT_EQ(m_a.read("big.txt"), std::string(90, 'b'));
 }
 
 TEST(FsInit, MountTableReachesTheRootSaveAndProjectFolders) {

@@ -214,6 +214,20 @@ TEST_F(PackTest, UpdateLeavesTheOldPackReadableUntilTheNewDirectoryIsWritten) {
     EXPECT_EQ(errors(), "");
 }
 
+TEST_F(PackTest, CopiesCrossBetweenPacksAndFolders) {
+    ScratchFolder folder;
+    folder.write("in.bin", std::string(70000, 'i'));
+    fs::mount("/f", new fs::MountImplFopen(folder.path()));
+    StrongPtr<fs::MountImplPack> pack = mountPack();
+    pack->setFrozen(false);
+    ASSERT_TRUE(fs::copyFile("/pk/sub/in.bin", "/f/in.bin"));
+    ASSERT_TRUE(fs::copyFile("/f/out/back.bin", "/pk/sub/in.bin"));
+    EXPECT_EQ(folder.read("out/back.bin"), std::string(70000, 'i'));
+    pack->setFrozen(true);
+    EXPECT_FALSE(fs::copyFile("/pk/again.bin", "/f/in.bin"));
+    EXPECT_EQ(m_errors.size(), 1u);
+}
+
 TEST_F(PackTest, RemoveDropsTheEntryOnlyWhenWritable) {
     StrongPtr<fs::MountImplPack> pack = mountPack();
     pack->setFrozen(false);

@@ -1,6 +1,8 @@
 #include "ErrorCapture.h"
 #include "TestComponents.h"
 
+#include "object/CoPlacement.h"
+
 #include <gtest/gtest.h>
 
 TEST(ComponentDef, TagNameRule) {
@@ -96,7 +98,13 @@ TEST(ComponentDef, RegistryReplacesAndKeepsCountsBalanced) {
 TEST(ComponentDef, RegistryLooksUpExactTags) {
     EXPECT_EQ(findDef("Probe"), nullptr);  // tags are case-sensitive
     EXPECT_EQ(findDef("noSuchTag"), nullptr);
-    for (const auto& entry : defRegistry()) EXPECT_EQ(entry.first, entry.second->m_tagName);
+    for (const auto& entry : defRegistry()) {
+        const ComponentDef* def = entry.second.get();
+        EXPECT_EQ(entry.first, def->m_tagName);
+        if (def == Component::MyDef::instance()) continue;
+        EXPECT_EQ(def->m_typeName, def->m_tagName) << entry.first;
+        EXPECT_EQ(def->m_parent, Component::MyDef::instance()) << entry.first;
+    }
 }
 
 TEST(ComponentDef, CategoryBitsDoublePerNewName) {
@@ -105,4 +113,53 @@ TEST(ComponentDef, CategoryBitsDoublePerNewName) {
     uint32_t b = categoryBit("categoryTestB");
     EXPECT_EQ(b, a * 2);
     EXPECT_EQ(categoryBit("categoryTestA"), a);  // stable
+}
+
+TEST(ComponentDef, InstallHookGivesTheObjectItsHelperOnce) {
+    StrongPtr<GameObject> o(new GameObject);
+    ComponentDef* guestDef = CoGuest::MyDef::instance();
+    StrongPtr<Component> first = guestDef->createComponent();
+    o->setComponent(CoGuest::typeName(), first.get());
+    guestDef->runInstallHooks(*o, *first);
+    CoHost* host = o->co<CoHost>();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->getOwner(), o.get());
+    StrongPtr<Component> second = guestDef->createComponent();
+    guestDef->runInstallHooks(*o, *second);
+    EXPECT_EQ(o->co<CoHost>(), host);  // the existing helper is reused
+    EXPECT_EQ(host->m_sources, (std::vector<Component*>{first.get(), second.get()}));
+}
+
+TEST(ComponentDef, TemplatesForElementsComeFromTheRegistry) {
+    TiXmlDocument doc;
+    doc.Parse("<go>\n<probe><count>4</count></probe>\n<Probe/>\n<noSuchThing/></go>");
+    const TiXmlElement* probe = doc.RootElement()->FirstChildElement();
+    StrongPtr<CoTempl> t = createTemplateForElement(*probe);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->getDef(), CoProbe::MyDef::instance());
+    EXPECT_EQ(*t->get<int>("count"), 4);
+
+    ErrorCapture errors;
+    EXPECT_EQ(createTemplateForElement(*probe->NextSiblingElement()), nullptr);
+    EXPECT_EQ(createTemplateForElement(*probe->NextSiblingElement()->NextSiblingElement()), nullptr);
+    EXPECT_EQ(errors.errors(), (std::vector<std::string>{"Unknown component Probe (line 3)",
+                                                         "Unknown component noSuchThing (line 4)"}));
+}
+
+TEST(ComponentRegistration, GameClassesAreRegisteredAtStartUp) {
+    // Every class of the game that exists so far, under its tag.
+    const struct {
+        const char* tag;
+        ComponentDef* def;
+        std::string typeName;
+    } classes[] = {
+        {"mponent", Component::MyDef::instance(), ""},
+        {"placement", CoPlacement::MyDef::instance(), CoPlacement::typeName()},
+    };
+    for (const auto& c : classes) {
+        EXPECT_EQ(findDef(c.tag), c.def) << c.tag;
+        EXPECT_EQ(c.def->m_tagName, c.tag);
+        EXPECT_EQ(c.def->m_typeName, c.typeName);
+        EXPECT_EQ(c.def->refCount(), 2) << c.tag;  // its singleton and the registry
+    }
 }

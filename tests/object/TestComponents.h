@@ -82,3 +82,23 @@ public:
     CoA* m_a = nullptr;
     CoProbe* m_probe = nullptr;
 };
+
+// An A of the install hooks: takes the new guest component handed to it.
+class CoHost : public ComponentT<CoHost> {
+public:
+    static constexpr const char* className = "CoHost";
+    struct MyDef : ComponentDefT<CoHost> {
+        MyDef() {}
+    };
+    void setSource(Component* source) { m_sources.push_back(source); }
+    std::vector<Component*> m_sources;
+};
+
+// Every guest made on an object makes sure the object has a host.
+class CoGuest : public ComponentT<CoGuest> {
+public:
+    static constexpr const char* className = "CoGuest";
+    struct MyDef : ComponentDefT<CoGuest> {
+        MyDef() { installHook<CoHost>(); }
+    };
+};

@@ -103,3 +103,11 @@ TEST(ShapeSpline, OpenSplineRandomPointLiesOnOrInsideItsBand) {
     EXPECT_FLOAT_EQ(box.maxX, 150);
     EXPECT_FLOAT_EQ(box.minY, -80);
 }
+
+TEST(ShapeSpline, ControlPointsThatAreNotNumbersNeverHang) {
+    const float nan = std::nanf("");
+    auto s = spline({{0, 0}, {nan, 0}, {10, 10}, {20, 0}, {30, nan}, {40, 0}}, true);
+    s->randomPoint();
+    s->closestPoint({1, 1}, 0);
+    EXPECT_LE(s->pieces().size(), 64u);
+}

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "LogCapture.h"
+
 namespace {
 
 /// Parses "<shape>...</shape>" and reads the shape it holds.
@@ -117,4 +119,15 @@ TEST(ShapeXml, MultiSkipsEntriesThatAreNotShapes) {
     ASSERT_EQ(multi.shapes().size(), 2u);
     EXPECT_EQ(multi.shapes()[1]->typeId(), 6);
     EXPECT_FLOAT_EQ(multi.area(), 3.1415925f);
+}
+
+TEST(ShapeXml, MalformedValuesAreReportedAndReadAsZero) {
+    LogCapture errors("engError");
+    StrongPtr<Shape> shape = parse("<circle><center>left, 2</center><radius>ten</radius></circle>");
+    ASSERT_TRUE(shape);
+    const auto& circle = static_cast<const ShapeCircle&>(*shape);
+    EXPECT_EQ(circle.center(), Vec2(0, 2));
+    EXPECT_EQ(circle.radius(), 0.0f);
+    ASSERT_EQ(errors.lines().size(), 2u);
+    EXPECT_TRUE(errors.saw("Bad value \"ten\" for radius of shape circle"));
 }

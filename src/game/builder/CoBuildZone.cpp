@@ -1,3 +1,4 @@
 #include "builder/CoBuildZone.h"
 
-CoBuildZone::MyDef::MyDef() {}
+// The overlap test finds the zones through the environment's list of them.
+CoBuildZone::MyDef::MyDef() { m_trackInEnv = true; }

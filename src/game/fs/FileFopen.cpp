@@ -23,7 +23,7 @@ int FileFopen::read(void* buffer, int length) {
 int FileFopen::write(const void* buffer, int length) {
     if (!m_handle || length <= 0) return 0;
     size_t n = std::fwrite(buffer, 1, static_cast<size_t>(length), m_handle);
-    if (n != static_cast<size_t>(length)) m_failed = true;
+    if (n != static_cast<size_t>(length) && m_error == 0) m_error = errno ? errno : EIO;
     return static_cast<int>(n);
 }
 
@@ -38,7 +38,7 @@ void FileFopen::seekFromEnd(int offset) {
 }
 
 void FileFopen::flush() {
-    if (m_handle && std::fflush(m_handle) != 0) m_failed = true;
+    if (m_handle && std::fflush(m_handle) != 0 && m_error == 0) m_error = errno ? errno : EIO;
 }
 
 bool FileFopen::close() {
@@ -46,11 +46,11 @@ bool FileFopen::close() {
     std::FILE* handle = m_handle;
     m_handle = nullptr;
     if (m_tempPath.empty()) {
-        bool ok = std::fclose(handle) == 0 && !m_failed;
+        bool ok = std::fclose(handle) == 0 && m_error == 0;
         if (!ok) fs::reportError(m_where + "could not finish writing the file");
         return ok;
     }
-    int err = m_failed || std::ferror(handle) ? EIO : platform::syncFile(handle);
+    int err = m_error ? m_error : std::ferror(handle) ? EIO : platform::syncFile(handle);
     if (std::fclose(handle) != 0 && err == 0) err = errno ? errno : EIO;
     if (err == 0) err = platform::renameFile(m_tempPath, m_targetPath);
     if (err != 0) {

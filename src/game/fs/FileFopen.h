@@ -33,5 +33,5 @@ private:
     std::string m_where;      ///< "Bad File at ...: " prefix for reports
     std::string m_tempPath;   ///< empty unless replacing
     std::string m_targetPath;
-    bool m_failed = false;    ///< a write or flush failed: the target must stay as it was
+    int m_error = 0;          ///< errno of the first failed write or flush: the target must stay as it was
 };

@@ -3,7 +3,6 @@
 #include "object/Env.h"
 #include "render/WoGraphical.h"
 
-
 // Table order is the order a template applies them in: a parallaxed transform
 // is converted with the parallax the component had before this template's own
 // space and parallax values arrive.

@@ -6,6 +6,8 @@
 #include "object/FormatString.h"
 #include "object/PropertyDef.h"
 
+#include <tinyxml.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -63,6 +65,15 @@ ComponentDef* findDef(const std::string& tagName) {
     auto& reg = defRegistry();
     auto it = reg.find(tagName);
     return it == reg.end() ? nullptr : it->second.get();
+}
+
+StrongPtr<CoTempl> createTemplateForElement(const TiXmlElement& element) {
+    ComponentDef* def = findDef(element.ValueStr());
+    if (!def) {
+        engError(formatString("Unknown component %s (line %d)", element.ValueStr(), element.Row()));
+        return nullptr;
+    }
+    return def->createTemplate(&element);
 }
 
 uint32_t categoryBit(const std::string& name) {

@@ -84,6 +84,11 @@ void registerDef(ComponentDef* def);
 /// The definition registered under the tag, or null.
 ComponentDef* findDef(const std::string& tagName);
 
+/// The component template for an element of an object template: made by the
+/// definition registered under the element's name. An element whose name is
+/// no registered tag is reported (with its line) and gives null.
+StrongPtr<CoTempl> createTemplateForElement(const TiXmlElement& element);
+
 /// The bit of a category name: the first name asked for gets 1, each new name
 /// the next bit; after 32 names, 0.
 uint32_t categoryBit(const std::string& name);

@@ -16,7 +16,15 @@
 #include "object/CoTransformAttach.h"
 
 // Classes of the physics layer.
+#include "physics/CoBody.h"
 #include "physics/CoFilterGroupFamily.h"
+#include "physics/CoWoPhysicalSettings.h"
+
+// Classes of the shape layer.
+#include "shape/CoShapeSource.h"
+
+// Classes of the renderer.
+#include "render/CoRenderLayer.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
@@ -35,7 +43,7 @@ void registerAllComponents() {
     // registerDef(CoLobTargetable::MyDef::instance());
     // registerDef(CoPieceDeathEffect::MyDef::instance());
     // registerDef(CoRandomAnimator::MyDef::instance());
-    // registerDef(CoShapeSource::MyDef::instance());
+    registerDef(CoShapeSource::MyDef::instance());
     // registerDef(CoSplineFollower::MyDef::instance());
     // registerDef(CoSpoolingText::MyDef::instance());
     // registerDef(CoTargetChaser::MyDef::instance());
@@ -66,7 +74,7 @@ void registerAllComponents() {
     // registerDef(CoParticleModDrag::MyDef::instance());
     // registerDef(CoParticleModGravity::MyDef::instance());
     // registerDef(CoParticleModAccel::MyDef::instance());
-    // registerDef(CoRenderLayer::MyDef::instance());
+    registerDef(CoRenderLayer::MyDef::instance());
     // registerDef(CoScreenDarken::MyDef::instance());
     // registerDef(CoShapeRender::MyDef::instance());
     // registerDef(CoShapeRenderFill::MyDef::instance());
@@ -76,7 +84,7 @@ void registerAllComponents() {
     // registerDef(CoTileLineBetween::MyDef::instance());
     // registerDef(CoTrailFx::MyDef::instance());
     // registerDef(CoBalloon::MyDef::instance());
-    // registerDef(CoBody::MyDef::instance());
+    registerDef(CoBody::MyDef::instance());
     // registerDef(CoDebrisManager::MyDef::instance());
     // registerDef(CoDistanceJoint::MyDef::instance());
     registerDef(CoFilterGroupFamily::MyDef::instance());
@@ -161,7 +169,7 @@ void registerAllComponents() {
     registerDef(CoSpawner::MyDef::instance());
     registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());
-    // registerDef(CoWoPhysicalSettings::MyDef::instance());
+    registerDef(CoWoPhysicalSettings::MyDef::instance());
 }
 
 // Runs before main: the registry is complete before any template is read.

@@ -87,13 +87,14 @@ void PropertyCodec<std::string>::write(TiXmlElement& e, const std::string& v) { 
 
 namespace {
 // Reads up to n numbers from the first 50 characters of the text, split at
-// commas and spaces; missing ones are 0. False when a token is no number, or
-// when the text is empty or longer than the 50 characters read.
+// commas and spaces; missing ones are 0 (so an empty text is the zero vector).
+// False when a token is not a finite number, or when the cut at 50 characters
+// drops something that is not a separator.
 bool readNumbers(const TiXmlElement& e, float* out, int n) {
     const std::string all = elementText(e);
     const std::string text = all.substr(0, 50);
     for (int i = 0; i < n; ++i) out[i] = 0;
-    bool good = !text.empty() && all.size() <= 50;
+    bool good = all.size() <= 50 || all.find_first_not_of(", \t\n\r", 50) == std::string::npos;
     int found = 0;
     size_t pos = 0;
     while (found < n) {
@@ -104,10 +105,14 @@ bool readNumbers(const TiXmlElement& e, float* out, int n) {
         const std::string token = text.substr(pos, end - pos);
         char* stop = nullptr;
         out[found++] = static_cast<float>(std::strtod(token.c_str(), &stop));  // atof
-        if (stop == token.c_str() || *stop) good = false;
+        // Not-a-number and infinities would poison positions and velocities downstream.
+        if (stop == token.c_str() || *stop || !std::isfinite(out[found - 1])) {
+            good = false;
+            out[found - 1] = 0;
+        }
         pos = end;
     }
-    return good && found > 0;
+    return good;
 }
 }
 

@@ -1,6 +1,13 @@
 #include "shape/BuilderOverlaps.h"
 
+#include "builder/CoBuilderNonoverlap.h"
+#include "builder/CoBuilderRivetable.h"
+#include "object/GameObject.h"
+#include "shape/CoShapeSource.h"
+#include "shape/RingShapeVisitor.h"
 #include "shape/ShapeConvexPoly.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -37,4 +44,75 @@ StrongPtr<ShapeMulti> zoneExcessRegion(const OverlapRings& k, const ShapeBox& kb
         for (const Ring& b : strips)
             if (StrongPtr<Ring> c = a->clip(b)) appendPiece(*region, *c);
     return region;
+}
+
+namespace {
+
+bool contains(const std::vector<GameObject*>& list, const GameObject* object) {
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+/// The object's shape as world rings keyed by itself; null (reported) when it
+/// has no shape source, an empty area when its source holds no shape.
+StrongPtr<OverlapRings> ringsOf(GameObject* object) {
+    CoShapeSource* source = object->co<CoShapeSource>();
+    if (!source) return nullptr;
+    RingShapeVisitor visitor(object, object, false);
+    if (source->getShape()) source->getShape()->accept(visitor);
+    return visitor.result();
+}
+
+/// The box of the object's shape under its placement; false (reported) without a shape source.
+bool worldBounds(GameObject* object, ShapeBox& box) {
+    CoShapeSource* source = object->co<CoShapeSource>();
+    if (!source) return false;
+    box = source->getShape() ? source->getShape()->bounds(source->getTransform()) : ShapeBox::empty();
+    return true;
+}
+
+}  // namespace
+
+void computeBuilderOverlaps(const std::vector<GameObject*>& moved, BuilderOverlapWorld& world,
+                            std::vector<BuilderOverlap>& out) {
+    const std::string& rivetable = CoBuilderRivetable::typeName();
+    const std::string& nonoverlap = CoBuilderNonoverlap::typeName();
+    std::vector<GameObject*> areas, bodies;
+    for (GameObject* piece : moved) {
+        piece->collectDescendantsWithComponent(rivetable, areas);
+        piece->collectDescendantsWithComponent(nonoverlap, areas);
+        if (piece->hasComponent(rivetable) || piece->hasComponent(nonoverlap)) areas.push_back(piece);
+        piece->collectDescendantsWithComponent("body", bodies);
+        if (piece->hasComponent("body")) bodies.push_back(piece);
+    }
+
+    std::vector<GameObject*> tested;
+    for (GameObject* k : areas) {
+        // An object with both markers is collected twice; one test covers it.
+        if (contains(tested, k)) continue;
+        tested.push_back(k);
+        StrongPtr<OverlapRings> ringsK = ringsOf(k);
+        if (!ringsK) continue;
+        const bool kRivetable = k->hasComponent(rivetable);
+
+        std::vector<GameObject*> others;
+        world.overlappingObjects(k, others);
+        for (GameObject* o : others) {
+            if (contains(bodies, o)) continue;
+            const bool oNonoverlap = o->hasComponent(nonoverlap);
+            // Rivetable areas may overlap anything but a non-overlap area.
+            if (kRivetable && !oNonoverlap) continue;
+            if (!oNonoverlap && !o->hasComponent(rivetable)) continue;
+            StrongPtr<OverlapRings> ringsO = ringsOf(o);
+            if (!ringsO) continue;
+            out.push_back({overlapRegion(*ringsK, *ringsO), {k, o}});
+        }
+
+        std::vector<GameObject*> zones;
+        world.buildZones(k, zones);
+        for (GameObject* zone : zones) {
+            ShapeBox zb, kb;
+            if (!worldBounds(zone, zb) || !worldBounds(k, kb)) continue;
+            if (StrongPtr<ShapeMulti> region = zoneExcessRegion(*ringsK, kb, zb)) out.push_back({region, {k, zone}});
+        }
+    }
 }

@@ -22,6 +22,29 @@ struct BuilderOverlap {
     std::vector<GameObject*> objects;
 };
 
+/// What the overlap test asks of the world around the moved pieces.
+class BuilderOverlapWorld {
+public:
+    /// The objects whose own fixtures overlap one of k's own fixtures in the
+    /// physics world, each once, k excluded, in the query's order.
+    virtual void overlappingObjects(GameObject* k, std::vector<GameObject*>& out) = 0;
+    /// The objects of k's environment that carry a "buildZone" component, in
+    /// the environment's order; none while the builder edits the enemy.
+    virtual void buildZones(GameObject* k, std::vector<GameObject*>& out) = 0;
+
+protected:
+    ~BuilderOverlapWorld() = default;
+};
+
+/// Appends one record per overlap of the moved pieces' builder areas (their
+/// own and their live descendants' rivetable and non-overlap shapes) with
+/// other pieces' areas they may not overlap, and one per build zone whose box
+/// an area's box leaves. Moved pieces never count against each other; an
+/// area object with both markers is tested once. out is not cleared. Objects
+/// lacking a shape source are reported and left out.
+void computeBuilderOverlaps(const std::vector<GameObject*>& moved, BuilderOverlapWorld& world,
+                            std::vector<BuilderOverlap>& out);
+
 /// The region common to two areas: every ring of k clipping every ring of o,
 /// each result a convex piece (not rebuilt). May have no children.
 StrongPtr<ShapeMulti> overlapRegion(const OverlapRings& k, const OverlapRings& o);

@@ -1,5 +1,7 @@
 #include "shape/RingShapeVisitor.h"
 
+#include "object/CoPlacement.h"
+#include "object/GameObject.h"
 #include "shape/ShapeCircle.h"
 #include "shape/ShapeConvexPoly.h"
 
@@ -17,6 +19,16 @@ RingShapeVisitor::RingShapeVisitor(GameObject* id, const Mat3& transform, bool s
     : m_result(new OverlapRings(StrongPtr<OverlapKey>(new OverlapKey(id)))),
       m_transform(transform),
       m_smallCircles(smallCircles) {}
+
+namespace {
+Mat3 placementOf(GameObject* object) {
+    CoPlacement* placement = object ? object->co<CoPlacement>() : nullptr;
+    return placement ? placement->getTransform() : Mat3::identity();
+}
+}  // namespace
+
+RingShapeVisitor::RingShapeVisitor(GameObject* id, GameObject* object, bool smallCircles)
+    : RingShapeVisitor(id, placementOf(object), smallCircles) {}
 
 void RingShapeVisitor::visitConvexPoly(ShapeConvexPoly& poly) { addRing(poly.vertices()); }
 

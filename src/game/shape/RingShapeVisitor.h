@@ -14,6 +14,9 @@ class RingShapeVisitor : public ShapeVistor {
 public:
     /// Rings keyed by id, placed by transform (local to world pixels).
     RingShapeVisitor(GameObject* id, const Mat3& transform, bool smallCircles);
+    /// Rings keyed by id, placed by object's placement as it is now; an object
+    /// without a placement is reported and leaves the shape where it is.
+    RingShapeVisitor(GameObject* id, GameObject* object, bool smallCircles);
 
     void visitConvexPoly(ShapeConvexPoly& poly) override;
     void visitCircle(ShapeCircle& circle) override;

@@ -1,5 +1,9 @@
 #include "shape/WeldSites.h"
 
+#include "builder/CoBuilderRivetable.h"
+#include "object/GameObject.h"
+#include "shape/CoShapeSource.h"
+#include "shape/RingShapeVisitor.h"
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapeMulti.h"
 
@@ -46,4 +50,25 @@ void findWeldSitesInAreas(const std::vector<StrongPtr<OverlapRings>>& areas, std
         site.joinedPieces = q->key()->ids();
         out.push_back(std::move(site));
     }
+}
+
+void collectRivetables(GameObject* object, std::vector<GameObject*>& found) {
+    if (object->hasComponent(CoBuilderRivetable::typeName())) found.push_back(object);
+    for (const auto& child : object->children()) collectRivetables(child.get(), found);
+}
+
+void findWeldSites(const std::vector<GameObject*>& pieces, std::vector<WeldSite>& out) {
+    std::vector<StrongPtr<OverlapRings>> areas;
+    for (GameObject* piece : pieces) {
+        std::vector<GameObject*> rivetables;
+        collectRivetables(piece, rivetables);
+        for (GameObject* rivetable : rivetables) {
+            CoShapeSource* source = rivetable->co<CoShapeSource>();
+            if (!source) continue;
+            RingShapeVisitor visitor(piece, rivetable, true);
+            if (source->getShape()) source->getShape()->accept(visitor);
+            areas.push_back(visitor.result());
+        }
+    }
+    findWeldSitesInAreas(areas, out);
 }

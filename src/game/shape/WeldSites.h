@@ -21,6 +21,16 @@ struct WeldSite {
     std::vector<GameObject*> joinedPieces;
 };
 
+/// Appends a site for each group of pieces whose rivetable areas (the shapes
+/// of the rivetable objects among each piece and its descendants, circles
+/// standing for rivets) share a region. out is not cleared. A rivetable object
+/// without a shape source is reported and left out.
+void findWeldSites(const std::vector<GameObject*>& pieces, std::vector<WeldSite>& out);
+
+/// Appends the object when it has a "builderRivetable" component, then does
+/// the same for each child in order, recursively; dead objects included.
+void collectRivetables(GameObject* object, std::vector<GameObject*>& found);
+
 /// Appends a site for each group found among areas, each area keyed by its
 /// piece. Intersections are explored depth-first in index order, so a larger
 /// group is found before the groups inside it, and those are then not

@@ -1,0 +1,95 @@
+#include "physics/CoWoPhysicalSettings.h"
+
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/ErrorCapture.h"
+#include "physics/WoPhysical.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// An environment with one object directory to make objects in.
+struct Level {
+    StrongPtr<Env> env{new Env};
+    StrongPtr<EnvDir> dir{new EnvDir};
+    Level() { dir->m_env = env.get(); }
+
+    // An object carrying the settings read from `xml`, started.
+    StrongPtr<GameObject> startSettings(const std::string& xml, bool inEnvironment = true)
+    {
+        TiXmlDocument doc;
+        doc.Parse(xml.c_str());
+        CoTemplCoWoPhysicalSettings templ(doc.RootElement());
+        StrongPtr<GameObject> o(new GameObject);
+        if (inEnvironment) o->m_envDir = dir.get();
+        StrongPtr<Component> c = templ.instantiate(nullptr);
+        o->setComponent(CoWoPhysicalSettings::typeName(), c.get());
+        o->start();
+        return o;
+    }
+    b2World& engine() { return *env->getPhysical()->getWorld(); }
+};
+
+TEST(CoWoPhysicalSettings, StartWritesGravityAndMasksIntoTheWorld)
+{
+    Level level;
+    StrongPtr<GameObject> o = level.startSettings(
+        "<woPhysicalSettings><gravity>0, 300</gravity>"
+        "<physicalBits><entry>shipPhysical</entry><entry>groundPhysical</entry></physicalBits>"
+        "<filterGroupExcludeBits><entry>shipPhysical</entry></filterGroupExcludeBits>"
+        "<filterGroupExcludeBits2><entry>crewLogical</entry></filterGroupExcludeBits2>"
+        "<filterGroupIncludeBits><entry>bulletPhysical</entry></filterGroupIncludeBits>"
+        "</woPhysicalSettings>");
+
+    Vec2 g = level.env->getPhysical()->getGravity();
+    EXPECT_NEAR(g.x(), 0.0f, 1e-4f);
+    EXPECT_NEAR(g.y(), 300.0f, 1e-3f);
+    EXPECT_EQ(level.engine().GetPhysicalBits(), CollisionBits::bitOf("shipPhysical") | CollisionBits::bitOf("groundPhysical"));
+    EXPECT_EQ(level.engine().GetFilterGroupExcludeBits(), CollisionBits::bitOf("shipPhysical"));
+    EXPECT_EQ(level.engine().GetFilterGroupExcludeBits2(), CollisionBits::bitOf("crewLogical"));
+    EXPECT_EQ(level.engine().GetFilterGroupIncludeBits(), CollisionBits::bitOf("bulletPhysical"));
+
+    // Later changes stay in the component.
+    o->co<CoWoPhysicalSettings>()->m_physicalBits = 0;
+    EXPECT_NE(level.engine().GetPhysicalBits(), 0u);
+}
+
+TEST(CoWoPhysicalSettings, UnsetGravityKeepsTheWorldsOwn)
+{
+    Level level;
+    level.startSettings("<woPhysicalSettings><physicalBits><entry>*</entry></physicalBits></woPhysicalSettings>");
+    EXPECT_NEAR(level.env->getPhysical()->getGravity().y(), 200.0f, 1e-3f);
+    EXPECT_EQ(level.engine().GetPhysicalBits(), 0xFFFFFFFFu);
+}
+
+TEST(CoWoPhysicalSettings, NotANumberGravityNeverReachesTheWorld)
+{
+    Level level;
+    ErrorCapture errors;
+    level.startSettings("<woPhysicalSettings><gravity>nan, 5</gravity></woPhysicalSettings>");
+    EXPECT_FALSE(errors.errors().empty());
+    Vec2 g = level.env->getPhysical()->getGravity();
+    EXPECT_TRUE(std::isfinite(g.x()) && std::isfinite(g.y()));
+
+    ErrorCapture direct;
+    CoWoPhysicalSettings settings;
+    settings.setGravity(Vec2(std::nanf(""), 1.0f));
+    EXPECT_TRUE(direct.saw("is not a number"));
+    EXPECT_FALSE(settings.m_gravitySet);
+}
+
+TEST(CoWoPhysicalSettings, OutsideAnEnvironmentIsReported)
+{
+    Level level;
+    ErrorCapture errors;
+    level.startSettings("<woPhysicalSettings><gravity>0, 1</gravity></woPhysicalSettings>", false);
+    EXPECT_TRUE(errors.saw("outside an environment"));
+    EXPECT_NEAR(level.env->getPhysical()->getGravity().y(), 200.0f, 1e-3f);
+}
+
+}  // namespace
