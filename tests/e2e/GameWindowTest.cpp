@@ -45,6 +45,8 @@ void writeFile(const std::string& path, const std::string& text) {
 class GameProcess {
 public:
     explicit GameProcess(const std::string& dataHome) : m_dataHome(dataHome), m_logPath(dataHome + "/game.log") {}
+    /// Runs the game as if no display existed.
+    void withoutDisplay() { m_noDisplay = true; }
     ~GameProcess() {
         if (m_pid > 0 && !m_exited) {
             kill(m_pid, SIGKILL);
@@ -57,7 +59,7 @@ public:
         for (char** e = environ; *e; ++e) {
             std::string var = *e;
             if (var.rfind("XDG_DATA_HOME=", 0) == 0 || var.rfind("VELMOR_DIR=", 0) == 0 ||
-                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0) {
+                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0 || (m_noDisplay && var.rfind("DISPLAY=", 0) == 0)) {
                 continue;
             }
             env.push_back(var);
@@ -106,6 +108,7 @@ private:
     pid_t m_pid = -1;
     bool m_exited = false;
     int m_status = 0;
+    bool m_noDisplay = false;
 };
 
 class GameWindowTest : public ::testing::Test {
@@ -311,6 +314,16 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_GT(at("shader compile /assets/shaders/main.vert 1"), maxTexture) << game.log();
     EXPECT_GT(at("shader compile /assets/shaders/main.frag 1"), at("shader compile /assets/shaders/main.vert 1"));
     EXPECT_LT(at("shader compile /assets/shaders/main.frag 1"), lines.size()) << game.log();
+}
+
+TEST_F(GameWindowTest, WithoutADisplayStartUpFailsWithAReason) {
+    GameProcess game(m_dataHome);
+    game.withoutDisplay();
+    ASSERT_TRUE(game.start());
+    int status = game.waitExit(20);
+    EXPECT_NE(status, 0) << game.log();
+    EXPECT_NE(status, -1) << "still running; log:\n" << game.log();
+    EXPECT_NE(game.log().find("[engError] Register window class failed: "), std::string::npos) << game.log();
 }
 
 TEST_F(GameWindowTest, SmallStoredSizesOpenTheSmallestWindow) {

@@ -1,5 +1,6 @@
 #include "object/TemplTestSupport.h"
 
+#include "object/CoPlacement.h"
 #include "object/CoSpawner.h"
 
 namespace {
@@ -76,7 +77,27 @@ TEST_F(CoSpawnerTest, CountsOverTime) {
     }
 }
 
+TEST_F(CoSpawnerTest, EachSpawneeTakesTheSpawnersTransformAtItsCreation) {
+    GameObject* mover = spawner("mover");
+    ASSERT_EQ(liveChildren(mover), 1u);
+    GameObject* first = mover->children()[0].get();
+    EXPECT_EQ(positionOf(first), Vec2(30, 40));
+    mover->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(-5, 7)));
+    m_env->think(1.0f);
+    ASSERT_EQ(liveChildren(mover), 2u);
+    EXPECT_EQ(positionOf(first), Vec2(30, 40));
+    EXPECT_EQ(positionOf(mover->children()[1].get()), Vec2(-5, 7));
+}
+
 TEST_F(CoSpawnerTest, MalformedSpawnersAreReportedAndStop) {
+    {
+        // The spawnee has a placement, the spawner none to give it.
+        LogCapture log;
+        GameObject* s = spawner("unplaced");
+        ASSERT_TRUE(s);
+        EXPECT_EQ(liveChildren(s), 1u);
+        EXPECT_TRUE(log.saw("engError", "Requested missing component placement"));
+    }
     {
         LogCapture log;
         GameObject* s = spawner("nothingToSpawn");

@@ -1,6 +1,7 @@
 #include "object/CoSpawner.h"
 
 #include "engine/EngError.h"
+#include "object/CoPlacement.h"
 #include "object/FormatString.h"
 
 CoSpawner::MyDef::MyDef() {
@@ -55,6 +56,13 @@ void CoSpawner::spawnOne() {
     }
     ++g_spawnDepth;
     StrongPtr<GameObject> spawned = m_spawneeTempl->create(owner, false);
-    if (spawned) spawned->start();
+    if (spawned) {
+        // A spawnee without a placement has nowhere to be put; one with a
+        // placement needs the spawner's (a missing one is reported by co).
+        if (auto* placement = static_cast<CoPlacement*>(spawned->findComponent(CoPlacement::typeName()))) {
+            if (auto* from = owner->co<CoPlacement>()) placement->setTransform(from->getTransform());
+        }
+        spawned->start();
+    }
     --g_spawnDepth;
 }

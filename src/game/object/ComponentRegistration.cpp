@@ -13,8 +13,10 @@
 #include "object/CoPlacement.h"
 #include "object/CoSpawner.h"
 #include "object/CoTimedKill.h"
+#include "object/CoTransformAttach.h"
 
 // Classes of the physics layer.
+#include "physics/CoBody.h"
 #include "physics/CoFilterGroupFamily.h"
 #include "physics/CoWoPhysicalSettings.h"
 
@@ -47,7 +49,7 @@ void registerAllComponents() {
     // registerDef(CoTargetChaser::MyDef::instance());
     // registerDef(CoTurnToVelocity::MyDef::instance());
     registerDef(CoPlacement::MyDef::instance());
-    // registerDef(CoTransformAttach::MyDef::instance());
+    registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
     // registerDef(CoFocusGroup::MyDef::instance());
     // registerDef(CoOptionsMenu::MyDef::instance());
@@ -82,7 +84,7 @@ void registerAllComponents() {
     // registerDef(CoTileLineBetween::MyDef::instance());
     // registerDef(CoTrailFx::MyDef::instance());
     // registerDef(CoBalloon::MyDef::instance());
-    // registerDef(CoBody::MyDef::instance());
+    registerDef(CoBody::MyDef::instance());
     // registerDef(CoDebrisManager::MyDef::instance());
     // registerDef(CoDistanceJoint::MyDef::instance());
     registerDef(CoFilterGroupFamily::MyDef::instance());
