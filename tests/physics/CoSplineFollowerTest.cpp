@@ -206,3 +206,27 @@ TEST(CoSplineFollower, FromATemplateThePathIsAnObjectPath)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoSplineFollower, AChildFollowingItsParentsPathIsFreedWithIt)
+{
+    WeakPtr<GameObject> gone;
+    {
+        FollowWorld w;
+        GameObject* parent = w.path(chain({{0, 0}, {100, 0}}));
+        StrongPtr<GameObject> child(new GameObject);
+        child->m_envDir = w.env->m_rootDir.get();
+        child->setComponent(CoPlacement::typeName(), new CoPlacement);
+        child->setParent(parent);
+        parent->addChild(child.get());
+        MotionWorld::attach<CoSplineFollower>(child.get())->m_pathGo = parent;
+        child->start();
+        w.frames(30);
+        EXPECT_NEAR(positionOf(child.get()).x(), 50.0f, 1e-3f);
+        gone = parent;
+    }
+    EXPECT_FALSE(gone.get());
+}
+
+}  // namespace
