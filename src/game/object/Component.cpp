@@ -5,6 +5,7 @@
 #include "object/Env.h"
 #include "object/FormatString.h"
 #include "object/WoThinker.h"
+#include "physics/WoPhysical.h"
 
 Component::Component() = default;
 Component::~Component() = default;
@@ -27,6 +28,17 @@ void Component::addThinker(float priority) {
         return;
     }
     env->getThinker()->add(this, priority, false);
+}
+
+void Component::registerPhysicsHook() {
+    GameObject* owner = getOwner();
+    Env* env = owner ? owner->getEnv() : nullptr;
+    if (!env) {
+        engError(formatString("%s cannot act in the physics step: its object is in no environment",
+                              getDef()->m_tagName));
+        return;
+    }
+    env->getPhysical()->addStepListener(this);
 }
 
 Component::MyDef::MyDef() {

@@ -67,6 +67,10 @@ public:
     /// environment at the priority (lower runs first), usually from `start`.
     /// A component whose owner has no environment is reported and not registered.
     void addThinker(float priority);
+    /// Registers the component's `physicsStep` with the physics world of its
+    /// owner's environment: it runs inside every world step from then on,
+    /// until the owner dies. Reported and not registered without an environment.
+    void registerPhysicsHook();
 
 private:
     WeakPtr<GameObject> m_owner;
