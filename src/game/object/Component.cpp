@@ -1,9 +1,9 @@
 #include "Component.h"
 
 #include "engine/EngError.h"
+#include "object/FormatString.h"
 #include "object/ComponentFamily.h"
 #include "object/Env.h"
-#include "object/FormatString.h"
 #include "object/WoThinker.h"
 #include "physics/WoPhysical.h"
 
@@ -17,6 +17,16 @@ void Component::start(int) {}
 void Component::postStart(int) {}
 void Component::onKill() {}
 
+void Component::registerPhysicsHook() {
+    GameObject* owner = getOwner();
+    Env* env = owner ? owner->getEnv() : nullptr;
+    if (!env) {
+        engError(formatString("%s: physics hook without an environment", getDef()->m_tagName));
+        return;
+    }
+    env->getPhysical()->addStepListener(this);
+}
+
 GameObject* Component::getOwner() const { return m_owner.get(); }
 void Component::setOwner(GameObject* owner) { m_owner = owner; }
 
@@ -28,17 +38,6 @@ void Component::addThinker(float priority) {
         return;
     }
     env->getThinker()->add(this, priority, false);
-}
-
-void Component::registerPhysicsHook() {
-    GameObject* owner = getOwner();
-    Env* env = owner ? owner->getEnv() : nullptr;
-    if (!env) {
-        engError(formatString("%s cannot act in the physics step: its object is in no environment",
-                              getDef()->m_tagName));
-        return;
-    }
-    env->getPhysical()->addStepListener(this);
 }
 
 Component::MyDef::MyDef() {

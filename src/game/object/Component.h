@@ -25,6 +25,11 @@
 ///
 /// and one line in ComponentRegistration.cpp, at the class's place in the list.
 /// The helpers live in "object/ComponentFamily.h".
+///
+/// Reaching siblings and listening to them, from a hook:
+///   CoPlacement* p = getOwner()->co<CoPlacement>();   // reports a missing one
+///   p->m_transformChangedEvent.subscribe(getOwner(), this, &CoX::onMoved);
+/// The subscription lapses by itself when the owner dies or this component goes.
 
 #include "object/RefCounted.h"
 
@@ -57,6 +62,10 @@ public:
     /// Once, when the owner is killed, before its killed event fires.
     virtual void onKill();
 
+    /// From now until the owner dies, `physicsStep` runs once per step of the
+    /// owner's environment's physics world. Components call it from `start`.
+    void registerPhysicsHook();
+
     /// The object that holds this component; null until it is put on one, and
     /// null again once that object is freed (held weakly, so a component kept
     /// by a list outlives its object safely).
@@ -67,10 +76,6 @@ public:
     /// environment at the priority (lower runs first), usually from `start`.
     /// A component whose owner has no environment is reported and not registered.
     void addThinker(float priority);
-    /// Registers the component's `physicsStep` with the physics world of its
-    /// owner's environment: it runs inside every world step from then on,
-    /// until the owner dies. Reported and not registered without an environment.
-    void registerPhysicsHook();
 
 private:
     WeakPtr<GameObject> m_owner;

@@ -23,6 +23,9 @@
 // Classes of the shape layer.
 #include "shape/CoShapeSource.h"
 
+// Classes of the renderer.
+#include "render/CoRenderLayer.h"
+
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
@@ -71,7 +74,7 @@ void registerAllComponents() {
     // registerDef(CoParticleModDrag::MyDef::instance());
     // registerDef(CoParticleModGravity::MyDef::instance());
     // registerDef(CoParticleModAccel::MyDef::instance());
-    // registerDef(CoRenderLayer::MyDef::instance());
+    registerDef(CoRenderLayer::MyDef::instance());
     // registerDef(CoScreenDarken::MyDef::instance());
     // registerDef(CoShapeRender::MyDef::instance());
     // registerDef(CoShapeRenderFill::MyDef::instance());
