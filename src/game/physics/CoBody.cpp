@@ -64,8 +64,8 @@ bool CoBody::isRunning() const
 void CoBody::start(int)
 {
     if (!createBody()) return;
-    // Thinker registration (priority -1) comes with the thinker lists; until
-    // then the environment's owner calls update.
+    // Before the other thinkers, so they see this frame's placement.
+    addThinker(-1.0f);
     m_placement->m_transformChangedEvent.subscribe(getOwner(), this, &CoBody::onPlacementChanged);
 }
 
