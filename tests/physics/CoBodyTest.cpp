@@ -248,6 +248,7 @@ TEST(CoBody, LinearVelocityIsTheStoredOneBeforeStartAndAfterKill)
     o->kill();
     EXPECT_EQ(body->getBody(), nullptr);
     EXPECT_EQ(body->getLinearVelocity().x(), 30.0f);
+    EXPECT_EQ(body->getVelocityAtPoint(Vec2(5.0f, 5.0f)), Vec2(0.0f, 0.0f));
 }
 
 TEST(CoBody, FamilyNearestTheRootGivesBothGroups)

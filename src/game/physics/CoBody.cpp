@@ -294,6 +294,7 @@ void CoBody::setAngularVelocity(float velocity)
 
 Vec2 CoBody::getVelocityAtPoint(const Vec2& point) const
 {
+    if (!m_body) return Vec2(0.0f, 0.0f);  // nothing moves without a body
     b2Vec2 v = m_body->GetLinearVelocity();
     float w = m_body->GetAngularVelocity();
     b2Vec2 p = toMetres(point);
