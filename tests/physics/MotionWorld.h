@@ -124,14 +124,7 @@ struct MotionWorld {
         think(dt);
         step(dt);
     }
-    void think(float dt = kDt)
-    {
-        for (auto& o : objects) {
-            auto* body = static_cast<CoBody*>(o->findComponent(CoBody::typeName()));
-            if (body && o->getState() == GameObject::Started) body->update(dt);
-        }
-        env->think(dt);
-    }
+    void think(float dt = kDt) { env->think(dt); }
     void step(float dt = kDt)
     {
         env->stepPhysics(dt);
