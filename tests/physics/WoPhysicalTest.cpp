@@ -102,6 +102,17 @@ TEST(WoPhysical, ListenerWithoutOwnerStillRuns)
     EXPECT_EQ(calls, 1);
 }
 
+TEST(WoPhysical, ListenerWhoseObjectWasFreedIsDroppedUncalled)
+{
+    WoPhysical world;
+    int calls = 0;
+    {
+        ListenerObject l(world, [&] { ++calls; });
+    }  // the object goes without being killed; the world still holds its listener
+    world.step(1.0f / 60.0f);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST(WoPhysical, DisabledWorldDoesNotStepOrRunListeners)
 {
     WoPhysical world;
