@@ -163,3 +163,22 @@ TEST(CoRaycastCollider, WithoutABodyItIsReportedAndIdle)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoRaycastCollider, AnObjectThatHitItselfIsFreedAfterItDies)
+{
+    WeakPtr<GameObject> gone;
+    {
+        Range r;
+        r.shell->co<CoBody>()->m_collideWith = kShip | kBullet;  // its own fixture passes the filter
+        r.shell->start();
+        r.frames(3);
+        // Entered at its rear face, just behind its present position.
+        ASSERT_EQ(Range::objects(r.collider->m_hits), Objects{r.shell});
+        gone = r.shell;
+    }
+    EXPECT_FALSE(gone.get());
+}
+
+}  // namespace

@@ -59,11 +59,12 @@ struct MotionWorld {
         unsigned with = kShip | kGround;
         bool gravity = true;
         Vec2 velocity{0.0f, 0.0f};
+        bool shapeSource = true;
         bool body = true;
     };
 
-    // An object of the environment with placement, shape source and (unless
-    // asked not to) body; not started, so components can be added first.
+    // An object of the environment with placement, shape source and body (the
+    // last two unless asked not to); not started, so components can be added first.
     GameObject* make(const Spec& spec)
     {
         StrongPtr<GameObject> o(new GameObject);
@@ -71,10 +72,12 @@ struct MotionWorld {
         auto* placement = new CoPlacement;
         placement->setTransform(Mat3::translation(spec.position));
         o->setComponent(CoPlacement::typeName(), placement);
-        auto* source = new CoShapeSource;
-        source->setShape(spec.shape);
-        source->setDensity(spec.density);
-        o->setComponent(CoShapeSource::typeName(), source);
+        if (spec.shapeSource) {
+            auto* source = new CoShapeSource;
+            source->setShape(spec.shape);
+            source->setDensity(spec.density);
+            o->setComponent(CoShapeSource::typeName(), source);
+        }
         if (spec.body) {
             auto* body = new CoBody;
             body->m_collideBelong = spec.belong;
@@ -121,14 +124,7 @@ struct MotionWorld {
         think(dt);
         step(dt);
     }
-    void think(float dt = kDt)
-    {
-        for (auto& o : objects) {
-            auto* body = static_cast<CoBody*>(o->findComponent(CoBody::typeName()));
-            if (body && o->getState() == GameObject::Started) body->update(dt);
-        }
-        env->think(dt);
-    }
+    void think(float dt = kDt) { env->think(dt); }
     void step(float dt = kDt)
     {
         env->stepPhysics(dt);

@@ -67,6 +67,13 @@ void CoRaycastCollider::start(int)
     addThinker(0.1f);
 }
 
+void CoRaycastCollider::onKill()
+{
+    m_hits.clear();
+    m_hitsAhead.clear();
+    m_prevHitsAhead.clear();
+}
+
 void CoRaycastCollider::update(float)
 {
     m_hits.clear();

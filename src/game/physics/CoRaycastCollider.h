@@ -12,6 +12,7 @@
 ///
 /// It only records: sibling components read the lists in their own update; at
 /// a higher priority number (it thinks at 0.1) they see this think's lists.
+/// The lists are emptied when the object dies.
 /// Needs `body` and `placement` siblings; without them it is reported and stays idle.
 
 #include "object/ComponentFamily.h"
@@ -34,6 +35,9 @@ public:
     void start(int phase) override;
     /// One cast.
     void update(float dt) override;
+    /// Empties the lists: a hit on the object's own fixtures, or on an object
+    /// whose collider has hit this one, would otherwise keep both alive for ever.
+    void onKill() override;
 
     using HitList = std::vector<StrongPtr<RaycastColliderHit>>;
     HitList m_hits;           ///< previous to present position, nearest the previous first

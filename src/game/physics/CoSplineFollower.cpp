@@ -60,6 +60,11 @@ void CoSplineFollower::start(int)
     addThinker(1.0f);
 }
 
+void CoSplineFollower::onKill()
+{
+    m_pathGo = nullptr;
+}
+
 void CoSplineFollower::update(float dt)
 {
     // A travel time of 0 gives an infinite step, which the clamp turns into the end.

@@ -28,6 +28,9 @@ public:
     void start(int phase) override;
     /// Advances the progress by dt / `m_travelTime`.
     void update(float dt) override;
+    /// Lets go of the path object: a child following its parent's path would
+    /// otherwise keep the pair alive for ever.
+    void onKill() override;
 
     /// Clamps x into [0, 1] (anything not above 0, not a number included,
     /// gives 0), stores it and moves the object to that point of the path.

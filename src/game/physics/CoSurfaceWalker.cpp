@@ -1,10 +1,8 @@
 #include "physics/CoSurfaceWalker.h"
 
-#include "object/Env.h"
 #include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
 #include "physics/RequireSibling.h"
-#include "physics/WoPhysical.h"
 
 #include <box2d/box2d.h>
 
@@ -44,7 +42,7 @@ void CoSurfaceWalker::setGroundFriction(float friction)
 void CoSurfaceWalker::start(int)
 {
     if (!requireSibling(m_body, "surfaceWalker", "body")) return;
-    getOwner()->getEnv()->getPhysical()->addStepListener(this);
+    registerPhysicsHook();
     m_onGround = false;
     m_body->setInertia(0.0f);
 }

@@ -42,6 +42,12 @@ void CoTargetChaser::start(int)
     addThinker(2.0f);
 }
 
+void CoTargetChaser::onKill()
+{
+    m_source = nullptr;
+    m_aim = nullptr;
+}
+
 void CoTargetChaser::reportOnce(const char* fault)
 {
     if (!m_reported) engError(formatMessage("targetChaser %s: it flies on unsteered", fault));

@@ -29,6 +29,8 @@ public:
     void start(int phase) override;
     /// Counts the delay down, or steers.
     void update(float dt) override;
+    /// Lets go of the source and the aim, so a dead chaser keeps neither alive.
+    void onKill() override;
 
     /// The velocity change of one steering think, pixels per second: towards
     /// the interception course from P with velocity V onto a target at Q with
