@@ -19,6 +19,9 @@
 // Classes of the shape layer.
 #include "shape/CoShapeSource.h"
 
+// Classes of the user interface.
+#include "ui/CoFocusGroup.h"
+
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
@@ -44,7 +47,7 @@ void registerAllComponents() {
     registerDef(CoPlacement::MyDef::instance());
     // registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
-    // registerDef(CoFocusGroup::MyDef::instance());
+    registerDef(CoFocusGroup::MyDef::instance());
     // registerDef(CoOptionsMenu::MyDef::instance());
     // registerDef(CoShipReticle::MyDef::instance());
     // registerDef(CoSplashScreen::MyDef::instance());
