@@ -2,13 +2,18 @@
 // (run whenever a shape is read or cloned) and the builder's overlap clipping
 // over a ship's worth of pieces (run on every builder move).
 
+#include "object/ComponentDef.h"
+#include "object/CoPlacement.h"
+#include "object/GameObject.h"
 #include "shape/BuilderOverlaps.h"
-#include "shape/RingShapeVisitor.h"
+#include "shape/CoShapeSource.h"
+#include "shape/ShapeConvexPoly.h"
 #include "shape/ShapePoly.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -36,36 +41,68 @@ void decompose64VertexPolygonWith4Holes(benchmark::State& state) {
 }
 BENCHMARK(decompose64VertexPolygonWith4Holes)->Unit(benchmark::kMicrosecond);
 
-/// 100 L-shaped pieces on a 10 x 10 grid, each overlapping its right and
-/// lower neighbours by 10 pixels: every piece is turned into rings, clipped
-/// against those two neighbours and against a build zone that the last row
-/// and column stick out of. This is the overlap test's work without the
-/// physics world's query for candidates.
+/// Stands in for the physics query: each piece's overlap candidates are its
+/// right and lower neighbours on the grid, and one build zone.
+class GridWorld : public BuilderOverlapWorld {
+public:
+    void overlappingObjects(GameObject* k, std::vector<GameObject*>& out) override { out = m_neighbours[k]; }
+    void buildZones(GameObject*, std::vector<GameObject*>& out) override { out = m_zones; }
+
+    std::map<GameObject*, std::vector<GameObject*>> m_neighbours;
+    std::vector<GameObject*> m_zones;
+};
+
+StrongPtr<GameObject> makePiece(const StrongPtr<Shape>& shape, const Mat3& m, const std::string& marker) {
+    StrongPtr<GameObject> object(new GameObject);
+    StrongPtr<CoPlacement> placement(new CoPlacement);
+    placement->setTransform(m);
+    object->setComponent(CoPlacement::typeName(), placement.get());
+    StrongPtr<CoShapeSource> source(new CoShapeSource);
+    source->setShape(shape);
+    object->setComponent(CoShapeSource::typeName(), source.get());
+    object->setComponent(marker, findDef(marker)->createComponent().get());
+    object->start();
+    return object;
+}
+
+/// 100 L-shaped non-overlap pieces on a 10 x 10 grid, each overlapping its
+/// right and lower neighbours by 10 pixels, all moved at once against 100
+/// standing copies and a build zone that the last row and column leave: the
+/// overlap test's work without the physics world's query for candidates.
 void builderOverlapsOver100Pieces(benchmark::State& state) {
     StrongPtr<ShapePoly> shape(new ShapePoly);
     shape->setRings({{{0, 0}, {110, 0}, {110, 50}, {50, 50}, {50, 110}, {0, 110}}});
     shape->rebuild();
-    std::vector<Mat3> placements;
+    std::vector<StrongPtr<GameObject>> moved, standing;
+    std::vector<GameObject*> movedIds;
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            placements.push_back(Mat3::translation({100.0f * static_cast<float>(x), 100.0f * static_cast<float>(y)}));
-    const ShapeBox zone{-50, -50, 950, 950};
-    for (auto _ : state) {
-        std::vector<StrongPtr<OverlapRings>> rings;
-        for (const Mat3& m : placements) {
-            RingShapeVisitor visitor(nullptr, m, false);
-            shape->accept(visitor);
-            rings.push_back(visitor.result());
+        for (int x = 0; x < 10; ++x) {
+            const Mat3 m = Mat3::translation({100.0f * static_cast<float>(x), 100.0f * static_cast<float>(y)});
+            moved.push_back(makePiece(shape, m, "builderNonoverlap"));
+            standing.push_back(makePiece(shape, m, "builderNonoverlap"));
+            movedIds.push_back(moved.back().get());
         }
-        size_t regions = 0;
-        for (size_t i = 0; i < rings.size(); ++i) {
-            if (i % 10 < 9) regions += overlapRegion(*rings[i], *rings[i + 1])->shapes().size();
-            if (i < 90) regions += overlapRegion(*rings[i], *rings[i + 10])->shapes().size();
-            if (auto excess = zoneExcessRegion(*rings[i], shape->bounds(placements[i]), zone))
-                regions += excess->shapes().size();
-        }
-        benchmark::DoNotOptimize(regions);
+    GridWorld world;
+    for (size_t i = 0; i < moved.size(); ++i) {
+        auto& list = world.m_neighbours[moved[i].get()];
+        list.push_back(standing[i].get());
+        if (i % 10 < 9) list.push_back(standing[i + 1].get());
+        if (i < 90) list.push_back(standing[i + 10].get());
     }
+    StrongPtr<ShapeConvexPoly> zoneShape(new ShapeConvexPoly);
+    zoneShape->setVertices({{-50, -50}, {950, -50}, {950, 950}, {-50, 950}});
+    zoneShape->rebuild();
+    StrongPtr<GameObject> zone = makePiece(zoneShape, Mat3::identity(), "buildZone");
+    world.m_zones.push_back(zone.get());
+
+    size_t records = 0;
+    for (auto _ : state) {
+        std::vector<BuilderOverlap> out;
+        computeBuilderOverlaps(movedIds, world, out);
+        records = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["records"] = static_cast<double>(records);
 }
 BENCHMARK(builderOverlapsOver100Pieces)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -57,6 +59,16 @@ bool initVideo(std::string& error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drawing off screen: the game would
+    // run in a window nobody can see or close. Only take that when asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no display to show the window on";
         return false;
     }
     return true;

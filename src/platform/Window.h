@@ -18,14 +18,15 @@ public:
     virtual void onCloseRequested() = 0;
     /// The client area has a new size (may be 0 by 0 when minimised).
     virtual void onClientResized(int width, int height) = 0;
+    // Input; a handler that does not read input leaves these empty.
     /// A key went down or up, as the Win32 key message it would be (see
     /// KeyMap.h); auto-repeated presses come with the repeat bit set.
-    virtual void onKeyMessage(const KeyMessage& message) = 0;
+    virtual void onKeyMessage(const KeyMessage&) {}
     /// A mouse button went down or up, or the wheel moved one notch, as the
     /// Win32 mouse message it would be.
-    virtual void onMouseMessage(const MouseMessage& message) = 0;
+    virtual void onMouseMessage(const MouseMessage&) {}
     /// The pointer entered (true) or left (false) the client area.
-    virtual void onPointerInClient(bool inside) = 0;
+    virtual void onPointerInClient(bool) {}
 };
 
 struct WindowDesc {

@@ -45,6 +45,8 @@ inline void writeFile(const std::string& path, const std::string& text) {
 class GameProcess {
 public:
     explicit GameProcess(const std::string& dataHome) : m_dataHome(dataHome), m_logPath(dataHome + "/game.log") {}
+    /// Runs the game as if no display existed.
+    void withoutDisplay() { m_noDisplay = true; }
     ~GameProcess() {
         if (m_pid > 0 && !m_exited) {
             kill(m_pid, SIGKILL);
@@ -57,7 +59,7 @@ public:
         for (char** e = environ; *e; ++e) {
             std::string var = *e;
             if (var.rfind("XDG_DATA_HOME=", 0) == 0 || var.rfind("VELMOR_DIR=", 0) == 0 ||
-                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0) {
+                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0 || (m_noDisplay && var.rfind("DISPLAY=", 0) == 0)) {
                 continue;
             }
             env.push_back(var);
@@ -106,6 +108,7 @@ private:
     pid_t m_pid = -1;
     bool m_exited = false;
     int m_status = 0;
+    bool m_noDisplay = false;
 };
 
 class GameWindowTest : public ::testing::Test {
@@ -113,6 +116,9 @@ protected:
     void SetUp() override {
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr) << "needs an X display; run the tests under xvfb-run";
+        // Other programs' windows may vanish between listing them and reading
+        // their properties; Xlib's default handler would end the test run.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         char dir[] = "/tmp/tarnwing-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         m_dataHome = dir;

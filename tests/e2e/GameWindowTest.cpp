@@ -4,6 +4,7 @@
 
 #include "GameHarness.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,7 +73,28 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         if (next < expected.size() && line == expected[next]) ++next;
     }
     EXPECT_EQ(next, expected.size()) << game.log();
-    EXPECT_EQ(lines.back().rfind("max texture size ", 0), 0u) << game.log();
+    // The main shader is built last, once the context and the extensions are ready.
+    auto at = [&lines](const std::string& text) {
+        return size_t(std::find(lines.begin(), lines.end(), text) - lines.begin());
+    };
+    size_t maxTexture = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("max texture size ", 0) == 0) maxTexture = i;
+    }
+    ASSERT_LT(maxTexture, lines.size()) << game.log();
+    EXPECT_GT(at("shader compile /assets/shaders/main.vert 1"), maxTexture) << game.log();
+    EXPECT_GT(at("shader compile /assets/shaders/main.frag 1"), at("shader compile /assets/shaders/main.vert 1"));
+    EXPECT_LT(at("shader compile /assets/shaders/main.frag 1"), lines.size()) << game.log();
+}
+
+TEST_F(GameWindowTest, WithoutADisplayStartUpFailsWithAReason) {
+    GameProcess game(m_dataHome);
+    game.withoutDisplay();
+    ASSERT_TRUE(game.start());
+    int status = game.waitExit(20);
+    EXPECT_NE(status, 0) << game.log();
+    EXPECT_NE(status, -1) << "still running; log:\n" << game.log();
+    EXPECT_NE(game.log().find("[engError] Register window class failed: "), std::string::npos) << game.log();
 }
 
 TEST_F(GameWindowTest, SmallStoredSizesOpenTheSmallestWindow) {

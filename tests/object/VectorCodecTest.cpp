@@ -31,7 +31,7 @@ TEST(PropertyCodec, Vec2) {
         {"1.5,2", Vec2(1.5f, 2), true},
         {"1.5, 2, 9", Vec2(1.5f, 2), true},  // further tokens are ignored
         {"7", Vec2(7, 0), true},             // a missing number is 0
-        {"", Vec2(0, 0), false},
+        {"", Vec2(0, 0), true},
         {"a, 2", Vec2(0, 2), false},
         // Only the first 50 characters are read; the cut is reported.
         {std::string(46, ' ') + "1, 23456", Vec2(1, 2), false},

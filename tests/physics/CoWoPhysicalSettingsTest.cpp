@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -66,15 +67,20 @@ TEST(CoWoPhysicalSettings, UnsetGravityKeepsTheWorldsOwn)
     EXPECT_EQ(level.engine().GetPhysicalBits(), 0xFFFFFFFFu);
 }
 
-TEST(CoWoPhysicalSettings, NotANumberGravityIsReportedAndReadAsZero)
+TEST(CoWoPhysicalSettings, NotANumberGravityNeverReachesTheWorld)
 {
     Level level;
     ErrorCapture errors;
     level.startSettings("<woPhysicalSettings><gravity>nan, 5</gravity></woPhysicalSettings>");
     EXPECT_FALSE(errors.errors().empty());
     Vec2 g = level.env->getPhysical()->getGravity();
-    EXPECT_EQ(g.x(), 0.0f);
-    EXPECT_NEAR(g.y(), 5.0f, 1e-4f);
+    EXPECT_TRUE(std::isfinite(g.x()) && std::isfinite(g.y()));
+
+    ErrorCapture direct;
+    CoWoPhysicalSettings settings;
+    settings.setGravity(Vec2(std::nanf(""), 1.0f));
+    EXPECT_TRUE(direct.saw("is not a number"));
+    EXPECT_FALSE(settings.m_gravitySet);
 }
 
 TEST(CoWoPhysicalSettings, OutsideAnEnvironmentIsReported)

@@ -4,6 +4,7 @@
 #include "engine/Config.h"
 #include "engine/ConsoleLogImpl.h"
 #include "engine/CrashReport.h"
+#include "engine/DataBuild.h"
 #include "engine/Display.h"
 #include "engine/EngError.h"
 #include "engine/FrameLoop.h"
@@ -31,6 +32,8 @@ void initCoreServices() {
     consoleStart();
     fs::init();
     g_config = new Config(kSettingsPath);
+    // Crash reports go beside the settings, where a player can find them.
+    setCrashReportFolder(fs::saveDir());
 }
 
 int checkedFrameRate(int setting) {
@@ -59,8 +62,13 @@ bool initEngine(bool show) {
     glEnable(GL_TEXTURE_2D);
     // The input state must be valid before the first frame.
     updateInput();
-    glewInit();
+    // Nothing drawn so far needs an extension, so a failure is only logged.
+    GLenum glew = glewInit();
+    if (glew != GLEW_OK) {
+        logChannelMessage("startup", "glewInit failed: %s", reinterpret_cast<const char*>(glewGetErrorString(glew)));
+    }
     ilInit();
+    dataBuild();
 
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);

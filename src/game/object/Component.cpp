@@ -2,6 +2,9 @@
 
 #include "engine/EngError.h"
 #include "object/ComponentFamily.h"
+#include "object/Env.h"
+#include "object/FormatString.h"
+#include "object/WoThinker.h"
 
 Component::Component() = default;
 Component::~Component() = default;
@@ -15,6 +18,16 @@ void Component::onKill() {}
 
 GameObject* Component::getOwner() const { return m_owner.get(); }
 void Component::setOwner(GameObject* owner) { m_owner = owner; }
+
+void Component::addThinker(float priority) {
+    GameObject* owner = getOwner();
+    Env* env = owner ? owner->getEnv() : nullptr;
+    if (!env) {
+        engError(formatString("%s cannot think: its object is in no environment", getDef()->m_tagName));
+        return;
+    }
+    env->getThinker()->add(this, priority, false);
+}
 
 Component::MyDef::MyDef() {
     m_tagName = componentName("Component");

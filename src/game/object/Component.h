@@ -63,6 +63,11 @@ public:
     GameObject* getOwner() const;
     void setOwner(GameObject* owner);
 
+    /// Registers the component with the thinker lists of its owner's
+    /// environment at the priority (lower runs first), usually from `start`.
+    /// A component whose owner has no environment is reported and not registered.
+    void addThinker(float priority);
+
 private:
     WeakPtr<GameObject> m_owner;
 };

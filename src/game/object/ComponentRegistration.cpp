@@ -11,13 +11,20 @@
 
 // Classes of the object model.
 #include "object/CoPlacement.h"
+#include "object/CoSpawner.h"
+#include "object/CoTimedKill.h"
+#include "object/CoTransformAttach.h"
 
 // Classes of the physics layer.
+#include "physics/CoBody.h"
 #include "physics/CoFilterGroupFamily.h"
 #include "physics/CoWoPhysicalSettings.h"
 
 // Classes of the shape layer.
 #include "shape/CoShapeSource.h"
+
+// Classes of the renderer.
+#include "render/CoRenderLayer.h"
 
 // Classes of the user interface.
 #include "ui/CoFocusGroup.h"
@@ -45,7 +52,7 @@ void registerAllComponents() {
     // registerDef(CoTargetChaser::MyDef::instance());
     // registerDef(CoTurnToVelocity::MyDef::instance());
     registerDef(CoPlacement::MyDef::instance());
-    // registerDef(CoTransformAttach::MyDef::instance());
+    registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
     registerDef(CoFocusGroup::MyDef::instance());
     // registerDef(CoOptionsMenu::MyDef::instance());
@@ -70,7 +77,7 @@ void registerAllComponents() {
     // registerDef(CoParticleModDrag::MyDef::instance());
     // registerDef(CoParticleModGravity::MyDef::instance());
     // registerDef(CoParticleModAccel::MyDef::instance());
-    // registerDef(CoRenderLayer::MyDef::instance());
+    registerDef(CoRenderLayer::MyDef::instance());
     // registerDef(CoScreenDarken::MyDef::instance());
     // registerDef(CoShapeRender::MyDef::instance());
     // registerDef(CoShapeRenderFill::MyDef::instance());
@@ -80,7 +87,7 @@ void registerAllComponents() {
     // registerDef(CoTileLineBetween::MyDef::instance());
     // registerDef(CoTrailFx::MyDef::instance());
     // registerDef(CoBalloon::MyDef::instance());
-    // registerDef(CoBody::MyDef::instance());
+    registerDef(CoBody::MyDef::instance());
     // registerDef(CoDebrisManager::MyDef::instance());
     // registerDef(CoDistanceJoint::MyDef::instance());
     registerDef(CoFilterGroupFamily::MyDef::instance());
@@ -162,8 +169,8 @@ void registerAllComponents() {
     // registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
     // registerDef(CoMine::MyDef::instance());
-    // registerDef(CoSpawner::MyDef::instance());
-    // registerDef(CoTimedKill::MyDef::instance());
+    registerDef(CoSpawner::MyDef::instance());
+    registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());
     registerDef(CoWoPhysicalSettings::MyDef::instance());
 }

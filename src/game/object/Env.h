@@ -1,37 +1,93 @@
 #pragma once
-/// An environment: one live world of objects with its clock and its graphics
-/// spaces. The frame loop thinks, steps and draws the current one
-/// (`g_currentEnv`). Main thread only.
+/// An environment: one live world of objects. It owns the world services (the
+/// thinker lists, the physics world, the graphics spaces by name), the tree of
+/// object directories mirroring the template tree it was built on, the list
+/// of every started object, per-class lists of tracked objects, the category
+/// mask that decides which components its objects get, and its clock. The
+/// frame loop thinks, steps and draws the current one (`g_currentEnv`).
+/// Main thread only.
 
 #include "object/RefCounted.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+class ComponentDef;
+class EnvDir;
+class GameObject;
+class GoTempl;
+class TemplDir;
 class WoGraphical;
 class WoPhysical;
+class WoThinker;
+
+/// A list of objects (the tracked objects of one component class).
+class CoGoList : public RefCounted {
+public:
+    std::vector<StrongPtr<GameObject>> m_objects;
+};
 
 class Env : public RefCounted {
 public:
-    Env();
+    /// A world on the template tree (null: an empty tree bound to no folder).
+    explicit Env(TemplDir* templDir = nullptr);
     ~Env() override;
+    Env(const Env&) = delete;
+    Env& operator=(const Env&) = delete;
 
     /// The graphics space of that name; a missing one is made first.
     WoGraphical* getLayer(const std::string& name);
 
-    /// Runs every registered thinker with the step length in seconds.
+    /// Runs every registered thinker with the step length in seconds, then
+    /// drops the dead objects.
     void think(float dt);
     /// Steps the physics world by dt seconds.
     void stepPhysics(float dt);
     /// The environment's physics world, made with it and torn down with it.
     WoPhysical* getPhysical() const { return m_physical.get(); }
+    WoThinker* getThinker() const { return m_thinker.get(); }
+
+    /// An object by path from the root directory, made from its template when
+    /// missing (see `EnvDir::findGo`).
+    GameObject* findGo(const std::string& path);
+    /// A template by path from the root directory; a missing directory in the
+    /// path is reported and gives null.
+    GoTempl* findTempl(const std::string& path);
+    /// The object directory at the path, made when missing.
+    EnvDir* findDir(const std::string& path);
+    /// The template directory at the path (reported and null when missing).
+    TemplDir* findTemplDir(const std::string& path);
+
+    /// Appends a started object (called by `GameObject::start`).
+    void addObject(GameObject* object);
+    /// Erases the dead objects, keeping the order of the others.
+    void purgeDeadObjects();
+    /// Kills every live object (with the children that die with it) and erases the dead.
+    void destroyAllObjects();
+    /// Appends the object to the definition's tracked list.
+    void trackObject(ComponentDef* def, GameObject* object);
+    /// The definition's tracked objects, dead ones erased first.
+    const std::vector<StrongPtr<GameObject>>& objectsWithDef(ComponentDef* def);
+    /// The first of those, or null.
+    GameObject* firstObjectWithDef(ComponentDef* def);
+    /// The tracked objects of the class registered under the type name; empty
+    /// for an unregistered name.
+    const std::vector<StrongPtr<GameObject>>& objectsWithComponent(const std::string& typeName);
 
     /// Sets the clock back to 0 (when a level starts).
     void resetTime() { m_time = 0.0f; }
 
     std::map<std::string, StrongPtr<WoGraphical>> m_layers;  ///< graphics spaces by name
+    StrongPtr<EnvDir> m_rootDir;                   ///< the root object directory
+    StrongPtr<TemplDir> m_templDir;                ///< the template tree
+    std::map<ComponentDef*, StrongPtr<CoGoList>> m_objectsByDef;  ///< tracked objects per class
+    std::vector<StrongPtr<GameObject>> m_objects;  ///< every started object, in start order
+    uint32_t m_categoryMask;                       ///< components are made only when their mask shares a bit
     float m_time = 0.0f;  ///< seconds of simulation; the frame loop adds each sub-step
 
 private:
+    StrongPtr<WoThinker> m_thinker;
     StrongPtr<WoPhysical> m_physical;
 };

@@ -1,14 +1,66 @@
 #pragma once
-/// `EnvDir`: an object directory of an environment — the place an object was
-/// made in, through which it reaches its environment. Only that link exists
-/// so far; the directory tree, look-ups by path and population belong to the
-/// template layer and are added with it. Main thread only.
+/// `EnvDir`: an object directory of an environment. The directories mirror
+/// the template directories: each holds, by name, the objects made from its
+/// templates, and object paths ("/activeLevel/ship", "hud.button") find
+/// objects through them. A directory may be reached under a second name
+/// (`alias`). Every object knows the directory it was made in, and through it
+/// its environment. Main thread only.
 
 #include "object/RefCounted.h"
 
+#include <map>
+#include <string>
+
 class Env;
+class GameObject;
+class GoTempl;
+class TemplDir;
 
 class EnvDir : public RefCounted {
 public:
-    Env* m_env = nullptr;  ///< the environment (not owning)
+    /// A lone directory (no environment, no templates): for objects made by code.
+    EnvDir();
+    /// A directory of the environment mirroring the template directory (may be
+    /// null) and, recursively, its children.
+    EnvDir(Env* env, TemplDir* templDir);
+    ~EnvDir() override;
+    EnvDir(const EnvDir&) = delete;
+    EnvDir& operator=(const EnvDir&) = delete;
+
+    /// The directory at the "/"-separated path below this one, making the
+    /// missing ones (each takes the template directory of the same name, when
+    /// there is one).
+    EnvDir* findDir(const std::string& path);
+    /// Gives the directory a template directory when it has none: its
+    /// parent's child of this name, made when missing.
+    void ensureTemplDir();
+    /// Makes the directory at `target` reachable at `path` as well. The
+    /// directory holding `path`'s last part must exist (reported otherwise).
+    void alias(const std::string& path, const std::string& target);
+
+    /// Resolves a template path ("/" starts at the root, ".." goes up); `outDir`
+    /// receives the directory reached. Throws `TemplNotFoundException` when a
+    /// directory part names no template directory; a missing name gives null.
+    GoTempl* findTempl(const std::string& path, EnvDir** outDir, GoTempl* context);
+    /// Resolves an object path. A missing directory part is logged on channel
+    /// "EnvDir" and gives null. A missing object whose name has a template in
+    /// the directory is made, started and entered when `create` is set.
+    GameObject* findGo(const std::string& path, bool create, EnvDir** outDir, GameObject* context);
+    /// Makes every instantiable top-level template's object, children first:
+    /// a named template only when its name has no object yet.
+    void populate();
+
+    /// The folder path of the template directory, "" when there is none.
+    std::string folderPath() const;
+
+    StrongPtr<TemplDir> m_templDir;                       ///< the template directory mirrored; may be null
+    std::map<std::string, StrongPtr<GameObject>> m_objects;  ///< named objects
+    std::map<std::string, StrongPtr<EnvDir>> m_subDirs;   ///< child directories and aliases
+    Env* m_env = nullptr;                                 ///< the environment (not owning)
+    EnvDir* m_parentDir = nullptr;                        ///< null at the top (not owning)
+    std::string m_name;                                   ///< name in the parent
+
+private:
+    EnvDir* root();
+    GameObject* resolveObjectName(const std::string& dottedName, bool create, GameObject* context);
 };

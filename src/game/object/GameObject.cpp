@@ -4,8 +4,10 @@
 #include "object/Component.h"
 #include "object/ComponentDef.h"
 #include "object/CoPlacement.h"
+#include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/FormatString.h"
+#include "object/GoTempl.h"
 
 namespace {
 // Keeps an object alive across a call that runs foreign code (hooks, event
@@ -37,8 +39,10 @@ Component* GameObject::findComponent(const std::string& typeName) const {
 
 Component* GameObject::co(const std::string& typeName) const {
     if (Component* c = findComponent(typeName)) return c;
-    // The template layer puts the object's template path on the error context here.
+    GoTempl* templ = const_cast<GameObject*>(this)->getTempl();
+    if (templ) pushErrorContext(templ->getPath() + "\n");
     engError(formatString("Requested missing component %s", typeName));
+    if (templ) popErrorContext();
     return nullptr;
 }
 
@@ -50,6 +54,21 @@ void GameObject::setComponent(const std::string& typeName, Component* component)
 }
 
 Env* GameObject::getEnv() const { return m_envDir ? m_envDir->m_env : nullptr; }
+
+GoTempl* GameObject::getTempl() {
+    if (m_templ) return m_templ.get();
+    GameObject* parent = getParent();
+    if (!parent) return nullptr;
+    for (const auto& entry : parent->m_childrenByName) {
+        if (entry.second.get() != this) continue;
+        GoTempl* parentTempl = parent->getTempl();
+        if (parentTempl) m_templ = parentTempl->getOrCreateChild(entry.first, true);
+        break;
+    }
+    return m_templ.get();
+}
+
+void GameObject::setTempl(GoTempl* templ) { m_templ = templ; }
 
 GameObject* GameObject::getParent() const { return m_parent.get(); }
 void GameObject::setParent(GameObject* parent) { m_parent = parent; }
@@ -146,8 +165,8 @@ void GameObject::setActive(bool active) {
 void GameObject::start() {
     if (m_state != Created) return;
     KeepAlive keep(this);
-    // Entering the environment's object list and its tracked lists
-    // (Env::addObject, Env::trackObject) comes with the environment's lists.
+    Env* env = getEnv();
+    if (env) env->addObject(this);
 
     const auto components = snapshot(m_components);
     for (const auto& c : components) {
@@ -164,6 +183,12 @@ void GameObject::start() {
             if (c->getDef()->startsInPhase(phase)) c->start(phase);
             // A start hook may kill its own object; nothing runs on a dead one.
             if (isDead()) return;
+        }
+    }
+
+    if (env) {
+        for (const auto& c : components) {
+            if (c->getDef()->m_trackInEnv) env->trackObject(c->getDef(), this);
         }
     }
 

@@ -20,6 +20,7 @@
 class Component;
 class Env;
 class EnvDir;
+class GoTempl;
 
 class GameObject : public RefCounted {
 public:
@@ -88,6 +89,12 @@ public:
     /// The environment of the object's directory, or null for an object made outside one.
     Env* getEnv() const;
 
+    /// The template the object was made from. A child made by code without
+    /// one takes its parent template's child template of its name (made and
+    /// attached when missing); null for a root without a template.
+    GoTempl* getTempl();
+    void setTempl(GoTempl* templ);
+
     /// The object directory the object was made in (through which it reaches its environment).
     EnvDir* m_envDir = nullptr;
     /// When false, killing the parent leaves this object alive.
@@ -108,6 +115,7 @@ private:
     std::vector<StrongPtr<GameObject>> m_children;
     std::map<std::string, StrongPtr<GameObject>> m_childrenByName;
     std::map<std::string, StrongPtr<Component>> m_components;
+    StrongPtr<GoTempl> m_templ;
     bool m_active = true;
     State m_state = Created;
 };

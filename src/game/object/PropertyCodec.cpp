@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,13 +87,14 @@ void PropertyCodec<std::string>::write(TiXmlElement& e, const std::string& v) { 
 
 namespace {
 // Reads up to n numbers from the first 50 characters of the text, split at
-// commas and spaces; missing ones are 0. False when a token is no number, or
-// when the text is empty or longer than the 50 characters read.
+// commas and spaces; missing ones are 0 (so an empty text is the zero vector).
+// False when a token is not a finite number, or when the cut at 50 characters
+// drops something that is not a separator.
 bool readNumbers(const TiXmlElement& e, float* out, int n) {
     const std::string all = elementText(e);
     const std::string text = all.substr(0, 50);
     for (int i = 0; i < n; ++i) out[i] = 0;
-    bool good = !text.empty() && all.size() <= 50;
+    bool good = all.size() <= 50 || all.find_first_not_of(", \t\n\r", 50) == std::string::npos;
     int found = 0;
     size_t pos = 0;
     while (found < n) {
@@ -112,7 +112,7 @@ bool readNumbers(const TiXmlElement& e, float* out, int n) {
         }
         pos = end;
     }
-    return good && found > 0;
+    return good;
 }
 }
 

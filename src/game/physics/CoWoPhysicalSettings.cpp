@@ -5,6 +5,8 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
+
 CoWoPhysicalSettings::MyDef::MyDef()
 {
     property("gravity", &CoWoPhysicalSettings::setGravity);
@@ -16,6 +18,12 @@ CoWoPhysicalSettings::MyDef::MyDef()
 
 void CoWoPhysicalSettings::setGravity(const Vec2& gravity)
 {
+    // Not-a-number gravity would poison every body in the world.
+    if (!std::isfinite(gravity.x()) || !std::isfinite(gravity.y())) {
+        engError(formatMessage("woPhysicalSettings: gravity (%f, %f) is not a number; ignored",
+                               double(gravity.x()), double(gravity.y())));
+        return;
+    }
     m_gravity = gravity;
     m_gravitySet = true;
 }

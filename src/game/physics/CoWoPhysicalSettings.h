@@ -24,6 +24,7 @@ public:
     /// it; otherwise the world keeps its own) and the four masks.
     void applyTo(WoPhysical& world) const;
 
+    /// A gravity that is not a finite number is reported and ignored.
     void setGravity(const Vec2& gravity);
     void setPhysicalBits(const CollisionBits::TemplValue& v) { m_physicalBits = v.apply(m_physicalBits); }
     void setFilterGroupExcludeBits(const CollisionBits::TemplValue& v) { m_filterGroupExcludeBits = v.apply(m_filterGroupExcludeBits); }

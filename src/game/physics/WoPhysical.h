@@ -15,6 +15,7 @@
 #include <vector>
 
 class b2World;
+class CoBody;
 class Component;
 class GameObject;
 
@@ -26,16 +27,27 @@ public:
         GameObject* object;  ///< the crossed fixture's object
     };
 
+    /// One object that reaches into a circle.
+    struct CircleHit {
+        Vec2 point;          ///< the object's shape point nearest the centre, world pixels
+        GameObject* object;
+    };
+
     /// A world with gravity (0, 200) pixels per second squared, sleeping
     /// allowed, continuous collision off, every collision mask 0.
     WoPhysical();
     /// Deletes the Box2D world if `destroyWorld` has not.
     ~WoPhysical() override;
 
-    /// One fixed step: advances the engine once by dt seconds while enabled,
-    /// with the "physicsSteps" setting (default 100, read once per process) as
-    /// velocity and position iterations.
+    /// One fixed step: first rebuilds the pending bodies (also while disabled),
+    /// then advances the engine once by dt seconds while enabled, with the
+    /// "physicsSteps" setting (default 100, read once per process) as velocity
+    /// and position iterations.
     void step(float dt);
+
+    /// The body's fixtures are rebuilt at the start of the next step, so a body
+    /// shared by several pieces is rebuilt once however many of them changed.
+    void addPendingBody(CoBody* body);
 
     /// The component's `physicsStep` runs inside every world step from now on,
     /// in order of registration, until its owner object dies.
@@ -49,6 +61,14 @@ public:
     /// is not cleared. Two fixtures at exactly the same fraction give one hit,
     /// for the one reported last.
     void rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const;
+
+    /// Appends, in ascending object address order, each object passing the
+    /// group skip (see `queryBox`) whose shape comes within `radius` of
+    /// `centre`, with its nearest shape point (the centre itself when the shape
+    /// contains it). `out` is not cleared. Every object found needs a placement
+    /// and a shape source (a missing one is reported); one without a shape is
+    /// passed over.
+    void queryCircle(const Vec2& centre, float radius, int skipGroup, std::vector<CircleHit>& out) const;
 
     /// The distinct objects, in ascending address order, of the fixtures whose
     /// bounding boxes overlap the box (pixels) and that pass the group skip: a
@@ -72,4 +92,5 @@ private:
 
     b2World* m_world;
     std::vector<StrongPtr<Component>> m_stepListeners;
+    std::vector<StrongPtr<CoBody>> m_pendingBodies;
 };

@@ -1,0 +1,86 @@
+#include "object/CoTransformAttach.h"
+
+#include "object/CoPlacement.h"
+#include "object/GoTempl.h"
+
+CoTransformAttach::MyDef::MyDef() {
+    property("targetGo", &CoTransformAttach::setTarget);
+    property("offset", &CoTransformAttach::setOffset);
+    property("layerOffset", &CoTransformAttach::setLayerOffset);
+    property("noAngle", &CoTransformAttach::m_noAngle);
+    property("detachOnDestroy", &CoTransformAttach::m_detachOnDestroy);
+    property("layerOnly", &CoTransformAttach::m_layerOnly);
+    componentRef(&CoTransformAttach::m_placement);
+}
+
+void CoTransformAttach::start(int) {
+    m_started = true;
+    // Reported when missing: an attachment has nothing to move without one.
+    if (!m_placement) m_placement = getOwner()->co<CoPlacement>();
+    if (!m_targetGo) return;
+    // An attached child keeps the offset that placed it under its parent.
+    if (getOwner()->getParent() && !m_offsetSet && m_placement) m_offset = m_placement->m_childOffset;
+    attach();
+}
+
+void CoTransformAttach::onKill() {
+    detach();
+    m_targetGo = nullptr;
+}
+
+void CoTransformAttach::attach() {
+    GameObject* owner = getOwner();
+    m_killedHandler = m_targetGo->m_killedEvent.subscribe(owner, this, &CoTransformAttach::onTargetKilled);
+    auto* target = m_targetGo->co<CoPlacement>();
+    if (!target) return;  // reported by co; the object stays where it is
+    m_transformHandler =
+        target->m_transformChangedEvent.subscribe(owner, this, &CoTransformAttach::onTargetTransformChanged);
+    onTargetTransformChanged(target->getTransform());
+}
+
+void CoTransformAttach::detach() {
+    // The target's events drop cancelled handlers at their next firing.
+    if (m_transformHandler) m_transformHandler->cancel();
+    if (m_killedHandler) m_killedHandler->cancel();
+    m_transformHandler = nullptr;
+    m_killedHandler = nullptr;
+}
+
+void CoTransformAttach::setTarget(GameObject* target) {
+    if (m_started && m_targetGo) detach();
+    m_targetGo = target;
+    if (m_started && m_targetGo) attach();
+}
+
+void CoTransformAttach::setOffset(const Mat3& offset) {
+    m_offsetSet = true;
+    m_offset = offset;
+    GameObject* owner = getOwner();
+    if (!m_targetGo || !owner || owner->getState() == GameObject::Created || m_noAngle || !m_placement) return;
+    auto* target = static_cast<CoPlacement*>(m_targetGo->findComponent(CoPlacement::typeName()));
+    if (target) m_placement->setTransform(target->getTransform() * m_offset);
+}
+
+void CoTransformAttach::setLayerOffset(float layerOffset) {
+    m_layerOffset = layerOffset;
+    m_layerOffsetSet = true;
+}
+
+bool CoTransformAttach::onTargetTransformChanged(const Mat3& targetTransform) {
+    if (m_layerOnly || !m_placement) return false;
+    if (m_noAngle) {
+        Mat3 own = m_placement->getTransform();
+        const Vec2 position = targetTransform.transformPoint(m_offset.getPosition());
+        own(0, 2) = position[0];
+        own(1, 2) = position[1];
+        m_placement->setTransform(own);
+    } else {
+        m_placement->setTransform(targetTransform * m_offset);
+    }
+    return false;
+}
+
+bool CoTransformAttach::onTargetKilled() {
+    if (!m_detachOnDestroy) getOwner()->kill();
+    return false;
+}

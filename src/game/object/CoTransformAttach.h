@@ -1,0 +1,57 @@
+#pragma once
+/// `CoTransformAttach`: keeps its object glued to a target object without a
+/// physics joint. Whenever the target's placement changes, the object's
+/// placement becomes the target's transform times `m_offset` (or, with
+/// `m_noAngle`, only the position follows). By default the object dies with
+/// its target. It works through the target's events only and never thinks.
+/// The object must have a placement; so must the target.
+
+#include "object/ComponentFamily.h"
+#include "object/Matrix.h"
+
+class CoPlacement;
+
+class CoTransformAttach : public ComponentT<CoTransformAttach> {
+public:
+    static constexpr const char* className = "CoTransformAttach";
+    struct MyDef : ComponentDefT<CoTransformAttach> {
+        MyDef();
+    };
+
+    using TransformHandler = GoEvent<bool(const Mat3&)>::Handler;
+    using KilledHandler = GoEvent<bool()>::Handler;
+
+    void start(int phase) override;
+    /// Lets go of the target: a child attached to its own parent would
+    /// otherwise keep the pair alive for ever through the strong reference.
+    void onKill() override;
+
+    /// Follows `target` from now on (null: follows nothing). Before start only
+    /// the target is stored; start attaches.
+    void setTarget(GameObject* target);
+    /// Sets the transform relative to the target's; moves the object at once
+    /// when it has started and follows a target (unless `m_noAngle`).
+    void setOffset(const Mat3& offset);
+    void setLayerOffset(float layerOffset);
+
+    bool onTargetTransformChanged(const Mat3& targetTransform);
+    bool onTargetKilled();
+
+    CoPlacement* m_placement = nullptr;  ///< the own object's placement, wired at start
+    StrongPtr<GameObject> m_targetGo;    ///< the object followed; an object path in XML
+    bool m_offsetSet = false;            ///< an offset was given (property or setOffset)
+    Mat3 m_offset = Mat3::identity();    ///< own transform relative to the target's
+    float m_layerOffset = 0;             ///< kept for the data; nothing depends on it
+    bool m_layerOffsetSet = false;
+    bool m_layerOnly = false;            ///< true: the transform never follows the target
+    bool m_noAngle = false;              ///< true: only the position follows
+    bool m_detachOnDestroy = false;      ///< true: the object survives its target
+    bool m_started = false;
+    StrongPtr<TransformHandler> m_transformHandler;
+    StrongPtr<KilledHandler> m_killedHandler;
+
+private:
+    void detach();
+    void attach();
+};
+using CoTemplCoTransformAttach = CoTemplT<CoTransformAttach>;

@@ -1,0 +1,138 @@
+#pragma once
+/// `GoTempl`: an object template, read from a "go" element of a template
+/// directory's document. It names parent templates (attribute `templs`, paths
+/// applied in order), holds one component template per component element
+/// (the element name is the registered tag) and nested child templates (child
+/// "go" elements). Instantiating builds an object: parents are applied onto
+/// the same object first, then the template's own components, then the
+/// children, so a template overrides its parents property by property.
+///
+/// A template belongs to its directory, which owns the XML the template points
+/// into. Templates may be edited and saved back. Main thread only.
+
+#include "object/PropertyDef.h"
+#include "object/RefCounted.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CoTempl;
+class EnvDir;
+class GameObject;
+class TemplDir;
+class TiXmlElement;
+
+class GoTempl : public RefCounted {
+public:
+    /// Reads the template from its element (which stays owned by the
+    /// directory's document): name, parents, component templates, children.
+    GoTempl(TemplDir* dir, TiXmlElement* element);
+    ~GoTempl() override;
+    GoTempl(const GoTempl&) = delete;
+    GoTempl& operator=(const GoTempl&) = delete;
+
+    TemplDir* m_dir = nullptr;          ///< the directory the template belongs to (not owning)
+    TiXmlElement* m_element = nullptr;  ///< the "go" element (in a document unless detached)
+    bool m_attached = true;             ///< whether m_element is linked into its document
+    std::vector<StrongPtr<GoTempl>> m_children;                ///< nested templates, document order
+    std::map<std::string, StrongPtr<GoTempl>> m_childrenByName;  ///< the named nested templates
+    std::map<std::string, StrongPtr<CoTempl>> m_coTempls;  ///< component templates by tag
+    GoTempl* m_outer = nullptr;         ///< the template this one is nested in (not owning)
+    std::string m_name;                 ///< attribute `name`, "" when absent
+    std::vector<std::string> m_parentNames;  ///< attribute `templs`, split at spaces
+    bool m_saveable = true;             ///< whether `save` writes the template
+    int m_serial = 0;                   ///< process-wide construction count: reading order
+    int m_index = -1;                   ///< position among the directory's top-level templates
+
+    /// "/dir/sub/name" for a top-level template, the outer path + "." + name
+    /// for a nested one, "inner" + name for one with neither.
+    std::string getPath() const;
+    /// False when the element's `instance` attribute is "false".
+    bool isInstantiable() const;
+
+    /// Builds (or, with `existing`, fills) an object in directory `dir`; see
+    /// the .cpp for the order. `setTempl` makes this the object's template.
+    /// Parent cycles and runaway nesting are reported and cut off.
+    StrongPtr<GameObject> instantiate(EnvDir* dir, GameObject* parent, bool start, GameObject* existing,
+                                      bool setTempl);
+    /// A new child of `parent` (in its directory), started when asked.
+    /// A null parent is reported and gives null.
+    StrongPtr<GameObject> create(GameObject* parent, bool start);
+
+    /// Appends the inheritance chain: each parent (last named first) followed
+    /// by its own chain, then, for a nested template, the namesakes among the
+    /// children of the outer template's chain. A template met again on its own
+    /// chain (a cycle) is reported and not followed.
+    void collectParentTempls(std::vector<GoTempl*>& out);
+    /// The component templates of the tag along the chain, in chain order.
+    void findCoTempls(const std::string& tag, std::vector<CoTempl*>& out);
+    /// Whether this template or one of its chain has a component template of the tag.
+    bool hasComponentTempl(const std::string& tag);
+    /// The template's own component template of the tag, made empty when
+    /// missing; null for an unregistered tag.
+    CoTempl* getComponentTempl(const std::string& tag);
+    /// The nested child of that name, made when missing. A detached child is
+    /// not put into this template's element and inherits from its namesakes
+    /// along this template's chain.
+    GoTempl* getOrCreateChild(const std::string& name, bool attached);
+
+    /// Renames the template, in its element and in its directory's name map.
+    void setName(const std::string& name);
+    /// Takes the template out of its directory (or outer template) and its
+    /// element out of the document; the template keeps a copy of its XML.
+    void detachFromDir();
+    /// A new template deriving from this one, in `dir` (nested in `outer` when given).
+    StrongPtr<GoTempl> createInDir(TemplDir* dir, GoTempl* outer);
+    /// Writes the component templates read from XML, and the children's, back
+    /// into the elements.
+    void writeBack();
+    /// `writeBack`, then saves the document. False (after a report) on failure.
+    bool save();
+
+private:
+    friend class TemplDir;
+    GoTempl(TemplDir* dir, TiXmlElement* element, GoTempl* outer);
+    void readElement();
+    void collectChain(std::vector<GoTempl*>& out, std::vector<const GoTempl*>& path);
+    void repointElements(TiXmlElement* from, TiXmlElement* to);
+
+    std::unique_ptr<TiXmlElement> m_ownedElement;  // m_element when detached
+};
+
+/// Resolve a path relative to the instantiation in progress: templates with
+/// the object being built's template as "self", objects with that object as
+/// "self". Null outside an instantiation or when nothing is found.
+GoTempl* findTemplInContext(const std::string& path);
+GameObject* findGoInContext(const std::string& path, bool create);
+
+/// Hook for the SWF sprite substitution: called for a template's "swfSource"
+/// component template while an object is built; returns true when it gave
+/// the object a sprite instead (the SWF source is then not made). The vector
+/// graphics layer installs it; without one the SWF source is always made.
+using SwfSubstitution = std::function<bool(GoTempl& templ, GameObject& object)>;
+void setSwfSubstitution(SwfSubstitution substitution);
+
+/// Hook told the virtual path of every template document saved (the
+/// development data build copies it back to its source). Empty: none.
+void setTemplSavedHook(std::function<void(const std::string& path)> hook);
+
+/// Template and object paths in component templates: the template keeps the
+/// path text and resolves it when it is instantiated. An empty text gives null.
+template <>
+struct PropertyKept<GoTempl*> {
+    using Type = std::string;
+    static GoTempl* resolve(const std::string& path);
+};
+template <>
+struct PropertyKept<GameObject*> {
+    using Type = std::string;
+    static GameObject* resolve(const std::string& path);
+};
+template <>
+struct PropertyKept<StrongPtr<GameObject>> {
+    using Type = std::string;
+    static StrongPtr<GameObject> resolve(const std::string& path);
+};

@@ -1,0 +1,248 @@
+#include "object/TemplDir.h"
+
+#include "engine/EngError.h"
+#include "engine/Log.h"
+#include "fs/FileSystem.h"
+#include "object/FormatString.h"
+#include "object/GoTempl.h"
+#include "object/TemplNotFoundException.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+
+namespace {
+
+std::function<void()>& swfAssetImport() {
+    static std::function<void()> s;
+    return s;
+}
+
+bool endsWithXml(const std::string& name) {
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
+}
+
+std::vector<std::string> splitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The names of the files directly in a folder (subfolders are not walked).
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    fs::walk(folder, fs::WalkInfo([&names](const std::string& name) { names.push_back(name); },
+                                  [](const std::string&) { return fs::WalkInfo(true); }));
+    return names;
+}
+
+}  // namespace
+
+void importSwfAssets() {
+    if (swfAssetImport()) swfAssetImport()();
+}
+
+void setSwfAssetImport(std::function<void()> import) { swfAssetImport() = std::move(import); }
+
+TemplDir::TemplDir() = default;
+TemplDir::~TemplDir() = default;
+
+void TemplDir::open(const std::string& folderPath) {
+    static bool importedSwfAssets = false;
+    if (!importedSwfAssets) {
+        importedSwfAssets = true;
+        logLine("tlog", formatString("%s %d", "TemplDir.cpp", __LINE__).c_str());
+        importSwfAssets();
+        logLine("tlog", formatString("%s %d", "TemplDir.cpp", __LINE__).c_str());
+    }
+    m_root = this;
+    m_parentDir = nullptr;
+    m_loaded = false;
+    m_folderPath = folderPath;
+    if (m_folderPath.empty() || m_folderPath.back() != '/') m_folderPath += '/';
+    m_templPath = "/";
+    listFolder();
+}
+
+void TemplDir::listFolder() {
+    std::function<fs::WalkInfo(TemplDir*)> infoFor = [&infoFor](TemplDir* dir) {
+        return fs::WalkInfo(
+            [dir](const std::string& name) {
+                if (endsWithXml(name)) dir->m_fileNames.push_back(name);
+            },
+            [dir, &infoFor](const std::string& name) { return infoFor(dir->makeChild(name)); });
+    };
+    fs::walk(m_folderPath, infoFor(this));
+}
+
+TemplDir* TemplDir::makeChild(const std::string& name) {
+    StrongPtr<TemplDir>& child = m_subDirs[name];
+    if (!child) {
+        child = new TemplDir;
+        child->m_parentDir = this;
+        child->m_root = m_root;
+        child->m_folderPath = m_folderPath + name + "/";
+        child->m_templPath = m_templPath + name + "/";
+    }
+    return child.get();
+}
+
+TemplDir* TemplDir::childDir(const std::string& name) const {
+    auto it = m_subDirs.find(name);
+    return it == m_subDirs.end() ? nullptr : it->second.get();
+}
+
+const std::map<std::string, StrongPtr<GoTempl>>& TemplDir::templates() {
+    load();
+    return m_templs;
+}
+
+const std::vector<StrongPtr<GoTempl>>& TemplDir::unnamedTemplates() {
+    load();
+    return m_unnamedTempls;
+}
+
+void TemplDir::load() {
+    if (m_loaded) return;
+    m_loaded = true;
+    int index = 0;
+    for (const std::string& name : m_fileNames) {
+        const std::string path = m_folderPath + name;
+        auto doc = std::make_unique<TiXmlDocument>();
+        if (!fs::loadXml(*doc, path)) {
+            // A broken file contributes no templates; the others still load.
+            engError(formatString("Cannot read object templates from %s: %s (line %d)", path, doc->ErrorDesc(),
+                                  doc->ErrorRow()));
+            continue;
+        }
+        TiXmlElement* root = doc->RootElement();
+        if (!root) {
+            engError(formatString("Object template file %s has no root element", path));
+            continue;
+        }
+        for (TiXmlElement* e = root->FirstChildElement("go"); e; e = e->NextSiblingElement("go")) {
+            StrongPtr<GoTempl> t(new GoTempl(this, e));
+            t->m_index = index++;
+            if (t->m_name.empty()) {
+                m_unnamedTempls.push_back(t);
+            } else {
+                m_templs[t->m_name] = t;
+            }
+        }
+        m_documents.push_back(std::move(doc));
+    }
+}
+
+TemplDir* TemplDir::findDir(const std::string& path) {
+    TemplDir* dir = this;
+    for (const std::string& part : splitAt(path, '/')) {
+        dir = dir->childDir(part);
+        if (!dir) {
+            engError(formatString("Template directory %s not found below %s", path, m_folderPath));
+            return nullptr;
+        }
+    }
+    return dir;
+}
+
+TemplDir* TemplDir::makeDir(const std::string& path) {
+    TemplDir* dir = this;
+    for (const std::string& part : splitAt(path, '/')) {
+        // The folder name becomes part of a virtual path: refuse what could leave the tree.
+        if (part == "." || part == "..") {
+            engError(formatString("Template directory path %s may not hold \".\" or \"..\"", path));
+            return nullptr;
+        }
+        dir = dir->makeChild(part);
+    }
+    return dir;
+}
+
+GoTempl* TemplDir::findTempl(const std::string& path, GoTempl* context) {
+    std::vector<std::string> parts = splitAt(path, '/');
+    if (parts.empty()) return nullptr;
+    TemplDir* dir = !path.empty() && path[0] == '/' ? m_root : this;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        // ".." above the root has nowhere to go: the tree is the whole world of templates.
+        dir = parts[i] == ".." ? dir->m_parentDir : dir->childDir(parts[i]);
+        if (!dir) throw TemplNotFoundException(path);
+    }
+    return dir->resolveName(parts.back(), context);
+}
+
+GoTempl* TemplDir::resolveName(const std::string& dottedName, GoTempl* context) {
+    std::vector<std::string> parts = splitAt(dottedName, '.');
+    if (parts.empty()) return nullptr;
+    GoTempl* t = nullptr;
+    if (parts[0] == "self") {
+        t = context;
+    } else if (parts[0] == "parent") {
+        t = context ? context->m_outer : nullptr;
+    } else {
+        load();
+        auto it = m_templs.find(parts[0]);
+        t = it == m_templs.end() ? nullptr : it->second.get();
+    }
+    for (size_t i = 1; t && i < parts.size(); ++i) {
+        if (parts[i] == "parent") {
+            t = t->m_outer;
+            continue;
+        }
+        auto it = t->m_childrenByName.find(parts[i]);
+        t = it == t->m_childrenByName.end() ? nullptr : it->second.get();
+    }
+    return t;
+}
+
+void TemplDir::forEachTemplate(const std::function<void(const std::string&, GoTempl*)>& callback) {
+    load();
+    std::vector<std::pair<std::string, StrongPtr<GoTempl>>> all;
+    for (const auto& entry : m_templs) all.emplace_back(entry.first, entry.second);
+    for (const auto& t : m_unnamedTempls) all.emplace_back(std::string(), t);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.second->m_serial < b.second->m_serial; });
+    for (const auto& entry : all) callback(entry.first, entry.second.get());
+}
+
+bool TemplDir::copyFrom(TemplDir& source) {
+    m_templs.clear();
+    m_unnamedTempls.clear();
+    // Objects may still hold templates that point into the old documents.
+    for (auto& doc : m_documents) m_retiredDocuments.push_back(std::move(doc));
+    m_documents.clear();
+    m_loaded = false;
+    if (source.m_folderPath == m_folderPath) return true;
+
+    const std::vector<std::string> sourceFiles = filesIn(source.m_folderPath);
+    for (const std::string& name : sourceFiles) {
+        if (!fs::copyFile(m_folderPath + name, source.m_folderPath + name)) {
+            // The files not yet replaced are still the old, complete ones.
+            engError(formatString("Copying templates from %s to %s stopped at %s; the extra files were kept",
+                                  source.m_folderPath, m_folderPath, name));
+            return false;
+        }
+    }
+    for (const std::string& name : filesIn(m_folderPath)) {
+        if (std::find(sourceFiles.begin(), sourceFiles.end(), name) == sourceFiles.end()) {
+            fs::remove(m_folderPath + name);
+        }
+    }
+    return true;
+}
+
+TiXmlDocument& TemplDir::firstDocument() {
+    load();
+    if (m_documents.empty()) {
+        auto doc = std::make_unique<TiXmlDocument>();
+        doc->SetValue((m_folderPath + "objects.xml").c_str());
+        doc->InsertEndChild(TiXmlElement("gos"));
+        m_documents.push_back(std::move(doc));
+    }
+    return *m_documents.front();
+}

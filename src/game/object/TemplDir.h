@@ -1,0 +1,102 @@
+#pragma once
+/// `TemplDir`: one folder of object templates. Every file directly in the
+/// folder whose name ends in ".xml" is a document whose root element holds
+/// "go" elements, the folder's top-level templates; subfolders are child
+/// directories. `open` builds the whole tree of directories and file names at
+/// once, but each directory reads its documents only the first time its
+/// templates are asked for.
+///
+/// Template paths ("/"-separated directories, then a dotted template name)
+/// are resolved through this tree. ".." moves up inside the tree only: a path
+/// can never leave the folder the tree was opened on. Main thread only.
+
+#include "object/RefCounted.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GoTempl;
+class TiXmlDocument;
+
+class TemplDir : public RefCounted {
+public:
+    TemplDir();
+    ~TemplDir() override;
+    TemplDir(const TemplDir&) = delete;
+    TemplDir& operator=(const TemplDir&) = delete;
+
+    /// Makes this directory the root of a tree on the folder (a virtual path;
+    /// a missing final "/" is added) and lists the ".xml" files of every
+    /// folder below it. Reads no document. The first call of the run imports
+    /// the SWF assets first (`importSwfAssets`).
+    void open(const std::string& folderPath);
+
+    /// The named top-level templates of all the folder's documents (a later
+    /// file's template replaces an earlier one of the same name), loading the
+    /// directory first.
+    const std::map<std::string, StrongPtr<GoTempl>>& templates();
+    /// The top-level templates without a name, in reading order.
+    const std::vector<StrongPtr<GoTempl>>& unnamedTemplates();
+
+    /// The directory at the "/"-separated path below this one; a missing one
+    /// is reported through `engError` and gives null.
+    TemplDir* findDir(const std::string& path);
+    /// The same walk, making the missing directories (no folder is created on
+    /// disk until a template is saved into it).
+    TemplDir* makeDir(const std::string& path);
+    /// The child directory of that name, or null.
+    TemplDir* childDir(const std::string& name) const;
+
+    /// Resolves a template path: directories from the root when the path starts
+    /// with "/", else from here; ".." is the parent. Throws
+    /// `TemplNotFoundException` when a directory part names no directory;
+    /// a missing template gives null. `context` is what "self" stands for.
+    GoTempl* findTempl(const std::string& path, GoTempl* context);
+    /// Resolves a dotted template name ("ship.gun", "self.arm", "parent") in
+    /// this directory.
+    GoTempl* resolveName(const std::string& dottedName, GoTempl* context);
+
+    /// Calls back for every top-level template (unnamed ones with ""), in the
+    /// order they were read.
+    void forEachTemplate(const std::function<void(const std::string&, GoTempl*)>& callback);
+
+    /// Replaces the folder's files by the source folder's. Each source file is
+    /// copied over its namesake (a file is replaced only once its copy is
+    /// complete), and only when every copy succeeded are the files the source
+    /// lacks removed, so a failure midway loses nothing. The directory then
+    /// reads its documents again on next use, from the file names it listed
+    /// when opened. False (after a report) when a copy failed.
+    bool copyFrom(TemplDir& source);
+
+    /// The document new templates go into: the first one, or, when the folder
+    /// has none, a new "objects.xml" with an empty "gos" root.
+    TiXmlDocument& firstDocument();
+    /// Reads the documents when not read yet.
+    void load();
+
+    std::map<std::string, StrongPtr<TemplDir>> m_subDirs;  ///< child directories by folder name
+    std::map<std::string, StrongPtr<GoTempl>> m_templs;    ///< named top-level templates
+    std::vector<StrongPtr<GoTempl>> m_unnamedTempls;       ///< unnamed top-level templates, reading order
+    std::vector<std::unique_ptr<TiXmlDocument>> m_documents;  ///< each named by its virtual path
+    std::vector<std::string> m_fileNames;  ///< ".xml" files of the folder, in listing order
+    bool m_loaded = false;                 ///< whether the documents have been read
+    std::string m_folderPath;              ///< virtual path of the folder, ends with "/"
+    std::string m_templPath;               ///< template path prefix: "/" at the root, "/a/b/" below
+    TemplDir* m_root = this;               ///< the root of the tree (not owning)
+    TemplDir* m_parentDir = nullptr;       ///< null for the root (not owning)
+
+private:
+    TemplDir* makeChild(const std::string& name);
+    void listFolder();
+
+    std::vector<std::unique_ptr<TiXmlDocument>> m_retiredDocuments;  // replaced by copyFrom, still pointed into
+};
+
+/// Generates the templates of the SWF exports under the objects folder. The
+/// vector-graphics layer installs the real import; until then nothing is done.
+void importSwfAssets();
+/// Installs the import `importSwfAssets` runs (empty: none).
+void setSwfAssetImport(std::function<void()> import);

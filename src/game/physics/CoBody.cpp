@@ -1,0 +1,403 @@
+#include "physics/CoBody.h"
+
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "physics/CoFilterGroupFamily.h"
+#include "physics/PhysicsUnits.h"
+#include "physics/ShapeFixtures.h"
+#include "physics/WoPhysical.h"
+#include "shape/CoShapeSource.h"
+#include "shape/ShapeLine.h"
+#include "shape/ShapePolyLine.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+CoBody::MyDef::MyDef()
+{
+    addPhase(1);  // every body exists before the default-phase components of its object start
+    componentRef(&CoBody::m_placement);
+    componentRef(&CoBody::m_shapeSource);
+    property("mass", &CoBody::setMass);
+    property("friction", &CoBody::m_friction);
+    property("restitution", &CoBody::m_restitution);
+    property("filterGroup", &CoBody::setFilterGroup);
+    property("filterGroup2", &CoBody::m_filterGroup2);
+    property("sensor", &CoBody::m_sensor);
+    property("linearVel", &CoBody::setLinearVelocity);
+    property("angularVel", &CoBody::setAngularVelocity);
+    property("linearDamping", &CoBody::setLinearDamping);
+    property("angularDamping", &CoBody::m_angularDamping);
+    property("collideBelong", &CoBody::applyCollideBelong);
+    property("collideWith", &CoBody::applyCollideWith);
+    property("gravityEffected", &CoBody::setGravityEffected);
+    property("kinematic", &CoBody::m_kinematic);
+    property("noRotation", &CoBody::m_noRotation);
+    property("mergeable", &CoBody::m_mergeable);
+}
+
+namespace {
+
+bool isFinite(const Mat3& m)
+{
+    for (int i = 0; i < Mat3::kSize; ++i)
+        if (!std::isfinite(m[i])) return false;
+    return true;
+}
+
+void negateFirstColumn(Mat3& m)
+{
+    for (int r = 0; r < 3; ++r) m(r, 0) = -m(r, 0);
+}
+
+}  // namespace
+
+bool CoBody::isRunning() const
+{
+    GameObject* owner = getOwner();
+    return owner && owner->getState() == GameObject::Started;
+}
+
+void CoBody::start(int)
+{
+    if (!createBody()) return;
+    // Thinker registration (priority -1) comes with the thinker lists; until
+    // then the environment's owner calls update.
+    m_placement->m_transformChangedEvent.subscribe(getOwner(), this, &CoBody::onPlacementChanged);
+}
+
+bool CoBody::createBody()
+{
+    GameObject* owner = getOwner();
+    Env* env = owner->getEnv();
+    if (!env || !env->getPhysical()->getWorld()) {
+        engError("body on an object outside an environment: no world to put it in");
+        return false;
+    }
+    if (!m_placement) {
+        engError("body on an object without a placement");
+        return false;
+    }
+    const StrongPtr<Shape> shape = m_shapeSource ? m_shapeSource->getShape() : StrongPtr<Shape>();
+    if (m_shapeSource && !shape) {
+        engError("body's shape source has no shape: no body made");
+        return false;
+    }
+
+    const Mat3 t = m_placement->getTransform();
+    if (!isFinite(t)) {
+        engError("body's placement is not a finite transform: no body made");
+        return false;
+    }
+    // The body never mirrors; a mirrored placement keeps its mirror in the local transform.
+    Mat3 b = t;
+    if (b.isMirrored()) negateFirstColumn(b);
+    m_local = Mat3::multiply(b.inverse(), t);
+    m_inverseLocal = m_local.inverse();
+
+    int group = 0;
+    if (CoFilterGroupFamily::rootGroup(owner, group)) {
+        setFilterGroup(group);
+        m_filterGroup2 = group;
+    }
+
+    b2BodyDef bd;
+    bd.type = b2_dynamicBody;
+    bd.linearDamping = m_linearDamping;
+    bd.angularDamping = m_angularDamping;
+    bd.allowSleep = true;
+    bd.awake = true;
+    bd.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    b2World* world = env->getPhysical()->getWorld();
+    m_body = world->CreateBody(&bd);
+
+    if (shape) {
+        int made = createFixtures();
+        // Lines enclose nothing and make no fixture by design; an area shape
+        // without a fixture is degenerate data.
+        bool lineShape = shape->typeId() == ShapeLine::kTypeId || shape->typeId() == ShapePolyLine::kTypeId;
+        if (made == 0 && !lineShape) {
+            engError("body's shape gives no fixture (no area, or clockwise): no body made");
+            world->DestroyBody(m_body);
+            m_body = nullptr;
+            return false;
+        }
+    }
+
+    // A body without massive fixtures has mass 0 in this Box2D; the 2.1 series
+    // gave it exactly 1, and the game's data is tuned to treating a body whose
+    // densities give exactly 1 as massless too.
+    float mass = m_body->GetMass();
+    if (mass == 0.0f || mass == 1.0f) m_body->SetType(m_kinematic ? b2_kinematicBody : b2_staticBody);
+    b2Transform xf = matrixToBody(b);
+    m_body->SetTransform(xf.p, xf.q.GetAngle());
+
+    if (m_body->GetType() != b2_staticBody) {
+        b2Vec2 v = toMetres(getLinearVelocity());
+        if (v.LengthSquared() > 0.0f) m_body->SetAwake(true);
+        m_body->SetLinearVelocity(v);
+        if (m_angularVel * m_angularVel > 0.0f) m_body->SetAwake(true);
+        m_body->SetAngularVelocity(m_angularVel);
+    }
+    m_body->SetGravityEnabled(m_gravityEffected);
+    if (m_noRotation) {
+        b2MassData md;
+        m_body->GetMassData(&md);
+        md.I = 0.0f;
+        m_body->SetMassData(&md);
+    }
+    return true;
+}
+
+int CoBody::createFixtures()
+{
+    const StrongPtr<Shape> shape = m_shapeSource ? m_shapeSource->getShape() : StrongPtr<Shape>();
+    if (!shape) return 0;
+    b2FixtureDef fd;
+    fd.friction = m_friction;
+    fd.restitution = m_restitution;
+    fd.density = m_shapeSource->getDensity();
+    fd.isSensor = m_sensor;
+    fd.filter.categoryBits = m_collideBelong;
+    fd.filter.maskBits = m_collideWith;
+    fd.filter.groupIndex = int16(m_filterGroup);
+    fd.filter.groupIndex2 = int16(m_filterGroup2);
+    setFixtureObject(fd, getOwner());
+    return createShapeFixtures(*m_body, *shape, m_local, fd);
+}
+
+void CoBody::requestRebuild()
+{
+    if (m_rebuildPending) return;
+    Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
+    if (!env) return;
+    m_rebuildPending = true;
+    env->getPhysical()->addPendingBody(this);
+}
+
+void CoBody::processPending()
+{
+    if (!m_rebuildPending || !getOwner() || getOwner()->isDead()) return;
+    m_rebuildPending = false;
+    if (m_body) rebuildFixtures();
+}
+
+void CoBody::rebuildFixtures()
+{
+    while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
+    createFixtures();
+}
+
+void CoBody::update(float)
+{
+    m_collisions.scan(m_body, getOwner());
+    if (!m_collisions.empty()) m_collisions.deliver();
+    // A handler may have killed the object, and the body with it.
+    if (m_body && m_body->IsAwake() && m_body->GetType() != b2_staticBody) {
+        m_syncing = true;
+        m_placement->setTransform(Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local));
+        m_syncing = false;
+    }
+}
+
+bool CoBody::onPlacementChanged(const Mat3& transform)
+{
+    if (m_syncing || !m_body) return false;
+    if (!isFinite(transform)) {
+        engError("body's placement was set to a transform that is not finite; the body stays");
+        return false;
+    }
+    Mat3 b = Mat3::multiply(transform, m_inverseLocal);
+    if (b.isMirrored()) {
+        negateFirstColumn(b);
+        m_local = Mat3::multiply(b.inverse(), transform);
+        m_inverseLocal = m_local.inverse();
+    }
+    b2Transform xf = matrixToBody(b);
+    m_body->SetTransform(xf.p, xf.q.GetAngle());
+    return false;
+}
+
+void CoBody::onKill()
+{
+    // A dead body never scans again, so its callbacks would never be dropped
+    // and the objects they keep alive never freed.
+    m_collisions.clear();
+    if (!m_body) return;
+    Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
+    // After the environment's teardown the world, and the body with it, are gone.
+    if (env && env->getPhysical()->getWorld()) env->getPhysical()->getWorld()->DestroyBody(m_body);
+    m_body = nullptr;
+}
+
+float CoBody::getMass() const { return m_body ? m_body->GetMass() : m_mass; }
+
+void CoBody::setMass(float mass)
+{
+    m_mass = mass;
+    if (!m_body) return;
+    m_body->SetType(mass == 0.0f ? b2_staticBody : b2_dynamicBody);
+    b2MassData md;
+    md.mass = mass;
+    md.center = m_body->GetLocalCenter();
+    md.I = m_body->GetInertia();
+    m_body->SetMassData(&md);
+}
+
+float CoBody::getInertia() const { return m_body ? m_body->GetInertia() : 0.0f; }
+
+void CoBody::setInertia(float inertia)
+{
+    if (!m_body) return;
+    b2MassData md;
+    md.mass = m_body->GetMass();
+    md.center = m_body->GetLocalCenter();
+    md.I = inertia;
+    m_body->SetMassData(&md);
+}
+
+float CoBody::getLinearDamping() const { return m_body ? m_body->GetLinearDamping() : m_linearDamping; }
+
+void CoBody::setLinearDamping(float damping)
+{
+    m_linearDamping = damping;
+    if (m_body) m_body->SetLinearDamping(damping);
+}
+
+Vec2 CoBody::getLinearVelocity() const
+{
+    if (m_body && isRunning()) return toPixels(m_body->GetLinearVelocity());
+    return m_linearVel;
+}
+
+void CoBody::setLinearVelocity(const Vec2& velocity)
+{
+    m_linearVel = velocity;
+    if (!m_body) return;
+    // The engine ignores a static body's velocity; it moves from the next call on.
+    m_body->SetLinearVelocity(toMetres(velocity));
+    if (m_body->GetType() == b2_staticBody) m_body->SetType(b2_kinematicBody);
+}
+
+float CoBody::getAngularVelocity() const { return m_body ? m_body->GetAngularVelocity() : 0.0f; }
+
+void CoBody::setAngularVelocity(float velocity)
+{
+    m_angularVel = velocity;
+    if (!m_body || m_body->GetType() == b2_staticBody) return;
+    if (velocity * velocity > 0.0f) m_body->SetAwake(true);
+    m_body->SetAngularVelocity(velocity);
+}
+
+Vec2 CoBody::getVelocityAtPoint(const Vec2& point) const
+{
+    b2Vec2 v = m_body->GetLinearVelocity();
+    float w = m_body->GetAngularVelocity();
+    b2Vec2 p = toMetres(point);
+    b2Vec2 c = m_body->GetWorldCenter();
+    return toPixels(b2Vec2(v.x - w * (p.y - c.y), v.y + w * (p.x - c.x)));
+}
+
+Vec2 CoBody::getWorldCenter() const
+{
+    if (!m_body) return m_placement ? m_placement->getTransform().getPosition() : Vec2();
+    Mat3 bodyFrame = Mat3::multiply(m_placement->getTransform(), m_inverseLocal);
+    return bodyFrame.transformPoint(toPixels(m_body->GetLocalCenter()));
+}
+
+void CoBody::applyImpulse(const Vec2& point, const Vec2& impulse)
+{
+    if (!m_body || m_body->GetType() != b2_dynamicBody) return;
+    m_body->ApplyLinearImpulse(toMetres(impulse), toMetres(point), true);
+}
+
+void CoBody::setGravityEffected(bool on)
+{
+    m_gravityEffected = on;
+    if (m_body) m_body->SetGravityEnabled(on);
+}
+
+void CoBody::setFilterGroup(int group)
+{
+    m_filterGroup = group;
+    if (!m_body) return;
+    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
+        b2Filter filter = f->GetFilterData();
+        filter.groupIndex = int16(group);
+        f->SetFilterData(filter);
+    }
+}
+
+void CoBody::setCollideWith(unsigned bits)
+{
+    m_collideWith = bits;
+    if (!m_body || !getOwner() || getOwner()->getState() == GameObject::Created) return;
+    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
+        b2Filter filter = f->GetFilterData();
+        filter.maskBits = bits;
+        f->SetFilterData(filter);
+    }
+}
+
+std::vector<GameObject*> CoBody::touchingObjects() const
+{
+    std::set<GameObject*> found;
+    GameObject* self = getOwner();
+    for (b2ContactEdge* e = m_body ? m_body->GetContactList() : nullptr; e; e = e->next) {
+        if (!e->contact->IsTouching()) continue;
+        GameObject* a = fixtureObject(e->contact->GetFixtureA());
+        GameObject* b = fixtureObject(e->contact->GetFixtureB());
+        if (a == self && b) found.insert(b);
+        else if (b == self && a) found.insert(a);
+    }
+    return std::vector<GameObject*>(found.begin(), found.end());
+}
+
+namespace {
+
+// Whether any fixture of `a` owned by `objectA` overlaps any of `b` owned by `objectB`.
+bool fixturesOverlap(b2Body* a, GameObject* objectA, b2Body* b, GameObject* objectB)
+{
+    for (b2Fixture* fa = a->GetFixtureList(); fa; fa = fa->GetNext()) {
+        if (fixtureObject(fa) != objectA) continue;
+        for (b2Fixture* fb = b->GetFixtureList(); fb; fb = fb->GetNext()) {
+            if (fixtureObject(fb) != objectB) continue;
+            for (int32 ca = 0; ca < fa->GetShape()->GetChildCount(); ++ca)
+                for (int32 cb = 0; cb < fb->GetShape()->GetChildCount(); ++cb)
+                    if (b2TestOverlap(fa->GetShape(), ca, fb->GetShape(), cb, a->GetTransform(), b->GetTransform()))
+                        return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void CoBody::overlappingObjects(std::vector<GameObject*>& out) const
+{
+    if (!m_body || !m_body->GetFixtureList()) return;
+    b2AABB box;
+    box.lowerBound.Set(0.0f, 0.0f);
+    box.upperBound.Set(0.0f, 0.0f);
+    bool first = true;
+    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
+        for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+            b2AABB one;
+            f->GetShape()->ComputeAABB(&one, m_body->GetTransform(), child);
+            if (first) box = one;
+            else box.Combine(one);
+            first = false;
+        }
+    }
+    std::vector<GameObject*> candidates;
+    getOwner()->getEnv()->getPhysical()->queryBox(toPixels(box.lowerBound), toPixels(box.upperBound), 0, candidates);
+    GameObject* self = getOwner();
+    for (GameObject* other : candidates) {
+        if (other == self) continue;
+        CoBody* body = other->co<CoBody>();
+        if (body && body->m_body && fixturesOverlap(m_body, self, body->m_body, other)) out.push_back(other);
+    }
+}

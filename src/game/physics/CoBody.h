@@ -1,0 +1,127 @@
+#pragma once
+/// `CoBody` puts its object into the physics world of its environment. At
+/// start it makes a Box2D body at the object's placement with fixtures from the
+/// sibling `shapeSource`, takes its filter groups from the filter-group family
+/// nearest the root, and from then on keeps placement and body in step: every
+/// update an awake, non-static body moves the placement, and whoever moves the
+/// placement teleports the body. Its update also scans the body's contacts and
+/// delivers the collision callbacks subscribed to it (`collisions()`), outside
+/// the world step.
+///
+/// Pixels at this interface (x 0.025 into the engine, x 40 back). Setters only
+/// store their value until the body exists. A massless body becomes static at
+/// start (kinematic when `m_kinematic`); `setMass(0)` makes it static, any other
+/// mass dynamic; `setLinearVelocity` on a static body makes it kinematic.
+///
+/// A body is not made, and the error is reported, when its object is outside an
+/// environment, its shape source has no shape, its shape gives no fixture, or
+/// its placement is not a finite transform. Main thread only.
+
+#include "object/ComponentFamily.h"
+#include "object/Matrix.h"
+#include "physics/BitCollection.h"
+#include "physics/CollisionCallback.h"
+
+#include <vector>
+
+class b2Body;
+class CoPlacement;
+class CoShapeSource;
+
+class CoBody : public ComponentT<CoBody> {
+public:
+    static constexpr const char* className = "CoBody";
+    struct MyDef : ComponentDefT<CoBody> {
+        MyDef();
+    };
+
+    void start(int phase) override;
+    void update(float dt) override;
+    void onKill() override;
+
+    /// The Box2D body; null before start, after kill, or when it could not be made.
+    b2Body* getBody() const { return m_body; }
+    /// The collision callbacks of this body and the events of its last scan.
+    CollisionCallbackList& collisions() { return m_collisions; }
+
+    float getMass() const;
+    /// Stores m; with a body: static for 0, dynamic otherwise, with mass m about
+    /// the body's current centre and its current rotational inertia.
+    void setMass(float mass);
+    /// Rotational inertia about the body origin; 0 without a body.
+    float getInertia() const;
+    void setInertia(float inertia);
+    float getLinearDamping() const;
+    void setLinearDamping(float damping);
+    /// Pixels per second: the body's while the object runs, else the stored value.
+    Vec2 getLinearVelocity() const;
+    void setLinearVelocity(const Vec2& velocity);
+    float getAngularVelocity() const;
+    void setAngularVelocity(float velocity);
+    /// Velocity of the body at a world point, pixels per second. Needs a body.
+    Vec2 getVelocityAtPoint(const Vec2& point) const;
+    /// World position of the centre of mass seen through the placement, pixels.
+    Vec2 getWorldCenter() const;
+    /// Impulse (pixel units) at a world point; dynamic bodies only.
+    void applyImpulse(const Vec2& point, const Vec2& impulse);
+    void setGravityEffected(bool on);
+    /// First filter group of every fixture (re-filters their contacts).
+    void setFilterGroup(int group);
+    /// Mask bits of every fixture once the object has started.
+    void setCollideWith(unsigned bits);
+    /// Has the fixtures rebuilt at the start of the next world step (once,
+    /// however often it is asked before then).
+    void requestRebuild();
+    /// Called by the world at the start of a step for a requested rebuild: makes
+    /// the fixtures afresh from the shape source. A dead object keeps its request.
+    void processPending();
+    /// Destroys the fixtures and makes them again from the shape source, with
+    /// the current friction, restitution, filter and sensor flag; position,
+    /// type and velocities stay.
+    void rebuildFixtures();
+
+    /// The distinct other objects touching one of this object's fixtures, by address.
+    std::vector<GameObject*> touchingObjects() const;
+    /// Appends, by address, the other objects in a non-zero first filter group
+    /// whose fixtures overlap this object's exactly (not only their boxes).
+    /// `out` is not cleared. Used by the builder's overlap test.
+    void overlappingObjects(std::vector<GameObject*>& out) const;
+
+    // Properties, in the order of the definition's table.
+    float m_mass = 0.0f;            ///< applied by setMass only, never at start
+    float m_friction = 0.5f;        ///< of the fixtures made afterwards
+    float m_restitution = 0.0f;     ///< of the fixtures made afterwards
+    int m_filterGroup = 0;          ///< first group id (16-bit in the fixture)
+    int m_filterGroup2 = 0;         ///< second group id of the fixtures made afterwards
+    bool m_sensor = false;          ///< fixtures' sensor flag; no collision rule reads it
+    Vec2 m_linearVel;               ///< pixels per second, applied at start
+    float m_angularVel = 0.0f;      ///< radians per second, applied at start
+    float m_linearDamping = 0.0f;
+    float m_angularDamping = 0.0f;  ///< given to the body at start only
+    unsigned m_collideBelong = 0;   ///< category bits of the fixtures made afterwards
+    unsigned m_collideWith = 0;     ///< mask bits of the fixtures
+    bool m_gravityEffected = true;  ///< the body's gravity switch
+    bool m_kinematic = false;       ///< a massless body becomes kinematic instead of static
+    bool m_noRotation = false;      ///< no rotational inertia: the body never turns
+    bool m_mergeable = false;       ///< weld joints may merge this body with another
+
+    CoPlacement* m_placement = nullptr;      ///< sibling, wired at start
+    CoShapeSource* m_shapeSource = nullptr;  ///< sibling, wired at start; may be missing
+
+private:
+    void applyCollideBelong(const CollisionBits::TemplValue& v) { m_collideBelong = v.apply(m_collideBelong); }
+    void applyCollideWith(const CollisionBits::TemplValue& v) { setCollideWith(v.apply(m_collideWith)); }
+    bool isRunning() const;
+    bool createBody();
+    /// Fixtures from the shape source's shape; how many were made.
+    int createFixtures();
+    bool onPlacementChanged(const Mat3& transform);
+
+    b2Body* m_body = nullptr;
+    Mat3 m_local = Mat3::identity();         ///< placement = body transform x this
+    Mat3 m_inverseLocal = Mat3::identity();
+    bool m_syncing = false;                  ///< set while the body writes the placement
+    bool m_rebuildPending = false;           ///< in the world's pending-body list
+    CollisionCallbackList m_collisions;
+};
+using CoTemplCoBody = CoTemplT<CoBody>;

@@ -1,0 +1,91 @@
+#include "object/TemplTestSupport.h"
+
+#include "engine/FrameLoop.h"
+
+namespace {
+
+// Listed in its environment whenever an object with it starts.
+class CoTracked : public ComponentT<CoTracked> {
+public:
+    static constexpr const char* className = "CoTracked";
+    struct MyDef : ComponentDefT<CoTracked> {
+        MyDef() { m_trackInEnv = true; }
+    };
+};
+
+class EnvTest : public TemplTest {
+protected:
+    StrongPtr<GameObject> startedWith(Component* component, const char* typeName) {
+        StrongPtr<GameObject> o(new GameObject);
+        o->m_envDir = m_env->m_rootDir.get();
+        if (component) o->setComponent(typeName, component);
+        o->start();
+        return o;
+    }
+    StrongPtr<Env> m_env = new Env;
+};
+
+TEST_F(EnvTest, StartedObjectsAreListedAndDeadOnesPurgedInOrder) {
+    auto a = startedWith(nullptr, "");
+    auto b = startedWith(nullptr, "");
+    auto c = startedWith(nullptr, "");
+    ASSERT_EQ(m_env->m_objects.size(), 3u);
+    b->kill();
+    m_env->purgeDeadObjects();
+    ASSERT_EQ(m_env->m_objects.size(), 2u);
+    EXPECT_EQ(m_env->m_objects[0], a);
+    EXPECT_EQ(m_env->m_objects[1], c);
+}
+
+TEST_F(EnvTest, TrackedObjectsPerClass) {
+    ComponentDef* def = CoTracked::MyDef::instance();
+    auto a = startedWith(new CoTracked, "tracked");
+    auto b = startedWith(new CoTracked, "tracked");
+    auto plain = startedWith(new CoProbe, "probe");
+    EXPECT_EQ(m_env->objectsWithComponent("tracked").size(), 2u);
+    EXPECT_EQ(m_env->firstObjectWithDef(def), a.get());
+    a->kill();
+    EXPECT_EQ(m_env->firstObjectWithDef(def), b.get());
+    ASSERT_EQ(m_env->objectsWithDef(def).size(), 1u);
+    b->kill();
+    EXPECT_EQ(m_env->firstObjectWithDef(def), nullptr);
+    // Classes that do not track, and names that are no class, give empty lists.
+    EXPECT_TRUE(m_env->objectsWithComponent("probe").empty());
+    EXPECT_TRUE(m_env->objectsWithComponent("noSuchClass").empty());
+}
+
+TEST_F(EnvTest, DestroyAllObjectsKillsEveryLiveObject) {
+    auto a = startedWith(nullptr, "");
+    auto b = startedWith(nullptr, "");
+    StrongPtr<GameObject> child(new GameObject);
+    child->setParent(a.get());
+    a->addChild(child.get());
+    b->kill();
+    m_env->destroyAllObjects();
+    EXPECT_TRUE(a->isDead());
+    EXPECT_TRUE(child->isDead());
+    ASSERT_EQ(m_env->m_objects.size(), 1u);  // b was already dead and is gone
+    EXPECT_EQ(m_env->m_objects[0], a);
+}
+
+TEST_F(EnvTest, TheClockGrowsByTheStepAndResets) {
+    m_env->m_time = 12.0f;
+    m_env->resetTime();
+    EXPECT_EQ(m_env->m_time, 0.0f);
+    simulate(*m_env, 0.25f);
+    simulate(*m_env, 0.25f);
+    EXPECT_FLOAT_EQ(m_env->m_time, 0.5f);
+}
+
+TEST_F(EnvTest, CategoryMaskDecidesWhichComponentsAreMade) {
+    StrongPtr<TemplDir> tree = openTree();
+    StrongPtr<Env> env(new Env(tree.get()));
+    env->m_categoryMask = 0;
+    GameObject* base = env->findGo("base");
+    ASSERT_TRUE(base);
+    EXPECT_FALSE(base->hasComponent("probe"));
+    StrongPtr<Env> normal(new Env(tree.get()));
+    EXPECT_TRUE(normal->findGo("base")->hasComponent("probe"));
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include "object/TemplTestSupport.h"
+
+#include "object/CoTempl.h"
+#include "object/TemplNotFoundException.h"
+
+#include <tinyxml.h>
+
+namespace {
+
+class GoTemplTest : public TemplTest {
+protected:
+    void SetUp() override {
+        TemplTest::SetUp();
+        m_root = openTree();
+        m_env = new Env(m_root.get());
+    }
+    // A started object of a top-level template, made into its directory.
+    StrongPtr<GameObject> make(const std::string& path) {
+        GoTempl* t = m_env->findTempl(path);
+        EXPECT_TRUE(t) << path;
+        if (!t) return nullptr;
+        return t->instantiate(m_env->findDir(t->m_dir->m_templPath), nullptr, true, nullptr, true);
+    }
+    static std::vector<std::string> chainOf(GoTempl* t) {
+        std::vector<GoTempl*> chain;
+        t->collectParentTempls(chain);
+        std::vector<std::string> out;
+        for (GoTempl* c : chain) out.push_back(c->getPath());
+        return out;
+    }
+
+    StrongPtr<TemplDir> m_root;
+    StrongPtr<Env> m_env;
+};
+
+TEST_F(GoTemplTest, ReadsNameParentsComponentsAndChildren) {
+    GoTempl* ship = m_env->findTempl("ship");
+    ASSERT_TRUE(ship);
+    EXPECT_EQ(ship->m_name, "ship");
+    EXPECT_EQ(ship->m_children.size(), 3u);
+    EXPECT_EQ(ship->m_childrenByName.size(), 2u);
+    EXPECT_EQ(ship->m_childrenByName["gun"]->m_outer, ship);
+    EXPECT_EQ(ship->m_childrenByName["gun"]->getPath(), "/ship.gun");
+    EXPECT_EQ(ship->m_coTempls.count("probe"), 1u);
+    EXPECT_EQ(ship->m_coTempls["probe"]->m_goTempl, ship);
+    // Two spaces between the names give no empty parent.
+    EXPECT_EQ(m_env->findTempl("mixedOwn")->m_parentNames, (std::vector<std::string>{"red", "blue"}));
+    // An element whose name is no registered tag is ignored.
+    EXPECT_TRUE(m_env->findTempl("unknownTag")->m_coTempls.empty());
+    EXPECT_EQ(m_env->findTempl("ui/hud")->getPath(), "/ui/hud");
+}
+
+TEST_F(GoTemplTest, ParentsApplyInOrderAndTheTemplateOverridesThem) {
+    struct Case {
+        const char* templ;
+        float speed;
+        int count;
+        const char* label;
+    } cases[] = {
+        {"base", 1, 3, "base"},
+        {"red", 2, 3, "base"},
+        {"mixed", 3, 7, "base"},     // the parent named second wins
+        {"mixedOwn", 9, 7, "base"},  // the template's own value wins over both
+        {"skin", 1.5f, 3, "button"}, // a parent path from the root
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templ);
+        StrongPtr<GameObject> o = make(c.templ);
+        ASSERT_TRUE(probe(o.get()));
+        EXPECT_EQ(probe(o.get())->m_speed, c.speed);
+        EXPECT_EQ(probe(o.get())->m_count, c.count);
+        EXPECT_EQ(probe(o.get())->m_label, c.label);
+        EXPECT_EQ(o->getTempl(), m_env->findTempl(c.templ));
+        EXPECT_EQ(o->getState(), GameObject::Started);
+    }
+}
+
+TEST_F(GoTemplTest, ChildTemplates) {
+    StrongPtr<GameObject> ship = make("ship");
+    // "spare" is not instantiated; the unnamed child is made but not named.
+    ASSERT_EQ(ship->children().size(), 2u);
+    GameObject* gun = ship->findChild("gun");
+    ASSERT_TRUE(gun);
+    EXPECT_EQ(probe(gun)->m_label, "gun");
+    EXPECT_EQ(gun->getParent(), ship.get());
+    EXPECT_EQ(probe(ship->children()[1].get())->m_label, "deck");
+    EXPECT_FALSE(ship->findChild("spare"));
+    EXPECT_EQ(gun->getState(), GameObject::Started);
+
+    // The parent's "gun" and the template's own "gun" fill one object.
+    StrongPtr<GameObject> big = make("bigShip");
+    ASSERT_EQ(big->children().size(), 2u);
+    GameObject* bigGun = big->findChild("gun");
+    EXPECT_EQ(probe(bigGun)->m_label, "gun");
+    EXPECT_EQ(probe(bigGun)->m_count, 2);
+    EXPECT_EQ(bigGun->getTempl(), m_env->findTempl("bigShip.gun"));
+
+    StrongPtr<GameObject> onlySpare = make("onlySpare");
+    EXPECT_TRUE(onlySpare->children().empty());
+
+    // A nested template whose parent is its sibling, named through "parent".
+    StrongPtr<GameObject> hud = make("ui/hud");
+    EXPECT_EQ(probe(hud->findChild("icon"))->m_label, "button");
+}
+
+TEST_F(GoTemplTest, ActiveFlagAndDirectoryEntry) {
+    EXPECT_FALSE(make("hidden")->isActive());
+    EXPECT_TRUE(make("capital")->isActive());  // only the exact word "false" counts
+    StrongPtr<GameObject> first = make("base");
+    StrongPtr<GameObject> second = make("base");
+    EnvDir* dir = m_env->findDir("/");
+    EXPECT_EQ(dir->m_objects["base"].get(), first.get());
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(second->m_envDir, dir);
+}
+
+TEST_F(GoTemplTest, CreateMakesAChildInTheParentsDirectory) {
+    StrongPtr<GameObject> ship = make("ship");
+    GoTempl* base = m_env->findTempl("base");
+    StrongPtr<GameObject> made = base->create(ship.get(), false);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getParent(), ship.get());
+    EXPECT_EQ(ship->findChild("base"), made.get());
+    EXPECT_EQ(made->getState(), GameObject::Created);
+    EXPECT_EQ(made->m_envDir, ship->m_envDir);
+    LogCapture log;
+    EXPECT_FALSE(base->create(nullptr, true));
+    EXPECT_TRUE(log.saw("engError", "GoTempl cannot create with Null parentGo"));
+}
+
+TEST_F(GoTemplTest, BadParentsAreReportedWithTheTemplatePathAndSkipped) {
+    {
+        LogCapture log;
+        StrongPtr<GameObject> o = make("orphan");
+        ASSERT_TRUE(o);
+        EXPECT_TRUE(log.saw("engError", "Parent templ nowhere not found"));
+        EXPECT_EQ(probe(o.get())->m_label, "base");  // the next parent still applies
+    }
+    {
+        // A missing directory is reported at the look-up, and nothing ends.
+        LogCapture log;
+        StrongPtr<GameObject> o = make("lost");
+        ASSERT_TRUE(o);
+        EXPECT_TRUE(log.saw("engError", "Template directory not found in path nofolder/base"));
+        EXPECT_FALSE(probe(o.get()));
+    }
+    LogCapture log;
+    EXPECT_EQ(m_env->findTempl("nofolder/x"), nullptr);
+    EXPECT_TRUE(log.saw("engError", "nofolder/x"));
+    EXPECT_EQ(m_env->findTempl("ui/missing"), nullptr);  // a missing name is no error
+    EXPECT_EQ(log.channel("engError").size(), 1u);
+}
+
+TEST_F(GoTemplTest, ParentCyclesAreReportedAndCut) {
+    for (const char* name : {"cycle/a", "cycle/me", "cycle/nest"}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        StrongPtr<GameObject> o = make(name);
+        ASSERT_TRUE(o);
+        EXPECT_FALSE(log.channel("engError").empty());
+    }
+    LogCapture log;
+    StrongPtr<GameObject> a = make("cycle/a");
+    EXPECT_TRUE(log.saw("engError", "GoTempl /cycle/a inherits from itself"));
+    EXPECT_EQ(probe(a.get())->m_label, "a");
+    // The chain stops where the cycle closes.
+    EXPECT_EQ(chainOf(m_env->findTempl("cycle/a")), (std::vector<std::string>{"/cycle/b"}));
+}
+
+TEST_F(GoTemplTest, InheritanceChain) {
+    EXPECT_EQ(chainOf(m_env->findTempl("mixed")),
+              (std::vector<std::string>{"/blue", "/base", "/red", "/base"}));
+    // A nested template also inherits from the namesakes in its outer template's parents.
+    EXPECT_EQ(chainOf(m_env->findTempl("bigShip.gun")), (std::vector<std::string>{"/ship.gun"}));
+    GoTempl* mixed = m_env->findTempl("mixed");
+    EXPECT_TRUE(mixed->hasComponentTempl("probe"));
+    EXPECT_FALSE(mixed->hasComponentTempl("timedKill"));
+    std::vector<CoTempl*> found;
+    mixed->findCoTempls("probe", found);
+    EXPECT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0], m_env->findTempl("blue")->m_coTempls["probe"].get());
+}
+
+TEST_F(GoTemplTest, ChildTemplatesMadeOnDemand) {
+    GoTempl* big = m_env->findTempl("bigShip");
+    GoTempl* attached = big->getOrCreateChild("turret", true);
+    EXPECT_TRUE(attached->m_attached);
+    EXPECT_EQ(attached->m_element->Parent(), big->m_element);
+    EXPECT_EQ(big->getOrCreateChild("turret", true), attached);
+
+    // Detached: kept out of the XML, inheriting from the parent's namesake.
+    GoTempl* gun = big->getOrCreateChild("gun", false);
+    EXPECT_EQ(gun, big->m_childrenByName["gun"].get());  // exists already
+    GoTempl* deck = m_env->findTempl("red")->getOrCreateChild("deck", false);
+    EXPECT_FALSE(deck->m_attached);
+    EXPECT_TRUE(deck->m_parentNames.empty());
+    GoTempl* bigDeck = m_env->findTempl("bigShip")->getOrCreateChild("gunner", false);
+    EXPECT_TRUE(bigDeck->m_parentNames.empty());
+    m_env->findTempl("ship")->getOrCreateChild("mast", true);
+    GoTempl* mast = big->getOrCreateChild("mast", false);
+    EXPECT_EQ(mast->m_parentNames, (std::vector<std::string>{"/ship.mast"}));
+
+    // A child object made by code takes its template from its parent's on demand.
+    StrongPtr<GameObject> ship = make("ship");
+    StrongPtr<GameObject> crew(new GameObject);
+    crew->setParent(ship.get());
+    ship->addChild(crew.get());
+    ship->nameChild("crew", crew.get());
+    ASSERT_TRUE(crew->getTempl());
+    EXPECT_EQ(crew->getTempl()->getPath(), "/ship.crew");
+}
+
+TEST_F(GoTemplTest, ComponentTemplatesMadeOnDemand) {
+    GoTempl* hidden = m_env->findTempl("hidden");
+    CoTempl* made = hidden->getComponentTempl("probe");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->m_goTempl, hidden);
+    EXPECT_EQ(hidden->getComponentTempl("probe"), made);
+    EXPECT_EQ(hidden->getComponentTempl("noSuchTag"), nullptr);
+}
+
+TEST_F(GoTemplTest, RenameDetachAndDerive) {
+    GoTempl* red = m_env->findTempl("red");
+    StrongPtr<GoTempl> held(red);
+    red->setName("crimson");
+    EXPECT_EQ(m_env->findTempl("red"), nullptr);
+    EXPECT_EQ(m_env->findTempl("crimson"), red);
+    EXPECT_STREQ(red->m_element->Attribute("name"), "crimson");
+
+    GoTempl* ship = m_env->findTempl("ship");
+    StrongPtr<GoTempl> heldShip(ship);
+    ship->detachFromDir();
+    EXPECT_EQ(m_env->findTempl("ship"), nullptr);
+    EXPECT_FALSE(ship->m_attached);
+    // The detached template keeps its own copy of the XML, children included.
+    EXPECT_STREQ(ship->m_childrenByName["gun"]->m_element->Attribute("name"), "gun");
+    EXPECT_EQ(ship->m_childrenByName["gun"]->m_element->Parent(), ship->m_element);
+
+    StrongPtr<GoTempl> derived = m_env->findTempl("blue")->createInDir(m_root->childDir("empty"), nullptr);
+    EXPECT_STREQ(derived->m_element->Attribute("templs"), "/blue");
+    EXPECT_EQ(derived->m_parentNames, (std::vector<std::string>{"/blue"}));
+    StrongPtr<GameObject> o = derived->instantiate(m_env->findDir("empty"), nullptr, true, nullptr, true);
+    EXPECT_EQ(probe(o.get())->m_speed, 3);
+    EXPECT_STREQ(m_root->childDir("empty")->firstDocument().Value(), "/objects/empty/objects.xml");
+}
+
+TEST_F(GoTemplTest, SaveAndReloadIsByteStable) {
+    useScratchCopy();
+    m_root = openTree();
+    m_env = new Env(m_root.get());
+    GoTempl* blue = m_env->findTempl("blue");
+    ASSERT_TRUE(blue->m_coTempls["probe"]->set<float>("speed", 4.5f));
+    std::vector<std::string> saved;
+    setTemplSavedHook([&saved](const std::string& path) { saved.push_back(path); });
+    ASSERT_TRUE(blue->save());
+    setTemplSavedHook(nullptr);
+    EXPECT_EQ(saved, (std::vector<std::string>{"/objects/objects.xml"}));
+    const std::string first = m_scratch.read("objects.xml");
+
+    StrongPtr<TemplDir> again = openTree();
+    GoTempl* reread = again->findTempl("blue", nullptr);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(*reread->m_coTempls["probe"]->get<float>("speed"), 4.5f);
+    ASSERT_TRUE(reread->save());
+    EXPECT_EQ(m_scratch.read("objects.xml"), first);
+
+    // A new template in a folder without documents makes its "objects.xml".
+    StrongPtr<GoTempl> derived = reread->createInDir(again->childDir("empty"), nullptr);
+    derived->setName("navy");
+    ASSERT_TRUE(derived->save());
+    StrongPtr<TemplDir> third = openTree();
+    GoTempl* navy = third->findTempl("empty/navy", nullptr);
+    ASSERT_TRUE(navy);
+    EXPECT_EQ(navy->m_parentNames, (std::vector<std::string>{"/blue"}));
+}
+
+}  // namespace

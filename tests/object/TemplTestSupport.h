@@ -1,0 +1,84 @@
+#pragma once
+// Shared by the template and environment tests: a virtual tree whose
+// "/objects" folder is tests/data/templates (or a scratch copy of it when a
+// test writes), the test component classes registered, and the log captured.
+
+#include "fs/FsTestSupport.h"
+#include "fs/MountImplFopen.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/GameObject.h"
+#include "object/GoTempl.h"
+#include "object/TemplDir.h"
+#include "object/TestComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Log lines written while it exists, as "[channel] text".
+class LogCapture {
+public:
+    LogCapture() { testing::internal::CaptureStdout(); }
+    ~LogCapture() { finish(); }
+    const std::vector<std::string>& lines() {
+        finish();
+        return m_lines;
+    }
+    // The lines of one channel, without the prefix.
+    std::vector<std::string> channel(const std::string& name) {
+        std::vector<std::string> out;
+        const std::string prefix = "[" + name + "] ";
+        for (const auto& l : lines())
+            if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l.substr(prefix.size()));
+        return out;
+    }
+    bool saw(const std::string& channelName, const std::string& text) {
+        for (const auto& l : channel(channelName))
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    void finish() {
+        if (m_done) return;
+        m_done = true;
+        std::istringstream in(testing::internal::GetCapturedStdout());
+        for (std::string line; std::getline(in, line);) m_lines.push_back(line);
+    }
+    bool m_done = false;
+    std::vector<std::string> m_lines;
+};
+
+class TemplTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoProbe::MyDef::instance();
+        fs::resetForTests();
+        mountObjects(TARNWING_TEST_DATA "/templates");
+    }
+    void TearDown() override { fs::resetForTests(); }
+
+    // Makes "/objects" the folder.
+    static void mountObjects(const std::string& folder) {
+        fs::resetForTests();
+        fs::mount("/objects", new fs::MountImplFopen(folder));
+    }
+    // Copies the fixture tree into the scratch folder and mounts that instead.
+    void useScratchCopy() {
+        std::filesystem::copy(TARNWING_TEST_DATA "/templates", m_scratch.path(),
+                              std::filesystem::copy_options::recursive);
+        mountObjects(m_scratch.path());
+    }
+    static StrongPtr<TemplDir> openTree() {
+        StrongPtr<TemplDir> dir(new TemplDir);
+        dir->open("/objects/");
+        return dir;
+    }
+    static CoProbe* probe(GameObject* o) { return o ? static_cast<CoProbe*>(o->findComponent("probe")) : nullptr; }
+
+    ScratchFolder m_scratch;
+};

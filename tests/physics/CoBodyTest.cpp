@@ -1,0 +1,483 @@
+#include "physics/CoBody.h"
+
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/ErrorCapture.h"
+#include "physics/CoFilterGroupFamily.h"
+#include "physics/PhysicsUnits.h"
+#include "physics/WoPhysical.h"
+#include "shape/CoShapeSource.h"
+#include "shape/ShapeCircle.h"
+#include "shape/ShapeConvexPoly.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+const float kDt = 1.0f / 60.0f;
+const unsigned kShip = CollisionBits::bitOf("shipPhysical");
+const unsigned kGround = CollisionBits::bitOf("groundPhysical");
+
+StrongPtr<Shape> square(float half)
+{
+    StrongPtr<ShapeConvexPoly> s(new ShapeConvexPoly);
+    s->setVertices({{-half, -half}, {half, -half}, {half, half}, {-half, half}});
+    s->rebuild();
+    return StrongPtr<Shape>(s.get());
+}
+
+// One environment whose world makes ship and ground categories solid.
+struct Level {
+    StrongPtr<Env> env{new Env};
+    StrongPtr<EnvDir> dir{new EnvDir};
+    std::vector<StrongPtr<GameObject>> objects;
+
+    Level()
+    {
+        dir->m_env = env.get();
+        world().getWorld()->SetPhysicalBits(kShip | kGround);
+    }
+    // As an environment's teardown does: every object dies.
+    ~Level()
+    {
+        for (auto& o : objects) o->kill();
+    }
+    WoPhysical& world() { return *env->getPhysical(); }
+
+    struct Spec {
+        Vec2 position{0.0f, 0.0f};
+        Mat3 transform = Mat3::identity();  // applied after the position
+        StrongPtr<Shape> shape = square(10.0f);
+        bool shapeSource = true;
+        float density = 1.0f;
+        unsigned belong = kShip;
+        unsigned with = kShip | kGround;
+        GameObject* parent = nullptr;
+    };
+
+    // An object with placement, shape source and body; the body configured by
+    // `setup` before the object starts.
+    GameObject* add(const Spec& spec, const std::function<void(CoBody&)>& setup = nullptr)
+    {
+        StrongPtr<GameObject> o(new GameObject);
+        o->m_envDir = dir.get();
+        if (spec.parent) {
+            o->setParent(spec.parent);
+            spec.parent->addChild(o.get());
+        }
+        auto* placement = new CoPlacement;
+        o->setComponent(CoPlacement::typeName(), placement);
+        placement->setTransform(Mat3::multiply(Mat3::translation(spec.position), spec.transform));
+        if (spec.shapeSource) {
+            auto* source = new CoShapeSource;
+            source->setShape(spec.shape);
+            source->setDensity(spec.density);
+            o->setComponent(CoShapeSource::typeName(), source);
+        }
+        auto* body = new CoBody;
+        body->m_collideBelong = spec.belong;
+        body->m_collideWith = spec.with;
+        if (setup) setup(*body);
+        o->setComponent(CoBody::typeName(), body);
+        if (!spec.parent) o->start();
+        objects.push_back(o);
+        return o.get();
+    }
+
+    GameObject* addFloor()
+    {
+        Spec floor;
+        floor.position = Vec2(0.0f, 100.0f);
+        floor.shape = square(400.0f);
+        floor.density = 0.0f;
+        floor.belong = kGround;
+        return add(floor);
+    }
+
+    // One frame as the frame loop runs it: the bodies' updates, then a world step.
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            for (auto& o : objects)
+                if (!o->isDead()) o->co<CoBody>()->update(kDt);
+            world().step(kDt);
+        }
+    }
+};
+
+CoBody* bodyOf(GameObject* o) { return o->co<CoBody>(); }
+Vec2 placed(GameObject* o) { return o->co<CoPlacement>()->getTransform().getPosition(); }
+
+TEST(CoBody, FallingBodyDrivesItsPlacementAndRestsOnTheFloor)
+{
+    Level level;
+    level.addFloor();
+    GameObject* box = level.add({});
+    ASSERT_NE(bodyOf(box)->getBody(), nullptr);
+    EXPECT_EQ(bodyOf(box)->getBody()->GetType(), b2_dynamicBody);
+
+    level.frames(120);
+    // The floor's top is at y = 100 - 400; the box (half size 10) rests on it.
+    EXPECT_NEAR(placed(box).y(), -310.0f, 1.5f);
+    EXPECT_NEAR(placed(box).y(), bodyOf(box)->getBody()->GetPosition().y * kPixelsPerMetre, 1e-3f);
+}
+
+TEST(CoBody, MovingThePlacementTeleportsTheBodyAndKeepsItAsleep)
+{
+    Level level;
+    GameObject* box = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
+    b2Body* body = bodyOf(box)->getBody();
+    body->SetAwake(false);
+
+    box->co<CoPlacement>()->setTransform(Mat3::multiply(Mat3::translation(Vec2(200.0f, 40.0f)), Mat3::rotation(0.5f)));
+
+    EXPECT_NEAR(body->GetPosition().x, 5.0f, 1e-5f);
+    EXPECT_NEAR(body->GetPosition().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(body->GetAngle(), 0.5f, 1e-5f);
+    EXPECT_FALSE(body->IsAwake());
+    level.frames(1);
+    EXPECT_NEAR(placed(box).x(), 200.0f, 1e-3f) << "a sleeping body leaves the placement alone";
+}
+
+struct TypeCase {
+    std::string name;
+    bool shapeSource;
+    float density;
+    bool kinematic;
+    b2BodyType type;
+};
+
+class CoBodyType : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(CoBodyType, MasslessBodiesBecomeStaticOrKinematic)
+{
+    const TypeCase& tc = GetParam();
+    Level level;
+    Level::Spec spec;
+    spec.shapeSource = tc.shapeSource;
+    spec.density = tc.density;
+    GameObject* o = level.add(spec, [&](CoBody& b) { b.m_kinematic = tc.kinematic; });
+    ASSERT_NE(bodyOf(o)->getBody(), nullptr);
+    EXPECT_EQ(bodyOf(o)->getBody()->GetType(), tc.type);
+    level.frames(30);
+    if (tc.type != b2_dynamicBody) {
+        EXPECT_EQ(placed(o).y(), 0.0f) << "does not fall";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CoBody, CoBodyType, ::testing::Values(
+    TypeCase{"Dense", true, 1.0f, false, b2_dynamicBody},
+    TypeCase{"DensityZero", true, 0.0f, false, b2_staticBody},
+    TypeCase{"DensityZeroKinematic", true, 0.0f, true, b2_kinematicBody},
+    TypeCase{"NoShapeSource", false, 1.0f, false, b2_staticBody},
+    TypeCase{"NoShapeSourceKinematic", false, 1.0f, true, b2_kinematicBody}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CoBody, MassPropertyWaitsForSetMass)
+{
+    Level level;
+    GameObject* o = level.add({}, [](CoBody& b) { b.setMass(5.0f); });
+    CoBody* body = bodyOf(o);
+    float fromDensity = 20.0f * 20.0f * kMetresPerPixel * kMetresPerPixel;
+    EXPECT_NEAR(body->getMass(), fromDensity, 1e-5f) << "mass 5 has no effect at start";
+    body->setMass(5.0f);
+    EXPECT_FLOAT_EQ(body->getMass(), 5.0f);
+    body->setMass(0.0f);
+    EXPECT_EQ(body->getBody()->GetType(), b2_staticBody);
+}
+
+TEST(CoBody, MirroredPlacementMirrorsThePolygonsNotTheBody)
+{
+    Level level;
+    StrongPtr<ShapeConvexPoly> wedge(new ShapeConvexPoly);  // extends to the right of the origin
+    wedge->setVertices({{0, 0}, {40, 0}, {0, 20}});
+    wedge->rebuild();
+    Level::Spec spec;
+    spec.shape = StrongPtr<Shape>(wedge.get());
+    spec.transform = Mat3::scale(Vec2(-1.0f, 1.0f));
+    GameObject* o = level.add(spec, [](CoBody& b) { b.m_gravityEffected = false; });
+
+    b2Body* body = bodyOf(o)->getBody();
+    EXPECT_NEAR(body->GetAngle(), 0.0f, 1e-6f);
+    auto* poly = static_cast<b2PolygonShape*>(body->GetFixtureList()->GetShape());
+    float minX = 0.0f;
+    for (int i = 0; i < poly->m_count; ++i) minX = std::min(minX, poly->m_vertices[i].x);
+    EXPECT_NEAR(minX, -40.0f * kMetresPerPixel, 1e-6f) << "the wedge now extends to the left";
+
+    level.frames(1);
+    EXPECT_TRUE(o->co<CoPlacement>()->getTransform().isMirrored()) << "the placement keeps its mirror";
+}
+
+TEST(CoBody, VelocityOnAStaticBodyMakesItKinematicAndMovesFromTheSecondCall)
+{
+    Level level;
+    Level::Spec spec;
+    spec.density = 0.0f;
+    GameObject* o = level.add(spec);
+    CoBody* body = bodyOf(o);
+
+    body->setLinearVelocity(Vec2(100.0f, 0.0f));
+    EXPECT_EQ(body->getBody()->GetType(), b2_kinematicBody);
+    level.frames(60);
+    EXPECT_EQ(placed(o).x(), 0.0f);
+
+    body->setLinearVelocity(Vec2(100.0f, 0.0f));
+    level.frames(60);
+    EXPECT_NEAR(placed(o).x(), 100.0f, 2.0f);
+}
+
+TEST(CoBody, LinearVelocityIsTheStoredOneBeforeStartAndAfterKill)
+{
+    Level level;
+    GameObject* o = level.add({}, [](CoBody& b) {
+        b.setLinearVelocity(Vec2(30.0f, 0.0f));
+        EXPECT_EQ(b.getLinearVelocity().x(), 30.0f);
+    });
+    CoBody* body = bodyOf(o);
+    EXPECT_NEAR(body->getLinearVelocity().x(), 30.0f, 1e-3f) << "applied at start";
+    body->getBody()->SetLinearVelocity(b2Vec2(2.0f, 0.0f));
+    EXPECT_NEAR(body->getLinearVelocity().x(), 80.0f, 1e-3f);
+    o->kill();
+    EXPECT_EQ(body->getBody(), nullptr);
+    EXPECT_EQ(body->getLinearVelocity().x(), 30.0f);
+}
+
+TEST(CoBody, FamilyNearestTheRootGivesBothGroups)
+{
+    Level level;
+    auto family = [](GameObject* o, int group) {
+        auto* f = new CoFilterGroupFamily;
+        f->m_filterGroup = group;
+        o->setComponent(CoFilterGroupFamily::typeName(), f);
+    };
+    StrongPtr<GameObject> root(new GameObject), ship(new GameObject);
+    family(root.get(), 3);
+    ship->setParent(root.get());
+    root->addChild(ship.get());
+    family(ship.get(), 5);
+    Level::Spec spec;
+    spec.parent = ship.get();
+    GameObject* piece = level.add(spec, [](CoBody& b) { b.m_filterGroup = 9; });
+    piece->start();
+
+    b2Filter filter = bodyOf(piece)->getBody()->GetFixtureList()->GetFilterData();
+    EXPECT_EQ(filter.groupIndex, 3);
+    EXPECT_EQ(filter.groupIndex2, 3);
+}
+
+TEST(CoBody, NoRotationIgnoresTorqueAndOffCentreImpulses)
+{
+    Level level;
+    GameObject* o = level.add({}, [](CoBody& b) {
+        b.m_noRotation = true;
+        b.m_gravityEffected = false;
+    });
+    CoBody* body = bodyOf(o);
+    body->applyImpulse(Vec2(10.0f, 10.0f), Vec2(0.0f, 50.0f));
+    body->getBody()->ApplyTorque(100.0f, true);
+    level.frames(10);
+    EXPECT_EQ(body->getBody()->GetAngle(), 0.0f);
+    EXPECT_GT(body->getLinearVelocity().y(), 0.0f) << "the impulse still moves it";
+}
+
+TEST(CoBody, CallbacksReportBeginAndEndByCategories)
+{
+    Level level;
+    level.addFloor();
+    GameObject* box = level.add({});
+    std::vector<std::string> log;
+    StrongPtr<GameObject> keep(box);
+    StrongPtr<CollisionCallback> groundOnly(new CollisionCallback(
+        bodyOf(box)->collisions(), kShip, kGround, keep,
+        [&](GameObject*, const CollisionContact* c) { log.push_back(c && c->pointCount > 0 ? "begin" : "begin?"); },
+        [&](GameObject*, const CollisionContact*) { log.push_back("end"); }));
+    StrongPtr<CollisionCallback> shipOnly(new CollisionCallback(
+        bodyOf(box)->collisions(), kShip, kShip, keep,
+        [&](GameObject*, const CollisionContact*) { log.push_back("ship"); }));
+
+    level.frames(120);
+    EXPECT_EQ(log, std::vector<std::string>{"begin"}) << "one begin while resting";
+
+    bodyOf(box)->setLinearVelocity(Vec2(0.0f, -2000.0f));
+    level.frames(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "end"}));
+    EXPECT_EQ(bodyOf(box)->touchingObjects().size(), 0u);
+}
+
+TEST(CoBody, KillDestroysTheBodyAndSilencesItsCallbacks)
+{
+    Level level;
+    GameObject* floor = level.addFloor();
+    GameObject* box = level.add({});
+    int begins = 0;
+    StrongPtr<CollisionCallback> cb(new CollisionCallback(bodyOf(floor)->collisions(), 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                                          StrongPtr<GameObject>(floor),
+                                                          [&](GameObject*, const CollisionContact*) { ++begins; }));
+    level.frames(120);
+    EXPECT_EQ(begins, 1);
+    ASSERT_EQ(bodyOf(floor)->touchingObjects(), std::vector<GameObject*>{box});
+    int bodies = level.world().getWorld()->GetBodyCount();
+
+    box->kill();
+    EXPECT_EQ(level.world().getWorld()->GetBodyCount(), bodies - 1);
+    level.frames(5);
+    EXPECT_TRUE(bodyOf(floor)->touchingObjects().empty());
+
+    floor->kill();
+    EXPECT_TRUE(bodyOf(floor)->collisions().empty()) << "a dead body lets its callbacks go";
+}
+
+StrongPtr<Shape> disc(float radius)
+{
+    StrongPtr<ShapeCircle> s(new ShapeCircle);
+    s->setRadius(radius);
+    s->rebuild();
+    return StrongPtr<Shape>(s.get());
+}
+
+// Bodies that only report each other (a category outside the physical bits), in group `group`.
+Level::Spec ghost(Vec2 position, StrongPtr<Shape> shape)
+{
+    Level::Spec spec;
+    spec.position = position;
+    spec.shape = shape;
+    spec.belong = CollisionBits::bitOf("bitTestGhost");
+    spec.with = spec.belong;
+    return spec;
+}
+auto floating(int group)
+{
+    return [group](CoBody& b) {
+        b.m_gravityEffected = false;
+        b.m_filterGroup = group;
+    };
+}
+
+TEST(CoBody, CircleQueryFindsShapesReachingIntoTheCircle)
+{
+    Level level;
+    GameObject* inside = level.add(ghost(Vec2(0, 0), square(10)), floating(1));
+    GameObject* onEdge = level.add(ghost(Vec2(60, 0), square(10)), floating(1));   // nearest point (50, 0)
+    level.add(ghost(Vec2(0, 80), square(10)), floating(1));                      // nearest point 70 away
+    GameObject* ungrouped = level.add(ghost(Vec2(-30, 0), square(10)), floating(0));
+
+    std::vector<WoPhysical::CircleHit> hits;
+    level.world().queryCircle(Vec2(0, 0), 50.0f, 100, hits);
+    ASSERT_EQ(hits.size(), 3u);
+    for (const auto& hit : hits) {
+        if (hit.object == inside) EXPECT_EQ(hit.point, Vec2(0, 0)) << "a containing shape gives the centre";
+        else if (hit.object == onEdge) EXPECT_EQ(hit.point, Vec2(50, 0));
+        else EXPECT_EQ(hit.object, ungrouped);
+    }
+
+    hits.clear();
+    level.world().queryCircle(Vec2(0, 0), 50.0f, 0, hits);
+    EXPECT_EQ(hits.size(), 2u) << "skip group 0 passes over ungrouped objects";
+    for (const auto& hit : hits) EXPECT_NE(hit.object, ungrouped);
+}
+
+TEST(CoBody, OverlappingObjectsNeedsExactOverlapAndAGroup)
+{
+    Level level;
+    GameObject* self = level.add(ghost(Vec2(0, 0), disc(20)), floating(1));
+    GameObject* overlapping = level.add(ghost(Vec2(30, 0), disc(20)), floating(1));
+    level.add(ghost(Vec2(34, 34), disc(20)), floating(1));  // boxes overlap, discs do not
+    level.add(ghost(Vec2(0, 30), disc(20)), floating(0));   // overlaps, but in no group
+
+    std::vector<GameObject*> out;
+    bodyOf(self)->overlappingObjects(out);
+    EXPECT_EQ(out, std::vector<GameObject*>{overlapping});
+}
+
+TEST(CoBody, CallbackOnAnObjectSubscribesToItsBody)
+{
+    Level level;
+    level.addFloor();
+    GameObject* box = level.add({});
+    int begins = 0;
+    StrongPtr<CollisionCallback> cb(new CollisionCallback(box, kShip, kGround, StrongPtr<GameObject>(box),
+                                                          [&](GameObject*, const CollisionContact*) { ++begins; }));
+    EXPECT_EQ(bodyOf(box)->collisions().callbacks().size(), 1u);
+    level.frames(120);
+    EXPECT_EQ(begins, 1);
+
+    StrongPtr<GameObject> bodiless(new GameObject);
+    ErrorCapture errors;
+    StrongPtr<CollisionCallback> lost(new CollisionCallback(bodiless.get(), kShip, kGround, bodiless));
+    EXPECT_TRUE(errors.saw("Requested missing component"));
+}
+
+TEST(CoBody, RequestedRebuildRemakesFixturesAtTheNextStepEvenWhenDisabled)
+{
+    Level level;
+    GameObject* o = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
+    CoBody* body = bodyOf(o);
+    float smallMass = body->getMass();
+    o->co<CoShapeSource>()->setShape(square(20.0f));
+    body->requestRebuild();
+    body->requestRebuild();
+    EXPECT_FLOAT_EQ(body->getMass(), smallMass) << "nothing happens before the step";
+
+    level.world().m_enabled = false;
+    level.world().step(kDt);
+    EXPECT_FLOAT_EQ(body->getMass(), 4.0f * smallMass);
+    int fixtures = 0;
+    for (b2Fixture* f = body->getBody()->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+    EXPECT_EQ(fixtures, 1) << "rebuilt once, not once per request";
+    EXPECT_EQ(body->getBody()->GetPosition().y, 0.0f) << "the disabled world did not step";
+}
+
+TEST(CoBody, RebuildOfADeadObjectIsSkipped)
+{
+    Level level;
+    GameObject* o = level.add({});
+    bodyOf(o)->requestRebuild();
+    o->kill();
+    level.world().step(kDt);
+    EXPECT_EQ(bodyOf(o)->getBody(), nullptr);
+}
+
+struct BadCase {
+    std::string name;
+    std::function<void(Level::Spec&)> spoil;
+    std::string error;
+};
+
+class CoBodyBadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(CoBodyBadInput, IsReportedAndMakesNoBody)
+{
+    const BadCase& tc = GetParam();
+    Level level;
+    level.addFloor();
+    int bodies = level.world().getWorld()->GetBodyCount();
+    Level::Spec spec;
+    tc.spoil(spec);
+    ErrorCapture errors;
+    GameObject* o = level.add(spec);
+    EXPECT_TRUE(errors.saw(tc.error)) << tc.error;
+    EXPECT_EQ(bodyOf(o)->getBody(), nullptr);
+    EXPECT_EQ(level.world().getWorld()->GetBodyCount(), bodies);
+    level.frames(3);  // the world and the object stay usable
+    o->co<CoPlacement>()->setTransform(Mat3::identity());
+    o->kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(CoBody, CoBodyBadInput, ::testing::Values(
+    BadCase{"NoShape", [](Level::Spec& s) { s.shape = StrongPtr<Shape>(); }, "has no shape"},
+    BadCase{"ZeroArea", [](Level::Spec& s) { s.shape = square(0.0f); }, "gives no fixture"},
+    BadCase{"NotANumberPosition", [](Level::Spec& s) {
+        s.position = Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    }, "not a finite transform"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
