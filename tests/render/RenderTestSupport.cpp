@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 void ensureRenderManager() {
@@ -76,6 +77,8 @@ void CoTestQuad::draw() {
 bool openGlWindow(int width, int height) {
     static bool opened = false;
     if (!opened) {
+        // The software rasteriser would otherwise take every core from the tests running beside us.
+        setenv("LP_NUM_THREADS", "1", 0);
         std::string error;
         if (!platform::initVideo(error)) {
             ADD_FAILURE() << "no video: " << error;
@@ -85,6 +88,9 @@ bool openGlWindow(int width, int height) {
         desc.title = "render test";
         desc.width = width;
         desc.height = height;
+        // Never mapped: the suite shares one X screen, and a window of ours must
+        // not cover another test's window whose pixels it reads back.
+        desc.show = false;
         platform::WindowResult result = platform::openWindow(desc);
         if (!result.ok) {
             ADD_FAILURE() << "no window: " << result.error;

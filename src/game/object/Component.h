@@ -25,6 +25,11 @@
 ///
 /// and one line in ComponentRegistration.cpp, at the class's place in the list.
 /// The helpers live in "object/ComponentFamily.h".
+///
+/// Reaching siblings and listening to them, from a hook:
+///   CoPlacement* p = getOwner()->co<CoPlacement>();   // reports a missing one
+///   p->m_transformChangedEvent.subscribe(getOwner(), this, &CoX::onMoved);
+/// The subscription lapses by itself when the owner dies or this component goes.
 
 #include "object/RefCounted.h"
 
@@ -57,11 +62,18 @@ public:
     /// Once, when the owner is killed, before its killed event fires.
     virtual void onKill();
 
+    /// From now until the owner dies, `physicsStep` runs once per step of the
+    /// owner's environment's physics world. Components call it from `start`.
+    void registerPhysicsHook();
+
     /// The object that holds this component; null until it is put on one, and
     /// null again once that object is freed (held weakly, so a component kept
     /// by a list outlives its object safely).
     GameObject* getOwner() const;
     void setOwner(GameObject* owner);
+    /// True once the object that held this component has been freed (as
+    /// opposed to a component that was never put on an object).
+    bool isOwnerGone() const;
 
     /// Registers the component with the thinker lists of its owner's
     /// environment at the priority (lower runs first), usually from `start`.
@@ -70,4 +82,5 @@ public:
 
 private:
     WeakPtr<GameObject> m_owner;
+    bool m_hadOwner = false;
 };
