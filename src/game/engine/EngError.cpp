@@ -55,13 +55,16 @@ std::string formatMessage(const char* format, ...) {
     return buffer;
 }
 
-void splitPath(const std::string& path, std::vector<std::string>& out) {
-    out.clear();
+void splitPath(const std::string& path, std::vector<std::string>& out) { out = splitAt(path, '/'); }
+
+std::vector<std::string> splitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts;
     size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) out.push_back(path.substr(start, end - start));
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+    return parts;
 }

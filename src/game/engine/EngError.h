@@ -25,3 +25,5 @@ std::string formatMessage(const char* format, ...) __attribute__((format(printf,
 
 /// Every "/"-separated component of the path in order; empty components dropped.
 void splitPath(const std::string& path, std::vector<std::string>& out);
+/// The parts of the text between separators, in order; empty parts dropped.
+std::vector<std::string> splitAt(const std::string& text, char separator);

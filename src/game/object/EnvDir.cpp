@@ -9,22 +9,6 @@
 #include "object/TemplDir.h"
 #include "object/TemplNotFoundException.h"
 
-namespace {
-
-std::vector<std::string> splitAt(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(separator, start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-}  // namespace
-
 EnvDir::EnvDir() = default;
 
 EnvDir::EnvDir(Env* env, TemplDir* templDir) : m_templDir(templDir), m_env(env) {

@@ -22,18 +22,6 @@ bool endsWithXml(const std::string& name) {
     return name.size() >= 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
 }
 
-std::vector<std::string> splitAt(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(separator, start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 // The names of the files directly in a folder (subfolders are not walked).
 std::vector<std::string> filesIn(const std::string& folder) {
     std::vector<std::string> names;
