@@ -18,6 +18,7 @@
 // Classes of the physics layer.
 #include "physics/CoBody.h"
 #include "physics/CoFilterGroupFamily.h"
+#include "physics/CoWeldJoint.h"
 #include "physics/CoWoPhysicalSettings.h"
 
 // Classes of the shape layer.
@@ -92,7 +93,7 @@ void registerAllComponents() {
     // registerDef(CoRevoluteSpring::MyDef::instance());
     // registerDef(CoSpring::MyDef::instance());
     // registerDef(CoSurfaceWalker::MyDef::instance());
-    // registerDef(CoWeldJoint::MyDef::instance());
+    registerDef(CoWeldJoint::MyDef::instance());
     // registerDef(CoBuilderSaveable::MyDef::instance());
     // registerDef(CoCrewMan::MyDef::instance());
     // registerDef(CoCrewManager::MyDef::instance());

@@ -20,6 +20,7 @@
 #include "object/ComponentFamily.h"
 #include "object/Matrix.h"
 #include "physics/BitCollection.h"
+#include "physics/BodyMembers.h"
 #include "physics/CollisionCallback.h"
 
 #include <vector>
@@ -72,6 +73,27 @@ public:
     /// The distinct other objects touching one of this object's fixtures, by address.
     std::vector<GameObject*> touchingObjects() const;
 
+    // --- Shared bodies: welds merge pieces onto one Box2D body ("physics/BodyMembers.h").
+    /// Moves this body onto `target`, keeping the object's world transform. The
+    /// fixtures move at the next world step, when both bodies are rebuilt.
+    void attachToBody(b2Body* target);
+    /// Leaves the current body (destroyed when it has no member left). collect
+    /// is true for a move: the relinkable joints are destroyed and rebuilt at
+    /// the next world step. False for a kill: they die with their objects.
+    void detach(bool collect);
+    /// Has the body rebuilt at the start of the next world step (once, however
+    /// often it is asked before then).
+    void requestRebuild();
+    /// Called by the world at the start of a step for a requested rebuild: the
+    /// body's last member remakes all members' fixtures and the lost joints. A
+    /// dead object keeps its request.
+    void processPending();
+    /// Destroys the fixtures of the whole Box2D body and makes every member's
+    /// again; position, type and velocities stay.
+    void rebuildFixtures();
+    JointLinkList& jointLinks() { return m_membership.m_jointLinks; }
+    MergeLinkList& mergeLinks() { return m_membership.m_mergeLinks; }
+
     // Properties, in the order of the definition's table.
     float m_mass = 0.0f;            ///< applied by setMass only, never at start
     float m_friction = 0.5f;        ///< of the fixtures made afterwards
@@ -99,11 +121,15 @@ private:
     bool isRunning() const;
     bool createBody();
     bool onPlacementChanged(const Mat3& transform);
+    /// This member's fixtures on the (possibly shared) body; how many were made.
+    int createFixtures();
 
     b2Body* m_body = nullptr;
     Mat3 m_local = Mat3::identity();         ///< placement = body transform x this
     Mat3 m_inverseLocal = Mat3::identity();
     bool m_syncing = false;                  ///< set while the body writes the placement
+    bool m_rebuildPending = false;           ///< in the world's pending-body list
+    BodyMembership m_membership{this};       ///< member, joint-link and merge-link lists
     CollisionCallbackList m_collisions;
 };
 using CoTemplCoBody = CoTemplT<CoBody>;

@@ -3,6 +3,7 @@
 #include "engine/Config.h"
 #include "object/Component.h"
 #include "object/GameObject.h"
+#include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
 
 #include <box2d/box2d.h>
@@ -71,9 +72,20 @@ void WoPhysical::destroyWorld()
 
 void WoPhysical::step(float dt)
 {
+    // Rebuilding may queue nothing new, but take the list first all the same.
+    std::vector<StrongPtr<CoBody>> pending;
+    pending.swap(m_pendingBodies);
+    for (const StrongPtr<CoBody>& body : pending) {
+        if (body) body->processPending();
+    }
     if (!m_enabled || !m_world) return;
     int iterations = solverIterations();
     m_world->Step(dt, iterations, iterations);
+}
+
+void WoPhysical::addPendingBody(CoBody* body)
+{
+    m_pendingBodies.push_back(StrongPtr<CoBody>(body));
 }
 
 void WoPhysical::addStepListener(Component* component)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class b2World;
+class CoBody;
 class Component;
 class GameObject;
 
@@ -32,10 +33,15 @@ public:
     /// Deletes the Box2D world if `destroyWorld` has not.
     ~WoPhysical() override;
 
-    /// One fixed step: advances the engine once by dt seconds while enabled,
-    /// with the "physicsSteps" setting (default 100, read once per process) as
-    /// velocity and position iterations.
+    /// One fixed step: first rebuilds the pending bodies (also while disabled),
+    /// then advances the engine once by dt seconds while enabled, with the
+    /// "physicsSteps" setting (default 100, read once per process) as velocity
+    /// and position iterations.
     void step(float dt);
+
+    /// The body's fixtures are rebuilt at the start of the next step, so a body
+    /// shared by several pieces is rebuilt once however many of them changed.
+    void addPendingBody(CoBody* body);
 
     /// The component's `physicsStep` runs inside every world step from now on,
     /// in order of registration, until its owner object dies.
@@ -72,4 +78,5 @@ private:
 
     b2World* m_world;
     std::vector<StrongPtr<Component>> m_stepListeners;
+    std::vector<StrongPtr<CoBody>> m_pendingBodies;
 };
