@@ -17,7 +17,12 @@
 
 // Classes of the physics layer.
 #include "physics/CoBody.h"
+#include "physics/CoDistanceJoint.h"
 #include "physics/CoFilterGroupFamily.h"
+#include "physics/CoPrismaticJoint.h"
+#include "physics/CoRevoluteJoint.h"
+#include "physics/CoRevoluteSpring.h"
+#include "physics/CoSpring.h"
 #include "physics/CoWeldJoint.h"
 #include "physics/CoWoPhysicalSettings.h"
 
@@ -84,14 +89,14 @@ void registerAllComponents() {
     // registerDef(CoBalloon::MyDef::instance());
     registerDef(CoBody::MyDef::instance());
     // registerDef(CoDebrisManager::MyDef::instance());
-    // registerDef(CoDistanceJoint::MyDef::instance());
+    registerDef(CoDistanceJoint::MyDef::instance());
     registerDef(CoFilterGroupFamily::MyDef::instance());
     // registerDef(CoForceApplier::MyDef::instance());
-    // registerDef(CoPrismaticJoint::MyDef::instance());
+    registerDef(CoPrismaticJoint::MyDef::instance());
     // registerDef(CoRaycastCollider::MyDef::instance());
-    // registerDef(CoRevoluteJoint::MyDef::instance());
-    // registerDef(CoRevoluteSpring::MyDef::instance());
-    // registerDef(CoSpring::MyDef::instance());
+    registerDef(CoRevoluteJoint::MyDef::instance());
+    registerDef(CoRevoluteSpring::MyDef::instance());
+    registerDef(CoSpring::MyDef::instance());
     // registerDef(CoSurfaceWalker::MyDef::instance());
     registerDef(CoWeldJoint::MyDef::instance());
     // registerDef(CoBuilderSaveable::MyDef::instance());
