@@ -15,9 +15,7 @@ bash "$repo/scripts/build.sh" "$repo/build"
 (cd "$repo/build" && ctest --output-on-failure -j "$jobs")
 
 bash "$repo/scripts/build.sh" "$repo/build-asan" -DTARNWING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-# System libraries (D-Bus, reached through SDL) keep allocations until exit.
-(cd "$repo/build-asan" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp print_suppressions=0" \
-  ctest --output-on-failure -j "$jobs" -LE e2e)
+(cd "$repo/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE e2e)
 
 # The pack reader's fuzzer, when clang is there to build it: a bounded run.
 if command -v clang++ >/dev/null 2>&1; then

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -301,7 +302,18 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         if (next < expected.size() && line == expected[next]) ++next;
     }
     EXPECT_EQ(next, expected.size()) << game.log();
-    EXPECT_EQ(lines.back().rfind("max texture size ", 0), 0u) << game.log();
+    // The main shader is built last, once the context and the extensions are ready.
+    auto at = [&lines](const std::string& text) {
+        return size_t(std::find(lines.begin(), lines.end(), text) - lines.begin());
+    };
+    size_t maxTexture = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("max texture size ", 0) == 0) maxTexture = i;
+    }
+    ASSERT_LT(maxTexture, lines.size()) << game.log();
+    EXPECT_GT(at("shader compile /assets/shaders/main.vert 1"), maxTexture) << game.log();
+    EXPECT_GT(at("shader compile /assets/shaders/main.frag 1"), at("shader compile /assets/shaders/main.vert 1"));
+    EXPECT_LT(at("shader compile /assets/shaders/main.frag 1"), lines.size()) << game.log();
 }
 
 TEST_F(GameWindowTest, WithoutADisplayStartUpFailsWithAReason) {

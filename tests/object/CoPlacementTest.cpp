@@ -211,3 +211,23 @@ TEST(CoPlacement, MalformedTransformIsReportedAndReadAsIdentity) {
     ASSERT_TRUE(t->get<Mat3>("transform"));
     EXPECT_EQ(*t->get<Mat3>("transform"), Mat3::identity());
 }
+
+TEST(CoPlacement, HandlerDroppingTheLastHolderDuringTheEvent) {
+    CoPlacement* p = nullptr;
+    auto o = objectWithPlacement(&p);
+    WeakPtr<GameObject> watch(o);
+    StrongPtr<GameObject> listener(new GameObject);
+    int calls = 0;
+    p->m_transformChangedEvent.subscribe(listener.get(), [&](const Mat3&) {
+        o = nullptr;  // the object and its placement must last until the firing ends
+        ++calls;
+        return false;
+    });
+    p->m_transformChangedEvent.subscribe(listener.get(), [&](const Mat3&) {
+        ++calls;
+        return false;
+    });
+    p->setTransform(at(1, 1));
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(watch);
+}

@@ -141,7 +141,8 @@ TEST_F(GoTemplTest, BadParentsAreReportedWithTheTemplatePathAndSkipped) {
         LogCapture log;
         StrongPtr<GameObject> o = make("lost");
         ASSERT_TRUE(o);
-        EXPECT_TRUE(log.saw("engError", "Template directory not found in path nofolder/base"));
+        EXPECT_EQ(log.channel("engError"),
+                  (std::vector<std::string>{"Template directory not found in path nofolder/base"}));
         EXPECT_FALSE(probe(o.get()));
     }
     LogCapture log;
@@ -272,6 +273,41 @@ TEST_F(GoTemplTest, SaveAndReloadIsByteStable) {
     GoTempl* navy = third->findTempl("empty/navy", nullptr);
     ASSERT_TRUE(navy);
     EXPECT_EQ(navy->m_parentNames, (std::vector<std::string>{"/blue"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Stands in for the vector-graphics layer's SWF source class, by tag only.
+class CoSwfSource : public ComponentT<CoSwfSource> {
+public:
+    static constexpr const char* className = "CoSwfSource";
+    struct MyDef : ComponentDefT<CoSwfSource> {
+        MyDef() {}
+    };
+};
+
+TEST(GoTemplSwfTest, TheSubstitutionHookDecidesWhetherTheSwfSourceIsMade) {
+    CoSwfSource::MyDef::instance();
+    TiXmlElement element("go");
+    element.InsertEndChild(TiXmlElement("swfSource"));
+    StrongPtr<GoTempl> templ(new GoTempl(nullptr, &element));
+    int calls = 0;
+    for (bool substitutes : {false, true}) {
+        SCOPED_TRACE(substitutes);
+        setSwfSubstitution([&calls, substitutes](GoTempl&, GameObject&) {
+            ++calls;
+            return substitutes;
+        });
+        StrongPtr<GameObject> o = templ->instantiate(nullptr, nullptr, false, nullptr, true);
+        EXPECT_EQ(o->hasComponent("swfSource"), !substitutes);
+    }
+    setSwfSubstitution(nullptr);
+    EXPECT_EQ(calls, 2);
+    StrongPtr<GameObject> plain = templ->instantiate(nullptr, nullptr, false, nullptr, true);
+    EXPECT_TRUE(plain->hasComponent("swfSource"));
+    EXPECT_EQ(templ->getPath(), "inner");
 }
 
 }  // namespace

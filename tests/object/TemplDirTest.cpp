@@ -59,7 +59,6 @@ TEST_F(TemplDirTest, PathResolution) {
     TemplDir* deep = root->findDir("ui/deep");
     GoTempl* hud = ui->findTempl("hud", nullptr);
     ASSERT_TRUE(hud);
-    GoTempl* button = hud->m_childrenByName["button"].get();
     GoTempl* icon = hud->m_childrenByName["icon"].get();
     struct Case {
         TemplDir* from;
@@ -91,7 +90,6 @@ TEST_F(TemplDirTest, PathResolution) {
         GoTempl* t = c.from->findTempl(c.path, c.context);
         EXPECT_EQ(t ? t->getPath() : std::string(), c.expected);
     }
-    (void)button;
 }
 
 TEST_F(TemplDirTest, AMissingDirectoryThrowsAndAMissingNameDoesNot) {

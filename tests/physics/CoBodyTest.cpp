@@ -8,6 +8,7 @@
 #include "physics/PhysicsUnits.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
+#include "shape/ShapeCircle.h"
 #include "shape/ShapeConvexPoly.h"
 
 #include <box2d/box2d.h>
@@ -333,6 +334,116 @@ TEST(CoBody, KillDestroysTheBodyAndSilencesItsCallbacks)
 
     floor->kill();
     EXPECT_TRUE(bodyOf(floor)->collisions().empty()) << "a dead body lets its callbacks go";
+}
+
+StrongPtr<Shape> disc(float radius)
+{
+    StrongPtr<ShapeCircle> s(new ShapeCircle);
+    s->setRadius(radius);
+    s->rebuild();
+    return StrongPtr<Shape>(s.get());
+}
+
+// Bodies that only report each other (a category outside the physical bits), in group `group`.
+Level::Spec ghost(Vec2 position, StrongPtr<Shape> shape)
+{
+    Level::Spec spec;
+    spec.position = position;
+    spec.shape = shape;
+    spec.belong = CollisionBits::bitOf("bitTestGhost");
+    spec.with = spec.belong;
+    return spec;
+}
+auto floating(int group)
+{
+    return [group](CoBody& b) {
+        b.m_gravityEffected = false;
+        b.m_filterGroup = group;
+    };
+}
+
+TEST(CoBody, CircleQueryFindsShapesReachingIntoTheCircle)
+{
+    Level level;
+    GameObject* inside = level.add(ghost(Vec2(0, 0), square(10)), floating(1));
+    GameObject* onEdge = level.add(ghost(Vec2(60, 0), square(10)), floating(1));   // nearest point (50, 0)
+    level.add(ghost(Vec2(0, 80), square(10)), floating(1));                      // nearest point 70 away
+    GameObject* ungrouped = level.add(ghost(Vec2(-30, 0), square(10)), floating(0));
+
+    std::vector<WoPhysical::CircleHit> hits;
+    level.world().queryCircle(Vec2(0, 0), 50.0f, 100, hits);
+    ASSERT_EQ(hits.size(), 3u);
+    for (const auto& hit : hits) {
+        if (hit.object == inside) EXPECT_EQ(hit.point, Vec2(0, 0)) << "a containing shape gives the centre";
+        else if (hit.object == onEdge) EXPECT_EQ(hit.point, Vec2(50, 0));
+        else EXPECT_EQ(hit.object, ungrouped);
+    }
+
+    hits.clear();
+    level.world().queryCircle(Vec2(0, 0), 50.0f, 0, hits);
+    EXPECT_EQ(hits.size(), 2u) << "skip group 0 passes over ungrouped objects";
+    for (const auto& hit : hits) EXPECT_NE(hit.object, ungrouped);
+}
+
+TEST(CoBody, OverlappingObjectsNeedsExactOverlapAndAGroup)
+{
+    Level level;
+    GameObject* self = level.add(ghost(Vec2(0, 0), disc(20)), floating(1));
+    GameObject* overlapping = level.add(ghost(Vec2(30, 0), disc(20)), floating(1));
+    level.add(ghost(Vec2(34, 34), disc(20)), floating(1));  // boxes overlap, discs do not
+    level.add(ghost(Vec2(0, 30), disc(20)), floating(0));   // overlaps, but in no group
+
+    std::vector<GameObject*> out;
+    bodyOf(self)->overlappingObjects(out);
+    EXPECT_EQ(out, std::vector<GameObject*>{overlapping});
+}
+
+TEST(CoBody, CallbackOnAnObjectSubscribesToItsBody)
+{
+    Level level;
+    level.addFloor();
+    GameObject* box = level.add({});
+    int begins = 0;
+    StrongPtr<CollisionCallback> cb(new CollisionCallback(box, kShip, kGround, StrongPtr<GameObject>(box),
+                                                          [&](GameObject*, const CollisionContact*) { ++begins; }));
+    EXPECT_EQ(bodyOf(box)->collisions().callbacks().size(), 1u);
+    level.frames(120);
+    EXPECT_EQ(begins, 1);
+
+    StrongPtr<GameObject> bodiless(new GameObject);
+    ErrorCapture errors;
+    StrongPtr<CollisionCallback> lost(new CollisionCallback(bodiless.get(), kShip, kGround, bodiless));
+    EXPECT_TRUE(errors.saw("Requested missing component"));
+}
+
+TEST(CoBody, RequestedRebuildRemakesFixturesAtTheNextStepEvenWhenDisabled)
+{
+    Level level;
+    GameObject* o = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
+    CoBody* body = bodyOf(o);
+    float smallMass = body->getMass();
+    o->co<CoShapeSource>()->setShape(square(20.0f));
+    body->requestRebuild();
+    body->requestRebuild();
+    EXPECT_FLOAT_EQ(body->getMass(), smallMass) << "nothing happens before the step";
+
+    level.world().m_enabled = false;
+    level.world().step(kDt);
+    EXPECT_FLOAT_EQ(body->getMass(), 4.0f * smallMass);
+    int fixtures = 0;
+    for (b2Fixture* f = body->getBody()->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+    EXPECT_EQ(fixtures, 1) << "rebuilt once, not once per request";
+    EXPECT_EQ(body->getBody()->GetPosition().y, 0.0f) << "the disabled world did not step";
+}
+
+TEST(CoBody, RebuildOfADeadObjectIsSkipped)
+{
+    Level level;
+    GameObject* o = level.add({});
+    bodyOf(o)->requestRebuild();
+    o->kill();
+    level.world().step(kDt);
+    EXPECT_EQ(bodyOf(o)->getBody(), nullptr);
 }
 
 struct BadCase {

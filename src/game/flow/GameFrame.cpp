@@ -1,5 +1,6 @@
 #include "flow/GameFrame.h"
 
+#include "flow/GameWorld.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
 
@@ -7,8 +8,8 @@ StrongPtr<Env> g_currentEnv;
 StrongPtr<GameObject> g_fastForwardHolder;
 
 void gameFrame() {
-    // Until levels load, play an empty world so the loop always has one.
-    if (!g_currentEnv) g_currentEnv = new Env();
+    // Until levels load, play the start level so the loop always has a world.
+    if (!g_currentEnv) g_currentEnv = buildGameWorld();
 }
 
 bool fastForwardRequested() { return isLiveObject(g_fastForwardHolder.get()); }

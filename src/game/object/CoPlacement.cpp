@@ -29,6 +29,7 @@ void CoPlacement::setTransform(const Mat3& transform) {
     m_inverseStale = true;
     // A copy: a handler that moves the object again must not change what later handlers see.
     const Mat3 stored = m_transform;
+    ObjectKeepAlive keep(getOwner());  // the event lives in this component, owned by the object
     m_transformChangedEvent.fire(stored);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/EngError.h"
 #include "object/Component.h"
 #include "object/FormatString.h"
+#include "object/GoTempl.h"
 
 #include <tinyxml.h>
 
@@ -56,7 +57,18 @@ void CoTempl::writeXml(TiXmlElement& element) const {
     }
 }
 
-bool CoTempl::hasProperty(const std::string& name) const { return hasOwnProperty(name); }
+bool CoTempl::hasProperty(const std::string& name) const {
+    if (hasOwnProperty(name)) return true;
+    if (!m_goTempl || !m_def) return false;
+    // The chain is already complete (parents of parents included), so each
+    // member's own flags answer for it.
+    std::vector<CoTempl*> inherited;
+    m_goTempl->findCoTempls(m_def->m_tagName, inherited);
+    for (const CoTempl* t : inherited) {
+        if (t->hasOwnProperty(name)) return true;
+    }
+    return false;
+}
 
 bool CoTempl::hasOwnProperty(const std::string& name) const {
     const PropertySlot* s = slot(name);

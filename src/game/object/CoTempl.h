@@ -34,8 +34,8 @@ public:
     /// child element (made when missing), an unset one removes its element.
     /// Other children of the element stay.
     virtual void writeXml(TiXmlElement& element) const;
-    /// Whether this template sets the property. The object template layer also
-    /// asks its parent templates (see GoTempl).
+    /// Whether this template, or a template of the same class anywhere in its
+    /// object template's inheritance chain, sets the property.
     virtual bool hasProperty(const std::string& name) const;
     /// Whether this template itself sets the property.
     virtual bool hasOwnProperty(const std::string& name) const;

@@ -1,10 +1,11 @@
 #include "Component.h"
 
 #include "engine/EngError.h"
+#include "object/FormatString.h"
 #include "object/ComponentFamily.h"
 #include "object/Env.h"
-#include "object/FormatString.h"
 #include "object/WoThinker.h"
+#include "physics/WoPhysical.h"
 
 Component::Component() = default;
 Component::~Component() = default;
@@ -15,6 +16,16 @@ void Component::physicsStep() {}
 void Component::start(int) {}
 void Component::postStart(int) {}
 void Component::onKill() {}
+
+void Component::registerPhysicsHook() {
+    GameObject* owner = getOwner();
+    Env* env = owner ? owner->getEnv() : nullptr;
+    if (!env) {
+        engError(formatString("%s: physics hook without an environment", getDef()->m_tagName));
+        return;
+    }
+    env->getPhysical()->addStepListener(this);
+}
 
 GameObject* Component::getOwner() const { return m_owner.get(); }
 void Component::setOwner(GameObject* owner) { m_owner = owner; }

@@ -25,6 +25,11 @@
 ///
 /// and one line in ComponentRegistration.cpp, at the class's place in the list.
 /// The helpers live in "object/ComponentFamily.h".
+///
+/// Reaching siblings and listening to them, from a hook:
+///   CoPlacement* p = getOwner()->co<CoPlacement>();   // reports a missing one
+///   p->m_transformChangedEvent.subscribe(getOwner(), this, &CoX::onMoved);
+/// The subscription lapses by itself when the owner dies or this component goes.
 
 #include "object/RefCounted.h"
 
@@ -56,6 +61,10 @@ public:
     virtual void postStart(int phase);
     /// Once, when the owner is killed, before its killed event fires.
     virtual void onKill();
+
+    /// From now until the owner dies, `physicsStep` runs once per step of the
+    /// owner's environment's physics world. Components call it from `start`.
+    void registerPhysicsHook();
 
     /// The object that holds this component; null until it is put on one, and
     /// null again once that object is freed (held weakly, so a component kept

@@ -29,6 +29,9 @@
 // Classes of the shape layer.
 #include "shape/CoShapeSource.h"
 
+// Classes of the renderer.
+#include "render/CoRenderLayer.h"
+
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
@@ -77,7 +80,7 @@ void registerAllComponents() {
     // registerDef(CoParticleModDrag::MyDef::instance());
     // registerDef(CoParticleModGravity::MyDef::instance());
     // registerDef(CoParticleModAccel::MyDef::instance());
-    // registerDef(CoRenderLayer::MyDef::instance());
+    registerDef(CoRenderLayer::MyDef::instance());
     // registerDef(CoScreenDarken::MyDef::instance());
     // registerDef(CoShapeRender::MyDef::instance());
     // registerDef(CoShapeRenderFill::MyDef::instance());

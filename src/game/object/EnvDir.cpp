@@ -152,7 +152,7 @@ GameObject* EnvDir::resolveObjectName(const std::string& dottedName, bool create
         if (!object && create && m_templDir) {
             if (GoTempl* templ = m_templDir->resolveName(parts[0], nullptr)) {
                 StrongPtr<GameObject> made = templ->instantiate(this, nullptr, true, nullptr, true);
-                m_objects[parts[0]] = made;
+                if (made) m_objects[parts[0]] = made;
                 object = made.get();
             }
         }
@@ -172,6 +172,6 @@ void EnvDir::populate() {
         if (!templ->isInstantiable()) return;
         if (!name.empty() && m_objects.count(name)) return;
         StrongPtr<GameObject> made = templ->instantiate(this, nullptr, true, nullptr, true);
-        if (!name.empty()) m_objects[name] = made;
+        if (made && !name.empty()) m_objects[name] = made;
     });
 }

@@ -10,17 +10,6 @@
 #include "object/GoTempl.h"
 
 namespace {
-// Keeps an object alive across a call that runs foreign code (hooks, event
-// handlers), which may drop the last outside reference to it. An object that
-// nobody holds yet is left alone: taking and dropping a reference would free it.
-class KeepAlive {
-public:
-    explicit KeepAlive(GameObject* o) : m_held(o->refCount() > 0 ? o : nullptr) {}
-
-private:
-    StrongPtr<GameObject> m_held;
-};
-
 std::vector<StrongPtr<Component>> snapshot(const std::map<std::string, StrongPtr<Component>>& components) {
     std::vector<StrongPtr<Component>> out;
     out.reserve(components.size());
@@ -85,7 +74,7 @@ void GameObject::pruneDeadChildren() {
 }
 
 void GameObject::addChild(GameObject* child) {
-    KeepAlive keep(this);
+    ObjectKeepAlive keep(this);
     pruneDeadChildren();
     m_children.push_back(child);
     m_childAddedEvent.fire(child);
@@ -157,14 +146,14 @@ bool GameObject::isActive() const {
 
 void GameObject::setActive(bool active) {
     if (active == m_active) return;
-    KeepAlive keep(this);
+    ObjectKeepAlive keep(this);
     m_activeChangedEvent.fire(active);
     m_active = active;
 }
 
 void GameObject::start() {
     if (m_state != Created) return;
-    KeepAlive keep(this);
+    ObjectKeepAlive keep(this);
     Env* env = getEnv();
     if (env) env->addObject(this);
 
@@ -221,7 +210,7 @@ void GameObject::placeChildren() {
 
 void GameObject::kill() {
     if (m_state == Dead) return;
-    KeepAlive keep(this);
+    ObjectKeepAlive keep(this);
     m_state = Dead;
     for (const auto& c : snapshot(m_components)) c->onKill();
     m_killedEvent.fire();

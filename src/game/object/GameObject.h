@@ -120,5 +120,17 @@ private:
     State m_state = Created;
 };
 
+/// Holds an object for the length of a scope that runs foreign code (hooks,
+/// event handlers), which may drop the last outside reference to it. An object
+/// that nobody holds yet is left alone: taking and dropping a reference would free it.
+class ObjectKeepAlive {
+public:
+    explicit ObjectKeepAlive(GameObject* object)
+        : m_held(object && object->refCount() > 0 ? object : nullptr) {}
+
+private:
+    StrongPtr<GameObject> m_held;
+};
+
 /// True while the object exists and is not dead.
 inline bool isLiveObject(const GameObject* object) { return object && !object->isDead(); }

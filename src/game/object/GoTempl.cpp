@@ -24,7 +24,9 @@ int g_nextSerial = 0;
 // in and the object it builds. Paths in component templates resolve against the tops.
 std::vector<EnvDir*> g_dirStack;
 std::vector<GameObject*> g_objectStack;
-std::vector<const GoTempl*> g_templStack;
+// Which template is being applied onto which object, for every instantiation
+// in progress: the same pair twice means a parent cycle.
+std::vector<std::pair<const GoTempl*, const GameObject*>> g_applying;
 
 // Deeper nesting than this can only come from a template that contains itself
 // (through a child's parent list); real data nests a handful of levels.
@@ -62,19 +64,26 @@ const char* documentName(const TiXmlElement* element) {
 // Pops the instantiation stacks and the error context however the build ends.
 class InstantiationFrame {
 public:
-    InstantiationFrame(const GoTempl* templ, const std::string& context) : m_context(context) {
-        g_templStack.push_back(templ);
-    }
+    explicit InstantiationFrame(const std::string& context) : m_context(context) {}
     ~InstantiationFrame() {
-        g_templStack.pop_back();
+        while (g_applying.size() > m_applying) g_applying.pop_back();
         while (g_objectStack.size() > m_objects) g_objectStack.pop_back();
         while (g_dirStack.size() > m_dirs) g_dirStack.pop_back();
     }
     void pushDir(EnvDir* dir) { g_dirStack.push_back(dir); }
     void pushObject(GameObject* object) { g_objectStack.push_back(object); }
+    /// False when the template is already being applied onto the object.
+    bool enter(const GoTempl* templ, const GameObject* object) {
+        for (const auto& entry : g_applying) {
+            if (entry.first == templ && entry.second == object) return false;
+        }
+        g_applying.emplace_back(templ, object);
+        return true;
+    }
 
 private:
     ErrorContext m_context;
+    size_t m_applying = g_applying.size();
     size_t m_dirs = g_dirStack.size();
     size_t m_objects = g_objectStack.size();
 };
@@ -126,20 +135,16 @@ bool GoTempl::isInstantiable() const {
 
 StrongPtr<GameObject> GoTempl::instantiate(EnvDir* dir, GameObject* parent, bool start, GameObject* existing,
                                            bool setTempl) {
-    InstantiationFrame frame(this, formatString("Loading GoTempl %s : (%s:%d)\n", getPath(),
-                                                documentName(m_element), m_element ? m_element->Row() : 0));
+    InstantiationFrame frame(formatString("Loading GoTempl %s : (%s:%d)\n", getPath(), documentName(m_element),
+                                          m_element ? m_element->Row() : 0));
 
     // Applying a template onto an object it is already being applied onto can
     // only mean a parent cycle (A inherits B inherits A).
-    if (existing) {
-        for (size_t i = 0; i + 1 < g_templStack.size(); ++i) {
-            if (g_templStack[i] == this && i < g_objectStack.size() && g_objectStack[i] == existing) {
-                engError(formatString("GoTempl %s inherits from itself; the cycle is cut here", getPath()));
-                return existing;
-            }
-        }
+    if (existing && !frame.enter(this, existing)) {
+        engError(formatString("GoTempl %s inherits from itself; the cycle is cut here", getPath()));
+        return existing;
     }
-    if (g_templStack.size() > kMaxNesting) {
+    if (g_applying.size() > kMaxNesting) {
         engError(formatString("GoTempl %s nests more than %d levels deep; it likely contains itself",
                               getPath(), int(kMaxNesting)));
         return existing;
@@ -151,6 +156,7 @@ StrongPtr<GameObject> GoTempl::instantiate(EnvDir* dir, GameObject* parent, bool
     frame.pushDir(ownDir);
 
     StrongPtr<GameObject> object = existing ? StrongPtr<GameObject>(existing) : StrongPtr<GameObject>(new GameObject);
+    if (!existing) frame.enter(this, object.get());
     if (dir && !m_name.empty() && !dir->m_objects.count(m_name)) dir->m_objects[m_name] = object;
     if (!object->getTempl()) object->setTempl(this);
     if (parent) {
@@ -179,10 +185,18 @@ StrongPtr<GameObject> GoTempl::instantiate(EnvDir* dir, GameObject* parent, bool
 
     for (const std::string& parentName : m_parentNames) {
         EnvDir* foundIn = nullptr;
-        GameObject* top = g_objectStack.back();
-        GoTempl* parentTempl = findTemplReported(
-            [&] { return g_dirStack.back() ? g_dirStack.back()->findTempl(parentName, &foundIn, top->getTempl())
-                                           : m_dir ? m_dir->findTempl(parentName, top->getTempl()) : nullptr; });
+        GoTempl* context = g_objectStack.back()->getTempl();
+        GoTempl* parentTempl = nullptr;
+        try {
+            if (ownDir) {
+                parentTempl = ownDir->findTempl(parentName, &foundIn, context);
+            } else if (m_dir) {
+                parentTempl = m_dir->findTempl(parentName, context);
+            }
+        } catch (const TemplNotFoundException& e) {
+            reportTemplNotFound(e);
+            continue;
+        }
         if (!parentTempl) {
             engError(formatString("Parent templ %s not found", parentName));
             continue;

@@ -93,7 +93,6 @@ public:
     bool save();
 
 private:
-    friend class TemplDir;
     GoTempl(TemplDir* dir, TiXmlElement* element, GoTempl* outer);
     void readElement();
     void collectChain(std::vector<GoTempl*>& out, std::vector<const GoTempl*>& path);

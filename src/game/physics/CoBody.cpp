@@ -157,6 +157,56 @@ bool CoBody::createBody()
     return true;
 }
 
+int CoBody::createFixtures()
+{
+    const StrongPtr<Shape> shape = m_shapeSource ? m_shapeSource->getShape() : StrongPtr<Shape>();
+    if (!shape) return 0;
+    b2FixtureDef fd;
+    fd.friction = m_friction;
+    fd.restitution = m_restitution;
+    fd.density = m_shapeSource->getDensity();
+    fd.isSensor = m_sensor;
+    fd.filter.categoryBits = m_collideBelong;
+    fd.filter.maskBits = m_collideWith;
+    fd.filter.groupIndex = int16(m_filterGroup);
+    fd.filter.groupIndex2 = int16(m_filterGroup2);
+    setFixtureObject(fd, getOwner());
+    return createShapeFixtures(*m_body, *shape, m_local, fd);
+}
+
+void CoBody::requestRebuild()
+{
+    if (m_rebuildPending) return;
+    Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
+    if (!env) return;
+    m_rebuildPending = true;
+    env->getPhysical()->addPendingBody(this);
+}
+
+void CoBody::processPending()
+{
+    if (!m_rebuildPending || !getOwner() || getOwner()->isDead()) return;
+    m_rebuildPending = false;
+    // The last member rebuilds, once per body.
+    if (!m_body || m_membership.m_members->last() != this) return;
+    rebuildFixtures();
+    std::vector<JointLink*> lost;
+    for (BodyMembership& member : m_membership.m_members->list()) {
+        for (JointLinkHook& hook : member.m_jointLinks)
+            if (!hook.m_link->m_joint) lost.push_back(hook.m_link);
+    }
+    // A rebuild may fail to make its joint (both ends on one body now); it
+    // then stays without one until the next move.
+    for (JointLink* link : lost)
+        if (!link->m_joint && link->m_rebuild) link->m_rebuild();
+}
+
+void CoBody::rebuildFixtures()
+{
+    while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
+    for (BodyMembership& member : m_membership.m_members->list()) member.m_self->createFixtures();
+}
+
 void CoBody::update(float)
 {
     m_collisions.scan(m_body, getOwner());
@@ -319,24 +369,53 @@ std::vector<GameObject*> CoBody::touchingObjects() const
     return std::vector<GameObject*>(found.begin(), found.end());
 }
 
-// --- Shared bodies ------------------------------------------------------------
+namespace {
 
-int CoBody::createFixtures()
+// Whether any fixture of `a` owned by `objectA` overlaps any of `b` owned by `objectB`.
+bool fixturesOverlap(b2Body* a, GameObject* objectA, b2Body* b, GameObject* objectB)
 {
-    const StrongPtr<Shape> shape = m_shapeSource ? m_shapeSource->getShape() : StrongPtr<Shape>();
-    if (!shape) return 0;
-    b2FixtureDef fd;
-    fd.friction = m_friction;
-    fd.restitution = m_restitution;
-    fd.density = m_shapeSource->getDensity();
-    fd.isSensor = m_sensor;
-    fd.filter.categoryBits = m_collideBelong;
-    fd.filter.maskBits = m_collideWith;
-    fd.filter.groupIndex = int16(m_filterGroup);
-    fd.filter.groupIndex2 = int16(m_filterGroup2);
-    setFixtureObject(fd, getOwner());
-    return createShapeFixtures(*m_body, *shape, m_local, fd);
+    for (b2Fixture* fa = a->GetFixtureList(); fa; fa = fa->GetNext()) {
+        if (fixtureObject(fa) != objectA) continue;
+        for (b2Fixture* fb = b->GetFixtureList(); fb; fb = fb->GetNext()) {
+            if (fixtureObject(fb) != objectB) continue;
+            for (int32 ca = 0; ca < fa->GetShape()->GetChildCount(); ++ca)
+                for (int32 cb = 0; cb < fb->GetShape()->GetChildCount(); ++cb)
+                    if (b2TestOverlap(fa->GetShape(), ca, fb->GetShape(), cb, a->GetTransform(), b->GetTransform()))
+                        return true;
+        }
+    }
+    return false;
 }
+
+}  // namespace
+
+void CoBody::overlappingObjects(std::vector<GameObject*>& out) const
+{
+    if (!m_body || !m_body->GetFixtureList()) return;
+    b2AABB box;
+    box.lowerBound.Set(0.0f, 0.0f);
+    box.upperBound.Set(0.0f, 0.0f);
+    bool first = true;
+    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
+        for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+            b2AABB one;
+            f->GetShape()->ComputeAABB(&one, m_body->GetTransform(), child);
+            if (first) box = one;
+            else box.Combine(one);
+            first = false;
+        }
+    }
+    std::vector<GameObject*> candidates;
+    getOwner()->getEnv()->getPhysical()->queryBox(toPixels(box.lowerBound), toPixels(box.upperBound), 0, candidates);
+    GameObject* self = getOwner();
+    for (GameObject* other : candidates) {
+        if (other == self) continue;
+        CoBody* body = other->co<CoBody>();
+        if (body && body->m_body && fixturesOverlap(m_body, self, body->m_body, other)) out.push_back(other);
+    }
+}
+
+// --- Shared bodies ------------------------------------------------------------
 
 void CoBody::attachToBody(b2Body* target)
 {
@@ -382,37 +461,4 @@ void CoBody::detach(bool collect)
         return;
     }
     members->last()->requestRebuild();
-}
-
-void CoBody::requestRebuild()
-{
-    if (m_rebuildPending) return;
-    Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
-    if (!env) return;
-    m_rebuildPending = true;
-    env->getPhysical()->addPendingBody(this);
-}
-
-void CoBody::processPending()
-{
-    if (!m_rebuildPending || !getOwner() || getOwner()->isDead()) return;
-    m_rebuildPending = false;
-    // The last member rebuilds, once per body.
-    if (!m_body || m_membership.m_members->last() != this) return;
-    rebuildFixtures();
-    std::vector<JointLink*> lost;
-    for (BodyMembership& member : m_membership.m_members->list()) {
-        for (JointLinkHook& hook : member.m_jointLinks)
-            if (!hook.m_link->m_joint) lost.push_back(hook.m_link);
-    }
-    // A rebuild may fail to make its joint (both ends on one body now); it
-    // then stays without one until the next move.
-    for (JointLink* link : lost)
-        if (!link->m_joint && link->m_rebuild) link->m_rebuild();
-}
-
-void CoBody::rebuildFixtures()
-{
-    while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
-    for (BodyMembership& member : m_membership.m_members->list()) member.m_self->createFixtures();
 }

@@ -72,6 +72,10 @@ public:
     void setCollideWith(unsigned bits);
     /// The distinct other objects touching one of this object's fixtures, by address.
     std::vector<GameObject*> touchingObjects() const;
+    /// Appends, by address, the other objects in a non-zero first filter group
+    /// whose fixtures overlap this object's exactly (not only their boxes).
+    /// `out` is not cleared. Used by the builder's overlap test.
+    void overlappingObjects(std::vector<GameObject*>& out) const;
 
     // --- Shared bodies: welds merge pieces onto one Box2D body ("physics/BodyMembers.h").
     /// Moves this body onto `target`, keeping the object's world transform. The
@@ -120,9 +124,10 @@ private:
     void applyCollideWith(const CollisionBits::TemplValue& v) { setCollideWith(v.apply(m_collideWith)); }
     bool isRunning() const;
     bool createBody();
-    bool onPlacementChanged(const Mat3& transform);
-    /// This member's fixtures on the (possibly shared) body; how many were made.
+    /// This member's fixtures from its shape source's shape, on the (possibly
+    /// shared) body; how many were made.
     int createFixtures();
+    bool onPlacementChanged(const Mat3& transform);
 
     b2Body* m_body = nullptr;
     Mat3 m_local = Mat3::identity();         ///< placement = body transform x this

@@ -1,5 +1,6 @@
 #include "physics/CollisionCallback.h"
 
+#include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
 
 #include <box2d/box2d.h>
@@ -36,6 +37,14 @@ CollisionCallback::CollisionCallback(CollisionCallbackList& list, uint32_t ownBi
       m_keepAlive(keepAlive)
 {
     list.add(this);
+}
+
+CollisionCallback::CollisionCallback(GameObject* bodyOwner, uint32_t ownBits, uint32_t otherBits,
+                                     const StrongPtr<GameObject>& keepAlive, Handler onBegin, Handler onEnd)
+    : m_ownBits(ownBits), m_otherBits(otherBits), m_onBegin(std::move(onBegin)), m_onEnd(std::move(onEnd)),
+      m_keepAlive(keepAlive)
+{
+    if (CoBody* body = bodyOwner->co<CoBody>()) body->collisions().add(this);
 }
 
 void CollisionCallback::setEnabled(bool enabled)

@@ -44,6 +44,10 @@ public:
     /// it is missing or dead the body drops the callback at its next scan.
     CollisionCallback(CollisionCallbackList& list, uint32_t ownBits, uint32_t otherBits,
                       const StrongPtr<GameObject>& keepAlive, Handler onBegin = Handler(), Handler onEnd = Handler());
+    /// The same on the body of `bodyOwner`, which must carry a `CoBody` (a
+    /// missing one is reported, and the callback then hears nothing).
+    CollisionCallback(GameObject* bodyOwner, uint32_t ownBits, uint32_t otherBits,
+                      const StrongPtr<GameObject>& keepAlive, Handler onBegin = Handler(), Handler onEnd = Handler());
 
     /// Switching clears the tracked contacts without end events, so every
     /// object still touching gives a new begin at the next scan that sees it.

@@ -2,9 +2,11 @@
 
 #include "engine/Config.h"
 #include "object/Component.h"
+#include "object/CoPlacement.h"
 #include "object/GameObject.h"
 #include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
+#include "shape/CoShapeSource.h"
 
 #include <box2d/box2d.h>
 
@@ -139,5 +141,17 @@ void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::
     m_world->QueryAABB(&cb, box);
     for (GameObject* o : cb.m_objects) {
         if (o) out.push_back(o);
+    }
+}
+
+void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, std::vector<CircleHit>& out) const
+{
+    std::vector<GameObject*> found;
+    queryBox(centre - Vec2(radius, radius), centre + Vec2(radius, radius), skipGroup, found);
+    for (GameObject* object : found) {
+        CoShapeSource* source = object->co<CoShapeSource>();
+        if (!source || !source->getShape() || !object->co<CoPlacement>()) continue;
+        Vec2 q = source->closestPoint(centre, 0.0f);
+        if ((q - centre).length() <= radius) out.push_back({q, object});
     }
 }

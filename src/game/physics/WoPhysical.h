@@ -27,6 +27,12 @@ public:
         GameObject* object;  ///< the crossed fixture's object
     };
 
+    /// One object that reaches into a circle.
+    struct CircleHit {
+        Vec2 point;          ///< the object's shape point nearest the centre, world pixels
+        GameObject* object;
+    };
+
     /// A world with gravity (0, 200) pixels per second squared, sleeping
     /// allowed, continuous collision off, every collision mask 0.
     WoPhysical();
@@ -55,6 +61,14 @@ public:
     /// is not cleared. Two fixtures at exactly the same fraction give one hit,
     /// for the one reported last.
     void rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const;
+
+    /// Appends, in ascending object address order, each object passing the
+    /// group skip (see `queryBox`) whose shape comes within `radius` of
+    /// `centre`, with its nearest shape point (the centre itself when the shape
+    /// contains it). `out` is not cleared. Every object found needs a placement
+    /// and a shape source (a missing one is reported); one without a shape is
+    /// passed over.
+    void queryCircle(const Vec2& centre, float radius, int skipGroup, std::vector<CircleHit>& out) const;
 
     /// The distinct objects, in ascending address order, of the fixtures whose
     /// bounding boxes overlap the box (pixels) and that pass the group skip: a

@@ -1,52 +1,212 @@
 #include "render/RenderManager.h"
 
+#include "engine/EngError.h"
 #include "engine/Log.h"
+#include "render/Shader.h"
+#include "render/Vbo.h"
 
 #include <GL/glew.h>
 
-#include <cstdio>
+#include <cassert>
+#include <unordered_map>
 
 StrongPtr<RenderManager> g_renderManager;
 
-RenderManager::RenderManager() : m_projection(orthoMatrix(0, 1920, 1080, 0, -1, 1)) {}
+namespace {
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+enum MainUniform { kUniformTex0 = 0, kUniformMatrix = 1, kUniformColorScale = 2, kUniformColorAdd = 3 };
+
+}  // namespace
+
+RenderManager::RenderManager() : m_matrixStack(1, Mat4::identity()), m_commands(kNumCommands) {}
 
 void RenderManager::create() { g_renderManager = new RenderManager(); }
 
 void RenderManager::createShader() {
-    const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &m_whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    m_whiteTexture = solidColorTexture(Vec4(1, 1, 1, 1));
+    m_mainShader = new ShaderMain();
+}
+
+RenderCommand* RenderManager::getCommand(unsigned texture, bool antialiased, bool additive) {
+    if (m_openCommand && m_openCommand->texture == texture && m_openCommand->antialiased == antialiased &&
+        m_openCommand->additive == additive) {
+        return m_openCommand;
+    }
+    m_openCommand = nullptr;
+    // Out of records: issue what we have so far; draw order is unchanged.
+    if (m_numCommands >= kNumCommands - 1) flush();
+    if (!m_indices) m_indices = new RenderIndices();
+    if (!m_vbo) m_vbo = new MainShaderVbo();
+    if (!m_vbo->hasData()) m_vbo->acquireData();
+
+    RenderCommand* cmd = allocCommand();
+    std::copy(kIdentity, kIdentity + 16, cmd->matrix);
+    cmd->vbo = m_vbo.get();
+    cmd->antialiased = antialiased;
+    cmd->additive = additive;
+    cmd->texture = texture;
+    cmd->colorScale = Vec4(1, 1, 1, 1);
+    cmd->colorAdd = Vec4(0, 0, 0, 0);
+    cmd->firstVertex = 0;
+    cmd->indices = m_indices.get();
+    cmd->firstIndex = int(m_indices->m_indices.size());
+    cmd->count = 0;
+    m_openCommand = cmd;
+    return cmd;
+}
+
+RenderCommand* RenderManager::allocCommand() {
+    if (m_numCommands >= kNumCommands - 1) flush();
+    RenderCommand* cmd = &m_commands[size_t(m_numCommands)];
+    ++m_numCommands;
+    m_openCommand = nullptr;
+    return cmd;
+}
+
+int RenderManager::addVertices(RenderCommand*& cmd, int n) {
+    assert(cmd && cmd->vbo == m_vbo.get() && n >= 0);
+    if (n > kMaxVertices) {
+        logLine("render", formatMessage("an item of %d vertices passes the %d a batch can index; not drawn", n,
+                                        kMaxVertices).c_str());
+        return -1;
+    }
+    int base = m_vbo->vertexCount();
+    if (base + n > kMaxVertices) {
+        // Past this the 16-bit indices would wrap onto earlier vertices.
+        const unsigned texture = cmd->texture;
+        const bool antialiased = cmd->antialiased;
+        const bool additive = cmd->additive;
+        flush();
+        cmd = getCommand(texture, antialiased, additive);
+        base = 0;
+    }
+    m_vbo->reserve(base + n);
+    return base;
+}
+
+void RenderManager::bindTexture(unsigned id) {
+    if (id == m_boundTexture) return;
+    glBindTexture(GL_TEXTURE_2D, id);
+    m_boundTexture = id;
 }
 
 void RenderManager::flush() {
-    // Nothing is batched yet; the projection still goes to the fixed pipeline
-    // so the frame's state is the one draw commands will see.
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(m_projection.data());
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    m_openCommand = nullptr;
+    if (m_vbo && m_vbo->hasData()) m_vbo->upload(true);
+
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_MULTISAMPLE);
+    bool multisample = true;
+    bool additive = false;
+
+    const bool usable = m_mainShader && m_mainShader->isUsable();
+    if (!usable && !m_reportedUnusableShader && m_numCommands > 0) {
+        m_reportedUnusableShader = true;
+        logLine("render", "the main shader is not usable; nothing is drawn");
+    }
+    if (usable) {
+        m_mainShader->use();
+        const GLint unit = 0;
+        glUniform1iv(m_mainShader->uniformLocation(kUniformTex0), 1, &unit);
+
+        for (int i = 0; i < m_numCommands; ++i) {
+            const RenderCommand& cmd = m_commands[size_t(i)];
+            if (cmd.count <= 0) continue;
+            if (cmd.antialiased != multisample) {
+                multisample = cmd.antialiased;
+                if (multisample) {
+                    glEnable(GL_MULTISAMPLE);
+                } else {
+                    glDisable(GL_MULTISAMPLE);
+                }
+            }
+            if (cmd.additive != additive) {
+                additive = cmd.additive;
+                if (additive) {
+                    glBlendFunc(GL_ONE, GL_ONE);
+                } else {
+                    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                }
+            }
+            bindTexture(cmd.texture);
+            cmd.vbo->bind();
+            cmd.vbo->setAttribPointers(cmd.firstVertex);
+            glUniformMatrix4fv(m_mainShader->uniformLocation(kUniformMatrix), 1, GL_FALSE, cmd.matrix);
+            glUniform4fv(m_mainShader->uniformLocation(kUniformColorScale), 1, cmd.colorScale.data());
+            glUniform4fv(m_mainShader->uniformLocation(kUniformColorAdd), 1, cmd.colorAdd.data());
+            if (cmd.indices) {
+                ++m_calls;
+                ++m_dynCalls;
+                m_polys += cmd.count / 3;
+                glDrawElements(GL_TRIANGLES, cmd.count, GL_UNSIGNED_SHORT,
+                               cmd.indices->m_indices.data() + cmd.firstIndex);
+            } else {
+                ++m_calls;
+                m_polys += cmd.count / 3;
+                glDrawArrays(GL_TRIANGLES, 0, cmd.count);
+            }
+        }
+    }
+    m_numCommands = 0;
+    if (m_vbo) {
+        m_indices->m_indices.clear();
+        m_vbo->setVertexCount(0);
+    }
 }
 
 void RenderManager::logStats() {
-    char line[128];
-    std::snprintf(line, sizeof line, "polys: %d calls: %d dyn calls: %d", m_numPolys / 100, m_numCalls / 100,
-                  m_numDynCalls / 100);
-    logLine("render", line);
-    m_numPolys = m_numCalls = m_numDynCalls = 0;
+    logLine("render",
+            formatMessage("polys: %d calls: %d dyn calls: %d", m_polys / 100, m_calls / 100, m_dynCalls / 100).c_str());
+    m_polys = m_calls = m_dynCalls = 0;
 }
 
-Mat4 orthoMatrix(float left, float right, float bottom, float top, float nearZ, float farZ) {
-    Mat4 out;
-    out[0] = 2.0f / (right - left);
-    out[5] = 2.0f / (top - bottom);
-    out[10] = -2.0f / (farZ - nearZ);
-    out[12] = -(right + left) / (right - left);
-    out[13] = -(top + bottom) / (top - bottom);
-    out[14] = -(farZ + nearZ) / (farZ - nearZ);
-    out[15] = 1.0f;
+Mat4 RenderManager::drawTransform(const Mat3& transform, float depth) const {
+    Mat4 depthShift = Mat4::identity();
+    depthShift[14] = depth;
+    return m_projection * m_matrixStack.back() * depthShift * widenTransform(transform);
+}
+
+unsigned solidColorTexture(const Vec4& color) {
+    static std::unordered_map<uint32_t, unsigned> cache;
+    uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i) {
+        const float c = color[i] <= 0 ? 0.0f : (color[i] >= 1 ? 1.0f : color[i]);
+        bytes[i] = uint8_t(int(c * 255));
+    }
+    const uint32_t key = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                         uint32_t(bytes[3]) << 24;
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    // The bind above went around the cache.
+    if (g_renderManager) g_renderManager->m_boundTexture = name;
+    cache[key] = name;
+    return name;
+}
+
+void checkGlError(const char* file, int line) {
+    for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError()) {
+        logText("glerr", formatMessage("%s(%d) glError (0x%x)\n", file, line, unsigned(code)).c_str());
+        assert(!"glError");
+    }
+}
+
+Mat4 widenTransform(const Mat3& t) {
+    Mat4 out = Mat4::identity();
+    out[0] = t[0];
+    out[1] = t[1];
+    out[4] = t[3];
+    out[5] = t[4];
+    out[12] = t[6];
+    out[13] = t[7];
     return out;
+}
+
+void packColor(const Vec4& color, uint8_t out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = uint8_t(int(color[i] * 255.0f));
 }

@@ -1,45 +1,136 @@
 #pragma once
-/// The render manager: one per process, in `g_renderManager`. Draw commands
-/// are batched during the frame and issued by `flush`; the projection applies
-/// to every command. Main thread only; everything but `create` needs the GL
-/// context current.
+/// The render manager: the one batcher between drawing code and OpenGL, held
+/// by `g_renderManager` for the whole run. During a frame drawing components
+/// take a command (`getCommand`), append their vertices to the shared
+/// per-frame buffer (`addVertices`) and their triangle indices to the shared
+/// index list; consecutive requests for the same texture and flags share one
+/// command. `flush` uploads the frame's vertices in one piece and issues one
+/// draw call per command, in the order the commands were opened.
+///
+/// It also holds the main shader, the texture-binding cache, the frame's
+/// projection and the stack of view matrices the graphical world pushes
+/// while it draws a space. Main thread only; everything but `create` and the
+/// command bookkeeping needs the GL context.
+///
+/// Limits: a frame may open any number of commands and write any number of
+/// vertices; when the 2000 records or the 65536 vertices that 16-bit indices
+/// reach run out, the batch so far is flushed early and a fresh one begins.
 
 #include "object/Matrix.h"
 #include "object/RefCounted.h"
 
+#include <cstdint>
+#include <vector>
+
+class Shader;
+class ShaderMain;
+class Vbo;
+class MainShaderVbo;
+
+/// The frame's index list: absolute vertex numbers of the main buffer. Filled
+/// by every indexed command, emptied by `flush`, storage kept.
+class RenderIndices : public RefCounted {
+public:
+    std::vector<uint16_t> m_indices;
+};
+
+/// One draw call. Plain record; the render manager owns all of them.
+struct RenderCommand {
+    Vbo* vbo = nullptr;                   ///< buffer to draw from (not owning)
+    float matrix[16] = {};                ///< uniform "matrix", column-major; identity from `getCommand`
+    bool antialiased = false;             ///< GL_MULTISAMPLE on for this call
+    bool additive = false;                ///< blend (ONE, ONE); else premultiplied (ONE, ONE_MINUS_SRC_ALPHA)
+    unsigned texture = 0;                 ///< GL texture on unit 0
+    Vec4 colorScale = Vec4(1, 1, 1, 1);   ///< uniform "colorScale"
+    Vec4 colorAdd = Vec4(0, 0, 0, 0);     ///< uniform "colorAdd"
+    int firstVertex = 0;                  ///< vertex the attribute pointers start at
+    RenderIndices* indices = nullptr;     ///< with a list: glDrawElements; without: glDrawArrays
+    int firstIndex = 0;                   ///< first entry of the list that is this command's
+    int count = 0;                        ///< indices (indexed) or vertices (plain); <= 0 is skipped
+};
+
 class RenderManager : public RefCounted {
 public:
+    /// Records made at construction; one is always kept spare.
+    static constexpr int kNumCommands = 2000;
+    /// Vertices the 16-bit indices of the per-frame buffer can address.
+    static constexpr int kMaxVertices = 65536;
+
     /// Makes the single render manager (replacing any earlier one). Needs no
-    /// GL context, so it can run before the window exists.
+    /// GL context, so it runs before the window exists.
     static void create();
 
-    /// Makes the 1x1 white texture and the main shader current. Needs the context.
+    /// Makes the white texture and the main shader. Needs the GL context and
+    /// the extension loader.
     void createShader();
 
-    /// Issues every batched command and empties the batch.
+    /// A command to append indexed triangles to: the open command when it has
+    /// the same texture and flags, else a new one at the end of the batch.
+    RenderCommand* getCommand(unsigned texture, bool antialiased, bool additive);
+    /// A fresh record the caller fills completely (for buffers of its own).
+    /// Closes the open command. Flushes early when the records run out.
+    RenderCommand* allocCommand();
+    /// Makes room for n more vertices in the per-frame buffer for `cmd` (a
+    /// command from `getCommand`) and returns the number of the first; the
+    /// caller writes them there and appends indices base .. base + n - 1.
+    /// When they would pass `kMaxVertices`, the batch is flushed first and
+    /// `cmd` replaced by a fresh command with the same texture and flags.
+    /// A single item of more than `kMaxVertices` vertices is refused (-1, logged).
+    int addVertices(RenderCommand*& cmd, int n);
+
+    /// glBindTexture unless that texture is already bound through here.
+    void bindTexture(unsigned id);
+
+    /// Issues every command of the batch in order and empties it.
     void flush();
 
-    /// Logs the polygon, call and dynamic-call counters (per frame over the
-    /// last 100 frames) on channel "render" and zeroes them.
+    /// Logs the per-frame averages over the last 100 frames on channel
+    /// "render" ("polys: %d calls: %d dyn calls: %d") and zeroes them.
     void logStats();
 
-    /// Projection of every draw command, column-major 4x4; the frame's render
-    /// pass rewrites it every frame.
-    Mat4 m_projection;
+    /// The per-frame buffer (null before the first `getCommand`).
+    MainShaderVbo* vbo() const { return m_vbo.get(); }
+    /// The frame's index list (null before the first `getCommand`).
+    RenderIndices* indices() const { return m_indices.get(); }
+    int numCommands() const { return m_numCommands; }
+    const RenderCommand& command(int i) const { return m_commands[size_t(i)]; }
 
-    /// The white texture (0 until `createShader`).
-    unsigned m_whiteTexture = 0;
+    StrongPtr<Shader> m_currentShader;       ///< program in use; written by `Shader::use`
+    StrongPtr<ShaderMain> m_mainShader;      ///< draws everything; made by `createShader`
+    unsigned m_boundTexture = 0;             ///< last texture bound through `bindTexture`
+    unsigned m_whiteTexture = 0;             ///< 1x1 opaque white, for flat colour
+    Mat4 m_projection = Mat4::identity();    ///< the frame's projection, leftmost factor of every draw
+    std::vector<Mat4> m_matrixStack;         ///< view matrices; drawing reads the top
+    int m_polys = 0;                         ///< triangles since the last `logStats`
+    int m_calls = 0;                         ///< draw calls since the last `logStats`
+    int m_dynCalls = 0;                      ///< indexed draw calls since the last `logStats`
 
-    /// Counters since the last `logStats`.
-    int m_numPolys = 0;
-    int m_numCalls = 0;
-    int m_numDynCalls = 0;
+    /// The draw transform of an item: projection x view (top of the stack) x
+    /// a translation by the item's draw depth x its 2D transform widened to 4x4.
+    Mat4 drawTransform(const Mat3& transform, float depth) const;
 
 private:
     RenderManager();
+
+    std::vector<RenderCommand> m_commands;
+    int m_numCommands = 0;
+    RenderCommand* m_openCommand = nullptr;
+    StrongPtr<RenderIndices> m_indices;
+    StrongPtr<MainShaderVbo> m_vbo;
+    bool m_reportedUnusableShader = false;
 };
 
 extern StrongPtr<RenderManager> g_renderManager;
 
-/// The orthographic projection glOrtho builds from the same arguments.
-Mat4 orthoMatrix(float left, float right, float bottom, float top, float nearZ, float farZ);
+/// The GL name of a 1x1 texture of that colour (components clamped to [0, 1]);
+/// one texture per distinct colour, made once per run.
+unsigned solidColorTexture(const Vec4& color);
+
+/// Logs every pending GL error on channel "glerr" and fails an assertion.
+void checkGlError(const char* file, int line);
+
+/// A 2D transform widened to 4x4 (z passes through unchanged).
+Mat4 widenTransform(const Mat3& t);
+
+/// Writes a colour as the vertex's bytes: the low 8 bits of trunc(c x 255).
+void packColor(const Vec4& color, uint8_t out[4]);

@@ -1,7 +1,186 @@
 #include "render/WoGraphical.h"
 
-// Half the logical game area, so world pixels map one to one onto it.
-WoGraphical::WoGraphical(Env* env) : m_env(env), m_viewCenter(1920 / 2, 1080 / 2) {}
+#include "engine/Display.h"
+#include "engine/FrameLoop.h"
+#include "engine/Log.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/GameObject.h"
+#include "render/CoRenderLayer.h"
+#include "render/RenderManager.h"
+#include "render/RenderTree.h"
 
-// No drawables exist yet, so there is nothing to draw.
-void WoGraphical::render() {}
+#include <algorithm>
+
+namespace {
+
+// The letterbox is drawn by the viewport, so no part of the logical screen is border.
+constexpr int kBorderX = 0;
+constexpr int kBorderY = 0;
+
+// Each graphics space's tree: cells from 512 (2^9) to 131072 (2^17) units.
+constexpr int kTreeMinLevel = 9;
+constexpr int kTreeMaxLevel = 17;
+
+std::vector<Renderable*> g_renderScratch;
+std::vector<Renderable*> g_pickScratch;
+
+std::vector<std::pair<std::string, WoGraphical::PickTest>>& pickTests() {
+    static std::vector<std::pair<std::string, WoGraphical::PickTest>> s;
+    return s;
+}
+
+/// The parallax shift of a group under a view centre.
+Vec2 parallaxShift(const WoGraphical::ParallaxKey& key, const Vec2& centre) {
+    Vec2 d(key.scale * centre.x(), key.scale * centre.y());
+    if (key.axis == 0) d.y() = 0;
+    if (key.axis > 0) d.x() = 0;
+    return d;
+}
+
+}  // namespace
+
+void WoGraphical::registerPickTest(const std::string& tagName, PickTest test) {
+    for (auto& entry : pickTests()) {
+        if (entry.first == tagName) {
+            entry.second = test;
+            return;
+        }
+    }
+    pickTests().emplace_back(tagName, test);
+}
+
+WoGraphical::WoGraphical(Env* env)
+    : m_env(env), m_viewCenter(float(g_gameSize.x() / 2), float(g_gameSize.y() / 2)) {}
+
+WoGraphical::~WoGraphical() = default;
+
+void WoGraphical::addRenderable(Renderable* r) {
+    GameObject* owner = r->m_owner;
+    if (!owner) return;
+    CoPlacement* placement = owner->co<CoPlacement>();
+    CoRenderLayer* layer = owner->co<CoRenderLayer>();
+    if (!placement || !layer) return;  // reported by `co`
+    r->m_parallaxScale = placement->m_parallaxScale;
+    r->m_parallaxAxis = placement->m_parallaxAxis;
+    r->m_layer = layer;
+    getTree(ParallaxKey{r->m_parallaxScale, r->m_parallaxAxis})->add(r);
+}
+
+RenderTree* WoGraphical::getTree(const ParallaxKey& key) {
+    StrongPtr<RenderTree>& tree = m_trees[key];
+    if (!tree) tree = new RenderTree(kTreeMinLevel, kTreeMaxLevel);
+    return tree.get();
+}
+
+void WoGraphical::markMoved(Renderable* r) {
+    if (r->m_boundsDirty) return;
+    r->m_boundsDirty = true;
+    m_pending.emplace_back(r, StrongPtr<GameObject>(r->m_owner));
+}
+
+void WoGraphical::query(const float box[4], std::vector<Renderable*>& out, bool onlyUnparallaxed) {
+    for (auto& entry : m_trees) {
+        if (onlyUnparallaxed && entry.first.scale != 0) continue;
+        const Vec2 d = parallaxShift(entry.first, m_viewCenter);
+        const float moved[4] = {box[0] - d.x(), box[1] - d.y(), box[2] - d.x(), box[3] - d.y()};
+        entry.second->query(moved, out);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Renderable* a, const Renderable* b) { return a->m_layer->drawsBefore(*b->m_layer); });
+}
+
+void WoGraphical::render(bool onlyUnparallaxed) {
+    for (auto& entry : m_pending) {
+        Renderable* r = entry.first;
+        if (!r->isDead() && r->m_tree) r->m_tree->reinsert(r);
+    }
+    m_pending.clear();
+    // Dead renderables in cells no view reaches would otherwise stay forever.
+    for (auto& entry : m_trees) entry.second->purge(kPurgeCellsPerFrame);
+
+    RenderManager& manager = *g_renderManager;
+    const float w = float(g_gameSize.x());
+    const float h = float(g_gameSize.y());
+    const float s = m_viewScale;
+    const Mat3 view = Mat3::scale(Vec2(s, s)) *
+                      Mat3::translation(Vec2(w / (2 * s) - m_viewCenter.x(), h / (2 * s) - m_viewCenter.y()));
+    manager.m_matrixStack.push_back(manager.m_matrixStack.back() * widenTransform(view));
+
+    const float hx = float(g_gameSize.x() / 2 - kBorderX) / s;
+    const float hy = float(g_gameSize.y() / 2 - kBorderY) / s;
+    const float box[4] = {m_viewCenter.x() - hx, m_viewCenter.y() - hy, m_viewCenter.x() + hx,
+                          m_viewCenter.y() + hy};
+    g_renderScratch.clear();
+    query(box, g_renderScratch, onlyUnparallaxed);
+
+    // Every depth is handed out before the first draw, so each item knows its own.
+    for (Renderable* r : g_renderScratch) {
+        if (r->m_owner->isActive()) r->m_drawDepth = nextDepthBias(float(r->m_depthSlots));
+    }
+    for (Renderable* r : g_renderScratch) {
+        if (!r->m_owner->isActive()) continue;
+        if (r->m_draw) {
+            r->m_draw();
+        } else {
+            logLine("error", "a renderable without a draw callback was registered");
+        }
+    }
+    if (manager.m_matrixStack.size() > 1) manager.m_matrixStack.pop_back();
+}
+
+GameObject* WoGraphical::pickObject(const std::string& componentName, const Vec2& point) {
+    g_pickScratch.clear();
+    const float box[4] = {point.x(), point.y(), point.x(), point.y()};
+    query(box, g_pickScratch, false);
+    GameObject* result = nullptr;
+    for (Renderable* r : g_pickScratch) {
+        GameObject* o = r->m_owner;
+        if (!o->hasComponent(componentName)) continue;
+        for (const auto& test : pickTests()) {
+            Component* c = o->findComponent(test.first);
+            if (c && test.second(*c, point)) result = o;
+        }
+    }
+    return result;
+}
+
+Vec2 WoGraphical::pointToSpace(const std::string& spaceName, const Vec2& point) {
+    WoGraphical* other = m_env->getLayer(spaceName);
+    return Vec2((point.x() - m_viewCenter.x()) * m_viewScale / other->m_viewScale + other->m_viewCenter.x(),
+                (point.y() - m_viewCenter.y()) * m_viewScale / other->m_viewScale + other->m_viewCenter.y());
+}
+
+Vec2 WoGraphical::viewportSize() const {
+    return Vec2(float(g_gameSize.x() - 2 * kBorderX), float(g_gameSize.y() - 2 * kBorderY));
+}
+
+Mat4 orthoMatrix(float left, float right, float bottom, float top, float nearZ, float farZ) {
+    Mat4 out;
+    out[0] = 2.0f / (right - left);
+    out[5] = 2.0f / (top - bottom);
+    out[10] = -2.0f / (farZ - nearZ);
+    out[12] = -(right + left) / (right - left);
+    out[13] = -(top + bottom) / (top - bottom);
+    out[14] = -(farZ + nearZ) / (farZ - nearZ);
+    out[15] = 1.0f;
+    return out;
+}
+
+void transformBox(const float box[4], const Mat3& m, float out[4]) {
+    const float xs[4] = {box[0], box[2], box[0], box[2]};
+    const float ys[4] = {box[1], box[1], box[3], box[3]};
+    for (int i = 0; i < 4; ++i) {
+        const float x = m[0] * xs[i] + m[3] * ys[i] + m[6];
+        const float y = m[1] * xs[i] + m[4] * ys[i] + m[7];
+        if (i == 0) {
+            out[0] = out[2] = x;
+            out[1] = out[3] = y;
+        } else {
+            out[0] = std::min(out[0], x);
+            out[1] = std::min(out[1], y);
+            out[2] = std::max(out[2], x);
+            out[3] = std::max(out[3], y);
+        }
+    }
+}

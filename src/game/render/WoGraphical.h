@@ -1,21 +1,92 @@
 #pragma once
-/// One named graphics space of an environment: its view (centre and scale,
-/// moved by the cameras) and, later, its drawables. Made by `Env::getLayer`.
-/// Main thread only.
+/// `WoGraphical`: one named drawing space of an environment ("default" for
+/// the world, "ui" for the interface), made by `Env::getLayer` and owned by
+/// the environment. Drawing components register their renderables here; each
+/// frame `render` finds those that may be visible under the space's camera
+/// (view centre and scale), orders them by their render layers, gives each a
+/// depth and calls their draw callbacks under the space's view matrix. The
+/// space also picks objects under a point and converts points to other spaces.
+///
+/// Units: the logical screen is 1920 x 1080; a world point p shows at
+/// scale x (p - centre) + (960, 540). Renderables are kept in one
+/// `RenderTree` (9, 17) per parallax group {scale, axis}; a group with scale
+/// s is drawn shifted by s x view centre (both axes for a negative axis, x
+/// only for 0, y only for a positive one). Main thread only; `render` and
+/// `pickObject` share scratch storage and must not be re-entered from a draw
+/// callback.
 
 #include "object/Matrix.h"
 #include "object/RefCounted.h"
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Component;
 class Env;
+class GameObject;
+class RenderTree;
+struct Renderable;
 
 class WoGraphical : public RefCounted {
 public:
-    explicit WoGraphical(Env* env);
+    /// A parallax group: ordered by scale, then axis.
+    struct ParallaxKey {
+        float scale;
+        int axis;
+        bool operator<(const ParallaxKey& o) const { return scale != o.scale ? scale < o.scale : axis < o.axis; }
+    };
 
-    /// Draws the space's visible drawables into the render manager's batch.
-    void render();
+    /// Whether a point (world units of the space) hits the drawn art of a
+    /// component; a drawing class registers one so that `pickObject` can ask it.
+    using PickTest = bool (*)(Component& component, const Vec2& point);
+    /// Registers the hit test of drawing components with that tag, once per run.
+    static void registerPickTest(const std::string& tagName, PickTest test);
+
+    /// Cells of every tree the purge sweep visits per `render`: a tree's
+    /// 87381 cells are swept within 22 frames.
+    static constexpr int kPurgeCellsPerFrame = 4096;
+
+    explicit WoGraphical(Env* env);
+    ~WoGraphical() override;
+
+    /// Registers a renderable whose owner and draw callback are set. The owner
+    /// must have a "placement" and a "renderLayer"; when one is missing it has
+    /// been reported and the renderable is not registered.
+    void addRenderable(Renderable* r);
+    /// The tree of a parallax group, made on first use.
+    RenderTree* getTree(const ParallaxKey& key);
+    /// Queues a renderable whose bounds changed; it is re-inserted once before the next draw.
+    void markMoved(Renderable* r);
+    /// Candidates for a view box (minX, minY, maxX, maxY), appended in draw
+    /// order. With onlyUnparallaxed, groups with a parallax scale are skipped.
+    void query(const float box[4], std::vector<Renderable*>& out, bool onlyUnparallaxed);
+    /// Draws the space into the render manager's batch for this frame.
+    void render(bool onlyUnparallaxed = false);
+    /// The object on top under the point among those with a component of that
+    /// name whose registered hit test accepts the point; null when none.
+    /// Inactive objects can be picked.
+    GameObject* pickObject(const std::string& componentName, const Vec2& point);
+    /// The point of the space of that name (made when missing) that shows at
+    /// the same screen position as `point` in this one (parallax not included).
+    Vec2 pointToSpace(const std::string& spaceName, const Vec2& point);
+    /// The game area in logical units.
+    Vec2 viewportSize() const;
 
     Env* m_env;               ///< the owning environment (not owning)
-    Vec2 m_viewCenter;        ///< world point at the middle of the game area, pixels; starts at (960, 540)
-    float m_viewScale = 1.0f; ///< zoom of the view; 1 shows 1920 by 1080 world pixels
+    Vec2 m_viewCenter;        ///< world point at the middle of the logical screen; starts at (960, 540)
+    float m_viewScale = 1.0f; ///< screen units per world unit
+
+private:
+    /// Renderables that moved, each with its owner held so that a query that
+    /// drops a dead one cannot free it while it is still queued here.
+    std::vector<std::pair<Renderable*, StrongPtr<GameObject>>> m_pending;
+    std::map<ParallaxKey, StrongPtr<RenderTree>> m_trees;
 };
+
+/// The orthographic projection glOrtho builds from the same arguments (column-major).
+Mat4 orthoMatrix(float left, float right, float bottom, float top, float nearZ, float farZ);
+
+/// The bounding box (minX, minY, maxX, maxY) of a box's four corners under a 2D transform.
+void transformBox(const float box[4], const Mat3& m, float out[4]);

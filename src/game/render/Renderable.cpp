@@ -1,0 +1,34 @@
+#include "render/Renderable.h"
+
+#include "object/GameObject.h"
+
+#include <cassert>
+
+RenderListNode* Renderable::unlink() {
+    RenderListNode* next = m_treeNext;
+    if (!m_owner) return next;
+    assert(m_treeNext != this && m_treePrev != this);
+    m_treePrev->m_treeNext = m_treeNext;
+    m_treeNext->m_treePrev = m_treePrev;
+    m_treePrev = m_treeNext = this;
+    return next;
+}
+
+void Renderable::linkBefore(RenderListNode* head) {
+    if (!m_owner) return;
+    assert(m_treeNext == this && m_treePrev == this);
+    m_treeNext = head;
+    m_treePrev = head->m_treePrev;
+    head->m_treePrev->m_treeNext = this;
+    head->m_treePrev = this;
+}
+
+void Renderable::commitBounds() {
+    if (!m_boundsDirty) return;
+    m_boundsDirty = false;
+    if (m_hasBounds) {
+        for (int i = 0; i < 4; ++i) m_treeBounds[i] = m_bounds[i];
+    }
+}
+
+bool Renderable::isDead() const { return !m_owner || m_owner->isDead(); }

@@ -1,0 +1,57 @@
+#pragma once
+/// `Renderable`: the record every drawing component embeds by value, through
+/// which the graphical world finds it (in a `RenderTree` cell), orders it (by
+/// its render layer) and calls it to draw. Its base is the node of a circular
+/// cell list; a cell's head is a bare node.
+///
+/// A renderable with no owner is unregistered: linking and unlinking do
+/// nothing and it counts as dead. Bounds are world units; a renderable
+/// without bounds is found by every query. Main thread only.
+
+#include <functional>
+
+class CoRenderLayer;
+class GameObject;
+class RenderTree;
+
+/// A node of a cell's circular list. Cell heads are bare nodes, so a tree's
+/// 87381 cells cost two pointers each.
+struct RenderListNode {
+    RenderListNode() = default;
+    RenderListNode(const RenderListNode&) = delete;
+    RenderListNode& operator=(const RenderListNode&) = delete;
+    bool isEmptyList() const { return m_treeNext == this; }
+
+    RenderListNode* m_treePrev = this;  ///< previous node of the list (itself when in none)
+    RenderListNode* m_treeNext = this;  ///< next node of the list
+};
+
+struct Renderable : RenderListNode {
+    Renderable() = default;
+    Renderable(const Renderable&) = delete;
+    Renderable& operator=(const Renderable&) = delete;
+
+    /// Takes the renderable out of its list and returns the node that followed
+    /// it. Without an owner: returns the next node and changes nothing.
+    RenderListNode* unlink();
+    /// Links the renderable at the end of the list of that head. Without an owner: nothing.
+    void linkBefore(RenderListNode* head);
+    /// When the bounds are dirty: clean them and copy them to the tree bounds.
+    void commitBounds();
+    /// No owner, or the owner is dead.
+    bool isDead() const;
+
+    GameObject* m_owner = nullptr;     ///< the component's object (not owning; the tree holds a reference)
+    float m_bounds[4] = {};            ///< world box minX, minY, maxX, maxY, set by the component
+    float m_treeBounds[4] = {};        ///< the box the tree placed it by
+    bool m_hasBounds = false;          ///< m_bounds is valid
+    bool m_boundsDirty = true;         ///< queued for re-insertion; true until first added
+    float m_drawDepth = 0;             ///< this frame's z, given before the draw callbacks run
+    int m_depthSlots = 1;              ///< depth steps of 0.0001 the component uses
+    bool m_translucent = false;        ///< set by drawing components; unused by the core
+    float m_parallaxScale = 1.0f;      ///< from the owner's placement at registration
+    int m_parallaxAxis = -1;           ///< from the owner's placement at registration
+    RenderTree* m_tree = nullptr;      ///< tree it was added to (not owning)
+    CoRenderLayer* m_layer = nullptr;  ///< the owner's render layer (not owning)
+    std::function<void()> m_draw;      ///< the component's draw operation
+};

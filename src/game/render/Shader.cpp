@@ -1,0 +1,164 @@
+#include "render/Shader.h"
+
+#include "engine/EngError.h"
+#include "engine/Log.h"
+#include "fs/FileSystem.h"
+#include "render/RenderManager.h"
+
+#include <GL/glew.h>
+
+#include <memory>
+#include <new>
+
+namespace {
+
+// Our sources are written for GLSL ES precision qualifiers too; on the desktop
+// the macros vanish.
+constexpr const char* kSourcePrefix = "#define ENG_MEDP\n#define ENG_HIGHP\n#define ENG_FLOAT_MEDP\n";
+constexpr int kInfoLogBytes = 10240;
+
+/// Logs a failure on "error", where the crash report keeps it, and on
+/// "render", where someone reading the renderer's own lines looks for it.
+void logShaderError(const std::string& text) {
+    logText("error", text.c_str());
+    logText("render", text.c_str());
+}
+
+/// The whole file, or false (the file system has reported why).
+bool readSource(const std::string& path, std::string& out) {
+    fs::OpenOpts opts(path);
+    // A missing source is this shader's failure, not a fatal one: it is logged below.
+    opts.errorIfMissing = false;
+    StrongPtr<fs::File> file = fs::open(opts);
+    if (!file) return false;
+    const int size = file->size();
+    out.assign(size_t(size > 0 ? size : 0), '\0');
+    const int got = size > 0 ? file->readAll(&out[0], size) : 0;
+    file->close();
+    if (got != size) {
+        logShaderError(formatMessage("Could not read shader %s", path.c_str()));
+        return false;
+    }
+    return true;
+}
+
+GLuint compileShader(GLenum type, const std::string& path) {
+    std::string text;
+    if (!readSource(path, text)) {
+        logShaderError(formatMessage("Could not compile shader %s:\nthe file is missing or unreadable\n", path.c_str()));
+        return 0;
+    }
+    GLuint shader = glCreateShader(type);
+    if (shader == 0) {
+        logLine("error", "Could not create shader object");
+        return 0;
+    }
+    const std::string source = kSourcePrefix + text;
+    const char* sourcePtr = source.c_str();
+    glShaderSource(shader, 1, &sourcePtr, nullptr);
+    checkGlError("Shader", 30);
+    glCompileShader(shader);
+    checkGlError("Shader", 31);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    checkGlError("Shader", 33);
+    logLine("startup", formatMessage("shader compile %s %d", path.c_str(), int(compiled)).c_str());
+
+    GLint logLength = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
+    checkGlError("Shader", 36);
+    logChannelMessage("startup", "shader info log len %d", int(logLength));
+
+    std::unique_ptr<char[]> infoLog(new (std::nothrow) char[kInfoLogBytes]);
+    if (infoLog) {
+        infoLog[0] = '\0';
+        glGetShaderInfoLog(shader, kInfoLogBytes, nullptr, infoLog.get());
+        checkGlError("Shader", 42);
+        if (compiled) {
+            logText("startup", formatMessage("Compiled shader %s:\n%s\n", path.c_str(), infoLog.get()).c_str());
+        } else {
+            logShaderError(formatMessage("Could not compile shader %s:\n%s\n", path.c_str(), infoLog.get()));
+        }
+    }
+    if (!compiled) {
+        glDeleteShader(shader);
+        checkGlError("Shader", 51);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader, const std::string& name) {
+    GLuint program = glCreateProgram();
+    if (program == 0) return 0;
+    glAttachShader(program, vertexShader);
+    checkGlError("Shader", 74);
+    glAttachShader(program, fragmentShader);
+    checkGlError("Shader", 75);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == GL_TRUE) return program;
+
+    GLint logLength = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
+    std::string infoLog;
+    if (logLength > 0) {
+        infoLog.assign(size_t(logLength), '\0');
+        glGetProgramInfoLog(program, logLength, nullptr, &infoLog[0]);
+    }
+    logShaderError(formatMessage("Could not link program %s:\n%s\n", name.c_str(), infoLog.c_str()));
+    glDeleteProgram(program);
+    return 0;
+}
+
+}  // namespace
+
+Shader::Shader(const std::string& basePath, const char* const* attributeNames, const char* const* uniformNames) {
+    GLuint vertexShader = compileShader(GL_VERTEX_SHADER, basePath + ".vert");
+    GLuint fragmentShader = vertexShader ? compileShader(GL_FRAGMENT_SHADER, basePath + ".frag") : 0;
+    if (vertexShader && fragmentShader) m_program = linkProgram(vertexShader, fragmentShader, basePath);
+    // The program keeps what it needs of its stages.
+    if (vertexShader) glDeleteShader(vertexShader);
+    if (fragmentShader) glDeleteShader(fragmentShader);
+
+    for (const char* const* n = attributeNames; *n; ++n) {
+        const int location = m_program ? glGetAttribLocation(m_program, *n) : -1;
+        if (location < 0) {
+            // Drawing without an attribute would read garbage: the shader is unusable.
+            logShaderError(formatMessage("Can't find shader attribute %s in %s\n", *n, basePath.c_str()));
+            m_attributesFound = false;
+        }
+        m_attributeLocations.push_back(location);
+    }
+    for (const char* const* n = uniformNames; *n; ++n) {
+        const int location = m_program ? glGetUniformLocation(m_program, *n) : -1;
+        if (location < 0) {
+            logText("error", formatMessage("Can't find shader uniform %s in %s\n", *n, basePath.c_str()).c_str());
+        }
+        m_uniformLocations.push_back(location);
+    }
+    m_name = basePath;
+}
+
+void Shader::use() {
+    RenderManager& manager = *g_renderManager;
+    if (manager.m_currentShader.get() == this) return;
+    if (manager.m_currentShader) {
+        for (int location : manager.m_currentShader->m_attributeLocations) {
+            if (location >= 0) glDisableVertexAttribArray(GLuint(location));
+        }
+    }
+    glUseProgram(m_program);
+    for (int location : m_attributeLocations) {
+        if (location >= 0) glEnableVertexAttribArray(GLuint(location));
+    }
+    manager.m_currentShader = this;
+}
+
+namespace {
+const char* const kMainAttributes[] = {"vPos", "vColorScale", "vColorAdd", "vTexc0", nullptr};
+const char* const kMainUniforms[] = {"tex0", "matrix", "colorScale", "colorAdd", nullptr};
+}  // namespace
+
+ShaderMain::ShaderMain() : Shader(kPath, kMainAttributes, kMainUniforms) {}

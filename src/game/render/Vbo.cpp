@@ -1,0 +1,106 @@
+#include "render/Vbo.h"
+
+#include "render/RenderManager.h"
+#include "render/Shader.h"
+
+#include <GL/glew.h>
+
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+constexpr int kPoolSize = 8;
+
+std::vector<StrongPtr<VboData>>& pool() {
+    static std::vector<StrongPtr<VboData>> s;
+    if (s.empty()) {
+        for (int i = 0; i < kPoolSize; ++i) s.push_back(StrongPtr<VboData>(new VboData));
+    }
+    return s;
+}
+
+}  // namespace
+
+VboData::~VboData() { delete[] m_bytes; }
+
+const std::vector<StrongPtr<VboData>>& vboDataPool() { return pool(); }
+
+Vbo::Vbo() { glGenBuffers(1, &m_buffer); }
+
+Vbo::~Vbo() {
+    if (m_data) m_data->m_inUse = false;
+    glDeleteBuffers(1, &m_buffer);
+}
+
+void Vbo::addAttribute(unsigned type, int count, int location, bool normalised, int size) {
+    Attribute a;
+    a.type = type;
+    a.count = count;
+    a.location = location;
+    a.normalised = normalised;
+    a.offset = m_stride;
+    a.size = size;
+    m_attributes.push_back(a);
+    m_stride += size;
+}
+
+void Vbo::addFloat3(int location) { addAttribute(GL_FLOAT, 3, location, false, 12); }
+void Vbo::addUByte4Norm(int location) { addAttribute(GL_UNSIGNED_BYTE, 4, location, true, 4); }
+void Vbo::addFloat2(int location) { addAttribute(GL_FLOAT, 2, location, false, 8); }
+
+void Vbo::acquireData() {
+    for (const StrongPtr<VboData>& block : pool()) {
+        if (!block->m_inUse) {
+            block->m_inUse = true;
+            m_data = block.get();
+            return;
+        }
+    }
+    assert(m_data);
+}
+
+void Vbo::reserve(int vertexCount) {
+    assert(m_data);
+    m_vertexCount = vertexCount;
+    const int need = vertexCount * m_stride;
+    if (m_data->m_capacity < need) {
+        // Doubling keeps the number of reallocations logarithmic in the frame's size.
+        const int capacity = 2 * need;
+        unsigned char* bytes = new unsigned char[size_t(capacity)];
+        if (m_data->m_bytes) std::memcpy(bytes, m_data->m_bytes, size_t(m_data->m_capacity));
+        delete[] m_data->m_bytes;
+        m_data->m_bytes = bytes;
+        m_data->m_capacity = capacity;
+    }
+}
+
+void Vbo::upload(bool dynamic) {
+    assert(m_data);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertexCount) * m_stride, m_data->m_bytes,
+                 dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    m_data->m_inUse = false;
+    m_data = nullptr;
+}
+
+void Vbo::bind() { glBindBuffer(GL_ARRAY_BUFFER, m_buffer); }
+
+void Vbo::setAttribPointers(int firstVertex) {
+    const size_t base = size_t(firstVertex) * size_t(m_stride);
+    for (const Attribute& a : m_attributes) {
+        if (a.location < 0) continue;  // the shader lacks it; GL would reject the call
+        glVertexAttribPointer(GLuint(a.location), a.count, a.type, a.normalised ? GL_TRUE : GL_FALSE, m_stride,
+                              reinterpret_cast<const void*>(base + size_t(a.offset)));
+    }
+}
+
+MainShaderVbo::MainShaderVbo() {
+    const Shader* shader = g_renderManager ? g_renderManager->m_mainShader.get() : nullptr;
+    assert(shader);
+    auto location = [shader](int i) { return shader ? shader->attributeLocation(i) : -1; };
+    addFloat3(location(0));
+    addUByte4Norm(location(1));
+    addUByte4Norm(location(2));
+    addFloat2(location(3));
+}

@@ -1,0 +1,98 @@
+#pragma once
+/// `Vbo`: one GL vertex buffer, filled on the CPU through a pooled client-side
+/// data block and handed to GL in one `glBufferData`. A buffer alternates
+/// between filling (`acquireData`, `reserve`, write vertices) and uploaded
+/// (`upload` gives the block back to the pool; the vertex count stays).
+/// `MainShaderVbo` is the buffer with the `MainVertex` layout of the main
+/// shader. Main thread only; everything needs the GL context.
+
+#include "object/RefCounted.h"
+
+#include <cstdint>
+#include <vector>
+
+/// A client-side block of vertex bytes. The pool owns it; it keeps its bytes
+/// between uses, so a steady frame allocates nothing.
+class VboData : public RefCounted {
+public:
+    ~VboData() override;
+    unsigned char* m_bytes = nullptr;  ///< heap array of m_capacity bytes
+    int m_capacity = 0;                ///< bytes
+    bool m_inUse = false;              ///< taken by a filling buffer
+};
+
+/// The process-wide pool of 8 blocks, made on first use (test seam: read-only view).
+const std::vector<StrongPtr<VboData>>& vboDataPool();
+
+class Vbo : public RefCounted {
+public:
+    /// One vertex attribute, at a byte offset within the vertex.
+    struct Attribute {
+        unsigned type = 0;     ///< GL component type
+        int count = 0;         ///< components
+        int location = -1;     ///< shader attribute location; -1 is skipped
+        bool normalised = false;
+        int offset = 0;        ///< bytes from the vertex start
+        int size = 0;          ///< bytes
+    };
+
+    /// Generates the GL buffer; no attributes, no data block, no vertices.
+    Vbo();
+    /// Deletes the GL buffer (the data block, if any, goes back to the pool).
+    ~Vbo() override;
+    Vbo(const Vbo&) = delete;
+    Vbo& operator=(const Vbo&) = delete;
+
+    /// Attribute adders, appended at the current stride.
+    void addFloat3(int location);       ///< 3 floats, 12 bytes
+    void addUByte4Norm(int location);   ///< 4 normalised unsigned bytes, 4 bytes
+    void addFloat2(int location);       ///< 2 floats, 8 bytes
+
+    /// Takes the first free block of the pool. Every block in use is an assertion failure.
+    void acquireData();
+    /// Sets the vertex count and grows the block (to twice the need) when it is
+    /// too small, keeping its bytes. Needs a block.
+    void reserve(int vertexCount);
+    /// Hands the vertices to GL (dynamic or static usage) and returns the block.
+    void upload(bool dynamic);
+    /// Binds the buffer to GL_ARRAY_BUFFER.
+    void bind();
+    /// Points every attribute at the bound buffer, starting at that vertex.
+    void setAttribPointers(int firstVertex);
+
+    bool hasData() const { return m_data != nullptr; }
+    unsigned char* data() { return m_data ? m_data->m_bytes : nullptr; }
+    const VboData* dataBlock() const { return m_data; }
+    int stride() const { return m_stride; }
+    int vertexCount() const { return m_vertexCount; }
+    void setVertexCount(int count) { m_vertexCount = count; }
+    const std::vector<Attribute>& attributes() const { return m_attributes; }
+    unsigned buffer() const { return m_buffer; }
+
+private:
+    void addAttribute(unsigned type, int count, int location, bool normalised, int size);
+
+    unsigned m_buffer = 0;
+    int m_stride = 0;
+    std::vector<Attribute> m_attributes;
+    VboData* m_data = nullptr;
+    int m_vertexCount = 0;
+};
+
+/// One vertex of the main shader, 28 bytes. Colours are premultiplied RGBA bytes.
+struct MainVertex {
+    float x, y, z;             ///< "vPos"
+    uint8_t colorScale[4];     ///< "vColorScale", normalised
+    uint8_t colorAdd[4];       ///< "vColorAdd", normalised
+    float u, v;                ///< "vTexc0"
+};
+static_assert(sizeof(MainVertex) == 28, "MainVertex is the main shader's 28-byte layout");
+
+/// A `Vbo` laid out as `MainVertex`, with the main shader's attribute
+/// locations. The render manager's main shader must exist.
+class MainShaderVbo : public Vbo {
+public:
+    MainShaderVbo();
+    /// The vertices as `MainVertex` records (null without a data block).
+    MainVertex* vertices() { return reinterpret_cast<MainVertex*>(data()); }
+};

@@ -1,0 +1,265 @@
+// The batcher with a real GL context: which draws share a command, what a
+// flush issues and counts, the batch limits, solid-colour textures, vertex
+// buffers and the main shader's build and failures.
+
+#include "RenderTestSupport.h"
+
+#include "../engine/LogCapture.h"
+#include "fs/FileSystem.h"
+#include "fs/MountImplFopen.h"
+#include "render/RenderManager.h"
+#include "render/Shader.h"
+#include "render/Vbo.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RenderManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(openGlWindow(640, 360));
+        rm().flush();
+        rm().logStats();
+    }
+    static RenderManager& rm() { return *g_renderManager; }
+
+    /// One quad's worth of vertices and indices into a command of that texture.
+    static RenderCommand* drawQuad(unsigned texture, bool additive = false) {
+        RenderCommand* cmd = rm().getCommand(texture, false, additive);
+        const int base = rm().addVertices(cmd, 4);
+        MainVertex* v = rm().vbo()->vertices() + base;
+        for (int i = 0; i < 4; ++i) v[i] = MainVertex{0.001f * float(i & 1), 0.001f * float(i >> 1), 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0};
+        for (int i : {0, 1, 2, 1, 3, 2}) rm().indices()->m_indices.push_back(uint16_t(base + i));
+        cmd->count += 6;
+        return cmd;
+    }
+};
+
+TEST_F(RenderManagerTest, EqualDrawsInARowShareOneCommand) {
+    const unsigned a = rm().m_whiteTexture, b = solidColorTexture(Vec4(1, 0, 0, 1));
+    RenderCommand* first = drawQuad(a);
+    EXPECT_EQ(drawQuad(a), first);
+    EXPECT_EQ(first->count, 12);
+    EXPECT_EQ(rm().numCommands(), 1);
+    rm().flush();
+    EXPECT_EQ(rm().m_dynCalls, 1);
+    EXPECT_EQ(rm().m_polys, 4);
+
+    // Another texture, or another blend, in between closes the command for good.
+    drawQuad(a);
+    drawQuad(b);
+    drawQuad(a);
+    drawQuad(a, true);
+    EXPECT_EQ(rm().numCommands(), 4);
+    // A record taken for a buffer of its own closes it too.
+    RenderCommand* before = drawQuad(a);
+    rm().allocCommand()->count = 0;
+    EXPECT_NE(drawQuad(a), before);
+    EXPECT_EQ(rm().numCommands(), 7);
+    rm().flush();
+    EXPECT_EQ(rm().m_calls, 1 + 6);  // the empty record costs no call
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(RenderManagerTest, AnEmptyFrameIssuesNothingAndLeavesTheBatchEmpty) {
+    rm().flush();
+    EXPECT_EQ(rm().m_calls, 0);
+    EXPECT_EQ(rm().m_polys, 0);
+    EXPECT_EQ(rm().numCommands(), 0);
+    drawQuad(rm().m_whiteTexture);
+    rm().flush();
+    EXPECT_EQ(rm().vbo()->vertexCount(), 0);
+    EXPECT_TRUE(rm().indices()->m_indices.empty());
+    EXPECT_FALSE(rm().vbo()->hasData());
+}
+
+TEST_F(RenderManagerTest, StatisticsAreLoggedAsPerFrameAverages) {
+    LogCapture log;
+    rm().m_calls = 6000;
+    rm().m_dynCalls = 5000;
+    rm().m_polys = 12345;
+    rm().logStats();
+    ASSERT_FALSE(log.lines("render").empty());
+    EXPECT_EQ(log.lines("render").back(), "polys: 123 calls: 60 dyn calls: 50");
+    EXPECT_EQ(rm().m_calls, 0);
+}
+
+// More vertices than 16-bit indices reach: the batch is issued early instead of wrapping.
+TEST_F(RenderManagerTest, AFrameOfMoreThan65536VerticesNeverWrapsItsIndices) {
+    const int quads = 20000;  // 80000 vertices
+    for (int i = 0; i < quads; ++i) {
+        drawQuad(rm().m_whiteTexture);
+        const std::vector<uint16_t>& idx = rm().indices()->m_indices;
+        ASSERT_LT(int(*std::max_element(idx.end() - 6, idx.end())), rm().vbo()->vertexCount());
+        ASSERT_EQ(int(idx.back()), rm().vbo()->vertexCount() - 2);
+    }
+    rm().flush();
+    EXPECT_EQ(rm().m_polys, quads * 2);
+    EXPECT_EQ(rm().m_dynCalls, 2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(RenderManagerTest, MoreCommandsThanRecordsAreIssuedInOrderNotRefused) {
+    const unsigned a = rm().m_whiteTexture, b = solidColorTexture(Vec4(0, 0, 1, 1));
+    for (int i = 0; i < 2100; ++i) drawQuad(i % 2 ? a : b);
+    EXPECT_LT(rm().numCommands(), RenderManager::kNumCommands);
+    rm().flush();
+    EXPECT_EQ(rm().m_calls, 2100);
+    EXPECT_EQ(rm().m_polys, 4200);
+}
+
+TEST_F(RenderManagerTest, SolidColourTexturesAreMadeOncePerPackedColour) {
+    const unsigned clamped = solidColorTexture(Vec4(1.5f, -0.2f, 0.5f, 1));
+    EXPECT_EQ(solidColorTexture(Vec4(1, 0, 0.5f, 1)), clamped);
+    EXPECT_NE(solidColorTexture(Vec4(1, 0, 0.6f, 1)), clamped);
+    EXPECT_EQ(solidColorTexture(Vec4(1, 1, 1, 1)), rm().m_whiteTexture);
+    // Bound by the maker: the cache knows, so a later bind of another name is not skipped.
+    EXPECT_EQ(rm().m_boundTexture, solidColorTexture(Vec4(0.25f, 0.25f, 0.25f, 1)));
+}
+
+TEST(Vbo, BlocksGrowByDoublingAndComeBackToThePool) {
+    ASSERT_TRUE(openGlWindow(640, 360));
+    // Hold buffers until one gets a block that has never grown.
+    std::vector<StrongPtr<MainShaderVbo>> held;
+    StrongPtr<MainShaderVbo> vbo;
+    for (int i = 0; i < 8 && !vbo; ++i) {
+        StrongPtr<MainShaderVbo> v(new MainShaderVbo());
+        v->acquireData();
+        if (v->dataBlock()->m_capacity == 0) {
+            vbo = v;
+        } else {
+            held.push_back(v);
+        }
+    }
+    ASSERT_TRUE(vbo);
+    EXPECT_EQ(vbo->stride(), 28);
+    vbo->reserve(4);
+    EXPECT_EQ(vbo->dataBlock()->m_capacity, 224);
+    vbo->data()[0] = 42;
+    vbo->reserve(8);
+    EXPECT_EQ(vbo->dataBlock()->m_capacity, 224);
+    vbo->reserve(9);
+    EXPECT_EQ(vbo->dataBlock()->m_capacity, 504);
+    EXPECT_EQ(vbo->data()[0], 42);
+    const VboData* block = vbo->dataBlock();
+    vbo->upload(false);
+    EXPECT_EQ(vbo->vertexCount(), 9);
+    EXPECT_FALSE(block->m_inUse);
+    for (auto& v : held) v->upload(false);
+
+    // Two fillers take the first two free blocks; after both upload the first is free again.
+    StrongPtr<MainShaderVbo> one(new MainShaderVbo()), two(new MainShaderVbo());
+    one->acquireData();
+    two->acquireData();
+    const VboData* first = one->dataBlock();
+    EXPECT_NE(first, two->dataBlock());
+    one->upload(true);
+    two->upload(true);
+    StrongPtr<MainShaderVbo> three(new MainShaderVbo());
+    three->acquireData();
+    EXPECT_EQ(three->dataBlock(), first);
+    three->upload(true);
+}
+
+// Shader sources written to a scratch folder mounted at "/shaders".
+class ShaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(openGlWindow(640, 360));
+        m_dir = std::filesystem::temp_directory_path() / ("tarnwing-shader-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_dir);
+        fs::mount("/shaders", new fs::MountImplFopen(m_dir.string()));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(m_dir / name) << text; }
+    static std::string source(const std::string& name) {
+        std::ifstream in(std::string(TARNWING_SOURCE_DIR) + "/data/assets/shaders/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static bool contains(const std::vector<std::string>& lines, const std::string& text) {
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+
+    std::filesystem::path m_dir;
+};
+
+const char* const kAttributes[] = {"vPos", "vColorScale", "vColorAdd", "vTexc0", nullptr};
+const char* const kUniforms[] = {"tex0", "matrix", "colorScale", "colorAdd", nullptr};
+
+TEST_F(ShaderTest, TheMainShaderCompilesAndFindsItsTables) {
+    LogCapture log;
+    StrongPtr<ShaderMain> shader(new ShaderMain());
+    EXPECT_TRUE(shader->isUsable());
+    const std::vector<std::string> startup = log.lines("startup");
+    EXPECT_TRUE(contains(startup, "shader compile /assets/shaders/main.vert 1"));
+    EXPECT_TRUE(contains(startup, "shader compile /assets/shaders/main.frag 1"));
+    EXPECT_TRUE(contains(startup, "Compiled shader /assets/shaders/main.frag:"));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(shader->attributeLocation(i), 0);
+        EXPECT_GE(shader->uniformLocation(i), 0);
+    }
+    EXPECT_TRUE(log.lines("error").empty());
+}
+
+TEST_F(ShaderTest, AMissingUniformIsLoggedAndTheShaderStillWorks) {
+    write("plain.vert", source("main.vert"));
+    std::string frag = source("main.frag");
+    frag.replace(frag.find("uniform vec4 colorAdd;"), 22, "");
+    frag.replace(frag.find(" + colorAdd"), 11, "");
+    write("plain.frag", frag);
+    LogCapture log;
+    StrongPtr<Shader> shader(new Shader("/shaders/plain", kAttributes, kUniforms));
+    EXPECT_TRUE(shader->isUsable());
+    EXPECT_EQ(shader->uniformLocation(3), -1);
+    EXPECT_TRUE(contains(log.lines("error"), "Can't find shader uniform colorAdd in /shaders/plain"));
+}
+
+TEST_F(ShaderTest, BrokenOrMissingSourcesAreLoggedAndLeaveTheShaderUnusable) {
+    write("broken.vert", source("main.vert"));
+    write("broken.frag", "void main() { gl_FragColor = nonsense; }\n");
+    LogCapture log;
+    StrongPtr<Shader> broken(new Shader("/shaders/broken", kAttributes, kUniforms));
+    EXPECT_FALSE(broken->isUsable());
+    const std::vector<std::string> render = log.lines("render");
+    EXPECT_TRUE(contains(render, "Could not compile shader /shaders/broken.frag:"));
+    EXPECT_TRUE(contains(log.lines("startup"), "shader compile /shaders/broken.frag 0"));
+
+    StrongPtr<Shader> missing(new Shader("/shaders/absent", kAttributes, kUniforms));
+    EXPECT_FALSE(missing->isUsable());
+    EXPECT_TRUE(contains(log.lines("render"), "Could not compile shader /shaders/absent.vert:"));
+    EXPECT_TRUE(contains(log.lines("render"), "Can't find shader attribute vPos in /shaders/absent"));
+}
+
+// With an unusable main shader the game goes on: the frame is issued without draws.
+TEST_F(ShaderTest, AnUnusableMainShaderDrawsNothingAndSaysSo) {
+    write("broken.vert", "void main() { nonsense; }\n");
+    write("broken.frag", source("main.frag"));
+    StrongPtr<ShaderMain> good = g_renderManager->m_mainShader;
+    LogCapture log;
+    g_renderManager->m_mainShader = static_cast<ShaderMain*>(nullptr);
+    StrongPtr<Shader> broken(new Shader("/shaders/broken", kAttributes, kUniforms));
+    EXPECT_FALSE(broken->isUsable());
+    // Stand the broken one in for the main shader's role through the manager's check.
+    RenderCommand* cmd = g_renderManager->allocCommand();
+    cmd->count = 3;
+    cmd->indices = nullptr;
+    cmd->vbo = nullptr;
+    g_renderManager->flush();
+    EXPECT_EQ(g_renderManager->m_calls, 0);
+    EXPECT_TRUE(contains(log.lines("render"), "the main shader is not usable; nothing is drawn"));
+    g_renderManager->m_mainShader = good;
+}
+
+}  // namespace

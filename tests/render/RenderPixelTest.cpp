@@ -1,0 +1,137 @@
+// Real frames under the X server: quads in two layers and two spaces go
+// through the frame's render pass, and the read-back frame shows them in
+// order, under each space's camera, inside the letterbox.
+
+#include "RenderTestSupport.h"
+
+#include "engine/Display.h"
+#include "engine/FrameLoop.h"
+#include "flow/GameFrame.h"
+#include "object/Env.h"
+#include "platform/Window.h"
+#include "render/RenderManager.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// One frame as drawn: pixels of the back buffer, read before the swap.
+class Frame {
+public:
+    Frame(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    }
+    /// Window pixel (x right, y down from the top).
+    Rgb at(int x, int y) const {
+        const size_t i = (size_t(m_height - 1 - y) * m_width + x) * 4;
+        return Rgb{m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]};
+    }
+
+private:
+    int m_width, m_height;
+    std::vector<uint8_t> m_pixels;
+};
+
+bool near(const Rgb& c, const Rgb& want) {
+    return std::abs(c.r - want.r) <= 3 && std::abs(c.g - want.g) <= 3 && std::abs(c.b - want.b) <= 3;
+}
+
+::testing::AssertionResult colourIs(const Rgb& c, const Rgb& want) {
+    if (near(c, want)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << c.r << ", " << c.g << ", " << c.b << ") instead of (" << want.r
+                                         << ", " << want.g << ", " << want.b << ")";
+}
+
+const Rgb kGrey{77, 77, 77};  // the clear colour 0.3
+const Rgb kRed{255, 0, 0};
+const Rgb kGreen{0, 255, 0};
+const Rgb kBlue{0, 0, 255};
+const Rgb kYellow{255, 255, 0};
+
+class RenderPixelTest : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(RenderPixelTest, LayersSpacesAndLetterboxShowInTheFrame) {
+    const int width = GetParam().first, height = GetParam().second;
+    ASSERT_TRUE(openGlWindow(width, height));
+    const Letterbox box = computeLetterbox(float(width), float(height));
+    g_viewportPos = box.pos;
+    g_viewportSize = box.size;
+    // Logical point to window pixel (y down).
+    auto pixel = [&](float x, float y, int& px, int& py) {
+        px = int(box.pos.x() + x * box.pixelScale);
+        py = height - int(box.pos.y() + (1080 - y) * box.pixelScale);
+    };
+    auto logical = [&](const Frame& f, float x, float y) {
+        int px, py;
+        pixel(x, y, px, py);
+        return f.at(px, py);
+    };
+
+    StrongPtr<Env> env(new Env());
+    WoGraphical* world = env->getLayer("default");
+    WoGraphical* ui = env->getLayer("ui");
+    // The world camera looks 100 units to the right of the default centre.
+    world->m_viewCenter = Vec2(1060, 540);
+    std::vector<StrongPtr<GameObject>> keep;
+    auto quad = [&](WoGraphical* space, const Vec2& pos, float layer, const Vec2& half, const Vec4& colour) {
+        StrongPtr<GameObject> o = makeLayered(nullptr, layer, pos);
+        o->start();
+        CoTestQuad::attach(o.get(), space, half, colour);
+        keep.push_back(o);
+        return static_cast<CoTestQuad*>(o->findComponent("testQuad"));
+    };
+    // Made in the reverse of their draw order, so only the layers can order them.
+    quad(world, Vec2(900, 540), 1, Vec2(200, 200), Vec4(0, 1, 0, 1));   // green over red
+    quad(world, Vec2(700, 540), 0, Vec2(200, 200), Vec4(1, 0, 0, 1));   // shows at 600
+    quad(ui, Vec2(1500, 540), 0, Vec2(150, 150), Vec4(0, 0, 1, 1));     // ui over the world
+    quad(world, Vec2(1500, 540), 5, Vec2(200, 200), Vec4(1, 1, 0, 1));  // shows at 1400
+    // Half over the left edge of the logical screen: the letterbox must cut it.
+    quad(ui, Vec2(0, 100), 0, Vec2(100, 50), Vec4(1, 0, 0, 1));
+    // Translucent and premultiplied: half of green over the grey background.
+    quad(ui, Vec2(1700, 950), 0, Vec2(50, 50), Vec4(0, 0.5f, 0, 0.5f));
+
+    g_currentEnv = env;
+    // The first frame's clear still has the context's clear colour.
+    frameStep(0);
+    platform::swapBuffers();
+    frameStep(0);
+    Frame frame(width, height);
+    g_currentEnv = nullptr;
+
+    EXPECT_TRUE(colourIs(logical(frame, 450, 540), kRed));
+    EXPECT_TRUE(colourIs(logical(frame, 750, 540), kGreen));      // overlap: the higher layer
+    EXPECT_TRUE(colourIs(logical(frame, 900, 540), kGreen));
+    EXPECT_TRUE(colourIs(logical(frame, 1400, 540), kBlue));      // overlap: the ui space
+    EXPECT_TRUE(colourIs(logical(frame, 1250, 540), kYellow));   // the world quad shows at 1400
+    EXPECT_TRUE(colourIs(logical(frame, 960, 900), kGrey));       // background
+    EXPECT_TRUE(colourIs(logical(frame, 1700, 950), Rgb{38, 166, 38}));
+    EXPECT_TRUE(colourIs(logical(frame, 40, 100), kRed));
+
+    // Bars: outside the viewport only the clear colour, never the quad that crosses the edge.
+    if (box.pos.x() > 2) {
+        int px, py;
+        pixel(40, 100, px, py);
+        EXPECT_TRUE(colourIs(frame.at(int(box.pos.x()) / 2, py), kGrey));
+    }
+    if (box.pos.y() > 2) {
+        EXPECT_TRUE(colourIs(frame.at(width / 2, int(box.pos.y()) / 2), kGrey));
+        EXPECT_TRUE(colourIs(frame.at(width / 2, height - 1 - int(box.pos.y()) / 2), kGrey));
+    }
+    for (auto& o : keep) o->kill();
+}
+
+// One window wider than 16:9 (bars left and right), one taller (bars above and below).
+INSTANTIATE_TEST_SUITE_P(WindowSizes, RenderPixelTest,
+                         ::testing::Values(std::make_pair(1000, 400), std::make_pair(640, 480)));
+
+}  // namespace
