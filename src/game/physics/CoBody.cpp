@@ -452,7 +452,7 @@ void CoBody::detach(bool collect)
             if (world) world->DestroyJoint(link->m_joint);
             link->m_joint = nullptr;
         }
-        if (!collect && link->m_owner) link->m_owner->kill();
+        if (!collect && link->m_owner) link->m_owner->kill();  // a freed owner reads as null
     }
 
     if (!world) return;

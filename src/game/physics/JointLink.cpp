@@ -56,6 +56,13 @@ void RelinkableJoint::link(GameObject* owner, CoBody& body0, CoBody& body1, std:
     }
 }
 
+void RelinkableJoint::setJoint(b2Joint* joint)
+{
+    m_link.m_joint = joint;
+    // Should Box2D ever free it with a body, the component hears of it.
+    if (joint) watchJointDestruction(*joint->GetBodyA()->GetWorld());
+}
+
 void RelinkableJoint::unlinkAndDestroy(CoBody* body0, CoBody* body1)
 {
     for (JointLinkHook& hook : m_hooks) {

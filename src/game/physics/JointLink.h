@@ -19,6 +19,8 @@
 /// unlinks its entries, so a body or a joint freed first leaves no dangling
 /// entry behind. Main thread only.
 
+#include "object/RefCounted.h"
+
 #include <boost/intrusive/list.hpp>
 
 #include <functional>
@@ -31,7 +33,7 @@ class GameObject;
 using AutoUnlinkHook = boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
 
 struct JointLink {
-    GameObject* m_owner = nullptr;        ///< the joint's own object (not owning)
+    WeakPtr<GameObject> m_owner;          ///< the joint's own object (not owning; cleared if it is freed)
     b2Joint* m_joint = nullptr;           ///< the live joint as the bodies know it
     std::function<void()> m_beforeDestroy;  ///< may be empty: save what the rebuild needs
     std::function<void()> m_rebuild;        ///< makes the Box2D joint again
@@ -60,7 +62,7 @@ public:
     /// and both bodies still have Box2D bodies (otherwise a body already did).
     void unlinkAndDestroy(CoBody* body0, CoBody* body1);
     /// The joint was made or lost: both the component and its bodies see it here.
-    void setJoint(b2Joint* joint) { m_link.m_joint = joint; }
+    void setJoint(b2Joint* joint);
     b2Joint* joint() const { return m_link.m_joint; }
 
 private:
