@@ -56,6 +56,7 @@ bool openContext() {
     desc.title = "render bench";
     desc.width = 1280;
     desc.height = 720;
+    desc.show = false;
     if (!platform::openWindow(desc).ok) return false;
     glewInit();
     glGetError();

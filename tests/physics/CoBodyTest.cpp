@@ -103,13 +103,12 @@ struct Level {
         return add(floor);
     }
 
-    // One frame as the frame loop runs it: the bodies' updates, then a world step.
+    // Sub-steps as the frame loop runs them: the thinkers, then the world.
     void frames(int n)
     {
         for (int i = 0; i < n; ++i) {
-            for (auto& o : objects)
-                if (!o->isDead()) o->co<CoBody>()->update(kDt);
-            world().step(kDt);
+            env->think(kDt);
+            env->stepPhysics(kDt);
         }
     }
 };
@@ -249,6 +248,7 @@ TEST(CoBody, LinearVelocityIsTheStoredOneBeforeStartAndAfterKill)
     o->kill();
     EXPECT_EQ(body->getBody(), nullptr);
     EXPECT_EQ(body->getLinearVelocity().x(), 30.0f);
+    EXPECT_EQ(body->getVelocityAtPoint(Vec2(5.0f, 5.0f)), Vec2(0.0f, 0.0f));
 }
 
 TEST(CoBody, FamilyNearestTheRootGivesBothGroups)
@@ -444,6 +444,40 @@ TEST(CoBody, RebuildOfADeadObjectIsSkipped)
     o->kill();
     level.world().step(kDt);
     EXPECT_EQ(bodyOf(o)->getBody(), nullptr);
+}
+
+// A component acting inside the world step, as springs do.
+class CoPusher : public ComponentT<CoPusher> {
+public:
+    static constexpr const char* className = "CoPusher";
+    struct MyDef : ComponentDefT<CoPusher> {
+        MyDef() {}
+    };
+    void start(int) override { registerPhysicsHook(); }
+    void physicsStep() override
+    {
+        ++m_steps;
+        b2Body* body = getOwner()->co<CoBody>()->getBody();
+        body->ApplyForceToCenter(b2Vec2(body->GetMass() * 60.0f, 0.0f), true);
+    }
+    int m_steps = 0;
+};
+
+TEST(CoBody, PhysicsHookRunsInsideEachStepUntilTheObjectDies)
+{
+    Level level;
+    GameObject* o = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
+    auto* pusher = new CoPusher;
+    o->setComponent(CoPusher::typeName(), pusher);
+    pusher->start(2);
+
+    level.frames(1);
+    EXPECT_EQ(pusher->m_steps, 1);
+    EXPECT_NEAR(bodyOf(o)->getLinearVelocity().x(), 60.0f * kDt * kPixelsPerMetre, 1e-3f)
+        << "the force acted in the same step";
+    o->kill();
+    level.frames(1);
+    EXPECT_EQ(pusher->m_steps, 1);
 }
 
 struct BadCase {

@@ -93,13 +93,24 @@ TEST(WoPhysical, ListenersRunInOrderAndDeadOnesAreDroppedUncalled)
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"})) << "the listener after the dead one still runs";
 }
 
-TEST(WoPhysical, ListenerWithoutOwnerStillRuns)
+TEST(WoPhysical, ListenerNeverPutOnAnObjectStillRuns)
 {
     WoPhysical world;
     int calls = 0;
     world.addStepListener(new Listener([&] { ++calls; }));
     world.step(1.0f / 60.0f);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(WoPhysical, ListenerWhoseObjectWasFreedIsDroppedUncalled)
+{
+    WoPhysical world;
+    int calls = 0;
+    {
+        ListenerObject l(world, [&] { ++calls; });
+    }  // the object goes without being killed; the world still holds its listener
+    world.step(1.0f / 60.0f);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(WoPhysical, DisabledWorldDoesNotStepOrRunListeners)

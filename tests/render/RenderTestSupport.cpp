@@ -88,6 +88,9 @@ bool openGlWindow(int width, int height) {
         desc.title = "render test";
         desc.width = width;
         desc.height = height;
+        // Never mapped: the suite shares one X screen, and a window of ours must
+        // not cover another test's window whose pixels it reads back.
+        desc.show = false;
         platform::WindowResult result = platform::openWindow(desc);
         if (!result.ok) {
             ADD_FAILURE() << "no window: " << result.error;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,25 @@ TEST_F(WoGraphicalTest, DrawsInLayerOrderWithRisingDepthsAndSkipsInactive) {
     EXPECT_FLOAT_EQ(m_depths[0], 0.0f);
     EXPECT_FLOAT_EQ(m_depths[1], 0.0001f);
     EXPECT_FLOAT_EQ(m_depths[2], 0.0002f);
+}
+
+TEST_F(WoGraphicalTest, TheLayerSortIsStableOverTheTreeOrder) {
+    // Many candidates, few distinct layers, spread over cells and levels.
+    for (int i = 0; i < 300; ++i) {
+        quad(Vec2(float((i * 131) % 1800), float((i * 71) % 1000)), float((i * 7) % 5 - 2),
+             Vec2(float(5 + (i % 4) * 300), 10));
+    }
+    // Siblings under one parent share its key prefix; make some.
+    GameObject* parent = quad(Vec2(900, 500), 1);
+    for (int i = 0; i < 20; ++i) quad(Vec2(float(40 * i), 500), float(i % 3 - 1), Vec2(10, 10), 0, -1, parent);
+    const float box[4] = {0, 0, 1920, 1080};
+    std::vector<Renderable*> treeOrder;
+    m_space->getTree(WoGraphical::ParallaxKey{0, -1})->query(box, treeOrder);
+    std::stable_sort(treeOrder.begin(), treeOrder.end(),
+                     [](const Renderable* a, const Renderable* b) { return a->m_layer->drawsBefore(*b->m_layer); });
+    std::vector<Renderable*> sorted;
+    m_space->query(box, sorted, false);
+    EXPECT_EQ(sorted, treeOrder);
 }
 
 bool acceptAll(Component&, const Vec2&) { return true; }

@@ -97,6 +97,8 @@ void dataBuild() {
     addAliases();
 }
 
+bool dataBuildRan() { return state().ran; }
+
 void dataBuildKeep(const std::string& path) {
     state().produced.insert(path);
 }

@@ -16,6 +16,8 @@
 /// The whole build; runs its steps at most once per process (a second call only
 /// makes sure the aliases exist).
 void dataBuild();
+/// Whether this process ran the build's steps (a development tree).
+bool dataBuildRan();
 /// Marks a virtual path as produced by this build, so the clean step keeps it.
 void dataBuildKeep(const std::string& path);
 /// After a template file under "/objects" was saved: copies it back over the

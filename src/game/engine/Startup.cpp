@@ -11,6 +11,8 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "fs/FileSystem.h"
+#include "object/GoTempl.h"
+#include "object/TemplDir.h"
 #include "render/RenderManager.h"
 
 #include <GL/glew.h>
@@ -20,6 +22,11 @@
 #include <cstdlib>
 
 namespace {
+
+void loadTemplatesBelow(TemplDir& dir) {
+    dir.load();
+    for (auto& sub : dir.m_subDirs) loadTemplatesBelow(*sub.second);
+}
 
 const char kSettingsPath[] = "/config/config.xml";
 
@@ -69,6 +76,15 @@ bool initEngine(bool show) {
     }
     ilInit();
     dataBuild();
+    if (dataBuildRan()) {
+        // Reading every fresh template once brings errors in the new data to
+        // light at start, not in the middle of a level.
+        StrongPtr<TemplDir> objects(new TemplDir);
+        objects->open("/objects/");
+        loadTemplatesBelow(*objects);
+    }
+    // Templates edited and saved in the running game reach the source tree.
+    setTemplSavedHook(dataBuildWriteBack);
 
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);

@@ -28,7 +28,12 @@ void Component::registerPhysicsHook() {
 }
 
 GameObject* Component::getOwner() const { return m_owner.get(); }
-void Component::setOwner(GameObject* owner) { m_owner = owner; }
+bool Component::isOwnerGone() const { return m_hadOwner && !m_owner; }
+
+void Component::setOwner(GameObject* owner) {
+    m_owner = owner;
+    m_hadOwner = m_hadOwner || owner;
+}
 
 void Component::addThinker(float priority) {
     GameObject* owner = getOwner();

@@ -71,6 +71,9 @@ public:
     /// by a list outlives its object safely).
     GameObject* getOwner() const;
     void setOwner(GameObject* owner);
+    /// True once the object that held this component has been freed (as
+    /// opposed to a component that was never put on an object).
+    bool isOwnerGone() const;
 
     /// Registers the component with the thinker lists of its owner's
     /// environment at the priority (lower runs first), usually from `start`.
@@ -79,4 +82,5 @@ public:
 
 private:
     WeakPtr<GameObject> m_owner;
+    bool m_hadOwner = false;
 };

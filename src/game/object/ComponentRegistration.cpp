@@ -16,13 +16,21 @@
 #include "object/CoTransformAttach.h"
 
 // Classes of the physics layer.
+#include "physics/CoBalloon.h"
 #include "physics/CoBody.h"
+#include "physics/CoDebrisManager.h"
 #include "physics/CoDistanceJoint.h"
 #include "physics/CoFilterGroupFamily.h"
+#include "physics/CoForceApplier.h"
 #include "physics/CoPrismaticJoint.h"
+#include "physics/CoRaycastCollider.h"
 #include "physics/CoRevoluteJoint.h"
 #include "physics/CoRevoluteSpring.h"
+#include "physics/CoSplineFollower.h"
 #include "physics/CoSpring.h"
+#include "physics/CoSurfaceWalker.h"
+#include "physics/CoTargetChaser.h"
+#include "physics/CoTurnToVelocity.h"
 #include "physics/CoWeldJoint.h"
 #include "physics/CoWoPhysicalSettings.h"
 
@@ -31,6 +39,9 @@
 
 // Classes of the renderer.
 #include "render/CoRenderLayer.h"
+
+// Classes of the weapons.
+#include "weapons/CoGunManager.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
@@ -50,10 +61,10 @@ void registerAllComponents() {
     // registerDef(CoPieceDeathEffect::MyDef::instance());
     // registerDef(CoRandomAnimator::MyDef::instance());
     registerDef(CoShapeSource::MyDef::instance());
-    // registerDef(CoSplineFollower::MyDef::instance());
+    registerDef(CoSplineFollower::MyDef::instance());
     // registerDef(CoSpoolingText::MyDef::instance());
-    // registerDef(CoTargetChaser::MyDef::instance());
-    // registerDef(CoTurnToVelocity::MyDef::instance());
+    registerDef(CoTargetChaser::MyDef::instance());
+    registerDef(CoTurnToVelocity::MyDef::instance());
     registerDef(CoPlacement::MyDef::instance());
     registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
@@ -89,18 +100,18 @@ void registerAllComponents() {
     // registerDef(CoTextRender::MyDef::instance());
     // registerDef(CoTileLineBetween::MyDef::instance());
     // registerDef(CoTrailFx::MyDef::instance());
-    // registerDef(CoBalloon::MyDef::instance());
+    registerDef(CoBalloon::MyDef::instance());
     registerDef(CoBody::MyDef::instance());
-    // registerDef(CoDebrisManager::MyDef::instance());
+    registerDef(CoDebrisManager::MyDef::instance());
     registerDef(CoDistanceJoint::MyDef::instance());
     registerDef(CoFilterGroupFamily::MyDef::instance());
-    // registerDef(CoForceApplier::MyDef::instance());
+    registerDef(CoForceApplier::MyDef::instance());
     registerDef(CoPrismaticJoint::MyDef::instance());
-    // registerDef(CoRaycastCollider::MyDef::instance());
+    registerDef(CoRaycastCollider::MyDef::instance());
     registerDef(CoRevoluteJoint::MyDef::instance());
     registerDef(CoRevoluteSpring::MyDef::instance());
     registerDef(CoSpring::MyDef::instance());
-    // registerDef(CoSurfaceWalker::MyDef::instance());
+    registerDef(CoSurfaceWalker::MyDef::instance());
     registerDef(CoWeldJoint::MyDef::instance());
     // registerDef(CoBuilderSaveable::MyDef::instance());
     // registerDef(CoCrewMan::MyDef::instance());
@@ -122,7 +133,7 @@ void registerAllComponents() {
     // registerDef(CoExplosive::MyDef::instance());
     // registerDef(CoFlamer::MyDef::instance());
     // registerDef(CoGun::MyDef::instance());
-    // registerDef(CoGunManager::MyDef::instance());
+    registerDef(CoGunManager::MyDef::instance());
     // registerDef(CoLightningGun::MyDef::instance());
     // registerDef(CoLightningRod::MyDef::instance());
     // registerDef(CoLobTargetSource::MyDef::instance());

@@ -65,8 +65,8 @@ bool CoBody::isRunning() const
 void CoBody::start(int)
 {
     if (!createBody()) return;
-    // Thinker registration (priority -1) comes with the thinker lists; until
-    // then the environment's owner calls update.
+    // Before the other thinkers, so they see this frame's placement.
+    addThinker(-1.0f);
     m_placement->m_transformChangedEvent.subscribe(getOwner(), this, &CoBody::onPlacementChanged);
 }
 
@@ -307,6 +307,7 @@ void CoBody::setAngularVelocity(float velocity)
 
 Vec2 CoBody::getVelocityAtPoint(const Vec2& point) const
 {
+    if (!m_body) return Vec2(0.0f, 0.0f);  // nothing moves without a body
     b2Vec2 v = m_body->GetLinearVelocity();
     float w = m_body->GetAngularVelocity();
     b2Vec2 p = toMetres(point);

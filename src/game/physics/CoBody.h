@@ -59,7 +59,7 @@ public:
     void setLinearVelocity(const Vec2& velocity);
     float getAngularVelocity() const;
     void setAngularVelocity(float velocity);
-    /// Velocity of the body at a world point, pixels per second. Needs a body.
+    /// Velocity of the body at a world point, pixels per second; (0, 0) without a body.
     Vec2 getVelocityAtPoint(const Vec2& point) const;
     /// World position of the centre of mass seen through the placement, pixels.
     Vec2 getWorldCenter() const;

@@ -101,7 +101,8 @@ void WoPhysical::runStepListeners(void* self)
     std::vector<StrongPtr<Component>>& listeners = static_cast<WoPhysical*>(self)->m_stepListeners;
     for (size_t i = 0; i < listeners.size();) {
         GameObject* owner = listeners[i]->getOwner();
-        if (owner && owner->isDead()) {
+        // An object freed without a kill is as gone as a dead one.
+        if ((owner && owner->isDead()) || listeners[i]->isOwnerGone()) {
             listeners.erase(listeners.begin() + long(i));
             continue;
         }

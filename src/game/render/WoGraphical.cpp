@@ -24,6 +24,32 @@ constexpr int kTreeMaxLevel = 17;
 
 std::vector<Renderable*> g_renderScratch;
 std::vector<Renderable*> g_pickScratch;
+std::vector<Renderable*> g_sortScratch;
+
+/// Stable bottom-up merge sort by render layer. Runs every frame over the
+/// candidates, so it merges through a scratch buffer that keeps its storage
+/// rather than letting std::stable_sort allocate one per call.
+void sortByLayer(std::vector<Renderable*>& items) {
+    const size_t n = items.size();
+    if (n < 2) return;
+    g_sortScratch.resize(n);
+    Renderable** from = items.data();
+    Renderable** to = g_sortScratch.data();
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            size_t a = lo, b = mid, out = lo;
+            // Take from the right run only when it draws strictly before: equal ones keep their order.
+            while (a < mid && b < hi) {
+                to[out++] = from[b]->m_layer->drawsBefore(*from[a]->m_layer) ? from[b++] : from[a++];
+            }
+            while (a < mid) to[out++] = from[a++];
+            while (b < hi) to[out++] = from[b++];
+        }
+        std::swap(from, to);
+    }
+    if (from != items.data()) std::copy(from, from + n, items.data());
+}
 
 std::vector<std::pair<std::string, WoGraphical::PickTest>>& pickTests() {
     static std::vector<std::pair<std::string, WoGraphical::PickTest>> s;
@@ -86,8 +112,7 @@ void WoGraphical::query(const float box[4], std::vector<Renderable*>& out, bool 
         const float moved[4] = {box[0] - d.x(), box[1] - d.y(), box[2] - d.x(), box[3] - d.y()};
         entry.second->query(moved, out);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Renderable* a, const Renderable* b) { return a->m_layer->drawsBefore(*b->m_layer); });
+    sortByLayer(out);
 }
 
 void WoGraphical::render(bool onlyUnparallaxed) {

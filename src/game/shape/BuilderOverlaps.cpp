@@ -1,8 +1,11 @@
 #include "shape/BuilderOverlaps.h"
 
+#include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
+#include "object/Env.h"
 #include "object/GameObject.h"
+#include "physics/CoBody.h"
 #include "shape/CoShapeSource.h"
 #include "shape/RingShapeVisitor.h"
 #include "shape/ShapeConvexPoly.h"
@@ -115,4 +118,31 @@ void computeBuilderOverlaps(const std::vector<GameObject*>& moved, BuilderOverla
             if (StrongPtr<ShapeMulti> region = zoneExcessRegion(*ringsK, kb, zb)) out.push_back({region, {k, zone}});
         }
     }
+}
+
+namespace {
+
+/// Whether the builder is editing the enemy's ship in env. The director keeps
+/// that flag; until the director exists no environment holds one, and the
+/// answer is no.
+bool isEnemyEditMode(Env*) { return false; }
+
+/// The live world: bodies answer the overlap query, the environment lists its zones.
+class EnvBuilderOverlapWorld : public BuilderOverlapWorld {
+public:
+    void overlappingObjects(GameObject* k, std::vector<GameObject*>& out) override {
+        if (CoBody* body = k->co<CoBody>()) body->overlappingObjects(out);
+    }
+    void buildZones(GameObject* k, std::vector<GameObject*>& out) override {
+        Env* env = k->getEnv();
+        if (!env || isEnemyEditMode(env)) return;
+        for (const auto& zone : env->objectsWithComponent(CoBuildZone::typeName())) out.push_back(zone.get());
+    }
+};
+
+}  // namespace
+
+void computeBuilderOverlaps(const std::vector<GameObject*>& moved, std::vector<BuilderOverlap>& out) {
+    EnvBuilderOverlapWorld world;
+    computeBuilderOverlaps(moved, world, out);
 }

@@ -45,6 +45,12 @@ protected:
 void computeBuilderOverlaps(const std::vector<GameObject*>& moved, BuilderOverlapWorld& world,
                             std::vector<BuilderOverlap>& out);
 
+/// The builder's overlap test in the moved pieces' environment: candidates
+/// from each area's body (`CoBody::overlappingObjects`), zones from the
+/// environment's list of "buildZone" objects. An area without a body is
+/// reported and finds no candidates.
+void computeBuilderOverlaps(const std::vector<GameObject*>& moved, std::vector<BuilderOverlap>& out);
+
 /// The region common to two areas: every ring of k clipping every ring of o,
 /// each result a convex piece (not rebuilt). May have no children.
 StrongPtr<ShapeMulti> overlapRegion(const OverlapRings& k, const OverlapRings& o);
