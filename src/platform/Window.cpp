@@ -128,13 +128,33 @@ void pumpEvents(WindowEventHandler& handler) {
                 int w = 0, h = 0;
                 windowClientSize(w, h);
                 handler.onClientResized(w, h);
+            } else if (e.window.event == SDL_WINDOWEVENT_ENTER || e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                handler.onPointerInClient(e.window.event == SDL_WINDOWEVENT_ENTER);
             }
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (e.key.repeat) break;
-            handler.onKey(translateKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+        case SDL_KEYUP: {
+            KeyMessage m;
+            if (keyMessageFromSdl(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0, m)) {
+                handler.onKeyMessage(m);
+            }
             break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            MouseMessage m;
+            if (mouseButtonMessage(e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y, m)) {
+                handler.onMouseMessage(m);
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            // One message per notch, as Windows sends them.
+            int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            for (int i = 0; i < notches; ++i) handler.onMouseMessage(mouseWheelMessage(true));
+            for (int i = 0; i > notches; --i) handler.onMouseMessage(mouseWheelMessage(false));
+            break;
+        }
         default:
             break;
         }

@@ -4,6 +4,8 @@
 /// and client-memory indices) and stays current on the main thread.
 /// Main thread only. Sizes are client-area pixels.
 
+#include "platform/KeyMap.h"
+
 #include <string>
 
 namespace platform {
@@ -16,9 +18,15 @@ public:
     virtual void onCloseRequested() = 0;
     /// The client area has a new size (may be 0 by 0 when minimised).
     virtual void onClientResized(int width, int height) = 0;
-    /// A key went down or up. `keyCode` is the engine's key numbering (see
-    /// KeyMap.h); auto-repeated presses are not reported.
-    virtual void onKey(int keyCode, bool pressed) = 0;
+    // Input; a handler that does not read input leaves these empty.
+    /// A key went down or up, as the Win32 key message it would be (see
+    /// KeyMap.h); auto-repeated presses come with the repeat bit set.
+    virtual void onKeyMessage(const KeyMessage&) {}
+    /// A mouse button went down or up, or the wheel moved one notch, as the
+    /// Win32 mouse message it would be.
+    virtual void onMouseMessage(const MouseMessage&) {}
+    /// The pointer entered (true) or left (false) the client area.
+    virtual void onPointerInClient(bool) {}
 };
 
 struct WindowDesc {

@@ -113,7 +113,6 @@ bool openGlWindow(int width, int height) {
         struct Ignore : platform::WindowEventHandler {
             void onCloseRequested() override {}
             void onClientResized(int, int) override {}
-            void onKey(int, bool) override {}
         } ignore;
         for (int i = 0; i < 200 && (w != width || h != height); ++i) {
             platform::pumpEvents(ignore);

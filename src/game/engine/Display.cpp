@@ -2,8 +2,9 @@
 
 #include "engine/Config.h"
 #include "engine/EngError.h"
-#include "engine/Input.h"
+#include "engine/Keyboard.h"
 #include "engine/Log.h"
+#include "engine/Mouse.h"
 #include "platform/Window.h"
 
 #include <string>
@@ -40,13 +41,9 @@ class DisplayEvents : public platform::WindowEventHandler {
 public:
     void onCloseRequested() override { g_quitRequested = true; }
     void onClientResized(int width, int height) override { setScreenSize(Vec2(float(width), float(height))); }
-    void onKey(int keyCode, bool pressed) override {
-        if (pressed) {
-            keyDown(keyCode);
-        } else {
-            keyUp(keyCode);
-        }
-    }
+    void onKeyMessage(const platform::KeyMessage& m) override { ::onKeyMessage(m.message, m.virtualKey, m.lParam); }
+    void onMouseMessage(const platform::MouseMessage& m) override { ::onMouseMessage(m.message, m.wParam, m.lParam); }
+    void onPointerInClient(bool inside) override { setCursorInClient(inside); }
 };
 
 }  // namespace
@@ -133,6 +130,7 @@ void applyDisplaySettings() {
 }
 
 void pumpMessages() {
+    if (g_cursorInClient) applyCursorObject();
     DisplayEvents events;
     platform::pumpEvents(events);
 }

@@ -1,23 +1,200 @@
 #include "engine/Input.h"
 
+#include "engine/EngError.h"
+#include "engine/InputButtonHandler.h"
+#include "engine/InputFocusGroup.h"
+#include "engine/Joypad.h"
+#include "engine/Log.h"
+#include "engine/Mouse.h"
+#include "flow/GameFrame.h"
+#include "object/Env.h"
+#include "object/GameObject.h"
+
+#include <cstdlib>
 #include <cstring>
+#include <map>
 
 unsigned char g_keyState[platform::kKeyCodeCount];
+uint32_t g_mouseButtons = 0;
 
 namespace {
+
+std::map<std::string, bool> g_buttonStates;
+InputEventQueue g_eventQueue;
+Vec2 g_mousePos(0, 0);
+
+// Test seam: with TARNWING_INPUT_TRACE set, every key and button change is
+// logged on channel "input" with the frame number and the level clock, so a
+// test driving the real window can see what the input did to the simulation.
+bool g_trace = false;
+int g_frame = 0;
+
 bool validKey(int keyCode) { return keyCode >= 0 && keyCode < platform::kKeyCodeCount; }
+bool validButton(int button) { return button >= 1 && button <= 32; }
+
+void trace(const char* what, int code, bool pressed) {
+    if (!g_trace) return;
+    float time = g_currentEnv ? g_currentEnv->m_time : 0.0f;
+    Vec2 pointer = cursorGamePos();
+    logLine("input", formatMessage("%s %d %s frame %d time %.4f pointer %.1f %.1f", what, code,
+                                   pressed ? "down" : "up", g_frame, double(time), double(pointer.x()),
+                                   double(pointer.y()))
+                         .c_str());
+}
+
+// Hands the action's press or release to the top focus group, which queues
+// its handlers' events; with no group nobody hears it.
+void report(const char* action, bool pressed) {
+    if (InputFocusGroup* top = topFocusGroup()) top->dispatch(action, pressed, g_eventQueue);
+}
+
+void reportKey(int keyCode, bool pressed) {
+    for (const ButtonBinding& row : buttonBindings()) {
+        if (row.key == keyCode) report(row.action, pressed);
+    }
+}
+
+void reportMouseButton(int button, bool pressed) {
+    for (const ButtonBinding& row : buttonBindings()) {
+        if (row.mouseButton == button) report(row.action, pressed);
+    }
+}
+
+void deliverEvents() {
+    // Taken out first: a callback may press or release something, and what it
+    // reports is delivered with the next frame's events.
+    InputEventQueue queue;
+    queue.swap(g_eventQueue);
+    for (const auto& event : queue) {
+        InputButtonHandler& handler = *event.first;
+        if (handler.isDead() || !handler.owner()->isActive()) continue;
+        handler.call(event.second);
+    }
+}
+
 }  // namespace
 
-void initInput() { std::memset(g_keyState, 0, sizeof g_keyState); }
+const std::vector<ButtonBinding>& buttonBindings() {
+    static const std::vector<ButtonBinding> table = {
+        {"buildLeft", 97, kNoMouseButton},               // A
+        {"buildRight", 100, kNoMouseButton},             // D
+        {"buildUp", 119, kNoMouseButton},                // W
+        {"buildDown", 115, kNoMouseButton},              // S
+        {"buildLeft", 276, kNoMouseButton},              // Left
+        {"buildRight", 275, kNoMouseButton},             // Right
+        {"buildUp", 273, kNoMouseButton},                // Up
+        {"buildDown", 274, kNoMouseButton},              // Down
+        {"buildSelect", 106, 1},                         // J
+        {"buildSelect", 13, kNoMouseButton},             // Return
+        {"buildCancel", 120, kNoMouseButton},            // X
+        {"buildAlt", 107, 3},                            // K
+        {"buildAutoRivet", 32, kNoMouseButton},          // Space
+        {"buildStartMenu", 27, kNoMouseButton},          // Escape
+        {"cutsceneSkip", 27, kNoMouseButton},            // Escape
+        {"buildStart", 109, kNoMouseButton},             // M
+        {"buildRivetMode", 116, kNoMouseButton},         // T
+        {"villageJump", 106, kNoMouseButton},            // J
+        {"fire", 106, 1},                                // J
+        {"mousePan", kNoKey, 2},
+        {"recall", 120, 3},                              // X
+        {"knock", 107, kNoMouseButton},                  // K
+        {"board", 108, 2},                               // L
+        {"cameraZoomIn", 112, 4},                        // P
+        {"cameraZoomOut", 108, 5},                       // L
+        {"levelSelectPrev", 112, 4},                     // P
+        {"levelSelectNext", 108, 5},                     // L
+        {"editorGrab", 103, kNoMouseButton},             // G
+        {"editorSelectToggleMod", 304, kNoMouseButton},  // left Shift
+        {"buildGrabModSelect", 304, kNoMouseButton},     // left Shift
+        {"buildModMultiGrab", 308, kNoMouseButton},      // left Alt
+        {"buildModDelete", 306, kNoMouseButton},         // left Ctrl
+        {"buildModMultiGrab", 307, kNoMouseButton},      // right Alt
+        {"buildModDelete", 305, kNoMouseButton},         // right Ctrl
+        {"buildNewPieceMenu", 32, kNoMouseButton},       // Space
+        {"buildCancel", 27, kNoMouseButton},             // Escape
+        {"cameraCycle", 9, kNoMouseButton},              // Tab
+        {"buildGrab", 49, kNoMouseButton},               // 1
+        {"restartLevel", 290, kNoMouseButton},           // F9
+        {"buildModEnemyEdit", 292, kNoMouseButton},      // F11
+        {"buildModClone", 303, kNoMouseButton},          // right Shift
+        {"editorUndo", 122, kNoMouseButton},             // Z
+        {"editorRedo", 121, kNoMouseButton},             // Y
+        {"cheatShop", 283, kNoMouseButton},              // F2
+        {"cheatSelectWinLevel", 306, kNoMouseButton},    // left Ctrl
+        {"cheatRealLevelSelect", 289, kNoMouseButton},   // F8
+        {"buildRotate", 279, 3},                         // End
+    };
+    return table;
+}
 
-void updateInput() {}
+void initInput() {
+    g_trace = std::getenv("TARNWING_INPUT_TRACE") != nullptr;
+    enumerateJoypads();
+    for (int i = 0; i < joypadCount(); ++i) logLine("input", formatMessage("joypad: %s", joypadName(i).c_str()).c_str());
+    std::memset(g_keyState, 0, sizeof g_keyState);
+    for (auto& state : g_buttonStates) state.second = false;
+}
+
+void updateInput() {
+    ++g_frame;
+    for (auto& state : g_buttonStates) state.second = false;
+    for (const ButtonBinding& row : buttonBindings()) {
+        if (row.key != kNoKey && g_keyState[row.key]) g_buttonStates[row.action] = true;
+    }
+    g_mousePos = cursorGamePos();
+    for (const ButtonBinding& row : buttonBindings()) {
+        if (row.mouseButton != kNoMouseButton && (g_mouseButtons & (1u << (row.mouseButton - 1)))) {
+            g_buttonStates[row.action] = true;
+        }
+    }
+    deliverEvents();
+}
 
 void keyDown(int keyCode) {
-    if (validKey(keyCode)) g_keyState[keyCode] = 1;
+    if (!validKey(keyCode)) return;
+    g_keyState[keyCode] = 1;
+    trace("key", keyCode, true);
+    reportKey(keyCode, true);
 }
 
 void keyUp(int keyCode) {
-    if (validKey(keyCode)) g_keyState[keyCode] = 0;
+    if (!validKey(keyCode)) return;
+    g_keyState[keyCode] = 0;
+    trace("key", keyCode, false);
+    reportKey(keyCode, false);
 }
 
+void mouseButtonDown(int button) {
+    if (!validButton(button)) return;
+    g_mouseButtons |= 1u << (button - 1);
+    trace("button", button, true);
+    reportMouseButton(button, true);
+}
+
+void mouseButtonUp(int button) {
+    if (!validButton(button)) return;
+    g_mouseButtons &= ~(1u << (button - 1));
+    trace("button", button, false);
+    reportMouseButton(button, false);
+}
+
+bool isButtonDown(const std::string& action) {
+    auto it = g_buttonStates.find(action);
+    return it != g_buttonStates.end() && it->second;
+}
+
+Vec2 mousePos() { return g_mousePos; }
+
 bool isKeyHeld(int keyCode) { return validKey(keyCode) && g_keyState[keyCode] != 0; }
+
+void resetInput() {
+    std::memset(g_keyState, 0, sizeof g_keyState);
+    g_mouseButtons = 0;
+    g_buttonStates.clear();
+    g_eventQueue.clear();
+    g_mousePos = Vec2(0, 0);
+    clearFocusGroups();
+    resetMouse();
+}
+
+size_t pendingInputEvents() { return g_eventQueue.size(); }

@@ -1,21 +1,75 @@
 #pragma once
-/// Keyboard state as the frame loop needs it: which keys are held, by engine
-/// key code (SDL 1.2 numbering, see platform/KeyMap.h). Window events report
-/// presses and releases; `updateInput` runs once per frame after the pump.
+/// Input actions: game code never asks for a key, it asks for named actions
+/// ("buildSelect", "cameraZoomIn") — whether one is held this frame
+/// (`isButtonDown`), and, through `InputButtonHandler`s in focus groups, to be
+/// told of each press and release. A fixed table binds actions to keys and
+/// mouse buttons; several rows may name one action, which is then held while
+/// any of its rows is.
+///
+/// Key codes are SDL 1.2 key symbols (0 to 322; 323 = no key), which
+/// `translateKey` (Keyboard.h) makes of the window's virtual keys. Mouse
+/// buttons are 1 left, 2 middle, 3 right, 4 wheel forward, 5 wheel back.
+///
+/// Presses and releases arrive while the window's messages are handled
+/// (`keyDown`, `mouseButtonDown`, ...); each is dispatched at once to the top
+/// focus group, which queues events for its handlers, and the queue is
+/// delivered at the end of the frame's `updateInput`. Held states are rebuilt
+/// by `updateInput` only, so they stay the same for the whole frame.
 /// Main thread only.
 
+#include "object/Matrix.h"
 #include "platform/KeyMap.h"
 
-/// Held state of every key code; 1 while held.
-extern unsigned char g_keyState[platform::kKeyCodeCount];
+#include <cstdint>
+#include <string>
+#include <vector>
 
-/// Forgets every held key.
+/// One row of the binding table.
+struct ButtonBinding {
+    const char* action;  ///< the action the row holds
+    int key;             ///< key code, or kNoKey
+    int mouseButton;     ///< mouse button 1 to 5, or kNoMouseButton
+};
+
+constexpr int kNoKey = platform::kKeyCodeCount;
+constexpr int kNoMouseButton = -1;
+
+/// The fixed binding table, in table order.
+const std::vector<ButtonBinding>& buttonBindings();
+
+/// Held state of every key code; 1 while down. Set by `keyDown`/`keyUp`.
+extern unsigned char g_keyState[platform::kKeyCodeCount];
+/// Bit (button - 1) is set while that mouse button is down.
+extern uint32_t g_mouseButtons;
+
+/// Start-up: names the joypads in the log and clears every key and action state.
 void initInput();
-/// Per-frame input update, after the window events of the frame.
+/// Once per frame after the window's messages (and once at start-up): rebuilds
+/// the held actions from the keys and mouse buttons, reads the pointer, then
+/// delivers the queued events in order and empties the queue.
 void updateInput();
-/// A key went down; codes outside the table are ignored.
+
+/// A key went down: stores it and reports a press of every action bound to it,
+/// in table order. Codes outside 0 to 322 are ignored.
 void keyDown(int keyCode);
-/// A key went up; codes outside the table are ignored.
+/// A key went up: the same with a release.
 void keyUp(int keyCode);
-/// Whether the key is held; false for codes outside the table.
+/// A mouse button (1 to 32) went down: sets its bit and reports a press of
+/// every action bound to it. Other numbers are ignored.
+void mouseButtonDown(int button);
+/// A mouse button went up: clears its bit and reports a release.
+void mouseButtonUp(int button);
+
+/// Whether the action is held this frame; false for a name in no row.
+bool isButtonDown(const std::string& action);
+/// The pointer in game units, as read by this frame's `updateInput`.
+Vec2 mousePos();
+/// Whether the key is down right now; false for codes outside the table.
 bool isKeyHeld(int keyCode);
+
+/// Forgets every key, button, held action, queued event, focus group, global
+/// handler and cursor object: a clean input state for tests.
+void resetInput();
+
+/// Events waiting for delivery, in order (for tests).
+size_t pendingInputEvents();

@@ -40,6 +40,9 @@
 // Classes of the renderer.
 #include "render/CoRenderLayer.h"
 
+// Classes of the user interface.
+#include "ui/CoFocusGroup.h"
+
 // Classes of the weapons.
 #include "weapons/CoGunManager.h"
 
@@ -68,7 +71,7 @@ void registerAllComponents() {
     registerDef(CoPlacement::MyDef::instance());
     registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
-    // registerDef(CoFocusGroup::MyDef::instance());
+    registerDef(CoFocusGroup::MyDef::instance());
     // registerDef(CoOptionsMenu::MyDef::instance());
     // registerDef(CoShipReticle::MyDef::instance());
     // registerDef(CoSplashScreen::MyDef::instance());

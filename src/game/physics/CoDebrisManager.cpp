@@ -26,7 +26,8 @@ void CoDebrisManager::addDebris(GameObject* object)
     while (m_debris.size() > limit()) {
         GameObject* oldest = m_debris.front().get();
         // A dead object's body is gone; only the entry is dropped.
-        if (!oldest->isDead()) static_cast<CoBody*>(oldest->findComponent(CoBody::typeName()))->setCollideWith(0);
+        auto* body = static_cast<CoBody*>(oldest->findComponent(CoBody::typeName()));
+        if (!oldest->isDead() && body) body->setCollideWith(0);
         m_debris.pop_front();
     }
     m_debris.push_back(StrongPtr<GameObject>(object));

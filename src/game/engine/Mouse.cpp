@@ -1,0 +1,135 @@
+#include "engine/Mouse.h"
+
+#include "engine/Display.h"
+#include "engine/EngError.h"
+#include "engine/Input.h"
+#include "object/Component.h"
+#include "object/ComponentDef.h"
+#include "object/GameObject.h"
+#include "object/PropertyDef.h"
+#include "platform/KeyMap.h"
+#include "platform/Pointer.h"
+
+#include <vector>
+
+using namespace platform;
+
+int g_mouseCaptureCount = 0;
+bool g_cursorInClient = false;
+
+namespace {
+
+int g_cursorCounter = 0;
+
+std::vector<StrongPtr<GameObject>>& cursorStack() {
+    // Never freed: it holds game objects, which must not be destroyed during
+    // the program's static teardown.
+    static auto* s = new std::vector<StrongPtr<GameObject>>();
+    return *s;
+}
+
+void buttonDown(int button) {
+    if (g_mouseCaptureCount++ <= 0) setMouseCapture(true);
+    mouseButtonDown(button);
+}
+
+void buttonUp(int button) {
+    if (--g_mouseCaptureCount <= 0) setMouseCapture(false);
+    mouseButtonUp(button);
+}
+
+// Sets the "colorScale" property of the object's sprite renderer through its
+// property table, so this needs nothing of the renderer's class.
+void hideSpriteRender(GameObject& object) {
+    Component* render = object.findComponent("spriteRender");
+    if (!render) return;
+    ComponentDef* def = render->getDef();
+    auto it = def->m_properties.find("colorScale");
+    std::unique_ptr<PropertySlot> slot = it != def->m_properties.end() ? it->second->makeSlot() : nullptr;
+    auto* colour = dynamic_cast<PropertySlotT<Vec4>*>(slot.get());
+    if (!colour) {
+        engError("spriteRender has no colour property \"colorScale\" to hide the cursor object's sprite with");
+        return;
+    }
+    colour->m_value = Vec4(0, 0, 0, 0);
+    colour->m_set = true;
+    it->second->applySlot(*colour, *render);
+}
+
+}  // namespace
+
+bool onMouseMessage(unsigned message, uint32_t wParam, uint32_t) {
+    switch (message) {
+    case WM_LBUTTONDOWN: buttonDown(1); return true;
+    case WM_LBUTTONUP: buttonUp(1); return true;
+    case WM_MBUTTONDOWN: buttonDown(2); return true;
+    case WM_MBUTTONUP: buttonUp(2); return true;
+    case WM_RBUTTONDOWN: buttonDown(3); return true;
+    case WM_RBUTTONUP: buttonUp(3); return true;
+    case WM_MOUSEWHEEL: {
+        int button = int16_t(wParam >> 16) > 0 ? 4 : 5;
+        buttonDown(button);
+        buttonUp(button);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+Vec2 windowToGame(const Vec2& pixel) {
+    // A minimised window has no viewport yet; there is no game point to give.
+    if (!(g_viewportSize.x() > 0 && g_viewportSize.y() > 0)) return Vec2(0, 0);
+    return Vec2(float(g_gameSize.x()) * (pixel.x() - g_viewportPos.x()) / g_viewportSize.x(),
+                float(g_gameSize.y()) * (pixel.y() - g_viewportPos.y()) / g_viewportSize.y());
+}
+
+Vec2 gameToWindow(const Vec2& game) {
+    return Vec2(game.x() / float(g_gameSize.x()) * g_viewportSize.x() + g_viewportPos.x(),
+                game.y() / float(g_gameSize.y()) * g_viewportSize.y() + g_viewportPos.y());
+}
+
+Vec2 cursorGamePos() {
+    int x = 0, y = 0;
+    if (!pointerClientPos(x, y)) return Vec2(0, 0);
+    return windowToGame(Vec2(float(x), float(y)));
+}
+
+void showCursor(bool show) {
+    g_cursorCounter += show ? 1 : -1;
+    setSystemCursorVisible(g_cursorCounter >= 0);
+}
+
+void pushCursorObject(GameObject* object) {
+    if (!object) return;
+    hideSpriteRender(*object);
+    cursorStack().push_back(StrongPtr<GameObject>(object));
+}
+
+GameObject* cursorObject() {
+    std::vector<StrongPtr<GameObject>>& stack = cursorStack();
+    std::vector<StrongPtr<GameObject>> live;
+    for (const StrongPtr<GameObject>& o : stack) {
+        if (!o->isDead()) live.push_back(o);
+    }
+    stack.swap(live);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if ((*it)->isActive()) return it->get();
+    }
+    return nullptr;
+}
+
+bool applyCursorObject() {
+    GameObject* object = cursorObject();
+    if (!object) return false;
+    object->co("spriteSource");
+    return true;
+}
+
+void setCursorInClient(bool inside) { g_cursorInClient = inside; }
+
+void resetMouse() {
+    if (g_mouseCaptureCount > 0) setMouseCapture(false);
+    g_mouseCaptureCount = 0;
+    g_cursorInClient = false;
+    cursorStack().clear();
+}

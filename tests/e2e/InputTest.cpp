@@ -1,0 +1,148 @@
+// Drives the running game with real key presses and mouse clicks through the
+// X server (xdotool) and checks in the game's input trace what they did: F12
+// stops the level clock, back-quote runs five steps a frame, mouse buttons and
+// the wheel arrive as buttons at the right game point.
+
+#include "GameHarness.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+// One line of the game's input trace.
+struct TraceLine {
+    std::string what;  // "key" or "button"
+    int code = 0;
+    bool down = false;
+    int frame = 0;
+    double time = 0;
+    double pointerX = 0, pointerY = 0;
+};
+
+std::vector<TraceLine> inputTrace(const std::string& log) {
+    std::vector<TraceLine> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        char what[16], state[8];
+        TraceLine t;
+        if (std::sscanf(line.c_str(), "[input] %15s %d %7s frame %d time %lf pointer %lf %lf", what, &t.code, state,
+                        &t.frame, &t.time, &t.pointerX, &t.pointerY) == 7) {
+            t.what = what;
+            t.down = std::string(state) == "down";
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+// The first trace line of that key or button going down or up.
+const TraceLine* findTrace(const std::vector<TraceLine>& trace, const std::string& what, int code, bool down) {
+    for (const TraceLine& t : trace) {
+        if (t.what == what && t.code == code && t.down == down) return &t;
+    }
+    return nullptr;
+}
+
+class InputEndToEnd : public GameWindowTest {
+protected:
+    void SetUp() override {
+        GameWindowTest::SetUp();
+        // Inherited by the game: log every key and button change.
+        setenv("TARNWING_INPUT_TRACE", "1", 1);
+    }
+    void TearDown() override {
+        unsetenv("TARNWING_INPUT_TRACE");
+        GameWindowTest::TearDown();
+    }
+
+    static bool xdotool(const std::string& args) { return std::system(("xdotool " + args).c_str()) == 0; }
+    static void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    // Waits until the trace holds that line.
+    bool waitForTrace(GameProcess& game, const std::string& what, int code, bool down) {
+        auto end = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < end) {
+            if (findTrace(inputTrace(game.log()), what, code, down)) return true;
+            pause(50);
+        }
+        return false;
+    }
+
+    // Holds the key for a while and returns its down and up trace lines.
+    bool holdKey(GameProcess& game, const char* keyName, int code, TraceLine& down, TraceLine& up) {
+        if (!xdotool(std::string("keydown ") + keyName)) return false;
+        pause(700);
+        if (!xdotool(std::string("keyup ") + keyName)) return false;
+        if (!waitForTrace(game, "key", code, false)) return false;
+        std::vector<TraceLine> trace = inputTrace(game.log());
+        const TraceLine* d = findTrace(trace, "key", code, true);
+        const TraceLine* u = findTrace(trace, "key", code, false);
+        if (!d || !u) return false;
+        down = *d;
+        up = *u;
+        return true;
+    }
+};
+
+TEST_F(InputEndToEnd, KeysAndMouseReachTheGame) {
+    GameProcess game(m_dataHome);
+    Window w = startGame(game, "");
+    ASSERT_NE(w, 0u) << game.log();
+    ASSERT_EQ(clientSize(w), std::make_pair(1280, 720));
+    int rgb[3];
+    ASSERT_TRUE(waitForGrey(w, 640, 360, rgb, 10)) << "the frame loop does not run";
+
+    // Keys go to the window under the pointer.
+    ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 640 360"));
+    pause(200);
+
+    // F12 held: frames go by, the level clock stands still.
+    TraceLine down, up;
+    ASSERT_TRUE(holdKey(game, "F12", 293, down, up)) << game.log();
+    EXPECT_GT(up.frame - down.frame, 5) << "held over several frames";
+    EXPECT_DOUBLE_EQ(up.time, down.time) << "the clock moved while F12 was held";
+    EXPECT_NEAR(down.pointerX, 960, 1.0) << "the pointer is at the window's centre";
+    EXPECT_NEAR(down.pointerY, 540, 1.0);
+
+    // Back-quote held: five steps of 1/60 s a frame.
+    ASSERT_TRUE(holdKey(game, "grave", 96, down, up)) << game.log();
+    int frames = up.frame - down.frame;
+    EXPECT_GT(frames, 5);
+    EXPECT_NEAR(up.time - down.time, frames * 5.0 / 60.0, 2e-3) << frames << " frames";
+
+    // A mouse button held: one step a frame, at the game point under the pointer.
+    ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 320 180"));
+    pause(200);
+    ASSERT_TRUE(xdotool("mousedown 1"));
+    pause(500);
+    ASSERT_TRUE(xdotool("mouseup 1"));
+    ASSERT_TRUE(waitForTrace(game, "button", 1, false)) << game.log();
+    std::vector<TraceLine> trace = inputTrace(game.log());
+    const TraceLine* press = findTrace(trace, "button", 1, true);
+    const TraceLine* release = findTrace(trace, "button", 1, false);
+    ASSERT_TRUE(press && release);
+    frames = release->frame - press->frame;
+    EXPECT_GT(frames, 2);
+    EXPECT_NEAR(release->time - press->time, frames / 60.0, 2e-3);
+    EXPECT_NEAR(press->pointerX, 480, 1.0);  // a 1280 by 720 window shows the game area at 2/3 scale
+    EXPECT_NEAR(press->pointerY, 270, 1.0);
+
+    // A wheel notch forward is a click of button 4 within one frame.
+    ASSERT_TRUE(xdotool("click 4"));
+    ASSERT_TRUE(waitForTrace(game, "button", 4, false)) << game.log();
+    trace = inputTrace(game.log());
+    press = findTrace(trace, "button", 4, true);
+    release = findTrace(trace, "button", 4, false);
+    ASSERT_TRUE(press && release);
+    EXPECT_EQ(press->frame, release->frame);
+
+    closeAndExpectCleanExit(game, w);
+}
+
+}  // namespace

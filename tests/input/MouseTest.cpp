@@ -1,0 +1,174 @@
+#include "InputTestSupport.h"
+
+#include "engine/Display.h"
+#include "engine/LogCapture.h"
+#include "engine/Mouse.h"
+#include "object/ComponentFamily.h"
+#include "platform/KeyMap.h"
+
+namespace {
+
+using namespace platform;
+
+// Puts the letterbox of a client area of that size in place, as a resize does.
+void useClientSize(float w, float h) {
+    Letterbox box = computeLetterbox(w, h);
+    g_windowSize = Vec2(w, h);
+    g_viewportPos = box.pos;
+    g_viewportSize = box.size;
+}
+
+void expectNear(const Vec2& a, const Vec2& b) {
+    EXPECT_NEAR(a.x(), b.x(), 1e-3f);
+    EXPECT_NEAR(a.y(), b.y(), 1e-3f);
+}
+
+class PointerConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pos = g_viewportPos;
+        m_size = g_viewportSize;
+        m_window = g_windowSize;
+    }
+    void TearDown() override {
+        g_viewportPos = m_pos;
+        g_viewportSize = m_size;
+        g_windowSize = m_window;
+    }
+    Vec2 m_pos, m_size, m_window;
+};
+
+TEST_F(PointerConversion, ViewportCornersAreTheGameAreaCorners) {
+    struct Case {
+        float w, h;
+        Vec2 topLeft, bottomRight;  // client pixels of the game area's corners
+    } cases[] = {
+        {2560, 1080, Vec2(320, 0), Vec2(2240, 1080)},   // wide: bars left and right
+        {1920, 1200, Vec2(0, 60), Vec2(1920, 1140)},    // tall: bars above and below
+        {1280, 720, Vec2(0, 0), Vec2(1280, 720)},       // exactly 16:9
+        {1000, 600, Vec2(0, 18), Vec2(1000, 580.5f)},   // odd bar: the offset is truncated
+        {640, 480, Vec2(0, 60), Vec2(640, 420)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        useClientSize(c.w, c.h);
+        expectNear(windowToGame(c.topLeft), Vec2(0, 0));
+        expectNear(windowToGame(c.bottomRight), Vec2(1920, 1080));
+        expectNear(gameToWindow(Vec2(0, 0)), c.topLeft);
+        expectNear(gameToWindow(Vec2(1920, 1080)), c.bottomRight);
+        // The two are inverse everywhere, bars included.
+        for (Vec2 p : {Vec2(960, 540), Vec2(-100, 50), Vec2(2000, 1200)}) expectNear(windowToGame(gameToWindow(p)), p);
+    }
+}
+
+TEST_F(PointerConversion, NoViewportGivesTheOrigin) {
+    g_viewportSize = Vec2(0, 0);
+    expectNear(windowToGame(Vec2(10, 10)), Vec2(0, 0));
+}
+
+using MouseMessages = InputTest;
+
+TEST_F(MouseMessages, ButtonMessagesBecomeButtonsOneToThree) {
+    struct Case {
+        unsigned down, up;
+        int button;
+    } cases[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, 1}, {WM_MBUTTONDOWN, WM_MBUTTONUP, 2},
+                 {WM_RBUTTONDOWN, WM_RBUTTONUP, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        EXPECT_TRUE(onMouseMessage(c.down, 0, 0));
+        EXPECT_EQ(g_mouseButtons, 1u << (c.button - 1));
+        EXPECT_TRUE(onMouseMessage(c.up, 0, 0));
+        EXPECT_EQ(g_mouseButtons, 0u);
+    }
+    for (unsigned other : {WM_MOUSEMOVE, WM_LBUTTONDBLCLK, WM_XBUTTONDOWN, WM_MOUSEHWHEEL, WM_KEYDOWN}) {
+        EXPECT_FALSE(onMouseMessage(other, 0, 0)) << other;
+    }
+}
+
+TEST_F(MouseMessages, AWheelNotchClicksButtonFourOrFive) {
+    StrongPtr<GameObject> owner = makeObject();
+    InputFocusGroup* group = new InputFocusGroup(owner.get());
+    listen("in", "cameraZoomIn", group, owner.get());
+    listen("out", "cameraZoomOut", group, owner.get());
+
+    MouseMessage forward = mouseWheelMessage(true), back = mouseWheelMessage(false);
+    EXPECT_TRUE(onMouseMessage(forward.message, forward.wParam, forward.lParam));
+    EXPECT_TRUE(onMouseMessage(back.message, back.wParam, back.lParam));
+    updateInput();
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"in:press", "in:release", "out:press", "out:release"}));
+    EXPECT_EQ(g_mouseCaptureCount, 0);
+}
+
+TEST_F(MouseMessages, TheCaptureLastsWhileAnyButtonIsDown) {
+    onMouseMessage(WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(g_mouseCaptureCount, 1);
+    onMouseMessage(WM_RBUTTONDOWN, 0, 0);
+    EXPECT_EQ(g_mouseCaptureCount, 2);
+    onMouseMessage(WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(g_mouseCaptureCount, 1);
+    onMouseMessage(WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(g_mouseCaptureCount, 0);
+}
+
+// Stands in for the sprite renderer: only its colour property matters here.
+class CoColourProbe : public ComponentT<CoColourProbe> {
+public:
+    static constexpr const char* className = "CoColourProbe";
+    struct MyDef : ComponentDefT<CoColourProbe> {
+        MyDef() { property("colorScale", &CoColourProbe::m_colorScale); }
+    };
+    Vec4 m_colorScale = Vec4(1, 1, 1, 1);
+};
+
+class CoPlainProbe : public ComponentT<CoPlainProbe> {
+public:
+    static constexpr const char* className = "CoPlainProbe";
+    struct MyDef : ComponentDefT<CoPlainProbe> {
+        MyDef() {}
+    };
+};
+
+using CursorObjects = InputTest;
+
+TEST_F(CursorObjects, TheLastLiveActiveObjectIsTheCursor) {
+    EXPECT_EQ(cursorObject(), nullptr);
+    EXPECT_FALSE(applyCursorObject());
+
+    StrongPtr<GameObject> arrow = makeObject(), hand = makeObject(), crosshair = makeObject();
+    for (GameObject* o : {arrow.get(), hand.get(), crosshair.get()}) {
+        StrongPtr<Component> source = CoPlainProbe::MyDef::instance()->createComponent();
+        o->setComponent("spriteSource", source.get());
+    }
+    pushCursorObject(arrow.get());
+    pushCursorObject(hand.get());
+    pushCursorObject(crosshair.get());
+    EXPECT_EQ(cursorObject(), crosshair.get());
+    crosshair->setActive(false);
+    EXPECT_EQ(cursorObject(), hand.get());
+    hand->kill();
+    EXPECT_EQ(cursorObject(), arrow.get());
+    crosshair->setActive(true);
+    EXPECT_EQ(cursorObject(), crosshair.get());
+    EXPECT_TRUE(applyCursorObject());
+}
+
+TEST_F(CursorObjects, PushingHidesTheSpriteRender) {
+    StrongPtr<GameObject> cursor = makeObject();
+    StrongPtr<Component> render = CoColourProbe::MyDef::instance()->createComponent();
+    cursor->setComponent("spriteRender", render.get());
+    pushCursorObject(cursor.get());
+    EXPECT_EQ(static_cast<CoColourProbe*>(render.get())->m_colorScale, Vec4(0, 0, 0, 0));
+}
+
+TEST_F(CursorObjects, ACursorWithoutSpriteSourceIsReported) {
+    LogCapture log;
+    StrongPtr<GameObject> cursor = makeObject();
+    pushCursorObject(cursor.get());
+    EXPECT_TRUE(applyCursorObject());
+    std::vector<std::string> errors = log.lines("engError");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Requested missing component spriteSource"), std::string::npos) << errors[0];
+}
+
+}  // namespace
