@@ -38,3 +38,9 @@ target_include_directories(box2d_patched PRIVATE ${TARNWING_BOX2D_DIR}/src)
 set_target_properties(box2d_patched PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # Rebuild when the patches change: the tree's name changes with them.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARNWING_BOX2D_PATCHES})
+# Box2D 2.4.1 reads a joint's type after running its destructor (b2Joint::Destroy),
+# which the sanitizer's vptr check rejects; the read is of plain memory the
+# block allocator still owns, so only that check is left out for Box2D.
+if(TARNWING_SANITIZE)
+  target_compile_options(box2d_patched PRIVATE -fno-sanitize=vptr)
+endif()

@@ -19,13 +19,19 @@
 #include "physics/CoBalloon.h"
 #include "physics/CoBody.h"
 #include "physics/CoDebrisManager.h"
+#include "physics/CoDistanceJoint.h"
 #include "physics/CoFilterGroupFamily.h"
 #include "physics/CoForceApplier.h"
+#include "physics/CoPrismaticJoint.h"
 #include "physics/CoRaycastCollider.h"
+#include "physics/CoRevoluteJoint.h"
+#include "physics/CoRevoluteSpring.h"
 #include "physics/CoSplineFollower.h"
+#include "physics/CoSpring.h"
 #include "physics/CoSurfaceWalker.h"
 #include "physics/CoTargetChaser.h"
 #include "physics/CoTurnToVelocity.h"
+#include "physics/CoWeldJoint.h"
 #include "physics/CoWoPhysicalSettings.h"
 
 // Classes of the shape layer.
@@ -100,16 +106,16 @@ void registerAllComponents() {
     registerDef(CoBalloon::MyDef::instance());
     registerDef(CoBody::MyDef::instance());
     registerDef(CoDebrisManager::MyDef::instance());
-    // registerDef(CoDistanceJoint::MyDef::instance());
+    registerDef(CoDistanceJoint::MyDef::instance());
     registerDef(CoFilterGroupFamily::MyDef::instance());
     registerDef(CoForceApplier::MyDef::instance());
-    // registerDef(CoPrismaticJoint::MyDef::instance());
+    registerDef(CoPrismaticJoint::MyDef::instance());
     registerDef(CoRaycastCollider::MyDef::instance());
-    // registerDef(CoRevoluteJoint::MyDef::instance());
-    // registerDef(CoRevoluteSpring::MyDef::instance());
-    // registerDef(CoSpring::MyDef::instance());
+    registerDef(CoRevoluteJoint::MyDef::instance());
+    registerDef(CoRevoluteSpring::MyDef::instance());
+    registerDef(CoSpring::MyDef::instance());
     registerDef(CoSurfaceWalker::MyDef::instance());
-    // registerDef(CoWeldJoint::MyDef::instance());
+    registerDef(CoWeldJoint::MyDef::instance());
     // registerDef(CoBuilderSaveable::MyDef::instance());
     // registerDef(CoCrewMan::MyDef::instance());
     // registerDef(CoCrewManager::MyDef::instance());

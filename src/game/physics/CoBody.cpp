@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 CoBody::MyDef::MyDef()
 {
@@ -110,9 +111,12 @@ bool CoBody::createBody()
     bd.angularDamping = m_angularDamping;
     bd.allowSleep = true;
     bd.awake = true;
-    bd.userData.pointer = reinterpret_cast<uintptr_t>(this);
     b2World* world = env->getPhysical()->getWorld();
     m_body = world->CreateBody(&bd);
+    // A body of its own: its member list holds only this component.
+    StrongPtr<BodyMembers> members(new BodyMembers);
+    members->attachTo(m_body);
+    members->add(m_membership);
 
     if (shape) {
         int made = createFixtures();
@@ -123,6 +127,7 @@ bool CoBody::createBody()
             engError("body's shape gives no fixture (no area, or clockwise): no body made");
             world->DestroyBody(m_body);
             m_body = nullptr;
+            BodyMembers::remove(m_membership);
             return false;
         }
     }
@@ -182,13 +187,24 @@ void CoBody::processPending()
 {
     if (!m_rebuildPending || !getOwner() || getOwner()->isDead()) return;
     m_rebuildPending = false;
-    if (m_body) rebuildFixtures();
+    // The last member rebuilds, once per body.
+    if (!m_body || m_membership.m_members->last() != this) return;
+    rebuildFixtures();
+    std::vector<JointLink*> lost;
+    for (BodyMembership& member : m_membership.m_members->list()) {
+        for (JointLinkHook& hook : member.m_jointLinks)
+            if (!hook.m_link->m_joint) lost.push_back(hook.m_link);
+    }
+    // A rebuild may fail to make its joint (both ends on one body now); it
+    // then stays without one until the next move.
+    for (JointLink* link : lost)
+        if (!link->m_joint && link->m_rebuild) link->m_rebuild();
 }
 
 void CoBody::rebuildFixtures()
 {
     while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
-    createFixtures();
+    for (BodyMembership& member : m_membership.m_members->list()) member.m_self->createFixtures();
 }
 
 void CoBody::update(float)
@@ -226,11 +242,8 @@ void CoBody::onKill()
     // A dead body never scans again, so its callbacks would never be dropped
     // and the objects they keep alive never freed.
     m_collisions.clear();
-    if (!m_body) return;
-    Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
-    // After the environment's teardown the world, and the body with it, are gone.
-    if (env && env->getPhysical()->getWorld()) env->getPhysical()->getWorld()->DestroyBody(m_body);
-    m_body = nullptr;
+    // The joints attached to this body die with it; a shared body stays with its other members.
+    detach(false);
 }
 
 float CoBody::getMass() const { return m_body ? m_body->GetMass() : m_mass; }
@@ -401,4 +414,52 @@ void CoBody::overlappingObjects(std::vector<GameObject*>& out) const
         CoBody* body = other->co<CoBody>();
         if (body && body->m_body && fixturesOverlap(m_body, self, body->m_body, other)) out.push_back(other);
     }
+}
+
+// --- Shared bodies ------------------------------------------------------------
+
+void CoBody::attachToBody(b2Body* target)
+{
+    if (!target || target == m_body) return;
+    // The object keeps its world transform on the new body.
+    m_local = Mat3::multiply(bodyToMatrix(target->GetTransform()).inverse(), m_placement->getTransform());
+    m_inverseLocal = m_local.inverse();
+    detach(true);
+    BodyMembers::of(target)->add(m_membership);
+    m_body = target;
+    // Now the target's last member: it rebuilds the target at the next step.
+    requestRebuild();
+}
+
+void CoBody::detach(bool collect)
+{
+    if (!m_body) return;
+    b2Body* body = m_body;
+    StrongPtr<BodyMembers> members = m_membership.m_members;
+    BodyMembers::remove(m_membership);
+    m_body = nullptr;
+
+    // After the environment's teardown the world, and the body and joints with it, are gone.
+    Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
+    b2World* world = env ? env->getPhysical()->getWorld() : nullptr;
+
+    // Killing a joint's object runs its teardown, which unlinks hooks from this
+    // list: walk a copy.
+    std::vector<JointLink*> links;
+    for (JointLinkHook& hook : jointLinks()) links.push_back(hook.m_link);
+    for (JointLink* link : links) {
+        if (link->m_joint) {
+            if (collect && link->m_beforeDestroy) link->m_beforeDestroy();
+            if (world) world->DestroyJoint(link->m_joint);
+            link->m_joint = nullptr;
+        }
+        if (!collect && link->m_owner) link->m_owner->kill();  // a freed owner reads as null
+    }
+
+    if (!world) return;
+    if (members->empty()) {
+        world->DestroyBody(body);
+        return;
+    }
+    members->last()->requestRebuild();
 }

@@ -20,6 +20,7 @@
 #include "object/ComponentFamily.h"
 #include "object/Matrix.h"
 #include "physics/BitCollection.h"
+#include "physics/BodyMembers.h"
 #include "physics/CollisionCallback.h"
 
 #include <vector>
@@ -69,23 +70,33 @@ public:
     void setFilterGroup(int group);
     /// Mask bits of every fixture once the object has started.
     void setCollideWith(unsigned bits);
-    /// Has the fixtures rebuilt at the start of the next world step (once,
-    /// however often it is asked before then).
-    void requestRebuild();
-    /// Called by the world at the start of a step for a requested rebuild: makes
-    /// the fixtures afresh from the shape source. A dead object keeps its request.
-    void processPending();
-    /// Destroys the fixtures and makes them again from the shape source, with
-    /// the current friction, restitution, filter and sensor flag; position,
-    /// type and velocities stay.
-    void rebuildFixtures();
-
     /// The distinct other objects touching one of this object's fixtures, by address.
     std::vector<GameObject*> touchingObjects() const;
     /// Appends, by address, the other objects in a non-zero first filter group
     /// whose fixtures overlap this object's exactly (not only their boxes).
     /// `out` is not cleared. Used by the builder's overlap test.
     void overlappingObjects(std::vector<GameObject*>& out) const;
+
+    // --- Shared bodies: welds merge pieces onto one Box2D body ("physics/BodyMembers.h").
+    /// Moves this body onto `target`, keeping the object's world transform. The
+    /// fixtures move at the next world step, when both bodies are rebuilt.
+    void attachToBody(b2Body* target);
+    /// Leaves the current body (destroyed when it has no member left). collect
+    /// is true for a move: the relinkable joints are destroyed and rebuilt at
+    /// the next world step. False for a kill: they die with their objects.
+    void detach(bool collect);
+    /// Has the body rebuilt at the start of the next world step (once, however
+    /// often it is asked before then).
+    void requestRebuild();
+    /// Called by the world at the start of a step for a requested rebuild: the
+    /// body's last member remakes all members' fixtures and the lost joints. A
+    /// dead object keeps its request.
+    void processPending();
+    /// Destroys the fixtures of the whole Box2D body and makes every member's
+    /// again; position, type and velocities stay.
+    void rebuildFixtures();
+    JointLinkList& jointLinks() { return m_membership.m_jointLinks; }
+    MergeLinkList& mergeLinks() { return m_membership.m_mergeLinks; }
 
     // Properties, in the order of the definition's table.
     float m_mass = 0.0f;            ///< applied by setMass only, never at start
@@ -113,7 +124,8 @@ private:
     void applyCollideWith(const CollisionBits::TemplValue& v) { setCollideWith(v.apply(m_collideWith)); }
     bool isRunning() const;
     bool createBody();
-    /// Fixtures from the shape source's shape; how many were made.
+    /// This member's fixtures from its shape source's shape, on the (possibly
+    /// shared) body; how many were made.
     int createFixtures();
     bool onPlacementChanged(const Mat3& transform);
 
@@ -122,6 +134,7 @@ private:
     Mat3 m_inverseLocal = Mat3::identity();
     bool m_syncing = false;                  ///< set while the body writes the placement
     bool m_rebuildPending = false;           ///< in the world's pending-body list
+    BodyMembership m_membership{this};       ///< member, joint-link and merge-link lists
     CollisionCallbackList m_collisions;
 };
 using CoTemplCoBody = CoTemplT<CoBody>;

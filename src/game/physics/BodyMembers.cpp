@@ -1,0 +1,83 @@
+#include "physics/BodyMembers.h"
+
+#include "object/CoPlacement.h"
+#include "physics/CoBody.h"
+#include "physics/PhysicsUnits.h"
+
+#include <box2d/box2d.h>
+
+#include <vector>
+
+BodyMembers* BodyMembers::of(b2Body* body)
+{
+    return reinterpret_cast<BodyMembers*>(body->GetUserData().pointer);
+}
+
+void BodyMembers::attachTo(b2Body* body)
+{
+    body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+}
+
+void BodyMembers::add(BodyMembership& member)
+{
+    remove(member);
+    m_list.push_back(member);
+    member.m_members = this;
+}
+
+void BodyMembers::remove(BodyMembership& member)
+{
+    if (member.is_linked()) member.unlink();
+    member.m_members = nullptr;
+}
+
+void floodMergeLinks(CoBody* from, std::unordered_set<CoBody*>& visited)
+{
+    // A ship is a few hundred pieces at most, but a stack keeps deep chains off the call stack.
+    std::vector<CoBody*> open{from};
+    visited.insert(from);
+    while (!open.empty()) {
+        CoBody* c = open.back();
+        open.pop_back();
+        for (MergeLink& link : c->mergeLinks()) {
+            if (visited.insert(link.m_other).second) open.push_back(link.m_other);
+        }
+    }
+}
+
+b2Body* splitMergedBodies(b2World& world, b2Body* body)
+{
+    StrongPtr<BodyMembers> members(BodyMembers::of(body));
+    if (!members || members->empty()) return nullptr;
+    std::unordered_set<CoBody*> visited;
+    floodMergeLinks(members->first(), visited);
+
+    b2Body* result = nullptr;
+    StrongPtr<BodyMembers> resultMembers;
+    for (auto it = members->list().begin(); it != members->list().end();) {
+        CoBody* member = it->m_self;
+        ++it;  // attaching takes the member off this list
+        if (visited.count(member)) continue;
+        if (!result) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.allowSleep = true;
+            def.awake = true;
+            result = world.CreateBody(&def);
+            resultMembers = new BodyMembers;
+            resultMembers->attachTo(result);
+            Mat3 t = member->m_placement->getTransform();
+            t.setMirrored(false);
+            const b2Transform xf = matrixToBody(t);
+            result->SetTransform(xf.p, xf.q.GetAngle());
+            // The broken-off group keeps moving as it moved while welded on: the
+            // old body's motion at the new origin. Box2D carries that to the new
+            // centre of mass when the fixtures arrive at the next step, so the
+            // parts' momenta sum to the whole's.
+            result->SetLinearVelocity(body->GetLinearVelocityFromWorldPoint(xf.p));
+            result->SetAngularVelocity(body->GetAngularVelocity());
+        }
+        member->attachToBody(result);
+    }
+    return result;
+}

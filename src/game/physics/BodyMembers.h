@@ -1,0 +1,67 @@
+#pragma once
+/// Welded pieces share one Box2D body. `BodyMembers` is the list of the
+/// `CoBody` components on one Box2D body, in the order they joined; the body's
+/// user data points to it and every member holds a reference, so the list
+/// lives as long as any member does, also after the world is gone. The last
+/// member rebuilds the body's fixtures and joints at the start of a world step;
+/// the first member's group keeps the body when it is split.
+///
+/// `BodyMembership` is the part of a `CoBody` that this model needs: its entry
+/// in the member list and its joint-link and merge-link lists ("physics/JointLink.h").
+///
+/// A split follows merge links from `CoBody` to `CoBody`, whichever Box2D body
+/// they are on, and moves every group it does not reach to a new body that
+/// moves as the old one did at that point. Main thread only.
+
+#include "object/RefCounted.h"
+#include "physics/JointLink.h"
+
+#include <unordered_set>
+
+class b2Body;
+class b2World;
+class BodyMembers;
+class CoBody;
+
+struct BodyMembership : AutoUnlinkHook {
+    explicit BodyMembership(CoBody* self) : m_self(self) {}
+    BodyMembership(const BodyMembership&) = delete;
+    BodyMembership& operator=(const BodyMembership&) = delete;
+
+    CoBody* const m_self;             ///< the component this is part of
+    StrongPtr<BodyMembers> m_members; ///< the list this entry is on; null when on none
+    JointLinkList m_jointLinks;       ///< relinkable joints attached to this body
+    MergeLinkList m_mergeLinks;       ///< merged welds joining this body to others
+};
+
+class BodyMembers : public RefCounted {
+public:
+    using List = boost::intrusive::list<BodyMembership, boost::intrusive::constant_time_size<false>>;
+
+    /// The member list of a Box2D body; null for a body made outside this model.
+    static BodyMembers* of(b2Body* body);
+    /// Makes `body`'s user data point to this list.
+    void attachTo(b2Body* body);
+
+    /// Appends the membership at the end (taking it off any list it is on).
+    void add(BodyMembership& member);
+    /// Takes the membership off this list.
+    static void remove(BodyMembership& member);
+
+    bool empty() const { return m_list.empty(); }
+    CoBody* first() const { return m_list.front().m_self; }
+    CoBody* last() const { return m_list.back().m_self; }
+    List& list() { return m_list; }
+
+private:
+    List m_list;
+};
+
+/// Marks every `CoBody` reachable from `from` through merge links.
+void floodMergeLinks(CoBody* from, std::unordered_set<CoBody*>& visited);
+
+/// Peels one group off `body`: the members not reached from its first member
+/// through merge links all move onto one new dynamic body. Returns that body,
+/// or null when every member is connected. Repeating on each returned body
+/// gives every connected group a body of its own.
+b2Body* splitMergedBodies(b2World& world, b2Body* body);

@@ -1,0 +1,140 @@
+#include "physics/CoSpring.h"
+
+#include "JointTestLevel.h"
+#include "physics/CoRevoluteSpring.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace jointtest;
+
+namespace {
+
+GameObject* spring(Level& level, GameObject* a, GameObject* b, const std::function<void(CoSpring&)>& setup)
+{
+    return level.joint<CoSpring>(Mat3::identity(), [&](CoSpring& s) {
+        s.setBody0(a);
+        s.setBody1(b);
+        setup(s);
+    });
+}
+
+TEST(CoSpring, OscillatesWithThePeriodOfItsStiffnessAndMass)
+{
+    Level level;
+    GameObject* anchor = level.box(Vec2(0.0f, 0.0f), nullptr, 10.0f, 0.0f);
+    GameObject* weight = level.box(Vec2(40.0f, 0.0f));
+    const float mass = b2BodyOf(weight)->GetMass();  // 0.25 kg
+    const float k = 10.0f;  // a force of `scale` x 0.025 per pixel is `scale` newtons per metre
+    spring(level, anchor, weight, [&](CoSpring& s) {
+        s.m_scale = k;
+        s.m_damping = 0.0f;
+        s.m_resistCompress = true;
+    });
+
+    std::vector<float> downCrossings;
+    float last = placed(weight).x();
+    for (int i = 1; i <= 600; ++i) {
+        level.frames(1);
+        const float x = placed(weight).x();
+        if (last > 0.0f && x <= 0.0f) downCrossings.push_back(float(i) - x / (x - last));
+        last = x;
+    }
+    ASSERT_GE(downCrossings.size(), 5u);
+    const float period = (downCrossings.back() - downCrossings.front()) / float(downCrossings.size() - 1) * kDt;
+    EXPECT_NEAR(period, 2.0f * float(M_PI) * std::sqrt(mass / k), 0.02f);
+    // Undamped: the swing keeps its size.
+    EXPECT_NEAR(placed(weight).y(), 0.0f, 1e-3f);
+}
+
+TEST(CoSpring, ActsOnlyOnTheSidesItResists)
+{
+    struct Case {
+        bool stretch, compress;
+        float target, distance, force;  // force on body0 along +x, Box2D units
+    };
+    const Case cases[] = {
+        {true, false, 0.0f, 40.0f, 1.0f},     // defaults: pulled together
+        {false, true, 100.0f, 40.0f, -1.5f},  // pushed apart
+        {false, true, 100.0f, 120.0f, 0.0f},  // too long, but only compression is resisted
+        {true, true, 40.0f, 40.0f, 0.0f},     // at rest length
+    };
+    for (const Case& c : cases) {
+        Level level;
+        level.world().setGravity(Vec2(0.0f, 0.0f));
+        GameObject* a = level.box(Vec2(0.0f, 0.0f));
+        GameObject* b = level.box(Vec2(c.distance, 0.0f));
+        spring(level, a, b, [&](CoSpring& s) {
+            s.m_resistStretch = c.stretch;
+            s.m_resistCompress = c.compress;
+            s.m_targetLength = c.target;
+        });
+        level.frames(1);
+        // One step of the force: dv = F dt / m.
+        const float mass = b2BodyOf(a)->GetMass();
+        EXPECT_NEAR(b2BodyOf(a)->GetLinearVelocity().x, c.force * kDt / mass, 1e-4f) << c.target << " " << c.distance;
+        EXPECT_NEAR(b2BodyOf(b)->GetLinearVelocity().x, -c.force * kDt / mass, 1e-4f);
+    }
+}
+
+TEST(CoSpring, OnOneAxisCountsOnlyThatAxis)
+{
+    Level level;
+    level.world().setGravity(Vec2(0.0f, 0.0f));
+    GameObject* a = level.box(Vec2(0.0f, 0.0f));
+    GameObject* b = level.box(Vec2(30.0f, 40.0f));
+    spring(level, a, b, [](CoSpring& s) {
+        s.m_axis = 0;
+        s.m_damping = 0.0f;
+    });
+    level.frames(1);
+    const float mass = b2BodyOf(a)->GetMass();
+    EXPECT_NEAR(b2BodyOf(a)->GetLinearVelocity().x, 30.0f * 0.025f * kDt / mass, 1e-4f);
+    EXPECT_NEAR(b2BodyOf(a)->GetLinearVelocity().y, 0.0f, 1e-6f);
+}
+
+TEST(CoSpring, WithoutBody0OrAfterAnEndDiesItNeverActs)
+{
+    Level level;
+    level.world().setGravity(Vec2(0.0f, 0.0f));
+    GameObject* a = level.box(Vec2(0.0f, 0.0f));
+    GameObject* b = level.box(Vec2(40.0f, 0.0f));
+    level.joint<CoSpring>(Mat3::identity(), [&](CoSpring& s) { s.setBody1(b); });
+    level.frames(1);
+    EXPECT_EQ(b2BodyOf(b)->GetLinearVelocity().x, 0.0f);
+
+    spring(level, a, b, [](CoSpring&) {});
+    a->kill();
+    level.frames(2);  // must not touch a's destroyed body
+    EXPECT_EQ(b2BodyOf(b)->GetLinearVelocity().x, 0.0f);
+}
+
+TEST(CoRevoluteSpring, HoldsTheStartAngleAndWrapsTheError)
+{
+    Level level;
+    level.world().setGravity(Vec2(0.0f, 0.0f));
+    GameObject* a = level.box(Vec2(0.0f, 0.0f));
+    GameObject* b = level.box(Vec2(100.0f, 0.0f));
+    a->co<CoPlacement>()->setTransform(Mat3::multiply(Mat3::translation(Vec2(0.0f, 0.0f)), Mat3::rotation(0.1f)));
+    b->co<CoPlacement>()->setTransform(Mat3::multiply(Mat3::translation(Vec2(100.0f, 0.0f)), Mat3::rotation(0.5f)));
+    GameObject* s = level.joint<CoRevoluteSpring>(Mat3::identity(), [&](CoRevoluteSpring& r) {
+        r.setBody0(a);
+        r.setBody1(b);
+        r.m_springScale = 1.0f;
+    });
+    EXPECT_NEAR(s->co<CoRevoluteSpring>()->getRestAngle(), 0.4f, 1e-5f);
+
+    // body1 at 3.0 and body0 at -3.0: the error 5.6 wraps to about -0.683,
+    // which turns body0 the negative way and body1 the positive way.
+    a->co<CoPlacement>()->setTransform(Mat3::rotation(-3.0f));
+    b->co<CoPlacement>()->setTransform(Mat3::multiply(Mat3::translation(Vec2(100.0f, 0.0f)), Mat3::rotation(3.0f)));
+    level.frames(1);
+    const float torque = 5.6f - 6.283185f;
+    const float inertia = b2BodyOf(a)->GetInertia();
+    EXPECT_NEAR(b2BodyOf(a)->GetAngularVelocity(), torque * kDt / inertia, 1e-3f);
+    EXPECT_NEAR(b2BodyOf(b)->GetAngularVelocity(), -torque * kDt / inertia, 1e-3f);
+}
+
+}  // namespace
