@@ -20,17 +20,7 @@ std::string elementName(const std::string& part) {
 }
 
 // The parts between dots; empty parts are skipped.
-std::vector<std::string> splitKey(const std::string& key) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= key.size()) {
-        size_t end = key.find('.', start);
-        if (end == std::string::npos) end = key.size();
-        if (end > start) parts.push_back(key.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
+std::vector<std::string> splitKey(const std::string& key) { return splitAt(key, '.'); }
 
 // Leading decimal digits, 0 when there are none; out-of-range values saturate.
 int parseInt(const char* text) {
