@@ -11,6 +11,8 @@
 #include "object/Matrix.h"
 #include "object/RefCounted.h"
 
+#include <cfloat>
+
 class ShapeVistor;
 
 /// An axis-aligned box in pixels.
@@ -53,3 +55,20 @@ public:
 protected:
     float m_area = 0.0f;
 };
+
+/// The nearest to p of the closest points of the parts (shapes held by
+/// pointer); p itself when there are none.
+template <class Parts>
+Vec2 closestOfParts(const Parts& parts, const Vec2& p, float margin) {
+    Vec2 result = p;
+    float best = FLT_MAX;
+    for (const auto& part : parts) {
+        const Vec2 c = part->closestPoint(p, margin);
+        const float d = (c - p).length();
+        if (d < best) {
+            result = c;
+            best = d;
+        }
+    }
+    return result;
+}

@@ -16,19 +16,7 @@ void ShapeMulti::rebuild() {
     for (const auto& child : m_shapes) m_area += child->area();
 }
 
-Vec2 ShapeMulti::closestPoint(const Vec2& p, float margin) const {
-    Vec2 result = p;
-    float best = FLT_MAX;
-    for (const auto& child : m_shapes) {
-        const Vec2 c = child->closestPoint(p, margin);
-        const float d = (c - p).length();
-        if (d < best) {
-            result = c;
-            best = d;
-        }
-    }
-    return result;
-}
+Vec2 ShapeMulti::closestPoint(const Vec2& p, float margin) const { return closestOfParts(m_shapes, p, margin); }
 
 Vec2 ShapeMulti::randomPoint() const {
     if (m_shapes.empty()) return Vec2();

@@ -31,19 +31,7 @@ void ShapePoly::rebuild() {
     }
 }
 
-Vec2 ShapePoly::closestPoint(const Vec2& p, float margin) const {
-    Vec2 result = p;
-    float best = FLT_MAX;
-    for (const auto& piece : m_pieces) {
-        const Vec2 c = piece->closestPoint(p, margin);
-        const float d = (c - p).length();
-        if (d < best) {
-            result = c;
-            best = d;
-        }
-    }
-    return result;
-}
+Vec2 ShapePoly::closestPoint(const Vec2& p, float margin) const { return closestOfParts(m_pieces, p, margin); }
 
 Vec2 ShapePoly::randomPoint() const {
     if (m_pieces.empty()) return m_rings.empty() || m_rings[0].empty() ? Vec2() : m_rings[0][0];

@@ -108,19 +108,7 @@ void ShapeSpline::rebuild() {
     }
 }
 
-Vec2 ShapeSpline::closestPoint(const Vec2& p, float margin) const {
-    Vec2 result = p;
-    float best = FLT_MAX;
-    for (const auto& piece : m_pieces) {
-        const Vec2 c = piece->closestPoint(p, margin);
-        const float d = (c - p).length();
-        if (d < best) {
-            result = c;
-            best = d;
-        }
-    }
-    return result;
-}
+Vec2 ShapeSpline::closestPoint(const Vec2& p, float margin) const { return closestOfParts(m_pieces, p, margin); }
 
 Vec2 ShapeSpline::randomPoint() const {
     if (m_vertices.empty()) return Vec2();
