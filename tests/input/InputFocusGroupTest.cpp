@@ -1,6 +1,6 @@
 #include "InputTestSupport.h"
 
-#include "engine/LogCapture.h"
+#include "LogCapture.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "InputTestSupport.h"
 
 #include "engine/Display.h"
-#include "engine/LogCapture.h"
+#include "LogCapture.h"
 #include "engine/Mouse.h"
 #include "object/ComponentFamily.h"
 #include "platform/KeyMap.h"

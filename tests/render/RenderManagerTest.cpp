@@ -4,7 +4,7 @@
 
 #include "RenderTestSupport.h"
 
-#include "../engine/LogCapture.h"
+#include "LogCapture.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "render/RenderManager.h"
