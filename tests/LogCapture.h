@@ -31,6 +31,12 @@ public:
             if (line.first == channel) out.push_back(line.second);
         return out;
     }
+    /// Whether a text logged on the channel contains the text.
+    bool saw(const std::string& channel, const std::string& text) const {
+        for (const std::string& line : lines(channel))
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
     /// Whether a text of the recorded channel contains the text.
     bool saw(const std::string& text) const {
         for (const std::string& line : lines())

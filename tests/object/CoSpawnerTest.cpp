@@ -104,7 +104,7 @@ TEST_F(CoSpawnerTest, MalformedSpawnersAreReportedAndStop) {
         ASSERT_TRUE(s);
         m_env->think(1.0f);
         EXPECT_EQ(liveChildren(s), 0u);
-        EXPECT_EQ(log.channel("engError"), (std::vector<std::string>{"Spawner has no spawneeTempl"}));
+        EXPECT_EQ(log.lines("engError"), (std::vector<std::string>{"Spawner has no spawneeTempl"}));
     }
     // A template that spawns itself at once would never finish starting.
     LogCapture log;

@@ -50,11 +50,11 @@ TEST_F(EnvDirTest, MissingObjectsAndDirectories) {
         LogCapture log;
         EXPECT_EQ(m_env->findGo("nothing"), nullptr);
         EXPECT_EQ(m_env->findGo("ship.nothing"), nullptr);
-        EXPECT_TRUE(log.channel("EnvDir").empty());
+        EXPECT_TRUE(log.lines("EnvDir").empty());
     }
     LogCapture log;
     EXPECT_EQ(m_env->findGo("nofolder/x"), nullptr);
-    EXPECT_EQ(log.channel("EnvDir"), (std::vector<std::string>{"findGo not found nofolder/x at /objects/"}));
+    EXPECT_EQ(log.lines("EnvDir"), (std::vector<std::string>{"findGo not found nofolder/x at /objects/"}));
     // Look-ups add nothing; ".." means nothing special in object paths.
     EXPECT_EQ(m_env->m_rootDir->m_subDirs.count("nofolder"), 0u);
     EXPECT_EQ(m_env->findDir("ui")->findGo("../ship", true, nullptr, nullptr), nullptr);
@@ -103,7 +103,7 @@ TEST_F(EnvDirTest, AliasSharesOneDirectoryUnderTwoPaths) {
     LogCapture log;
     root->alias("/missing/here", "ui");
     root->alias("/ui/deep/loop", "ui");  // would hold its own ancestor
-    EXPECT_EQ(log.channel("engError").size(), 2u);
+    EXPECT_EQ(log.lines("engError").size(), 2u);
     EXPECT_EQ(m_env->findDir("ui/deep")->m_subDirs.count("loop"), 0u);
 }
 

@@ -141,7 +141,7 @@ TEST_F(GoTemplTest, BadParentsAreReportedWithTheTemplatePathAndSkipped) {
         LogCapture log;
         StrongPtr<GameObject> o = make("lost");
         ASSERT_TRUE(o);
-        EXPECT_EQ(log.channel("engError"),
+        EXPECT_EQ(log.lines("engError"),
                   (std::vector<std::string>{"Template directory not found in path nofolder/base"}));
         EXPECT_FALSE(probe(o.get()));
     }
@@ -149,7 +149,7 @@ TEST_F(GoTemplTest, BadParentsAreReportedWithTheTemplatePathAndSkipped) {
     EXPECT_EQ(m_env->findTempl("nofolder/x"), nullptr);
     EXPECT_TRUE(log.saw("engError", "nofolder/x"));
     EXPECT_EQ(m_env->findTempl("ui/missing"), nullptr);  // a missing name is no error
-    EXPECT_EQ(log.channel("engError").size(), 1u);
+    EXPECT_EQ(log.lines("engError").size(), 1u);
 }
 
 TEST_F(GoTemplTest, ParentCyclesAreReportedAndCut) {
@@ -158,7 +158,7 @@ TEST_F(GoTemplTest, ParentCyclesAreReportedAndCut) {
         LogCapture log;
         StrongPtr<GameObject> o = make(name);
         ASSERT_TRUE(o);
-        EXPECT_FALSE(log.channel("engError").empty());
+        EXPECT_FALSE(log.lines("engError").empty());
     }
     LogCapture log;
     StrongPtr<GameObject> a = make("cycle/a");

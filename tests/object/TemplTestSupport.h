@@ -3,6 +3,7 @@
 // "/objects" folder is tests/data/templates (or a scratch copy of it when a
 // test writes), the test component classes registered, and the log captured.
 
+#include "LogCapture.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
 #include "object/Env.h"
@@ -15,43 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
-
-// Log lines written while it exists, as "[channel] text".
-class LogCapture {
-public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    ~LogCapture() { finish(); }
-    const std::vector<std::string>& lines() {
-        finish();
-        return m_lines;
-    }
-    // The lines of one channel, without the prefix.
-    std::vector<std::string> channel(const std::string& name) {
-        std::vector<std::string> out;
-        const std::string prefix = "[" + name + "] ";
-        for (const auto& l : lines())
-            if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l.substr(prefix.size()));
-        return out;
-    }
-    bool saw(const std::string& channelName, const std::string& text) {
-        for (const auto& l : channel(channelName))
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    void finish() {
-        if (m_done) return;
-        m_done = true;
-        std::istringstream in(testing::internal::GetCapturedStdout());
-        for (std::string line; std::getline(in, line);) m_lines.push_back(line);
-    }
-    bool m_done = false;
-    std::vector<std::string> m_lines;
-};
 
 class TemplTest : public ::testing::Test {
 protected:
