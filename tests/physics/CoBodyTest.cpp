@@ -6,6 +6,7 @@
 #include "object/ErrorCapture.h"
 #include "physics/CoFilterGroupFamily.h"
 #include "physics/PhysicsUnits.h"
+#include "physics/PhysicsTestLevel.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeCircle.h"
@@ -27,31 +28,12 @@ const float kDt = 1.0f / 60.0f;
 const unsigned kShip = CollisionBits::bitOf("shipPhysical");
 const unsigned kGround = CollisionBits::bitOf("groundPhysical");
 
-StrongPtr<Shape> square(float half)
-{
-    StrongPtr<ShapeConvexPoly> s(new ShapeConvexPoly);
-    s->setVertices({{-half, -half}, {half, -half}, {half, half}, {-half, half}});
-    s->rebuild();
-    return StrongPtr<Shape>(s.get());
-}
+StrongPtr<Shape> square(float half) { return testBox(half, half); }
 
 // One environment whose world makes ship and ground categories solid.
-struct Level {
-    StrongPtr<Env> env{new Env};
-    StrongPtr<EnvDir> dir{new EnvDir};
-    std::vector<StrongPtr<GameObject>> objects;
-
-    Level()
-    {
-        dir->m_env = env.get();
-        world().getWorld()->SetPhysicalBits(kShip | kGround);
-    }
-    // As an environment's teardown does: every object dies.
-    ~Level()
-    {
-        for (auto& o : objects) o->kill();
-    }
-    WoPhysical& world() { return *env->getPhysical(); }
+struct Level : PhysicsTestLevel {
+    Level() { world().getWorld()->SetPhysicalBits(kShip | kGround); }
+    WoPhysical& world() { return physical(); }
 
     struct Spec {
         Vec2 position{0.0f, 0.0f};

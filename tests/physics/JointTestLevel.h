@@ -8,6 +8,7 @@
 #include "object/EnvDir.h"
 #include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
+#include "physics/PhysicsTestLevel.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
@@ -21,25 +22,10 @@ namespace jointtest {
 
 const float kDt = 1.0f / 60.0f;
 
-inline StrongPtr<Shape> square(float half)
-{
-    StrongPtr<ShapeConvexPoly> s(new ShapeConvexPoly);
-    s->setVertices({{-half, -half}, {half, -half}, {half, half}, {-half, half}});
-    s->rebuild();
-    return StrongPtr<Shape>(s.get());
-}
+inline StrongPtr<Shape> square(float half) { return testBox(half, half); }
 
-struct Level {
-    StrongPtr<Env> env{new Env};
-    StrongPtr<EnvDir> dir{new EnvDir};
-    std::vector<StrongPtr<GameObject>> objects;
-
-    Level() { dir->m_env = env.get(); }
-    ~Level()
-    {
-        for (auto& o : objects) o->kill();
-    }
-    WoPhysical& world() { return *env->getPhysical(); }
+struct Level : PhysicsTestLevel {
+    WoPhysical& world() { return physical(); }
 
     GameObject* object(const Mat3& transform)
     {

@@ -12,6 +12,7 @@
 #include "physics/BitCollection.h"
 #include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
+#include "physics/PhysicsTestLevel.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
@@ -29,27 +30,11 @@ const unsigned kBullet = CollisionBits::bitOf("bulletPhysical");
 const unsigned kShip = CollisionBits::bitOf("shipPhysical");
 const unsigned kGround = CollisionBits::bitOf("groundPhysical");
 
-// A counter-clockwise box of the half sizes, centred on the origin.
-inline StrongPtr<Shape> box(float halfWidth, float halfHeight)
-{
-    StrongPtr<ShapeConvexPoly> s(new ShapeConvexPoly);
-    s->setVertices({{-halfWidth, -halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight}, {-halfWidth, halfHeight}});
-    s->rebuild();
-    return StrongPtr<Shape>(s.get());
-}
+inline StrongPtr<Shape> box(float halfWidth, float halfHeight) { return testBox(halfWidth, halfHeight); }
 
-struct MotionWorld {
-    StrongPtr<Env> env{new Env};
-    std::vector<StrongPtr<GameObject>> objects;
-
+struct MotionWorld : PhysicsTestLevel {
     MotionWorld() { world()->SetPhysicalBits(kBullet | kShip | kGround); }
-    // As an environment's teardown does: every object dies.
-    ~MotionWorld()
-    {
-        for (auto& o : objects)
-            if (!o->isDead()) o->kill();
-    }
-    b2World* world() { return env->getPhysical()->getWorld(); }
+    b2World* world() { return physical().getWorld(); }
 
     struct Spec {
         Vec2 position{0.0f, 0.0f};
