@@ -4,7 +4,7 @@
 // of drawing the space and flushing the batch. Needs an X display
 // (xvfb-run -a -s "-screen 0 1920x1080x24").
 
-#include "engine/FrameLoop.h"
+#include "render/RenderManager.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
@@ -76,7 +76,7 @@ void renderPassOf10000QuadsIn50Layers(benchmark::State& state) {
     // Made before the space, so the space (whose trees point into them) goes first.
     std::vector<std::unique_ptr<Quad>> quads;
     StrongPtr<Env> env(new Env());
-    WoGraphical* space = env->getLayer("default");
+    WoGraphical* space = WoGraphical::of(*env, "default");
     for (int i = 0; i < 10000; ++i) {
         auto q = std::make_unique<Quad>();
         q->object = new GameObject();

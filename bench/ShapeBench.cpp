@@ -5,7 +5,7 @@
 #include "object/ComponentDef.h"
 #include "object/CoPlacement.h"
 #include "object/GameObject.h"
-#include "shape/BuilderOverlaps.h"
+#include "builder/BuilderOverlaps.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapePoly.h"

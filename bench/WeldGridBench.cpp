@@ -5,7 +5,7 @@
 // pieces to find what came apart and is followed by the world step that
 // rebuilds the bodies it changed: "split" below is that pair.
 
-#include "engine/Random.h"
+#include "core/Random.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
@@ -110,7 +110,7 @@ void BM_WeldGridMerge(benchmark::State& state)
             grid.addPieces(shape);
             state.ResumeTiming();
             grid.addWelds();
-            grid.env->getPhysical()->step(kDt);
+            WoPhysical::of(*grid.env)->step(kDt);
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -128,7 +128,7 @@ void BM_WeldGridSplit(benchmark::State& state)
             Grid grid;
             grid.addPieces(shape);
             grid.addWelds();
-            grid.env->getPhysical()->step(kDt);
+            WoPhysical::of(*grid.env)->step(kDt);
             std::vector<GameObject*> alive;
             for (auto& w : grid.welds) alive.push_back(w.get());
             std::vector<GameObject*> victims;
@@ -140,7 +140,7 @@ void BM_WeldGridSplit(benchmark::State& state)
             state.ResumeTiming();
             for (GameObject* w : victims) {
                 w->kill();
-                grid.env->getPhysical()->step(kDt);
+                WoPhysical::of(*grid.env)->step(kDt);
             }
             state.PauseTiming();
         }

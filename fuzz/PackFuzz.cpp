@@ -2,7 +2,7 @@
 // give either a readable pack or a clean report, never a crash. A pack that
 // reads must also take a new file and read back sound after its update.
 
-#include "engine/Log.h"
+#include "core/Log.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplPack.h"
 #include "platform/MessageBox.h"

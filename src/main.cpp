@@ -1,3 +1,3 @@
-#include "engine/Startup.h"
+#include "app/Startup.h"
 
 int main() { return gameMain(); }

@@ -3,7 +3,7 @@
 // then puts the previous sink back. Errors are answered as Retry in tests, so
 // reports show up here as lines on "engError".
 
-#include "engine/Log.h"
+#include "core/Log.h"
 
 #include <string>
 #include <utility>

@@ -1,10 +1,12 @@
-#include "engine/ConsoleLogImpl.h"
+#include "app/ComponentRegistration.h"
+#include "core/ConsoleLogImpl.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    registerAllComponents();
     // As in a run without a console listener, log lines print to standard
     // output, where tests can capture them.
     setLogImpl(StrongPtr<LogImpl>(new ConsoleLogImpl));

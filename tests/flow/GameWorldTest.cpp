@@ -42,7 +42,7 @@ TEST_F(GameWorldTest, TheStartLevelRunsFrameAfterFrame) {
     size_t most = 0;
     for (int frame = 0; frame < 600; ++frame) {
         env->think(dt);
-        env->stepPhysics(dt);
+        env->stepWorlds(dt);
         env->m_time += dt;
         most = std::max(most, liveChildren(left));
     }

@@ -97,7 +97,7 @@ namespace {
 struct ParallaxWorld {
     ParallaxWorld() {
         dir->m_env = env.get();
-        WoGraphical* space = env->getLayer("default");
+        WoGraphical* space = WoGraphical::of(*env, "default");
         space->m_viewCenter[0] = 640;
         space->m_viewCenter[1] = 360;
         object = objectWithPlacement(&placement);
@@ -141,7 +141,7 @@ TEST(CoPlacement, ParallaxedTransformStoresWithoutTheShift) {
     EXPECT_EQ(w.placement->getTransform().getPosition(), Vec2(420, 180));
 
     // Each space has its own view.
-    WoGraphical* ui = w.env->getLayer("ui");
+    WoGraphical* ui = WoGraphical::of(*w.env, "ui");
     ui->m_viewCenter[0] = 200;
     ui->m_viewCenter[1] = 100;
     w.placement->m_spaceName = "ui";

@@ -1,6 +1,6 @@
 #include "object/TemplTestSupport.h"
 
-#include "engine/FrameLoop.h"
+#include "app/FrameLoop.h"
 
 namespace {
 

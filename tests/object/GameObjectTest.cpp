@@ -295,39 +295,3 @@ TEST(GameObject, ChildOutlivingItsParentHasNoParent) {
     EXPECT_TRUE(child->isActive());
 }
 
-namespace {
-class CoStepper : public ComponentT<CoStepper> {
-public:
-    static constexpr const char* className = "CoStepper";
-    struct MyDef : ComponentDefT<CoStepper> {
-        MyDef() {}
-    };
-    void start(int) override { registerPhysicsHook(); }
-    void physicsStep() override { ++m_steps; }
-    int m_steps = 0;
-};
-}
-
-TEST(Component, PhysicsHookRunsEveryWorldStepWhileTheOwnerLives) {
-    StrongPtr<Env> env(new Env);
-    StrongPtr<EnvDir> dir(new EnvDir);
-    dir->m_env = env.get();
-    auto o = newObject();
-    o->m_envDir = dir.get();
-    CoStepper* stepper = add<CoStepper>(*o);
-    o->start();
-    env->stepPhysics(1 / 60.f);
-    env->stepPhysics(1 / 60.f);
-    EXPECT_EQ(stepper->m_steps, 2);
-    o->kill();
-    env->stepPhysics(1 / 60.f);
-    EXPECT_EQ(stepper->m_steps, 2);
-}
-
-TEST(Component, PhysicsHookOutsideAnEnvironmentIsReported) {
-    auto o = newObject();
-    add<CoStepper>(*o);
-    ErrorCapture errors;
-    o->start();
-    EXPECT_EQ(errors.errors(), std::vector<std::string>{"stepper: physics hook without an environment"});
-}

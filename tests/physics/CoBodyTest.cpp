@@ -4,6 +4,7 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/ErrorCapture.h"
+#include "physics/PhysicsStepListener.h"
 #include "physics/CoFilterGroupFamily.h"
 #include "physics/PhysicsUnits.h"
 #include "physics/PhysicsTestLevel.h"
@@ -90,7 +91,7 @@ struct Level : PhysicsTestLevel {
     {
         for (int i = 0; i < n; ++i) {
             env->think(kDt);
-            env->stepPhysics(kDt);
+            env->stepWorlds(kDt);
         }
     }
 };
@@ -429,13 +430,13 @@ TEST(CoBody, RebuildOfADeadObjectIsSkipped)
 }
 
 // A component acting inside the world step, as springs do.
-class CoPusher : public ComponentT<CoPusher> {
+class CoPusher : public ComponentT<CoPusher>, public PhysicsStepListener {
 public:
     static constexpr const char* className = "CoPusher";
     struct MyDef : ComponentDefT<CoPusher> {
         MyDef() {}
     };
-    void start(int) override { registerPhysicsHook(); }
+    void start(int) override { joinPhysicsStep(*this); }
     void physicsStep() override
     {
         ++m_steps;

@@ -1,7 +1,7 @@
 #include "physics/CoTurnToVelocity.h"
 
 #include "object/ErrorCapture.h"
-#include "physics/CoTargetChaser.h"
+#include "weapons/CoTargetChaser.h"
 #include "physics/MotionWorld.h"
 #include "weapons/CoGunManager.h"
 

@@ -32,7 +32,7 @@ struct Level {
         o->start();
         return o;
     }
-    b2World& engine() { return *env->getPhysical()->getWorld(); }
+    b2World& engine() { return *WoPhysical::of(*env)->getWorld(); }
 };
 
 TEST(CoWoPhysicalSettings, StartWritesGravityAndMasksIntoTheWorld)
@@ -46,7 +46,7 @@ TEST(CoWoPhysicalSettings, StartWritesGravityAndMasksIntoTheWorld)
         "<filterGroupIncludeBits><entry>bulletPhysical</entry></filterGroupIncludeBits>"
         "</woPhysicalSettings>");
 
-    Vec2 g = level.env->getPhysical()->getGravity();
+    Vec2 g = WoPhysical::of(*level.env)->getGravity();
     EXPECT_NEAR(g.x(), 0.0f, 1e-4f);
     EXPECT_NEAR(g.y(), 300.0f, 1e-3f);
     EXPECT_EQ(level.engine().GetPhysicalBits(), CollisionBits::bitOf("shipPhysical") | CollisionBits::bitOf("groundPhysical"));
@@ -63,7 +63,7 @@ TEST(CoWoPhysicalSettings, UnsetGravityKeepsTheWorldsOwn)
 {
     Level level;
     level.startSettings("<woPhysicalSettings><physicalBits><entry>*</entry></physicalBits></woPhysicalSettings>");
-    EXPECT_NEAR(level.env->getPhysical()->getGravity().y(), 200.0f, 1e-3f);
+    EXPECT_NEAR(WoPhysical::of(*level.env)->getGravity().y(), 200.0f, 1e-3f);
     EXPECT_EQ(level.engine().GetPhysicalBits(), 0xFFFFFFFFu);
 }
 
@@ -73,7 +73,7 @@ TEST(CoWoPhysicalSettings, NotANumberGravityNeverReachesTheWorld)
     ErrorCapture errors;
     level.startSettings("<woPhysicalSettings><gravity>nan, 5</gravity></woPhysicalSettings>");
     EXPECT_FALSE(errors.errors().empty());
-    Vec2 g = level.env->getPhysical()->getGravity();
+    Vec2 g = WoPhysical::of(*level.env)->getGravity();
     EXPECT_TRUE(std::isfinite(g.x()) && std::isfinite(g.y()));
 
     ErrorCapture direct;
@@ -89,7 +89,7 @@ TEST(CoWoPhysicalSettings, OutsideAnEnvironmentIsReported)
     ErrorCapture errors;
     level.startSettings("<woPhysicalSettings><gravity>0, 1</gravity></woPhysicalSettings>", false);
     EXPECT_TRUE(errors.saw("outside an environment"));
-    EXPECT_NEAR(level.env->getPhysical()->getGravity().y(), 200.0f, 1e-3f);
+    EXPECT_NEAR(WoPhysical::of(*level.env)->getGravity().y(), 200.0f, 1e-3f);
 }
 
 }  // namespace

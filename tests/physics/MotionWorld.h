@@ -112,7 +112,7 @@ struct MotionWorld : PhysicsTestLevel {
     void think(float dt = kDt) { env->think(dt); }
     void step(float dt = kDt)
     {
-        env->stepPhysics(dt);
+        env->stepWorlds(dt);
         env->m_time += dt;
     }
     void frames(int n, float dt = kDt)

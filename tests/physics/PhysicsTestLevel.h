@@ -31,5 +31,5 @@ struct PhysicsTestLevel {
         for (auto& o : objects)
             if (!o->isDead()) o->kill();
     }
-    WoPhysical& physical() { return *env->getPhysical(); }
+    WoPhysical& physical() { return *WoPhysical::of(*env); }
 };

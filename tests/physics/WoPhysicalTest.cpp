@@ -2,6 +2,7 @@
 
 #include "object/Component.h"
 #include "object/GameObject.h"
+#include "physics/PhysicsStepListener.h"
 #include "physics/PhysicsUnits.h"
 
 #include <box2d/box2d.h>
@@ -16,7 +17,7 @@
 namespace {
 
 // A step listener that runs whatever the test gives it.
-class Listener : public Component {
+class Listener : public Component, public PhysicsStepListener {
 public:
     explicit Listener(std::function<void()> onStep) : m_onStep(std::move(onStep)) {}
     void physicsStep() override { m_onStep(); }
@@ -32,7 +33,7 @@ struct ListenerObject {
     {
         listener = new Listener(std::move(onStep));
         object->setComponent("listener", listener);
-        world.addStepListener(listener);
+        world.addStepListener(listener, listener);
     }
 };
 
@@ -97,7 +98,8 @@ TEST(WoPhysical, ListenerNeverPutOnAnObjectStillRuns)
 {
     WoPhysical world;
     int calls = 0;
-    world.addStepListener(new Listener([&] { ++calls; }));
+    Listener* listener = new Listener([&] { ++calls; });
+    world.addStepListener(listener, listener);
     world.step(1.0f / 60.0f);
     EXPECT_EQ(calls, 1);
 }

@@ -2,7 +2,7 @@
 
 #include "RenderTestSupport.h"
 
-#include "engine/Log.h"
+#include "core/Log.h"
 
 #include <gtest/gtest.h>
 

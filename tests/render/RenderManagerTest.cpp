@@ -263,3 +263,13 @@ TEST_F(ShaderTest, AnUnusableMainShaderDrawsNothingAndSaysSo) {
 }
 
 }  // namespace
+
+TEST(DepthBias, HandsOutThenAdvances) {
+    resetDepthBias();
+    EXPECT_FLOAT_EQ(nextDepthBias(1), 0.0f);
+    EXPECT_FLOAT_EQ(nextDepthBias(2), 0.0001f);
+    EXPECT_FLOAT_EQ(nextDepthBias(0), 0.0003f);
+    EXPECT_FLOAT_EQ(nextDepthBias(1), 0.0003f);
+    resetDepthBias();
+    EXPECT_FLOAT_EQ(nextDepthBias(5), 0.0f);
+}

@@ -5,7 +5,7 @@
 #include "RenderTestSupport.h"
 
 #include "engine/Display.h"
-#include "engine/FrameLoop.h"
+#include "app/FrameLoop.h"
 #include "flow/GameFrame.h"
 #include "object/Env.h"
 #include "platform/Window.h"
@@ -78,8 +78,8 @@ TEST_P(RenderPixelTest, LayersSpacesAndLetterboxShowInTheFrame) {
     };
 
     StrongPtr<Env> env(new Env());
-    WoGraphical* world = env->getLayer("default");
-    WoGraphical* ui = env->getLayer("ui");
+    WoGraphical* world = WoGraphical::of(*env, "default");
+    WoGraphical* ui = WoGraphical::of(*env, "ui");
     // The world camera looks 100 units to the right of the default centre.
     world->m_viewCenter = Vec2(1060, 540);
     std::vector<StrongPtr<GameObject>> keep;

@@ -3,7 +3,7 @@
 
 #include "RenderTestSupport.h"
 
-#include "engine/FrameLoop.h"
+#include "render/RenderManager.h"
 #include "object/Env.h"
 #include "render/RenderManager.h"
 #include "render/RenderTree.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         ensureRenderManager();
         m_env = new Env();
-        m_space = m_env->getLayer("default");
+        m_space = WoGraphical::of(*m_env, "default");
     }
     void TearDown() override { m_objects.clear(); }
 
@@ -176,7 +176,7 @@ TEST_F(WoGraphicalTest, PickingReturnsTheTopmostAcceptedEvenWhenInactive) {
 }
 
 TEST_F(WoGraphicalTest, PointsConvertBetweenSpaces) {
-    WoGraphical* ui = m_env->getLayer("ui");
+    WoGraphical* ui = WoGraphical::of(*m_env, "ui");
     struct Case {
         Vec2 fromCentre;
         float fromScale;

@@ -1,4 +1,4 @@
-#include "shape/BuilderOverlaps.h"
+#include "builder/BuilderOverlaps.h"
 #include "shape/RingShapeVisitor.h"
 #include "shape/ShapeCircle.h"
 #include "shape/ShapeConvexPoly.h"

@@ -3,12 +3,12 @@
 #include "builder/CoBuilderRivetable.h"
 #include "object/CoPlacement.h"
 #include "object/GameObject.h"
-#include "shape/BuilderOverlaps.h"
+#include "builder/BuilderOverlaps.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeCircle.h"
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapeMulti.h"
-#include "shape/WeldSites.h"
+#include "builder/WeldSites.h"
 
 #include "LogCapture.h"
 

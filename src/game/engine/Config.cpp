@@ -1,7 +1,8 @@
 #include "engine/Config.h"
 
-#include "engine/EngError.h"
-#include "engine/Log.h"
+#include "core/EngError.h"
+#include "core/Log.h"
+#include "core/Strings.h"
 #include "fs/FileSystem.h"
 
 #include <cctype>

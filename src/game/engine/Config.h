@@ -5,7 +5,7 @@
 /// file at once, so the file lists every setting the program has asked for.
 /// Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,10 @@
 #include "engine/Display.h"
 
+#include "core/Strings.h"
 #include "engine/Config.h"
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "engine/Keyboard.h"
-#include "engine/Log.h"
+#include "core/Log.h"
 #include "engine/Mouse.h"
 #include "platform/Window.h"
 

@@ -6,7 +6,7 @@
 /// display at its current resolution; the display mode is never changed.
 /// Main thread only.
 
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 
 /// Client size in pixels, from the last `setScreenSize`.
 extern Vec2 g_windowSize;

@@ -1,8 +1,9 @@
 #include "engine/EventSound.h"
 
-#include "engine/EngError.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
+#include "core/EngError.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Strings.h"
 #include "engine/TextLines.h"
 
 StrongPtr<SoundPlay> EventSound::play(bool isMusic) {

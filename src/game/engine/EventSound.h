@@ -3,7 +3,7 @@
 /// and the limits on how often it plays.
 
 #include "engine/Sound.h"
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <cstddef>
 #include <string>

@@ -1,12 +1,12 @@
 #include "engine/Input.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
+#include "core/Strings.h"
 #include "engine/InputButtonHandler.h"
 #include "engine/InputFocusGroup.h"
 #include "engine/Joypad.h"
-#include "engine/Log.h"
+#include "core/Log.h"
 #include "engine/Mouse.h"
-#include "flow/GameFrame.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
 

@@ -17,7 +17,7 @@
 /// by `updateInput` only, so they stay the same for the whole frame.
 /// Main thread only.
 
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 #include "platform/KeyMap.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "engine/InputButtonHandler.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
+#include "core/Strings.h"
 #include "engine/InputFocusGroup.h"
 #include "object/GameObject.h"
 

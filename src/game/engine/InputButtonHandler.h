@@ -11,7 +11,7 @@
 /// are queued by the dispatch and delivered at the end of `updateInput`, only
 /// while the handler is alive and its owner active. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <functional>
 #include <string>

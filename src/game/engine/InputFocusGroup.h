@@ -10,7 +10,7 @@
 /// handlers and its owner then; that breaks the cycles and frees a killed
 /// menu's objects. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <map>
 #include <string>

@@ -3,7 +3,7 @@
 /// named only; the game reads no pad buttons or axes. The list is made once
 /// and never changes: plugging a pad in later has no effect. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <string>
 

@@ -1,8 +1,9 @@
 #include "engine/LevelScript.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
+#include "core/Strings.h"
 #include "engine/Localize.h"
-#include "engine/Log.h"
+#include "core/Log.h"
 #include "engine/TextLines.h"
 
 #include <cctype>

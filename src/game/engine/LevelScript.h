@@ -5,7 +5,7 @@
 /// ordered list of blocks: a "-key" line (the speaker or cue, lower-cased)
 /// followed by free text lines. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <map>
 #include <string>

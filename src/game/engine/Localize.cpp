@@ -1,8 +1,9 @@
 #include "engine/Localize.h"
 
+#include "core/Strings.h"
 #include "engine/Config.h"
-#include "engine/EngError.h"
-#include "engine/Log.h"
+#include "core/EngError.h"
+#include "core/Log.h"
 #include "engine/TextLines.h"
 #include "fs/FileSystem.h"
 #include "platform/Locale.h"

@@ -1,7 +1,7 @@
 #include "engine/Mouse.h"
 
 #include "engine/Display.h"
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "engine/Input.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"

@@ -5,7 +5,7 @@
 /// (Display.h), and a stack of cursor objects names the game object the game
 /// draws as its pointer. Main thread only.
 
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 
 #include <cstdint>
 

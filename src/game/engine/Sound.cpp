@@ -1,9 +1,10 @@
 #include "engine/Sound.h"
 
+#include "core/Strings.h"
 #include "engine/Config.h"
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "engine/EventSound.h"
-#include "engine/Log.h"
+#include "core/Log.h"
 #include "fs/FileSystem.h"
 #include "platform/Audio.h"
 

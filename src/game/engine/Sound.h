@@ -10,7 +10,7 @@
 /// once. Sound files are read through the virtual file system and decoded from
 /// memory by the audio device (platform/Audio.h). Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <cstddef>
 #include <string>

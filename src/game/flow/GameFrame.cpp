@@ -4,7 +4,6 @@
 #include "object/Env.h"
 #include "object/GameObject.h"
 
-StrongPtr<Env> g_currentEnv;
 StrongPtr<GameObject> g_fastForwardHolder;
 
 void gameFrame() {

@@ -2,13 +2,10 @@
 /// What the game flow hands the frame loop: the environment being played, the
 /// fast-forward request, and the per-frame hook. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 class Env;
 class GameObject;
-
-/// The environment the frame loop steps and draws.
-extern StrongPtr<Env> g_currentEnv;
 
 /// Set by the battle's fast-forward button to the object holding it while it
 /// is held; cleared on release.

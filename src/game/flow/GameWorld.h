@@ -3,7 +3,7 @@
 /// tree on "/objects/", an environment on it, "/activeLevel" aliased to the
 /// level's directory and that directory populated. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <string>
 

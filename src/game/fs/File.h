@@ -3,7 +3,7 @@
 /// Releasing the last reference closes it. Positions and lengths are signed
 /// 32-bit byte counts. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 namespace fs {
 

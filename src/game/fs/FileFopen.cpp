@@ -1,6 +1,6 @@
 #include "fs/FileFopen.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "fs/MountImpl.h"
 #include "platform/Paths.h"
 

@@ -1,7 +1,8 @@
 #include "fs/FileSystem.h"
 
-#include "engine/EngError.h"
-#include "engine/Log.h"
+#include "core/EngError.h"
+#include "core/Log.h"
+#include "core/Strings.h"
 #include "fs/MountImpl.h"
 #include "fs/MountImplFopen.h"
 #include "fs/Node.h"

@@ -4,8 +4,9 @@
 
 #include "fs/FileSystem.h"
 
-#include "engine/EngError.h"
-#include "engine/Log.h"
+#include "core/EngError.h"
+#include "core/Log.h"
+#include "core/Strings.h"
 
 #include <stdio.h>
 #include <tinyxml.h>

@@ -1,6 +1,7 @@
 #include "fs/MountImpl.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
+#include "core/Strings.h"
 #include "fs/FileSystem.h"
 #include "fs/Node.h"
 

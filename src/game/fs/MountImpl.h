@@ -7,7 +7,7 @@
 #include "fs/File.h"
 #include "fs/OpenOpts.h"
 #include "fs/WalkInfo.h"
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "fs/MountImplFopen.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "fs/FileFopen.h"
 #include "fs/Node.h"
 #include "platform/Paths.h"

@@ -1,6 +1,7 @@
 #include "fs/MountImplPack.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
+#include "core/Strings.h"
 #include "fs/Node.h"
 #include "platform/Paths.h"
 

@@ -3,7 +3,7 @@
 /// serve everything below them; an alias makes a node the child of a second
 /// parent. Nodes are only ever created, never removed.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 #include "CoPlacement.h"
 
 #include "object/Env.h"
-#include "render/WoGraphical.h"
+#include "object/EnvWorld.h"
 
 // Table order is the order a template applies them in: a parallaxed transform
 // is converted with the parallax the component had before this template's own
@@ -45,11 +45,15 @@ Vec2 CoPlacement::parallaxOffset() const {
     GameObject* owner = getOwner();
     Env* env = owner ? owner->getEnv() : nullptr;
     if (!env) return Vec2(0, 0);  // no environment, no view to follow
-    const WoGraphical* space = env->getLayer(m_spaceName);
-    Vec2 offset(space->m_viewCenter[0] * m_parallaxScale, space->m_viewCenter[1] * m_parallaxScale);
-    if (m_parallaxAxis == 0) offset.y() = 0;
-    if (m_parallaxAxis > 0) offset.x() = 0;
-    return offset;
+    const EnvWorld* space = env->getSpace(m_spaceName);
+    return space ? parallaxShift(m_parallaxScale, m_parallaxAxis, space->viewCentre()) : Vec2(0, 0);
+}
+
+Vec2 parallaxShift(float scale, int axis, const Vec2& viewCentre) {
+    Vec2 shift(viewCentre.x() * scale, viewCentre.y() * scale);
+    if (axis == 0) shift.y() = 0;
+    if (axis > 0) shift.x() = 0;
+    return shift;
 }
 
 const Mat3& CoPlacement::getInverseTransform() {

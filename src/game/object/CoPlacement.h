@@ -9,7 +9,7 @@
 /// This is the model component class: copy its shape for a new one.
 
 #include "object/ComponentFamily.h"
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 
 #include <string>
 
@@ -53,6 +53,11 @@ private:
     Mat3 m_parallaxed;
 };
 using CoTemplCoPlacement = CoTemplT<CoPlacement>;
+
+/// The parallax rule, for placements and for the spaces that draw them: the
+/// share `scale` of the view centre, on both axes for a negative axis, x only
+/// for 0, y only for a positive one.
+Vec2 parallaxShift(float scale, int axis, const Vec2& viewCentre);
 
 /// The position of the object's effective transform; (0, 0) for null. A
 /// missing placement is reported (`GameObject::co`) and gives (0, 0).

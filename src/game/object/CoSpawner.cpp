@@ -1,8 +1,8 @@
 #include "object/CoSpawner.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "object/CoPlacement.h"
-#include "object/FormatString.h"
+#include "core/FormatString.h"
 
 CoSpawner::MyDef::MyDef() {
     property("spawneeTempl", &CoSpawner::setSpawneeTempl);

@@ -1,8 +1,8 @@
 #include "CoTempl.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "object/Component.h"
-#include "object/FormatString.h"
+#include "core/FormatString.h"
 #include "object/GoTempl.h"
 
 #include <tinyxml.h>

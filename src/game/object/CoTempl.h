@@ -7,7 +7,7 @@
 
 #include "object/ComponentDef.h"
 #include "object/PropertyDef.h"
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "object/CoTimedKill.h"
 
-#include "engine/Random.h"
+#include "core/Random.h"
 
 CoTimedKill::MyDef::MyDef() {
     property("time", &CoTimedKill::m_time);

@@ -7,7 +7,7 @@
 /// The object must have a placement; so must the target.
 
 #include "object/ComponentFamily.h"
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 
 class CoPlacement;
 

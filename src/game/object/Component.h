@@ -31,7 +31,7 @@
 ///   p->m_transformChangedEvent.subscribe(getOwner(), this, &CoX::onMoved);
 /// The subscription lapses by itself when the owner dies or this component goes.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <string>
 
@@ -53,18 +53,12 @@ public:
     virtual ComponentDef* getDef();
     /// Every think while the owner is active, for components registered as thinkers.
     virtual void update(float dt);
-    /// Once per physics world step, for components registered with the physics world.
-    virtual void physicsStep();
     /// Once per start phase that the definition lists, before the owner's children start.
     virtual void start(int phase);
     /// Once per listed start phase, after the owner's children have started.
     virtual void postStart(int phase);
     /// Once, when the owner is killed, before its killed event fires.
     virtual void onKill();
-
-    /// From now until the owner dies, `physicsStep` runs once per step of the
-    /// owner's environment's physics world. Components call it from `start`.
-    void registerPhysicsHook();
 
     /// The object that holds this component; null until it is put on one, and
     /// null again once that object is freed (held weakly, so a component kept

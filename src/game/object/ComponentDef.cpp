@@ -1,9 +1,9 @@
 #include "ComponentDef.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "object/Component.h"
 #include "object/CoTempl.h"
-#include "object/FormatString.h"
+#include "core/FormatString.h"
 #include "object/PropertyDef.h"
 
 #include <tinyxml.h>
@@ -57,6 +57,11 @@ std::string componentName(const std::string& className) {
     std::string name = className.size() > 2 ? className.substr(2) : std::string();
     if (!name.empty()) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
     return name;
+}
+
+std::map<std::string, StrongPtr<ComponentDef>>& defRegistry() {
+    static std::map<std::string, StrongPtr<ComponentDef>> s;
+    return s;
 }
 
 void registerDef(ComponentDef* def) { defRegistry()[def->m_tagName] = def; }

@@ -4,7 +4,7 @@
 /// install hooks — and the registry that maps tag names to definitions.
 /// Definitions live for the whole run. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <cstdint>
 #include <functional>

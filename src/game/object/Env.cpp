@@ -7,33 +7,63 @@
 #include "object/TemplDir.h"
 #include "object/TemplNotFoundException.h"
 #include "object/WoThinker.h"
-#include "physics/WoPhysical.h"
-#include "render/WoGraphical.h"
+#include "core/EngError.h"
+#include "object/EnvWorld.h"
 
 #include <algorithm>
+
+StrongPtr<Env> g_currentEnv;
+
+namespace {
+std::map<std::string, Env::WorldMaker>& worldMakers() {
+    static std::map<std::string, Env::WorldMaker> s;
+    return s;
+}
+
+// Makes a world of the kind into the slot; the slot stays empty for an unknown kind.
+EnvWorld* makeWorld(Env& env, const std::string& kind, StrongPtr<EnvWorld>& slot,
+                    std::vector<EnvWorld*>& order) {
+    auto maker = worldMakers().find(kind);
+    if (maker == worldMakers().end()) {
+        engError("No world of kind \"" + kind + "\" is registered");
+        return nullptr;
+    }
+    slot = maker->second(env);
+    if (slot) order.push_back(slot.get());
+    return slot.get();
+}
+}  // namespace
 
 Env::Env(TemplDir* templDir)
     : m_templDir(templDir ? templDir : new TemplDir),
       m_categoryMask(categoryBit("default")),
-      m_thinker(new WoThinker(this)),
-      m_physical(new WoPhysical) {
+      m_thinker(new WoThinker(this)) {
     m_rootDir = new EnvDir(this, m_templDir.get());
 }
 
 Env::~Env() {
-    // Bodies and joints go with the world, before the objects that point at them.
-    m_physical->destroyWorld();
+    // Bodies and joints go with their worlds, before the objects that point at them.
+    for (EnvWorld* world : m_worldOrder) world->tearDown();
 }
 
-WoGraphical* Env::getLayer(const std::string& name) {
-    StrongPtr<WoGraphical>& layer = m_layers[name];
-    if (!layer) layer = new WoGraphical(this);
-    return layer.get();
+void Env::registerWorldKind(const std::string& kind, WorldMaker make) { worldMakers()[kind] = make; }
+
+EnvWorld* Env::getWorld(const std::string& kind) {
+    StrongPtr<EnvWorld>& world = m_worlds[kind];
+    return world ? world.get() : makeWorld(*this, kind, world, m_worldOrder);
+}
+
+EnvWorld* Env::getSpace(const std::string& name) {
+    StrongPtr<EnvWorld>& space = m_layers[name];
+    return space ? space.get() : makeWorld(*this, "space", space, m_worldOrder);
 }
 
 void Env::think(float dt) { m_thinker->think(dt); }
 
-void Env::stepPhysics(float dt) { m_physical->step(dt); }
+void Env::stepWorlds(float dt) {
+    // A step may make another world (a body asking for its space): index, don't iterate.
+    for (size_t i = 0; i < m_worldOrder.size(); ++i) m_worldOrder[i]->step(dt);
+}
 
 GameObject* Env::findGo(const std::string& path) { return m_rootDir->findGo(path, true, nullptr, nullptr); }
 

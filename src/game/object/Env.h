@@ -1,13 +1,14 @@
 #pragma once
 /// An environment: one live world of objects. It owns the world services (the
-/// thinker lists, the physics world, the graphics spaces by name), the tree of
+/// thinker lists, and through `EnvWorld` the physics world and the graphics
+/// spaces by name, each made on first use), the tree of
 /// object directories mirroring the template tree it was built on, the list
 /// of every started object, per-class lists of tracked objects, the category
 /// mask that decides which components its objects get, and its clock. The
 /// frame loop thinks, steps and draws the current one (`g_currentEnv`).
 /// Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <cstdint>
 #include <map>
@@ -18,9 +19,8 @@ class ComponentDef;
 class EnvDir;
 class GameObject;
 class GoTempl;
+class EnvWorld;
 class TemplDir;
-class WoGraphical;
-class WoPhysical;
 class WoThinker;
 
 /// A list of objects (the tracked objects of one component class).
@@ -37,16 +37,23 @@ public:
     Env(const Env&) = delete;
     Env& operator=(const Env&) = delete;
 
-    /// The graphics space of that name; a missing one is made first.
-    WoGraphical* getLayer(const std::string& name);
+    /// Makes a world of some kind for an environment.
+    using WorldMaker = StrongPtr<EnvWorld> (*)(Env& env);
+    /// Says how worlds of a kind are made: "physics" for the physics world,
+    /// "space" for every graphics space. Once per run, before the first
+    /// environment asks for one; a second call replaces the maker.
+    static void registerWorldKind(const std::string& kind, WorldMaker make);
+    /// The environment's world of that kind, made on first use. Null for a
+    /// kind nobody registered (a programming error).
+    EnvWorld* getWorld(const std::string& kind);
+    /// The graphics space of that name, made on first use by the "space" maker.
+    EnvWorld* getSpace(const std::string& name);
 
     /// Runs every registered thinker with the step length in seconds, then
     /// drops the dead objects.
     void think(float dt);
-    /// Steps the physics world by dt seconds.
-    void stepPhysics(float dt);
-    /// The environment's physics world, made with it and torn down with it.
-    WoPhysical* getPhysical() const { return m_physical.get(); }
+    /// Steps every world by dt seconds, in the order they were made.
+    void stepWorlds(float dt);
     WoThinker* getThinker() const { return m_thinker.get(); }
 
     /// An object by path from the root directory, made from its template when
@@ -79,7 +86,7 @@ public:
     /// Sets the clock back to 0 (when a level starts).
     void resetTime() { m_time = 0.0f; }
 
-    std::map<std::string, StrongPtr<WoGraphical>> m_layers;  ///< graphics spaces by name
+    std::map<std::string, StrongPtr<EnvWorld>> m_layers;  ///< graphics spaces by name
     StrongPtr<EnvDir> m_rootDir;                   ///< the root object directory
     StrongPtr<TemplDir> m_templDir;                ///< the template tree
     std::map<ComponentDef*, StrongPtr<CoGoList>> m_objectsByDef;  ///< tracked objects per class
@@ -89,5 +96,10 @@ public:
 
 private:
     StrongPtr<WoThinker> m_thinker;
-    StrongPtr<WoPhysical> m_physical;
+    /// Worlds other than spaces, by kind, and every world in the order made.
+    std::map<std::string, StrongPtr<EnvWorld>> m_worlds;
+    std::vector<EnvWorld*> m_worldOrder;
 };
+
+/// The environment the frame loop steps and draws; the game flow sets it.
+extern StrongPtr<Env> g_currentEnv;

@@ -1,9 +1,10 @@
 #include "object/EnvDir.h"
 
-#include "engine/EngError.h"
-#include "engine/Log.h"
+#include "core/EngError.h"
+#include "core/Log.h"
+#include "core/Strings.h"
 #include "object/Env.h"
-#include "object/FormatString.h"
+#include "core/FormatString.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"

@@ -6,7 +6,7 @@
 /// (`alias`). Every object knows the directory it was made in, and through it
 /// its environment. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <map>
 #include <string>

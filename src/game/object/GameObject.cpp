@@ -1,12 +1,12 @@
 #include "GameObject.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
-#include "object/FormatString.h"
+#include "core/FormatString.h"
 #include "object/GoTempl.h"
 
 namespace {

@@ -11,7 +11,7 @@
 /// parent's lists until a walk or an addition prunes them. Main thread only.
 
 #include "object/GoEvent.h"
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
 #include "GoEvent.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "object/GameObject.h"
 
 GoEventHandlerBase::GoEventHandlerBase(GameObject* owner) : m_owner(owner) {}

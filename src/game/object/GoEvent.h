@@ -14,7 +14,7 @@
 /// go. Dead handlers are pruned whenever the list is fired or subscribed to.
 /// Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <functional>
 #include <vector>

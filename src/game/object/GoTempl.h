@@ -11,7 +11,7 @@
 /// into. Templates may be edited and saved back. Main thread only.
 
 #include "object/PropertyDef.h"
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "PropertyCodec.h"
 
-#include "object/FormatString.h"
+#include "core/FormatString.h"
 
 #include <cerrno>
 #include <climits>

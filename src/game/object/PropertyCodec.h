@@ -12,7 +12,7 @@
 /// A component class with a value type of its own specialises the codec in its
 /// own header.
 
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 
 #include <tinyxml.h>
 

@@ -6,7 +6,7 @@
 /// applies that slot, so templates need no code of their own per class.
 
 #include "object/PropertyCodec.h"
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <functional>
 #include <memory>

@@ -10,7 +10,7 @@
 /// are resolved through this tree. ".." moves up inside the tree only: a path
 /// can never leave the folder the tree was opened on. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <functional>
 #include <map>

@@ -1,7 +1,7 @@
 #include "TemplNotFoundException.h"
 
-#include "engine/EngError.h"
-#include "object/FormatString.h"
+#include "core/EngError.h"
+#include "core/FormatString.h"
 
 TemplNotFoundException::TemplNotFoundException(const std::string& path)
     : std::runtime_error("Template directory not found in path " + path), m_path(path) {}

@@ -1,9 +1,9 @@
 #include "object/WoThinker.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "object/Component.h"
 #include "object/Env.h"
-#include "object/FormatString.h"
+#include "core/FormatString.h"
 #include "object/GameObject.h"
 
 WoThinker::WoThinker(Env* env) : m_env(env) {}

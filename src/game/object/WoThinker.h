@@ -6,7 +6,7 @@
 /// dead objects are dropped when the walk reaches them. There is no explicit
 /// unregistration. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <map>
 #include <memory>

@@ -11,7 +11,8 @@
 /// "remove" children; with merge="true" it changes what a parent template gave,
 /// otherwise it replaces it. "*" stands for every bit.
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
+#include "core/Strings.h"
 #include "object/PropertyCodec.h"
 
 #include <tinyxml.h>

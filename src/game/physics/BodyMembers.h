@@ -13,7 +13,7 @@
 /// they are on, and moves every group it does not reach to a new body that
 /// moves as the old one did at that point. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 #include "physics/JointLink.h"
 
 #include <unordered_set>

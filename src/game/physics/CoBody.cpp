@@ -74,7 +74,7 @@ bool CoBody::createBody()
 {
     GameObject* owner = getOwner();
     Env* env = owner->getEnv();
-    if (!env || !env->getPhysical()->getWorld()) {
+    if (!env || !WoPhysical::of(*env)->getWorld()) {
         engError("body on an object outside an environment: no world to put it in");
         return false;
     }
@@ -111,7 +111,7 @@ bool CoBody::createBody()
     bd.angularDamping = m_angularDamping;
     bd.allowSleep = true;
     bd.awake = true;
-    b2World* world = env->getPhysical()->getWorld();
+    b2World* world = WoPhysical::of(*env)->getWorld();
     m_body = world->CreateBody(&bd);
     // A body of its own: its member list holds only this component.
     StrongPtr<BodyMembers> members(new BodyMembers);
@@ -180,7 +180,7 @@ void CoBody::requestRebuild()
     Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
     if (!env) return;
     m_rebuildPending = true;
-    env->getPhysical()->addPendingBody(this);
+    WoPhysical::of(*env)->addPendingBody(this);
 }
 
 void CoBody::processPending()
@@ -407,7 +407,7 @@ void CoBody::overlappingObjects(std::vector<GameObject*>& out) const
         }
     }
     std::vector<GameObject*> candidates;
-    getOwner()->getEnv()->getPhysical()->queryBox(toPixels(box.lowerBound), toPixels(box.upperBound), 0, candidates);
+    WoPhysical::of(*getOwner()->getEnv())->queryBox(toPixels(box.lowerBound), toPixels(box.upperBound), 0, candidates);
     GameObject* self = getOwner();
     for (GameObject* other : candidates) {
         if (other == self) continue;
@@ -441,7 +441,7 @@ void CoBody::detach(bool collect)
 
     // After the environment's teardown the world, and the body and joints with it, are gone.
     Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
-    b2World* world = env ? env->getPhysical()->getWorld() : nullptr;
+    b2World* world = env ? WoPhysical::of(*env)->getWorld() : nullptr;
 
     // Killing a joint's object runs its teardown, which unlinks hooks from this
     // list: walk a copy.

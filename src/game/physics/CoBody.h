@@ -18,7 +18,7 @@
 /// its placement is not a finite transform. Main thread only.
 
 #include "object/ComponentFamily.h"
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 #include "physics/BitCollection.h"
 #include "physics/BodyMembers.h"
 #include "physics/CollisionCallback.h"

@@ -1,6 +1,6 @@
 #include "physics/CoDebrisManager.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "physics/CoBody.h"
 
 CoDebrisManager::MyDef::MyDef()

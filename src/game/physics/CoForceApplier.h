@@ -11,7 +11,7 @@
 /// without them it is reported and stays idle.
 
 #include "object/ComponentFamily.h"
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 
 class CoBody;
 class CoPlacement;

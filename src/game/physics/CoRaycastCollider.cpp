@@ -88,7 +88,7 @@ void CoRaycastCollider::update(float)
     const Vec2 dir = length > 0.0f ? d * (1.0f / length) : d;
     m_lastPos = cur;
 
-    b2World* world = getOwner()->getEnv()->getPhysical()->getWorld();
+    b2World* world = WoPhysical::of(*getOwner()->getEnv())->getWorld();
     const b2Vec2 from = toMetres(prev);
     const b2Vec2 to = toMetres(end);
     // The engine refuses a segment of zero length (it crosses nothing) and one

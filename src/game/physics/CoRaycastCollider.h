@@ -16,7 +16,7 @@
 /// Needs `body` and `placement` siblings; without them it is reported and stays idle.
 
 #include "object/ComponentFamily.h"
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 #include "physics/RaycastColliderHit.h"
 
 #include <vector>

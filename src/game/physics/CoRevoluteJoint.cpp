@@ -1,6 +1,6 @@
 #include "physics/CoRevoluteJoint.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "object/CoPlacement.h"
 #include "object/GoTempl.h"
 #include "physics/CoBody.h"

@@ -10,7 +10,7 @@
 /// Main thread only.
 
 #include "object/ComponentFamily.h"
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 #include "physics/JointLink.h"
 
 class b2RevoluteJoint;

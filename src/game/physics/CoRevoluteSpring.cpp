@@ -1,6 +1,6 @@
 #include "physics/CoRevoluteSpring.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
@@ -20,16 +20,15 @@ CoRevoluteSpring::MyDef::MyDef()
 
 void CoRevoluteSpring::start(int)
 {
-    Env* env = getOwner()->getEnv();
-    if (!m_body0 || !m_body1 || !env) {
-        engError("revoluteSpring needs body0 and body1 in an environment: it never acts");
+    if (!m_body0 || !m_body1) {
+        engError("revoluteSpring needs body0 and body1: it never acts");
         return;
     }
     CoPlacement* p0 = m_body0->co<CoPlacement>();
     CoPlacement* p1 = m_body1->co<CoPlacement>();
     if (!p0 || !p1) return;  // reported by co
     m_restAngle = p1->getTransform().getAngle() - p0->getTransform().getAngle();
-    env->getPhysical()->addStepListener(this);
+    joinPhysicsStep(*this);
 }
 
 void CoRevoluteSpring::physicsStep()

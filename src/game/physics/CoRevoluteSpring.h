@@ -5,8 +5,9 @@
 /// skipped. Torques in Box2D units. Main thread only.
 
 #include "object/ComponentFamily.h"
+#include "physics/PhysicsStepListener.h"
 
-class CoRevoluteSpring : public ComponentT<CoRevoluteSpring> {
+class CoRevoluteSpring : public ComponentT<CoRevoluteSpring>, public PhysicsStepListener {
 public:
     static constexpr const char* className = "CoRevoluteSpring";
     struct MyDef : ComponentDefT<CoRevoluteSpring> {

@@ -1,5 +1,6 @@
 #include "physics/CoSplineFollower.h"
 
+#include "core/Strings.h"
 #include "object/CoPlacement.h"
 #include "object/GoTempl.h"
 #include "physics/RequireSibling.h"

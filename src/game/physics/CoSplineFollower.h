@@ -13,7 +13,7 @@
 /// once and the object stays where it is. Needs a `placement` sibling.
 
 #include "object/ComponentFamily.h"
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 
 class CoPlacement;
 

@@ -1,6 +1,6 @@
 #include "physics/CoSpring.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
@@ -30,12 +30,7 @@ CoSpring::MyDef::MyDef()
 void CoSpring::start(int)
 {
     if (!m_body0 || !m_body1) return;
-    Env* env = getOwner()->getEnv();
-    if (!env) {
-        engError("spring on an object outside an environment: it never acts");
-        return;
-    }
-    env->getPhysical()->addStepListener(this);
+    joinPhysicsStep(*this);
 }
 
 namespace {

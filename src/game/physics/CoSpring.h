@@ -9,9 +9,10 @@
 /// the spring never touches a body that is gone. Main thread only.
 
 #include "object/ComponentFamily.h"
-#include "object/Matrix.h"
+#include "physics/PhysicsStepListener.h"
+#include "core/Matrix.h"
 
-class CoSpring : public ComponentT<CoSpring> {
+class CoSpring : public ComponentT<CoSpring>, public PhysicsStepListener {
 public:
     static constexpr const char* className = "CoSpring";
     struct MyDef : ComponentDefT<CoSpring> {

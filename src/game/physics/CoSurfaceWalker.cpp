@@ -1,5 +1,6 @@
 #include "physics/CoSurfaceWalker.h"
 
+#include "core/Strings.h"
 #include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
 #include "physics/RequireSibling.h"
@@ -42,7 +43,7 @@ void CoSurfaceWalker::setGroundFriction(float friction)
 void CoSurfaceWalker::start(int)
 {
     if (!requireSibling(m_body, "surfaceWalker", "body")) return;
-    registerPhysicsHook();
+    joinPhysicsStep(*this);
     m_onGround = false;
     m_body->setInertia(0.0f);
 }

@@ -18,10 +18,11 @@
 /// stays idle. Pixel units at this interface.
 
 #include "object/ComponentFamily.h"
+#include "physics/PhysicsStepListener.h"
 
 class CoBody;
 
-class CoSurfaceWalker : public ComponentT<CoSurfaceWalker> {
+class CoSurfaceWalker : public ComponentT<CoSurfaceWalker>, public PhysicsStepListener {
 public:
     static constexpr const char* className = "CoSurfaceWalker";
     struct MyDef : ComponentDefT<CoSurfaceWalker> {

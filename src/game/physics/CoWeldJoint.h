@@ -12,7 +12,7 @@
 /// bodies; anything else is reported and no weld is made. Main thread only.
 
 #include "object/ComponentFamily.h"
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 #include "physics/JointLink.h"
 
 class CoBody;

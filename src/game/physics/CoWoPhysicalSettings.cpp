@@ -1,5 +1,6 @@
 #include "physics/CoWoPhysicalSettings.h"
 
+#include "core/Strings.h"
 #include "object/Env.h"
 #include "physics/WoPhysical.h"
 
@@ -35,7 +36,7 @@ void CoWoPhysicalSettings::start(int)
         engError("woPhysicalSettings on an object outside an environment: there is no world to set");
         return;
     }
-    applyTo(*env->getPhysical());
+    applyTo(*WoPhysical::of(*env));
 }
 
 void CoWoPhysicalSettings::applyTo(WoPhysical& world) const

@@ -13,8 +13,8 @@
 /// Solid and non-solid contacts are reported alike. Main thread only.
 
 #include "object/GameObject.h"
-#include "object/Matrix.h"
-#include "object/RefCounted.h"
+#include "core/Matrix.h"
+#include "core/RefCounted.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "physics/JointLink.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
 #include "object/Env.h"
-#include "object/FormatString.h"
+#include "core/FormatString.h"
 #include "object/GameObject.h"
 #include "physics/CoBody.h"
 #include "physics/WoPhysical.h"

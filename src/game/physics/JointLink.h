@@ -19,7 +19,7 @@
 /// unlinks its entries, so a body or a joint freed first leaves no dangling
 /// entry behind. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <boost/intrusive/list.hpp>
 

@@ -6,7 +6,7 @@
 ///
 /// Each fixture's user data is the `GameObject` it belongs to (not owning).
 
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 
 #include <box2d/box2d.h>
 

@@ -4,8 +4,8 @@
 /// strong pointer between the collider's lists and whoever reads them.
 
 #include "object/GameObject.h"
-#include "object/Matrix.h"
-#include "object/RefCounted.h"
+#include "core/Matrix.h"
+#include "core/RefCounted.h"
 
 class RaycastColliderHit : public RefCounted {
 public:

@@ -4,7 +4,8 @@
 /// through `engError`, and the component then stays idle instead of touching a
 /// component that is not there.
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
+#include "core/Strings.h"
 
 #include <string>
 

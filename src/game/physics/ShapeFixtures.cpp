@@ -1,6 +1,7 @@
 #include "physics/ShapeFixtures.h"
 
-#include "engine/EngError.h"
+#include "core/EngError.h"
+#include "core/Strings.h"
 #include "physics/PhysicsUnits.h"
 #include "shape/ShapeCircle.h"
 #include "shape/ShapeConvexPoly.h"

@@ -15,7 +15,7 @@ class b2Body;
 struct b2FixtureDef;
 class Shape;
 
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 
 /// Creates the fixtures, each a copy of `def` with its shape; returns how many.
 int createShapeFixtures(b2Body& body, const Shape& shape, const Mat3& local, const b2FixtureDef& def);

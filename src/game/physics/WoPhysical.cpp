@@ -3,13 +3,16 @@
 #include "engine/Config.h"
 #include "object/Component.h"
 #include "object/CoPlacement.h"
+#include "object/Env.h"
 #include "object/GameObject.h"
 #include "physics/CoBody.h"
+#include "physics/PhysicsStepListener.h"
 #include "physics/PhysicsUnits.h"
 #include "shape/CoShapeSource.h"
 
 #include <box2d/box2d.h>
 
+#include <cassert>
 #include <map>
 #include <set>
 
@@ -66,6 +69,23 @@ WoPhysical::~WoPhysical()
     destroyWorld();
 }
 
+void WoPhysical::registerWorldKind()
+{
+    Env::registerWorldKind("physics", [](Env&) { return StrongPtr<EnvWorld>(new WoPhysical); });
+}
+
+WoPhysical* WoPhysical::of(Env& env)
+{
+    EnvWorld* world = env.getWorld("physics");
+    assert(world && "WoPhysical::registerWorldKind runs at start-up");
+    return static_cast<WoPhysical*>(world);
+}
+
+void WoPhysical::tearDown()
+{
+    destroyWorld();
+}
+
 void WoPhysical::destroyWorld()
 {
     delete m_world;
@@ -90,24 +110,24 @@ void WoPhysical::addPendingBody(CoBody* body)
     m_pendingBodies.push_back(StrongPtr<CoBody>(body));
 }
 
-void WoPhysical::addStepListener(Component* component)
+void WoPhysical::addStepListener(Component* component, PhysicsStepListener* listener)
 {
-    m_stepListeners.push_back(StrongPtr<Component>(component));
+    m_stepListeners.push_back(StepListener{StrongPtr<Component>(component), listener});
 }
 
 void WoPhysical::runStepListeners(void* self)
 {
     // Listeners may register others while running; index, don't iterate.
-    std::vector<StrongPtr<Component>>& listeners = static_cast<WoPhysical*>(self)->m_stepListeners;
+    std::vector<StepListener>& listeners = static_cast<WoPhysical*>(self)->m_stepListeners;
     for (size_t i = 0; i < listeners.size();) {
-        GameObject* owner = listeners[i]->getOwner();
+        GameObject* owner = listeners[i].component->getOwner();
         // An object freed without a kill is as gone as a dead one.
-        if ((owner && owner->isDead()) || listeners[i]->isOwnerGone()) {
+        if ((owner && owner->isDead()) || listeners[i].component->isOwnerGone()) {
             listeners.erase(listeners.begin() + long(i));
             continue;
         }
-        StrongPtr<Component> listener = listeners[i];
-        listener->physicsStep();
+        const StepListener listener = listeners[i];
+        listener.listener->physicsStep();
         ++i;
     }
 }

@@ -6,21 +6,30 @@
 /// solver) and answers ray queries in pixels.
 ///
 /// The world's collision masks start at 0, which makes every contact non-solid
-/// until a `CoWoPhysicalSettings` writes them. The environment calls
-/// `destroyWorld` when it tears down. Main thread only.
+/// until a `CoWoPhysicalSettings` writes them. Each environment makes its own
+/// on first use (`of`) and destroys the Box2D world when it tears down.
+/// Main thread only.
 
-#include "object/Matrix.h"
-#include "object/RefCounted.h"
+#include "core/Matrix.h"
+#include "core/RefCounted.h"
+#include "object/EnvWorld.h"
 
 #include <vector>
 
 class b2World;
 class CoBody;
 class Component;
+class Env;
 class GameObject;
+class PhysicsStepListener;
 
-class WoPhysical : public RefCounted {
+class WoPhysical : public EnvWorld {
 public:
+    /// Registers the "physics" world kind with the environments; once per run,
+    /// before the first environment is made.
+    static void registerWorldKind();
+    /// The environment's physics world, made on first use.
+    static WoPhysical* of(Env& env);
     /// One object a ray crosses.
     struct RayHit {
         float distance;      ///< pixels from the ray's start
@@ -43,15 +52,18 @@ public:
     /// then advances the engine once by dt seconds while enabled, with the
     /// "physicsSteps" setting (default 100, read once per process) as velocity
     /// and position iterations.
-    void step(float dt);
+    void step(float dt) override;
+    /// Destroys the Box2D world (`destroyWorld`).
+    void tearDown() override;
 
     /// The body's fixtures are rebuilt at the start of the next step, so a body
     /// shared by several pieces is rebuilt once however many of them changed.
     void addPendingBody(CoBody* body);
 
-    /// The component's `physicsStep` runs inside every world step from now on,
-    /// in order of registration, until its owner object dies.
-    void addStepListener(Component* component);
+    /// The listener's `physicsStep` runs inside every world step from now on,
+    /// in order of registration, until the component's owner object dies. The
+    /// listener is the component or lives as long as it.
+    void addStepListener(Component* component, PhysicsStepListener* listener);
 
     /// World gravity in pixels per second squared.
     Vec2 getGravity() const;
@@ -91,6 +103,10 @@ private:
     static void runStepListeners(void* self);
 
     b2World* m_world;
-    std::vector<StrongPtr<Component>> m_stepListeners;
+    struct StepListener {
+        StrongPtr<Component> component;
+        PhysicsStepListener* listener;
+    };
+    std::vector<StepListener> m_stepListeners;
     std::vector<StrongPtr<CoBody>> m_pendingBodies;
 };

@@ -1,6 +1,6 @@
 #include "render/CoRenderLayer.h"
 
-#include "engine/Log.h"
+#include "core/Log.h"
 #include "object/GoTempl.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "render/RenderManager.h"
 
-#include "engine/EngError.h"
-#include "engine/Log.h"
+#include "core/EngError.h"
+#include "core/Log.h"
+#include "core/Strings.h"
 #include "render/Shader.h"
 #include "render/Vbo.h"
 
@@ -210,3 +211,15 @@ Mat4 widenTransform(const Mat3& t) {
 void packColor(const Vec4& color, uint8_t out[4]) {
     for (int i = 0; i < 4; ++i) out[i] = uint8_t(int(color[i] * 255.0f));
 }
+
+namespace {
+float g_depthBias = 0.0f;
+}
+
+float nextDepthBias(float weight) {
+    float bias = g_depthBias;
+    g_depthBias += weight * 0.0001f;
+    return bias;
+}
+
+void resetDepthBias() { g_depthBias = 0.0f; }

@@ -16,8 +16,8 @@
 /// vertices; when the 2000 records or the 65536 vertices that 16-bit indices
 /// reach run out, the batch so far is flushed early and a fresh one begins.
 
-#include "object/Matrix.h"
-#include "object/RefCounted.h"
+#include "core/Matrix.h"
+#include "core/RefCounted.h"
 
 #include <cstdint>
 #include <vector>
@@ -131,6 +131,11 @@ void checkGlError(const char* file, int line);
 
 /// A 2D transform widened to 4x4 (z passes through unchanged).
 Mat4 widenTransform(const Mat3& t);
+
+/// Hands out the running depth value, then advances it by weight x 0.0001.
+float nextDepthBias(float weight);
+/// Starts the depth values of a frame at 0.
+void resetDepthBias();
 
 /// Writes a colour as the vertex's bytes: the low 8 bits of trunc(c x 255).
 void packColor(const Vec4& color, uint8_t out[4]);

@@ -14,7 +14,7 @@
 /// and by `purge`, which sweeps a bounded number of cells per call so that no
 /// dead object outlives a full sweep. Main thread only.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 #include "render/Renderable.h"
 
 #include <memory>

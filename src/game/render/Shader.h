@@ -12,7 +12,7 @@
 /// uniform is logged and its location is -1 (GL ignores calls on it).
 /// Main thread only; needs the GL context.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <string>
 #include <vector>

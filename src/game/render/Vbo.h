@@ -6,7 +6,7 @@
 /// `MainShaderVbo` is the buffer with the `MainVertex` layout of the main
 /// shader. Main thread only; everything needs the GL context.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,7 @@
 #include "render/WoGraphical.h"
 
 #include "engine/Display.h"
-#include "engine/FrameLoop.h"
-#include "engine/Log.h"
+#include "core/Log.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
@@ -11,6 +10,7 @@
 #include "render/RenderTree.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -58,13 +58,22 @@ std::vector<std::pair<std::string, WoGraphical::PickTest>>& pickTests() {
 
 /// The parallax shift of a group under a view centre.
 Vec2 parallaxShift(const WoGraphical::ParallaxKey& key, const Vec2& centre) {
-    Vec2 d(key.scale * centre.x(), key.scale * centre.y());
-    if (key.axis == 0) d.y() = 0;
-    if (key.axis > 0) d.x() = 0;
-    return d;
+    return parallaxShift(key.scale, key.axis, centre);
 }
 
 }  // namespace
+
+void WoGraphical::registerWorldKind() {
+    Env::registerWorldKind("space", [](Env& env) { return StrongPtr<EnvWorld>(new WoGraphical(&env)); });
+}
+
+WoGraphical* WoGraphical::of(Env& env, const std::string& name) {
+    EnvWorld* space = env.getSpace(name);
+    assert(space && "WoGraphical::registerWorldKind runs at start-up");
+    return static_cast<WoGraphical*>(space);
+}
+
+Vec2 WoGraphical::viewCentre() const { return m_viewCenter; }
 
 void WoGraphical::registerPickTest(const std::string& tagName, PickTest test) {
     for (auto& entry : pickTests()) {
@@ -171,7 +180,7 @@ GameObject* WoGraphical::pickObject(const std::string& componentName, const Vec2
 }
 
 Vec2 WoGraphical::pointToSpace(const std::string& spaceName, const Vec2& point) {
-    WoGraphical* other = m_env->getLayer(spaceName);
+    WoGraphical* other = WoGraphical::of(*m_env, spaceName);
     return Vec2((point.x() - m_viewCenter.x()) * m_viewScale / other->m_viewScale + other->m_viewCenter.x(),
                 (point.y() - m_viewCenter.y()) * m_viewScale / other->m_viewScale + other->m_viewCenter.y());
 }

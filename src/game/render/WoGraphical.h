@@ -1,6 +1,6 @@
 #pragma once
 /// `WoGraphical`: one named drawing space of an environment ("default" for
-/// the world, "ui" for the interface), made by `Env::getLayer` and owned by
+/// the world, "ui" for the interface), made on first use (`of`) and owned by
 /// the environment. Drawing components register their renderables here; each
 /// frame `render` finds those that may be visible under the space's camera
 /// (view centre and scale), orders them by their render layers, gives each a
@@ -15,8 +15,9 @@
 /// `pickObject` share scratch storage and must not be re-entered from a draw
 /// callback.
 
-#include "object/Matrix.h"
-#include "object/RefCounted.h"
+#include "core/Matrix.h"
+#include "core/RefCounted.h"
+#include "object/EnvWorld.h"
 
 #include <map>
 #include <string>
@@ -29,8 +30,13 @@ class GameObject;
 class RenderTree;
 struct Renderable;
 
-class WoGraphical : public RefCounted {
+class WoGraphical : public EnvWorld {
 public:
+    /// Registers the "space" world kind with the environments; once per run,
+    /// before the first environment is made.
+    static void registerWorldKind();
+    /// The environment's space of that name, made on first use.
+    static WoGraphical* of(Env& env, const std::string& name);
     /// A parallax group: ordered by scale, then axis.
     struct ParallaxKey {
         float scale;
@@ -73,6 +79,8 @@ public:
     Vec2 pointToSpace(const std::string& spaceName, const Vec2& point);
     /// The game area in logical units.
     Vec2 viewportSize() const;
+    /// `m_viewCenter`, for the parallax of the space's objects.
+    Vec2 viewCentre() const override;
 
     Env* m_env;               ///< the owning environment (not owning)
     Vec2 m_viewCenter;        ///< world point at the middle of the logical screen; starts at (960, 540)

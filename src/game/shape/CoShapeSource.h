@@ -9,7 +9,7 @@
 /// shape and sets it.
 
 #include "object/ComponentFamily.h"
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 #include "shape/Shape.h"
 
 class CoPlacement;

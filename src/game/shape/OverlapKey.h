@@ -3,7 +3,7 @@
 /// their identities, sorted by address and without repeats. The order only
 /// decides how the objects are listed; it is the same throughout a run.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 #include <vector>
 

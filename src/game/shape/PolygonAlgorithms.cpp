@@ -1,6 +1,6 @@
 #include "shape/PolygonAlgorithms.h"
 
-#include "engine/Random.h"
+#include "core/Random.h"
 #include "shape/Shape.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 /// outward normal of edge a → b of a counter-clockwise list is (e.y, −e.x)/|e|
 /// with e = b − a, left unnormalised when |e| is 0.
 
-#include "object/Matrix.h"
+#include "core/Matrix.h"
 
 #include <optional>
 #include <vector>

@@ -4,7 +4,7 @@
 /// point p is inside edge i's half-plane when dot(normal i, p) ≤ offset i, so
 /// each plane may sit up to one pixel from its exact edge, toward the origin.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 #include "shape/PolygonAlgorithms.h"
 #include "shape/Shape.h"
 

@@ -8,8 +8,8 @@
 /// after it has been read; `rebuild` only recomputes derived data. Setters only
 /// store their value: whoever sets the members calls `rebuild` once at the end.
 
-#include "object/Matrix.h"
-#include "object/RefCounted.h"
+#include "core/Matrix.h"
+#include "core/RefCounted.h"
 
 #include <cfloat>
 

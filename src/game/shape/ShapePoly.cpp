@@ -1,6 +1,6 @@
 #include "shape/ShapePoly.h"
 
-#include "engine/Log.h"
+#include "core/Log.h"
 #include "shape/PolygonDecomposition.h"
 #include "shape/ShapeVistor.h"
 

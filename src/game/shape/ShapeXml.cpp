@@ -1,7 +1,7 @@
 #include "shape/ShapeXml.h"
 
-#include "engine/EngError.h"
-#include "object/FormatString.h"
+#include "core/EngError.h"
+#include "core/FormatString.h"
 #include "object/PropertyCodec.h"
 #include "shape/ShapeCircle.h"
 #include "shape/ShapeConvexPoly.h"

@@ -4,7 +4,7 @@
 /// such as a shape source's "shape" property. Vectors are "x, y" texts; lists
 /// are elements with one "entry" child per item.
 
-#include "object/RefCounted.h"
+#include "core/RefCounted.h"
 
 class Shape;
 class TiXmlElement;

@@ -1,0 +1,114 @@
+#include "app/DataBuild.h"
+
+#include "core/EngError.h"
+#include "core/Log.h"
+#include "fs/FileSystem.h"
+#include "render/SpriteBuild.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+const char* const kLogChannel = "dataBuild";
+
+struct DataBuildState {
+    bool ran = false;
+    std::unordered_set<std::string> produced;
+    // Target to source, kept for the run so saved templates can be written back.
+    std::unordered_map<std::string, std::string> sources;
+};
+
+DataBuildState& state() {
+    static DataBuildState s;
+    return s;
+}
+
+// Copies every source file newer than its target; returns how many source files
+// there were.
+size_t sync(const std::string& sourceFolder, const std::string& targetFolder, const std::string& extensions,
+            bool recordSources) {
+    std::vector<fs::GlobRet> files;
+    fs::glob(sourceFolder, extensions, files);
+    DataBuildState& s = state();
+    for (const fs::GlobRet& file : files) {
+        std::string target = targetFolder + file.folder + file.name;
+        std::string source = sourceFolder + file.folder + file.name;
+        s.produced.insert(target);
+        if (recordSources) s.sources[target] = source;
+        if (fs::modTime(target) < fs::modTime(source)) fs::copyFile(target, source);
+    }
+    return files.size();
+}
+
+bool isPyc(const std::string& path) {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".pyc") == 0;
+}
+
+void clean(const std::string& folder) {
+    std::vector<fs::GlobRet> files;
+    fs::glob(folder, "", files);
+    const DataBuildState& s = state();
+    for (const fs::GlobRet& file : files) {
+        std::string path = folder + file.folder + file.name;
+        if (isPyc(path) || s.produced.count(path)) continue;
+        logChannelMessage(kLogChannel, "deleting %s", path.c_str());
+        fs::remove(path);
+    }
+}
+
+void addAliases() {
+    fs::alias("/objects/save", "/save/objects");
+    fs::alias("/objects/swf", "/data/swfTempls");
+    fs::alias("/objectsSrc/swf", "/data/swfTempls");
+}
+
+bool isDevelopmentTree() {
+    fs::OpenOpts opts("/root/setup.py");
+    opts.errorIfMissing = false;
+    return static_cast<bool>(fs::open(opts));
+}
+
+}  // namespace
+
+void dataBuild() {
+    DataBuildState& s = state();
+    if (!s.ran && isDevelopmentTree()) {
+        s.ran = true;
+        size_t objectSources = sync("/objectsSrc", "/objects", ".xml", true);
+        size_t assetSources = sync("/assetsSrc", "/assets", ".swf.ttf.anm.vert.frag.wav.ogg.mp3.txt", false);
+        buildSprites();
+        // A source folder that lists nothing is a missing source tree, not an
+        // empty one: cleaning against it would wipe the whole data folder.
+        if (objectSources > 0) {
+            clean("/objects");
+        } else {
+            logText(kLogChannel, "no source templates under /objectsSrc: /objects left as it is");
+        }
+        if (assetSources > 0) {
+            clean("/assets");
+        } else {
+            logText(kLogChannel, "no source assets under /assetsSrc: /assets left as it is");
+        }
+        clean("/spritePack");
+        s.produced.clear();
+    }
+    addAliases();
+}
+
+bool dataBuildRan() { return state().ran; }
+
+void dataBuildKeep(const std::string& path) {
+    state().produced.insert(path);
+}
+
+void dataBuildWriteBack(const std::string& targetPath) {
+    const auto& sources = state().sources;
+    auto found = sources.find(targetPath);
+    if (found != sources.end()) fs::copyFile(found->second, targetPath);
+}
+
+void resetDataBuildForTests() {
+    state() = DataBuildState();
+}

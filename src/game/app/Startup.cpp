@@ -1,0 +1,113 @@
+#include "app/Startup.h"
+
+#include "app/ComponentRegistration.h"
+#include "core/Strings.h"
+#include "engine/Clock.h"
+#include "engine/Config.h"
+#include "core/ConsoleLogImpl.h"
+#include "core/CrashReport.h"
+#include "app/DataBuild.h"
+#include "engine/Display.h"
+#include "core/EngError.h"
+#include "app/FrameLoop.h"
+#include "engine/Input.h"
+#include "core/Log.h"
+#include "fs/FileSystem.h"
+#include "object/GoTempl.h"
+#include "object/TemplDir.h"
+#include "render/RenderManager.h"
+
+#include <GL/glew.h>
+#include <IL/il.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+void loadTemplatesBelow(TemplDir& dir) {
+    dir.load();
+    for (auto& sub : dir.m_subDirs) loadTemplatesBelow(*sub.second);
+}
+
+const char kSettingsPath[] = "/config/config.xml";
+
+}  // namespace
+
+void initCoreServices() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    consoleStart();
+    fs::init();
+    g_config = new Config(kSettingsPath);
+    // Crash reports go beside the settings, where a player can find them.
+    setCrashReportFolder(fs::saveDir());
+}
+
+int checkedFrameRate(int setting) {
+    if (setting >= 1) return setting;
+    // The frame wait divides by the rate and the step is its reciprocal.
+    logLine("startup", formatMessage("maxFrameRate %d is below 1; running at %d", setting, kDefaultFrameRate).c_str());
+    return kDefaultFrameRate;
+}
+
+bool initEngine(bool show) {
+    logLine("startup", "begin");
+    g_mouseControl = g_config->getBool("mouseControl", true);
+
+    // Height first: a first run writes the keys in the order they are asked for.
+    int height = g_config->getInt("screenSize.y", 720);
+    int width = g_config->getInt("screenSize.x", 1280);
+    setScreenSize(Vec2(float(std::max(width, kMinScreenWidth)), float(std::max(height, kMinScreenHeight))));
+
+    logLine("startup", "time");
+    clockInit();
+    logLine("startup", "input");
+    initInput();
+    logLine("startup", "display");
+    if (!initDisplay(show)) return false;
+
+    glEnable(GL_TEXTURE_2D);
+    // The input state must be valid before the first frame.
+    updateInput();
+    // Nothing drawn so far needs an extension, so a failure is only logged.
+    GLenum glew = glewInit();
+    if (glew != GLEW_OK) {
+        logChannelMessage("startup", "glewInit failed: %s", reinterpret_cast<const char*>(glewGetErrorString(glew)));
+    }
+    ilInit();
+    dataBuild();
+    if (dataBuildRan()) {
+        // Reading every fresh template once brings errors in the new data to
+        // light at start, not in the middle of a level.
+        StrongPtr<TemplDir> objects(new TemplDir);
+        objects->open("/objects/");
+        loadTemplatesBelow(*objects);
+    }
+    // Templates edited and saved in the running game reach the source tree.
+    setTemplSavedHook(dataBuildWriteBack);
+
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    logChannelMessage("startup", "max texture size %d", int(maxTextureSize));
+    return true;
+}
+
+int gameMain() {
+    installCrashHandler();
+    registerAllComponents();
+    initCoreServices();
+
+    g_maxFrameRate = checkedFrameRate(g_config->getInt("maxFrameRate", kDefaultFrameRate));
+    g_framePeriod = 1.0f / float(g_maxFrameRate);
+
+    RenderManager::create();
+    if (!initEngine(true)) return EXIT_FAILURE;
+    g_renderManager->createShader();
+
+    mainLoop();
+    // The console sender may still hold the last lines of the run.
+    consoleFlush(1000);
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,59 @@
+#pragma once
+/// The program's log sink. When a console listener answered at start-up, lines
+/// go into a 1 MiB ring that one sender thread drains to the listener over TCP
+/// (127.0.0.1:7897); otherwise each line is printed to standard output as
+/// "[channel] text". A log call never touches the socket.
+///
+/// Wire format (little-endian): u32 payload length, then the payload's fields,
+/// each a u32 byte count and the bytes. The connect message holds the one
+/// field "MsgConnect"; a log line holds "MsgConsoleLog", channel, text. A
+/// payload never exceeds kMaxPayload bytes: a longer line is split into
+/// several messages on the same channel (channel names are cut to
+/// kMaxChannelBytes first).
+///
+/// When the ring is full (the listener is not reading), the new line is
+/// dropped; once there is room again a line on channel "log" says how many
+/// were lost. When a send fails, the connection is closed and every line from
+/// then on, those still in the ring first, goes to standard output.
+
+#include "core/Log.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class ConsoleLogImpl : public LogImpl {
+public:
+    void write(const char* channel, const char* text) override;
+};
+
+/// The console socket; 0 when there is no console connection. Changed only
+/// under the console lock; atomic so any thread may ask.
+extern std::atomic<int> g_consoleSock;
+
+constexpr uint16_t kConsolePort = 7897;
+constexpr size_t kMaxPayload = 1020;
+constexpr size_t kMaxChannelBytes = 64;
+
+/// Installs a `ConsoleLogImpl` (held lines print to standard output), then
+/// connects to the listener on 127.0.0.1:port and, when one answers, sends the
+/// connect message and starts the sender thread. Call once at start-up; the
+/// port parameter is a test seam.
+void consoleStart(uint16_t port = kConsolePort);
+
+/// Waits at most timeoutMs for the sender to pass every queued line to the
+/// socket, so a process about to end does not lose its last lines. True when
+/// nothing is left (or there is no connection).
+bool consoleFlush(int timeoutMs);
+
+/// Appends to out the wire messages for one log line (several when it is too
+/// long for one payload).
+void buildConsoleLogMessages(const std::string& channel, const std::string& text, std::string& out);
+
+/// Test seam: stops the sender thread, closes the connection, empties the ring
+/// and removes the sink, so consoleStart may run again.
+void consoleShutdownForTest();
+
+/// Test seam: lines dropped because the ring was full, since start.
+uint64_t consoleDroppedLines();

@@ -1,0 +1,6 @@
+#include "object/EnvWorld.h"
+
+EnvWorld::~EnvWorld() = default;
+void EnvWorld::step(float) {}
+void EnvWorld::tearDown() {}
+Vec2 EnvWorld::viewCentre() const { return Vec2(0, 0); }

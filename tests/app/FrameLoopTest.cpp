@@ -1,0 +1,142 @@
+#include "engine/Clock.h"
+#include "app/FrameLoop.h"
+#include "engine/Input.h"
+#include "flow/GameFrame.h"
+#include "object/Env.h"
+#include "object/GameObject.h"
+#include "render/WoGraphical.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+TEST(FrameLoopTest, SubStepRule) {
+    struct Case {
+        bool freeze, fastForward, fastKey;
+        int steps;
+    } cases[] = {
+        {false, false, false, 1}, {false, false, true, 5}, {false, true, false, 5}, {false, true, true, 5},
+        {true, false, false, 0},  {true, false, true, 0},  {true, true, false, 0},  {true, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.freeze << c.fastForward << c.fastKey);
+        EXPECT_EQ(subStepCount(c.freeze, c.fastForward, c.fastKey), c.steps);
+    }
+}
+
+TEST(FrameLoopTest, FrameWaitIsWholeMilliseconds) {
+    EXPECT_EQ(frameWaitMs(60), 16u);
+    EXPECT_EQ(frameWaitMs(30), 33u);
+    EXPECT_EQ(frameWaitMs(1), 1000u);
+    EXPECT_EQ(frameWaitMs(2000), 0u);
+}
+
+// The held keys decide how far one frame moves the environment's clock.
+TEST(FrameLoopTest, HeldKeysSetHowFarAFrameAdvancesTheClock) {
+    struct Case {
+        bool f12, backQuote;
+        int steps;
+    } cases[] = {{false, false, 1}, {false, true, 5}, {true, false, 0}, {true, true, 0}};
+    const float dt = 1.0f / 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "F12 " << c.f12 << " back-quote " << c.backQuote);
+        initInput();
+        if (c.f12) keyDown(kKeyFreeze);
+        if (c.backQuote) keyDown(kKeyFastForward);
+        StrongPtr<Env> env = new Env();
+        simulate(*env, dt);
+        float expected = 0;
+        for (int i = 0; i < c.steps; ++i) expected += dt;
+        EXPECT_FLOAT_EQ(env->m_time, expected);
+    }
+    // Releasing the keys goes back to one step.
+    initInput();
+    keyDown(kKeyFreeze);
+    keyUp(kKeyFreeze);
+    StrongPtr<Env> env = new Env();
+    simulate(*env, dt);
+    EXPECT_FLOAT_EQ(env->m_time, dt);
+}
+
+// The fast-forward button runs five steps a frame while its holder lives.
+TEST(FrameLoopTest, FastForwardLastsWhileItsHolderLives) {
+    const float dt = 0.5f;
+    initInput();
+    StrongPtr<GameObject> hud = new GameObject();
+    g_fastForwardHolder = hud;
+    StrongPtr<Env> env = new Env();
+    simulate(*env, dt);
+    EXPECT_FLOAT_EQ(env->m_time, 5 * dt);
+
+    keyDown(kKeyFreeze);  // F12 wins over fast-forward
+    simulate(*env, dt);
+    EXPECT_FLOAT_EQ(env->m_time, 5 * dt);
+    keyUp(kKeyFreeze);
+
+    hud->kill();
+    simulate(*env, dt);
+    EXPECT_FLOAT_EQ(env->m_time, 6 * dt);
+
+    g_fastForwardHolder = nullptr;
+    simulate(*env, dt);
+    EXPECT_FLOAT_EQ(env->m_time, 7 * dt);
+}
+
+TEST(ClockTest, MillisecondsFromTicks) {
+    struct Case {
+        uint64_t counter, origin, frequency;
+        uint32_t ms;
+    } cases[] = {
+        {1000, 1000, 1000000, 0},
+        {1999, 1000, 1000000, 0},                  // truncated, not rounded
+        {1000 + 16667, 1000, 1000000, 16},
+        {5000000000ull, 0, 1000000000ull, 5000},  // a nanosecond counter
+        // Past 2^32 ms the count wraps; the 64-bit product itself does not.
+        {uint64_t(1) << 32, 0, 1000, uint32_t((uint64_t(1) << 32) * 1000 / 1000)},
+        {(uint64_t(1) << 32) + 5, 0, 1, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.counter << " " << c.origin << " " << c.frequency);
+        EXPECT_EQ(ticksToClockMs(c.counter, c.origin, c.frequency), c.ms);
+    }
+}
+
+TEST(ClockTest, ClockStartsAtZeroAndRuns) {
+    clockInit();
+    uint32_t start = clockMs();
+    EXPECT_LT(start, 100u);
+    uint64_t t0 = perfTicks();
+    while (clockMs() - start < 2) {
+    }
+    EXPECT_GE(perfTicksToMs(perfTicks() - t0), 1.0);
+}
+
+TEST(InputTest, KeysOutsideTheTableAreIgnored) {
+    initInput();
+    for (int code : {-1, 323, 100000}) {
+        keyDown(code);
+        EXPECT_FALSE(isKeyHeld(code));
+    }
+    keyDown(322);
+    EXPECT_TRUE(isKeyHeld(322));
+    initInput();
+    EXPECT_FALSE(isKeyHeld(322));
+}
+
+TEST(EnvTest, LayersAreMadeOnceWithTheDefaultView) {
+    StrongPtr<Env> env = new Env();
+    WoGraphical* world = WoGraphical::of(*env, "default");
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(WoGraphical::of(*env, "default"), world);
+    EXPECT_NE(WoGraphical::of(*env, "ui"), world);
+    EXPECT_EQ(world->m_env, env.get());
+    EXPECT_EQ(world->m_viewCenter, Vec2(960, 540));
+    EXPECT_FLOAT_EQ(world->m_viewScale, 1);
+    env->m_time = 3.5f;
+    env->resetTime();
+    EXPECT_FLOAT_EQ(env->m_time, 0);
+}
+
+}  // namespace

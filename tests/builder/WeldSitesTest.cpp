@@ -1,0 +1,100 @@
+#include "shape/RingShapeVisitor.h"
+#include "shape/ShapeCircle.h"
+#include "shape/ShapeConvexPoly.h"
+#include "shape/ShapeMulti.h"
+#include "builder/WeldSites.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+char g_pieces[4];
+GameObject* piece(int i) { return reinterpret_cast<GameObject*>(&g_pieces[i]); }
+
+VertexList rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+/// A rivetable area of piece i: a rectangle, with a rivet circle when given.
+StrongPtr<OverlapRings> area(int i, const VertexList& outline, const Vec2* rivet = nullptr) {
+    StrongPtr<ShapeMulti> shape(new ShapeMulti);
+    StrongPtr<ShapeConvexPoly> poly(new ShapeConvexPoly);
+    poly->setVertices(outline);
+    shape->addShape(poly);
+    if (rivet) {
+        StrongPtr<ShapeCircle> circle(new ShapeCircle);
+        circle->setCenter(*rivet);
+        circle->setRadius(8);
+        shape->addShape(circle);
+    }
+    RingShapeVisitor visitor(piece(i), Mat3::identity(), true);
+    shape->accept(visitor);
+    return visitor.result();
+}
+
+std::vector<WeldSite> sites(const std::vector<StrongPtr<OverlapRings>>& areas) {
+    std::vector<WeldSite> out;
+    findWeldSitesInAreas(areas, out);
+    return out;
+}
+
+}  // namespace
+
+TEST(WeldSites, TwoOverlappingSquaresMakeOneSiteCentredOnTheOverlap) {
+    auto out = sites({area(0, rect(0, 0, 100, 100)), area(1, rect(80, 80, 180, 180))});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].joinedPieces, (std::vector<GameObject*>{piece(0), piece(1)}));
+    EXPECT_EQ(out[0].centre, Vec2(90, 90));
+    const auto& shape = static_cast<const ShapeMulti&>(*out[0].shape);
+    ASSERT_EQ(shape.shapes().size(), 1u);
+    const auto& square = static_cast<const ShapeConvexPoly&>(*shape.shapes()[0]);
+    const ShapeBox b = square.bounds(Mat3::identity());
+    EXPECT_FLOAT_EQ(b.minX, -10);
+    EXPECT_FLOAT_EQ(b.maxX, 10);
+    EXPECT_FLOAT_EQ(b.minY, -10);
+    EXPECT_FLOAT_EQ(b.maxY, 10);
+}
+
+TEST(WeldSites, GroupsTable) {
+    struct Case {
+        const char* name;
+        std::vector<StrongPtr<OverlapRings>> areas;
+        std::vector<std::vector<int>> groups;
+    };
+    const Case cases[] = {
+        {"three with a common region",
+         {area(0, rect(0, 0, 100, 100)), area(1, rect(50, 0, 150, 100)), area(2, rect(25, 50, 125, 150))},
+         {{0, 1, 2}}},
+        {"a chain A-B-C without A-C",
+         {area(0, rect(0, 0, 100, 100)), area(1, rect(80, 0, 180, 100)), area(2, rect(160, 0, 260, 100))},
+         {{0, 1}, {1, 2}}},
+        {"three pairwise overlapping without a common region",
+         {area(0, rect(0, 0, 100, 20)), area(1, rect(80, 0, 100, 100)), area(2, {{0, 10}, {100, 90}, {0, 90}})},
+         {{0, 1}, {0, 2}, {1, 2}}},
+        {"one piece's own two areas", {area(0, rect(0, 0, 100, 100)), area(0, rect(50, 0, 150, 100))}, {}},
+        {"apart", {area(0, rect(0, 0, 10, 10)), area(1, rect(50, 0, 60, 10))}, {}},
+        {"no areas", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto out = sites(c.areas);
+        ASSERT_EQ(out.size(), c.groups.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            std::vector<GameObject*> expected;
+            for (int p : c.groups[i]) expected.push_back(piece(p));
+            EXPECT_EQ(out[i].joinedPieces, expected);
+        }
+    }
+}
+
+TEST(WeldSites, RivetInsideTheRegionBecomesTheCentre) {
+    const Vec2 inside(90, 50), outside(20, 50);
+    auto in = sites({area(0, rect(0, 0, 100, 100), &inside), area(1, rect(80, 0, 180, 100))});
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_EQ(in[0].centre, inside);
+
+    auto out = sites({area(0, rect(0, 0, 100, 100), &outside), area(1, rect(80, 0, 180, 100))});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NE(out[0].centre, outside);
+    // Without a rivet inside, the centre is the mean of the first ring's corners.
+    EXPECT_NEAR(out[0].centre.x(), 90.0f, 1e-4f);
+    EXPECT_NEAR(out[0].centre.y(), 50.0f, 1e-4f);
+}

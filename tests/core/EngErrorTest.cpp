@@ -1,0 +1,103 @@
+#include "core/EngError.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct RecordingSink : LogImpl {
+    void write(const char* channel, const char* text) override { lines.emplace_back(channel, text); }
+    std::vector<std::pair<std::string, std::string>> lines;
+};
+
+// The box answers Retry and log lines are recorded.
+class EngErrorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previous = logImpl();
+        m_sink = new RecordingSink;
+        setLogImpl(m_sink);
+        setBoxAnswerForTest(BoxAnswer::Retry);
+    }
+    void TearDown() override {
+        setBoxAnswerForTest(BoxAnswer::Retry);  // what the test main sets for every test
+        setLogImpl(m_previous);
+    }
+    StrongPtr<LogImpl> m_previous;
+    StrongPtr<RecordingSink> m_sink;
+};
+
+}  // namespace
+
+TEST_F(EngErrorTest, RetryLogsTheMessageWithoutContextAndReturns) {
+    ErrorContext context("/templs/ship/hull\n");
+    engError("Requested missing component body");
+    using Line = std::pair<std::string, std::string>;
+    EXPECT_EQ(m_sink->lines, (std::vector<Line>{{"engError", "Requested missing component body"}}));
+}
+
+TEST_F(EngErrorTest, ContextStackIsPoppedInPairs) {
+    pushErrorContext("a\n");
+    {
+        ErrorContext inner("b\n");
+    }
+    popErrorContext();
+    popErrorContext();  // extra pops are harmless
+    engError("done");
+    EXPECT_EQ(m_sink->lines.size(), 1u);
+}
+
+TEST(EngErrorDeathTest, CancelEndsTheProcessWithFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setBoxAnswerForTest(BoxAnswer::Cancel);
+            engError("fatal");
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
+TEST(EngErrorDeathTest, UnattendedRunCancelsWithoutShowingABox) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("TARNWING_NO_DIALOGS", "1", 1);
+            setBoxAnswerForTest(std::nullopt);
+            const BoxResult result = showRetryCancelBox("caption", "text");
+            if (result.shown || result.answer != BoxAnswer::Cancel) std::_Exit(3);
+            engError("nobody is here");
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
+TEST(FormatMessage, FormatsAndCutsAt1023Bytes) {
+    EXPECT_EQ(formatMessage("%s %d", "slot", 4), "slot 4");
+    const std::string longText(2000, 'x');
+    EXPECT_EQ(formatMessage("%s", longText.c_str()), std::string(1023, 'x'));
+}
+
+TEST(SplitPath, DropsEmptyComponents) {
+    struct Case {
+        const char* path;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"/a//b/", {"a", "b"}},
+        {"", {}},
+        {"/", {}},
+        {"activeLevel/ship", {"activeLevel", "ship"}},
+        {"/templs/ui/../hud", {"templs", "ui", "..", "hud"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> out{"stale"};
+        splitPath(c.path, out);
+        EXPECT_EQ(out, c.parts) << c.path;
+    }
+}

@@ -1,0 +1,54 @@
+#include "object/ErrorCapture.h"
+
+#include "object/ComponentFamily.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "physics/PhysicsStepListener.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+StrongPtr<GameObject> newObject() { return StrongPtr<GameObject>(new GameObject); }
+
+template <class C>
+C* add(GameObject& o) {
+    StrongPtr<Component> c = C::MyDef::instance()->createComponent();
+    o.setComponent(C::typeName(), c.get());
+    return static_cast<C*>(c.get());
+}
+
+class CoStepper : public ComponentT<CoStepper>, public PhysicsStepListener {
+public:
+    static constexpr const char* className = "CoStepper";
+    struct MyDef : ComponentDefT<CoStepper> {
+        MyDef() {}
+    };
+    void start(int) override { joinPhysicsStep(*this); }
+    void physicsStep() override { ++m_steps; }
+    int m_steps = 0;
+};
+}
+
+TEST(PhysicsStep, HookRunsEveryWorldStepWhileTheOwnerLives) {
+    StrongPtr<Env> env(new Env);
+    StrongPtr<EnvDir> dir(new EnvDir);
+    dir->m_env = env.get();
+    auto o = newObject();
+    o->m_envDir = dir.get();
+    CoStepper* stepper = add<CoStepper>(*o);
+    o->start();
+    env->stepWorlds(1 / 60.f);
+    env->stepWorlds(1 / 60.f);
+    EXPECT_EQ(stepper->m_steps, 2);
+    o->kill();
+    env->stepWorlds(1 / 60.f);
+    EXPECT_EQ(stepper->m_steps, 2);
+}
+
+TEST(PhysicsStep, HookOutsideAnEnvironmentIsReported) {
+    auto o = newObject();
+    add<CoStepper>(*o);
+    ErrorCapture errors;
+    o->start();
+    EXPECT_EQ(errors.errors(), std::vector<std::string>{"stepper: physics hook without an environment"});
+}
