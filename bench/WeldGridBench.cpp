@@ -152,5 +152,3 @@ void BM_WeldGridSplit(benchmark::State& state)
 BENCHMARK(BM_WeldGridSplit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

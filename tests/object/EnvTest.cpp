@@ -1,6 +1,8 @@
 #include "object/TemplTestSupport.h"
 
 #include "app/FrameLoop.h"
+#include "object/EnvWorld.h"
+#include "object/ErrorCapture.h"
 
 namespace {
 
@@ -89,3 +91,50 @@ TEST_F(EnvTest, CategoryMaskDecidesWhichComponentsAreMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A world that writes what happens to it into a journal shared by the test.
+class JournalWorld : public EnvWorld {
+public:
+    JournalWorld(std::vector<std::string>& journal, std::string name)
+        : m_journal(journal), m_name(std::move(name)) {}
+    void step(float) override { m_journal.push_back("step " + m_name); }
+    void tearDown() override { m_journal.push_back("tearDown " + m_name); }
+    std::vector<std::string>& m_journal;
+    std::string m_name;
+};
+
+std::vector<std::string> g_worldJournal;
+
+StrongPtr<EnvWorld> makeJournalWorld(Env&) {
+    return StrongPtr<EnvWorld>(new JournalWorld(g_worldJournal, "w" + std::to_string(g_worldJournal.size())));
+}
+
+}  // namespace
+
+TEST(EnvWorlds, MadeOnceOnFirstUseSteppedAndTornDownInTheOrderMade) {
+    g_worldJournal.clear();
+    Env::registerWorldKind("journalA", makeJournalWorld);
+    Env::registerWorldKind("journalB", makeJournalWorld);
+    {
+        StrongPtr<Env> env(new Env);
+        EnvWorld* b = env->getWorld("journalB");
+        g_worldJournal.push_back("made");
+        EnvWorld* a = env->getWorld("journalA");
+        EXPECT_EQ(env->getWorld("journalB"), b);
+        EXPECT_NE(a, b);
+        env->stepWorlds(0.1f);
+        EXPECT_EQ(g_worldJournal, (std::vector<std::string>{"made", "step w0", "step w1"}));
+        g_worldJournal.clear();
+    }
+    EXPECT_EQ(g_worldJournal, (std::vector<std::string>{"tearDown w0", "tearDown w1"}));
+}
+
+TEST(EnvWorlds, AnUnregisteredKindIsReportedAndGivesNull) {
+    StrongPtr<Env> env(new Env);
+    ErrorCapture errors;
+    EXPECT_EQ(env->getWorld("noSuchKind"), nullptr);
+    ASSERT_EQ(errors.errors().size(), 1u);
+    EXPECT_NE(errors.errors()[0].find("noSuchKind"), std::string::npos);
+}

@@ -23,7 +23,7 @@
 ///       // componentRef / installHook<A>() / addPhase / m_trackInEnv as the class needs
 ///   }
 ///
-/// and one line in ComponentRegistration.cpp, at the class's place in the list.
+/// and one line in app/ComponentRegistration.cpp, at the class's place in the list.
 /// The helpers live in "object/ComponentFamily.h".
 ///
 /// Reaching siblings and listening to them, from a hook:
