@@ -1,6 +1,7 @@
 #include "engine/Localize.h"
 
 #include "engine/Config.h"
+#include "engine/LanguageFile.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
 #include "LogCapture.h"

@@ -1,5 +1,6 @@
 #include "InputTestSupport.h"
 
+#include "engine/CursorArt.h"
 #include "engine/Display.h"
 #include "LogCapture.h"
 #include "engine/Mouse.h"
@@ -111,14 +112,15 @@ TEST_F(MouseMessages, TheCaptureLastsWhileAnyButtonIsDown) {
     EXPECT_EQ(g_mouseCaptureCount, 0);
 }
 
-// Stands in for the sprite renderer: only its colour property matters here.
-class CoColourProbe : public ComponentT<CoColourProbe> {
+// Stands in for the sprite renderer: only its cursor art matters here.
+class CoArtProbe : public ComponentT<CoArtProbe>, public CursorArt {
 public:
-    static constexpr const char* className = "CoColourProbe";
-    struct MyDef : ComponentDefT<CoColourProbe> {
-        MyDef() { property("colorScale", &CoColourProbe::m_colorScale); }
+    static constexpr const char* className = "CoArtProbe";
+    struct MyDef : ComponentDefT<CoArtProbe> {
+        MyDef() {}
     };
-    Vec4 m_colorScale = Vec4(1, 1, 1, 1);
+    void hideCursorArt() override { m_hidden = true; }
+    bool m_hidden = false;
 };
 
 class CoPlainProbe : public ComponentT<CoPlainProbe> {
@@ -153,12 +155,15 @@ TEST_F(CursorObjects, TheLastLiveActiveObjectIsTheCursor) {
     EXPECT_TRUE(applyCursorObject());
 }
 
-TEST_F(CursorObjects, PushingHidesTheSpriteRender) {
+TEST_F(CursorObjects, PushingHidesTheCursorArt) {
     StrongPtr<GameObject> cursor = makeObject();
-    StrongPtr<Component> render = CoColourProbe::MyDef::instance()->createComponent();
+    // A component that has no art comes first in type-name order; the art is still found.
+    StrongPtr<Component> plain = CoPlainProbe::MyDef::instance()->createComponent();
+    StrongPtr<Component> render = CoArtProbe::MyDef::instance()->createComponent();
+    cursor->setComponent("placement", plain.get());
     cursor->setComponent("spriteRender", render.get());
     pushCursorObject(cursor.get());
-    EXPECT_EQ(static_cast<CoColourProbe*>(render.get())->m_colorScale, Vec4(0, 0, 0, 0));
+    EXPECT_TRUE(static_cast<CoArtProbe*>(render.get())->m_hidden);
 }
 
 TEST_F(CursorObjects, ACursorWithoutSpriteSourceIsReported) {

@@ -2,8 +2,8 @@
 
 #include "core/EngError.h"
 #include "core/Strings.h"
-#include "engine/Localize.h"
 #include "core/Log.h"
+#include "engine/LanguageFile.h"
 #include "engine/TextLines.h"
 
 #include <cctype>
@@ -37,12 +37,8 @@ void parseLevelScripts(const std::string& bytes, LevelScriptMap& scripts, const 
     // line that has no block of its own section is dropped, never glued to the
     // previous section's last speech.
     StrongPtr<LevelScriptBlock> block;
-    for (const TextLine& line : splitTextLines(bytes)) {
+    forEachTextLine(bytes, sourceName, kLogChannel, [&](const TextLine& line) {
         const std::string& text = line.text;
-        if (!isValidUtf8(text)) {
-            logAt(sourceName, line.number, "not valid UTF-8, skipped");
-            continue;
-        }
         switch (text[0]) {
         case '[': {
             std::string name;
@@ -87,19 +83,18 @@ void parseLevelScripts(const std::string& bytes, LevelScriptMap& scripts, const 
             block->m_text += '\n';
             break;
         }
-    }
+    });
 }
 
 const LevelScriptMap& levelScripts() {
     if (!g_levelScripts) {
         logText(kLogChannel, "loading script for first time");
         g_levelScripts = std::make_unique<LevelScriptMap>();
-        std::string path = formatMessage("/assets/text/%sScript.txt", languageCode().c_str());
-        std::string bytes;
-        if (readWholeFile(path, bytes)) {
-            parseLevelScripts(bytes, *g_levelScripts, path);
+        LanguageFile file = LanguageFile::read("Script");
+        if (file.m_found) {
+            parseLevelScripts(file.m_bytes, *g_levelScripts, file.m_path);
         } else {
-            logText(kLogChannel, formatMessage("no script file %s", path.c_str()).c_str());
+            logText(kLogChannel, formatMessage("no script file %s", file.m_path.c_str()).c_str());
         }
     }
     return *g_levelScripts;

@@ -1,9 +1,10 @@
 #pragma once
 /// Level scripts: the dialogue and cutscene lines of every level, read once from
-/// the per-language file "/assets/text/<code>Script.txt". The file is a list of
-/// sections, "[name]", each with "=images:" and "=music:" properties and an
-/// ordered list of blocks: a "-key" line (the speaker or cue, lower-cased)
-/// followed by free text lines. Main thread only.
+/// the per-language file "/assets/text/<code>Script.txt" (found through
+/// `LanguageFile`). The file is a list of sections, "[name]", each with
+/// "=images:" and "=music:" properties and an ordered list of blocks: a "-key"
+/// line (the speaker or cue, lower-cased) followed by free text lines. Main
+/// thread only.
 
 #include "core/RefCounted.h"
 

@@ -1,12 +1,10 @@
 #include "engine/Localize.h"
 
 #include "core/Strings.h"
-#include "engine/Config.h"
 #include "core/EngError.h"
 #include "core/Log.h"
+#include "engine/LanguageFile.h"
 #include "engine/TextLines.h"
-#include "fs/FileSystem.h"
-#include "platform/Locale.h"
 
 #include <memory>
 
@@ -101,43 +99,15 @@ void appendLineValue(StringMap& table, const std::string& key, const std::string
 
 }  // namespace
 
-std::string gameLanguageFromLocale(const std::string& localeCode) {
-    if (localeCode == "de") return "ge";
-    if (localeCode == "fr") return "fr";
-    if (localeCode == "it") return "it";
-    if (localeCode == "es") return "sp";
-    return "en";
-}
-
-std::string chooseLanguageCode(const std::string& setting, const std::string& localeCode, bool* settingRejected) {
-    // The code becomes part of a file path, so only the form of a code is let in.
-    bool valid = setting.size() == 2 && setting[0] >= 'a' && setting[0] <= 'z' && setting[1] >= 'a' &&
-                 setting[1] <= 'z';
-    if (settingRejected) *settingRejected = !setting.empty() && !valid;
-    return valid ? setting : gameLanguageFromLocale(localeCode);
-}
-
-std::string languageCode() {
-    std::string setting = g_config ? g_config->getString("language", "") : std::string();
-    bool rejected = false;
-    std::string code = chooseLanguageCode(setting, userLanguageCode(), &rejected);
-    if (rejected) {
-        logText(kLogChannel, formatMessage("setting \"language\" is not a two-letter lower-case code, using %s",
-                                           code.c_str())
-                                 .c_str());
-    }
-    return code;
-}
-
 const StringMap& StringTable() {
     if (!g_stringTable) {
         g_stringTable = std::make_unique<StringMap>();
-        std::string path = formatMessage("/assets/text/%sStrings.txt", languageCode().c_str());
-        std::string bytes;
-        if (readWholeFile(path, bytes)) {
-            parseStringTable(bytes, *g_stringTable, path);
+        LanguageFile file = LanguageFile::read("Strings");
+        if (file.m_found) {
+            parseStringTable(file.m_bytes, *g_stringTable, file.m_path);
         } else {
-            logText(kLogChannel, formatMessage("no string table %s: text keys expand to nothing", path.c_str()).c_str());
+            logText(kLogChannel,
+                    formatMessage("no string table %s: text keys expand to nothing", file.m_path.c_str()).c_str());
         }
     }
     return *g_stringTable;
@@ -149,12 +119,7 @@ void resetStringTableForTests() {
 
 void parseStringTable(const std::string& bytes, StringMap& table, const std::string& sourceName) {
     std::string key;  // carries over from line to line; lines before the first key go to ""
-    for (const TextLine& line : splitTextLines(bytes)) {
-        if (!isValidUtf8(line.text)) {
-            logText(kLogChannel,
-                    formatMessage("%s line %d: not valid UTF-8, skipped", sourceName.c_str(), line.number).c_str());
-            continue;
-        }
+    forEachTextLine(bytes, sourceName, kLogChannel, [&](const TextLine& line) {
         const std::string& text = line.text;
         std::string segment;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -177,7 +142,7 @@ void parseStringTable(const std::string& bytes, StringMap& table, const std::str
                                      .c_str());
         }
         appendLineValue(table, key, segment);
-    }
+    });
 }
 
 std::string localize(const std::string& text, const StringMap* local) {

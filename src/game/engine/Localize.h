@@ -1,9 +1,10 @@
 #pragma once
 /// Localised text. A displayed text may hold keys written "$(name)"; each is
 /// replaced by the text of that name from the current language's string table
-/// "/assets/text/<code>Strings.txt", recursively, so table entries may hold keys
-/// themselves. A backslash takes the next character literally. The table is read
-/// once, on first use, and kept for the life of the process. Main thread only.
+/// "/assets/text/<code>Strings.txt" (found through `LanguageFile`), recursively,
+/// so table entries may hold keys themselves. A backslash takes the next
+/// character literally. The table is read once, on first use, and kept for the
+/// life of the process. Main thread only.
 
 #include <cstddef>
 #include <string>
@@ -19,20 +20,6 @@ constexpr int kMaxKeyDepth = 16;
 /// Most keys one `localize` call looks up; the rest expand to nothing. Bounds
 /// the work of tables whose entries each repeat another entry many times.
 constexpr int kMaxKeyLookups = 10000;
-
-/// The two-letter code of the current language, by `chooseLanguageCode` from the
-/// setting "language" and the user's locale; a refused setting is logged.
-std::string languageCode();
-
-/// The language code from the setting "language" and the user's locale language:
-/// the setting when it is two lower-case letters (it becomes part of a file path,
-/// so nothing else is let in), else the locale mapped by `gameLanguageFromLocale`.
-/// `settingRejected` (when given) tells whether a non-empty setting was refused.
-std::string chooseLanguageCode(const std::string& setting, const std::string& localeCode,
-                               bool* settingRejected = nullptr);
-/// The game's code for a locale's ISO 639-1 language: German "ge", French "fr",
-/// Italian "it", Spanish "sp"; every other language "en".
-std::string gameLanguageFromLocale(const std::string& localeCode);
 
 /// The current language's table, "/assets/text/<code>Strings.txt", loaded on the
 /// first call and kept; a missing file gives an empty table.

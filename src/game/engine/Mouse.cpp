@@ -1,12 +1,10 @@
 #include "engine/Mouse.h"
 
+#include "engine/CursorArt.h"
 #include "engine/Display.h"
-#include "core/EngError.h"
 #include "engine/Input.h"
 #include "object/Component.h"
-#include "object/ComponentDef.h"
 #include "object/GameObject.h"
-#include "object/PropertyDef.h"
 #include "platform/KeyMap.h"
 #include "platform/Pointer.h"
 
@@ -36,24 +34,6 @@ void buttonDown(int button) {
 void buttonUp(int button) {
     if (--g_mouseCaptureCount <= 0) setMouseCapture(false);
     mouseButtonUp(button);
-}
-
-// Sets the "colorScale" property of the object's sprite renderer through its
-// property table, so this needs nothing of the renderer's class.
-void hideSpriteRender(GameObject& object) {
-    Component* render = object.findComponent("spriteRender");
-    if (!render) return;
-    ComponentDef* def = render->getDef();
-    auto it = def->m_properties.find("colorScale");
-    std::unique_ptr<PropertySlot> slot = it != def->m_properties.end() ? it->second->makeSlot() : nullptr;
-    auto* colour = dynamic_cast<PropertySlotT<Vec4>*>(slot.get());
-    if (!colour) {
-        engError("spriteRender has no colour property \"colorScale\" to hide the cursor object's sprite with");
-        return;
-    }
-    colour->m_value = Vec4(0, 0, 0, 0);
-    colour->m_set = true;
-    it->second->applySlot(*colour, *render);
 }
 
 }  // namespace
@@ -101,7 +81,7 @@ void showCursor(bool show) {
 
 void pushCursorObject(GameObject* object) {
     if (!object) return;
-    hideSpriteRender(*object);
+    if (CursorArt* art = object->findComponentImplementing<CursorArt>()) art->hideCursorArt();
     cursorStack().push_back(StrongPtr<GameObject>(object));
 }
 

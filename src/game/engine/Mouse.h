@@ -34,8 +34,9 @@ Vec2 cursorGamePos();
 /// one (show) or takes one away (hide); the pointer shows while it is 0 or more.
 void showCursor(bool show);
 
-/// Makes the object's "spriteRender" invisible (colour scale 0, 0, 0, 0), so it
-/// draws only as the game's pointer, and pushes it on the cursor-object stack.
+/// Hides the object's art (its first component that implements `CursorArt`;
+/// none, nothing to hide), so it draws only as the game's pointer, and pushes
+/// it on the cursor-object stack.
 void pushCursorObject(GameObject* object);
 /// Drops dead objects from the stack, then gives the last active one, or null.
 GameObject* cursorObject();

@@ -1,5 +1,7 @@
 #include "engine/TextLines.h"
 
+#include "core/Log.h"
+#include "core/Strings.h"
 #include "fs/FileSystem.h"
 
 namespace {
@@ -73,6 +75,18 @@ bool isValidUtf8(const std::string& text) {
         p += length;
     }
     return true;
+}
+
+void forEachTextLine(const std::string& bytes, const std::string& sourceName, const char* channel,
+                     const std::function<void(const TextLine&)>& visit) {
+    for (const TextLine& line : splitTextLines(bytes)) {
+        if (isValidUtf8(line.text)) {
+            visit(line);
+        } else {
+            logText(channel,
+                    formatMessage("%s line %d: not valid UTF-8, skipped", sourceName.c_str(), line.number).c_str());
+        }
+    }
 }
 
 bool hasUnterminatedKey(const std::string& text) {

@@ -45,6 +45,17 @@ public:
     /// makes this object its owner.
     void setComponent(const std::string& typeName, Component* component);
     const std::map<std::string, StrongPtr<Component>>& components() const { return m_components; }
+    /// The first component, in type-name order, that implements the interface
+    /// I (a class that component classes add as a second base), or null. Lets
+    /// a lower area reach a component of a higher one by what it does rather
+    /// than by its type name.
+    template <class I>
+    I* findComponentImplementing() const {
+        for (const auto& entry : m_components) {
+            if (auto* found = dynamic_cast<I*>(entry.second.get())) return found;
+        }
+        return nullptr;
+    }
 
     // --- Tree ---------------------------------------------------------------
     GameObject* getParent() const;
