@@ -1,6 +1,7 @@
 #include "object/GoTempl.h"
 
 #include "core/EngError.h"
+#include "core/Strings.h"
 #include "fs/FileSystem.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"
@@ -40,20 +41,6 @@ SwfSubstitution& swfSubstitution() {
 std::function<void(const std::string&)>& templSavedHook() {
     static std::function<void(const std::string&)> s;
     return s;
-}
-
-std::vector<std::string> splitSpaces(const char* text) {
-    std::vector<std::string> parts;
-    if (!text) return parts;
-    std::string s(text);
-    size_t start = 0;
-    while (start < s.size()) {
-        size_t end = s.find(' ', start);
-        if (end == std::string::npos) end = s.size();
-        if (end > start) parts.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
 }
 
 const char* documentName(const TiXmlElement* element) {
@@ -101,7 +88,8 @@ GoTempl::~GoTempl() = default;
 
 void GoTempl::readElement() {
     if (const char* name = m_element->Attribute("name")) m_name = name;
-    m_parentNames = splitSpaces(m_element->Attribute("templs"));
+    const char* parents = m_element->Attribute("templs");
+    m_parentNames = splitAt(parents ? parents : "", ' ');
     for (TiXmlElement* e = m_element->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (e->ValueStr() == "go") {
             StrongPtr<GoTempl> child(new GoTempl(m_dir, e, this));
