@@ -2,11 +2,11 @@
 
 #include "core/EngError.h"
 #include "core/Log.h"
-#include "core/Strings.h"
 #include "object/Env.h"
 #include "core/FormatString.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
+#include "object/ObjectPath.h"
 #include "object/TemplDir.h"
 #include "object/TemplNotFoundException.h"
 
@@ -35,14 +35,14 @@ std::string EnvDir::folderPath() const { return m_templDir ? m_templDir->m_folde
 
 EnvDir* EnvDir::findDir(const std::string& path) {
     EnvDir* dir = this;
-    for (const std::string& part : splitAt(path, '/')) {
-        StrongPtr<EnvDir>& child = dir->m_subDirs[part];
+    for (const ObjectPath::Step& step : ObjectPath::parseDirs(path).m_dirs) {
+        StrongPtr<EnvDir>& child = dir->m_subDirs[step.m_text];
         if (!child) {
             child = new EnvDir;
             child->m_env = m_env;
             child->m_parentDir = dir;
-            child->m_name = part;
-            if (dir->m_templDir) child->m_templDir = dir->m_templDir->childDir(part);
+            child->m_name = step.m_text;
+            if (dir->m_templDir) child->m_templDir = dir->m_templDir->childDir(step.m_text);
         }
         dir = child.get();
     }
@@ -62,16 +62,13 @@ void EnvDir::ensureTemplDir() {
 }
 
 void EnvDir::alias(const std::string& path, const std::string& target) {
-    std::vector<std::string> parts = splitAt(path, '/');
+    const std::vector<ObjectPath::Step> parts = ObjectPath::parseDirs(path).m_dirs;
     if (parts.empty()) {
         engError(formatString("Cannot alias the empty path to %s", target));
         return;
     }
     EnvDir* holder = this;
-    for (size_t i = 0; i + 1 < parts.size() && holder; ++i) {
-        auto it = holder->m_subDirs.find(parts[i]);
-        holder = it == holder->m_subDirs.end() ? nullptr : it->second.get();
-    }
+    for (size_t i = 0; i + 1 < parts.size() && holder; ++i) holder = holder->subDir(parts[i].m_text);
     if (!holder) {
         engError(formatString("Cannot alias %s: its directory does not exist", path));
         return;
@@ -86,64 +83,64 @@ void EnvDir::alias(const std::string& path, const std::string& target) {
         }
     }
     dir->ensureTemplDir();
-    holder->m_subDirs[parts.back()] = dir;
+    holder->m_subDirs[parts.back().m_text] = dir;
 }
 
-GoTempl* EnvDir::findTempl(const std::string& path, EnvDir** outDir, GoTempl* context) {
-    std::vector<std::string> parts = splitAt(path, '/');
-    if (parts.empty()) return nullptr;
-    EnvDir* dir = !path.empty() && path[0] == '/' ? root() : this;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (parts[i] == "..") {
-            dir = dir->m_parentDir;
-        } else {
-            auto it = dir->m_subDirs.find(parts[i]);
-            dir = it == dir->m_subDirs.end() ? nullptr : it->second.get();
-        }
-        if (!dir) throw TemplNotFoundException(path);
+EnvDir* EnvDir::subDir(const std::string& name) const {
+    auto it = m_subDirs.find(name);
+    return it == m_subDirs.end() ? nullptr : it->second.get();
+}
+
+GoTempl* EnvDir::findTempl(const std::string& text, EnvDir** outDir, GoTempl* context) {
+    const ObjectPath path = ObjectPath::parse(text);
+    if (path.isEmpty()) return nullptr;
+    EnvDir* dir = path.m_fromRoot ? root() : this;
+    for (const ObjectPath::Step& step : path.m_dirs) {
+        dir = step.m_kind == ObjectPath::Step::Up ? dir->m_parentDir : dir->subDir(step.m_text);
+        if (!dir) throw TemplNotFoundException(text);
     }
     if (outDir) *outDir = dir;
-    return dir->m_templDir ? dir->m_templDir->resolveName(parts.back(), context) : nullptr;
+    return dir->m_templDir ? dir->m_templDir->resolveName(path.m_name, context) : nullptr;
 }
 
-GameObject* EnvDir::findGo(const std::string& path, bool create, EnvDir** outDir, GameObject* context) {
-    std::vector<std::string> parts = splitAt(path, '/');
-    if (parts.empty()) return nullptr;
-    EnvDir* const start = !path.empty() && path[0] == '/' ? root() : this;
+GameObject* EnvDir::findGo(const std::string& text, bool create, EnvDir** outDir, GameObject* context) {
+    const ObjectPath path = ObjectPath::parse(text);
+    if (path.isEmpty()) return nullptr;
+    EnvDir* const start = path.m_fromRoot ? root() : this;
     EnvDir* dir = start;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        auto it = dir->m_subDirs.find(parts[i]);
-        if (it == dir->m_subDirs.end()) {
-            logLine("EnvDir", formatString("findGo not found %s at %s", path, start->folderPath()).c_str());
+    // Object paths only go down: ".." is a directory name like any other here.
+    for (const ObjectPath::Step& step : path.m_dirs) {
+        dir = dir->subDir(step.m_text);
+        if (!dir) {
+            logLine("EnvDir", formatString("findGo not found %s at %s", text, start->folderPath()).c_str());
             return nullptr;
         }
-        dir = it->second.get();
     }
     if (outDir) *outDir = dir;
-    return dir->resolveObjectName(parts.back(), create, context);
+    return dir->resolveObjectName(path.m_name, create, context);
 }
 
-GameObject* EnvDir::resolveObjectName(const std::string& dottedName, bool create, GameObject* context) {
-    std::vector<std::string> parts = splitAt(dottedName, '.');
-    if (parts.empty()) return nullptr;
+GameObject* EnvDir::resolveObjectName(const std::vector<ObjectPath::Step>& name, bool create, GameObject* context) {
+    if (name.empty()) return nullptr;
+    const ObjectPath::Step& head = name[0];
     GameObject* object = nullptr;
-    if (parts[0] == "self") {
+    if (head.m_kind == ObjectPath::Step::Self) {
         object = context;
-    } else if (parts[0] == "parent") {
+    } else if (head.m_kind == ObjectPath::Step::Parent) {
         object = context ? context->getParent() : nullptr;
     } else {
-        auto it = m_objects.find(parts[0]);
+        auto it = m_objects.find(head.m_text);
         object = it == m_objects.end() ? nullptr : it->second.get();
         if (!object && create && m_templDir) {
-            if (GoTempl* templ = m_templDir->resolveName(parts[0], nullptr)) {
+            if (GoTempl* templ = m_templDir->resolveName({head}, nullptr)) {
                 StrongPtr<GameObject> made = templ->instantiate(this, nullptr, true, nullptr, true);
-                if (made) m_objects[parts[0]] = made;
+                if (made) m_objects[head.m_text] = made;
                 object = made.get();
             }
         }
     }
-    for (size_t i = 1; object && i < parts.size(); ++i) {
-        object = parts[i] == "parent" ? object->getParent() : object->findChild(parts[i]);
+    for (size_t i = 1; object && i < name.size(); ++i) {
+        object = name[i].m_kind == ObjectPath::Step::Parent ? object->getParent() : object->findChild(name[i].m_text);
     }
     return object;
 }

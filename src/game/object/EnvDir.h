@@ -7,9 +7,11 @@
 /// its environment. Main thread only.
 
 #include "core/RefCounted.h"
+#include "object/ObjectPath.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 class Env;
 class GameObject;
@@ -38,13 +40,16 @@ public:
     /// directory holding `path`'s last part must exist (reported otherwise).
     void alias(const std::string& path, const std::string& target);
 
-    /// Resolves a template path ("/" starts at the root, ".." goes up); `outDir`
-    /// receives the directory reached. Throws `TemplNotFoundException` when a
-    /// directory part names no template directory; a missing name gives null.
+    /// Resolves a template path (`ObjectPath`; "/" starts at the root, ".."
+    /// goes up); `outDir` receives the directory reached. Throws
+    /// `TemplNotFoundException` when a directory part names no template
+    /// directory; a missing name gives null.
     GoTempl* findTempl(const std::string& path, EnvDir** outDir, GoTempl* context);
-    /// Resolves an object path. A missing directory part is logged on channel
-    /// "EnvDir" and gives null. A missing object whose name has a template in
-    /// the directory is made, started and entered when `create` is set.
+    /// Resolves an object path (`ObjectPath`; it only goes down: ".." is a
+    /// directory name like any other here). A missing directory part is
+    /// logged on channel "EnvDir" and gives null. A missing object whose name
+    /// has a template in the directory is made, started and entered when
+    /// `create` is set.
     GameObject* findGo(const std::string& path, bool create, EnvDir** outDir, GameObject* context);
     /// Makes every instantiable top-level template's object, children first:
     /// a named template only when its name has no object yet.
@@ -62,5 +67,6 @@ public:
 
 private:
     EnvDir* root();
-    GameObject* resolveObjectName(const std::string& dottedName, bool create, GameObject* context);
+    EnvDir* subDir(const std::string& name) const;
+    GameObject* resolveObjectName(const std::vector<ObjectPath::Step>& name, bool create, GameObject* context);
 };

@@ -1,6 +1,7 @@
 #include "object/GoTempl.h"
 
 #include "core/EngError.h"
+#include "core/Strings.h"
 #include "fs/FileSystem.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"
@@ -42,27 +43,15 @@ std::function<void(const std::string&)>& templSavedHook() {
     return s;
 }
 
-std::vector<std::string> splitSpaces(const char* text) {
-    std::vector<std::string> parts;
-    if (!text) return parts;
-    std::string s(text);
-    size_t start = 0;
-    while (start < s.size()) {
-        size_t end = s.find(' ', start);
-        if (end == std::string::npos) end = s.size();
-        if (end > start) parts.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 const char* documentName(const TiXmlElement* element) {
     const TiXmlDocument* doc = element ? element->GetDocument() : nullptr;
     return doc ? doc->Value() : "";
 }
 
+}  // namespace
+
 // Pops the instantiation stacks and the error context however the build ends.
-class InstantiationFrame {
+class GoTempl::InstantiationFrame {
 public:
     explicit InstantiationFrame(const std::string& context) : m_context(context) {}
     ~InstantiationFrame() {
@@ -88,8 +77,6 @@ private:
     size_t m_objects = g_objectStack.size();
 };
 
-}  // namespace
-
 GoTempl::GoTempl(TemplDir* dir, TiXmlElement* element) : GoTempl(dir, element, nullptr) {}
 
 GoTempl::GoTempl(TemplDir* dir, TiXmlElement* element, GoTempl* outer)
@@ -101,7 +88,8 @@ GoTempl::~GoTempl() = default;
 
 void GoTempl::readElement() {
     if (const char* name = m_element->Attribute("name")) m_name = name;
-    m_parentNames = splitSpaces(m_element->Attribute("templs"));
+    const char* parents = m_element->Attribute("templs");
+    m_parentNames = splitAt(parents ? parents : "", ' ');
     for (TiXmlElement* e = m_element->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (e->ValueStr() == "go") {
             StrongPtr<GoTempl> child(new GoTempl(m_dir, e, this));
@@ -137,24 +125,43 @@ StrongPtr<GameObject> GoTempl::instantiate(EnvDir* dir, GameObject* parent, bool
                                            bool setTempl) {
     InstantiationFrame frame(formatString("Loading GoTempl %s : (%s:%d)\n", getPath(), documentName(m_element),
                                           m_element ? m_element->Row() : 0));
+    if (!enterApplication(frame, existing)) return existing;
+    EnvDir* ownDir = ownEnvDir(dir);
+    frame.pushDir(ownDir);
+    StrongPtr<GameObject> object = takeOrMakeObject(frame, dir, parent, existing);
+    makeNamedChildren(*object, setTempl);
+    frame.pushObject(object.get());
+    applyParentTempls(ownDir, *object);
+    installComponents(dir, *object);
+    settleObject(*object, dir, setTempl);
+    instantiateChildren(dir, *object);
+    if (start) object->start();
+    return object;
+}
 
+bool GoTempl::enterApplication(InstantiationFrame& frame, GameObject* existing) {
     // Applying a template onto an object it is already being applied onto can
     // only mean a parent cycle (A inherits B inherits A).
     if (existing && !frame.enter(this, existing)) {
         engError(formatString("GoTempl %s inherits from itself; the cycle is cut here", getPath()));
-        return existing;
+        return false;
     }
     if (g_applying.size() > kMaxNesting) {
         engError(formatString("GoTempl %s nests more than %d levels deep; it likely contains itself",
                               getPath(), int(kMaxNesting)));
-        return existing;
+        return false;
     }
+    return true;
+}
 
+EnvDir* GoTempl::ownEnvDir(EnvDir* dir) const {
     Env* env = dir ? dir->m_env : nullptr;
-    EnvDir* ownDir = dir;
-    if (env && m_dir) ownDir = env->m_rootDir->findDir(m_dir->m_templPath);
-    frame.pushDir(ownDir);
+    if (env && m_dir) return env->m_rootDir->findDir(m_dir->m_templPath);
+    return dir;
+}
 
+StrongPtr<GameObject> GoTempl::takeOrMakeObject(InstantiationFrame& frame, EnvDir* dir, GameObject* parent,
+                                                GameObject* existing) {
     StrongPtr<GameObject> object = existing ? StrongPtr<GameObject>(existing) : StrongPtr<GameObject>(new GameObject);
     if (!existing) frame.enter(this, object.get());
     if (dir && !m_name.empty() && !dir->m_objects.count(m_name)) dir->m_objects[m_name] = object;
@@ -164,28 +171,31 @@ StrongPtr<GameObject> GoTempl::instantiate(EnvDir* dir, GameObject* parent, bool
         parent->addChild(object.get());
         if (!m_name.empty()) parent->nameChild(m_name, object.get());
     }
+    return object;
+}
 
+void GoTempl::makeNamedChildren(GameObject& object, bool setTempl) {
     // Named children exist before the parents are applied, so a parent's
     // child template of the same name fills the same object.
     for (const auto& child : m_children) {
         if (!child->isInstantiable() || !child->m_element || child->m_name.empty()) continue;
-        GameObject* existingChild = object->findChild(child->m_name);
+        GameObject* existingChild = object.findChild(child->m_name);
         if (!existingChild) {
             StrongPtr<GameObject> made(new GameObject);
             made->setTempl(child.get());
-            made->setParent(object.get());
-            object->addChild(made.get());
-            object->nameChild(child->m_name, made.get());
+            made->setParent(&object);
+            object.addChild(made.get());
+            object.nameChild(child->m_name, made.get());
         } else if (setTempl) {
             existingChild->setTempl(child.get());
         }
     }
+}
 
-    frame.pushObject(object.get());
-
+void GoTempl::applyParentTempls(EnvDir* ownDir, GameObject& object) {
     for (const std::string& parentName : m_parentNames) {
         EnvDir* foundIn = nullptr;
-        GoTempl* context = g_objectStack.back()->getTempl();
+        GoTempl* context = object.getTempl();
         GoTempl* parentTempl = nullptr;
         try {
             if (ownDir) {
@@ -201,37 +211,41 @@ StrongPtr<GameObject> GoTempl::instantiate(EnvDir* dir, GameObject* parent, bool
             engError(formatString("Parent templ %s not found", parentName));
             continue;
         }
-        parentTempl->instantiate(foundIn ? foundIn : ownDir, nullptr, false, object.get(), false);
+        parentTempl->instantiate(foundIn ? foundIn : ownDir, nullptr, false, &object, false);
     }
+}
 
+void GoTempl::installComponents(EnvDir* dir, GameObject& object) {
+    Env* env = dir ? dir->m_env : nullptr;
     const uint32_t mask = env ? env->m_categoryMask : categoryBit("default");
     for (const auto& entry : m_coTempls) {
         const std::string& tag = entry.first;
         ComponentDef* def = findDef(tag);
         if (!def || !(def->m_categoryMask & mask)) continue;
-        if (tag == "swfSource" && swfSubstitution() && swfSubstitution()(*this, *object)) continue;
-        StrongPtr<Component> component = entry.second->instantiate(object->findComponent(tag));
+        if (tag == "swfSource" && swfSubstitution() && swfSubstitution()(*this, object)) continue;
+        StrongPtr<Component> component = entry.second->instantiate(object.findComponent(tag));
         if (!component) continue;
-        object->setComponent(tag, component.get());
-        def->runInstallHooks(*object, *component);
+        object.setComponent(tag, component.get());
+        def->runInstallHooks(object, *component);
     }
+}
 
+void GoTempl::settleObject(GameObject& object, EnvDir* dir, bool setTempl) {
     const char* active = m_element ? m_element->Attribute("isActive") : nullptr;
-    object->setActive(!(active && std::string(active) == "false"));
-    if (setTempl) object->setTempl(this);
-    object->m_envDir = dir;
+    object.setActive(!(active && std::string(active) == "false"));
+    if (setTempl) object.setTempl(this);
+    object.m_envDir = dir;
+}
 
+void GoTempl::instantiateChildren(EnvDir* dir, GameObject& object) {
     for (const auto& child : m_children) {
         if (!child->isInstantiable() || !child->m_element) continue;
-        GameObject* existingChild = child->m_name.empty() ? nullptr : object->findChild(child->m_name);
+        GameObject* existingChild = child->m_name.empty() ? nullptr : object.findChild(child->m_name);
         StrongPtr<GameObject> made = child->instantiate(dir, nullptr, false, existingChild, false);
         if (!made) continue;
-        made->setParent(object.get());
-        if (!existingChild) object->addChild(made.get());
+        made->setParent(&object);
+        if (!existingChild) object.addChild(made.get());
     }
-
-    if (start) object->start();
-    return object;
 }
 
 StrongPtr<GameObject> GoTempl::create(GameObject* parent, bool start) {

@@ -53,9 +53,10 @@ public:
     /// False when the element's `instance` attribute is "false".
     bool isInstantiable() const;
 
-    /// Builds (or, with `existing`, fills) an object in directory `dir`; see
-    /// the .cpp for the order. `setTempl` makes this the object's template.
-    /// Parent cycles and runaway nesting are reported and cut off.
+    /// Builds (or, with `existing`, fills) an object in directory `dir`, in
+    /// the order of the private steps below. `setTempl` makes this the
+    /// object's template. Parent cycles and runaway nesting are reported and
+    /// cut off.
     StrongPtr<GameObject> instantiate(EnvDir* dir, GameObject* parent, bool start, GameObject* existing,
                                       bool setTempl);
     /// A new child of `parent` (in its directory), started when asked.
@@ -93,7 +94,33 @@ public:
     bool save();
 
 private:
+    class InstantiationFrame;
+
     GoTempl(TemplDir* dir, TiXmlElement* element, GoTempl* outer);
+
+    // The steps of `instantiate`, in the order they run.
+    /// Registers this template as applied onto `existing`; false (after a
+    /// report) for a parent cycle or nesting past the limit.
+    bool enterApplication(InstantiationFrame& frame, GameObject* existing);
+    /// The environment's directory mirroring this template's directory, the
+    /// one its relative paths start from; `dir` when there is none.
+    EnvDir* ownEnvDir(EnvDir* dir) const;
+    /// `existing`, or a new object; entered by name in `dir` (when the name is
+    /// free) and in `parent`.
+    StrongPtr<GameObject> takeOrMakeObject(InstantiationFrame& frame, EnvDir* dir, GameObject* parent,
+                                           GameObject* existing);
+    /// Makes the object's named children that are missing, empty, so parents
+    /// fill the same ones.
+    void makeNamedChildren(GameObject& object, bool setTempl);
+    /// Applies every parent template onto the object, in the listed order.
+    void applyParentTempls(EnvDir* ownDir, GameObject& object);
+    /// Makes or fills the components of the environment's categories.
+    void installComponents(EnvDir* dir, GameObject& object);
+    /// Sets the object's active flag, template (with `setTempl`) and directory.
+    void settleObject(GameObject& object, EnvDir* dir, bool setTempl);
+    /// Instantiates the nested templates onto the object's children.
+    void instantiateChildren(EnvDir* dir, GameObject& object);
+
     void readElement();
     void collectChain(std::vector<GoTempl*>& out, std::vector<const GoTempl*>& path);
     void repointElements(TiXmlElement* from, TiXmlElement* to);

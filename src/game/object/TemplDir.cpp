@@ -2,10 +2,10 @@
 
 #include "core/EngError.h"
 #include "core/Log.h"
-#include "core/Strings.h"
 #include "fs/FileSystem.h"
 #include "core/FormatString.h"
 #include "object/GoTempl.h"
+#include "object/ObjectPath.h"
 #include "object/TemplNotFoundException.h"
 
 #include <tinyxml.h>
@@ -130,8 +130,8 @@ void TemplDir::load() {
 
 TemplDir* TemplDir::findDir(const std::string& path) {
     TemplDir* dir = this;
-    for (const std::string& part : splitAt(path, '/')) {
-        dir = dir->childDir(part);
+    for (const ObjectPath::Step& step : ObjectPath::parseDirs(path).m_dirs) {
+        dir = dir->childDir(step.m_text);
         if (!dir) {
             engError(formatString("Template directory %s not found below %s", path, m_folderPath));
             return nullptr;
@@ -142,48 +142,51 @@ TemplDir* TemplDir::findDir(const std::string& path) {
 
 TemplDir* TemplDir::makeDir(const std::string& path) {
     TemplDir* dir = this;
-    for (const std::string& part : splitAt(path, '/')) {
+    for (const ObjectPath::Step& step : ObjectPath::parseDirs(path).m_dirs) {
         // The folder name becomes part of a virtual path: refuse what could leave the tree.
-        if (part == "." || part == "..") {
+        if (step.isRelative()) {
             engError(formatString("Template directory path %s may not hold \".\" or \"..\"", path));
             return nullptr;
         }
-        dir = dir->makeChild(part);
+        dir = dir->makeChild(step.m_text);
     }
     return dir;
 }
 
-GoTempl* TemplDir::findTempl(const std::string& path, GoTempl* context) {
-    std::vector<std::string> parts = splitAt(path, '/');
-    if (parts.empty()) return nullptr;
-    TemplDir* dir = !path.empty() && path[0] == '/' ? m_root : this;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+GoTempl* TemplDir::findTempl(const std::string& text, GoTempl* context) {
+    const ObjectPath path = ObjectPath::parse(text);
+    if (path.isEmpty()) return nullptr;
+    TemplDir* dir = path.m_fromRoot ? m_root : this;
+    for (const ObjectPath::Step& step : path.m_dirs) {
         // ".." above the root has nowhere to go: the tree is the whole world of templates.
-        dir = parts[i] == ".." ? dir->m_parentDir : dir->childDir(parts[i]);
-        if (!dir) throw TemplNotFoundException(path);
+        dir = step.m_kind == ObjectPath::Step::Up ? dir->m_parentDir : dir->childDir(step.m_text);
+        if (!dir) throw TemplNotFoundException(text);
     }
-    return dir->resolveName(parts.back(), context);
+    return dir->resolveName(path.m_name, context);
 }
 
-GoTempl* TemplDir::resolveName(const std::string& dottedName, GoTempl* context) {
-    std::vector<std::string> parts = splitAt(dottedName, '.');
-    if (parts.empty()) return nullptr;
+GoTempl* TemplDir::resolveName(const std::vector<ObjectPath::Step>& name, GoTempl* context) {
+    if (name.empty()) return nullptr;
     GoTempl* t = nullptr;
-    if (parts[0] == "self") {
-        t = context;
-    } else if (parts[0] == "parent") {
-        t = context ? context->m_outer : nullptr;
-    } else {
-        load();
-        auto it = m_templs.find(parts[0]);
-        t = it == m_templs.end() ? nullptr : it->second.get();
+    switch (name[0].m_kind) {
+        case ObjectPath::Step::Self:
+            t = context;
+            break;
+        case ObjectPath::Step::Parent:
+            t = context ? context->m_outer : nullptr;
+            break;
+        default: {
+            load();
+            auto it = m_templs.find(name[0].m_text);
+            t = it == m_templs.end() ? nullptr : it->second.get();
+        }
     }
-    for (size_t i = 1; t && i < parts.size(); ++i) {
-        if (parts[i] == "parent") {
+    for (size_t i = 1; t && i < name.size(); ++i) {
+        if (name[i].m_kind == ObjectPath::Step::Parent) {
             t = t->m_outer;
             continue;
         }
-        auto it = t->m_childrenByName.find(parts[i]);
+        auto it = t->m_childrenByName.find(name[i].m_text);
         t = it == t->m_childrenByName.end() ? nullptr : it->second.get();
     }
     return t;

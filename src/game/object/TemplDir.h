@@ -6,11 +6,12 @@
 /// once, but each directory reads its documents only the first time its
 /// templates are asked for.
 ///
-/// Template paths ("/"-separated directories, then a dotted template name)
-/// are resolved through this tree. ".." moves up inside the tree only: a path
+/// Template paths ("/"-separated directories, then a dotted template name;
+/// see `ObjectPath`) are resolved through this tree. ".." moves up inside the tree only: a path
 /// can never leave the folder the tree was opened on. Main thread only.
 
 #include "core/RefCounted.h"
+#include "object/ObjectPath.h"
 
 #include <functional>
 #include <map>
@@ -50,14 +51,14 @@ public:
     /// The child directory of that name, or null.
     TemplDir* childDir(const std::string& name) const;
 
-    /// Resolves a template path: directories from the root when the path starts
-    /// with "/", else from here; ".." is the parent. Throws
+    /// Resolves a template path (`ObjectPath`): directories from the root when
+    /// the path starts with "/", else from here; ".." is the parent. Throws
     /// `TemplNotFoundException` when a directory part names no directory;
     /// a missing template gives null. `context` is what "self" stands for.
     GoTempl* findTempl(const std::string& path, GoTempl* context);
-    /// Resolves a dotted template name ("ship.gun", "self.arm", "parent") in
-    /// this directory.
-    GoTempl* resolveName(const std::string& dottedName, GoTempl* context);
+    /// Resolves the name steps of a path ("ship.gun", "self.arm", "parent") in
+    /// this directory; no steps give null.
+    GoTempl* resolveName(const std::vector<ObjectPath::Step>& name, GoTempl* context);
 
     /// Calls back for every top-level template (unnamed ones with ""), in the
     /// order they were read.

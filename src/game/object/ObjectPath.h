@@ -1,0 +1,55 @@
+#pragma once
+/// `ObjectPath`: the one grammar of template and object paths, parsed into
+/// steps. Template directories (`TemplDir`) and object directories (`EnvDir`)
+/// both walk these steps; each decides what a step means where it walks.
+///
+///     path  := ["/"] { dir "/" } name     a leading "/" starts at the root
+///     dir   := ".." | "." | word          ".." the parent, "." here
+///     name  := head { "." step }          dotted, inside one directory
+///     head  := "self" | "parent" | word   the context, its outer one, a top-level one
+///     step  := "parent" | word            the outer one, a named child
+///
+/// Separators may repeat: empty parts are dropped, so "//ui///hud" is
+/// "/ui/hud". "self" and "parent" are special only in the name ("ui/self/x"
+/// names a directory "self"), and "self" only at its head. Any thread.
+
+#include <string>
+#include <vector>
+
+class ObjectPath {
+public:
+    /// One step of a walk, with the part as written.
+    struct Step {
+        enum Kind {
+            Up,      ///< ".." among the directories
+            Here,    ///< "." among the directories
+            Dir,     ///< a directory name
+            Self,    ///< "self" at the head of the name: the context
+            Parent,  ///< "parent" in the name: the outer one of the context or of the step before
+            Named,   ///< a name: a top-level one at the head, a named child after it
+        };
+        Kind m_kind = Named;
+        std::string m_text;  ///< the part as written
+
+        /// "." or "..": a step relative to where the walk is, which can lead
+        /// out of a tree and so can never be a folder name.
+        bool isRelative() const { return m_kind == Up || m_kind == Here; }
+    };
+
+    /// A path of directories and a dotted name: every "/"-separated part but
+    /// the last is a directory step; the last is the name.
+    static ObjectPath parse(const std::string& text);
+    /// A path of directories only ("ui/deep"): every part is a directory step.
+    static ObjectPath parseDirs(const std::string& text);
+
+    /// Whether the text had no part at all ("", "/"). A path whose name part
+    /// splits into nothing ("ui/..") is not empty: its directories still count.
+    bool isEmpty() const { return m_empty; }
+
+    bool m_fromRoot = false;     ///< the text starts with "/"
+    std::vector<Step> m_dirs;    ///< directory steps, in order
+    std::vector<Step> m_name;    ///< name steps, head first; empty for a directory path
+
+private:
+    bool m_empty = true;
+};
