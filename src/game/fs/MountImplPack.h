@@ -4,11 +4,8 @@
 /// pack's handle; files are written through FilePackWrite streams that collect
 /// the bytes in a temporary file and append them when closed.
 ///
-/// Format (little-endian; a string is a u32 length and that many bytes):
-///   u32 directory offset (0 while none was written), file data, then the
-///   root folder record: u32 file count; per file in ascending name order its
-///   name, u32 data offset, u32 size, i64 modification time; u32 folder
-///   count; per folder its name and its own folder record.
+/// The stored format and how a damaged pack is told from a sound one are in
+/// PackDirectory.h.
 ///
 /// A pack opens frozen (read-only); setFrozen(false) before writing, then
 /// writeToc() to make the new state the pack's. Updates only ever append
@@ -18,27 +15,15 @@
 /// and refuses writes.
 
 #include "fs/MountImpl.h"
+#include "fs/MountImplPackNode.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace fs {
 
 class FilePack;
-
-/// One folder of a pack.
-class MountImplPackNode : public RefCounted {
-public:
-    struct Entry {
-        uint32_t offset = 0; ///< bytes from the start of the pack file
-        uint32_t size = 0;   ///< bytes
-        int64_t time = 0;    ///< modification time, seconds since 1970-01-01 UTC
-    };
-    std::map<std::string, StrongPtr<MountImplPackNode>> m_folders;
-    std::map<std::string, Entry> m_files; ///< ascending byte order of the names
-};
 
 class MountImplPack : public MountImpl {
 public:
@@ -88,52 +73,6 @@ private:
     StrongPtr<MountImplPackNode> m_root;
     bool m_frozen = true;
     std::string m_damage;
-};
-
-/// The read stream over one file of a pack.
-class FilePack : public File {
-public:
-    FilePack(MountImplPack* pack, const MountImplPackNode::Entry& entry);
-
-    /// Reads at most to the end of the entry.
-    int read(void* buffer, int length) override;
-    int write(const void* buffer, int length) override; ///< not supported: reports, returns 0
-    int tell() override { return m_cursor; }
-    void seek(int position) override;
-    void seekFromEnd(int offset) override { seek(m_size + offset); }
-    void flush() override {}
-    bool close() override { return true; }
-
-private:
-    StrongPtr<MountImplPack> m_pack;
-    uint32_t m_start;
-    int m_size;
-    int m_cursor = 0;
-};
-
-/// The write stream into a pack: collects the bytes in a temporary file and
-/// appends them to the pack when closed.
-class FilePackWrite : public File {
-public:
-    FilePackWrite(MountImplPack* pack, const std::string& path, const std::string& tempPath, std::FILE* temp);
-    ~FilePackWrite() override;
-
-    int read(void* buffer, int length) override; ///< not supported: reports, returns 0
-    int write(const void* buffer, int length) override;
-    int tell() override;
-    void seek(int position) override;
-    void seekFromEnd(int offset) override;
-    void flush() override {}
-    /// Commits the file into the pack, once.
-    bool close() override;
-
-private:
-    StrongPtr<MountImplPack> m_pack; ///< cleared once committed
-    std::string m_path;              ///< path within the pack
-    std::string m_tempPath;
-    std::FILE* m_temp;
-    bool m_failed = false;
-    bool m_result = false;
 };
 
 } // namespace fs
