@@ -15,8 +15,6 @@ namespace fs {
 
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
 void logTrace(int line) { logLine("tlog", formatMessage("%s %d", __FILE__, line).c_str()); }
 
 } // namespace
@@ -29,13 +27,8 @@ bool checkPath(const std::string& path) {
 
 bool isSafePath(const std::string& path) {
     if (path.find('\0') != std::string::npos) return false;
-    size_t pos = 0;
-    while (pos < path.size()) {
-        size_t end = pos;
-        while (end < path.size() && !isSeparator(path[end])) ++end;
-        size_t len = end - pos;
-        if ((len == 1 && path[pos] == '.') || (len == 2 && path[pos] == '.' && path[pos + 1] == '.')) return false;
-        pos = end + 1;
+    for (const std::string& part : splitFsPath(path)) {
+        if (part == "." || part == "..") return false;
     }
     return true;
 }
@@ -120,14 +113,14 @@ std::string rootDir() {
         size_t cut = root.find_last_of("/\\");
         root = cut == std::string::npos ? std::string() : root.substr(0, cut + 1);
     }
-    if (root.empty() || !isSeparator(root.back())) root += '/';
+    if (root.empty() || !isPathSeparator(root.back())) root += '/';
     return root;
 }
 
 std::string parentDir() {
     std::string dir = rootDir();
     dir.pop_back();
-    while (!dir.empty() && !isSeparator(dir.back())) dir.pop_back();
+    while (!dir.empty() && !isPathSeparator(dir.back())) dir.pop_back();
     return dir;
 }
 

@@ -19,20 +19,6 @@ namespace fs {
 
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-std::vector<std::string> splitInner(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos < path.size()) {
-        size_t end = pos;
-        while (end < path.size() && !isSeparator(path[end])) ++end;
-        if (end > pos) parts.push_back(path.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return parts;
-}
-
 // With `sync` the bytes are on the disk before it returns.
 bool writeAt(std::FILE* f, uint64_t pos, const void* data, size_t size, bool sync) {
     if (std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0) return false;
@@ -102,7 +88,7 @@ std::string MountImplPack::innerPath(Node* node, const std::string& rest) const 
 
 bool MountImplPack::find(const std::string& path, bool folder, bool create, MountImplPackNode** folderOut,
                          MountImplPackNode::Entry** entryOut) {
-    std::vector<std::string> parts = splitInner(path);
+    std::vector<std::string> parts = splitFsPath(path);
     if (!folder && parts.empty()) return false;
     size_t folders = folder ? parts.size() : parts.size() - 1;
     MountImplPackNode* at = m_root.get();
@@ -148,7 +134,7 @@ StrongPtr<File> MountImplPack::open(Node* node, const std::string& rest, const O
         reportError(where + ": pack files can only be written whole");
         return nullptr;
     }
-    if (splitInner(inner).empty()) {
+    if (splitFsPath(inner).empty()) {
         reportError(where + ": no file name");
         return nullptr;
     }
@@ -175,7 +161,7 @@ void MountImplPack::remove(Node* node, const std::string& rest) {
                                   m_path.c_str()));
         return;
     }
-    folder->m_files.erase(splitInner(inner).back());
+    folder->m_files.erase(splitFsPath(inner).back());
 }
 
 void MountImplPack::list(Node* node, const WalkInfo& info, const std::string& directory) {

@@ -4,7 +4,19 @@
 
 namespace fs {
 
-static bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::vector<std::string> splitFsPath(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos < path.size()) {
+        size_t end = pos;
+        while (end < path.size() && !isPathSeparator(path[end])) ++end;
+        if (end > pos) parts.push_back(path.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return parts;
+}
 
 Node::Node(Node* parent, const std::string& name) : m_parent(parent), m_name(name) {}
 
@@ -14,10 +26,10 @@ std::pair<Node*, std::string> Node::resolve(const std::string& path, bool create
     Node* node = this;
     size_t pos = 0;
     for (;;) {
-        while (pos < path.size() && isSeparator(path[pos])) ++pos;
+        while (pos < path.size() && isPathSeparator(path[pos])) ++pos;
         if (pos == path.size()) return {node, std::string()};
         size_t end = pos;
-        while (end < path.size() && !isSeparator(path[end])) ++end;
+        while (end < path.size() && !isPathSeparator(path[end])) ++end;
         std::string part = path.substr(pos, end - pos);
         auto it = node->m_children.find(part);
         if (it == node->m_children.end()) {

@@ -8,8 +8,14 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace fs {
+
+/// Virtual paths separate their parts with "/" or "\".
+bool isPathSeparator(char c);
+/// The parts of a virtual path between separators, in order; empty parts dropped.
+std::vector<std::string> splitFsPath(const std::string& path);
 
 class MountImpl;
 

@@ -2,6 +2,7 @@
 
 #include "core/Strings.h"
 #include "fs/MountImplPackNode.h"
+#include "fs/Node.h"
 
 namespace fs {
 
@@ -15,7 +16,7 @@ const int kMaxDepth = 64;       // deeper folder records mean a damaged pack
 bool isSafeName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (char c : name) {
-        if (c == '\0' || c == '/' || c == '\\') return false;
+        if (c == '\0' || isPathSeparator(c)) return false;
     }
     return true;
 }
