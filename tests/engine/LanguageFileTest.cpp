@@ -1,36 +1,8 @@
 #include "engine/LanguageFile.h"
 
-#include "engine/Config.h"
-#include "fs/FsTestSupport.h"
-#include "fs/MountImplFopen.h"
-#include "LogCapture.h"
+#include "engine/LanguageFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
-namespace {
-
-// Language files on a scratch "/assets", settings on a scratch "/config", a German locale.
-class LanguageFileTest : public FsTest {
-protected:
-    void SetUp() override {
-        FsTest::SetUp();
-        fs::mount("/assets", new fs::MountImplFopen(m_data.at("assets")));
-        fs::mount("/config", new fs::MountImplFopen(m_data.at("config")));
-        g_config = StrongPtr<Config>(new Config("/config/config.xml"));
-        setenv("LANGUAGE", "de_DE", 1);
-    }
-    void TearDown() override {
-        unsetenv("LANGUAGE");
-        g_config.reset();
-        FsTest::TearDown();
-    }
-    LogCapture m_log;
-    ScratchFolder m_data;
-};
-
-}  // namespace
+using LanguageFileTest = LanguageFixture;
 
 TEST_F(LanguageFileTest, TheLanguageAndTheKindNameTheFile) {
     m_data.write("assets/text/frScript.txt", "[a]");

@@ -2,13 +2,7 @@
 
 #include "engine/Config.h"
 #include "engine/LanguageFile.h"
-#include "fs/FsTestSupport.h"
-#include "fs/MountImplFopen.h"
-#include "LogCapture.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
+#include "engine/LanguageFixture.h"
 
 namespace {
 
@@ -155,25 +149,17 @@ TEST(ChooseLanguageCode, OnlyTwoLowerCaseLettersComeFromTheSetting) {
 
 namespace {
 
-// String tables on a scratch "/assets" and settings on a scratch "/config".
-class StringTableTest : public FsTest {
+// String tables start empty in every test.
+class StringTableTest : public LanguageFixture {
 protected:
     void SetUp() override {
-        FsTest::SetUp();
-        fs::mount("/assets", new fs::MountImplFopen(m_data.at("assets")));
-        fs::mount("/config", new fs::MountImplFopen(m_data.at("config")));
-        g_config = StrongPtr<Config>(new Config("/config/config.xml"));
-        setenv("LANGUAGE", "de_DE", 1);
+        LanguageFixture::SetUp();
         resetStringTableForTests();
     }
     void TearDown() override {
         resetStringTableForTests();
-        unsetenv("LANGUAGE");
-        g_config.reset();
-        FsTest::TearDown();
+        LanguageFixture::TearDown();
     }
-    LogCapture m_log;
-    ScratchFolder m_data;
 };
 
 }  // namespace

@@ -7,14 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-StrongPtr<GameObject> newObject() { return StrongPtr<GameObject>(new GameObject); }
 
-template <class C>
-C* add(GameObject& o) {
-    StrongPtr<Component> c = C::MyDef::instance()->createComponent();
-    o.setComponent(C::typeName(), c.get());
-    return static_cast<C*>(c.get());
-}
 
 // Child named and parented the way templates build trees.
 GameObject* addNamedChild(GameObject& parent, const std::string& name, StrongPtr<GameObject> child) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-StrongPtr<GameObject> newObject() { return StrongPtr<GameObject>(new GameObject); }
 
 // Records which handlers ran.
 struct Calls {

@@ -7,6 +7,17 @@
 #include <string>
 #include <vector>
 
+// A bare object, as the tests build trees by hand.
+inline StrongPtr<GameObject> newObject() { return StrongPtr<GameObject>(new GameObject); }
+
+// Makes a component of class C and puts it on the object under its type name.
+template <class C>
+C* add(GameObject& o) {
+    StrongPtr<Component> c = C::MyDef::instance()->createComponent();
+    o.setComponent(C::typeName(), c.get());
+    return static_cast<C*>(c.get());
+}
+
 // Every hook call of the journal components, as "tag:hook:phase".
 inline std::vector<std::string>& journal() {
     static std::vector<std::string> s;

@@ -1,4 +1,5 @@
 #include "object/ErrorCapture.h"
+#include "object/TestComponents.h"
 
 #include "object/ComponentFamily.h"
 #include "object/Env.h"
@@ -8,14 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-StrongPtr<GameObject> newObject() { return StrongPtr<GameObject>(new GameObject); }
 
-template <class C>
-C* add(GameObject& o) {
-    StrongPtr<Component> c = C::MyDef::instance()->createComponent();
-    o.setComponent(C::typeName(), c.get());
-    return static_cast<C*>(c.get());
-}
 
 class CoStepper : public ComponentT<CoStepper>, public PhysicsStepListener {
 public:
