@@ -1,9 +1,15 @@
 #include "PropertyCodec.h"
 
 #include "core/FormatString.h"
+#include "core/Log.h"
+#include "core/Strings.h"
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,10 +134,126 @@ void PropertyCodec<Vec4>::write(TiXmlElement& e, const Vec4& v) {
     appendText(e, formatString("%f, %f, %f, %f", v[0], v[1], v[2], v[3]));
 }
 
-bool PropertyCodec<Mat3>::read(const TiXmlElement& e, Mat3& out) { return readTransformXml(out, &e); }
+namespace {
+bool isTransformSeparator(char c) {
+    return c == ',' || std::isspace(static_cast<unsigned char>(c));
+}
 
-void PropertyCodec<Mat3>::write(TiXmlElement& e, const Mat3& v) { writeTransformXml(v, &e); }
+// Length of the decimal number at the start of s ([sign] digits [. digits]
+// [exponent]), 0 when s does not begin with one. Written by hand because
+// strtof follows the locale and accepts hex, "inf" and "nan".
+size_t scanDecimal(const char* s) {
+    size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    size_t digits = 0;
+    while (std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++digits; }
+    if (s[i] == '.') {
+        ++i;
+        while (std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++digits; }
+    }
+    if (digits == 0) return 0;
+    if (s[i] == 'e' || s[i] == 'E') {
+        size_t j = i + 1;
+        if (s[j] == '+' || s[j] == '-') ++j;
+        if (std::isdigit(static_cast<unsigned char>(s[j]))) {
+            while (std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+// Reads up to count numbers; missing ones are 0. Fails on a token that does
+// not begin with a number or holds a number beyond float range.
+bool readTransformNumbers(const char* text, float* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = 0.0f;
+    const char* p = text;
+    for (int i = 0; i < count; ++i) {
+        while (*p && isTransformSeparator(*p)) ++p;
+        if (!*p) return true;
+        const size_t len = scanDecimal(p);
+        if (len == 0) return false;
+        const char* begin = (*p == '+') ? p + 1 : p;
+        float value = 0.0f;
+        const auto res = std::from_chars(begin, p + len, value);
+        if (res.ec != std::errc() || !std::isfinite(value)) return false;
+        out[i] = value;
+        // Reading stops where the number ends; the rest of the token is skipped.
+        p += len;
+        while (*p && !isTransformSeparator(*p)) ++p;
+    }
+    return true;
+}
+
+// Appends a child element named name, holding text when it is not null.
+void appendStep(TiXmlElement& parent, const char* name, const char* text) {
+    TiXmlElement child(name);
+    if (text) child.InsertEndChild(TiXmlText(text));
+    parent.InsertEndChild(child);
+}
+}
+
+bool PropertyCodec<Mat3>::read(const TiXmlElement& e, Mat3& out) {
+    out = Mat3::identity();
+    for (const TiXmlElement* child = e.FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const std::string& name = child->ValueStr();
+        float n[2];
+        const bool takesNumbers = name == "translate" || name == "rotate" || name == "scale";
+        if (takesNumbers && !readTransformNumbers(elementText(*child), n, name == "rotate" ? 1 : 2)) {
+            logLine("error", formatMessage("Malformed transform: \"%s\" of line %d holds \"%s\", which is not a list of numbers; using the identity",
+                                           name.c_str(), child->Row(), elementText(*child))
+                                 .c_str());
+            out = Mat3::identity();
+            return false;
+        }
+        if (name == "translate") {
+            out = out * Mat3::translation(Vec2(n[0], n[1]));
+        } else if (name == "rotate") {
+            out = out * Mat3::rotation(n[0]);
+        } else if (name == "xmirror") {
+            out.setMirrored(true);
+        } else if (name == "scale") {
+            out = out * Mat3::scale(Vec2(n[0], n[1]));
+        }
+    }
+    return true;
+}
+
+void PropertyCodec<Mat3>::write(TiXmlElement& e, const Mat3& v) {
+    char text[128];
+    const Vec2 position = v.getPosition();
+    std::snprintf(text, sizeof text, "%f, %f", position.x(), position.y());
+    appendStep(e, "translate", text);
+
+    const float angle = v.getAngle();
+    if (angle != 0.0f) {
+        std::snprintf(text, sizeof text, "%f", angle);
+        appendStep(e, "rotate", text);
+    }
+    if (v.isMirrored()) appendStep(e, "xmirror", nullptr);
+
+    const Vec2 scale = v.getScale();
+    if (std::fabs(scale.x() - 1.0f) > 0.01f || std::fabs(scale.y() - 1.0f) > 0.01f) {
+        std::snprintf(text, sizeof text, "%f, %f", scale.x(), scale.y());
+        appendStep(e, "scale", text);
+    }
+}
 
 std::unique_ptr<TiXmlElement> PropertyCodec<Mat3>::schema() {
-    return std::make_unique<TiXmlElement>(transformSchemaElement());
+    TiXmlElement choice("xs:choice");
+    choice.SetAttribute("minOccurs", "0");
+    choice.SetAttribute("maxOccurs", "unbounded");
+    for (const char* step : {"translate", "rotate", "xmirror", "scale"}) {
+        TiXmlElement alternative("xs:element");
+        alternative.SetAttribute("name", step);
+        alternative.SetAttribute("type", "xs:string");
+        choice.InsertEndChild(alternative);
+    }
+    TiXmlElement sequence("xs:sequence");
+    sequence.InsertEndChild(choice);
+    TiXmlElement complexType("xs:complexType");
+    complexType.InsertEndChild(sequence);
+    auto element = std::make_unique<TiXmlElement>("xs:element");
+    element->InsertEndChild(complexType);
+    return element;
 }

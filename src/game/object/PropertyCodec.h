@@ -83,12 +83,24 @@ struct PropertyCodec<Vec4> {
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };
 
-/// 3x3 transform: the transform XML (`readTransformXml`, `writeTransformXml`).
+/// 3x3 transform: a list of steps, one child element each.
 template <>
 struct PropertyCodec<Mat3> {
     static const char* kind() { return "a transform"; }
+    /// Reads the child elements in document order, each step appended on the
+    /// right: "translate" (x, y), "rotate" (radians), "xmirror" (mirror unless
+    /// already mirrored), "scale" (sx, sy); other children are skipped. Numbers
+    /// are separated by any run of commas and white space and a missing number
+    /// reads as 0. A step whose text holds something that is not a number, or a
+    /// number out of float range, is a data error: it is logged on channel
+    /// "error", out is the identity and the result is false.
     static bool read(const TiXmlElement& e, Mat3& out);
+    /// Appends "translate" (always), "rotate" (when the angle is not 0),
+    /// "xmirror" (when mirrored) and "scale" (when a column length differs from
+    /// 1 by more than 0.01), with the numbers written as "%f".
     static void write(TiXmlElement& e, const Mat3& v);
+    /// An "xs:element" holding a sequence of any number of "translate",
+    /// "rotate", "xmirror" and "scale" string elements; the caller names it.
     static std::unique_ptr<TiXmlElement> schema();
 };
 
