@@ -3,10 +3,9 @@
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "object/NumberList.h"
 
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -92,99 +91,32 @@ bool PropertyCodec<std::string>::read(const TiXmlElement& e, std::string& out) {
 void PropertyCodec<std::string>::write(TiXmlElement& e, const std::string& v) { appendText(e, v); }
 
 namespace {
-// Reads up to n numbers from the first 50 characters of the text, split at
-// commas and spaces; missing ones are 0 (so an empty text is the zero vector).
-// False when a token is not a finite number, or when the cut at 50 characters
-// drops something that is not a separator.
-bool readNumbers(const TiXmlElement& e, float* out, int n) {
-    const std::string all = elementText(e);
-    const std::string text = all.substr(0, 50);
-    for (int i = 0; i < n; ++i) out[i] = 0;
-    bool good = all.size() <= 50 || all.find_first_not_of(", \t\n\r", 50) == std::string::npos;
-    int found = 0;
-    size_t pos = 0;
-    while (found < n) {
-        pos = text.find_first_not_of(", \t\n\r", pos);
-        if (pos == std::string::npos) break;
-        size_t end = text.find_first_of(", \t\n\r", pos);
-        if (end == std::string::npos) end = text.size();
-        const std::string token = text.substr(pos, end - pos);
-        char* stop = nullptr;
-        out[found++] = static_cast<float>(std::strtod(token.c_str(), &stop));  // atof
-        // Not-a-number and infinities would poison positions and velocities downstream.
-        if (stop == token.c_str() || *stop || !std::isfinite(out[found - 1])) {
-            good = false;
-            out[found - 1] = 0;
-        }
-        pos = end;
-    }
-    return good;
+// Only the first 50 characters of a vector's text are read; a cut that drops
+// more than separators is reported.
+const size_t kVectorTextLength = 50;
+
+bool readVector(const TiXmlElement& e, float* out, int n) {
+    const std::string text = elementText(e);
+    bool cutClean = true;
+    for (size_t i = kVectorTextLength; i < text.size(); ++i) cutClean = cutClean && isNumberSeparator(text[i]);
+    const bool good = readNumberList(text.substr(0, kVectorTextLength).c_str(), out, n);
+    return good && cutClean;
 }
 }
 
-bool PropertyCodec<Vec2>::read(const TiXmlElement& e, Vec2& out) { return readNumbers(e, out.data(), 2); }
+bool PropertyCodec<Vec2>::read(const TiXmlElement& e, Vec2& out) { return readVector(e, out.data(), 2); }
 
 void PropertyCodec<Vec2>::write(TiXmlElement& e, const Vec2& v) {
     appendText(e, formatString("%f, %f", v[0], v[1]));
 }
 
-bool PropertyCodec<Vec4>::read(const TiXmlElement& e, Vec4& out) { return readNumbers(e, out.data(), 4); }
+bool PropertyCodec<Vec4>::read(const TiXmlElement& e, Vec4& out) { return readVector(e, out.data(), 4); }
 
 void PropertyCodec<Vec4>::write(TiXmlElement& e, const Vec4& v) {
     appendText(e, formatString("%f, %f, %f, %f", v[0], v[1], v[2], v[3]));
 }
 
 namespace {
-bool isTransformSeparator(char c) {
-    return c == ',' || std::isspace(static_cast<unsigned char>(c));
-}
-
-// Length of the decimal number at the start of s ([sign] digits [. digits]
-// [exponent]), 0 when s does not begin with one. Written by hand because
-// strtof follows the locale and accepts hex, "inf" and "nan".
-size_t scanDecimal(const char* s) {
-    size_t i = 0;
-    if (s[i] == '+' || s[i] == '-') ++i;
-    size_t digits = 0;
-    while (std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++digits; }
-    if (s[i] == '.') {
-        ++i;
-        while (std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++digits; }
-    }
-    if (digits == 0) return 0;
-    if (s[i] == 'e' || s[i] == 'E') {
-        size_t j = i + 1;
-        if (s[j] == '+' || s[j] == '-') ++j;
-        if (std::isdigit(static_cast<unsigned char>(s[j]))) {
-            while (std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-            i = j;
-        }
-    }
-    return i;
-}
-
-// Reads up to count numbers; missing ones are 0. Fails on a token that does
-// not begin with a number or holds a number beyond float range.
-bool readTransformNumbers(const char* text, float* out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = 0.0f;
-    const char* p = text;
-    for (int i = 0; i < count; ++i) {
-        while (*p && isTransformSeparator(*p)) ++p;
-        if (!*p) return true;
-        const size_t len = scanDecimal(p);
-        if (len == 0) return false;
-        const char* begin = (*p == '+') ? p + 1 : p;
-        float value = 0.0f;
-        const auto res = std::from_chars(begin, p + len, value);
-        if (res.ec != std::errc() || !std::isfinite(value)) return false;
-        out[i] = value;
-        // Reading stops where the number ends; the rest of the token is skipped.
-        p += len;
-        while (*p && !isTransformSeparator(*p)) ++p;
-    }
-    return true;
-}
-
 // Appends a child element named name, holding text when it is not null.
 void appendStep(TiXmlElement& parent, const char* name, const char* text) {
     TiXmlElement child(name);
@@ -199,7 +131,7 @@ bool PropertyCodec<Mat3>::read(const TiXmlElement& e, Mat3& out) {
         const std::string& name = child->ValueStr();
         float n[2];
         const bool takesNumbers = name == "translate" || name == "rotate" || name == "scale";
-        if (takesNumbers && !readTransformNumbers(elementText(*child), n, name == "rotate" ? 1 : 2)) {
+        if (takesNumbers && !readNumberList(elementText(*child), n, name == "rotate" ? 1 : 2)) {
             logLine("error", formatMessage("Malformed transform: \"%s\" of line %d holds \"%s\", which is not a list of numbers; using the identity",
                                            name.c_str(), child->Row(), elementText(*child))
                                  .c_str());
