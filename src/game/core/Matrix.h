@@ -16,8 +16,6 @@
 #include <cmath>
 #include <cstddef>
 
-class TiXmlElement;
-
 template <typename T, int R, int C>
 class Matrix {
 public:
@@ -222,22 +220,3 @@ using Vec3 = Matrix<float, 3, 1>;
 using Vec4 = Matrix<float, 4, 1>;
 using Mat3 = Matrix<float, 3, 3>;
 using Mat4 = Matrix<float, 4, 4>;
-
-/// Reads a transform from the child elements of element, in document order,
-/// each step appended on the right: "translate" (x, y), "rotate" (radians),
-/// "xmirror" (mirror unless already mirrored), "scale" (sx, sy); other children
-/// are skipped. Numbers are separated by any run of commas and white space and
-/// a missing number reads as 0. A step whose text holds something that is not a
-/// number, or a number out of float range, is a data error: it is logged on
-/// channel "error", out is the identity and the result is false.
-bool readTransformXml(Mat3& out, const TiXmlElement* element);
-
-/// Appends "translate" (always), "rotate" (when the angle is not 0), "xmirror"
-/// (when mirrored) and "scale" (when a column length differs from 1 by more
-/// than 0.01), with the numbers written as "%f".
-void writeTransformXml(const Mat3& m, TiXmlElement* element);
-
-/// The schema of a transform property: an "xs:element" holding a sequence of
-/// any number of "translate", "rotate", "xmirror" and "scale" string elements.
-/// The caller names the element and puts it into its schema.
-TiXmlElement transformSchemaElement();

@@ -13,6 +13,7 @@
 ///       CoX();                                         // sets every property to its default
 ///       void setSpeed(float speed);                    // a property with a setter
 ///       std::string m_label;                           // a property stored as it is
+///       float m_range = 10.0f;                         // a property stored when a rule allows it
 ///   };
 ///   using CoTemplCoX = CoTemplT<CoX>;                  // its component template
 ///
@@ -20,6 +21,7 @@
 ///   CoX::MyDef::MyDef() {                              // one line per property, in table order
 ///       property("speed", &CoX::setSpeed);
 ///       property("label", &CoX::m_label);
+///       property("range", &CoX::m_range, kNonNegative); // rules in "object/PropertyRule.h"
 ///       // componentRef / installHook<A>() / addPhase / m_trackInEnv as the class needs
 ///   }
 ///

@@ -8,6 +8,7 @@
 #include "object/CoTempl.h"
 #include "object/GameObject.h"
 #include "object/PropertyDef.h"
+#include "object/PropertyRule.h"
 
 #include <type_traits>
 
@@ -69,6 +70,16 @@ protected:
     void property(const char* name, T Owner::*member) {
         static_assert(std::is_base_of<Owner, C>::value, "member of another class");
         addProperty(new PropertyDefConcrete<T, C>(name, [member](C& c, const T& v) { c.*member = v; }));
+    }
+    /// A property that is stored as it is when the rule accepts the value; a
+    /// refused value is reported and the member keeps what it held.
+    template <class T, class Owner>
+    void property(const char* name, T Owner::*member, const PropertyRule& rule) {
+        static_assert(std::is_base_of<Owner, C>::value, "member of another class");
+        const std::string propertyName = name;
+        addProperty(new PropertyDefConcrete<T, C>(name, [member, rule, propertyName](C& c, const T& v) {
+            setChecked(c.*member, v, rule, C::typeName(), propertyName);
+        }));
     }
     /// A sibling of class R that the object writes into the member when it starts.
     template <class R, class Owner>

@@ -1,9 +1,14 @@
 #include "PropertyCodec.h"
 
 #include "core/FormatString.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "object/NumberList.h"
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,52 +91,101 @@ bool PropertyCodec<std::string>::read(const TiXmlElement& e, std::string& out) {
 void PropertyCodec<std::string>::write(TiXmlElement& e, const std::string& v) { appendText(e, v); }
 
 namespace {
-// Reads up to n numbers from the first 50 characters of the text, split at
-// commas and spaces; missing ones are 0 (so an empty text is the zero vector).
-// False when a token is not a finite number, or when the cut at 50 characters
-// drops something that is not a separator.
-bool readNumbers(const TiXmlElement& e, float* out, int n) {
-    const std::string all = elementText(e);
-    const std::string text = all.substr(0, 50);
-    for (int i = 0; i < n; ++i) out[i] = 0;
-    bool good = all.size() <= 50 || all.find_first_not_of(", \t\n\r", 50) == std::string::npos;
-    int found = 0;
-    size_t pos = 0;
-    while (found < n) {
-        pos = text.find_first_not_of(", \t\n\r", pos);
-        if (pos == std::string::npos) break;
-        size_t end = text.find_first_of(", \t\n\r", pos);
-        if (end == std::string::npos) end = text.size();
-        const std::string token = text.substr(pos, end - pos);
-        char* stop = nullptr;
-        out[found++] = static_cast<float>(std::strtod(token.c_str(), &stop));  // atof
-        // Not-a-number and infinities would poison positions and velocities downstream.
-        if (stop == token.c_str() || *stop || !std::isfinite(out[found - 1])) {
-            good = false;
-            out[found - 1] = 0;
-        }
-        pos = end;
-    }
-    return good;
+// Only the first 50 characters of a vector's text are read; a cut that drops
+// more than separators is reported.
+const size_t kVectorTextLength = 50;
+
+bool readVector(const TiXmlElement& e, float* out, int n) {
+    const std::string text = elementText(e);
+    bool cutClean = true;
+    for (size_t i = kVectorTextLength; i < text.size(); ++i) cutClean = cutClean && isNumberSeparator(text[i]);
+    const bool good = readNumberList(text.substr(0, kVectorTextLength).c_str(), out, n);
+    return good && cutClean;
 }
 }
 
-bool PropertyCodec<Vec2>::read(const TiXmlElement& e, Vec2& out) { return readNumbers(e, out.data(), 2); }
+bool PropertyCodec<Vec2>::read(const TiXmlElement& e, Vec2& out) { return readVector(e, out.data(), 2); }
 
 void PropertyCodec<Vec2>::write(TiXmlElement& e, const Vec2& v) {
     appendText(e, formatString("%f, %f", v[0], v[1]));
 }
 
-bool PropertyCodec<Vec4>::read(const TiXmlElement& e, Vec4& out) { return readNumbers(e, out.data(), 4); }
+bool PropertyCodec<Vec4>::read(const TiXmlElement& e, Vec4& out) { return readVector(e, out.data(), 4); }
 
 void PropertyCodec<Vec4>::write(TiXmlElement& e, const Vec4& v) {
     appendText(e, formatString("%f, %f, %f, %f", v[0], v[1], v[2], v[3]));
 }
 
-bool PropertyCodec<Mat3>::read(const TiXmlElement& e, Mat3& out) { return readTransformXml(out, &e); }
+namespace {
+// Appends a child element named name, holding text when it is not null.
+void appendStep(TiXmlElement& parent, const char* name, const char* text) {
+    TiXmlElement child(name);
+    if (text) child.InsertEndChild(TiXmlText(text));
+    parent.InsertEndChild(child);
+}
+}
 
-void PropertyCodec<Mat3>::write(TiXmlElement& e, const Mat3& v) { writeTransformXml(v, &e); }
+bool PropertyCodec<Mat3>::read(const TiXmlElement& e, Mat3& out) {
+    out = Mat3::identity();
+    for (const TiXmlElement* child = e.FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const std::string& name = child->ValueStr();
+        float n[2];
+        const bool takesNumbers = name == "translate" || name == "rotate" || name == "scale";
+        if (takesNumbers && !readNumberList(elementText(*child), n, name == "rotate" ? 1 : 2)) {
+            logLine("error", formatMessage("Malformed transform: \"%s\" of line %d holds \"%s\", which is not a list of numbers; using the identity",
+                                           name.c_str(), child->Row(), elementText(*child))
+                                 .c_str());
+            out = Mat3::identity();
+            return false;
+        }
+        if (name == "translate") {
+            out = out * Mat3::translation(Vec2(n[0], n[1]));
+        } else if (name == "rotate") {
+            out = out * Mat3::rotation(n[0]);
+        } else if (name == "xmirror") {
+            out.setMirrored(true);
+        } else if (name == "scale") {
+            out = out * Mat3::scale(Vec2(n[0], n[1]));
+        }
+    }
+    return true;
+}
+
+void PropertyCodec<Mat3>::write(TiXmlElement& e, const Mat3& v) {
+    char text[128];
+    const Vec2 position = v.getPosition();
+    std::snprintf(text, sizeof text, "%f, %f", position.x(), position.y());
+    appendStep(e, "translate", text);
+
+    const float angle = v.getAngle();
+    if (angle != 0.0f) {
+        std::snprintf(text, sizeof text, "%f", angle);
+        appendStep(e, "rotate", text);
+    }
+    if (v.isMirrored()) appendStep(e, "xmirror", nullptr);
+
+    const Vec2 scale = v.getScale();
+    if (std::fabs(scale.x() - 1.0f) > 0.01f || std::fabs(scale.y() - 1.0f) > 0.01f) {
+        std::snprintf(text, sizeof text, "%f, %f", scale.x(), scale.y());
+        appendStep(e, "scale", text);
+    }
+}
 
 std::unique_ptr<TiXmlElement> PropertyCodec<Mat3>::schema() {
-    return std::make_unique<TiXmlElement>(transformSchemaElement());
+    TiXmlElement choice("xs:choice");
+    choice.SetAttribute("minOccurs", "0");
+    choice.SetAttribute("maxOccurs", "unbounded");
+    for (const char* step : {"translate", "rotate", "xmirror", "scale"}) {
+        TiXmlElement alternative("xs:element");
+        alternative.SetAttribute("name", step);
+        alternative.SetAttribute("type", "xs:string");
+        choice.InsertEndChild(alternative);
+    }
+    TiXmlElement sequence("xs:sequence");
+    sequence.InsertEndChild(choice);
+    TiXmlElement complexType("xs:complexType");
+    complexType.InsertEndChild(sequence);
+    auto element = std::make_unique<TiXmlElement>("xs:element");
+    element->InsertEndChild(complexType);
+    return element;
 }

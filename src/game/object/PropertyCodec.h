@@ -13,6 +13,7 @@
 /// own header.
 
 #include "core/Matrix.h"
+#include "object/NumberList.h"
 
 #include <tinyxml.h>
 
@@ -64,8 +65,10 @@ struct PropertyCodec<std::string> {
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };
 
-/// 2-vector: the first 50 characters of the text, split at commas and spaces;
-/// the first two tokens read as numbers, a missing one as 0, further ones ignored.
+/// 2-vector: the first two numbers of the first 50 characters of the text, read
+/// by `readNumberList` (a missing one is 0, further ones are ignored). Text
+/// beyond the 50 characters is not read; when it holds more than separators the
+/// value is reported as malformed.
 template <>
 struct PropertyCodec<Vec2> {
     static const char* kind() { return "two numbers"; }
@@ -83,12 +86,23 @@ struct PropertyCodec<Vec4> {
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };
 
-/// 3x3 transform: the transform XML (`readTransformXml`, `writeTransformXml`).
+/// 3x3 transform: a list of steps, one child element each.
 template <>
 struct PropertyCodec<Mat3> {
     static const char* kind() { return "a transform"; }
+    /// Reads the child elements in document order, each step appended on the
+    /// right: "translate" (x, y), "rotate" (radians), "xmirror" (mirror unless
+    /// already mirrored), "scale" (sx, sy); other children are skipped. The
+    /// numbers are read by `readNumberList`; a missing one is 0. A step with a
+    /// token that list refuses is a data error: it is logged on channel
+    /// "error", out is the identity and the result is false.
     static bool read(const TiXmlElement& e, Mat3& out);
+    /// Appends "translate" (always), "rotate" (when the angle is not 0),
+    /// "xmirror" (when mirrored) and "scale" (when a column length differs from
+    /// 1 by more than 0.01), with the numbers written as "%f".
     static void write(TiXmlElement& e, const Mat3& v);
+    /// An "xs:element" holding a sequence of any number of "translate",
+    /// "rotate", "xmirror" and "scale" string elements; the caller names it.
     static std::unique_ptr<TiXmlElement> schema();
 };
 

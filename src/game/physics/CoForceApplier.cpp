@@ -7,18 +7,15 @@
 
 CoForceApplier::MyDef::MyDef()
 {
-    property("force", &CoForceApplier::setForce);
+    property("force", &CoForceApplier::m_force, kFinite);
     componentRef(&CoForceApplier::m_body);
     componentRef(&CoForceApplier::m_placement);
 }
 
 void CoForceApplier::setForce(const Vec2& force)
 {
-    if (!std::isfinite(force.x()) || !std::isfinite(force.y())) {
-        engError("forceApplier's force is not a finite 2-vector: the force stays as it was");
-        return;
-    }
-    m_force = force;
+    // The same rule as the property's, for callers in code.
+    setChecked(m_force, force, kFinite, typeName(), "force");
 }
 
 void CoForceApplier::start(int)

@@ -12,7 +12,7 @@
 CoSplineFollower::MyDef::MyDef()
 {
     property("pathGo", &CoSplineFollower::m_pathGo);
-    property("travelTime", &CoSplineFollower::setTravelTime);
+    property("travelTime", &CoSplineFollower::m_travelTime, kNonNegative);
     componentRef(&CoSplineFollower::m_placement);
 }
 
@@ -44,15 +44,6 @@ Vec2 pointAlong(const VertexList& v, float c)
 }
 
 }  // namespace
-
-void CoSplineFollower::setTravelTime(float seconds)
-{
-    if (!(seconds >= 0.0f)) {
-        engError(formatMessage("splineFollower's travelTime %g is negative: it stays %g", seconds, m_travelTime));
-        return;
-    }
-    m_travelTime = seconds;
-}
 
 void CoSplineFollower::start(int)
 {

@@ -41,12 +41,9 @@ public:
     /// the path is malformed.
     bool pathPoint(float t, Vec2& out);
 
-    /// A negative time is reported and not taken.
-    void setTravelTime(float seconds);
-
     // Properties, in the order of the definition's table.
     StrongPtr<GameObject> m_pathGo;  ///< the path object; an object path in XML
-    float m_travelTime = 1.0f;       ///< seconds from the start of the path to its end
+    float m_travelTime = 1.0f;       ///< seconds from the start of the path to its end; not below 0
 
     CoPlacement* m_placement = nullptr;  ///< sibling, wired at start: the transform that is set
 

@@ -1,6 +1,5 @@
 #include "physics/CoSurfaceWalker.h"
 
-#include "core/Strings.h"
 #include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
 #include "physics/RequireSibling.h"
@@ -14,30 +13,11 @@ CoSurfaceWalker::MyDef::MyDef()
 {
     property("targetWalkVel", &CoSurfaceWalker::m_targetWalkVel);
     property("enabled", &CoSurfaceWalker::m_enabled);
-    property("airAccel", &CoSurfaceWalker::setAirAccel);
-    property("groundFriction", &CoSurfaceWalker::setGroundFriction);
+    // The airborne change is clamped to [-airAccel, +airAccel]: a negative bound has no meaning.
+    property("airAccel", &CoSurfaceWalker::m_airAccel, kNonNegative);
+    property("groundFriction", &CoSurfaceWalker::m_groundFriction, kNonNegative);
     property("onGround", &CoSurfaceWalker::m_onGround);
     componentRef(&CoSurfaceWalker::m_body);
-}
-
-void CoSurfaceWalker::setAirAccel(float accel)
-{
-    // The airborne change is clamped to [-airAccel, +airAccel]: a negative bound has no meaning.
-    if (!(accel >= 0.0f)) {
-        engError(formatMessage("surfaceWalker's airAccel %g is negative: it stays %g", accel, m_airAccel));
-        return;
-    }
-    m_airAccel = accel;
-}
-
-void CoSurfaceWalker::setGroundFriction(float friction)
-{
-    if (!(friction >= 0.0f)) {
-        engError(formatMessage("surfaceWalker's groundFriction %g is negative: it stays %g", friction,
-                               m_groundFriction));
-        return;
-    }
-    m_groundFriction = friction;
 }
 
 void CoSurfaceWalker::start(int)

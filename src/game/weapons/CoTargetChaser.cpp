@@ -11,29 +11,10 @@
 CoTargetChaser::MyDef::MyDef()
 {
     property("chaseDelay", &CoTargetChaser::m_chaseDelay);
-    property("maxSpeed", &CoTargetChaser::setMaxSpeed);
-    property("maxAccel", &CoTargetChaser::setMaxAccel);
+    property("maxSpeed", &CoTargetChaser::m_maxSpeed, kNonNegative);
+    property("maxAccel", &CoTargetChaser::m_maxAccel, kPositive);  // the search divides by it
     componentRef(&CoTargetChaser::m_placement);
     componentRef(&CoTargetChaser::m_body);
-}
-
-void CoTargetChaser::setMaxSpeed(float speed)
-{
-    if (!(speed >= 0.0f)) {
-        engError(formatMessage("targetChaser's maxSpeed %g is negative: it stays %g", speed, m_maxSpeed));
-        return;
-    }
-    m_maxSpeed = speed;
-}
-
-void CoTargetChaser::setMaxAccel(float accel)
-{
-    // The search divides by it.
-    if (!(accel > 0.0f)) {
-        engError(formatMessage("targetChaser's maxAccel %g is not above 0: it stays %g", accel, m_maxAccel));
-        return;
-    }
-    m_maxAccel = accel;
 }
 
 void CoTargetChaser::start(int)

@@ -37,14 +37,10 @@ public:
     /// velocity W, at most `m_maxAccel` x dt long.
     Vec2 steeringChange(const Vec2& p, const Vec2& v, const Vec2& q, const Vec2& w, float dt) const;
 
-    /// A negative speed, or an acceleration not above 0, is reported and not taken.
-    void setMaxSpeed(float speed);
-    void setMaxAccel(float accel);
-
     // Properties, in the order of the definition's table.
     float m_chaseDelay = 1.0f;  ///< seconds of unsteered flight left
-    float m_maxSpeed = 1700.0f; ///< speed of the desired course, pixels per second
-    float m_maxAccel = 400.0f;  ///< largest change of velocity, pixels per second squared
+    float m_maxSpeed = 1700.0f; ///< speed of the desired course, pixels per second; not below 0
+    float m_maxAccel = 400.0f;  ///< largest change of velocity, pixels per second squared; above 0
 
     StrongPtr<GameObject> m_source;  ///< whose "gunManager" names the target
     StrongPtr<GameObject> m_aim;     ///< the target's "aimSpot" child, or the target

@@ -1,0 +1,19 @@
+#include "object/PropertyRule.h"
+
+#include "core/EngError.h"
+#include "core/Strings.h"
+
+#include <cmath>
+
+// Written as "not below" so that not-a-number, which compares false, fails.
+bool isNonNegative(float v) { return v >= 0.0f; }
+bool isPositive(float v) { return v > 0.0f; }
+bool isFinite(float v) { return std::isfinite(v); }
+
+std::string describeValue(float v) { return formatMessage("%g", v); }
+
+void reportRefused(const std::string& owner, const std::string& property, const std::string& value,
+                   const PropertyRule& rule, const std::string& kept) {
+    engError(formatMessage("%s's %s %s %s: it stays %s", owner.c_str(), property.c_str(), value.c_str(),
+                           rule.refusal(), kept.c_str()));
+}

@@ -1,0 +1,59 @@
+#include "LogCapture.h"
+#include "object/NumberList.h"
+#include "object/PropertyCodec.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <string>
+
+// The vector codecs and the transform steps read their numbers alike: each case
+// is read as a list, as a 2-vector and as a "translate" step.
+TEST(NumberList, VectorsAndTransformsReadNumbersAlike) {
+    const struct {
+        const char* text;
+        Vec2 value;
+        bool good;
+    } cases[] = {
+        {"3, 4", Vec2(3, 4), true},
+        {" 3 ,, 4\t\n", Vec2(3, 4), true},
+        {"+.5 3.", Vec2(0.5f, 3), true},
+        {"1e1, -2.5E+1", Vec2(10, -25), true},
+        {"", Vec2(0, 0), true},
+        {"7", Vec2(7, 0), true},
+        {"1, 2, junk", Vec2(1, 2), true},  // tokens after the count are not looked at
+        // Reading stops where the number ends.
+        {"7px, 8", Vec2(7, 8), true},
+        {"0x10, 8", Vec2(0, 8), true},
+        {"1e, 2", Vec2(1, 2), true},
+        // Refused tokens read as 0; the rest is still read.
+        {"x, 2", Vec2(0, 2), false},
+        {"-, 2", Vec2(0, 2), false},
+        {"1, nan", Vec2(1, 0), false},
+        {"inf, 1", Vec2(0, 1), false},
+        {"1e39, 1", Vec2(0, 1), false},
+        {"1e-50, 1", Vec2(0, 1), false},
+        {"1,5 2", Vec2(1, 5), true},  // one way in every locale: the comma separates
+    };
+    LogCapture quiet("error");  // the refused transforms are logged
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Vec2 listed;
+        EXPECT_EQ(readNumberList(c.text, listed.data(), 2), c.good);
+        EXPECT_EQ(listed, c.value);
+
+        TiXmlElement vector("p");
+        vector.LinkEndChild(new TiXmlText(c.text));
+        Vec2 decoded;
+        EXPECT_EQ(PropertyCodec<Vec2>::read(vector, decoded), c.good);
+        EXPECT_EQ(decoded, c.value);
+
+        TiXmlElement transform("t");
+        TiXmlElement step("translate");
+        step.LinkEndChild(new TiXmlText(c.text));
+        transform.InsertEndChild(step);
+        Mat3 m;
+        EXPECT_EQ(PropertyCodec<Mat3>::read(transform, m), c.good);
+        EXPECT_EQ(m, c.good ? Mat3::translation(c.value) : Mat3::identity());
+    }
+}

@@ -1,0 +1,164 @@
+#include "object/PropertyCodec.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+const float kPi = 3.14159265f;
+
+// Parses "<t>...</t>" and reads it as a transform.
+Mat3 readFrom(const std::string& xml, bool* ok = nullptr) {
+    TiXmlDocument doc;
+    doc.Parse(xml.c_str());
+    EXPECT_FALSE(doc.Error()) << xml;
+    Mat3 m;
+    const bool result = PropertyCodec<Mat3>::read(*doc.RootElement(), m);
+    if (ok) *ok = result;
+    return m;
+}
+
+// The children written for m, as compact XML text.
+std::string writeTo(const Mat3& m) {
+    TiXmlElement root("t");
+    PropertyCodec<Mat3>::write(root, m);
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    root.Accept(&printer);
+    return printer.CStr();
+}
+
+void expectNear(const Mat3& a, const Mat3& b, float tol) {
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(a[i], b[i], tol) << "element " << i;
+}
+
+Mat3 canonical(float x, float y, float angle, float sx, float sy, bool mirrored) {
+    Mat3 m = Mat3::translation(Vec2(x, y)) * Mat3::rotation(angle) * Mat3::scale(Vec2(sx, sy));
+    if (mirrored) m.setMirrored(true);
+    return m;
+}
+
+}  // namespace
+
+TEST(TransformXml, StepsAreAppendedOnTheRight) {
+    const Vec2 a = readFrom("<t><translate>10, 20</translate><rotate>1.5707963</rotate></t>").transformPoint(Vec2(1, 0));
+    EXPECT_NEAR(a.x(), 10.0f, 1e-5f);
+    EXPECT_NEAR(a.y(), 21.0f, 1e-5f);
+    const Vec2 b = readFrom("<t><rotate>1.5707963</rotate><translate>10, 20</translate></t>").transformPoint(Vec2(1, 0));
+    EXPECT_NEAR(b.x(), -20.0f, 1e-4f);
+    EXPECT_NEAR(b.y(), 11.0f, 1e-4f);
+}
+
+TEST(TransformXml, ReadCases) {
+    struct Case {
+        const char* xml;
+        Mat3 expected;
+    };
+    const Mat3 mirror = [] { Mat3 m = Mat3::identity(); m.setMirrored(true); return m; }();
+    const Case cases[] = {
+        {"<t/>", Mat3::identity()},
+        {"<t>ignored text<other>1</other></t>", Mat3::identity()},
+        {"<t><translate>5</translate></t>", Mat3::translation(Vec2(5, 0))},
+        {"<t><translate></translate></t>", Mat3::identity()},
+        {"<t><translate>10,20</translate></t>", Mat3::translation(Vec2(10, 20))},
+        {"<t><translate>10 20</translate></t>", Mat3::translation(Vec2(10, 20))},
+        {"<t><translate> 10 ,, 20 </translate></t>", Mat3::translation(Vec2(10, 20))},
+        {"<t><translate>1e1, -2.5E+1</translate></t>", Mat3::translation(Vec2(10, -25))},
+        {"<t><translate>+.5, 3.</translate></t>", Mat3::translation(Vec2(0.5f, 3))},
+        {"<t><translate>1, 2</translate><translate>3, 4</translate></t>", Mat3::translation(Vec2(4, 6))},
+        {"<t><xmirror>anything</xmirror></t>", mirror},
+        {"<t><xmirror/><xmirror/></t>", mirror},
+        {"<t><scale>2, 3</scale></t>", Mat3::scale(Vec2(2, 3))},
+        {"<t><Translate>9, 9</Translate></t>", Mat3::identity()},  // names are case-sensitive
+        // Reading stops where the number ends; the rest of the token is ignored.
+        {"<t><translate>7px, 8</translate></t>", Mat3::translation(Vec2(7, 8))},
+        {"<t><translate>0x10, 8</translate></t>", Mat3::translation(Vec2(0, 8))},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const Mat3 m = readFrom(c.xml, &ok);
+        EXPECT_TRUE(ok) << c.xml;
+        expectNear(m, c.expected, 1e-6f);
+    }
+}
+
+TEST(TransformXml, MalformedNumbersGiveIdentityAndFail) {
+    const char* cases[] = {
+        "<t><translate>10, 20</translate><rotate>abc</rotate></t>",
+        "<t><translate>x, 20</translate></t>",
+        "<t><scale>2, nan</scale></t>",
+        "<t><scale>inf, 1</scale></t>",
+        "<t><translate>1e999, 0</translate></t>",
+    };
+    for (const char* xml : cases) {
+        bool ok = true;
+        const Mat3 m = readFrom(xml, &ok);
+        EXPECT_FALSE(ok) << xml;
+        EXPECT_EQ(m, Mat3::identity()) << xml;
+    }
+}
+
+TEST(TransformXml, WriteCases) {
+    struct Case {
+        Mat3 m;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {Mat3::identity(), "<t><translate>0.000000, 0.000000</translate></t>"},
+        {canonical(0, 0, 0, 1, 1, true), "<t><translate>0.000000, 0.000000</translate><xmirror /></t>"},
+        {canonical(0, 0, 0, 1.005f, 1, false), "<t><translate>0.000000, 0.000000</translate></t>"},
+        {canonical(0, 0, 0, 1.02f, 1, false),
+         "<t><translate>0.000000, 0.000000</translate><scale>1.020000, 1.000000</scale></t>"},
+        {canonical(12.5f, -3, 0.25f, 2, 3, false),
+         "<t><translate>12.500000, -3.000000</translate><rotate>0.250000</rotate><scale>2.000000, 3.000000</scale></t>"},
+        {Mat3::scale(Vec2(1, -1)),
+         "<t><translate>0.000000, 0.000000</translate><rotate>-3.141593</rotate><xmirror /></t>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(writeTo(c.m), c.xml);
+}
+
+TEST(TransformXml, RoundTripTable) {
+    struct Case {
+        float x, y, angle, sx, sy;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1, 1, false},
+        {0, 0, 0, 1, 1, true},
+        {10, 20, 1.5f, 1, 1, false},
+        {-300.25f, 48, -2.5f, 1, 1, true},
+        {1, 2, 3.0f, 2, 0.5f, false},
+        {1, 2, -0.75f, 0.25f, 4, true},
+        {640, 360, kPi / 2, 1.5f, 1.5f, true},
+    };
+    for (const Case& c : cases) {
+        const Mat3 m = canonical(c.x, c.y, c.angle, c.sx, c.sy, c.mirrored);
+        const std::string written = writeTo(m);
+        const Mat3 back = readFrom(written);
+        expectNear(back, m, 1e-5f);
+        EXPECT_EQ(back.isMirrored(), c.mirrored) << written;
+        EXPECT_EQ(writeTo(back), written);
+    }
+    // (1, -1) comes back as a turn by pi plus a mirror: the same matrix.
+    expectNear(readFrom(writeTo(Mat3::scale(Vec2(1, -1)))), Mat3::scale(Vec2(1, -1)), 1e-5f);
+    // A scale within 0.01 of 1 comes back as exactly 1.
+    EXPECT_EQ(readFrom(writeTo(Mat3::scale(Vec2(1.005f, 1)))), Mat3::identity());
+}
+
+TEST(TransformXml, SchemaListsTheFourSteps) {
+    const std::unique_ptr<TiXmlElement> schema = PropertyCodec<Mat3>::schema();
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    schema->Accept(&printer);
+    EXPECT_EQ(std::string(printer.CStr()),
+              "<xs:element><xs:complexType><xs:sequence><xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">"
+              "<xs:element name=\"translate\" type=\"xs:string\" />"
+              "<xs:element name=\"rotate\" type=\"xs:string\" />"
+              "<xs:element name=\"xmirror\" type=\"xs:string\" />"
+              "<xs:element name=\"scale\" type=\"xs:string\" />"
+              "</xs:choice></xs:sequence></xs:complexType></xs:element>");
+}
