@@ -9,8 +9,7 @@ namespace {
 const int kRows = 40;
 const int kSteps = 300;
 
-void buildPyramid(b2World& world)
-{
+void buildPyramid(b2World& world) {
     b2BodyDef floorDef;
     b2Body* floor = world.CreateBody(&floorDef);
     b2EdgeShape ground;
@@ -36,8 +35,7 @@ void buildPyramid(b2World& world)
     }
 }
 
-void BM_PyramidSteps(benchmark::State& state)
-{
+void BM_PyramidSteps(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         b2World world(b2Vec2(0.0f, -10.0f));

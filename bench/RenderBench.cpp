@@ -4,7 +4,6 @@
 // of drawing the space and flushing the batch. Needs an X display
 // (xvfb-run -a -s "-screen 0 1920x1080x24").
 
-#include "render/RenderManager.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"

@@ -2,10 +2,10 @@
 // (run whenever a shape is read or cloned) and the builder's overlap clipping
 // over a ship's worth of pieces (run on every builder move).
 
-#include "object/ComponentDef.h"
-#include "object/CoPlacement.h"
-#include "object/GameObject.h"
 #include "builder/BuilderOverlaps.h"
+#include "object/CoPlacement.h"
+#include "object/ComponentDef.h"
+#include "object/GameObject.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapePoly.h"

@@ -33,14 +33,12 @@ struct Grid {
     std::vector<StrongPtr<GameObject>> welds;
 
     Grid() { dir->m_env = env.get(); }
-    ~Grid()
-    {
+    ~Grid() {
         for (auto& w : welds) w->kill();
         for (auto& p : pieces) p->kill();
     }
 
-    StrongPtr<GameObject> object(const Vec2& position)
-    {
+    StrongPtr<GameObject> object(const Vec2& position) {
         StrongPtr<GameObject> o(new GameObject);
         o->m_envDir = dir.get();
         auto* placement = new CoPlacement;
@@ -49,8 +47,7 @@ struct Grid {
         return o;
     }
 
-    void addPieces(const StrongPtr<Shape>& square)
-    {
+    void addPieces(const StrongPtr<Shape>& square) {
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 StrongPtr<GameObject> o = object(Vec2(20.0f * float(c), 20.0f * float(r)));
@@ -67,10 +64,10 @@ struct Grid {
         }
     }
 
-    void weld(GameObject* a, GameObject* b)
-    {
-        StrongPtr<GameObject> o = object((a->co<CoPlacement>()->getTransform().getPosition() +
-                                          b->co<CoPlacement>()->getTransform().getPosition()) * 0.5f);
+    void weld(GameObject* a, GameObject* b) {
+        StrongPtr<GameObject> o = object(
+            (a->co<CoPlacement>()->getTransform().getPosition() + b->co<CoPlacement>()->getTransform().getPosition()) *
+            0.5f);
         auto* w = new CoWeldJoint;
         w->setBody0(a);
         w->setBody1(b);
@@ -79,8 +76,7 @@ struct Grid {
         welds.push_back(o);
     }
 
-    void addWelds()
-    {
+    void addWelds() {
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 GameObject* p = pieces[size_t(r * kColumns + c)].get();
@@ -91,8 +87,7 @@ struct Grid {
     }
 };
 
-StrongPtr<Shape> square()
-{
+StrongPtr<Shape> square() {
     StrongPtr<ShapeConvexPoly> s(new ShapeConvexPoly);
     s->setVertices({{-10.0f, -10.0f}, {10.0f, -10.0f}, {10.0f, 10.0f}, {-10.0f, 10.0f}});
     s->rebuild();
@@ -100,8 +95,7 @@ StrongPtr<Shape> square()
 }
 
 // Welding the 200 pieces together and the step that rebuilds the one body.
-void BM_WeldGridMerge(benchmark::State& state)
-{
+void BM_WeldGridMerge(benchmark::State& state) {
     const StrongPtr<Shape> shape = square();
     for (auto _ : state) {
         state.PauseTiming();
@@ -119,8 +113,7 @@ void BM_WeldGridMerge(benchmark::State& state)
 BENCHMARK(BM_WeldGridMerge)->Unit(benchmark::kMillisecond);
 
 // Killing 20 welds of the merged grid, each followed by its rebuild step.
-void BM_WeldGridSplit(benchmark::State& state)
-{
+void BM_WeldGridSplit(benchmark::State& state) {
     const StrongPtr<Shape> shape = square();
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,8 +139,8 @@ void BM_WeldGridSplit(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    state.counters["perSplit"] =
-        benchmark::Counter(double(state.iterations()) * kKills, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["perSplit"] = benchmark::Counter(double(state.iterations()) * kKills,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WeldGridSplit)->Unit(benchmark::kMillisecond);
 

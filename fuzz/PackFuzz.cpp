@@ -33,7 +33,7 @@ void readEverything(const std::string& root) {
     for (const std::string& f : files) {
         fs::modTime(f);
         StrongPtr<fs::File> file = fs::open(fs::OpenOpts(f));
-        if (!file) __builtin_trap(); // listed but not readable
+        if (!file) __builtin_trap();  // listed but not readable
         int size = file->size();
         int total = 0;
         while (int n = file->read(buf.data(), static_cast<int>(buf.size()))) total += n;
@@ -41,7 +41,7 @@ void readEverything(const std::string& root) {
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Reports are expected by the thousand; a sink that drops them keeps them
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pack = nullptr;
     fs::resetForTests();
     StrongPtr<fs::MountImplPack> again(new fs::MountImplPack(g_path));
-    if (!again->damage().empty()) __builtin_trap(); // our own update must read back
+    if (!again->damage().empty()) __builtin_trap();  // our own update must read back
     fs::mount("/q", again.get());
     readEverything("/q");
     fs::resetForTests();

@@ -42,9 +42,7 @@ bool isCurrent(AudioChannel channel) {
            g_serials[channel.index] == channel.serial;
 }
 
-int toMixVolume(float volume) {
-    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
-}
+int toMixVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 
 }  // namespace
 
@@ -70,9 +68,7 @@ bool openAudio(int channels, std::string& error) {
     return true;
 }
 
-bool isAudioOpen() {
-    return g_open;
-}
+bool isAudioOpen() { return g_open; }
 
 void closeAudio() {
     if (!g_open) return;
@@ -135,9 +131,7 @@ AudioChannel playAudioSound(AudioSound* sound, float volume) {
     return result;
 }
 
-bool isChannelPlaying(AudioChannel channel) {
-    return isCurrent(channel) && Mix_Playing(channel.index) != 0;
-}
+bool isChannelPlaying(AudioChannel channel) { return isCurrent(channel) && Mix_Playing(channel.index) != 0; }
 
 void setChannelVolume(AudioChannel channel, float volume) {
     if (isCurrent(channel)) Mix_Volume(channel.index, toMixVolume(volume));

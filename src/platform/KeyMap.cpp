@@ -110,8 +110,8 @@ bool keyMessageFromSdl(int32_t sdlKeycode, bool pressed, bool repeat, KeyMessage
     if (!findKey(sdlKeycode, row)) return false;
     out.message = pressed ? WM_KEYDOWN : WM_KEYUP;
     out.virtualKey = row.virtualKey;
-    out.lParam = (row.scanCode << 16) | (row.extended ? kKeyExtendedBit : 0u) |
-                 ((repeat || !pressed) ? kKeyRepeatBit : 0u);
+    out.lParam =
+        (row.scanCode << 16) | (row.extended ? kKeyExtendedBit : 0u) | ((repeat || !pressed) ? kKeyRepeatBit : 0u);
     return true;
 }
 

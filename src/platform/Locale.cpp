@@ -4,17 +4,11 @@
 
 namespace {
 
-bool isLower(char c) {
-    return c >= 'a' && c <= 'z';
-}
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 
-bool isUpper(char c) {
-    return c >= 'A' && c <= 'Z';
-}
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
-char toLower(char c) {
-    return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char toLower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The language of one locale name such as "pt_BR.UTF-8@euro": two letters at the
 // start, ended by the name's end or one of "_.@:". Empty when it names none.
@@ -30,8 +24,7 @@ std::string languageOf(const char* locale) {
 
 }  // namespace
 
-std::string languageCodeFromLocale(const char* language, const char* lcAll, const char* lcMessages,
-                                   const char* lang) {
+std::string languageCodeFromLocale(const char* language, const char* lcAll, const char* lcMessages, const char* lang) {
     for (const char* value : {language, lcAll, lcMessages, lang}) {
         std::string code = languageOf(value);
         if (!code.empty()) return code;

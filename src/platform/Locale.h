@@ -9,5 +9,4 @@
 std::string userLanguageCode();
 
 /// The same rule over given values, in that order (a null pointer is an unset variable).
-std::string languageCodeFromLocale(const char* language, const char* lcAll, const char* lcMessages,
-                                   const char* lang);
+std::string languageCodeFromLocale(const char* language, const char* lcAll, const char* lcMessages, const char* lang);

@@ -1,8 +1,5 @@
 #include "platform/Paths.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -10,6 +7,9 @@
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace platform {
 
@@ -60,9 +60,7 @@ std::FILE* makeTempFile(const std::string& prefix, std::string& pathOut) {
     return f;
 }
 
-int makeDir(const std::string& path) {
-    return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
-}
+int makeDir(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
 
 int64_t modTime(const std::string& path) {
     struct stat st;
@@ -125,4 +123,4 @@ void sleepMs(int ms) {
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
-} // namespace platform
+}  // namespace platform

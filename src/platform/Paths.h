@@ -52,8 +52,8 @@ void syncFolder(const std::string& path);
 void matchPermissions(std::FILE* file, const std::string& like);
 
 struct FolderEntry {
-    std::string name; ///< bare name, never "." or ".."
-    bool folder;      ///< true for a folder (symbolic links are followed)
+    std::string name;  ///< bare name, never "." or ".."
+    bool folder;       ///< true for a folder (symbolic links are followed)
 };
 
 /// The entries of a folder in the order the OS returns them; false when the
@@ -63,4 +63,4 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& out);
 /// Sleeps the calling thread.
 void sleepMs(int ms);
 
-} // namespace platform
+}  // namespace platform

@@ -17,8 +17,7 @@ bool fail(std::string* error, const std::string& text) {
 
 }  // namespace
 
-bool runProcess(const std::vector<std::string>& arguments, const std::string& workingDir,
-                std::string* error) {
+bool runProcess(const std::vector<std::string>& arguments, const std::string& workingDir, std::string* error) {
     if (arguments.empty() || arguments[0].empty()) return fail(error, "no program given");
 
     std::vector<char*> argv;

@@ -11,5 +11,4 @@
 /// descriptor of this process is closed for it. An empty `workingDir` keeps the
 /// current one. True exactly when the program started and exited with status 0;
 /// `error` (when given) says what went wrong otherwise.
-bool runProcess(const std::vector<std::string>& arguments, const std::string& workingDir,
-                std::string* error = nullptr);
+bool runProcess(const std::vector<std::string>& arguments, const std::string& workingDir, std::string* error = nullptr);

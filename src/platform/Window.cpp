@@ -118,9 +118,7 @@ void pumpEvents(WindowEventHandler& handler) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT:
-            handler.onCloseRequested();
-            break;
+        case SDL_QUIT: handler.onCloseRequested(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 handler.onCloseRequested();
@@ -155,8 +153,7 @@ void pumpEvents(WindowEventHandler& handler) {
             for (int i = 0; i > notches; --i) handler.onMouseMessage(mouseWheelMessage(false));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -31,9 +31,9 @@ public:
 
 struct WindowDesc {
     std::string title;
-    int x = 0;          ///< outer position, desktop pixels
+    int x = 0;  ///< outer position, desktop pixels
     int y = 0;
-    int width = 0;      ///< client size in pixels
+    int width = 0;  ///< client size in pixels
     int height = 0;
     bool borderless = false;  ///< pop-up without frame (full screen)
     bool show = true;

@@ -1,8 +1,8 @@
 #include "app/DataBuild.h"
 
+#include "LogCapture.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
-#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +36,7 @@ protected:
         timeval times[2] = {{time, 0}, {time, 0}};
         ASSERT_EQ(utimes(m_project.at(rel).c_str(), times), 0) << rel;
     }
-    std::string read(const std::string& rel) const {
-        return m_project.exists(rel) ? m_project.read(rel) : "<missing>";
-    }
+    std::string read(const std::string& rel) const { return m_project.exists(rel) ? m_project.read(rel) : "<missing>"; }
     void makeDevelopmentTree() { put("game/setup.py", ""); }
 
     LogCapture m_log;
@@ -81,9 +79,9 @@ TEST_F(DataBuildTest, SyncCopiesNewerSourcesAndCleanDeletesWhatNoStepProduced) {
     EXPECT_EQ(read("code/temp/spritePackWindows/q/pack.png"), "kept pack");
     EXPECT_EQ(read("objects/a.xml"), "new a") << "sources are never touched";
     EXPECT_EQ(errors(), "");
-    EXPECT_EQ(m_log.lines("dataBuild"), (std::vector<std::string>{"deleting /objects/orphan.xml",
-                                                                  "deleting /assets/old.wav",
-                                                                  "deleting /spritePack/p/pack.png"}));
+    EXPECT_EQ(m_log.lines("dataBuild"),
+              (std::vector<std::string>{"deleting /objects/orphan.xml", "deleting /assets/old.wav",
+                                        "deleting /spritePack/p/pack.png"}));
 }
 
 TEST_F(DataBuildTest, WithoutSetupPyNothingChangesButTheAliasesExist) {

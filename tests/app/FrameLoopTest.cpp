@@ -1,5 +1,5 @@
-#include "engine/Clock.h"
 #include "app/FrameLoop.h"
+#include "engine/Clock.h"
 #include "engine/Input.h"
 #include "flow/GameFrame.h"
 #include "object/Env.h"
@@ -90,7 +90,7 @@ TEST(ClockTest, MillisecondsFromTicks) {
         uint32_t ms;
     } cases[] = {
         {1000, 1000, 1000000, 0},
-        {1999, 1000, 1000000, 0},                  // truncated, not rounded
+        {1999, 1000, 1000000, 0},  // truncated, not rounded
         {1000 + 16667, 1000, 1000000, 16},
         {5000000000ull, 0, 1000000000ull, 5000},  // a nanosecond counter
         // Past 2^32 ms the count wraps; the 64-bit product itself does not.
@@ -108,8 +108,7 @@ TEST(ClockTest, ClockStartsAtZeroAndRuns) {
     uint32_t start = clockMs();
     EXPECT_LT(start, 100u);
     uint64_t t0 = perfTicks();
-    while (clockMs() - start < 2) {
-    }
+    while (clockMs() - start < 2) {}
     EXPECT_GE(perfTicksToMs(perfTicks() - t0), 1.0);
 }
 

@@ -1,3 +1,4 @@
+#include "builder/BuilderOverlaps.h"
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
@@ -5,7 +6,6 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "physics/CoBody.h"
-#include "builder/BuilderOverlaps.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
 

@@ -6,7 +6,10 @@
 #include <tinyxml.h>
 
 TEST(BuilderTags, RegisteredUnderTheirTagNamesAndMadeFromTemplates) {
-    struct Case { const char* tag; ComponentDef* def; };
+    struct Case {
+        const char* tag;
+        ComponentDef* def;
+    };
     const Case cases[] = {
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},

@@ -1,8 +1,8 @@
+#include "builder/WeldSites.h"
 #include "shape/RingShapeVisitor.h"
 #include "shape/ShapeCircle.h"
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapeMulti.h"
-#include "builder/WeldSites.h"
 
 #include <gtest/gtest.h>
 

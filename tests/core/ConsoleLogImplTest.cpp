@@ -64,7 +64,12 @@ public:
     // Reads until `needle` shows up or 10 s passed; returns everything read.
     std::string readUntil(const std::string& needle) {
         std::string out;
-        readWhile([&] { return out.find(needle, out.size() > 65536 + needle.size() ? out.size() - 65536 - needle.size() : 0) == std::string::npos; }, out, SIZE_MAX);
+        readWhile(
+            [&] {
+                return out.find(needle, out.size() > 65536 + needle.size() ? out.size() - 65536 - needle.size() : 0) ==
+                       std::string::npos;
+            },
+            out, SIZE_MAX);
         return out;
     }
 
@@ -166,7 +171,7 @@ TEST(ConsoleMessages, PayloadNeverExceedsTheLimit) {
     const std::string channel64(64, 'c');
     const Case cases[] = {
         {"fs", "", 1},
-        {"fs", std::string(993, 't'), 1},   // 25 + 2 + 993 = 1020
+        {"fs", std::string(993, 't'), 1},  // 25 + 2 + 993 = 1020
         {"fs", std::string(994, 't'), 2},
         {"fs", std::string(5000, 't'), 6},
         {std::string(300, 'c'), "cut channel", 1},

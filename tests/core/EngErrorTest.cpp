@@ -45,9 +45,7 @@ TEST_F(EngErrorTest, RetryLogsTheMessageWithoutContextAndReturns) {
 
 TEST_F(EngErrorTest, ContextStackIsPoppedInPairs) {
     pushErrorContext("a\n");
-    {
-        ErrorContext inner("b\n");
-    }
+    { ErrorContext inner("b\n"); }
     popErrorContext();
     popErrorContext();  // extra pops are harmless
     engError("done");

@@ -40,10 +40,7 @@ TEST_F(LogTest, TextSplitsAtNewlinesAndSkipsEmptyLines) {
         Lines expected;
     };
     const Case cases[] = {
-        {"a\n\nb\n", {{"c", "a"}, {"c", "b"}}},
-        {"single", {{"c", "single"}}},
-        {"\n\n", {}},
-        {"", {}},
+        {"a\n\nb\n", {{"c", "a"}, {"c", "b"}}}, {"single", {{"c", "single"}}}, {"\n\n", {}}, {"", {}},
         {"x\ny", {{"c", "x"}, {"c", "y"}}},
     };
     for (const Case& c : cases) {

@@ -28,7 +28,9 @@ TEST(Matrix, StorageIsColumnMajorWithPositionInThirdColumn) {
     t(1, 0) = 5;
     EXPECT_EQ(t[1], 5.0f);
     Mat4 four = Mat4::identity();
-    four(0, 3) = 1; four(1, 3) = 2; four(2, 3) = 3;
+    four(0, 3) = 1;
+    four(1, 3) = 2;
+    four(2, 3) = 3;
     EXPECT_EQ(four[12], 1.0f);
     EXPECT_EQ(four[14], 3.0f);
     Vec3 p = four.transformPoint(Vec3(1, 1, 1));

@@ -9,7 +9,7 @@ struct Tracked : RefCounted {
     int* m_deaths;
     StrongPtr<Tracked> m_child;
 };
-}
+}  // namespace
 
 TEST(StrongPtr, SelfAssignmentKeepsSoleHolderAlive) {
     int deaths = 0;

@@ -44,8 +44,7 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     }
 
     int rgb[3] = {0, 0, 0};
-    EXPECT_TRUE(waitForGrey(w, 640, 360, rgb, 10))
-        << "centre pixel is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    EXPECT_TRUE(waitForGrey(w, 640, 360, rgb, 10)) << "centre pixel is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
 
     // The 100th frame logs the frame statistics and then the render counters.
     // The frame wait caps the rate at 1000 / 16 frames per second.
@@ -116,7 +115,8 @@ TEST_F(GameWindowTest, BadSettingsStillStartWithDefaults) {
          "[startup] maxFrameRate 0 is below 1; running at 60"},
         {"negative frame rate", "<settings><maxFrameRate>-3</maxFrameRate></settings>",
          "[startup] maxFrameRate -3 is below 1; running at 60"},
-        {"words for numbers", "<settings><maxFrameRate>fast</maxFrameRate><screenSize><x>wide</x></screenSize></settings>",
+        {"words for numbers",
+         "<settings><maxFrameRate>fast</maxFrameRate><screenSize><x>wide</x></screenSize></settings>",
          "[startup] maxFrameRate 0 is below 1; running at 60"},
     };
     for (const Case& c : cases) {

@@ -13,11 +13,11 @@ struct LetterboxCase {
 
 TEST(LetterboxTest, FitsTheGameAreaAt16To9) {
     const LetterboxCase cases[] = {
-        {1920, 1200, 0, 60, 1920, 1080, 1.0f},          // too tall: bars above and below
-        {2560, 1080, 320, 0, 1920, 1080, 1.0f},         // too wide: bars left and right
-        {1280, 720, 0, 0, 1280, 720, 0.6666667f},       // exactly 16:9: no bars
+        {1920, 1200, 0, 60, 1920, 1080, 1.0f},     // too tall: bars above and below
+        {2560, 1080, 320, 0, 1920, 1080, 1.0f},    // too wide: bars left and right
+        {1280, 720, 0, 0, 1280, 720, 0.6666667f},  // exactly 16:9: no bars
         {1920, 1080, 0, 0, 1920, 1080, 1.0f},
-        {640, 480, 0, 60, 640, 360, 0.33333334f},       // the smallest window
+        {640, 480, 0, 60, 640, 360, 0.33333334f},         // the smallest window
         {1001, 562, 0, 0, 999.11108f, 562, 0.52037036f},  // a 1.9-pixel excess: position truncated to 0
     };
     for (const LetterboxCase& c : cases) {

@@ -18,8 +18,8 @@ TEST_F(LanguageFileTest, TheLanguageAndTheKindNameTheFile) {
     const Case cases[] = {
         {"fr", "Script", "/assets/text/frScript.txt", true, "[a]"},
         {"fr", "Strings", "/assets/text/frStrings.txt", true, "k = v"},
-        {"", "Script", "/assets/text/geScript.txt", true, "[ge]"},      // no setting: the locale decides
-        {"", "Strings", "/assets/text/geStrings.txt", false, ""},       // a missing file reads as nothing
+        {"", "Script", "/assets/text/geScript.txt", true, "[ge]"},  // no setting: the locale decides
+        {"", "Strings", "/assets/text/geStrings.txt", false, ""},   // a missing file reads as nothing
         {"zz", "Script", "/assets/text/zzScript.txt", false, ""},
     };
     for (const Case& c : cases) {

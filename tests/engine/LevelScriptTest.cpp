@@ -1,9 +1,9 @@
 #include "engine/LevelScript.h"
 
+#include "LogCapture.h"
 #include "engine/Config.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
-#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +50,17 @@ TEST(ParseLevelScripts, FileForms) {
     };
     const Case cases[] = {
         {"[a]\r\n-X\r\n  one  \r\n\r\n-y\r\ntwo\r\n", "a", "x:one\n|y:two\n"},  // CRLF, trimmed, empty lines
-        {"[a]\r-x\rone", "a", "x:one\n"},                                      // bare CR
+        {"[a]\r-x\rone", "a", "x:one\n"},                                       // bare CR
         {"[empty]\n[b]\n-k\nt", "empty", ""},                                   // a section with no blocks
-        {"[a]\n-k\n", "a", "k:"},                                              // a block with no text
-        {"[a]\n-k\nold\n[a]\n-k\nnew", "a", "k:new\n"},                        // the later section wins
-        {"[a]\nloose\n-k\nt", "a", "k:t\n"},                                   // text before any block
-        {"[a]\n-k\nfirst\n[b]\nstray\n-j\nsecond", "a", "k:first\n"},          // ... is not glued to the last section
+        {"[a]\n-k\n", "a", "k:"},                                               // a block with no text
+        {"[a]\n-k\nold\n[a]\n-k\nnew", "a", "k:new\n"},                         // the later section wins
+        {"[a]\nloose\n-k\nt", "a", "k:t\n"},                                    // text before any block
+        {"[a]\n-k\nfirst\n[b]\nstray\n-j\nsecond", "a", "k:first\n"},           // ... is not glued to the last section
         {"[a]\n-k\nfirst\n[b]\nstray\n-j\nsecond", "b", "j:second\n"},
-        {"-k\norphan\n=music:x\n[a]\n-j\nt", "a", "j:t\n"},                    // lines before the first section
-        {"[a]\n-k\nbad \xc0\xaf line\ngood", "a", "k:good\n"},                 // invalid UTF-8 line dropped
-        {"[a]\n-k\nsay $(name\n", "a", "k:say $(name\n"},                      // unterminated key kept
-        {"[open\n-k\nt", "open", "k:t\n"},                                     // header without "]"
+        {"-k\norphan\n=music:x\n[a]\n-j\nt", "a", "j:t\n"},     // lines before the first section
+        {"[a]\n-k\nbad \xc0\xaf line\ngood", "a", "k:good\n"},  // invalid UTF-8 line dropped
+        {"[a]\n-k\nsay $(name\n", "a", "k:say $(name\n"},       // unterminated key kept
+        {"[open\n-k\nt", "open", "k:t\n"},                      // header without "]"
         {"[\n-k\nt", "", "k:t\n"},
         {"", "a", "<missing>"},
     };
@@ -83,14 +83,14 @@ TEST(ParseLevelScripts, EveryLineLeftOutIsLogged) {
     LogCapture log;
     parse("-k\n=music:x\norphan\n[a\nloose\n-k\nbad \xff\nsay $(x\n");
     EXPECT_EQ(log.lines("script"), (std::vector<std::string>{
-                                        "test line 1: block before the first section, ignored",
-                                        "test line 2: property before the first section, ignored",
-                                        "test line 3: text outside any block of its section, ignored",
-                                        "test line 4: section name without \"]\"",
-                                        "test line 5: text outside any block of its section, ignored",
-                                        "test line 7: not valid UTF-8, skipped",
-                                        "test line 8: \"$(\" without \")\"",
-                                    }));
+                                       "test line 1: block before the first section, ignored",
+                                       "test line 2: property before the first section, ignored",
+                                       "test line 3: text outside any block of its section, ignored",
+                                       "test line 4: section name without \"]\"",
+                                       "test line 5: text outside any block of its section, ignored",
+                                       "test line 7: not valid UTF-8, skipped",
+                                       "test line 8: \"$(\" without \")\"",
+                                   }));
 }
 
 TEST_F(FsTest, TheShippedEnglishScriptLoadsOnce) {

@@ -30,13 +30,13 @@ TEST(ParseStringTable, LineForms) {
         const char* expected;
     };
     const Case cases[] = {
-        {"before\nk=v", "", "before"},                  // lines before the first key go to the empty key
-        {"  k  =   v  \n", "k", "v"},                   // trimmed on both sides of "="
-        {"k=v\r\r\n\n\nmore", "k", "v\nmore"},          // runs of line breaks and empty lines
-        {"k=\nfirst\nsecond", "k", "first\nsecond"},    // an empty value starts no blank line
-        {"k=one\nk=two", "k", "one\ntwo"},              // a repeated key continues its text
-        {"a = b = c", "b", "c"},                        // each "=" ends a key
-        {"k=x \\= y\\", "k", "x = y\\"},                // only "\=" is an escape here
+        {"before\nk=v", "", "before"},                              // lines before the first key go to the empty key
+        {"  k  =   v  \n", "k", "v"},                               // trimmed on both sides of "="
+        {"k=v\r\r\n\n\nmore", "k", "v\nmore"},                      // runs of line breaks and empty lines
+        {"k=\nfirst\nsecond", "k", "first\nsecond"},                // an empty value starts no blank line
+        {"k=one\nk=two", "k", "one\ntwo"},                          // a repeated key continues its text
+        {"a = b = c", "b", "c"},                                    // each "=" ends a key
+        {"k=x \\= y\\", "k", "x = y\\"},                            // only "\=" is an escape here
         {"k=$(other) and \\$(lit)", "k", "$(other) and \\$(lit)"},  // keys stay for expansion
         {"k=\xc3\xa9t\xc3\xa9\n", "k", "\xc3\xa9t\xc3\xa9"},        // UTF-8 passes unchanged
     };
@@ -60,27 +60,27 @@ TEST(ParseStringTable, BadLinesLoadWhatTheyCan) {
 
 TEST(LocalizeWith, ExpandsKeys) {
     LogCapture log;
-    StringMap table = {{"name", "Tarnwing"},     {"greet", "Hello $(name)!"}, {"deep", "<$(greet)>"},
-                       {"quit", "Quit"},         {"empty", ""},               {"", "blank"},
-                       {"x", "from table"}};
+    StringMap table = {
+        {"name", "Tarnwing"}, {"greet", "Hello $(name)!"}, {"deep", "<$(greet)>"}, {"quit", "Quit"}, {"empty", ""},
+        {"", "blank"},        {"x", "from table"}};
     StringMap local = {{"x", "from local"}, {"y", "$(name)"}};
     struct Case {
         const char* text;
         const char* expected;
     };
     const Case cases[] = {
-        {"$(optionsQuit) now", " now"},               // a key no table has vanishes
+        {"$(optionsQuit) now", " now"},  // a key no table has vanishes
         {"$(quit)", "Quit"},
-        {"$(deep)", "<Hello Tarnwing!>"},             // nested keys
-        {"\\$(quit)", "$(quit)"},                     // backslash keeps the key text, drops itself
+        {"$(deep)", "<Hello Tarnwing!>"},  // nested keys
+        {"\\$(quit)", "$(quit)"},          // backslash keeps the key text, drops itself
         {"a\\\\b", "a\\b"},
-        {"cost $", "cost $"},                         // a lone dollar at the end stays
-        {"path\\", "path\\"},                         // a lone backslash at the end stays
-        {"$(quit", "Quit"},                           // a key may run to the end of the text
-        {"$(", "blank"},                              // an empty key running to the end
+        {"cost $", "cost $"},  // a lone dollar at the end stays
+        {"path\\", "path\\"},  // a lone backslash at the end stays
+        {"$(quit", "Quit"},    // a key may run to the end of the text
+        {"$(", "blank"},       // an empty key running to the end
         {"$()", "blank"},
         {"$(empty)|", "|"},
-        {"$(x) $(y)", "from local Tarnwing"},         // the local table hides the language table
+        {"$(x) $(y)", "from local Tarnwing"},  // the local table hides the language table
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -135,10 +135,9 @@ TEST(ChooseLanguageCode, OnlyTwoLowerCaseLettersComeFromTheSetting) {
         bool rejected;
     };
     const Case cases[] = {
-        {"fr", "de", "fr", false}, {"", "de", "ge", false},    {"", "es", "sp", false},
-        {"", "fr", "fr", false},   {"", "it", "it", false},    {"", "pt", "en", false},
-        {"", "en", "en", false},   {"FR", "it", "it", true},   {"../x", "fr", "fr", true},
-        {"e", "en", "en", true},   {"fra", "de", "ge", true},  {"f/", "en", "en", true},
+        {"fr", "de", "fr", false},  {"", "de", "ge", false}, {"", "es", "sp", false},   {"", "fr", "fr", false},
+        {"", "it", "it", false},    {"", "pt", "en", false}, {"", "en", "en", false},   {"FR", "it", "it", true},
+        {"../x", "fr", "fr", true}, {"e", "en", "en", true}, {"fra", "de", "ge", true}, {"f/", "en", "en", true},
     };
     for (const Case& c : cases) {
         bool rejected = false;

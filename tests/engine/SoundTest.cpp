@@ -1,10 +1,10 @@
 #include "engine/Sound.h"
 
+#include "LogCapture.h"
 #include "engine/Config.h"
 #include "engine/EventSound.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
-#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,9 @@ protected:
 
 TEST(SoundEventName, CutsAtTheFirstDotThenTheFirstUnderscore) {
     const std::pair<const char*, const char*> cases[] = {
-        {"hit_1.wav", "hit"},          {"engineLoop_a.wav", "engineLoop"}, {"theme.mp3", "theme"},
-        {"a.b_c.wav", "a"},            {"x_y_z.wav", "x"},                 {"_lead.wav", ""},
+        {"hit_1.wav", "hit"},   {"engineLoop_a.wav", "engineLoop"},
+        {"theme.mp3", "theme"}, {"a.b_c.wav", "a"},
+        {"x_y_z.wav", "x"},     {"_lead.wav", ""},
         {"plain", "plain"},
     };
     for (const auto& c : cases) EXPECT_EQ(soundEventName(c.first), c.second) << c.first;

@@ -24,7 +24,7 @@ protected:
 TEST_F(ConfigTest, DefaultsAreWrittenBackInOrderAndReadNextRun) {
     {
         StrongPtr<Config> c(new Config("/config/config.xml"));
-        EXPECT_FALSE(m_save.exists("config")); // nothing is touched before the first use
+        EXPECT_FALSE(m_save.exists("config"));  // nothing is touched before the first use
         EXPECT_EQ(c->getInt("maxFrameRate", 60), 60);
         EXPECT_TRUE(c->getBool("mouseControl", true));
         EXPECT_EQ(c->getInt("screenSize.x", 1280), 1280);
@@ -66,8 +66,8 @@ TEST_F(ConfigTest, StoredTextIsReadLeniently) {
         const char* key;
         bool def;
         bool expected;
-    } bools[] = {{"b1", true, false}, {"b2", true, false}, {"b3", false, true}, {"b4", true, false},
-                 {"empty", true, true}};
+    } bools[] = {
+        {"b1", true, false}, {"b2", true, false}, {"b3", false, true}, {"b4", true, false}, {"empty", true, true}};
     for (const BoolCase& b : bools) EXPECT_EQ(c->getBool(b.key, b.def), b.expected) << b.key;
     struct IntCase {
         const char* key;
@@ -139,4 +139,4 @@ TEST_F(ConfigTest, EmptyFileCountsAsNoSettings) {
     EXPECT_FALSE(m_save.exists("config/config.xml.bad"));
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ protected:
         fs::mount("/m", new fs::MountImplFopen(m_a.path()));
         fs::mount("/m/inner", new fs::MountImplFopen(m_b.path() + "/"));
         fs::alias("/al", "/m/sub");
-        fs::alias("/al2", "/al/deeper"); // a target running through an earlier alias
+        fs::alias("/al2", "/al/deeper");  // a target running through an earlier alias
     }
     ScratchFolder m_a, m_b;
 };
@@ -33,7 +33,7 @@ TEST_F(VirtualPathTest, PathsReachTheFilesOfTheirMounts) {
     struct Case {
         const char* path;
         const char* content;
-        const char* error; // part of the report, or "" for none
+        const char* error;  // part of the report, or "" for none
     } cases[] = {
         {"/m/x.txt", "A/x", ""},
         {"m\\x.txt", "A/x", ""},
@@ -50,7 +50,7 @@ TEST_F(VirtualPathTest, PathsReachTheFilesOfTheirMounts) {
         // A missing file behind an alias is named by its canonical path.
         {"/al/q.txt", nullptr, "Bad File at /m/sub/q.txt, 1 0 1: os path"},
         {"/m", nullptr, "Bad File at /m/, 1 0 1: os path"},
-        {"/m/sub", nullptr, "Bad File at /m/sub/, 1 0 1: os path"}, // a node made by the alias
+        {"/m/sub", nullptr, "Bad File at /m/sub/, 1 0 1: os path"},  // a node made by the alias
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -81,7 +81,11 @@ TEST_F(VirtualPathTest, QuietReadOfMissingFileReportsNothing) {
 
 TEST_F(VirtualPathTest, PathsThatCouldEscapeTheirMountAreRefused) {
     const std::string cases[] = {
-        "/m/../escape.txt", "/m/./x.txt", "/m/sub\\..\\..\\escape.txt", "..", "/al/..",
+        "/m/../escape.txt",
+        "/m/./x.txt",
+        "/m/sub\\..\\..\\escape.txt",
+        "..",
+        "/al/..",
         std::string("/m/x.txt\0/../../escape.txt", 26),
     };
     for (const std::string& path : cases) {
@@ -137,7 +141,7 @@ TEST_F(VirtualPathTest, WriteReplacesTheFileOnlyWhenClosed) {
     EXPECT_EQ(m_a.read("x.txt"), "A/x");
     EXPECT_TRUE(f->close());
     EXPECT_EQ(m_a.read("x.txt"), "new");
-    EXPECT_TRUE(f->close()); // a second close does nothing
+    EXPECT_TRUE(f->close());  // a second close does nothing
     // No temporary file is left beside it.
     EXPECT_EQ(m_a.list(""), (std::vector<std::string>{"inner", "sub", "x.txt"}));
     // Releasing the last reference closes too.
@@ -171,7 +175,7 @@ TEST_F(VirtualPathTest, CopyModTimeAndRemove) {
     fs::remove("/al2/copy.txt");
     EXPECT_FALSE(m_a.exists("sub/deeper/copy.txt"));
     EXPECT_EQ(fs::modTime("/al2/copy.txt"), 0);
-    fs::remove("/al2/copy.txt"); // removing a missing file is no error
+    fs::remove("/al2/copy.txt");  // removing a missing file is no error
     EXPECT_EQ(fs::modTime("/nothere/x"), 0);
     EXPECT_EQ(errors(), "");
 
@@ -264,7 +268,7 @@ TEST_F(VirtualPathTest, WriteThatFailsMidwayIsReportedAndKeepsTheOldFile) {
         rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
         bool written = writeVirtual("/m/x.txt", std::string(100000, 'w'));
-        bool copied = fs::copyFile("/m/x.txt", "/m/sub/y.txt"); // fits under the limit
+        bool copied = fs::copyFile("/m/x.txt", "/m/sub/y.txt");  // fits under the limit
         bool bigCopy = true;
         if (writeVirtual("/m/big.txt", std::string(90, 'b'))) {
             limit = {50, 50};
@@ -323,9 +327,15 @@ TEST(FsInit, MountTableReachesTheRootSaveAndProjectFolders) {
     std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
     EXPECT_EQ(fs::rootDir(), exe);
 
-    if (oldVelmor.empty()) unsetenv("VELMOR_DIR"); else setenv("VELMOR_DIR", oldVelmor.c_str(), 1);
-    if (oldXdg.empty()) unsetenv("XDG_DATA_HOME"); else setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+    if (oldVelmor.empty())
+        unsetenv("VELMOR_DIR");
+    else
+        setenv("VELMOR_DIR", oldVelmor.c_str(), 1);
+    if (oldXdg.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
     fs::resetForTests();
 }
 
-} // namespace
+}  // namespace

@@ -57,4 +57,4 @@ TEST(PackDirectoryTest, EveryCutOfADirectoryIsDamage) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -38,7 +38,10 @@ protected:
         setenv("TMPDIR", m_tmp.path().c_str(), 1);
     }
     void TearDown() override {
-        if (m_oldTmp.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", m_oldTmp.c_str(), 1);
+        if (m_oldTmp.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", m_oldTmp.c_str(), 1);
         FsTest::TearDown();
     }
     StrongPtr<fs::MountImplPack> mountPack(const std::string& name = "p.pack") {
@@ -81,9 +84,9 @@ TEST_F(PackTest, WrittenFileGivesTheExactLayout) {
     EXPECT_GT(t, 1600000000);
     Bytes expected;
     expected.u32(9).raw("hello");
-    expected.u32(0).u32(1).str("a");                                       // root: no files, folder a
-    expected.u32(0).u32(1).str("b");                                       // a: no files, folder b
-    expected.u32(1).str("c.txt").u32(4).u32(5).i64(t).u32(0);              // b: c.txt
+    expected.u32(0).u32(1).str("a");                           // root: no files, folder a
+    expected.u32(0).u32(1).str("b");                           // a: no files, folder b
+    expected.u32(1).str("c.txt").u32(4).u32(5).i64(t).u32(0);  // b: c.txt
     EXPECT_EQ(m_dir.read("p.pack"), expected.s);
     EXPECT_EQ(errors(), "");
 }
@@ -155,7 +158,7 @@ TEST_F(PackTest, FrozenPackRefusesWritesLoudly) {
 
     // Freezing while a write stream is open makes its close fail, reported.
     ASSERT_TRUE(pack->setFrozen(false));
-    ASSERT_TRUE(pack->setFrozen(false)); // same state: nothing happens
+    ASSERT_TRUE(pack->setFrozen(false));  // same state: nothing happens
     StrongPtr<fs::File> f = fs::open(w);
     ASSERT_TRUE(f);
     f->writeAll("data", 4);
@@ -176,7 +179,7 @@ TEST_F(PackTest, WriteStreamUsesAPrivateTemporaryFile) {
     std::vector<std::string> temps = m_tmp.list("");
     ASSERT_EQ(temps.size(), 1u);
     EXPECT_EQ(temps[0].rfind("tarnwing", 0), 0u);
-    EXPECT_EQ(temps[0].size(), 14u); // prefix + six random characters
+    EXPECT_EQ(temps[0].size(), 14u);  // prefix + six random characters
     f->writeAll("x", 1);
     EXPECT_TRUE(f->close());
     EXPECT_TRUE(m_tmp.list("").empty());
@@ -205,7 +208,7 @@ TEST_F(PackTest, UpdateLeavesTheOldPackReadableUntilTheNewDirectoryIsWritten) {
     EXPECT_EQ(readVirtual("/before/new.txt"), "<missing>");
 
     ASSERT_TRUE(pack->writeToc());
-    ASSERT_TRUE(writeVirtual("/pk/later.txt", "later")); // must not overwrite the new directory
+    ASSERT_TRUE(writeVirtual("/pk/later.txt", "later"));  // must not overwrite the new directory
     StrongPtr<fs::MountImplPack> after(new fs::MountImplPack(m_dir.at("p.pack")));
     fs::mount("/after", after.get());
     EXPECT_EQ(readVirtual("/after/old.txt"), "changed");
@@ -242,7 +245,7 @@ TEST_F(PackTest, RemoveDropsTheEntryOnlyWhenWritable) {
 }
 
 TEST_F(PackTest, DamagedPacksAreReportedAndReadAsEmpty) {
-    Bytes file; // one good file entry: name "f", data at 4, 1 byte
+    Bytes file;  // one good file entry: name "f", data at 4, 1 byte
     file.str("f").u32(4).u32(1).i64(0);
     std::string deep;
     {
@@ -273,8 +276,8 @@ TEST_F(PackTest, DamagedPacksAreReportedAndReadAsEmpty) {
         {"name too long", Bytes().u32(5).raw("x").u32(1).u32(1000).raw(std::string(40, 'a')).s, "name of 1000 bytes"},
         {"name past the end", Bytes().u32(5).raw("x").u32(1).u32(500).raw(std::string(30, 'a')).s, "cut short"},
         {"dot-dot name", Bytes().u32(5).raw("x").u32(1).str("..").u32(4).u32(1).i64(0).u32(0).s, "unusable name"},
-        {"name with a slash",
-         Bytes().u32(5).raw("x").u32(1).str("../../etc/passwd").u32(4).u32(1).i64(0).u32(0).s, "unusable name"},
+        {"name with a slash", Bytes().u32(5).raw("x").u32(1).str("../../etc/passwd").u32(4).u32(1).i64(0).u32(0).s,
+         "unusable name"},
         {"folder named with a backslash", Bytes().u32(5).raw("x").u32(0).u32(1).str("a\\b").u32(0).u32(0).s,
          "unusable name"},
         {"name with NUL", Bytes().u32(5).raw("x").u32(1).str(std::string("a\0b", 3)).u32(4).u32(1).i64(0).u32(0).s,
@@ -323,4 +326,4 @@ TEST_F(PackTest, TextReadsAndWrongDirectionsAreRefused) {
     EXPECT_EQ(m_errors.size(), 3u);
 }
 
-} // namespace
+}  // namespace

@@ -70,10 +70,10 @@ TEST_F(WalkTest, GlobMatchesEndingsCaseSensitively) {
 }
 
 TEST_F(WalkTest, WalkListsTheMountThenChildNodes) {
-    fs::alias("/sfx/zz", "/root/data/sfx/sub");  // a child node, met after the folder listing
-    fs::alias("/sfx/sub", "/root/data/sfx/sub"); // also an OS folder: met twice
-    std::vector<std::string> expected = {"a.wav", "b.WAV", "m.ogg", "skip/", "sub/", "sub/c.wav", "xpng",
-                                         "sub/", "sub/c.wav", "zz/", "zz/c.wav"};
+    fs::alias("/sfx/zz", "/root/data/sfx/sub");   // a child node, met after the folder listing
+    fs::alias("/sfx/sub", "/root/data/sfx/sub");  // also an OS folder: met twice
+    std::vector<std::string> expected = {"a.wav", "b.WAV", "m.ogg",     "skip/", "sub/",    "sub/c.wav",
+                                         "xpng",  "sub/",  "sub/c.wav", "zz/",   "zz/c.wav"};
     EXPECT_EQ(walkAll("/sfx"), expected);
     EXPECT_EQ(walkAll("/sfx/"), expected);
     EXPECT_EQ(walkAll("/sfx///"), expected);
@@ -112,4 +112,4 @@ TEST_F(WalkTest, PackFoldersWalkAndSkipLikeOsFolders) {
     EXPECT_NE(std::find(got.begin(), got.end(), "/pack/skip/s.wav"), got.end());
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,8 @@ public:
         GameObject* owner = getOwner();
         InputFocusGroup* group = owner->co<CoFocusGroup>()->getGroup();
         m_boundInGroup = group != nullptr;
-        new InputButtonHandler("buildSelect", group, owner, [this](bool pressed) { m_presses += pressed; }, true);
+        new InputButtonHandler(
+            "buildSelect", group, owner, [this](bool pressed) { m_presses += pressed; }, true);
     }
     bool m_boundInGroup = false;
     int m_presses = 0;

@@ -33,12 +33,12 @@ TEST_F(InputBindings, AKeyReportsEveryActionBoundToItInTableOrder) {
         int key;
         std::vector<std::string> actions;
     } cases[] = {
-        {106, {"buildSelect", "villageJump", "fire"}},                    // J
-        {27, {"buildStartMenu", "cutsceneSkip", "buildCancel"}},         // Escape
-        {306, {"buildModDelete", "cheatSelectWinLevel"}},                 // left Ctrl
-        {32, {"buildAutoRivet", "buildNewPieceMenu"}},                    // Space
-        {304, {"editorSelectToggleMod", "buildGrabModSelect"}},           // left Shift
-        {293, {}},                                                        // F12: no action
+        {106, {"buildSelect", "villageJump", "fire"}},            // J
+        {27, {"buildStartMenu", "cutsceneSkip", "buildCancel"}},  // Escape
+        {306, {"buildModDelete", "cheatSelectWinLevel"}},         // left Ctrl
+        {32, {"buildAutoRivet", "buildNewPieceMenu"}},            // Space
+        {304, {"editorSelectToggleMod", "buildGrabModSelect"}},   // left Shift
+        {293, {}},                                                // F12: no action
     };
     StrongPtr<GameObject> owner = makeObject();
     InputFocusGroup* group = new InputFocusGroup(owner.get());
@@ -108,7 +108,7 @@ TEST_F(InputBindings, PressAndReleaseInOneFrameAreDeliveredInOrder) {
 
     // Two keys of one action interleave as they happened.
     m_calls.clear();
-    keyDown(13);    // Return
+    keyDown(13);  // Return
     mouseButtonDown(1);
     keyUp(13);
     updateInput();
@@ -126,8 +126,7 @@ TEST_F(InputBindings, AWheelStepIsAPressAndAReleaseThatIsNeverHeld) {
     mouseButtonDown(4);
     mouseButtonUp(4);
     updateInput();
-    EXPECT_EQ(m_calls,
-              (std::vector<std::string>{"zoomIn:press", "prev:press", "zoomIn:release", "prev:release"}));
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"zoomIn:press", "prev:press", "zoomIn:release", "prev:release"}));
     EXPECT_FALSE(isButtonDown("cameraZoomIn"));
     EXPECT_EQ(g_mouseButtons, 0u);
 }

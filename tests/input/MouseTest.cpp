@@ -1,8 +1,8 @@
 #include "InputTestSupport.h"
 
+#include "LogCapture.h"
 #include "engine/CursorArt.h"
 #include "engine/Display.h"
-#include "LogCapture.h"
 #include "engine/Mouse.h"
 #include "object/ComponentFamily.h"
 #include "platform/KeyMap.h"
@@ -44,10 +44,10 @@ TEST_F(PointerConversion, ViewportCornersAreTheGameAreaCorners) {
         float w, h;
         Vec2 topLeft, bottomRight;  // client pixels of the game area's corners
     } cases[] = {
-        {2560, 1080, Vec2(320, 0), Vec2(2240, 1080)},   // wide: bars left and right
-        {1920, 1200, Vec2(0, 60), Vec2(1920, 1140)},    // tall: bars above and below
-        {1280, 720, Vec2(0, 0), Vec2(1280, 720)},       // exactly 16:9
-        {1000, 600, Vec2(0, 18), Vec2(1000, 580.5f)},   // odd bar: the offset is truncated
+        {2560, 1080, Vec2(320, 0), Vec2(2240, 1080)},  // wide: bars left and right
+        {1920, 1200, Vec2(0, 60), Vec2(1920, 1140)},   // tall: bars above and below
+        {1280, 720, Vec2(0, 0), Vec2(1280, 720)},      // exactly 16:9
+        {1000, 600, Vec2(0, 18), Vec2(1000, 580.5f)},  // odd bar: the offset is truncated
         {640, 480, Vec2(0, 60), Vec2(640, 420)},
     };
     for (const Case& c : cases) {
@@ -73,8 +73,8 @@ TEST_F(MouseMessages, ButtonMessagesBecomeButtonsOneToThree) {
     struct Case {
         unsigned down, up;
         int button;
-    } cases[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, 1}, {WM_MBUTTONDOWN, WM_MBUTTONUP, 2},
-                 {WM_RBUTTONDOWN, WM_RBUTTONUP, 3}};
+    } cases[] = {
+        {WM_LBUTTONDOWN, WM_LBUTTONUP, 1}, {WM_MBUTTONDOWN, WM_MBUTTONUP, 2}, {WM_RBUTTONDOWN, WM_RBUTTONUP, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         EXPECT_TRUE(onMouseMessage(c.down, 0, 0));

@@ -32,7 +32,7 @@ std::string str(const TiXmlNode& n) {
     n.Accept(&printer);
     return printer.Str();
 }
-}
+}  // namespace
 
 TEST(CoPlacement, NewPlacement) {
     CoPlacement* p = nullptr;
@@ -71,8 +71,9 @@ TEST(CoPlacement, EventFiresOnEveryStoreOfTheTransform) {
     EXPECT_EQ(p->getStoredTransform(), at(3, 4));
 
     TiXmlDocument doc;
-    doc.Parse("<placement><unparallaxedTransform><translate>5, 6</translate></unparallaxedTransform>"
-              "<spaceName>ui</spaceName><parallaxAxis>0</parallaxAxis></placement>");
+    doc.Parse(
+        "<placement><unparallaxedTransform><translate>5, 6</translate></unparallaxedTransform>"
+        "<spaceName>ui</spaceName><parallaxAxis>0</parallaxAxis></placement>");
     StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
     t->instantiate(p);
     ASSERT_EQ(seen.size(), 3u);  // the transform fires; space and axis do not
@@ -108,7 +109,7 @@ struct ParallaxWorld {
     StrongPtr<GameObject> object;
     CoPlacement* placement = nullptr;
 };
-}
+}  // namespace
 
 TEST(CoPlacement, ParallaxShiftsThePositionWithTheView) {
     const struct {
@@ -184,9 +185,10 @@ TEST(CoPlacement, ChildrenArePlacedWhenTheParentStarts) {
 
 TEST(CoPlacement, TemplateWriteBackRoundTrip) {
     TiXmlDocument doc;
-    doc.Parse("<placement><transform><translate>10, 20</translate><rotate>0.5</rotate></transform>"
-              "<childOffset><translate>1, 2</translate></childOffset><parallaxScale>0.5</parallaxScale>"
-              "</placement>");
+    doc.Parse(
+        "<placement><transform><translate>10, 20</translate><rotate>0.5</rotate></transform>"
+        "<childOffset><translate>1, 2</translate></childOffset><parallaxScale>0.5</parallaxScale>"
+        "</placement>");
     StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
     TiXmlElement out("placement");
     t->writeXml(out);

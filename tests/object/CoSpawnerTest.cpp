@@ -60,12 +60,9 @@ TEST_F(CoSpawnerTest, CountsOverTime) {
         int thinks;
         size_t expected;
     } cases[] = {
-        {"three", 3.0f, 1, 3},  // one long think makes every overdue object
-        {"three", 0.5f, 2, 1},
-        {"burst", 0.25f, 1, 4}, // a period of 0 makes the rest at once
-        {"burst", 0.1f, 2, 0},
-        {"none", 1.0f, 5, 0},
-        {"negative", 1.0f, 5, 0},
+        {"three", 3.0f, 1, 3},                          // one long think makes every overdue object
+        {"three", 0.5f, 2, 1}, {"burst", 0.25f, 1, 4},  // a period of 0 makes the rest at once
+        {"burst", 0.1f, 2, 0}, {"none", 1.0f, 5, 0},   {"negative", 1.0f, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.dt) + " x" + std::to_string(c.thinks));

@@ -19,11 +19,12 @@ struct Xml {
 };
 
 StrongPtr<CoTempl> probeTempl(Xml& xml) { return CoProbe::MyDef::instance()->createTemplate(xml.root()); }
-}
+}  // namespace
 
 TEST(CoTempl, ReadsEachPropertyFromItsElement) {
-    Xml xml("<probe><speed>2.5</speed><label>hi</label><names><entry>a</entry></names>"
-            "<speed>9</speed></probe>");
+    Xml xml(
+        "<probe><speed>2.5</speed><label>hi</label><names><entry>a</entry></names>"
+        "<speed>9</speed></probe>");
     StrongPtr<CoTempl> t = probeTempl(xml);
     EXPECT_EQ(t->m_loadedFromXml, 1);
     EXPECT_TRUE(t->hasOwnProperty("speed"));

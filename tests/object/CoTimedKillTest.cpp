@@ -37,13 +37,14 @@ TEST_F(CoTimedKillTest, DiesAtTheFirstThinkWhoseTimeIsUsedUp) {
         float variance;
         float dt;
         float expected;
-    } cases[] = {
-        {2, 0, 0.5f, 2.0f},
-        {2, 0, 0.75f, 2.25f},
-        {0, 0, 0.5f, 0.5f},    // the default lifetime ends at the first think
-        {-3, 0, 0.5f, 0.5f},
-        {0.1f, 5, 0.5f, -1},   // a spread wider than the time: dies at the first think or soon after
-    };
+    } cases[] =
+        {
+            {2, 0, 0.5f, 2.0f},
+            {2, 0, 0.75f, 2.25f},
+            {0, 0, 0.5f, 0.5f},  // the default lifetime ends at the first think
+            {-3, 0, 0.5f, 0.5f},
+            {0.1f, 5, 0.5f, -1},  // a spread wider than the time: dies at the first think or soon after
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.time) + " +- " + std::to_string(c.variance));
         StrongPtr<GameObject> o = doomed(c.time, c.variance);

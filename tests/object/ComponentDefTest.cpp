@@ -142,8 +142,8 @@ TEST(ComponentDef, TemplatesForElementsComeFromTheRegistry) {
     ErrorCapture errors;
     EXPECT_EQ(createTemplateForElement(*probe->NextSiblingElement()), nullptr);
     EXPECT_EQ(createTemplateForElement(*probe->NextSiblingElement()->NextSiblingElement()), nullptr);
-    EXPECT_EQ(errors.errors(), (std::vector<std::string>{"Unknown component Probe (line 3)",
-                                                         "Unknown component noSuchThing (line 4)"}));
+    EXPECT_EQ(errors.errors(),
+              (std::vector<std::string>{"Unknown component Probe (line 3)", "Unknown component noSuchThing (line 4)"}));
 }
 
 TEST(ComponentRegistration, GameClassesAreRegisteredAtStartUp) {

@@ -97,8 +97,7 @@ namespace {
 // A world that writes what happens to it into a journal shared by the test.
 class JournalWorld : public EnvWorld {
 public:
-    JournalWorld(std::vector<std::string>& journal, std::string name)
-        : m_journal(journal), m_name(std::move(name)) {}
+    JournalWorld(std::vector<std::string>& journal, std::string name) : m_journal(journal), m_name(std::move(name)) {}
     void step(float) override { m_journal.push_back("step " + m_name); }
     void tearDown() override { m_journal.push_back("tearDown " + m_name); }
     std::vector<std::string>& m_journal;

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 // Child named and parented the way templates build trees.
 GameObject* addNamedChild(GameObject& parent, const std::string& name, StrongPtr<GameObject> child) {
     child->setParent(&parent);
@@ -22,7 +21,7 @@ struct JournalReset : testing::Test {
 };
 using GameObjectStart = JournalReset;
 using GameObjectKill = JournalReset;
-}
+}  // namespace
 
 TEST(GameObject, MissingComponentIsReportedAndYieldsNone) {
     auto o = newObject();
@@ -31,8 +30,8 @@ TEST(GameObject, MissingComponentIsReportedAndYieldsNone) {
         ErrorCapture errors;
         EXPECT_EQ(o->co("probe"), nullptr);
         EXPECT_EQ(o->co<CoProbe>(), nullptr);
-        EXPECT_EQ(errors.errors(), (std::vector<std::string>{"Requested missing component probe",
-                                                             "Requested missing component probe"}));
+        EXPECT_EQ(errors.errors(),
+                  (std::vector<std::string>{"Requested missing component probe", "Requested missing component probe"}));
     }
     EXPECT_EQ(o->components().size(), 1u);  // the look-up adds nothing
     EXPECT_FALSE(o->hasComponent("probe"));
@@ -214,7 +213,7 @@ public:
     };
     void start(int) override { getOwner()->kill(); }
 };
-}
+}  // namespace
 
 TEST_F(GameObjectKill, KillDuringStartStopsTheStart) {
     auto o = newObject();
@@ -250,7 +249,7 @@ public:
     static int s_freed;
 };
 int CoSelfListener::s_freed = 0;
-}
+}  // namespace
 
 TEST(GameObject, KilledObjectListeningToItselfIsFreed) {
     CoSelfListener::s_freed = 0;
@@ -287,4 +286,3 @@ TEST(GameObject, ChildOutlivingItsParentHasNoParent) {
     EXPECT_EQ(child->getParent(), nullptr);
     EXPECT_TRUE(child->isActive());
 }
-

@@ -15,7 +15,7 @@ struct Calls {
         };
     }
 };
-}
+}  // namespace
 
 TEST(GoEvent, FiringWithoutHandlersReturnsFalse) {
     GoEvent<bool()> e;
@@ -71,10 +71,11 @@ TEST(GoEvent, HandlerSubscribedDuringFiringRunsInThatFiring) {
     GoEvent<bool(int)> e;
     e.subscribe(a.get(), [&](int v) {
         calls.order.push_back(v);
-        if (v == 1) e.subscribe(a.get(), [&](int w) {
-            calls.order.push_back(10 * w);
-            return false;
-        });
+        if (v == 1)
+            e.subscribe(a.get(), [&](int w) {
+                calls.order.push_back(10 * w);
+                return false;
+            });
         return false;
     });
     e.fire(1);

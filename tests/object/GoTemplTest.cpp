@@ -57,11 +57,9 @@ TEST_F(GoTemplTest, ParentsApplyInOrderAndTheTemplateOverridesThem) {
         int count;
         const char* label;
     } cases[] = {
-        {"base", 1, 3, "base"},
-        {"red", 2, 3, "base"},
-        {"mixed", 3, 7, "base"},     // the parent named second wins
-        {"mixedOwn", 9, 7, "base"},  // the template's own value wins over both
-        {"skin", 1.5f, 3, "button"}, // a parent path from the root
+        {"base", 1, 3, "base"},      {"red", 2, 3, "base"}, {"mixed", 3, 7, "base"},  // the parent named second wins
+        {"mixedOwn", 9, 7, "base"},   // the template's own value wins over both
+        {"skin", 1.5f, 3, "button"},  // a parent path from the root
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templ);
@@ -169,8 +167,7 @@ TEST_F(GoTemplTest, ParentCyclesAreReportedAndCut) {
 }
 
 TEST_F(GoTemplTest, InheritanceChain) {
-    EXPECT_EQ(chainOf(m_env->findTempl("mixed")),
-              (std::vector<std::string>{"/blue", "/base", "/red", "/base"}));
+    EXPECT_EQ(chainOf(m_env->findTempl("mixed")), (std::vector<std::string>{"/blue", "/base", "/red", "/base"}));
     // A nested template also inherits from the namesakes in its outer template's parents.
     EXPECT_EQ(chainOf(m_env->findTempl("bigShip.gun")), (std::vector<std::string>{"/ship.gun"}));
     GoTempl* mixed = m_env->findTempl("mixed");

@@ -12,12 +12,12 @@ namespace {
 std::string describe(const ObjectPath& path) {
     auto word = [](const ObjectPath::Step& s) -> std::string {
         switch (s.m_kind) {
-            case ObjectPath::Step::Up: return "..";
-            case ObjectPath::Step::Here: return ".";
-            case ObjectPath::Step::Dir: return "d:" + s.m_text;
-            case ObjectPath::Step::Self: return "self";
-            case ObjectPath::Step::Parent: return "parent";
-            case ObjectPath::Step::Named: return "n:" + s.m_text;
+        case ObjectPath::Step::Up: return "..";
+        case ObjectPath::Step::Here: return ".";
+        case ObjectPath::Step::Dir: return "d:" + s.m_text;
+        case ObjectPath::Step::Self: return "self";
+        case ObjectPath::Step::Parent: return "parent";
+        case ObjectPath::Step::Named: return "n:" + s.m_text;
         }
         return "?";
     };

@@ -30,7 +30,7 @@ std::string encode(const T& value) {
     e.Accept(&printer);
     return printer.Str();
 }
-}
+}  // namespace
 
 TEST(PropertyCodec, Float) {
     const struct {
@@ -38,8 +38,8 @@ TEST(PropertyCodec, Float) {
         float value;
         bool good;
     } cases[] = {
-        {"<p>1.5</p>", 1.5f, true},     {"<p>-2</p>", -2.f, true},         {"<p> 3e2 </p>", 300.f, true},
-        {"<p>abc</p>", 0.f, false},     {"<p/>", 0.f, false},              {"<p>1.5abc</p>", 1.5f, false},
+        {"<p>1.5</p>", 1.5f, true},   {"<p>-2</p>", -2.f, true}, {"<p> 3e2 </p>", 300.f, true},
+        {"<p>abc</p>", 0.f, false},   {"<p/>", 0.f, false},      {"<p>1.5abc</p>", 1.5f, false},
         {"<p><x/>4</p>", 0.f, false},  // the first child is no text: no text at all
     };
     for (const auto& c : cases) {
@@ -57,9 +57,9 @@ TEST(PropertyCodec, Int) {
         int value;
         bool good;
     } cases[] = {
-        {"<p>42</p>", 42, true},         {"<p>-7</p>", -7, true},
-        {"<p>3.7</p>", 3, false},        {"<p>x</p>", 0, false},
-        {"<p></p>", 0, false},           {"<p>99999999999</p>", 2147483647, false},  // clamped, not wrapped
+        {"<p>42</p>", 42, true},  {"<p>-7</p>", -7, true},
+        {"<p>3.7</p>", 3, false}, {"<p>x</p>", 0, false},
+        {"<p></p>", 0, false},    {"<p>99999999999</p>", 2147483647, false},  // clamped, not wrapped
     };
     for (const auto& c : cases) {
         bool good = false;
@@ -75,8 +75,8 @@ TEST(PropertyCodec, Bool) {
         bool value;
         bool good;
     } cases[] = {
-        {"<p>true</p>", true, true},  {"<p>false</p>", false, true}, {"<p>True</p>", false, false},
-        {"<p>1</p>", false, false},   {"<p/>", false, false},
+        {"<p>true</p>", true, true}, {"<p>false</p>", false, true}, {"<p>True</p>", false, false},
+        {"<p>1</p>", false, false},  {"<p/>", false, false},
     };
     for (const auto& c : cases) {
         bool good = false;
@@ -102,12 +102,10 @@ TEST(PropertyCodec, Lists) {
               (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(good);
     EXPECT_TRUE(decode<std::vector<std::string>>("<p>loose text</p>").empty());
-    EXPECT_EQ(decode<std::vector<int>>("<p><entry>1</entry><entry>-2</entry></p>", &good),
-              (std::vector<int>{1, -2}));
+    EXPECT_EQ(decode<std::vector<int>>("<p><entry>1</entry><entry>-2</entry></p>", &good), (std::vector<int>{1, -2}));
     EXPECT_TRUE(good);
     // A bad item keeps its place (as 0) and marks the list malformed.
-    EXPECT_EQ(decode<std::vector<int>>("<p><entry>1</entry><entry>two</entry></p>", &good),
-              (std::vector<int>{1, 0}));
+    EXPECT_EQ(decode<std::vector<int>>("<p><entry>1</entry><entry>two</entry></p>", &good), (std::vector<int>{1, 0}));
     EXPECT_FALSE(good);
 
     EXPECT_EQ(encode(std::vector<std::string>{"a", "b"}), "<p><entry>a</entry><entry>b</entry></p>");

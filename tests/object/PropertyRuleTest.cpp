@@ -14,10 +14,9 @@ TEST(PropertyRule, TakesWhatTheRuleAcceptsAndKeepsTheRest) {
         float value;
         bool taken;
     } cases[] = {
-        {kNonNegative, 0.0f, true},  {kNonNegative, inf, true},   {kNonNegative, -0.5f, false},
-        {kNonNegative, nan, false},  {kPositive, 0.25f, true},    {kPositive, 0.0f, false},
-        {kPositive, nan, false},     {kFinite, -3.0f, true},      {kFinite, inf, false},
-        {kFinite, nan, false},
+        {kNonNegative, 0.0f, true}, {kNonNegative, inf, true}, {kNonNegative, -0.5f, false}, {kNonNegative, nan, false},
+        {kPositive, 0.25f, true},   {kPositive, 0.0f, false},  {kPositive, nan, false},      {kFinite, -3.0f, true},
+        {kFinite, inf, false},      {kFinite, nan, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(describeValue(c.value) + " " + c.rule.refusal());

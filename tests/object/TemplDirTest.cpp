@@ -78,8 +78,8 @@ TEST_F(TemplDirTest, PathResolution) {
         {ui, "parent", icon, "/ui/hud"},
         {ui, "parent.button", icon, "/ui/hud.button"},
         {ui, "hud.button.parent.icon", nullptr, "/ui/hud.icon"},
-        {ui, "parent", hud, ""},           // a top-level template has no outer one
-        {ui, "self", nullptr, ""},         // no context
+        {ui, "parent", hud, ""},    // a top-level template has no outer one
+        {ui, "self", nullptr, ""},  // no context
         {root.get(), "nothing", nullptr, ""},
         {root.get(), "ship.nothing", nullptr, ""},
         {root.get(), "ui/nothing", nullptr, ""},
@@ -99,8 +99,8 @@ TEST_F(TemplDirTest, AMissingDirectoryThrowsAndAMissingNameDoesNot) {
         TemplDir* from;
         const char* path;
     } cases[] = {
-        {root.get(), "nofolder/base"}, {root.get(), "ui/nofolder/hud"}, {deep, "/nofolder/x"},
-        {root.get(), "../base"},  // nothing above the root
+        {root.get(), "nofolder/base"}, {root.get(), "ui/nofolder/hud"},
+        {deep, "/nofolder/x"},         {root.get(), "../base"},  // nothing above the root
         {deep, "../../../base"},
     };
     for (const Case& c : cases) {

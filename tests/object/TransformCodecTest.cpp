@@ -45,10 +45,12 @@ Mat3 canonical(float x, float y, float angle, float sx, float sy, bool mirrored)
 }  // namespace
 
 TEST(TransformXml, StepsAreAppendedOnTheRight) {
-    const Vec2 a = readFrom("<t><translate>10, 20</translate><rotate>1.5707963</rotate></t>").transformPoint(Vec2(1, 0));
+    const Vec2 a =
+        readFrom("<t><translate>10, 20</translate><rotate>1.5707963</rotate></t>").transformPoint(Vec2(1, 0));
     EXPECT_NEAR(a.x(), 10.0f, 1e-5f);
     EXPECT_NEAR(a.y(), 21.0f, 1e-5f);
-    const Vec2 b = readFrom("<t><rotate>1.5707963</rotate><translate>10, 20</translate></t>").transformPoint(Vec2(1, 0));
+    const Vec2 b =
+        readFrom("<t><rotate>1.5707963</rotate><translate>10, 20</translate></t>").transformPoint(Vec2(1, 0));
     EXPECT_NEAR(b.x(), -20.0f, 1e-4f);
     EXPECT_NEAR(b.y(), 11.0f, 1e-4f);
 }
@@ -58,7 +60,11 @@ TEST(TransformXml, ReadCases) {
         const char* xml;
         Mat3 expected;
     };
-    const Mat3 mirror = [] { Mat3 m = Mat3::identity(); m.setMirrored(true); return m; }();
+    const Mat3 mirror = [] {
+        Mat3 m = Mat3::identity();
+        m.setMirrored(true);
+        return m;
+    }();
     const Case cases[] = {
         {"<t/>", Mat3::identity()},
         {"<t>ignored text<other>1</other></t>", Mat3::identity()},
@@ -114,7 +120,8 @@ TEST(TransformXml, WriteCases) {
         {canonical(0, 0, 0, 1.02f, 1, false),
          "<t><translate>0.000000, 0.000000</translate><scale>1.020000, 1.000000</scale></t>"},
         {canonical(12.5f, -3, 0.25f, 2, 3, false),
-         "<t><translate>12.500000, -3.000000</translate><rotate>0.250000</rotate><scale>2.000000, 3.000000</scale></t>"},
+         "<t><translate>12.500000, -3.000000</translate><rotate>0.250000</rotate><scale>2.000000, "
+         "3.000000</scale></t>"},
         {Mat3::scale(Vec2(1, -1)),
          "<t><translate>0.000000, 0.000000</translate><rotate>-3.141593</rotate><xmirror /></t>"},
     };

@@ -18,7 +18,7 @@ std::string encode(const T& v) {
     PropertyCodec<T>::write(e, v);
     return elementText(e);
 }
-}
+}  // namespace
 
 TEST(PropertyCodec, Vec2) {
     const struct {

@@ -9,24 +9,21 @@
 
 namespace {
 
-CollisionBits::TemplValue readXml(const std::string& xml)
-{
+CollisionBits::TemplValue readXml(const std::string& xml) {
     TiXmlDocument doc;
     doc.Parse(xml.c_str());
     EXPECT_FALSE(doc.Error()) << xml;
     return CollisionBits::readXml(*doc.RootElement());
 }
 
-std::vector<std::string> children(const TiXmlElement& e)
-{
+std::vector<std::string> children(const TiXmlElement& e) {
     std::vector<std::string> out;
     for (const TiXmlElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement())
         out.push_back(c->ValueStr() + ":" + (c->GetText() ? c->GetText() : ""));
     return out;
 }
 
-TEST(BitCollection, StartupNamesHoldTheFirstSixIndices)
-{
+TEST(BitCollection, StartupNamesHoldTheFirstSixIndices) {
     EXPECT_EQ(CollisionBits::bitIndex("bulletPhysical"), 0);
     EXPECT_EQ(CollisionBits::bitIndex("groundPhysical"), 1);
     EXPECT_EQ(CollisionBits::bitOf("shipPhysical"), 8u);
@@ -35,8 +32,7 @@ TEST(BitCollection, StartupNamesHoldTheFirstSixIndices)
     EXPECT_EQ(g_shipMask, 0x3Eu);
 }
 
-TEST(BitCollection, NewNamesGetTheNextIndexOnce)
-{
+TEST(BitCollection, NewNamesGetTheNextIndexOnce) {
     int next = int(CollisionBits::bitStringMap().size());
     EXPECT_EQ(CollisionBits::bitIndex("bitTestFreshA"), next);
     EXPECT_EQ(CollisionBits::bitIndex("bitTestFreshB"), next + 1);
@@ -48,8 +44,7 @@ TEST(BitCollection, NewNamesGetTheNextIndexOnce)
     EXPECT_EQ(first, (1u << (next + 2)) | 8u);
 }
 
-TEST(BitCollection, SetAndClearByName)
-{
+TEST(BitCollection, SetAndClearByName) {
     CollisionBits bits;
     bits.set("shipPhysical", true);
     bits.set("groundPhysical", true);
@@ -70,48 +65,48 @@ struct ApplyCase {
 
 class BitCollectionXml : public ::testing::TestWithParam<ApplyCase> {};
 
-TEST_P(BitCollectionXml, ReadAndApply)
-{
+TEST_P(BitCollectionXml, ReadAndApply) {
     const ApplyCase& tc = GetParam();
     EXPECT_EQ(readXml(tc.xml).apply(tc.current), tc.expected);
 }
 
 // bulletPhysical = 1, groundPhysical = 2, crewLogical = 4, shipPhysical = 8.
-INSTANTIATE_TEST_SUITE_P(BitCollection, BitCollectionXml, ::testing::Values(
-    ApplyCase{"EntriesReplace", "<c><entry>shipPhysical</entry><entry>groundPhysical</entry></c>", 1, 10},
-    ApplyCase{"MergeAddsAndRemoves",
-              "<c merge=\"true\"><entry>shipPhysical</entry><entry>groundPhysical</entry>"
-              "<remove>crewLogical</remove></c>", 5, 11},
-    ApplyCase{"MergeInCapitals", "<c merge=\"TRUE\"><entry>shipPhysical</entry></c>", 1, 9},
-    ApplyCase{"OtherMergeValueReplaces", "<c merge=\"yes\"><entry>shipPhysical</entry></c>", 1, 8},
-    ApplyCase{"MergeWithOneRemoveTakesOneBit", "<c merge=\"true\"><remove>groundPhysical</remove></c>", 15, 13},
-    ApplyCase{"StarEntryIsEveryBit", "<c><entry>*</entry></c>", 0, 0xFFFFFFFFu},
-    ApplyCase{"StarRemoveBeatsEntries", "<c><entry>shipPhysical</entry><remove>*</remove></c>", 0, 0},
-    ApplyCase{"NoChildrenGivesZero", "<c/>", 7, 0},
-    ApplyCase{"OtherChildrenIgnored", "<c><bit>shipPhysical</bit><entry>crewLogical</entry></c>", 0, 4},
-    ApplyCase{"EmptyEntryIgnored", "<c><entry></entry><entry>crewLogical</entry></c>", 0, 4}),
+INSTANTIATE_TEST_SUITE_P(
+    BitCollection, BitCollectionXml,
+    ::testing::Values(
+        ApplyCase{"EntriesReplace", "<c><entry>shipPhysical</entry><entry>groundPhysical</entry></c>", 1, 10},
+        ApplyCase{"MergeAddsAndRemoves",
+                  "<c merge=\"true\"><entry>shipPhysical</entry><entry>groundPhysical</entry>"
+                  "<remove>crewLogical</remove></c>",
+                  5, 11},
+        ApplyCase{"MergeInCapitals", "<c merge=\"TRUE\"><entry>shipPhysical</entry></c>", 1, 9},
+        ApplyCase{"OtherMergeValueReplaces", "<c merge=\"yes\"><entry>shipPhysical</entry></c>", 1, 8},
+        ApplyCase{"MergeWithOneRemoveTakesOneBit", "<c merge=\"true\"><remove>groundPhysical</remove></c>", 15, 13},
+        ApplyCase{"StarEntryIsEveryBit", "<c><entry>*</entry></c>", 0, 0xFFFFFFFFu},
+        ApplyCase{"StarRemoveBeatsEntries", "<c><entry>shipPhysical</entry><remove>*</remove></c>", 0, 0},
+        ApplyCase{"NoChildrenGivesZero", "<c/>", 7, 0},
+        ApplyCase{"OtherChildrenIgnored", "<c><bit>shipPhysical</bit><entry>crewLogical</entry></c>", 0, 4},
+        ApplyCase{"EmptyEntryIgnored", "<c><entry></entry><entry>crewLogical</entry></c>", 0, 4}),
     [](const auto& info) { return info.param.name; });
 
-TEST(BitCollection, EmptyNameIsReportedAndIgnored)
-{
+TEST(BitCollection, EmptyNameIsReportedAndIgnored) {
     ErrorCapture errors;
     EXPECT_EQ(readXml("<collideWith><entry/><remove> </remove></collideWith>").setBits, 0u);
     EXPECT_TRUE(errors.saw("<entry> in <collideWith> has no bit name"));
 }
 
-TEST(BitCollection, WritesEntriesInBitOrder)
-{
+TEST(BitCollection, WritesEntriesInBitOrder) {
     CollisionBits::TemplValue v;
     v.setBits = CollisionBits::bitOf("shipPhysical") | CollisionBits::bitOf("bulletPhysical");
     v.clearBits = CollisionBits::bitOf("crewLogical");
     TiXmlElement e("collideWith");
     CollisionBits::writeXml(v, e);
-    EXPECT_EQ(children(e), (std::vector<std::string>{"entry:bulletPhysical", "entry:shipPhysical", "remove:crewLogical"}));
+    EXPECT_EQ(children(e),
+              (std::vector<std::string>{"entry:bulletPhysical", "entry:shipPhysical", "remove:crewLogical"}));
     EXPECT_EQ(e.Attribute("merge"), nullptr);
 }
 
-TEST(BitCollection, WrittenValueReadsBackTheSame)
-{
+TEST(BitCollection, WrittenValueReadsBackTheSame) {
     for (const char* xml : {"<c><entry>*</entry><remove>shipPhysical</remove></c>",
                             "<c><entry>groundPhysical</entry><entry>rootPhysical</entry></c>"}) {
         CollisionBits::TemplValue v = readXml(xml);
@@ -126,8 +121,7 @@ TEST(BitCollection, WrittenValueReadsBackTheSame)
 // A registry of its own, so filling it does not disturb the collision names.
 typedef BitCollection<struct OverflowTestTag, unsigned int> OverflowBits;
 
-TEST(BitCollection, ThirtyThirdNameSharesBitZeroAndIsReported)
-{
+TEST(BitCollection, ThirtyThirdNameSharesBitZeroAndIsReported) {
     for (int i = 0; i < 32; ++i) OverflowBits::bitIndex("name" + std::to_string(i));
     ErrorCapture errors;
     unsigned bit = OverflowBits::bitOf("name32");
@@ -154,19 +148,17 @@ public:
     unsigned m_collideWith = 0;
 };
 
-StrongPtr<CoTempl> probeTemplate(const std::string& xml)
-{
+StrongPtr<CoTempl> probeTemplate(const std::string& xml) {
     TiXmlDocument doc;
     doc.Parse(xml.c_str());
     return StrongPtr<CoTempl>(new CoTemplT<CoBitsProbe>(doc.RootElement()));
 }
 
-TEST(BitCollection, DerivedTemplateMergesOntoItsParentsBits)
-{
+TEST(BitCollection, DerivedTemplateMergesOntoItsParentsBits) {
     StrongPtr<CoTempl> parent = probeTemplate(
         "<bitsProbe><collideWith><entry>shipPhysical</entry><entry>crewLogical</entry></collideWith></bitsProbe>");
-    StrongPtr<CoTempl> derived = probeTemplate(
-        "<bitsProbe><collideWith merge=\"true\"><remove>crewLogical</remove></collideWith></bitsProbe>");
+    StrongPtr<CoTempl> derived =
+        probeTemplate("<bitsProbe><collideWith merge=\"true\"><remove>crewLogical</remove></collideWith></bitsProbe>");
     StrongPtr<Component> c = parent->instantiate(nullptr);
     derived->instantiate(c.get());
     EXPECT_EQ(static_cast<CoBitsProbe*>(c.get())->m_collideWith, CollisionBits::bitOf("shipPhysical"));

@@ -9,16 +9,14 @@ using namespace motion;
 
 namespace {
 
-GameObject* balloon(MotionWorld& w, MotionWorld::Spec spec)
-{
+GameObject* balloon(MotionWorld& w, MotionWorld::Spec spec) {
     GameObject* o = w.make(spec);
     MotionWorld::attach<CoBalloon>(o);
     o->start();
     return o;
 }
 
-TEST(CoBalloon, LiftFallsWithHeightToAFloorAndBobsWithTheClock)
-{
+TEST(CoBalloon, LiftFallsWithHeightToAFloorAndBobsWithTheClock) {
     CoBalloon b;
     struct Case {
         float y, t, lift;
@@ -37,15 +35,13 @@ TEST(CoBalloon, LiftFallsWithHeightToAFloorAndBobsWithTheClock)
     }
 }
 
-TEST(CoBalloon, LiftNeverPointsDown)
-{
+TEST(CoBalloon, LiftNeverPointsDown) {
     CoBalloon b;
     for (float y = -10000; y <= 2000; y += 97)
         for (float t = 0; t < 10; t += 0.13f) EXPECT_LE(b.liftAt(y, t), 1e-3f) << y << " " << t;
 }
 
-TEST(CoBalloon, LiftsABodyAgainstGravityWithoutTouchingItsHorizontalSpeed)
-{
+TEST(CoBalloon, LiftsABodyAgainstGravityWithoutTouchingItsHorizontalSpeed) {
     MotionWorld w;
     w.env->m_time = 1.0f;  // off the wobble's zero
     MotionWorld::Spec spec;
@@ -64,8 +60,7 @@ TEST(CoBalloon, LiftsABodyAgainstGravityWithoutTouchingItsHorizontalSpeed)
     EXPECT_NEAR(velocityOf(o).x(), 50.0f, 1e-3f);
 }
 
-TEST(CoBalloon, HeavyAndLightBalloonsRiseAlikeAndInPhase)
-{
+TEST(CoBalloon, HeavyAndLightBalloonsRiseAlikeAndInPhase) {
     MotionWorld w;
     MotionWorld::Spec light;
     light.position = Vec2(-300, -2900);
@@ -87,8 +82,7 @@ TEST(CoBalloon, HeavyAndLightBalloonsRiseAlikeAndInPhase)
     EXPECT_NEAR(velocityOf(a).y() - va, velocityOf(c).y() - vc, 1e-2f);
 }
 
-TEST(CoBalloon, WithoutABodyItIsReportedAndIdle)
-{
+TEST(CoBalloon, WithoutABodyItIsReportedAndIdle) {
     MotionWorld w;
     StrongPtr<GameObject> o(new GameObject);
     o->m_envDir = w.env->m_rootDir.get();

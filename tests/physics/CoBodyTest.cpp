@@ -4,10 +4,10 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/ErrorCapture.h"
-#include "physics/PhysicsStepListener.h"
 #include "physics/CoFilterGroupFamily.h"
-#include "physics/PhysicsUnits.h"
+#include "physics/PhysicsStepListener.h"
 #include "physics/PhysicsTestLevel.h"
+#include "physics/PhysicsUnits.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeCircle.h"
@@ -49,8 +49,7 @@ struct Level : PhysicsTestLevel {
 
     // An object with placement, shape source and body; the body configured by
     // `setup` before the object starts.
-    GameObject* add(const Spec& spec, const std::function<void(CoBody&)>& setup = nullptr)
-    {
+    GameObject* add(const Spec& spec, const std::function<void(CoBody&)>& setup = nullptr) {
         StrongPtr<GameObject> o(new GameObject);
         o->m_envDir = dir.get();
         if (spec.parent) {
@@ -76,8 +75,7 @@ struct Level : PhysicsTestLevel {
         return o.get();
     }
 
-    GameObject* addFloor()
-    {
+    GameObject* addFloor() {
         Spec floor;
         floor.position = Vec2(0.0f, 100.0f);
         floor.shape = square(400.0f);
@@ -87,8 +85,7 @@ struct Level : PhysicsTestLevel {
     }
 
     // Sub-steps as the frame loop runs them: the thinkers, then the world.
-    void frames(int n)
-    {
+    void frames(int n) {
         for (int i = 0; i < n; ++i) {
             env->think(kDt);
             env->stepWorlds(kDt);
@@ -99,8 +96,7 @@ struct Level : PhysicsTestLevel {
 CoBody* bodyOf(GameObject* o) { return o->co<CoBody>(); }
 Vec2 placed(GameObject* o) { return o->co<CoPlacement>()->getTransform().getPosition(); }
 
-TEST(CoBody, FallingBodyDrivesItsPlacementAndRestsOnTheFloor)
-{
+TEST(CoBody, FallingBodyDrivesItsPlacementAndRestsOnTheFloor) {
     Level level;
     level.addFloor();
     GameObject* box = level.add({});
@@ -113,8 +109,7 @@ TEST(CoBody, FallingBodyDrivesItsPlacementAndRestsOnTheFloor)
     EXPECT_NEAR(placed(box).y(), bodyOf(box)->getBody()->GetPosition().y * kPixelsPerMetre, 1e-3f);
 }
 
-TEST(CoBody, MovingThePlacementTeleportsTheBodyAndKeepsItAsleep)
-{
+TEST(CoBody, MovingThePlacementTeleportsTheBodyAndKeepsItAsleep) {
     Level level;
     GameObject* box = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
     b2Body* body = bodyOf(box)->getBody();
@@ -140,8 +135,7 @@ struct TypeCase {
 
 class CoBodyType : public ::testing::TestWithParam<TypeCase> {};
 
-TEST_P(CoBodyType, MasslessBodiesBecomeStaticOrKinematic)
-{
+TEST_P(CoBodyType, MasslessBodiesBecomeStaticOrKinematic) {
     const TypeCase& tc = GetParam();
     Level level;
     Level::Spec spec;
@@ -156,16 +150,15 @@ TEST_P(CoBodyType, MasslessBodiesBecomeStaticOrKinematic)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CoBody, CoBodyType, ::testing::Values(
-    TypeCase{"Dense", true, 1.0f, false, b2_dynamicBody},
-    TypeCase{"DensityZero", true, 0.0f, false, b2_staticBody},
-    TypeCase{"DensityZeroKinematic", true, 0.0f, true, b2_kinematicBody},
-    TypeCase{"NoShapeSource", false, 1.0f, false, b2_staticBody},
-    TypeCase{"NoShapeSourceKinematic", false, 1.0f, true, b2_kinematicBody}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(CoBody, CoBodyType,
+                         ::testing::Values(TypeCase{"Dense", true, 1.0f, false, b2_dynamicBody},
+                                           TypeCase{"DensityZero", true, 0.0f, false, b2_staticBody},
+                                           TypeCase{"DensityZeroKinematic", true, 0.0f, true, b2_kinematicBody},
+                                           TypeCase{"NoShapeSource", false, 1.0f, false, b2_staticBody},
+                                           TypeCase{"NoShapeSourceKinematic", false, 1.0f, true, b2_kinematicBody}),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(CoBody, MassPropertyWaitsForSetMass)
-{
+TEST(CoBody, MassPropertyWaitsForSetMass) {
     Level level;
     GameObject* o = level.add({}, [](CoBody& b) { b.setMass(5.0f); });
     CoBody* body = bodyOf(o);
@@ -177,8 +170,7 @@ TEST(CoBody, MassPropertyWaitsForSetMass)
     EXPECT_EQ(body->getBody()->GetType(), b2_staticBody);
 }
 
-TEST(CoBody, MirroredPlacementMirrorsThePolygonsNotTheBody)
-{
+TEST(CoBody, MirroredPlacementMirrorsThePolygonsNotTheBody) {
     Level level;
     StrongPtr<ShapeConvexPoly> wedge(new ShapeConvexPoly);  // extends to the right of the origin
     wedge->setVertices({{0, 0}, {40, 0}, {0, 20}});
@@ -199,8 +191,7 @@ TEST(CoBody, MirroredPlacementMirrorsThePolygonsNotTheBody)
     EXPECT_TRUE(o->co<CoPlacement>()->getTransform().isMirrored()) << "the placement keeps its mirror";
 }
 
-TEST(CoBody, VelocityOnAStaticBodyMakesItKinematicAndMovesFromTheSecondCall)
-{
+TEST(CoBody, VelocityOnAStaticBodyMakesItKinematicAndMovesFromTheSecondCall) {
     Level level;
     Level::Spec spec;
     spec.density = 0.0f;
@@ -217,8 +208,7 @@ TEST(CoBody, VelocityOnAStaticBodyMakesItKinematicAndMovesFromTheSecondCall)
     EXPECT_NEAR(placed(o).x(), 100.0f, 2.0f);
 }
 
-TEST(CoBody, LinearVelocityIsTheStoredOneBeforeStartAndAfterKill)
-{
+TEST(CoBody, LinearVelocityIsTheStoredOneBeforeStartAndAfterKill) {
     Level level;
     GameObject* o = level.add({}, [](CoBody& b) {
         b.setLinearVelocity(Vec2(30.0f, 0.0f));
@@ -234,8 +224,7 @@ TEST(CoBody, LinearVelocityIsTheStoredOneBeforeStartAndAfterKill)
     EXPECT_EQ(body->getVelocityAtPoint(Vec2(5.0f, 5.0f)), Vec2(0.0f, 0.0f));
 }
 
-TEST(CoBody, FamilyNearestTheRootGivesBothGroups)
-{
+TEST(CoBody, FamilyNearestTheRootGivesBothGroups) {
     Level level;
     auto family = [](GameObject* o, int group) {
         auto* f = new CoFilterGroupFamily;
@@ -257,8 +246,7 @@ TEST(CoBody, FamilyNearestTheRootGivesBothGroups)
     EXPECT_EQ(filter.groupIndex2, 3);
 }
 
-TEST(CoBody, NoRotationIgnoresTorqueAndOffCentreImpulses)
-{
+TEST(CoBody, NoRotationIgnoresTorqueAndOffCentreImpulses) {
     Level level;
     GameObject* o = level.add({}, [](CoBody& b) {
         b.m_noRotation = true;
@@ -272,8 +260,7 @@ TEST(CoBody, NoRotationIgnoresTorqueAndOffCentreImpulses)
     EXPECT_GT(body->getLinearVelocity().y(), 0.0f) << "the impulse still moves it";
 }
 
-TEST(CoBody, CallbacksReportBeginAndEndByCategories)
-{
+TEST(CoBody, CallbacksReportBeginAndEndByCategories) {
     Level level;
     level.addFloor();
     GameObject* box = level.add({});
@@ -283,9 +270,9 @@ TEST(CoBody, CallbacksReportBeginAndEndByCategories)
         bodyOf(box)->collisions(), kShip, kGround, keep,
         [&](GameObject*, const CollisionContact* c) { log.push_back(c && c->pointCount > 0 ? "begin" : "begin?"); },
         [&](GameObject*, const CollisionContact*) { log.push_back("end"); }));
-    StrongPtr<CollisionCallback> shipOnly(new CollisionCallback(
-        bodyOf(box)->collisions(), kShip, kShip, keep,
-        [&](GameObject*, const CollisionContact*) { log.push_back("ship"); }));
+    StrongPtr<CollisionCallback> shipOnly(
+        new CollisionCallback(bodyOf(box)->collisions(), kShip, kShip, keep,
+                              [&](GameObject*, const CollisionContact*) { log.push_back("ship"); }));
 
     level.frames(120);
     EXPECT_EQ(log, std::vector<std::string>{"begin"}) << "one begin while resting";
@@ -296,8 +283,7 @@ TEST(CoBody, CallbacksReportBeginAndEndByCategories)
     EXPECT_EQ(bodyOf(box)->touchingObjects().size(), 0u);
 }
 
-TEST(CoBody, KillDestroysTheBodyAndSilencesItsCallbacks)
-{
+TEST(CoBody, KillDestroysTheBodyAndSilencesItsCallbacks) {
     Level level;
     GameObject* floor = level.addFloor();
     GameObject* box = level.add({});
@@ -319,8 +305,7 @@ TEST(CoBody, KillDestroysTheBodyAndSilencesItsCallbacks)
     EXPECT_TRUE(bodyOf(floor)->collisions().empty()) << "a dead body lets its callbacks go";
 }
 
-StrongPtr<Shape> disc(float radius)
-{
+StrongPtr<Shape> disc(float radius) {
     StrongPtr<ShapeCircle> s(new ShapeCircle);
     s->setRadius(radius);
     s->rebuild();
@@ -328,8 +313,7 @@ StrongPtr<Shape> disc(float radius)
 }
 
 // Bodies that only report each other (a category outside the physical bits), in group `group`.
-Level::Spec ghost(Vec2 position, StrongPtr<Shape> shape)
-{
+Level::Spec ghost(Vec2 position, StrongPtr<Shape> shape) {
     Level::Spec spec;
     spec.position = position;
     spec.shape = shape;
@@ -337,29 +321,30 @@ Level::Spec ghost(Vec2 position, StrongPtr<Shape> shape)
     spec.with = spec.belong;
     return spec;
 }
-auto floating(int group)
-{
+auto floating(int group) {
     return [group](CoBody& b) {
         b.m_gravityEffected = false;
         b.m_filterGroup = group;
     };
 }
 
-TEST(CoBody, CircleQueryFindsShapesReachingIntoTheCircle)
-{
+TEST(CoBody, CircleQueryFindsShapesReachingIntoTheCircle) {
     Level level;
     GameObject* inside = level.add(ghost(Vec2(0, 0), square(10)), floating(1));
-    GameObject* onEdge = level.add(ghost(Vec2(60, 0), square(10)), floating(1));   // nearest point (50, 0)
-    level.add(ghost(Vec2(0, 80), square(10)), floating(1));                      // nearest point 70 away
+    GameObject* onEdge = level.add(ghost(Vec2(60, 0), square(10)), floating(1));  // nearest point (50, 0)
+    level.add(ghost(Vec2(0, 80), square(10)), floating(1));                       // nearest point 70 away
     GameObject* ungrouped = level.add(ghost(Vec2(-30, 0), square(10)), floating(0));
 
     std::vector<WoPhysical::CircleHit> hits;
     level.world().queryCircle(Vec2(0, 0), 50.0f, 100, hits);
     ASSERT_EQ(hits.size(), 3u);
     for (const auto& hit : hits) {
-        if (hit.object == inside) EXPECT_EQ(hit.point, Vec2(0, 0)) << "a containing shape gives the centre";
-        else if (hit.object == onEdge) EXPECT_EQ(hit.point, Vec2(50, 0));
-        else EXPECT_EQ(hit.object, ungrouped);
+        if (hit.object == inside)
+            EXPECT_EQ(hit.point, Vec2(0, 0)) << "a containing shape gives the centre";
+        else if (hit.object == onEdge)
+            EXPECT_EQ(hit.point, Vec2(50, 0));
+        else
+            EXPECT_EQ(hit.object, ungrouped);
     }
 
     hits.clear();
@@ -368,8 +353,7 @@ TEST(CoBody, CircleQueryFindsShapesReachingIntoTheCircle)
     for (const auto& hit : hits) EXPECT_NE(hit.object, ungrouped);
 }
 
-TEST(CoBody, OverlappingObjectsNeedsExactOverlapAndAGroup)
-{
+TEST(CoBody, OverlappingObjectsNeedsExactOverlapAndAGroup) {
     Level level;
     GameObject* self = level.add(ghost(Vec2(0, 0), disc(20)), floating(1));
     GameObject* overlapping = level.add(ghost(Vec2(30, 0), disc(20)), floating(1));
@@ -381,8 +365,7 @@ TEST(CoBody, OverlappingObjectsNeedsExactOverlapAndAGroup)
     EXPECT_EQ(out, std::vector<GameObject*>{overlapping});
 }
 
-TEST(CoBody, CallbackOnAnObjectSubscribesToItsBody)
-{
+TEST(CoBody, CallbackOnAnObjectSubscribesToItsBody) {
     Level level;
     level.addFloor();
     GameObject* box = level.add({});
@@ -399,8 +382,7 @@ TEST(CoBody, CallbackOnAnObjectSubscribesToItsBody)
     EXPECT_TRUE(errors.saw("Requested missing component"));
 }
 
-TEST(CoBody, RequestedRebuildRemakesFixturesAtTheNextStepEvenWhenDisabled)
-{
+TEST(CoBody, RequestedRebuildRemakesFixturesAtTheNextStepEvenWhenDisabled) {
     Level level;
     GameObject* o = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
     CoBody* body = bodyOf(o);
@@ -419,8 +401,7 @@ TEST(CoBody, RequestedRebuildRemakesFixturesAtTheNextStepEvenWhenDisabled)
     EXPECT_EQ(body->getBody()->GetPosition().y, 0.0f) << "the disabled world did not step";
 }
 
-TEST(CoBody, RebuildOfADeadObjectIsSkipped)
-{
+TEST(CoBody, RebuildOfADeadObjectIsSkipped) {
     Level level;
     GameObject* o = level.add({});
     bodyOf(o)->requestRebuild();
@@ -437,8 +418,7 @@ public:
         MyDef() {}
     };
     void start(int) override { joinPhysicsStep(*this); }
-    void physicsStep() override
-    {
+    void physicsStep() override {
         ++m_steps;
         b2Body* body = getOwner()->co<CoBody>()->getBody();
         body->ApplyForceToCenter(b2Vec2(body->GetMass() * 60.0f, 0.0f), true);
@@ -446,8 +426,7 @@ public:
     int m_steps = 0;
 };
 
-TEST(CoBody, PhysicsHookRunsInsideEachStepUntilTheObjectDies)
-{
+TEST(CoBody, PhysicsHookRunsInsideEachStepUntilTheObjectDies) {
     Level level;
     GameObject* o = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
     auto* pusher = new CoPusher;
@@ -471,8 +450,7 @@ struct BadCase {
 
 class CoBodyBadInput : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(CoBodyBadInput, IsReportedAndMakesNoBody)
-{
+TEST_P(CoBodyBadInput, IsReportedAndMakesNoBody) {
     const BadCase& tc = GetParam();
     Level level;
     level.addFloor();
@@ -489,12 +467,13 @@ TEST_P(CoBodyBadInput, IsReportedAndMakesNoBody)
     o->kill();
 }
 
-INSTANTIATE_TEST_SUITE_P(CoBody, CoBodyBadInput, ::testing::Values(
-    BadCase{"NoShape", [](Level::Spec& s) { s.shape = StrongPtr<Shape>(); }, "has no shape"},
-    BadCase{"ZeroArea", [](Level::Spec& s) { s.shape = square(0.0f); }, "gives no fixture"},
-    BadCase{"NotANumberPosition", [](Level::Spec& s) {
-        s.position = Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
-    }, "not a finite transform"}),
+INSTANTIATE_TEST_SUITE_P(
+    CoBody, CoBodyBadInput,
+    ::testing::Values(BadCase{"NoShape", [](Level::Spec& s) { s.shape = StrongPtr<Shape>(); }, "has no shape"},
+                      BadCase{"ZeroArea", [](Level::Spec& s) { s.shape = square(0.0f); }, "gives no fixture"},
+                      BadCase{"NotANumberPosition",
+                              [](Level::Spec& s) { s.position = Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f); },
+                              "not a finite transform"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

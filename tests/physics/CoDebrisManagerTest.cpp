@@ -15,8 +15,7 @@ namespace {
 struct DebrisWorld : MotionWorld {
     CoDebrisManager* manager = nullptr;
 
-    explicit DebrisWorld(int maxDebris)
-    {
+    explicit DebrisWorld(int maxDebris) {
         StrongPtr<GameObject> logic(new GameObject);
         logic->m_envDir = env->m_rootDir.get();
         manager = attach<CoDebrisManager>(logic.get());
@@ -25,8 +24,7 @@ struct DebrisWorld : MotionWorld {
         objects.push_back(logic);
     }
     // Debris pieces in a row, each with its own body.
-    std::vector<GameObject*> pieces(int n)
-    {
+    std::vector<GameObject*> pieces(int n) {
         std::vector<GameObject*> out;
         for (int i = 0; i < n; ++i) {
             Spec spec;
@@ -36,11 +34,12 @@ struct DebrisWorld : MotionWorld {
         }
         return out;
     }
-    static unsigned mask(GameObject* o) { return o->co<CoBody>()->getBody()->GetFixtureList()->GetFilterData().maskBits; }
+    static unsigned mask(GameObject* o) {
+        return o->co<CoBody>()->getBody()->GetFixtureList()->GetFilterData().maskBits;
+    }
 };
 
-TEST(CoDebrisManager, EvictsTheOldestOnlyOnceMoreThanTheLimitAreHeld)
-{
+TEST(CoDebrisManager, EvictsTheOldestOnlyOnceMoreThanTheLimitAreHeld) {
     DebrisWorld w(20);
     std::vector<GameObject*> p = w.pieces(22);
     for (int i = 0; i < 21; ++i) w.manager->addDebris(p[i]);
@@ -55,8 +54,7 @@ TEST(CoDebrisManager, EvictsTheOldestOnlyOnceMoreThanTheLimitAreHeld)
     EXPECT_FALSE(p[0]->isDead());  // taken out of collisions, not killed
 }
 
-TEST(CoDebrisManager, LimitIsOneForOneZeroOrANegativeMaximum)
-{
+TEST(CoDebrisManager, LimitIsOneForOneZeroOrANegativeMaximum) {
     for (int maxDebris : {1, 0, -7}) {
         SCOPED_TRACE(maxDebris);
         DebrisWorld w(maxDebris);
@@ -72,8 +70,7 @@ TEST(CoDebrisManager, LimitIsOneForOneZeroOrANegativeMaximum)
     }
 }
 
-TEST(CoDebrisManager, KilledDebrisIsDroppedUntouched)
-{
+TEST(CoDebrisManager, KilledDebrisIsDroppedUntouched) {
     DebrisWorld w(1);
     std::vector<GameObject*> p = w.pieces(3);
     w.manager->addDebris(p[0]);
@@ -84,8 +81,7 @@ TEST(CoDebrisManager, KilledDebrisIsDroppedUntouched)
     EXPECT_EQ(p[0]->co<CoBody>()->m_collideWith, kShip | kGround);
 }
 
-TEST(CoDebrisManager, EvictedDebrisFallsThroughTheFloorKeepingItsVelocity)
-{
+TEST(CoDebrisManager, EvictedDebrisFallsThroughTheFloorKeepingItsVelocity) {
     DebrisWorld w(1);
     w.addFloor(100.0f);
     std::vector<GameObject*> p;
@@ -99,13 +95,12 @@ TEST(CoDebrisManager, EvictedDebrisFallsThroughTheFloorKeepingItsVelocity)
     for (GameObject* o : p) w.manager->addDebris(o);
     const float vx = velocityOf(p[0]).x();
     w.frames(60);
-    EXPECT_GT(positionOf(p[0]).y(), 150.0f);         // through the floor
-    EXPECT_LT(positionOf(p[1]).y(), 100.0f);         // still standing on it
-    EXPECT_NEAR(velocityOf(p[0]).x(), vx, 1e-3f);    // nothing brakes it any more
+    EXPECT_GT(positionOf(p[0]).y(), 150.0f);       // through the floor
+    EXPECT_LT(positionOf(p[1]).y(), 100.0f);       // still standing on it
+    EXPECT_NEAR(velocityOf(p[0]).x(), vx, 1e-3f);  // nothing brakes it any more
 }
 
-TEST(CoDebrisManager, ReadsItsMaximumFromXml)
-{
+TEST(CoDebrisManager, ReadsItsMaximumFromXml) {
     struct Case {
         const char* text;
         int value;
@@ -122,8 +117,7 @@ TEST(CoDebrisManager, ReadsItsMaximumFromXml)
     }
 }
 
-TEST(CoDebrisManager, ObjectWithoutABodyIsReportedAndNotTracked)
-{
+TEST(CoDebrisManager, ObjectWithoutABodyIsReportedAndNotTracked) {
     DebrisWorld w(20);
     MotionWorld::Spec spec;
     spec.body = false;

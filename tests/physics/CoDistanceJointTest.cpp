@@ -9,8 +9,8 @@ using namespace jointtest;
 
 namespace {
 
-GameObject* pin(Level& level, GameObject* a, GameObject* b, const Vec2& at, float frequency = 0.0f, float damping = 0.0f)
-{
+GameObject* pin(Level& level, GameObject* a, GameObject* b, const Vec2& at, float frequency = 0.0f,
+                float damping = 0.0f) {
     return level.joint<CoDistanceJoint>(Mat3::translation(at), [&](CoDistanceJoint& j) {
         j.setBody0(a);
         j.setBody1(b);
@@ -20,13 +20,11 @@ GameObject* pin(Level& level, GameObject* a, GameObject* b, const Vec2& at, floa
 }
 
 // Distance between the joint's two anchors, pixels.
-float gap(CoDistanceJoint* j)
-{
+float gap(CoDistanceJoint* j) {
     return (toPixels(j->getJoint()->GetAnchorA()) - toPixels(j->getJoint()->GetAnchorB())).length();
 }
 
-TEST(CoDistanceJoint, AHardJointKeepsTheMarkedPointsTogether)
-{
+TEST(CoDistanceJoint, AHardJointKeepsTheMarkedPointsTogether) {
     Level level;
     GameObject* a = level.box(Vec2(0.0f, 0.0f));
     GameObject* b = level.box(Vec2(20.0f, 0.0f));
@@ -37,8 +35,7 @@ TEST(CoDistanceJoint, AHardJointKeepsTheMarkedPointsTogether)
     EXPECT_GT(placed(a).x(), 10.0f);  // b dragged a along
 }
 
-TEST(CoDistanceJoint, ASpringJointPullsThePointsBackTogether)
-{
+TEST(CoDistanceJoint, ASpringJointPullsThePointsBackTogether) {
     Level level;
     GameObject* a = level.box(Vec2(0.0f, 0.0f), nullptr, 10.0f, 0.0f);
     GameObject* b = level.box(Vec2(20.0f, 0.0f));
@@ -51,8 +48,7 @@ TEST(CoDistanceJoint, ASpringJointPullsThePointsBackTogether)
     EXPECT_LT(gap(j), 1.0f);
 }
 
-TEST(CoDistanceJoint, ForgetsAJointBox2DDestroyedWithABody)
-{
+TEST(CoDistanceJoint, ForgetsAJointBox2DDestroyedWithABody) {
     Level level;
     GameObject* a = level.box(Vec2(0.0f, 0.0f), mergeable);
     GameObject* b = level.box(Vec2(20.0f, 0.0f));

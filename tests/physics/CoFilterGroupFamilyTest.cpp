@@ -18,8 +18,7 @@ struct ChainCase {
 
 class FilterGroupFamily : public ::testing::TestWithParam<ChainCase> {};
 
-TEST_P(FilterGroupFamily, TheFamilyNearestTheRootDecides)
-{
+TEST_P(FilterGroupFamily, TheFamilyNearestTheRootDecides) {
     const ChainCase& tc = GetParam();
     std::vector<StrongPtr<GameObject>> chain;
     for (int g : tc.groups) {
@@ -40,16 +39,15 @@ TEST_P(FilterGroupFamily, TheFamilyNearestTheRootDecides)
     EXPECT_EQ(group, tc.found ? tc.group : 99);
 }
 
-INSTANTIATE_TEST_SUITE_P(FilterGroupFamily, FilterGroupFamily, ::testing::Values(
-    ChainCase{"NoFamily", {-1, -1, -1}, false, 0},
-    ChainCase{"OnTheObjectItself", {-1, 4}, true, 4},
-    ChainCase{"ParentBeatsObject", {3, 5}, true, 3},
-    ChainCase{"ZeroAboveFiveMeansNoGroup", {0, 5, -1}, true, 0},
-    ChainCase{"RootShipPiece", {3, 5, -1}, true, 3}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(FilterGroupFamily, FilterGroupFamily,
+                         ::testing::Values(ChainCase{"NoFamily", {-1, -1, -1}, false, 0},
+                                           ChainCase{"OnTheObjectItself", {-1, 4}, true, 4},
+                                           ChainCase{"ParentBeatsObject", {3, 5}, true, 3},
+                                           ChainCase{"ZeroAboveFiveMeansNoGroup", {0, 5, -1}, true, 0},
+                                           ChainCase{"RootShipPiece", {3, 5, -1}, true, 3}),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(FilterGroupFamily, TemplateSetsTheGroupAndWritesItBack)
-{
+TEST(FilterGroupFamily, TemplateSetsTheGroupAndWritesItBack) {
     TiXmlDocument doc;
     doc.Parse("<filterGroupFamily><filterGroup>7</filterGroup></filterGroupFamily>");
     CoTemplCoFilterGroupFamily templ(doc.RootElement());

@@ -10,16 +10,14 @@ using namespace motion;
 namespace {
 
 // A body with a force applier of the force, started.
-GameObject* pushed(MotionWorld& w, MotionWorld::Spec spec, const Vec2& force)
-{
+GameObject* pushed(MotionWorld& w, MotionWorld::Spec spec, const Vec2& force) {
     GameObject* o = w.make(spec);
     MotionWorld::attach<CoForceApplier>(o)->setForce(force);
     o->start();
     return o;
 }
 
-TEST(CoForceApplier, ConstantForceAcceleratesByForceOverMass)
-{
+TEST(CoForceApplier, ConstantForceAcceleratesByForceOverMass) {
     MotionWorld w;
     MotionWorld::Spec spec;
     spec.gravity = false;
@@ -38,8 +36,7 @@ TEST(CoForceApplier, ConstantForceAcceleratesByForceOverMass)
     EXPECT_NEAR(toPixels(o->co<CoBody>()->getBody()->GetPosition()).x(), 152.5f, 0.5f);
 }
 
-TEST(CoForceApplier, UpwardForceOfGravityTimesMassHoldsABodyStill)
-{
+TEST(CoForceApplier, UpwardForceOfGravityTimesMassHoldsABodyStill) {
     MotionWorld w;
     GameObject* o = pushed(w, {}, Vec2(0, 0));
     o->co<CoForceApplier>()->setForce(Vec2(0, -200.0f * o->co<CoBody>()->getMass()));
@@ -48,8 +45,7 @@ TEST(CoForceApplier, UpwardForceOfGravityTimesMassHoldsABodyStill)
     EXPECT_NEAR(positionOf(o).y(), 0.0f, 0.05f);
 }
 
-TEST(CoForceApplier, ForceKeepsItsWorldDirectionWhileTheBodyTurns)
-{
+TEST(CoForceApplier, ForceKeepsItsWorldDirectionWhileTheBodyTurns) {
     MotionWorld w;
     MotionWorld::Spec spec;
     spec.gravity = false;
@@ -60,8 +56,7 @@ TEST(CoForceApplier, ForceKeepsItsWorldDirectionWhileTheBodyTurns)
     EXPECT_NEAR(velocityOf(o).x(), 0.0f, 1e-3f);
 }
 
-TEST(CoForceApplier, OffCentreOriginAlsoTurnsTheBody)
-{
+TEST(CoForceApplier, OffCentreOriginAlsoTurnsTheBody) {
     MotionWorld w;
     MotionWorld::Spec spec;
     spec.gravity = false;
@@ -76,8 +71,7 @@ TEST(CoForceApplier, OffCentreOriginAlsoTurnsTheBody)
     EXPECT_LT(o->co<CoBody>()->getAngularVelocity(), 0.0f);
 }
 
-TEST(CoForceApplier, WakesADynamicBodyEveryThinkEvenWithZeroForce)
-{
+TEST(CoForceApplier, WakesADynamicBodyEveryThinkEvenWithZeroForce) {
     MotionWorld w;
     w.addFloor(100.0f);
     MotionWorld::Spec spec;
@@ -95,8 +89,7 @@ TEST(CoForceApplier, WakesADynamicBodyEveryThinkEvenWithZeroForce)
     EXPECT_FALSE(idle->co<CoBody>()->getBody()->IsAwake());
 }
 
-TEST(CoForceApplier, StaticAndKinematicBodiesAreNeitherMovedNorWoken)
-{
+TEST(CoForceApplier, StaticAndKinematicBodiesAreNeitherMovedNorWoken) {
     MotionWorld w;
     MotionWorld::Spec spec;
     spec.density = 0.0f;  // massless: static
@@ -116,8 +109,7 @@ TEST(CoForceApplier, StaticAndKinematicBodiesAreNeitherMovedNorWoken)
     EXPECT_EQ(velocityOf(moving), Vec2(0, 0));
 }
 
-TEST(CoForceApplier, ReadsItsForceFromXmlAndRefusesOneThatIsNotFinite)
-{
+TEST(CoForceApplier, ReadsItsForceFromXmlAndRefusesOneThatIsNotFinite) {
     TiXmlDocument doc;
     doc.Parse("<forceApplier><force>12.5, -40</force></forceApplier>");
     StrongPtr<Component> c = CoTemplCoForceApplier(doc.RootElement()).instantiate(nullptr);
@@ -130,8 +122,7 @@ TEST(CoForceApplier, ReadsItsForceFromXmlAndRefusesOneThatIsNotFinite)
     EXPECT_EQ(applier->m_force, Vec2(12.5f, -40.0f));
 }
 
-TEST(CoForceApplier, WithoutABodyItIsReportedAndIdle)
-{
+TEST(CoForceApplier, WithoutABodyItIsReportedAndIdle) {
     MotionWorld w;
     MotionWorld::Spec spec;
     spec.body = false;

@@ -16,21 +16,22 @@ struct Slider {
 };
 
 // A static base at (100, 0) and a car below it at (100, 80), joined at (100, 50).
-Slider slider(Level& level, const std::function<void(CoPrismaticJoint&)>& setup)
-{
+Slider slider(Level& level, const std::function<void(CoPrismaticJoint&)>& setup) {
     Slider s;
     s.base = level.box(Vec2(100.0f, 0.0f), nullptr, 10.0f, 0.0f);
     s.car = level.box(Vec2(100.0f, 80.0f));
-    s.joint = level.joint<CoPrismaticJoint>(Mat3::translation(Vec2(100.0f, 50.0f)), [&](CoPrismaticJoint& j) {
-        j.setBody0(s.base);
-        j.setBody1(s.car);
-        setup(j);
-    })->co<CoPrismaticJoint>();
+    s.joint = level
+                  .joint<CoPrismaticJoint>(Mat3::translation(Vec2(100.0f, 50.0f)),
+                                           [&](CoPrismaticJoint& j) {
+                                               j.setBody0(s.base);
+                                               j.setBody1(s.car);
+                                               setup(j);
+                                           })
+                  ->co<CoPrismaticJoint>();
     return s;
 }
 
-TEST(CoPrismaticJoint, SlidesAlongTheObjectsYAxisBetweenTheCentresOfMass)
-{
+TEST(CoPrismaticJoint, SlidesAlongTheObjectsYAxisBetweenTheCentresOfMass) {
     Level level;
     Slider s = slider(level, [](CoPrismaticJoint&) {});
     b2PrismaticJoint* joint = s.joint->getJoint();
@@ -46,14 +47,13 @@ TEST(CoPrismaticJoint, SlidesAlongTheObjectsYAxisBetweenTheCentresOfMass)
     EXPECT_GT(placed(s.car).y(), 90.0f);
 }
 
-TEST(CoPrismaticJoint, TheServoSetsASpeedTowardItsTarget)
-{
+TEST(CoPrismaticJoint, TheServoSetsASpeedTowardItsTarget) {
     Level level;
     struct Case {
         float target, maxSpeed, speed;  // motor speed in Box2D units at translation 80 pixels
     };
-    for (const Case& c : {Case{80.0f, 10.0f, 0.0f}, Case{120.0f, 10.0f, 0.25f}, Case{40.0f, 10.0f, -0.25f},
-                          Case{120.0f, 0.0f, 0.0f}}) {
+    for (const Case& c :
+         {Case{80.0f, 10.0f, 0.0f}, Case{120.0f, 10.0f, 0.25f}, Case{40.0f, 10.0f, -0.25f}, Case{120.0f, 0.0f, 0.0f}}) {
         Slider s = slider(level, [&](CoPrismaticJoint& j) {
             j.m_targetTranslation = c.target;
             j.m_maxTargetTranslationSpeed = c.maxSpeed;
@@ -64,8 +64,7 @@ TEST(CoPrismaticJoint, TheServoSetsASpeedTowardItsTarget)
     }
 }
 
-TEST(CoPrismaticJoint, RotationOnlyLocksTheAngleAndLetsTheBodiesPart)
-{
+TEST(CoPrismaticJoint, RotationOnlyLocksTheAngleAndLetsTheBodiesPart) {
     Level level;
     level.world().setGravity(Vec2(0.0f, 0.0f));
     GameObject* a = level.box(Vec2(0.0f, 0.0f));

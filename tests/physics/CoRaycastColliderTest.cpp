@@ -16,8 +16,7 @@ struct Range : MotionWorld {
     GameObject* shell = nullptr;
     CoRaycastCollider* collider = nullptr;
 
-    Range()
-    {
+    Range() {
         Spec spec;
         spec.shape = box(2.0f, 2.0f);
         spec.gravity = false;
@@ -28,8 +27,7 @@ struct Range : MotionWorld {
         collider = attach<CoRaycastCollider>(shell);
     }
     // A thin wall whose left face is at x, 2 pixels thick.
-    GameObject* wall(float x, unsigned belong = kShip, unsigned with = kBullet | kShip)
-    {
+    GameObject* wall(float x, unsigned belong = kShip, unsigned with = kBullet | kShip) {
         Spec spec;
         spec.position = Vec2(x + 1.0f, 0);
         spec.shape = box(1.0f, 100.0f);
@@ -38,8 +36,7 @@ struct Range : MotionWorld {
         spec.with = with;
         return add(spec);
     }
-    static std::vector<GameObject*> objects(const CoRaycastCollider::HitList& hits)
-    {
+    static std::vector<GameObject*> objects(const CoRaycastCollider::HitList& hits) {
         std::vector<GameObject*> out;
         for (const auto& h : hits) out.push_back(h->m_object.get());
         return out;
@@ -49,16 +46,14 @@ struct Range : MotionWorld {
 using Objects = std::vector<GameObject*>;
 
 // A slab 2 pixels thick whose left face is at x, in its object's local pixels.
-StrongPtr<Shape> slab(float x)
-{
+StrongPtr<Shape> slab(float x) {
     StrongPtr<ShapeConvexPoly> s(new ShapeConvexPoly);
     s->setVertices({{x, -100}, {x + 2, -100}, {x + 2, 100}, {x, 100}});
     s->rebuild();
     return StrongPtr<Shape>(s.get());
 }
 
-TEST(CoRaycastCollider, CatchesAShellThatTunnelsThroughAThinWallBetweenTwoThinks)
-{
+TEST(CoRaycastCollider, CatchesAShellThatTunnelsThroughAThinWallBetweenTwoThinks) {
     Range r;
     GameObject* wall = r.wall(120.0f);
     r.shell->start();
@@ -80,8 +75,7 @@ TEST(CoRaycastCollider, CatchesAShellThatTunnelsThroughAThinWallBetweenTwoThinks
     EXPECT_NEAR(velocityOf(r.shell).x(), 3000.0f, 1e-2f);
 }
 
-TEST(CoRaycastCollider, ListsHitsInOrderAlongTheSegmentEachObjectOnce)
-{
+TEST(CoRaycastCollider, ListsHitsInOrderAlongTheSegmentEachObjectOnce) {
     Range r;
     GameObject* near = r.wall(110.0f);
     GameObject* far = r.wall(140.0f);
@@ -107,8 +101,7 @@ TEST(CoRaycastCollider, ListsHitsInOrderAlongTheSegmentEachObjectOnce)
     EXPECT_TRUE(r.collider->m_hitsAhead.empty());
 }
 
-TEST(CoRaycastCollider, FollowsTheFilterOfItsBodyAndTheGroupExcludeBits)
-{
+TEST(CoRaycastCollider, FollowsTheFilterOfItsBodyAndTheGroupExcludeBits) {
     Range r;
     GameObject* counted = r.wall(120.0f);
     r.wall(122.0f, kGround, kBullet);  // a category the shell does not collide with
@@ -122,8 +115,7 @@ TEST(CoRaycastCollider, FollowsTheFilterOfItsBodyAndTheGroupExcludeBits)
     EXPECT_EQ(Range::objects(r.collider->m_hits), Objects{counted});
 }
 
-TEST(CoRaycastCollider, AShellAtRestCastsNothingAndKeepsLastThinksPrediction)
-{
+TEST(CoRaycastCollider, AShellAtRestCastsNothingAndKeepsLastThinksPrediction) {
     Range r;
     GameObject* wall = r.wall(120.0f);
     r.shell->start();
@@ -137,8 +129,7 @@ TEST(CoRaycastCollider, AShellAtRestCastsNothingAndKeepsLastThinksPrediction)
     EXPECT_EQ(Range::objects(r.collider->m_prevHitsAhead), Objects{wall});
 }
 
-TEST(CoRaycastCollider, ATeleportMakesTheNextSegmentSpanTheJump)
-{
+TEST(CoRaycastCollider, ATeleportMakesTheNextSegmentSpanTheJump) {
     Range r;
     GameObject* wall = r.wall(500.0f);
     r.shell->co<CoBody>()->setLinearVelocity(Vec2(0, 0));
@@ -149,8 +140,7 @@ TEST(CoRaycastCollider, ATeleportMakesTheNextSegmentSpanTheJump)
     EXPECT_EQ(Range::objects(r.collider->m_hits), Objects{wall});
 }
 
-TEST(CoRaycastCollider, WithoutABodyItIsReportedAndIdle)
-{
+TEST(CoRaycastCollider, WithoutABodyItIsReportedAndIdle) {
     Range r;
     MotionWorld::Spec spec;
     spec.body = false;
@@ -166,8 +156,7 @@ TEST(CoRaycastCollider, WithoutABodyItIsReportedAndIdle)
 
 namespace {
 
-TEST(CoRaycastCollider, AnObjectThatHitItselfIsFreedAfterItDies)
-{
+TEST(CoRaycastCollider, AnObjectThatHitItselfIsFreedAfterItDies) {
     WeakPtr<GameObject> gone;
     {
         Range r;

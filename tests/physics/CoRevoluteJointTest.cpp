@@ -17,9 +17,9 @@ struct Hinge {
 };
 
 // A static base at the origin and an arm to its right, hinged between them.
-Hinge hinge(Level& level, const std::function<void(CoRevoluteJoint&)>& setup, const Mat3& at = Mat3::translation(Vec2(20.0f, 0.0f)),
-            const std::function<void(CoBody&)>& armSetup = nullptr)
-{
+Hinge hinge(Level& level, const std::function<void(CoRevoluteJoint&)>& setup,
+            const Mat3& at = Mat3::translation(Vec2(20.0f, 0.0f)),
+            const std::function<void(CoBody&)>& armSetup = nullptr) {
     Hinge h;
     h.base = level.box(Vec2(0.0f, 0.0f), nullptr, 10.0f, 0.0f);
     h.arm = level.box(Vec2(40.0f, 0.0f), armSetup);
@@ -31,14 +31,16 @@ Hinge hinge(Level& level, const std::function<void(CoRevoluteJoint&)>& setup, co
     return h;
 }
 
-TEST(CoRevoluteJoint, AHingeWithLimitsStaysWithinThemUnderLoad)
-{
+TEST(CoRevoluteJoint, AHingeWithLimitsStaysWithinThemUnderLoad) {
     Level level;
-    Hinge h = hinge(level, [](CoRevoluteJoint& j) {
-        j.m_lowerLimit = -0.25f;
-        j.m_upperLimit = 0.25f;
-        j.m_enableLimit = true;
-    }, Mat3::translation(Vec2(20.0f, 0.0f)), [](CoBody& b) { b.m_gravityEffected = true; });
+    Hinge h = hinge(
+        level,
+        [](CoRevoluteJoint& j) {
+            j.m_lowerLimit = -0.25f;
+            j.m_upperLimit = 0.25f;
+            j.m_enableLimit = true;
+        },
+        Mat3::translation(Vec2(20.0f, 0.0f)), [](CoBody& b) { b.m_gravityEffected = true; });
     float highest = -10.0f;
     for (int i = 0; i < 120; ++i) {
         level.frames(1);
@@ -51,8 +53,7 @@ TEST(CoRevoluteJoint, AHingeWithLimitsStaysWithinThemUnderLoad)
     EXPECT_NEAR((placed(h.arm) - Vec2(20.0f, 0.0f)).length(), 20.0f, 0.2f);
 }
 
-TEST(CoRevoluteJoint, TheServoTurnsTheJointToItsTargetAngle)
-{
+TEST(CoRevoluteJoint, TheServoTurnsTheJointToItsTargetAngle) {
     Level level;
     Hinge h = hinge(level, [](CoRevoluteJoint& j) {
         j.setEnableMotor(true);
@@ -67,8 +68,7 @@ TEST(CoRevoluteJoint, TheServoTurnsTheJointToItsTargetAngle)
     EXPECT_NEAR(h.co()->getMotorSpeed(), 0.0f, 0.05f);
 }
 
-TEST(CoRevoluteJoint, TheServoClampsItsSpeedAndTakesTheShortWay)
-{
+TEST(CoRevoluteJoint, TheServoClampsItsSpeedAndTakesTheShortWay) {
     Level level;
     struct Case {
         float target, gain, limit, speed;
@@ -86,15 +86,17 @@ TEST(CoRevoluteJoint, TheServoClampsItsSpeedAndTakesTheShortWay)
     }
 }
 
-TEST(CoRevoluteJoint, AMirroredJointMirrorsLimitsAndMotorSpeed)
-{
+TEST(CoRevoluteJoint, AMirroredJointMirrorsLimitsAndMotorSpeed) {
     Level level;
     Mat3 mirrored = Mat3::multiply(Mat3::translation(Vec2(20.0f, 0.0f)), Mat3::scale(Vec2(-1.0f, 1.0f)));
-    Hinge h = hinge(level, [](CoRevoluteJoint& j) {
-        j.m_lowerLimit = -0.2f;
-        j.m_upperLimit = 0.8f;
-        j.m_enableLimit = true;
-    }, mirrored);
+    Hinge h = hinge(
+        level,
+        [](CoRevoluteJoint& j) {
+            j.m_lowerLimit = -0.2f;
+            j.m_upperLimit = 0.8f;
+            j.m_enableLimit = true;
+        },
+        mirrored);
     b2RevoluteJoint* joint = h.co()->getJoint();
     ASSERT_NE(joint, nullptr);
     EXPECT_FLOAT_EQ(joint->GetLowerLimit(), -0.8f);
@@ -104,14 +106,16 @@ TEST(CoRevoluteJoint, AMirroredJointMirrorsLimitsAndMotorSpeed)
     EXPECT_FLOAT_EQ(h.co()->getMotorSpeed(), -1.0f);
 }
 
-TEST(CoRevoluteJoint, IsRebuiltAtItsAnchorAndAngleAfterAWeldMovesItsBody)
-{
+TEST(CoRevoluteJoint, IsRebuiltAtItsAnchorAndAngleAfterAWeldMovesItsBody) {
     Level level;
-    Hinge h = hinge(level, [](CoRevoluteJoint& j) {
-        j.setEnableMotor(true);
-        j.setMaxMotorTorque(1000.0f);
-        j.setMotorSpeed(1.0f);
-    }, Mat3::translation(Vec2(20.0f, 0.0f)), mergeable);
+    Hinge h = hinge(
+        level,
+        [](CoRevoluteJoint& j) {
+            j.setEnableMotor(true);
+            j.setMaxMotorTorque(1000.0f);
+            j.setMotorSpeed(1.0f);
+        },
+        Mat3::translation(Vec2(20.0f, 0.0f)), mergeable);
     level.frames(30);
     const float angle = h.co()->getJointAngle();
     const Vec2 anchor = toPixels(h.co()->getJoint()->GetAnchorA());
@@ -134,8 +138,7 @@ TEST(CoRevoluteJoint, IsRebuiltAtItsAnchorAndAngleAfterAWeldMovesItsBody)
     EXPECT_NEAR(toPixels(h.co()->getJoint()->GetAnchorA()).y(), anchor.y(), 1e-3f);
 }
 
-TEST(CoRevoluteJoint, DiesWithEitherBodyAndFreesThemWhenKilled)
-{
+TEST(CoRevoluteJoint, DiesWithEitherBodyAndFreesThemWhenKilled) {
     Level level;
     Hinge h = hinge(level, [](CoRevoluteJoint&) {});
     h.arm->kill();

@@ -15,8 +15,7 @@ using namespace motion;
 
 namespace {
 
-StrongPtr<Shape> chain(const VertexList& vertices)
-{
+StrongPtr<Shape> chain(const VertexList& vertices) {
     StrongPtr<ShapePolyLine> s(new ShapePolyLine);
     s->setVertices(vertices);
     s->rebuild();
@@ -25,8 +24,7 @@ StrongPtr<Shape> chain(const VertexList& vertices)
 
 struct FollowWorld : MotionWorld {
     // A path object (no body) with the shape, at the position.
-    GameObject* path(const StrongPtr<Shape>& shape, const Vec2& at = Vec2(0, 0))
-    {
+    GameObject* path(const StrongPtr<Shape>& shape, const Vec2& at = Vec2(0, 0)) {
         Spec spec;
         spec.position = at;
         spec.shape = shape;
@@ -34,8 +32,7 @@ struct FollowWorld : MotionWorld {
         return add(spec);
     }
     // A follower of the path taking that many seconds, with a static body.
-    GameObject* follower(GameObject* pathGo, float travelTime, const Mat3& transform = Mat3::identity())
-    {
+    GameObject* follower(GameObject* pathGo, float travelTime, const Mat3& transform = Mat3::identity()) {
         Spec spec;
         spec.density = 0.0f;
         spec.with = 0;
@@ -50,14 +47,12 @@ struct FollowWorld : MotionWorld {
     static CoSplineFollower* followerOf(GameObject* o) { return o->co<CoSplineFollower>(); }
 };
 
-void expectAt(GameObject* o, float x, float y)
-{
+void expectAt(GameObject* o, float x, float y) {
     EXPECT_NEAR(positionOf(o).x(), x, 1e-3f);
     EXPECT_NEAR(positionOf(o).y(), y, 1e-3f);
 }
 
-TEST(CoSplineFollower, TraversesThePathAtTheGivenSpeedAndStaysAtTheEnd)
-{
+TEST(CoSplineFollower, TraversesThePathAtTheGivenSpeedAndStaysAtTheEnd) {
     FollowWorld w;
     GameObject* path = w.path(chain({{0, 0}, {100, 0}}), Vec2(10, 20));
     GameObject* o = w.follower(path, 2.0f);
@@ -73,20 +68,16 @@ TEST(CoSplineFollower, TraversesThePathAtTheGivenSpeedAndStaysAtTheEnd)
     EXPECT_EQ(FollowWorld::followerOf(o)->getProgress(), 1.0f);
 }
 
-TEST(CoSplineFollower, CoversUnevenSegmentsAtEvenSpeed)
-{
+TEST(CoSplineFollower, CoversUnevenSegmentsAtEvenSpeed) {
     FollowWorld w;
     GameObject* path = w.path(chain({{0, 0}, {10, 0}, {10, 90}}));
     GameObject* o = w.follower(path, 1.0f);
     struct Case {
         float progress, x, y;
     } cases[] = {
-        {0.1f, 10, 0},    // the second vertex
-        {0.05f, 5, 0},
-        {0.55f, 10, 45},
-        {1.0f, 10, 90},
-        {-0.5f, 0, 0},    // clamped
-        {7.0f, 10, 90},   // clamped
+        {0.1f, 10, 0},                                                          // the second vertex
+        {0.05f, 5, 0},         {0.55f, 10, 45}, {1.0f, 10, 90}, {-0.5f, 0, 0},  // clamped
+        {7.0f, 10, 90},                                                         // clamped
         {std::nanf(""), 0, 0},
     };
     for (const Case& c : cases) {
@@ -96,8 +87,7 @@ TEST(CoSplineFollower, CoversUnevenSegmentsAtEvenSpeed)
     }
 }
 
-TEST(CoSplineFollower, ZeroTravelTimeGoesToTheEndAtTheFirstThink)
-{
+TEST(CoSplineFollower, ZeroTravelTimeGoesToTheEndAtTheFirstThink) {
     FollowWorld w;
     GameObject* path = w.path(chain({{0, 0}, {100, 0}}));
     GameObject* o = w.follower(path, 0.0f);
@@ -106,8 +96,7 @@ TEST(CoSplineFollower, ZeroTravelTimeGoesToTheEndAtTheFirstThink)
     expectAt(o, 100, 0);
 }
 
-TEST(CoSplineFollower, ReplacesRotationAndScaleAndFollowsAMovingPath)
-{
+TEST(CoSplineFollower, ReplacesRotationAndScaleAndFollowsAMovingPath) {
     FollowWorld w;
     GameObject* path = w.path(chain({{0, 0}, {100, 0}}));
     GameObject* o = w.follower(path, 1.0f, Mat3::multiply(Mat3::rotation(0.7f), Mat3::scale(Vec2(2, 3))));
@@ -121,8 +110,7 @@ TEST(CoSplineFollower, ReplacesRotationAndScaleAndFollowsAMovingPath)
     EXPECT_EQ(o->co<CoPlacement>()->getTransform().getAngle(), 0.0f);
 }
 
-TEST(CoSplineFollower, ASplineIsFollowedAlongItsControlPointsAsTheyStand)
-{
+TEST(CoSplineFollower, ASplineIsFollowedAlongItsControlPointsAsTheyStand) {
     FollowWorld w;
     StrongPtr<ShapeSpline> spline(new ShapeSpline);
     // In-handle, anchor, out-handle per knot: the chain runs through the handles too.
@@ -134,8 +122,7 @@ TEST(CoSplineFollower, ASplineIsFollowedAlongItsControlPointsAsTheyStand)
     expectAt(o, 30, 40);
 }
 
-TEST(CoSplineFollower, APathOfOneVertexHoldsTheObjectThere)
-{
+TEST(CoSplineFollower, APathOfOneVertexHoldsTheObjectThere) {
     FollowWorld w;
     GameObject* path = w.path(chain({{5, 7}}), Vec2(100, 0));
     GameObject* o = w.follower(path, 1.0f);
@@ -143,8 +130,7 @@ TEST(CoSplineFollower, APathOfOneVertexHoldsTheObjectThere)
     expectAt(o, 105, 7);
 }
 
-TEST(CoSplineFollower, AMalformedPathIsReportedOnceAndTheObjectStays)
-{
+TEST(CoSplineFollower, AMalformedPathIsReportedOnceAndTheObjectStays) {
     StrongPtr<ShapeCircle> circle(new ShapeCircle);
     circle->setRadius(10);
     circle->rebuild();
@@ -179,8 +165,7 @@ TEST(CoSplineFollower, AMalformedPathIsReportedOnceAndTheObjectStays)
     }
 }
 
-TEST(CoSplineFollower, FromATemplateThePathIsAnObjectPath)
-{
+TEST(CoSplineFollower, FromATemplateThePathIsAnObjectPath) {
     fs::resetForTests();
     fs::mount("/objects", new fs::MountImplFopen(TARNWING_TEST_DATA "/motion"));
     StrongPtr<TemplDir> dir(new TemplDir);
@@ -209,8 +194,7 @@ TEST(CoSplineFollower, FromATemplateThePathIsAnObjectPath)
 
 namespace {
 
-TEST(CoSplineFollower, AChildFollowingItsParentsPathIsFreedWithIt)
-{
+TEST(CoSplineFollower, AChildFollowingItsParentsPathIsFreedWithIt) {
     WeakPtr<GameObject> gone;
     {
         FollowWorld w;

@@ -12,8 +12,7 @@ using namespace jointtest;
 
 namespace {
 
-GameObject* spring(Level& level, GameObject* a, GameObject* b, const std::function<void(CoSpring&)>& setup)
-{
+GameObject* spring(Level& level, GameObject* a, GameObject* b, const std::function<void(CoSpring&)>& setup) {
     return level.joint<CoSpring>(Mat3::identity(), [&](CoSpring& s) {
         s.setBody0(a);
         s.setBody1(b);
@@ -21,8 +20,7 @@ GameObject* spring(Level& level, GameObject* a, GameObject* b, const std::functi
     });
 }
 
-TEST(CoSpring, OscillatesWithThePeriodOfItsStiffnessAndMass)
-{
+TEST(CoSpring, OscillatesWithThePeriodOfItsStiffnessAndMass) {
     Level level;
     GameObject* anchor = level.box(Vec2(0.0f, 0.0f), nullptr, 10.0f, 0.0f);
     GameObject* weight = level.box(Vec2(40.0f, 0.0f));
@@ -49,8 +47,7 @@ TEST(CoSpring, OscillatesWithThePeriodOfItsStiffnessAndMass)
     EXPECT_NEAR(placed(weight).y(), 0.0f, 1e-3f);
 }
 
-TEST(CoSpring, ActsOnlyOnTheSidesItResists)
-{
+TEST(CoSpring, ActsOnlyOnTheSidesItResists) {
     struct Case {
         bool stretch, compress;
         float target, distance, force;  // force on body0 along +x, Box2D units
@@ -79,8 +76,7 @@ TEST(CoSpring, ActsOnlyOnTheSidesItResists)
     }
 }
 
-TEST(CoSpring, OnOneAxisCountsOnlyThatAxis)
-{
+TEST(CoSpring, OnOneAxisCountsOnlyThatAxis) {
     Level level;
     level.world().setGravity(Vec2(0.0f, 0.0f));
     GameObject* a = level.box(Vec2(0.0f, 0.0f));
@@ -95,8 +91,7 @@ TEST(CoSpring, OnOneAxisCountsOnlyThatAxis)
     EXPECT_NEAR(b2BodyOf(a)->GetLinearVelocity().y, 0.0f, 1e-6f);
 }
 
-TEST(CoSpring, WithoutBody0OrAfterAnEndDiesItNeverActs)
-{
+TEST(CoSpring, WithoutBody0OrAfterAnEndDiesItNeverActs) {
     Level level;
     level.world().setGravity(Vec2(0.0f, 0.0f));
     GameObject* a = level.box(Vec2(0.0f, 0.0f));
@@ -111,8 +106,7 @@ TEST(CoSpring, WithoutBody0OrAfterAnEndDiesItNeverActs)
     EXPECT_EQ(b2BodyOf(b)->GetLinearVelocity().x, 0.0f);
 }
 
-TEST(CoRevoluteSpring, HoldsTheStartAngleAndWrapsTheError)
-{
+TEST(CoRevoluteSpring, HoldsTheStartAngleAndWrapsTheError) {
     Level level;
     level.world().setGravity(Vec2(0.0f, 0.0f));
     GameObject* a = level.box(Vec2(0.0f, 0.0f));

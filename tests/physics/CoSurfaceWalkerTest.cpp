@@ -13,8 +13,7 @@ namespace {
 
 struct WalkWorld : MotionWorld {
     // A walker box of 20 by 20 pixels whose bottom is at y = bottom.
-    GameObject* walker(float x, float bottom, float targetWalkVel, float density = 1.0f)
-    {
+    GameObject* walker(float x, float bottom, float targetWalkVel, float density = 1.0f) {
         Spec spec;
         spec.position = Vec2(x, bottom - 10.0f);
         spec.density = density;
@@ -31,8 +30,7 @@ struct WalkWorld : MotionWorld {
 // made first).
 class WalkOnGround : public ::testing::TestWithParam<bool> {};
 
-TEST_P(WalkOnGround, SettlesAtTheTargetSpeedRelativeToTheGround)
-{
+TEST_P(WalkOnGround, SettlesAtTheTargetSpeedRelativeToTheGround) {
     const bool floorFirst = GetParam();
     WalkWorld w;
     if (floorFirst) w.addFloor(100.0f);
@@ -53,8 +51,7 @@ TEST_P(WalkOnGround, SettlesAtTheTargetSpeedRelativeToTheGround)
 
 INSTANTIATE_TEST_SUITE_P(CoSurfaceWalker, WalkOnGround, ::testing::Bool());
 
-TEST(CoSurfaceWalker, TargetZeroBrakesToAStopWithTheGroundFriction)
-{
+TEST(CoSurfaceWalker, TargetZeroBrakesToAStopWithTheGroundFriction) {
     WalkWorld w;
     w.addFloor(100.0f);
     GameObject* o = w.walker(0, 100.0f, 0.0f);
@@ -68,8 +65,7 @@ TEST(CoSurfaceWalker, TargetZeroBrakesToAStopWithTheGroundFriction)
     EXPECT_NEAR(velocityOf(o).x(), 0.0f, 0.5f);
 }
 
-TEST(CoSurfaceWalker, WalkingPushesADynamicGroundBack)
-{
+TEST(CoSurfaceWalker, WalkingPushesADynamicGroundBack) {
     WalkWorld w;
     w.world()->SetGravity(b2Vec2(0, 0));
     MotionWorld::Spec raft;
@@ -86,8 +82,7 @@ TEST(CoSurfaceWalker, WalkingPushesADynamicGroundBack)
     EXPECT_LT(velocityOf(ground).x(), 0.0f);
 }
 
-TEST(CoSurfaceWalker, InTheAirItSteersByAirAccelPerStep)
-{
+TEST(CoSurfaceWalker, InTheAirItSteersByAirAccelPerStep) {
     WalkWorld w;
     GameObject* o = w.walker(0, 0, 500.0f);
     w.frames(3);
@@ -97,8 +92,7 @@ TEST(CoSurfaceWalker, InTheAirItSteersByAirAccelPerStep)
     EXPECT_NEAR(velocityOf(o).x(), 500.0f, 1e-2f);
 }
 
-TEST(CoSurfaceWalker, AStaticBodyIsNeverSteeredAKinematicOneIs)
-{
+TEST(CoSurfaceWalker, AStaticBodyIsNeverSteeredAKinematicOneIs) {
     WalkWorld w;
     GameObject* still = w.walker(0, 0, 500.0f, 0.0f);
     w.frames(3);
@@ -115,8 +109,7 @@ TEST(CoSurfaceWalker, AStaticBodyIsNeverSteeredAKinematicOneIs)
     EXPECT_NEAR(velocityOf(moved).x(), 300.0f, 1e-2f);
 }
 
-TEST(CoSurfaceWalker, SlidesDownAWallItWalksInto)
-{
+TEST(CoSurfaceWalker, SlidesDownAWallItWalksInto) {
     WalkWorld w;
     MotionWorld::Spec wall;
     wall.position = Vec2(50, 0);
@@ -133,8 +126,7 @@ TEST(CoSurfaceWalker, SlidesDownAWallItWalksInto)
     EXPECT_FALSE(WalkWorld::walkerOf(o)->m_onGround);
 }
 
-TEST(CoSurfaceWalker, DisabledItLeavesItsContactsAndOnGroundAlone)
-{
+TEST(CoSurfaceWalker, DisabledItLeavesItsContactsAndOnGroundAlone) {
     WalkWorld w;
     w.addFloor(100.0f);
     GameObject* o = w.walker(0, 100.0f, 100.0f);
@@ -148,8 +140,7 @@ TEST(CoSurfaceWalker, DisabledItLeavesItsContactsAndOnGroundAlone)
     EXPECT_EQ(contact->GetTangentSpeed(), 0.0f);
 }
 
-TEST(CoSurfaceWalker, JumpRisesToAboutTheHeight)
-{
+TEST(CoSurfaceWalker, JumpRisesToAboutTheHeight) {
     WalkWorld w;
     w.addFloor(100.0f);
     GameObject* o = w.walker(0, 100.0f, 0.0f);
@@ -169,11 +160,11 @@ TEST(CoSurfaceWalker, JumpRisesToAboutTheHeight)
     EXPECT_EQ(velocityOf(o).y(), 0.0f);
 }
 
-TEST(CoSurfaceWalker, ReadsItsPropertiesAndRefusesNegativeBounds)
-{
+TEST(CoSurfaceWalker, ReadsItsPropertiesAndRefusesNegativeBounds) {
     TiXmlDocument doc;
-    doc.Parse("<surfaceWalker><targetWalkVel>-80</targetWalkVel><enabled>false</enabled>"
-              "<airAccel>-5</airAccel><groundFriction>-1</groundFriction></surfaceWalker>");
+    doc.Parse(
+        "<surfaceWalker><targetWalkVel>-80</targetWalkVel><enabled>false</enabled>"
+        "<airAccel>-5</airAccel><groundFriction>-1</groundFriction></surfaceWalker>");
     ErrorCapture errors;
     StrongPtr<Component> made = CoTemplCoSurfaceWalker(doc.RootElement()).instantiate(nullptr);
     auto* walker = static_cast<CoSurfaceWalker*>(made.get());

@@ -1,9 +1,9 @@
 #include "physics/CoTurnToVelocity.h"
 
 #include "object/ErrorCapture.h"
-#include "weapons/CoTargetChaser.h"
 #include "physics/MotionWorld.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoTargetChaser.h"
 
 #include <cmath>
 
@@ -13,8 +13,7 @@ namespace {
 
 const float kPi = 3.14159265f;
 
-GameObject* turner(MotionWorld& w, MotionWorld::Spec spec, const Mat3& transform = Mat3::identity())
-{
+GameObject* turner(MotionWorld& w, MotionWorld::Spec spec, const Mat3& transform = Mat3::identity()) {
     spec.with = 0;
     GameObject* o = w.make(spec);
     o->co<CoPlacement>()->setTransform(Mat3::multiply(Mat3::translation(spec.position), transform));
@@ -25,17 +24,13 @@ GameObject* turner(MotionWorld& w, MotionWorld::Spec spec, const Mat3& transform
 
 Mat3 transformOf(GameObject* o) { return o->co<CoPlacement>()->getTransform(); }
 
-TEST(CoTurnToVelocity, FacesTheDirectionOfMotion)
-{
+TEST(CoTurnToVelocity, FacesTheDirectionOfMotion) {
     struct Case {
         Vec2 velocity;
         float angle;
     } cases[] = {
-        {Vec2(100, 0), 0.0f},
-        {Vec2(0, 100), kPi / 2},  // down the screen
-        {Vec2(-100, 0), kPi},
-        {Vec2(0, -100), -kPi / 2},
-        {Vec2(0, 0), 0.0f},       // at rest: atan2 of +0, +0
+        {Vec2(100, 0), 0.0f}, {Vec2(0, 100), kPi / 2},                        // down the screen
+        {Vec2(-100, 0), kPi}, {Vec2(0, -100), -kPi / 2}, {Vec2(0, 0), 0.0f},  // at rest: atan2 of +0, +0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.velocity.x() << ", " << c.velocity.y());
@@ -51,8 +46,7 @@ TEST(CoTurnToVelocity, FacesTheDirectionOfMotion)
     }
 }
 
-TEST(CoTurnToVelocity, FollowsAThrownBodyAlongItsArc)
-{
+TEST(CoTurnToVelocity, FollowsAThrownBodyAlongItsArc) {
     MotionWorld w;
     MotionWorld::Spec spec;
     spec.velocity = Vec2(200, -200);
@@ -66,8 +60,7 @@ TEST(CoTurnToVelocity, FollowsAThrownBodyAlongItsArc)
     EXPECT_GT(transformOf(o).getAngle(), 0.5f);  // falling by now
 }
 
-TEST(CoTurnToVelocity, KeepsMirroringAndPositionAndDropsScale)
-{
+TEST(CoTurnToVelocity, KeepsMirroringAndPositionAndDropsScale) {
     MotionWorld w;
     w.world()->SetGravity(b2Vec2(0, 0));
     Mat3 mirroredScaled = Mat3::scale(Vec2(-2, 3));
@@ -84,8 +77,7 @@ TEST(CoTurnToVelocity, KeepsMirroringAndPositionAndDropsScale)
     EXPECT_NEAR(std::fabs(t.det2()), 1.0f, 1e-5f);
 }
 
-TEST(CoTurnToVelocity, SeesTheVelocityTheChaserSetInTheSameThink)
-{
+TEST(CoTurnToVelocity, SeesTheVelocityTheChaserSetInTheSameThink) {
     MotionWorld w;
     w.world()->SetGravity(b2Vec2(0, 0));
     MotionWorld::Spec shipSpec;
@@ -109,8 +101,7 @@ TEST(CoTurnToVelocity, SeesTheVelocityTheChaserSetInTheSameThink)
     EXPECT_NEAR(transformOf(o).getAngle(), std::atan2(v.y(), v.x()), 1e-5f);
 }
 
-TEST(CoTurnToVelocity, WithoutABodyItIsReportedAndIdle)
-{
+TEST(CoTurnToVelocity, WithoutABodyItIsReportedAndIdle) {
     MotionWorld w;
     MotionWorld::Spec spec;
     spec.body = false;

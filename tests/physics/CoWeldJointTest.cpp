@@ -12,8 +12,7 @@ using namespace jointtest;
 
 namespace {
 
-GameObject* weld(Level& level, GameObject* a, GameObject* b)
-{
+GameObject* weld(Level& level, GameObject* a, GameObject* b) {
     Vec2 between = (placed(a) + placed(b)) * 0.5f;
     return level.joint<CoWeldJoint>(Mat3::translation(between), [&](CoWeldJoint& w) {
         w.setBody0(a);
@@ -26,23 +25,20 @@ struct Chain {
     std::vector<GameObject*> boxes;
     std::vector<GameObject*> welds;
 
-    Chain(Level& level, int n, const std::function<void(CoBody&)>& setup = mergeable)
-    {
+    Chain(Level& level, int n, const std::function<void(CoBody&)>& setup = mergeable) {
         for (int i = 0; i < n; ++i) boxes.push_back(level.box(Vec2(20.0f * float(i), 0.0f), setup));
         for (int i = 0; i + 1 < n; ++i) welds.push_back(weld(level, boxes[size_t(i)], boxes[size_t(i) + 1]));
     }
 };
 
-std::vector<CoBody*> membersOf(b2Body* body)
-{
+std::vector<CoBody*> membersOf(b2Body* body) {
     std::vector<CoBody*> out;
     for (BodyMembership& m : BodyMembers::of(body)->list()) out.push_back(m.m_self);
     return out;
 }
 
 // Sum of m v over the distinct Box2D bodies of the objects (metres, kilograms).
-b2Vec2 momentum(const std::vector<GameObject*>& objects)
-{
+b2Vec2 momentum(const std::vector<GameObject*>& objects) {
     std::set<b2Body*> bodies;
     for (GameObject* o : objects) bodies.insert(b2BodyOf(o));
     b2Vec2 p(0.0f, 0.0f);
@@ -50,8 +46,7 @@ b2Vec2 momentum(const std::vector<GameObject*>& objects)
     return p;
 }
 
-TEST(CoWeldJoint, AChainOfFiveWeldedBoxesIsOneBodyWithTheirMass)
-{
+TEST(CoWeldJoint, AChainOfFiveWeldedBoxesIsOneBodyWithTheirMass) {
     Level level;
     Chain chain(level, 5);
     const float one = b2BodyOf(chain.boxes[0])->GetMass();
@@ -70,8 +65,7 @@ TEST(CoWeldJoint, AChainOfFiveWeldedBoxesIsOneBodyWithTheirMass)
     }
 }
 
-TEST(CoWeldJoint, KillingTheMiddleWeldSplitsTheChainAndKeepsItsMomentum)
-{
+TEST(CoWeldJoint, KillingTheMiddleWeldSplitsTheChainAndKeepsItsMomentum) {
     Level level;
     // A body split off starts with gravity on, whatever its pieces say: no gravity here.
     level.world().setGravity(Vec2(0.0f, 0.0f));
@@ -102,8 +96,7 @@ TEST(CoWeldJoint, KillingTheMiddleWeldSplitsTheChainAndKeepsItsMomentum)
     EXPECT_NEAR(right->GetAngularVelocity(), 0.7f, 1e-4f);
 }
 
-TEST(CoWeldJoint, MergesIntoBody1sBodyAndSplitsAlongTheRemainingWelds)
-{
+TEST(CoWeldJoint, MergesIntoBody1sBodyAndSplitsAlongTheRemainingWelds) {
     Level level;
     GameObject* a = level.box(Vec2(0.0f, 0.0f), mergeable);
     GameObject* b = level.box(Vec2(20.0f, 0.0f), mergeable);
@@ -132,8 +125,7 @@ TEST(CoWeldJoint, MergesIntoBody1sBodyAndSplitsAlongTheRemainingWelds)
     EXPECT_NEAR(placed(a).x(), placed(b).x() - 20.0f, 1.0f);
 }
 
-TEST(CoWeldJoint, WeldingPiecesThatAlreadyShareABodyMovesNothing)
-{
+TEST(CoWeldJoint, WeldingPiecesThatAlreadyShareABodyMovesNothing) {
     Level level;
     Chain chain(level, 3);
     b2Body* shared = b2BodyOf(chain.boxes[2]);
@@ -149,8 +141,7 @@ TEST(CoWeldJoint, WeldingPiecesThatAlreadyShareABodyMovesNothing)
     EXPECT_NE(b2BodyOf(chain.boxes[0]), shared);
 }
 
-TEST(CoWeldJoint, PiecesThatMayNotMergeAreHeldByAWeldJoint)
-{
+TEST(CoWeldJoint, PiecesThatMayNotMergeAreHeldByAWeldJoint) {
     Level level;
     GameObject* a = level.box(Vec2(0.0f, 0.0f), mergeable);
     GameObject* b = level.box(Vec2(20.0f, 0.0f));
@@ -174,8 +165,7 @@ TEST(CoWeldJoint, PiecesThatMayNotMergeAreHeldByAWeldJoint)
     level.frames(1);
 }
 
-TEST(CoWeldJoint, AJointedWeldFollowsItsPieceOntoAMergedBody)
-{
+TEST(CoWeldJoint, AJointedWeldFollowsItsPieceOntoAMergedBody) {
     Level level;
     GameObject* a = level.box(Vec2(0.0f, 0.0f), mergeable);
     GameObject* b = level.box(Vec2(20.0f, 0.0f), mergeable);
@@ -190,8 +180,7 @@ TEST(CoWeldJoint, AJointedWeldFollowsItsPieceOntoAMergedBody)
     EXPECT_NEAR(toPixels(joint->getJoint()->GetAnchorA()).x(), 30.0f, 1e-3f);
 }
 
-TEST(CoWeldJoint, KillingAMergedPieceDropsItsFixturesButKeepsTheGroupUntilItsWeldsGo)
-{
+TEST(CoWeldJoint, KillingAMergedPieceDropsItsFixturesButKeepsTheGroupUntilItsWeldsGo) {
     Level level;
     Chain chain(level, 3);
     level.frames(1);
@@ -207,8 +196,7 @@ TEST(CoWeldJoint, KillingAMergedPieceDropsItsFixturesButKeepsTheGroupUntilItsWel
     EXPECT_NE(b2BodyOf(chain.boxes[0]), b2BodyOf(chain.boxes[2]));
 }
 
-TEST(CoWeldJoint, BadEndsAreReportedAndMakeNoWeld)
-{
+TEST(CoWeldJoint, BadEndsAreReportedAndMakeNoWeld) {
     Level level;
     GameObject* a = level.box(Vec2(0.0f, 0.0f), mergeable);
     GameObject* dead = level.box(Vec2(20.0f, 0.0f), mergeable);

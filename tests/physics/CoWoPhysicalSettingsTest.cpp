@@ -20,8 +20,7 @@ struct Level {
     Level() { dir->m_env = env.get(); }
 
     // An object carrying the settings read from `xml`, started.
-    StrongPtr<GameObject> startSettings(const std::string& xml, bool inEnvironment = true)
-    {
+    StrongPtr<GameObject> startSettings(const std::string& xml, bool inEnvironment = true) {
         TiXmlDocument doc;
         doc.Parse(xml.c_str());
         CoTemplCoWoPhysicalSettings templ(doc.RootElement());
@@ -35,8 +34,7 @@ struct Level {
     b2World& engine() { return *WoPhysical::of(*env)->getWorld(); }
 };
 
-TEST(CoWoPhysicalSettings, StartWritesGravityAndMasksIntoTheWorld)
-{
+TEST(CoWoPhysicalSettings, StartWritesGravityAndMasksIntoTheWorld) {
     Level level;
     StrongPtr<GameObject> o = level.startSettings(
         "<woPhysicalSettings><gravity>0, 300</gravity>"
@@ -49,7 +47,8 @@ TEST(CoWoPhysicalSettings, StartWritesGravityAndMasksIntoTheWorld)
     Vec2 g = WoPhysical::of(*level.env)->getGravity();
     EXPECT_NEAR(g.x(), 0.0f, 1e-4f);
     EXPECT_NEAR(g.y(), 300.0f, 1e-3f);
-    EXPECT_EQ(level.engine().GetPhysicalBits(), CollisionBits::bitOf("shipPhysical") | CollisionBits::bitOf("groundPhysical"));
+    EXPECT_EQ(level.engine().GetPhysicalBits(),
+              CollisionBits::bitOf("shipPhysical") | CollisionBits::bitOf("groundPhysical"));
     EXPECT_EQ(level.engine().GetFilterGroupExcludeBits(), CollisionBits::bitOf("shipPhysical"));
     EXPECT_EQ(level.engine().GetFilterGroupExcludeBits2(), CollisionBits::bitOf("crewLogical"));
     EXPECT_EQ(level.engine().GetFilterGroupIncludeBits(), CollisionBits::bitOf("bulletPhysical"));
@@ -59,16 +58,14 @@ TEST(CoWoPhysicalSettings, StartWritesGravityAndMasksIntoTheWorld)
     EXPECT_NE(level.engine().GetPhysicalBits(), 0u);
 }
 
-TEST(CoWoPhysicalSettings, UnsetGravityKeepsTheWorldsOwn)
-{
+TEST(CoWoPhysicalSettings, UnsetGravityKeepsTheWorldsOwn) {
     Level level;
     level.startSettings("<woPhysicalSettings><physicalBits><entry>*</entry></physicalBits></woPhysicalSettings>");
     EXPECT_NEAR(WoPhysical::of(*level.env)->getGravity().y(), 200.0f, 1e-3f);
     EXPECT_EQ(level.engine().GetPhysicalBits(), 0xFFFFFFFFu);
 }
 
-TEST(CoWoPhysicalSettings, NotANumberGravityNeverReachesTheWorld)
-{
+TEST(CoWoPhysicalSettings, NotANumberGravityNeverReachesTheWorld) {
     Level level;
     ErrorCapture errors;
     level.startSettings("<woPhysicalSettings><gravity>nan, 5</gravity></woPhysicalSettings>");
@@ -83,8 +80,7 @@ TEST(CoWoPhysicalSettings, NotANumberGravityNeverReachesTheWorld)
     EXPECT_FALSE(settings.m_gravitySet);
 }
 
-TEST(CoWoPhysicalSettings, OutsideAnEnvironmentIsReported)
-{
+TEST(CoWoPhysicalSettings, OutsideAnEnvironmentIsReported) {
     Level level;
     ErrorCapture errors;
     level.startSettings("<woPhysicalSettings><gravity>0, 1</gravity></woPhysicalSettings>", false);

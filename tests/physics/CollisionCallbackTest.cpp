@@ -21,8 +21,7 @@ struct Scene {
 
     Scene() { world.setGravity(Vec2(0.0f, 0.0f)); }
 
-    b2Body* addBody(GameObject* object, Vec2 pixels, uint32_t category = 1)
-    {
+    b2Body* addBody(GameObject* object, Vec2 pixels, uint32_t category = 1) {
         b2BodyDef bd;
         bd.type = b2_dynamicBody;
         bd.position = toMetres(pixels);
@@ -32,8 +31,7 @@ struct Scene {
     }
 
     // A 20-pixel box at `offset` from the body's origin, owned by `object`.
-    void addFixture(b2Body* body, GameObject* object, Vec2 offset, uint32_t category = 1)
-    {
+    void addFixture(b2Body* body, GameObject* object, Vec2 offset, uint32_t category = 1) {
         b2PolygonShape box;
         box.SetAsBox(10.0f * kMetresPerPixel, 10.0f * kMetresPerPixel, toMetres(offset), 0.0f);
         b2FixtureDef fd;
@@ -47,8 +45,7 @@ struct Scene {
 
     // A callback that logs "begin:<name>" and "end:<name>" with the other object's name.
     StrongPtr<CollisionCallback> subscribe(CollisionCallbackList& list, GameObject* keepAlive,
-                                           const std::string& tag = "", uint32_t own = kAll, uint32_t other = kAll)
-    {
+                                           const std::string& tag = "", uint32_t own = kAll, uint32_t other = kAll) {
         return StrongPtr<CollisionCallback>(new CollisionCallback(
             list, own, other, StrongPtr<GameObject>(keepAlive),
             [this, tag](GameObject* o, const CollisionContact* c) {
@@ -62,8 +59,7 @@ struct Scene {
     }
 
     // One frame: step, then the body's update.
-    std::vector<std::string> frame(CollisionCallbackList& list, b2Body* body, GameObject* self)
-    {
+    std::vector<std::string> frame(CollisionCallbackList& list, b2Body* body, GameObject* self) {
         log.clear();
         world.step(1.0f / 60.0f);
         list.scan(body, self);
@@ -73,8 +69,7 @@ struct Scene {
 
     std::map<GameObject*, std::string> names;
     std::string name(GameObject* o) { return names.count(o) ? names[o] : "?"; }
-    StrongPtr<GameObject> object(const std::string& n)
-    {
+    StrongPtr<GameObject> object(const std::string& n) {
         StrongPtr<GameObject> o(new GameObject);
         names[o.get()] = n;
         return o;
@@ -83,8 +78,7 @@ struct Scene {
 
 typedef std::vector<std::string> Log;
 
-TEST(CollisionCallback, RestingContactBeginsOnceAndSurvivesFlicker)
-{
+TEST(CollisionCallback, RestingContactBeginsOnceAndSurvivesFlicker) {
     Scene s;
     StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
     b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
@@ -100,8 +94,7 @@ TEST(CollisionCallback, RestingContactBeginsOnceAndSurvivesFlicker)
     }
 }
 
-TEST(CollisionCallback, OneScanTouchEndsTwoUpdatesLater)
-{
+TEST(CollisionCallback, OneScanTouchEndsTwoUpdatesLater) {
     Scene s;
     StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
     b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
@@ -116,8 +109,7 @@ TEST(CollisionCallback, OneScanTouchEndsTwoUpdatesLater)
     EXPECT_EQ(s.frame(list, mine, self.get()), Log{});
 }
 
-TEST(CollisionCallback, TwoFixturesOfOneObjectAreOneTouch)
-{
+TEST(CollisionCallback, TwoFixturesOfOneObjectAreOneTouch) {
     Scene s;
     StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
     b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
@@ -140,30 +132,26 @@ struct BitsCase {
 
 class CollisionCallbackBits : public ::testing::TestWithParam<BitsCase> {};
 
-TEST_P(CollisionCallbackBits, OwnAndOtherCategoriesMustBothMatch)
-{
+TEST_P(CollisionCallbackBits, OwnAndOtherCategoriesMustBothMatch) {
     const BitsCase& tc = GetParam();
     Scene s;
     StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
-    b2Body* mine = s.addBody(self.get(), Vec2(0, 0), 2);   // own category bit 1
-    s.addBody(rock.get(), Vec2(15, 0), 4);                 // other category bit 2
+    b2Body* mine = s.addBody(self.get(), Vec2(0, 0), 2);  // own category bit 1
+    s.addBody(rock.get(), Vec2(15, 0), 4);                // other category bit 2
     CollisionCallbackList list;
     s.subscribe(list, self.get(), "", tc.own, tc.other);
 
     EXPECT_EQ(s.frame(list, mine, self.get()), tc.fires ? Log{"begin:rock"} : Log{});
 }
 
-INSTANTIATE_TEST_SUITE_P(CollisionCallback, CollisionCallbackBits, ::testing::Values(
-    BitsCase{"AnyCategory", kAll, kAll, true},
-    BitsCase{"Matching", 2, 4, true},
-    BitsCase{"OwnZero", 0, kAll, false},
-    BitsCase{"OtherZero", kAll, 0, false},
-    BitsCase{"OwnMismatch", 4, 4, false},
-    BitsCase{"OtherMismatch", 2, 2, false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(CollisionCallback, CollisionCallbackBits,
+                         ::testing::Values(BitsCase{"AnyCategory", kAll, kAll, true}, BitsCase{"Matching", 2, 4, true},
+                                           BitsCase{"OwnZero", 0, kAll, false}, BitsCase{"OtherZero", kAll, 0, false},
+                                           BitsCase{"OwnMismatch", 4, 4, false},
+                                           BitsCase{"OtherMismatch", 2, 2, false}),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(CollisionCallback, SwitchingOffForgetsWithoutEndAndOnBeginsAgain)
-{
+TEST(CollisionCallback, SwitchingOffForgetsWithoutEndAndOnBeginsAgain) {
     Scene s;
     StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
     b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
@@ -178,8 +166,7 @@ TEST(CollisionCallback, SwitchingOffForgetsWithoutEndAndOnBeginsAgain)
     EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
 }
 
-TEST(CollisionCallback, DeadKeepAliveStopsEventsAndLeavesTheList)
-{
+TEST(CollisionCallback, DeadKeepAliveStopsEventsAndLeavesTheList) {
     Scene s;
     StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock"), watcher = s.object("watcher");
     b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
@@ -200,8 +187,7 @@ TEST(CollisionCallback, DeadKeepAliveStopsEventsAndLeavesTheList)
     EXPECT_EQ(list.callbacks().size(), 1u);
 }
 
-TEST(CollisionCallback, FixturesOfOtherObjectsOnTheSameBodyAreSkipped)
-{
+TEST(CollisionCallback, FixturesOfOtherObjectsOnTheSameBodyAreSkipped) {
     Scene s;
     StrongPtr<GameObject> self = s.object("self"), welded = s.object("welded"), rock = s.object("rock");
     b2Body* shared = s.addBody(self.get(), Vec2(0, 0));
@@ -213,8 +199,7 @@ TEST(CollisionCallback, FixturesOfOtherObjectsOnTheSameBodyAreSkipped)
     EXPECT_EQ(s.frame(list, shared, self.get()), Log{});
 }
 
-TEST(CollisionCallback, BeginContactIsACopyThatOutlivesTheEngineContact)
-{
+TEST(CollisionCallback, BeginContactIsACopyThatOutlivesTheEngineContact) {
     Scene s;
     s.world.getWorld()->SetPhysicalBits(1);  // solid, so the contact has points
     StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
@@ -223,9 +208,8 @@ TEST(CollisionCallback, BeginContactIsACopyThatOutlivesTheEngineContact)
     CollisionCallbackList list;
     // The first handler destroys the other body, and with it the engine's
     // contact, before the second handler reads what it was given.
-    new CollisionCallback(list, kAll, kAll, self, [&](GameObject*, const CollisionContact*) {
-        s.world.getWorld()->DestroyBody(other);
-    });
+    new CollisionCallback(list, kAll, kAll, self,
+                          [&](GameObject*, const CollisionContact*) { s.world.getWorld()->DestroyBody(other); });
     CollisionContact seen;
     new CollisionCallback(list, kAll, kAll, self, [&](GameObject*, const CollisionContact* c) { seen = *c; });
 

@@ -29,16 +29,16 @@ struct EngineWorld {
     b2World world{b2Vec2(0.0f, 10.0f)};
     std::function<void()> hook;
 
-    EngineWorld()
-    {
-        world.SetStepHook([](void* user) {
-            auto* self = static_cast<EngineWorld*>(user);
-            if (self->hook) self->hook();
-        }, this);
+    EngineWorld() {
+        world.SetStepHook(
+            [](void* user) {
+                auto* self = static_cast<EngineWorld*>(user);
+                if (self->hook) self->hook();
+            },
+            this);
     }
 
-    b2Body* addBox(const BoxSpec& spec)
-    {
+    b2Body* addBox(const BoxSpec& spec) {
         b2BodyDef bd;
         bd.type = spec.type;
         bd.position = spec.pos;
@@ -58,8 +58,7 @@ struct EngineWorld {
         return body;
     }
 
-    b2Body* addFloor(float friction = 0.5f, uint32 mask = 1)
-    {
+    b2Body* addFloor(float friction = 0.5f, uint32 mask = 1) {
         BoxSpec floor;
         floor.mask = mask;
         floor.type = b2_staticBody;
@@ -69,13 +68,11 @@ struct EngineWorld {
         return addBox(floor);
     }
 
-    void steps(int n, float dt = kDt)
-    {
+    void steps(int n, float dt = kDt) {
         for (int i = 0; i < n; ++i) world.Step(dt, 8, 3);
     }
 
-    b2Contact* contactBetween(b2Body* a, b2Body* b)
-    {
+    b2Contact* contactBetween(b2Body* a, b2Body* b) {
         for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
             b2Body* ca = c->GetFixtureA()->GetBody();
             b2Body* cb = c->GetFixtureB()->GetBody();
@@ -91,8 +88,7 @@ struct BeginCounter : b2ContactListener {
     void BeginContact(b2Contact*) override { ++begins; }
 };
 
-TEST(EngineChanges, ContinuousCollisionIsOffAndMasksStartEmpty)
-{
+TEST(EngineChanges, ContinuousCollisionIsOffAndMasksStartEmpty) {
     b2World world(b2Vec2(0.0f, 10.0f));
     EXPECT_FALSE(world.GetContinuousPhysics());
     EXPECT_EQ(world.GetPhysicalBits(), 0u);
@@ -105,8 +101,7 @@ TEST(EngineChanges, ContinuousCollisionIsOffAndMasksStartEmpty)
     EXPECT_EQ(filter.groupIndex2, 0);
 }
 
-TEST(EngineChanges, BodyWithoutGravityKeepsItsVelocityWhileOthersFall)
-{
+TEST(EngineChanges, BodyWithoutGravityKeepsItsVelocityWhileOthersFall) {
     EngineWorld w;
     BoxSpec left, right;
     left.pos = b2Vec2(-5.0f, -20.0f);
@@ -136,8 +131,7 @@ struct SolidCase {
 
 class SolidContacts : public ::testing::TestWithParam<SolidCase> {};
 
-TEST_P(SolidContacts, PhysicalBitsDecideWhetherBodiesPushApart)
-{
+TEST_P(SolidContacts, PhysicalBitsDecideWhetherBodiesPushApart) {
     const SolidCase& tc = GetParam();
     EngineWorld w;
     BeginCounter begins;
@@ -164,19 +158,19 @@ TEST_P(SolidContacts, PhysicalBitsDecideWhetherBodiesPushApart)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EngineChanges, SolidContacts, ::testing::Values(
-    SolidCase{"NoMasksSet", 0, 1, 1, 1, false, false},
-    SolidCase{"PhysicalCategory", 1, 1, 1, 1, false, true},
-    SolidCase{"OtherPhysicalCategory", 2, 1, 1, 1, false, false},
-    SolidCase{"SensorFlagIgnoredWhenSolid", 1, 1, 1, 1, true, true},
-    // The floor meets the box through bit 1 only, the box meets the floor through
-    // bit 0: a contact exists, but only one side is physical.
-    SolidCase{"OneSidedPhysical", 1, 3, 2, 1, false, false},
-    SolidCase{"WideMaskStillNeedsPhysicalBit", 4, 1, 1, 0xFFFFFFFFu, false, false}),
+INSTANTIATE_TEST_SUITE_P(
+    EngineChanges, SolidContacts,
+    ::testing::Values(SolidCase{"NoMasksSet", 0, 1, 1, 1, false, false},
+                      SolidCase{"PhysicalCategory", 1, 1, 1, 1, false, true},
+                      SolidCase{"OtherPhysicalCategory", 2, 1, 1, 1, false, false},
+                      SolidCase{"SensorFlagIgnoredWhenSolid", 1, 1, 1, 1, true, true},
+                      // The floor meets the box through bit 1 only, the box meets the floor through
+                      // bit 0: a contact exists, but only one side is physical.
+                      SolidCase{"OneSidedPhysical", 1, 3, 2, 1, false, false},
+                      SolidCase{"WideMaskStillNeedsPhysicalBit", 4, 1, 1, 0xFFFFFFFFu, false, false}),
     [](const auto& info) { return info.param.name; });
 
-TEST(EngineChanges, TwoDroppedBoxesInAWorldWithoutMasksTouchButPassThrough)
-{
+TEST(EngineChanges, TwoDroppedBoxesInAWorldWithoutMasksTouchButPassThrough) {
     EngineWorld w;
     BeginCounter begins;
     w.world.SetContactListener(&begins);
@@ -205,8 +199,7 @@ struct FilterCase {
 
 class FilterGroups : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(FilterGroups, EqualGroupsOnlyRemoveTheWorldsExcludeBits)
-{
+TEST_P(FilterGroups, EqualGroupsOnlyRemoveTheWorldsExcludeBits) {
     const FilterCase& tc = GetParam();
     EngineWorld w;
     w.world.SetGravity(b2Vec2(0.0f, 0.0f));
@@ -232,20 +225,20 @@ TEST_P(FilterGroups, EqualGroupsOnlyRemoveTheWorldsExcludeBits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EngineChanges, FilterGroups, ::testing::Values(
-    FilterCase{"SameFirstGroupExcluded", 1, 1, 7, 7, 0, 0, 1, 0, false},
-    FilterCase{"DifferentFirstGroups", 1, 1, 7, 8, 0, 0, 1, 0, true},
-    FilterCase{"GroupZeroIsNoGroup", 1, 1, 0, 0, 0, 0, 1, 0, true},
-    FilterCase{"SameSecondGroupExcluded", 1, 1, 0, 0, 7, 7, 0, 1, false},
-    FilterCase{"SameSecondGroupOnlyFirstExcludeSet", 1, 1, 0, 0, 7, 7, 1, 0, true},
-    FilterCase{"ExcludeLeavesOtherCategories", 3, 3, 7, 7, 0, 0, 1, 0, true},
-    FilterCase{"NegativeGroupNeverForbids", 1, 1, -3, -3, 0, 0, 0, 0, true},
-    FilterCase{"PositiveGroupNeverForces", 1, 2, 5, 5, 0, 0, 0, 0, false},
-    FilterCase{"HighCategoryBits", 0x80000000u, 0x80000000u, 0, 0, 0, 0, 0, 0, true}),
+INSTANTIATE_TEST_SUITE_P(
+    EngineChanges, FilterGroups,
+    ::testing::Values(FilterCase{"SameFirstGroupExcluded", 1, 1, 7, 7, 0, 0, 1, 0, false},
+                      FilterCase{"DifferentFirstGroups", 1, 1, 7, 8, 0, 0, 1, 0, true},
+                      FilterCase{"GroupZeroIsNoGroup", 1, 1, 0, 0, 0, 0, 1, 0, true},
+                      FilterCase{"SameSecondGroupExcluded", 1, 1, 0, 0, 7, 7, 0, 1, false},
+                      FilterCase{"SameSecondGroupOnlyFirstExcludeSet", 1, 1, 0, 0, 7, 7, 1, 0, true},
+                      FilterCase{"ExcludeLeavesOtherCategories", 3, 3, 7, 7, 0, 0, 1, 0, true},
+                      FilterCase{"NegativeGroupNeverForbids", 1, 1, -3, -3, 0, 0, 0, 0, true},
+                      FilterCase{"PositiveGroupNeverForces", 1, 2, 5, 5, 0, 0, 0, 0, false},
+                      FilterCase{"HighCategoryBits", 0x80000000u, 0x80000000u, 0, 0, 0, 0, 0, 0, true}),
     [](const auto& info) { return info.param.name; });
 
-TEST(EngineChanges, ChangedFilterDataRefiltersExistingContacts)
-{
+TEST(EngineChanges, ChangedFilterDataRefiltersExistingContacts) {
     EngineWorld w;
     w.world.SetGravity(b2Vec2(0.0f, 0.0f));
     w.world.SetFilterGroupExcludeBits(1);
@@ -273,8 +266,7 @@ struct AngleCase {
 
 class RevoluteAngle : public ::testing::TestWithParam<AngleCase> {};
 
-TEST_P(RevoluteAngle, JointAngleIsWrappedIntoMinusPiToPi)
-{
+TEST_P(RevoluteAngle, JointAngleIsWrappedIntoMinusPiToPi) {
     const AngleCase& tc = GetParam();
     EngineWorld w;
     BoxSpec ground, wheel;
@@ -294,16 +286,15 @@ TEST_P(RevoluteAngle, JointAngleIsWrappedIntoMinusPiToPi)
 }
 
 const float kPi = 3.14159265f;
-INSTANTIATE_TEST_SUITE_P(EngineChanges, RevoluteAngle, ::testing::Values(
-    AngleCase{"ThreeQuarterTurn", 1.5f * kPi, -0.5f * kPi},
-    AngleCase{"MinusThreeQuarterTurn", -1.5f * kPi, 0.5f * kPi},
-    AngleCase{"SmallTurnUnchanged", 0.5f, 0.5f},
-    AngleCase{"SeveralTurns", 6.0f * kPi + 0.25f, 0.25f},
-    AngleCase{"HalfTurnStays", kPi, kPi}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EngineChanges, RevoluteAngle,
+                         ::testing::Values(AngleCase{"ThreeQuarterTurn", 1.5f * kPi, -0.5f * kPi},
+                                           AngleCase{"MinusThreeQuarterTurn", -1.5f * kPi, 0.5f * kPi},
+                                           AngleCase{"SmallTurnUnchanged", 0.5f, 0.5f},
+                                           AngleCase{"SeveralTurns", 6.0f * kPi + 0.25f, 0.25f},
+                                           AngleCase{"HalfTurnStays", kPi, kPi}),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(EngineChanges, StepHookRunsWithZeroDtButTheSolverDoesNot)
-{
+TEST(EngineChanges, StepHookRunsWithZeroDtButTheSolverDoesNot) {
     EngineWorld w;
     BoxSpec spec;
     b2Body* box = w.addBox(spec);
@@ -321,8 +312,7 @@ TEST(EngineChanges, StepHookRunsWithZeroDtButTheSolverDoesNot)
     EXPECT_GT(box->GetPosition().x, 0.0f);
 }
 
-TEST(EngineChanges, StepHookSeesThisStepsContactsAndItsForcesActInTheSameStep)
-{
+TEST(EngineChanges, StepHookSeesThisStepsContactsAndItsForcesActInTheSameStep) {
     EngineWorld w;
     w.world.SetGravity(b2Vec2(0.0f, 0.0f));
     BoxSpec a, b;
@@ -345,8 +335,7 @@ struct RestingBox {
     b2Body* floor;
     b2Body* box;
 
-    RestingBox(float floorFriction, float boxFriction)
-    {
+    RestingBox(float floorFriction, float boxFriction) {
         w.world.SetPhysicalBits(1);
         floor = w.addFloor(floorFriction);
         BoxSpec spec;
@@ -359,8 +348,7 @@ struct RestingBox {
     }
 };
 
-TEST(EngineChanges, HookFrictionLastsOneStepThenResets)
-{
+TEST(EngineChanges, HookFrictionLastsOneStepThenResets) {
     RestingBox scene(0.4f, 0.9f);
     b2Contact* contact = scene.w.contactBetween(scene.box, scene.floor);
     ASSERT_NE(contact, nullptr);
@@ -383,8 +371,7 @@ TEST(EngineChanges, HookFrictionLastsOneStepThenResets)
     EXPECT_LT(scene.box->GetLinearVelocity().x, 5.0f - 0.01f) << "friction acts again";
 }
 
-TEST(EngineChanges, HookTangentSpeedDrivesARestingBoxLikeAConveyor)
-{
+TEST(EngineChanges, HookTangentSpeedDrivesARestingBoxLikeAConveyor) {
     RestingBox scene(1.0f, 1.0f);
     b2Contact* contact = scene.w.contactBetween(scene.box, scene.floor);
     ASSERT_NE(contact, nullptr);
@@ -421,8 +408,7 @@ struct MotorCase {
 
 class RevoluteNoBrake : public ::testing::TestWithParam<MotorCase> {};
 
-TEST_P(RevoluteNoBrake, MotorImpulseNeverOpposesTheSpeedWithoutBrake)
-{
+TEST_P(RevoluteNoBrake, MotorImpulseNeverOpposesTheSpeedWithoutBrake) {
     const MotorCase& tc = GetParam();
     EngineWorld w;
     w.world.SetGravity(b2Vec2(0.0f, 0.0f));
@@ -448,12 +434,12 @@ TEST_P(RevoluteNoBrake, MotorImpulseNeverOpposesTheSpeedWithoutBrake)
     EXPECT_EQ(lowest < 0.0f, tc.impulseEverNegative);
 }
 
-INSTANTIATE_TEST_SUITE_P(EngineChanges, RevoluteNoBrake, ::testing::Values(
-    MotorCase{"BrakesWhenFasterThanSpeed", 1.0f, 10.0f, false, true},
-    MotorCase{"NoBrakeWhenFasterThanSpeed", 1.0f, 10.0f, true, false},
-    MotorCase{"NoBrakeZeroSpeedCountsPositive", 0.0f, 10.0f, true, false},
-    MotorCase{"NoBrakeNegativeSpeed", -1.0f, -10.0f, true, false},
-    MotorCase{"NoBrakeStillDrives", 1.0f, -3.0f, true, false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EngineChanges, RevoluteNoBrake,
+                         ::testing::Values(MotorCase{"BrakesWhenFasterThanSpeed", 1.0f, 10.0f, false, true},
+                                           MotorCase{"NoBrakeWhenFasterThanSpeed", 1.0f, 10.0f, true, false},
+                                           MotorCase{"NoBrakeZeroSpeedCountsPositive", 0.0f, 10.0f, true, false},
+                                           MotorCase{"NoBrakeNegativeSpeed", -1.0f, -10.0f, true, false},
+                                           MotorCase{"NoBrakeStillDrives", 1.0f, -3.0f, true, false}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

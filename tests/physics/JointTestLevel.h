@@ -7,8 +7,8 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "physics/CoBody.h"
-#include "physics/PhysicsUnits.h"
 #include "physics/PhysicsTestLevel.h"
+#include "physics/PhysicsUnits.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
@@ -27,8 +27,7 @@ inline StrongPtr<Shape> square(float half) { return testBox(half, half); }
 struct Level : PhysicsTestLevel {
     WoPhysical& world() { return physical(); }
 
-    GameObject* object(const Mat3& transform)
-    {
+    GameObject* object(const Mat3& transform) {
         StrongPtr<GameObject> o(new GameObject);
         o->m_envDir = dir.get();
         auto* placement = new CoPlacement;
@@ -40,8 +39,7 @@ struct Level : PhysicsTestLevel {
 
     // A started box of half size `half` (density 1) at the position.
     GameObject* box(const Vec2& position, const std::function<void(CoBody&)>& setup = nullptr, float half = 10.0f,
-                    float density = 1.0f)
-    {
+                    float density = 1.0f) {
         GameObject* o = object(Mat3::translation(position));
         auto* source = new CoShapeSource;
         source->setShape(square(half));
@@ -58,8 +56,7 @@ struct Level : PhysicsTestLevel {
     // A joint object of component class J at the transform; `setup` fills its
     // properties before it starts.
     template <class J>
-    GameObject* joint(const Mat3& transform, const std::function<void(J&)>& setup)
-    {
+    GameObject* joint(const Mat3& transform, const std::function<void(J&)>& setup) {
         GameObject* o = object(transform);
         auto* j = new J;
         setup(*j);
@@ -68,8 +65,7 @@ struct Level : PhysicsTestLevel {
         return o;
     }
 
-    void frames(int n)
-    {
+    void frames(int n) {
         for (int i = 0; i < n; ++i) {
             env->think(kDt);
             for (auto& o : objects) {

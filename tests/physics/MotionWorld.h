@@ -11,8 +11,8 @@
 #include "object/WoThinker.h"
 #include "physics/BitCollection.h"
 #include "physics/CoBody.h"
-#include "physics/PhysicsUnits.h"
 #include "physics/PhysicsTestLevel.h"
+#include "physics/PhysicsUnits.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
@@ -50,8 +50,7 @@ struct MotionWorld : PhysicsTestLevel {
 
     // An object of the environment with placement, shape source and body (the
     // last two unless asked not to); not started, so components can be added first.
-    GameObject* make(const Spec& spec)
-    {
+    GameObject* make(const Spec& spec) {
         StrongPtr<GameObject> o(new GameObject);
         o->m_envDir = env->m_rootDir.get();
         auto* placement = new CoPlacement;
@@ -75,15 +74,13 @@ struct MotionWorld : PhysicsTestLevel {
         return o.get();
     }
     // The same, started at once.
-    GameObject* add(const Spec& spec)
-    {
+    GameObject* add(const Spec& spec) {
         GameObject* o = make(spec);
         o->start();
         return o;
     }
     // A static floor whose top is at y = top, 2000 pixels wide.
-    GameObject* addFloor(float top = 100.0f)
-    {
+    GameObject* addFloor(float top = 100.0f) {
         Spec floor;
         floor.position = Vec2(0.0f, top + 50.0f);
         floor.shape = box(1000.0f, 50.0f);
@@ -95,8 +92,7 @@ struct MotionWorld : PhysicsTestLevel {
 
     // Puts a new component of class C on the object and returns it.
     template <class C>
-    static C* attach(GameObject* o)
-    {
+    static C* attach(GameObject* o) {
         C* c = new C;
         o->setComponent(C::typeName(), c);
         return c;
@@ -104,19 +100,16 @@ struct MotionWorld : PhysicsTestLevel {
 
     // One sub-step as the frame loop runs it: the think (bodies first, bringing
     // their placements up to the last world step), the world step, the clock.
-    void frame(float dt = kDt)
-    {
+    void frame(float dt = kDt) {
         think(dt);
         step(dt);
     }
     void think(float dt = kDt) { env->think(dt); }
-    void step(float dt = kDt)
-    {
+    void step(float dt = kDt) {
         env->stepWorlds(dt);
         env->m_time += dt;
     }
-    void frames(int n, float dt = kDt)
-    {
+    void frames(int n, float dt = kDt) {
         for (int i = 0; i < n; ++i) frame(dt);
     }
 };

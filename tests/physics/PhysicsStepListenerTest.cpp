@@ -10,7 +10,6 @@
 
 namespace {
 
-
 class CoStepper : public ComponentT<CoStepper>, public PhysicsStepListener {
 public:
     static constexpr const char* className = "CoStepper";
@@ -21,7 +20,7 @@ public:
     void physicsStep() override { ++m_steps; }
     int m_steps = 0;
 };
-}
+}  // namespace
 
 TEST(PhysicsStep, HookRunsEveryWorldStepWhileTheOwnerLives) {
     StrongPtr<Env> env(new Env);

@@ -12,10 +12,10 @@
 #include <vector>
 
 // A counter-clockwise box of the half sizes, centred on the origin.
-inline StrongPtr<Shape> testBox(float halfWidth, float halfHeight)
-{
+inline StrongPtr<Shape> testBox(float halfWidth, float halfHeight) {
     StrongPtr<ShapeConvexPoly> s(new ShapeConvexPoly);
-    s->setVertices({{-halfWidth, -halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight}, {-halfWidth, halfHeight}});
+    s->setVertices(
+        {{-halfWidth, -halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight}, {-halfWidth, halfHeight}});
     s->rebuild();
     return StrongPtr<Shape>(s.get());
 }
@@ -26,8 +26,7 @@ struct PhysicsTestLevel {
     std::vector<StrongPtr<GameObject>> objects;
 
     PhysicsTestLevel() { dir->m_env = env.get(); }
-    ~PhysicsTestLevel()
-    {
+    ~PhysicsTestLevel() {
         for (auto& o : objects)
             if (!o->isDead()) o->kill();
     }

@@ -19,16 +19,14 @@
 
 namespace {
 
-StrongPtr<Shape> convex(const VertexList& vertices)
-{
+StrongPtr<Shape> convex(const VertexList& vertices) {
     StrongPtr<ShapeConvexPoly> s(new ShapeConvexPoly);
     s->setVertices(vertices);
     s->rebuild();
     return StrongPtr<Shape>(s.get());
 }
 
-StrongPtr<Shape> circle(Vec2 centre, float radius)
-{
+StrongPtr<Shape> circle(Vec2 centre, float radius) {
     StrongPtr<ShapeCircle> s(new ShapeCircle);
     s->setCenter(centre);
     s->setRadius(radius);
@@ -47,8 +45,7 @@ struct FixtureCase {
 
 class ShapeFixtures : public ::testing::TestWithParam<FixtureCase> {};
 
-TEST_P(ShapeFixtures, ShapesBecomeFixturesOrAreRefused)
-{
+TEST_P(ShapeFixtures, ShapesBecomeFixturesOrAreRefused) {
     const FixtureCase& tc = GetParam();
     b2World world(b2Vec2(0.0f, 10.0f));
     b2BodyDef bd;
@@ -68,39 +65,62 @@ TEST_P(ShapeFixtures, ShapesBecomeFixturesOrAreRefused)
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(ShapeFixtures, ShapeFixtures, ::testing::Values(
-    FixtureCase{"ConvexPolygon", [] { return convex(kSquare); }, 1, false},
-    FixtureCase{"ClockwisePolygon", [] { return convex({{0, 0}, {0, 20}, {20, 20}, {20, 0}}); }, 0, false},
-    FixtureCase{"CollinearStart", [] { return convex({{0, 0}, {10, 0}, {20, 0}, {0, 20}}); }, 0, false},
-    FixtureCase{"Circle", [] { return circle(Vec2(0, 0), 10); }, 1, false},
-    FixtureCase{"MultiOfTwo", [] {
-        StrongPtr<ShapeMulti> m(new ShapeMulti);
-        m->addShape(convex(kSquare));
-        m->addShape(circle(Vec2(50, 0), 5));
-        m->rebuild();
-        return StrongPtr<Shape>(m.get());
-    }, 2, false},
-    FixtureCase{"PolygonByPieces", [] {
-        StrongPtr<ShapePoly> p(new ShapePoly);  // an L: two convex pieces at least
-        p->setRings({{{0, 0}, {40, 0}, {40, 20}, {20, 20}, {20, 40}, {0, 40}}});
-        p->rebuild();
-        EXPECT_GE(p->pieces().size(), 2u);
-        return StrongPtr<Shape>(p.get());
-    }, 2, false},
-    FixtureCase{"LineEnclosesNothing", [] { return StrongPtr<Shape>(new ShapeLine); }, 0, false},
-    FixtureCase{"NotANumberVertex", [] { return convex({{0, 0}, {20, 0}, {20, kNaN}, {0, 20}}); }, 0, true},
-    FixtureCase{"NineVertices", [] {
-        VertexList v;
-        for (int i = 0; i < 9; ++i) v.push_back(Vec2(20 * std::cos(i * 0.698f), 20 * std::sin(i * 0.698f)));
-        return convex(v);
-    }, 0, true},
-    FixtureCase{"TooSmallForTheEngine", [] { return convex({{0, 0}, {0.01f, 0}, {0.01f, 0.01f}}); }, 0, true},
-    FixtureCase{"ZeroRadiusCircle", [] { return circle(Vec2(0, 0), 0); }, 0, true},
-    FixtureCase{"NotANumberCircle", [] { return circle(Vec2(kNaN, 0), 5); }, 0, true}),
+INSTANTIATE_TEST_SUITE_P(
+    ShapeFixtures, ShapeFixtures,
+    ::testing::Values(FixtureCase{"ConvexPolygon", [] { return convex(kSquare); }, 1, false},
+                      FixtureCase{"ClockwisePolygon",
+                                  [] {
+                                      return convex({{0, 0}, {0, 20}, {20, 20}, {20, 0}});
+                                  },
+                                  0, false},
+                      FixtureCase{"CollinearStart",
+                                  [] {
+                                      return convex({{0, 0}, {10, 0}, {20, 0}, {0, 20}});
+                                  },
+                                  0, false},
+                      FixtureCase{"Circle", [] { return circle(Vec2(0, 0), 10); }, 1, false},
+                      FixtureCase{"MultiOfTwo",
+                                  [] {
+                                      StrongPtr<ShapeMulti> m(new ShapeMulti);
+                                      m->addShape(convex(kSquare));
+                                      m->addShape(circle(Vec2(50, 0), 5));
+                                      m->rebuild();
+                                      return StrongPtr<Shape>(m.get());
+                                  },
+                                  2, false},
+                      FixtureCase{"PolygonByPieces",
+                                  [] {
+                                      StrongPtr<ShapePoly> p(new ShapePoly);  // an L: two convex pieces at least
+                                      p->setRings({{{0, 0}, {40, 0}, {40, 20}, {20, 20}, {20, 40}, {0, 40}}});
+                                      p->rebuild();
+                                      EXPECT_GE(p->pieces().size(), 2u);
+                                      return StrongPtr<Shape>(p.get());
+                                  },
+                                  2, false},
+                      FixtureCase{"LineEnclosesNothing", [] { return StrongPtr<Shape>(new ShapeLine); }, 0, false},
+                      FixtureCase{"NotANumberVertex",
+                                  [] {
+                                      return convex({{0, 0}, {20, 0}, {20, kNaN}, {0, 20}});
+                                  },
+                                  0, true},
+                      FixtureCase{"NineVertices",
+                                  [] {
+                                      VertexList v;
+                                      for (int i = 0; i < 9; ++i)
+                                          v.push_back(Vec2(20 * std::cos(i * 0.698f), 20 * std::sin(i * 0.698f)));
+                                      return convex(v);
+                                  },
+                                  0, true},
+                      FixtureCase{"TooSmallForTheEngine",
+                                  [] {
+                                      return convex({{0, 0}, {0.01f, 0}, {0.01f, 0.01f}});
+                                  },
+                                  0, true},
+                      FixtureCase{"ZeroRadiusCircle", [] { return circle(Vec2(0, 0), 0); }, 0, true},
+                      FixtureCase{"NotANumberCircle", [] { return circle(Vec2(kNaN, 0), 5); }, 0, true}),
     [](const auto& info) { return info.param.name; });
 
-TEST(ShapeFixtures, LocalTransformPlacesScalesAndMirrorsInMetres)
-{
+TEST(ShapeFixtures, LocalTransformPlacesScalesAndMirrorsInMetres) {
     b2World world(b2Vec2(0.0f, 0.0f));
     b2BodyDef bd;
     b2Body* body = world.CreateBody(&bd);

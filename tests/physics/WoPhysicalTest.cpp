@@ -29,16 +29,14 @@ struct ListenerObject {
     StrongPtr<GameObject> object{new GameObject};
     Listener* listener;
 
-    ListenerObject(WoPhysical& world, std::function<void()> onStep)
-    {
+    ListenerObject(WoPhysical& world, std::function<void()> onStep) {
         listener = new Listener(std::move(onStep));
         object->setComponent("listener", listener);
         world.addStepListener(listener, listener);
     }
 };
 
-b2Body* addBox(WoPhysical& world, GameObject* object, Vec2 pixels, float halfPixels = 10.0f)
-{
+b2Body* addBox(WoPhysical& world, GameObject* object, Vec2 pixels, float halfPixels = 10.0f) {
     b2BodyDef bd;
     bd.type = b2_dynamicBody;
     bd.position = toMetres(pixels);
@@ -53,8 +51,7 @@ b2Body* addBox(WoPhysical& world, GameObject* object, Vec2 pixels, float halfPix
     return body;
 }
 
-TEST(WoPhysical, NewWorldPullsDownAt200PixelsAndHasNoSolidCategories)
-{
+TEST(WoPhysical, NewWorldPullsDownAt200PixelsAndHasNoSolidCategories) {
     WoPhysical world;
     EXPECT_NEAR(world.getGravity().x(), 0.0f, 1e-6f);
     EXPECT_NEAR(world.getGravity().y(), 200.0f, 1e-3f);
@@ -67,8 +64,7 @@ TEST(WoPhysical, NewWorldPullsDownAt200PixelsAndHasNoSolidCategories)
     EXPECT_NEAR(world.getWorld()->GetGravity().y, 7.5f, 1e-6f) << "metres inside the engine";
 }
 
-TEST(WoPhysical, StepMovesBodiesInPixelsPerSecond)
-{
+TEST(WoPhysical, StepMovesBodiesInPixelsPerSecond) {
     WoPhysical world;
     world.setGravity(Vec2(0.0f, 0.0f));
     b2Body* body = addBox(world, nullptr, Vec2(0.0f, 0.0f));
@@ -77,8 +73,7 @@ TEST(WoPhysical, StepMovesBodiesInPixelsPerSecond)
     EXPECT_NEAR(toPixels(body->GetPosition()).x(), 120.0f, 0.01f);
 }
 
-TEST(WoPhysical, ListenersRunInOrderAndDeadOnesAreDroppedUncalled)
-{
+TEST(WoPhysical, ListenersRunInOrderAndDeadOnesAreDroppedUncalled) {
     WoPhysical world;
     std::vector<std::string> calls;
     ListenerObject a(world, [&] { calls.push_back("a"); });
@@ -94,8 +89,7 @@ TEST(WoPhysical, ListenersRunInOrderAndDeadOnesAreDroppedUncalled)
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"})) << "the listener after the dead one still runs";
 }
 
-TEST(WoPhysical, ListenerNeverPutOnAnObjectStillRuns)
-{
+TEST(WoPhysical, ListenerNeverPutOnAnObjectStillRuns) {
     WoPhysical world;
     int calls = 0;
     Listener* listener = new Listener([&] { ++calls; });
@@ -104,8 +98,7 @@ TEST(WoPhysical, ListenerNeverPutOnAnObjectStillRuns)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(WoPhysical, ListenerWhoseObjectWasFreedIsDroppedUncalled)
-{
+TEST(WoPhysical, ListenerWhoseObjectWasFreedIsDroppedUncalled) {
     WoPhysical world;
     int calls = 0;
     {
@@ -115,8 +108,7 @@ TEST(WoPhysical, ListenerWhoseObjectWasFreedIsDroppedUncalled)
     EXPECT_EQ(calls, 0);
 }
 
-TEST(WoPhysical, DisabledWorldDoesNotStepOrRunListeners)
-{
+TEST(WoPhysical, DisabledWorldDoesNotStepOrRunListeners) {
     WoPhysical world;
     int calls = 0;
     ListenerObject l(world, [&] { ++calls; });
@@ -127,8 +119,7 @@ TEST(WoPhysical, DisabledWorldDoesNotStepOrRunListeners)
     EXPECT_EQ(body->GetPosition().y, 0.0f);
 }
 
-TEST(WoPhysical, ListenerForcesActInTheSameStep)
-{
+TEST(WoPhysical, ListenerForcesActInTheSameStep) {
     WoPhysical world;
     world.setGravity(Vec2(0.0f, 0.0f));
     b2Body* body = addBox(world, nullptr, Vec2(0.0f, 0.0f));
@@ -137,8 +128,7 @@ TEST(WoPhysical, ListenerForcesActInTheSameStep)
     EXPECT_NEAR(body->GetLinearVelocity().x, 3.0f, 1e-4f);
 }
 
-TEST(WoPhysical, RayHitsEveryFixtureNearestFirstInPixels)
-{
+TEST(WoPhysical, RayHitsEveryFixtureNearestFirstInPixels) {
     WoPhysical world;
     StrongPtr<GameObject> nearObject(new GameObject), farObject(new GameObject);
     addBox(world, farObject.get(), Vec2(200.0f, 0.0f));
@@ -154,8 +144,7 @@ TEST(WoPhysical, RayHitsEveryFixtureNearestFirstInPixels)
     EXPECT_NEAR(hits[2].distance, 190.0f, 0.01f);
 }
 
-TEST(WoPhysical, RayThatCrossesNothingLeavesOutUnchanged)
-{
+TEST(WoPhysical, RayThatCrossesNothingLeavesOutUnchanged) {
     WoPhysical world;
     addBox(world, nullptr, Vec2(100.0f, 0.0f));
     world.step(0.0f);
@@ -165,8 +154,7 @@ TEST(WoPhysical, RayThatCrossesNothingLeavesOutUnchanged)
     EXPECT_TRUE(hits.empty());
 }
 
-TEST(WoPhysical, FixturesAtTheSameFractionGiveOneHit)
-{
+TEST(WoPhysical, FixturesAtTheSameFractionGiveOneHit) {
     WoPhysical world;
     StrongPtr<GameObject> first(new GameObject), second(new GameObject);
     addBox(world, first.get(), Vec2(100.0f, 0.0f));
@@ -178,8 +166,7 @@ TEST(WoPhysical, FixturesAtTheSameFractionGiveOneHit)
     EXPECT_TRUE(hits[0].object == first.get() || hits[0].object == second.get());
 }
 
-TEST(WoPhysical, DestroyWorldDeletesTheEngineWorld)
-{
+TEST(WoPhysical, DestroyWorldDeletesTheEngineWorld) {
     WoPhysical world;
     addBox(world, nullptr, Vec2(0.0f, 0.0f));
     world.destroyWorld();
@@ -191,8 +178,7 @@ TEST(WoPhysical, DestroyWorldDeletesTheEngineWorld)
 
 namespace {
 
-b2Body* addGroupedBox(WoPhysical& world, GameObject* object, Vec2 pixels, int16 group)
-{
+b2Body* addGroupedBox(WoPhysical& world, GameObject* object, Vec2 pixels, int16 group) {
     b2Body* body = addBox(world, object, pixels);
     b2Filter filter = body->GetFixtureList()->GetFilterData();
     filter.groupIndex = group;
@@ -208,15 +194,14 @@ struct SkipCase {
 
 class WoPhysicalQuery : public ::testing::TestWithParam<SkipCase> {};
 
-TEST_P(WoPhysicalQuery, GroupSkipLeavesOutOnlyTheGivenNonPositiveGroup)
-{
+TEST_P(WoPhysicalQuery, GroupSkipLeavesOutOnlyTheGivenNonPositiveGroup) {
     const SkipCase& tc = GetParam();
     WoPhysical world;
     StrongPtr<GameObject> a(new GameObject), b(new GameObject), c(new GameObject);
     addGroupedBox(world, a.get(), Vec2(0.0f, 0.0f), 0);
     addGroupedBox(world, b.get(), Vec2(30.0f, 0.0f), -3);
     addGroupedBox(world, c.get(), Vec2(60.0f, 0.0f), 5);
-    addGroupedBox(world, c.get(), Vec2(70.0f, 0.0f), 5);  // a second fixture of c
+    addGroupedBox(world, c.get(), Vec2(70.0f, 0.0f), 5);   // a second fixture of c
     addGroupedBox(world, a.get(), Vec2(500.0f, 0.0f), 0);  // outside the box
 
     std::vector<GameObject*> out;
@@ -232,15 +217,14 @@ TEST_P(WoPhysicalQuery, GroupSkipLeavesOutOnlyTheGivenNonPositiveGroup)
     EXPECT_TRUE(std::is_sorted(out.begin(), out.end())) << "ascending address";
 }
 
-INSTANTIATE_TEST_SUITE_P(WoPhysical, WoPhysicalQuery, ::testing::Values(
-    SkipCase{"PositiveKeepsAll", 100, "abc"},
-    SkipCase{"PositiveEqualGroupStillKept", 5, "abc"},
-    SkipCase{"ZeroSkipsUngrouped", 0, "bc"},
-    SkipCase{"NegativeSkipsThatGroup", -3, "ac"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(WoPhysical, WoPhysicalQuery,
+                         ::testing::Values(SkipCase{"PositiveKeepsAll", 100, "abc"},
+                                           SkipCase{"PositiveEqualGroupStillKept", 5, "abc"},
+                                           SkipCase{"ZeroSkipsUngrouped", 0, "bc"},
+                                           SkipCase{"NegativeSkipsThatGroup", -3, "ac"}),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(PhysicsUnits, BodyTransformsBecomePixelMatricesAndBack)
-{
+TEST(PhysicsUnits, BodyTransformsBecomePixelMatricesAndBack) {
     b2Transform xf(b2Vec2(1.0f, 2.0f), b2Rot(0.5f));
     Mat3 m = bodyToMatrix(xf);
     EXPECT_NEAR(m(0, 2), 40.0f, 1e-4f);

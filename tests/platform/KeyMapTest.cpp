@@ -79,7 +79,7 @@ TEST(KeyMapTest, MouseButtonsAndTheWheelBecomeMouseMessages) {
         bool pressed;
         unsigned message;
     } cases[] = {
-        {1, true, WM_LBUTTONDOWN}, {1, false, WM_LBUTTONUP}, {2, true, WM_MBUTTONDOWN},
+        {1, true, WM_LBUTTONDOWN}, {1, false, WM_LBUTTONUP},  {2, true, WM_MBUTTONDOWN},
         {2, false, WM_MBUTTONUP},  {3, true, WM_RBUTTONDOWN}, {3, false, WM_RBUTTONUP},
     };
     for (const Case& c : cases) {

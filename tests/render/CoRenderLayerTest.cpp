@@ -26,9 +26,9 @@ TEST(CoRenderLayer, NestedLayersDrawAroundTheirParents) {
     StrongPtr<GameObject> c1 = makeLayered(p.get(), 1);
     StrongPtr<GameObject> c2 = makeLayered(p.get(), -1);
     StrongPtr<GameObject> q = makeLayered(nullptr, 0);
-    StrongPtr<GameObject> c3 = makeLayered(q.get(), 0);        // layer 0: right after its parent
-    StrongPtr<GameObject> c1a = makeLayered(c1.get(), -5);     // before C1, still after P
-    StrongPtr<GameObject> c2b = makeLayered(c2.get(), 3);      // after C2, still before P
+    StrongPtr<GameObject> c3 = makeLayered(q.get(), 0);     // layer 0: right after its parent
+    StrongPtr<GameObject> c1a = makeLayered(c1.get(), -5);  // before C1, still after P
+    StrongPtr<GameObject> c2b = makeLayered(c2.get(), 3);   // after C2, still before P
     for (GameObject* o : {p.get(), q.get()}) o->start();
 
     struct Row {
@@ -36,10 +36,10 @@ TEST(CoRenderLayer, NestedLayersDrawAroundTheirParents) {
         GameObject* b;
         bool before;
     } table[] = {
-        {p.get(), c1.get(), true},    {c1.get(), p.get(), false},  {c2.get(), p.get(), true},
-        {c1.get(), q.get(), true},    {q.get(), c3.get(), true},   {c3.get(), q.get(), false},
-        {p.get(), c1a.get(), true},   {c1a.get(), c1.get(), true}, {c2b.get(), p.get(), true},
-        {c2.get(), c2b.get(), true},  {c2b.get(), c1a.get(), true}, {p.get(), p.get(), false},
+        {p.get(), c1.get(), true},   {c1.get(), p.get(), false},   {c2.get(), p.get(), true},
+        {c1.get(), q.get(), true},   {q.get(), c3.get(), true},    {c3.get(), q.get(), false},
+        {p.get(), c1a.get(), true},  {c1a.get(), c1.get(), true},  {c2b.get(), p.get(), true},
+        {c2.get(), c2b.get(), true}, {c2b.get(), c1a.get(), true}, {p.get(), p.get(), false},
     };
     for (const Row& row : table) {
         EXPECT_EQ(layerOf(row.a)->drawsBefore(*layerOf(row.b)), row.before)

@@ -37,7 +37,8 @@ protected:
         RenderCommand* cmd = rm().getCommand(texture, false, additive);
         const int base = rm().addVertices(cmd, 4);
         MainVertex* v = rm().vbo()->vertices() + base;
-        for (int i = 0; i < 4; ++i) v[i] = MainVertex{0.001f * float(i & 1), 0.001f * float(i >> 1), 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0};
+        for (int i = 0; i < 4; ++i)
+            v[i] = MainVertex{0.001f * float(i & 1), 0.001f * float(i >> 1), 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0};
         for (int i : {0, 1, 2, 1, 3, 2}) rm().indices()->m_indices.push_back(uint16_t(base + i));
         cmd->count += 6;
         return cmd;

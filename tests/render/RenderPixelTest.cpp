@@ -4,8 +4,8 @@
 
 #include "RenderTestSupport.h"
 
-#include "engine/Display.h"
 #include "app/FrameLoop.h"
+#include "engine/Display.h"
 #include "flow/GameFrame.h"
 #include "object/Env.h"
 #include "platform/Window.h"
@@ -109,11 +109,11 @@ TEST_P(RenderPixelTest, LayersSpacesAndLetterboxShowInTheFrame) {
     g_currentEnv = nullptr;
 
     EXPECT_TRUE(colourIs(logical(frame, 450, 540), kRed));
-    EXPECT_TRUE(colourIs(logical(frame, 750, 540), kGreen));      // overlap: the higher layer
+    EXPECT_TRUE(colourIs(logical(frame, 750, 540), kGreen));  // overlap: the higher layer
     EXPECT_TRUE(colourIs(logical(frame, 900, 540), kGreen));
-    EXPECT_TRUE(colourIs(logical(frame, 1400, 540), kBlue));      // overlap: the ui space
-    EXPECT_TRUE(colourIs(logical(frame, 1250, 540), kYellow));   // the world quad shows at 1400
-    EXPECT_TRUE(colourIs(logical(frame, 960, 900), kGrey));       // background
+    EXPECT_TRUE(colourIs(logical(frame, 1400, 540), kBlue));    // overlap: the ui space
+    EXPECT_TRUE(colourIs(logical(frame, 1250, 540), kYellow));  // the world quad shows at 1400
+    EXPECT_TRUE(colourIs(logical(frame, 960, 900), kGrey));     // background
     EXPECT_TRUE(colourIs(logical(frame, 1700, 950), Rgb{38, 166, 38}));
     EXPECT_TRUE(colourIs(logical(frame, 40, 100), kRed));
 

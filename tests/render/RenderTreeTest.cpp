@@ -39,12 +39,10 @@ TEST(RenderTree, PlacesByLargerSideAndCentreWrappingNegatives) {
         float box[4];
         int level, column, row;
     } cases[] = {
-        {{0, 0, 100, 100}, 8, 0, 0},
-        {{-1000, 0, -900, 10}, 8, 254, 0},   // (-950 >> 9) & 255
-        {{0, 0, 600, 10}, 7, 0, 0},          // 600 needs 1024-unit cells
-        {{0, 0, 200000, 10}, 0, 0, 0},       // wider than the period
-        {{1024, 1536, 1030, 1540}, 8, 2, 3},
-        {{0, 0, 1, 1}, 8, 0, 0},
+        {{0, 0, 100, 100}, 8, 0, 0},         {{-1000, 0, -900, 10}, 8, 254, 0},  // (-950 >> 9) & 255
+        {{0, 0, 600, 10}, 7, 0, 0},                                              // 600 needs 1024-unit cells
+        {{0, 0, 200000, 10}, 0, 0, 0},                                           // wider than the period
+        {{1024, 1536, 1030, 1540}, 8, 2, 3}, {{0, 0, 1, 1}, 8, 0, 0},
     };
     RenderTree tree(9, 17);
     for (const Case& c : cases) {
@@ -114,8 +112,8 @@ TEST(RenderTree, DeadOwnersAreDroppedByQueriesAndByTheSweep) {
     hidden->owner.reset();
     EXPECT_TRUE(seenOwner.get());
     EXPECT_TRUE(query(tree, 0, 0, 1, 1).empty());
-    EXPECT_FALSE(seenOwner.get());  // released by the query
-    EXPECT_TRUE(hiddenOwner.get()); // no query reached its cell
+    EXPECT_FALSE(seenOwner.get());   // released by the query
+    EXPECT_TRUE(hiddenOwner.get());  // no query reached its cell
 
     // A full sweep is bounded: every cell is visited within cellCount / budget calls.
     const int budget = 4096;

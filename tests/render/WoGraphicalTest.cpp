@@ -3,7 +3,6 @@
 
 #include "RenderTestSupport.h"
 
-#include "render/RenderManager.h"
 #include "object/Env.h"
 #include "render/RenderManager.h"
 #include "render/RenderTree.h"

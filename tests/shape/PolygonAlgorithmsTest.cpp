@@ -17,7 +17,9 @@ TEST(PolygonAlgorithms, OrientationAndArea) {
 }
 
 TEST(PolygonAlgorithms, ClosestPointOnSegmentClampsAndSurvivesZeroLength) {
-    struct Case { Vec2 p, a, b, expected; };
+    struct Case {
+        Vec2 p, a, b, expected;
+    };
     const Case cases[] = {
         {{5, 5}, {0, 0}, {10, 0}, {5, 0}},
         {{-5, 5}, {0, 0}, {10, 0}, {0, 0}},
@@ -29,17 +31,15 @@ TEST(PolygonAlgorithms, ClosestPointOnSegmentClampsAndSurvivesZeroLength) {
 
 TEST(PolygonAlgorithms, PointInRingIntTruncatesCoordinates) {
     const VertexList ring{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    struct Case { Vec2 p; bool inside; };
+    struct Case {
+        Vec2 p;
+        bool inside;
+    };
     const Case cases[] = {
-        {{5, 5}, true},
-        {{0.9f, 0.9f}, true},   // classed as (0, 0): on the lower left corner, inside
-        {{0, 0}, true},
-        {{9.9f, 5}, true},
-        {{10, 5}, false},       // on the right edge both edges count as crossed
-        {{10.5f, 5}, false},
-        {{11, 5}, false},
-        {{5, 10}, false},       // the top edge's y is excluded
-        {{-0.5f, 5}, true},     // -0.5 truncates toward zero to 0
+        {{5, 5}, true},      {{0.9f, 0.9f}, true},  // classed as (0, 0): on the lower left corner, inside
+        {{0, 0}, true},      {{9.9f, 5}, true},    {{10, 5}, false},  // on the right edge both edges count as crossed
+        {{10.5f, 5}, false}, {{11, 5}, false},     {{5, 10}, false},  // the top edge's y is excluded
+        {{-0.5f, 5}, true},                                           // -0.5 truncates toward zero to 0
         {{-1, 5}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(pointInRingInt(c.p, ring), c.inside) << c.p.x() << ", " << c.p.y();
@@ -74,9 +74,9 @@ TEST(PolygonAlgorithms, RayPairIntersectionWithinTenPixelsBeyondTheEnds) {
 
 TEST(PolygonAlgorithms, NormaliseRingOrientationAlternatesNestedRings) {
     std::vector<VertexList> rings{
-        VertexList(kSquare.rbegin(), kSquare.rend()),                 // clockwise outline
-        {{25, 25}, {75, 25}, {75, 75}, {25, 75}},                     // counter-clockwise, inside it
-        {{40, 40}, {60, 40}, {60, 60}, {40, 60}},                     // inside both
+        VertexList(kSquare.rbegin(), kSquare.rend()),  // clockwise outline
+        {{25, 25}, {75, 25}, {75, 75}, {25, 75}},      // counter-clockwise, inside it
+        {{40, 40}, {60, 40}, {60, 60}, {40, 60}},      // inside both
     };
     normaliseRingOrientation(rings);
     EXPECT_TRUE(isCounterClockwise(rings[0]));

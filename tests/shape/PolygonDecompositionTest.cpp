@@ -48,7 +48,8 @@ std::vector<DecompositionCase> decompositionCases() {
         {"star", {star(5, 100, 40)}, polygonArea(star(5, 100, 40))},
         {"12-gon", {regularPolygon(12, 50)}, polygonArea(regularPolygon(12, 50))},
         {"one hole", {rect(0, 0, 100, 100), reversed(rect(25, 25, 75, 75))}, 10000 - 2500},
-        {"two holes", {rect(0, 0, 200, 100), reversed(rect(20, 20, 80, 80)), reversed(rect(120, 20, 180, 80))},
+        {"two holes",
+         {rect(0, 0, 200, 100), reversed(rect(20, 20, 80, 80)), reversed(rect(120, 20, 180, 80))},
          20000 - 2 * 3600},
         {"collinear points", {{{0, 0}, {50, 0}, {100, 0}, {100, 50}, {100, 100}, {50, 100}, {0, 100}, {0, 50}}}, 10000},
         {"hole touching the outline", {rect(0, 0, 100, 100), {{0, 50}, {50, 75}, {50, 25}}}, 10000 - 1250},
@@ -136,18 +137,20 @@ TEST(PolygonDecomposition, MergeRefusesAStraightJunction) {
 TEST(PolygonDecomposition, DegenerateInputGivesAnErrorOrNoPiecesNeverACrash) {
     const float nan = std::nanf("");
     const std::vector<std::vector<VertexList>> bad{
-        {{{0, 0}, {10, 0}}},                                    // fewer than 3 points
-        {{{0, 0}, {10, 0}, {20, 0}}},                           // zero area
-        {{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -10}}},       // outline crosses itself
-        {{{0, 0}, {10, 0}, {nan, 10}, {0, 10}}},                // not a number
+        {{{0, 0}, {10, 0}}},                                      // fewer than 3 points
+        {{{0, 0}, {10, 0}, {20, 0}}},                             // zero area
+        {{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -10}}},         // outline crosses itself
+        {{{0, 0}, {10, 0}, {nan, 10}, {0, 10}}},                  // not a number
         {rect(0, 0, 100, 100), reversed(rect(50, 50, 150, 80))},  // hole crosses the outline
     };
     for (const auto& rings : bad) {
         std::vector<VertexList> pieces;
         std::string error;
         const bool ok = decomposePolygon(rings, pieces, error);
-        if (ok) EXPECT_TRUE(pieces.empty());
-        else EXPECT_FALSE(error.empty());
+        if (ok)
+            EXPECT_TRUE(pieces.empty());
+        else
+            EXPECT_FALSE(error.empty());
     }
 }
 

@@ -143,7 +143,15 @@ TEST(RingShapeVisitor, PolyGivesOneRingPerPiece) {
 TEST(OverlapRings, IntersectKeepsTheFirstOperandsPointOnlyWhenInside) {
     auto squareA = convex(rect(0, 0, 100, 100));
     auto squareB = convex(rect(50, 0, 150, 100));
-    struct Case { const char* name; bool markA; Vec2 a; bool markB; Vec2 b; bool kept; Vec2 expected; };
+    struct Case {
+        const char* name;
+        bool markA;
+        Vec2 a;
+        bool markB;
+        Vec2 b;
+        bool kept;
+        Vec2 expected;
+    };
     const Case cases[] = {
         {"a's point inside", true, {70, 50}, false, {}, true, {70, 50}},
         {"a's point outside", true, {10, 50}, false, {}, false, {}},
@@ -188,7 +196,13 @@ TEST(BuilderOverlaps, ZoneExcessTable) {
     circle->setCenter({500, 10});
     circle->setRadius(10.5f);
     circle->rebuild();
-    struct Case { const char* name; StrongPtr<Shape> shape; Mat3 m; int records; size_t pieces; };
+    struct Case {
+        const char* name;
+        StrongPtr<Shape> shape;
+        Mat3 m;
+        int records;
+        size_t pieces;
+    };
     const Case cases[] = {
         {"inside the zone", corner, Mat3::translation({500, 500}), 0, 0},
         {"out to the left and top", corner, Mat3::identity(), 1, 2},

@@ -1,14 +1,14 @@
+#include "builder/BuilderOverlaps.h"
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
+#include "builder/WeldSites.h"
 #include "object/CoPlacement.h"
 #include "object/GameObject.h"
-#include "builder/BuilderOverlaps.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeCircle.h"
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapeMulti.h"
-#include "builder/WeldSites.h"
 
 #include "LogCapture.h"
 
@@ -65,8 +65,8 @@ StrongPtr<CoTempl> readTemplate(const char* xml) {
 }  // namespace
 
 TEST(CoShapeSource, TemplateSharesItsShapeAndDefaultsTheDensity) {
-    StrongPtr<CoTempl> templ =
-        readTemplate("<shapeSource><shape><circle><center>0, 0</center><radius>10</radius></circle></shape></shapeSource>");
+    StrongPtr<CoTempl> templ = readTemplate(
+        "<shapeSource><shape><circle><center>0, 0</center><radius>10</radius></circle></shape></shapeSource>");
     StrongPtr<Component> a = templ->instantiate(nullptr);
     StrongPtr<Component> b = templ->instantiate(nullptr);
     auto* sa = static_cast<CoShapeSource*>(a.get());
@@ -81,7 +81,8 @@ TEST(CoShapeSource, TemplateSharesItsShapeAndDefaultsTheDensity) {
 
 TEST(CoShapeSource, ShapeElementWithoutAShapeStillCountsAsSet) {
     LogCapture errors("engError");
-    StrongPtr<CoTempl> templ = readTemplate("<shapeSource><shape><square/></shape><density>2.5</density></shapeSource>");
+    StrongPtr<CoTempl> templ =
+        readTemplate("<shapeSource><shape><square/></shape><density>2.5</density></shapeSource>");
     EXPECT_TRUE(templ->hasOwnProperty("shape"));
     EXPECT_TRUE(errors.saw("property shape of shapeSource"));
     StrongPtr<CoShapeSource> source(new CoShapeSource);
@@ -92,7 +93,8 @@ TEST(CoShapeSource, ShapeElementWithoutAShapeStillCountsAsSet) {
 }
 
 TEST(CoShapeSource, WritingBackReplacesTheShapeAndDropsAnUnsetDensity) {
-    StrongPtr<CoTempl> templ = readTemplate("<shapeSource><shape><circle><radius>2</radius></circle></shape></shapeSource>");
+    StrongPtr<CoTempl> templ =
+        readTemplate("<shapeSource><shape><circle><radius>2</radius></circle></shape></shapeSource>");
     TiXmlDocument doc;
     doc.Parse("<shapeSource><shape><line/></shape><density>3</density></shapeSource>");
     templ->writeXml(*doc.RootElement());
@@ -142,7 +144,12 @@ public:
 }  // namespace
 
 TEST(BuilderOverlapObjects, DecisionTable) {
-    struct Case { const char* name; int moved; int other; bool record; };
+    struct Case {
+        const char* name;
+        int moved;
+        int other;
+        bool record;
+    };
     const Case cases[] = {
         {"rivetable onto rivetable", kRivetable, kRivetable, false},
         {"rivetable onto non-overlap", kRivetable, kNonoverlap, true},
@@ -190,7 +197,11 @@ TEST(BuilderOverlapObjects, AreasComeFromLiveDescendantsAndAreTestedOnce) {
 
 TEST(BuilderOverlapObjects, ZoneRecordsWhenTheBoxLeavesTheZone) {
     auto zone = makeObject(convex(rect(0, 0, 1000, 1000)), Mat3::identity(), kZone);
-    struct Case { const char* name; Mat3 at; size_t records; };
+    struct Case {
+        const char* name;
+        Mat3 at;
+        size_t records;
+    };
     const Case cases[] = {
         {"inside", Mat3::translation({500, 500}), 0},
         {"out to the left and top", Mat3::translation({-20, -20}), 1},

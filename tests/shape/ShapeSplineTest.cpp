@@ -20,8 +20,13 @@ const VertexList kBowed{{-50, 0}, {0, 0}, {50, -80}, {50, -80}, {100, 0}, {150, 
 }  // namespace
 
 TEST(ShapeSpline, SegmentCountFollowsKnotsAndCyclic) {
-    struct Case { int controlPoints; bool cyclic; int segments; };
-    const Case cases[] = {{6, false, 1}, {6, true, 2}, {3, false, 0}, {3, true, 1}, {2, true, 0}, {0, true, 0}, {9, false, 2}};
+    struct Case {
+        int controlPoints;
+        bool cyclic;
+        int segments;
+    };
+    const Case cases[] = {{6, false, 1}, {6, true, 2}, {3, false, 0}, {3, true, 1},
+                          {2, true, 0},  {0, true, 0}, {9, false, 2}};
     for (const Case& c : cases) {
         StrongPtr<ShapeSpline> s(new ShapeSpline);
         s->setVertices(VertexList(c.controlPoints, Vec2(1, 1)));

@@ -125,8 +125,8 @@ TEST(Shape, RandomPointOfShapeWithoutAreaEndsOnAVertex) {
 
 TEST(Shape, MultiRandomPointChoosesChildrenByArea) {
     StrongPtr<ShapeMulti> multi(new ShapeMulti);
-    multi->addShape(convex({{0, 0}, {10, 0}, {10, 1}, {0, 1}}));          // area 10
-    multi->addShape(convex({{100, 0}, {130, 0}, {130, 1}, {100, 1}}));    // area 30
+    multi->addShape(convex({{0, 0}, {10, 0}, {10, 1}, {0, 1}}));        // area 10
+    multi->addShape(convex({{100, 0}, {130, 0}, {130, 1}, {100, 1}}));  // area 30
     multi->rebuild();
     int second = 0;
     const int draws = 4000;

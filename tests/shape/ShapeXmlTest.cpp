@@ -32,23 +32,33 @@ std::string written(const Shape& shape) {
 }  // namespace
 
 TEST(ShapeXml, RoundTripKeepsEveryClass) {
-    struct Case { const char* name; std::string xml; int typeId; };
+    struct Case {
+        const char* name;
+        std::string xml;
+        int typeId;
+    };
     const Case cases[] = {
         {"poly with hole",
-         "<poly><rings><entry><entry>0, 0</entry><entry>100, 0</entry><entry>100, 100</entry><entry>0, 100</entry></entry>"
-         "<entry><entry>25,25</entry><entry>25 75</entry><entry>75, 75</entry><entry>75, 25</entry></entry></rings></poly>",
+         "<poly><rings><entry><entry>0, 0</entry><entry>100, 0</entry><entry>100, 100</entry><entry>0, "
+         "100</entry></entry>"
+         "<entry><entry>25,25</entry><entry>25 75</entry><entry>75, 75</entry><entry>75, "
+         "25</entry></entry></rings></poly>",
          1},
-        {"convex poly", "<convexPoly><vertices><entry>0, 0</entry><entry>10, 0</entry><entry>0, 10</entry></vertices></convexPoly>", 2},
+        {"convex poly",
+         "<convexPoly><vertices><entry>0, 0</entry><entry>10, 0</entry><entry>0, 10</entry></vertices></convexPoly>",
+         2},
         {"circle", "<circle><center>1.5, -2</center><radius>10</radius></circle>", 3},
         {"line", "<line><v0>0, 0</v0><v1>3, 4</v1></line>", 4},
-        {"poly-line", "<polyLine><vertices><entry>0, 0</entry><entry>5, 5</entry><entry>9, 1</entry></vertices></polyLine>", 5},
+        {"poly-line",
+         "<polyLine><vertices><entry>0, 0</entry><entry>5, 5</entry><entry>9, 1</entry></vertices></polyLine>", 5},
         {"multi",
          "<multi><entry><circle><center>0, 0</center><radius>1</radius></circle></entry>"
          "<entry><line><v0>1, 1</v0><v1>2, 2</v1></line></entry></multi>",
          6},
         {"cyclic spline",
          "<spline><vertices><entry>-40, 60</entry><entry>0, 0</entry><entry>40, -60</entry><entry>140, -60</entry>"
-         "<entry>100, 0</entry><entry>60, 60</entry></vertices><handleTypes><entry>1</entry><entry>2</entry></handleTypes>"
+         "<entry>100, 0</entry><entry>60, "
+         "60</entry></vertices><handleTypes><entry>1</entry><entry>2</entry></handleTypes>"
          "<cyclic>true</cyclic></spline>",
          7},
     };
@@ -72,8 +82,9 @@ TEST(ShapeXml, ReadValuesAndRebuild) {
     EXPECT_EQ(circle.center(), Vec2(1.5f, -2.0f));
     EXPECT_FLOAT_EQ(circle.area(), 314.15925f);
 
-    shape = parse("<poly><rings><entry><entry>0, 0</entry><entry>100, 0</entry><entry>100, 100</entry><entry>0, 100</entry>"
-                  "</entry></rings></poly>");
+    shape = parse(
+        "<poly><rings><entry><entry>0, 0</entry><entry>100, 0</entry><entry>100, 100</entry><entry>0, 100</entry>"
+        "</entry></rings></poly>");
     ASSERT_TRUE(shape);
     EXPECT_EQ(static_cast<const ShapePoly&>(*shape).pieces().size(), 1u);
 
@@ -83,7 +94,10 @@ TEST(ShapeXml, ReadValuesAndRebuild) {
 }
 
 TEST(ShapeXml, NamesMatchWithTheirOwnCaseRules) {
-    struct Case { const char* xml; int typeId; };  // 0: no shape
+    struct Case {
+        const char* xml;
+        int typeId;
+    };  // 0: no shape
     const Case cases[] = {
         {"<CIRCLE><radius>1</radius></CIRCLE>", 3},
         {"<ConvexPOLY/>", 2},
@@ -112,8 +126,9 @@ TEST(ShapeXml, SplineDefaultsToOpenAndIsAlwaysWrittenWhole) {
 }
 
 TEST(ShapeXml, MultiSkipsEntriesThatAreNotShapes) {
-    StrongPtr<Shape> shape = parse("<multi><entry><circle><radius>1</radius></circle></entry><entry><blob/></entry>"
-                                   "<entry/><entry><multi/></entry></multi>");
+    StrongPtr<Shape> shape = parse(
+        "<multi><entry><circle><radius>1</radius></circle></entry><entry><blob/></entry>"
+        "<entry/><entry><multi/></entry></multi>");
     ASSERT_TRUE(shape);
     const auto& multi = static_cast<const ShapeMulti&>(*shape);
     ASSERT_EQ(multi.shapes().size(), 2u);

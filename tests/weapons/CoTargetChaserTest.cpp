@@ -18,8 +18,7 @@ struct ChaseWorld : MotionWorld {
     GameObject* ship = nullptr;
     CoGunManager* guns = nullptr;
 
-    ChaseWorld()
-    {
+    ChaseWorld() {
         world()->SetGravity(b2Vec2(0, 0));
         Spec spec;
         spec.position = Vec2(-500, 0);
@@ -28,16 +27,14 @@ struct ChaseWorld : MotionWorld {
         guns = attach<CoGunManager>(ship);
         ship->start();
     }
-    GameObject* target(const Vec2& at, const Vec2& velocity)
-    {
+    GameObject* target(const Vec2& at, const Vec2& velocity) {
         Spec spec;
         spec.position = at;
         spec.velocity = velocity;
         spec.with = 0;
         return add(spec);
     }
-    GameObject* chaser(const Vec2& at, const Vec2& velocity, float chaseDelay = 0.0f)
-    {
+    GameObject* chaser(const Vec2& at, const Vec2& velocity, float chaseDelay = 0.0f) {
         Spec spec;
         spec.position = at;
         spec.velocity = velocity;
@@ -51,8 +48,7 @@ struct ChaseWorld : MotionWorld {
     static float distance(GameObject* a, GameObject* b) { return (positionOf(a) - positionOf(b)).length(); }
 };
 
-TEST(CoTargetChaser, AtRestNextToARestingTargetItAcceleratesStraightAtItUpToMaxSpeed)
-{
+TEST(CoTargetChaser, AtRestNextToARestingTargetItAcceleratesStraightAtItUpToMaxSpeed) {
     ChaseWorld w;
     GameObject* target = w.target(Vec2(50000, 0), Vec2(0, 0));
     w.guns->m_target = target;
@@ -66,8 +62,7 @@ TEST(CoTargetChaser, AtRestNextToARestingTargetItAcceleratesStraightAtItUpToMaxS
     EXPECT_NEAR(velocityOf(o).x(), 1700.0f, 1.0f);
 }
 
-TEST(CoTargetChaser, TurnsTowardsAMovingTargetAndPassesCloseBy)
-{
+TEST(CoTargetChaser, TurnsTowardsAMovingTargetAndPassesCloseBy) {
     struct Case {
         Vec2 target, targetVel, chaserVel;
     } cases[] = {
@@ -94,8 +89,7 @@ TEST(CoTargetChaser, TurnsTowardsAMovingTargetAndPassesCloseBy)
     }
 }
 
-TEST(CoTargetChaser, AimsAtTheTargetsAimSpot)
-{
+TEST(CoTargetChaser, AimsAtTheTargetsAimSpot) {
     ChaseWorld w;
     GameObject* target = w.target(Vec2(5000, 0), Vec2(0, 0));
     MotionWorld::Spec spot;
@@ -114,8 +108,7 @@ TEST(CoTargetChaser, AimsAtTheTargetsAimSpot)
     EXPECT_GT(velocityOf(o).x(), 0.0f);
 }
 
-TEST(CoTargetChaser, FliesUnsteeredForTheDelayThenSteers)
-{
+TEST(CoTargetChaser, FliesUnsteeredForTheDelayThenSteers) {
     ChaseWorld w;
     w.guns->m_target = w.target(Vec2(0, 5000), Vec2(0, 0));
     GameObject* o = w.chaser(Vec2(0, 0), Vec2(300, 0), 1.0f);
@@ -129,8 +122,7 @@ TEST(CoTargetChaser, FliesUnsteeredForTheDelayThenSteers)
     EXPECT_LE(unsteered, 62);
 }
 
-TEST(CoTargetChaser, CoastsWhenTheSourceHasNoTarget)
-{
+TEST(CoTargetChaser, CoastsWhenTheSourceHasNoTarget) {
     ChaseWorld w;
     GameObject* target = w.target(Vec2(0, 3000), Vec2(0, 0));
     w.guns->m_target = target;
@@ -144,8 +136,7 @@ TEST(CoTargetChaser, CoastsWhenTheSourceHasNoTarget)
     EXPECT_NEAR(velocityOf(o).y(), v.y(), 1e-2f);
 }
 
-TEST(CoTargetChaser, SteeringChangeEdgeCases)
-{
+TEST(CoTargetChaser, SteeringChangeEdgeCases) {
     CoTargetChaser c;
     // A step as long as the whole search leaves the velocity alone.
     EXPECT_EQ(c.steeringChange(Vec2(0, 0), Vec2(10, 0), Vec2(1000, 0), Vec2(0, 0), 2 * 1700.0f / 400.0f), Vec2(0, 0));
@@ -159,8 +150,7 @@ TEST(CoTargetChaser, SteeringChangeEdgeCases)
     EXPECT_EQ(none, Vec2(0, 0));
 }
 
-TEST(CoTargetChaser, MalformedChasersAreReportedOnceAndCoast)
-{
+TEST(CoTargetChaser, MalformedChasersAreReportedOnceAndCoast) {
     struct Case {
         const char* name;
         const char* error;
@@ -187,10 +177,10 @@ TEST(CoTargetChaser, MalformedChasersAreReportedOnceAndCoast)
     }
 }
 
-TEST(CoTargetChaser, ReadsItsPropertiesAndRefusesNegativeSpeeds)
-{
+TEST(CoTargetChaser, ReadsItsPropertiesAndRefusesNegativeSpeeds) {
     TiXmlDocument doc;
-    doc.Parse("<targetChaser><chaseDelay>0.25</chaseDelay><maxSpeed>-900</maxSpeed><maxAccel>0</maxAccel></targetChaser>");
+    doc.Parse(
+        "<targetChaser><chaseDelay>0.25</chaseDelay><maxSpeed>-900</maxSpeed><maxAccel>0</maxAccel></targetChaser>");
     ErrorCapture errors;
     StrongPtr<Component> made = CoTemplCoTargetChaser(doc.RootElement()).instantiate(nullptr);
     auto* chaser = static_cast<CoTargetChaser*>(made.get());

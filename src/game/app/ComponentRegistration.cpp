@@ -31,11 +31,11 @@
 #include "physics/CoSplineFollower.h"
 #include "physics/CoSpring.h"
 #include "physics/CoSurfaceWalker.h"
-#include "weapons/CoTargetChaser.h"
 #include "physics/CoTurnToVelocity.h"
 #include "physics/CoWeldJoint.h"
 #include "physics/CoWoPhysicalSettings.h"
 #include "physics/WoPhysical.h"
+#include "weapons/CoTargetChaser.h"
 
 // Classes of the shape layer.
 #include "shape/CoShapeSource.h"

@@ -42,9 +42,7 @@ size_t sync(const std::string& sourceFolder, const std::string& targetFolder, co
     return files.size();
 }
 
-bool isPyc(const std::string& path) {
-    return path.size() > 4 && path.compare(path.size() - 4, 4, ".pyc") == 0;
-}
+bool isPyc(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".pyc") == 0; }
 
 void clean(const std::string& folder) {
     std::vector<fs::GlobRet> files;
@@ -99,9 +97,7 @@ void dataBuild() {
 
 bool dataBuildRan() { return state().ran; }
 
-void dataBuildKeep(const std::string& path) {
-    state().produced.insert(path);
-}
+void dataBuildKeep(const std::string& path) { state().produced.insert(path); }
 
 void dataBuildWriteBack(const std::string& targetPath) {
     const auto& sources = state().sources;
@@ -109,6 +105,4 @@ void dataBuildWriteBack(const std::string& targetPath) {
     if (found != sources.end()) fs::copyFile(found->second, targetPath);
 }
 
-void resetDataBuildForTests() {
-    state() = DataBuildState();
-}
+void resetDataBuildForTests() { state() = DataBuildState(); }

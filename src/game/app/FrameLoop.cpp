@@ -1,10 +1,10 @@
 #include "app/FrameLoop.h"
 
+#include "core/Log.h"
 #include "engine/Clock.h"
 #include "engine/Config.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
-#include "core/Log.h"
 #include "engine/Sound.h"
 #include "flow/GameFrame.h"
 #include "fx/ParticleStats.h"
@@ -27,8 +27,8 @@ constexpr int kStatsFrames = 100;
 
 struct FrameStats {
     bool started = false;
-    uint32_t lastFrameTime = 0;   // clockMs at the previous frame's step
-    uint32_t statsStart = 0;      // clockMs when this statistics window began
+    uint32_t lastFrameTime = 0;  // clockMs at the previous frame's step
+    uint32_t statsStart = 0;     // clockMs when this statistics window began
     int frames = 0;
     uint64_t thinkTicks = 0;
     uint64_t physicsTicks = 0;

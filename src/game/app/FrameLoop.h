@@ -18,8 +18,8 @@ extern float g_framePeriod;
 extern bool g_mouseControl;
 
 /// Key codes the frame step watches.
-constexpr int kKeyFreeze = 293;       ///< F12: while held, the simulation stands still
-constexpr int kKeyFastForward = 96;   ///< back-quote: while held, five sub-steps per frame
+constexpr int kKeyFreeze = 293;      ///< F12: while held, the simulation stands still
+constexpr int kKeyFastForward = 96;  ///< back-quote: while held, five sub-steps per frame
 
 /// Runs frames until the window is closed, then returns.
 void mainLoop();
@@ -36,4 +36,3 @@ void simulate(Env& env, float dt);
 int subStepCount(bool freezeHeld, bool fastForward, bool fastKeyHeld);
 /// Milliseconds a frame waits at that frame rate (whole milliseconds).
 uint32_t frameWaitMs(int maxFrameRate);
-

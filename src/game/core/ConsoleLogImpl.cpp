@@ -8,11 +8,11 @@
 #include <boost/thread/thread.hpp>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 std::atomic<int> g_consoleSock{0};
 
@@ -25,8 +25,8 @@ struct Console {
     boost::condition_variable wake;
     ConsoleRing ring;
     boost::thread sender;
-    bool senderIdle = true;          // all queued lines sent; under mutex
-    bool stopping = false;           // test seam only; under mutex
+    bool senderIdle = true;         // all queued lines sent; under mutex
+    bool stopping = false;          // test seam only; under mutex
     uint32_t droppedSinceNote = 0;  // under mutex
     std::atomic<uint64_t> droppedTotal{0};
 };

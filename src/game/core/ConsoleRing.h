@@ -47,7 +47,7 @@ private:
     const uint32_t m_capacity;
     const uint32_t m_mask;
     std::unique_ptr<unsigned char[]> m_bytes;
-    uint32_t m_writePos = 0;                    // writer only
+    uint32_t m_writePos = 0;                       // writer only
     std::atomic<uint32_t> m_publishedWritePos{0};  // writer -> reader
     std::atomic<uint32_t> m_readPos{0};            // reader -> writer
 };

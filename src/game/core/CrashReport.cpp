@@ -8,9 +8,7 @@ namespace {
 const ErrorHistory* g_history = nullptr;
 
 // Runs inside the signal handler: reads the history's published text only.
-const char* errorHistoryComment(size_t* length) {
-    return g_history->publishedText(length);
-}
+const char* errorHistoryComment(size_t* length) { return g_history->publishedText(length); }
 
 }  // namespace
 

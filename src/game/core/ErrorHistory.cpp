@@ -25,7 +25,8 @@ void ErrorHistory::append(const char* line) {
     size_t keepFrom = 0;
     while (current->length - keepFrom + needed > kCapacity) {
         const void* newline = std::memchr(current->bytes + keepFrom, '\n', current->length - keepFrom);
-        keepFrom = newline ? static_cast<size_t>(static_cast<const char*>(newline) - current->bytes) + 1 : current->length;
+        keepFrom =
+            newline ? static_cast<size_t>(static_cast<const char*>(newline) - current->bytes) + 1 : current->length;
     }
     const size_t kept = current->length - keepFrom;
 

@@ -16,7 +16,10 @@ public:
     virtual int logLevel() const { return 100; }
     /// One line, no newline inside. Called with the log lock held: a sink must
     /// not log from here.
-    virtual void write(const char* channel, const char* text) { (void)channel; (void)text; }
+    virtual void write(const char* channel, const char* text) {
+        (void)channel;
+        (void)text;
+    }
 };
 
 /// Entry point of all logging: splits the text at newlines, skips empty lines.

@@ -42,13 +42,31 @@ public:
 
     // Vector element names.
     T& x() { return m_e[0]; }
-    T& y() { static_assert(R * C >= 2, "no y"); return m_e[1]; }
-    T& z() { static_assert(R * C >= 3, "no z"); return m_e[2]; }
-    T& w() { static_assert(R * C >= 4, "no w"); return m_e[3]; }
+    T& y() {
+        static_assert(R * C >= 2, "no y");
+        return m_e[1];
+    }
+    T& z() {
+        static_assert(R * C >= 3, "no z");
+        return m_e[2];
+    }
+    T& w() {
+        static_assert(R * C >= 4, "no w");
+        return m_e[3];
+    }
     const T& x() const { return m_e[0]; }
-    const T& y() const { static_assert(R * C >= 2, "no y"); return m_e[1]; }
-    const T& z() const { static_assert(R * C >= 3, "no z"); return m_e[2]; }
-    const T& w() const { static_assert(R * C >= 4, "no w"); return m_e[3]; }
+    const T& y() const {
+        static_assert(R * C >= 2, "no y");
+        return m_e[1];
+    }
+    const T& z() const {
+        static_assert(R * C >= 3, "no z");
+        return m_e[2];
+    }
+    const T& w() const {
+        static_assert(R * C >= 4, "no w");
+        return m_e[3];
+    }
 
     static Matrix zero() { return Matrix(); }
     static Matrix identity() {
@@ -59,16 +77,28 @@ public:
     }
 
     // ---- Element-wise arithmetic ----
-    Matrix& operator+=(const Matrix& o) { for (int i = 0; i < kSize; ++i) m_e[i] += o.m_e[i]; return *this; }
-    Matrix& operator-=(const Matrix& o) { for (int i = 0; i < kSize; ++i) m_e[i] -= o.m_e[i]; return *this; }
-    Matrix& operator*=(T s) { for (int i = 0; i < kSize; ++i) m_e[i] *= s; return *this; }
+    Matrix& operator+=(const Matrix& o) {
+        for (int i = 0; i < kSize; ++i) m_e[i] += o.m_e[i];
+        return *this;
+    }
+    Matrix& operator-=(const Matrix& o) {
+        for (int i = 0; i < kSize; ++i) m_e[i] -= o.m_e[i];
+        return *this;
+    }
+    Matrix& operator*=(T s) {
+        for (int i = 0; i < kSize; ++i) m_e[i] *= s;
+        return *this;
+    }
     Matrix& operator/=(T s) { return *this *= T(1) / s; }
     friend Matrix operator+(Matrix a, const Matrix& b) { return a += b; }
     friend Matrix operator-(Matrix a, const Matrix& b) { return a -= b; }
     friend Matrix operator*(Matrix a, T s) { return a *= s; }
     friend Matrix operator*(T s, Matrix a) { return a *= s; }
     friend Matrix operator/(Matrix a, T s) { return a /= s; }
-    friend Matrix operator-(Matrix a) { for (int i = 0; i < kSize; ++i) a.m_e[i] = -a.m_e[i]; return a; }
+    friend Matrix operator-(Matrix a) {
+        for (int i = 0; i < kSize; ++i) a.m_e[i] = -a.m_e[i];
+        return a;
+    }
     /// Exact element-wise equality.
     friend bool operator==(const Matrix& a, const Matrix& b) {
         for (int i = 0; i < kSize; ++i)
@@ -117,8 +147,10 @@ public:
         static_assert(R == 3 && C == 3, "3x3 only");
         Matrix out = identity();
         const T c = std::cos(angle), s = std::sin(angle);
-        out(0, 0) = c; out(1, 0) = s;
-        out(0, 1) = -s; out(1, 1) = c;
+        out(0, 0) = c;
+        out(1, 0) = s;
+        out(0, 1) = -s;
+        out(1, 1) = c;
         return out;
     }
     static Matrix translation(const Matrix<T, 2, 1>& v) {
@@ -166,8 +198,10 @@ public:
         static_assert(R == 3 && C == 3, "3x3 only");
         const bool mirrored = isMirrored();
         const T c = std::cos(angle), s = std::sin(angle);
-        (*this)(0, 0) = c; (*this)(1, 0) = s;
-        (*this)(0, 1) = -s; (*this)(1, 1) = c;
+        (*this)(0, 0) = c;
+        (*this)(1, 0) = s;
+        (*this)(0, 1) = -s;
+        (*this)(1, 1) = c;
         if (mirrored) negateFirstColumn();
     }
 

@@ -5,6 +5,6 @@ RandomGenerator& processGenerator() {
     static RandomGenerator s;
     return s;
 }
-}
+}  // namespace
 
 int gameRand() { return processGenerator().next(); }

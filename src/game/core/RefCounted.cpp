@@ -21,15 +21,24 @@ void WeakPtrBase::link(WeakPtrTarget* target) {
     m_target = target;
     m_next = head;
     m_prev = tail;
-    if (target->isHead(tail)) target->m_next = this; else tail->m_next = this;
+    if (target->isHead(tail))
+        target->m_next = this;
+    else
+        tail->m_next = this;
     target->m_prev = this;
 }
 
 void WeakPtrBase::unlink() {
     if (!m_target) return;
     WeakPtrTarget* target = m_target;
-    if (target->isHead(m_prev)) target->m_next = m_next; else m_prev->m_next = m_next;
-    if (target->isHead(m_next)) target->m_prev = m_prev; else m_next->m_prev = m_prev;
+    if (target->isHead(m_prev))
+        target->m_next = m_next;
+    else
+        m_prev->m_next = m_next;
+    if (target->isHead(m_next))
+        target->m_prev = m_prev;
+    else
+        m_next->m_prev = m_prev;
     m_next = m_prev = nullptr;
     m_target = nullptr;
 }

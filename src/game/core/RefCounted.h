@@ -79,7 +79,9 @@ class StrongPtr {
 public:
     StrongPtr() = default;
     StrongPtr(std::nullptr_t) {}
-    StrongPtr(T* p) : m_p(p) { if (m_p) m_p->addRef(); }
+    StrongPtr(T* p) : m_p(p) {
+        if (m_p) m_p->addRef();
+    }
     StrongPtr(const StrongPtr& o) : StrongPtr(o.m_p) {}
     StrongPtr(StrongPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
     template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
@@ -120,9 +122,13 @@ public:
     explicit operator bool() const { return m_p != nullptr; }
 
     template <class U>
-    bool operator==(const StrongPtr<U>& o) const { return m_p == o.get(); }
+    bool operator==(const StrongPtr<U>& o) const {
+        return m_p == o.get();
+    }
     template <class U>
-    bool operator!=(const StrongPtr<U>& o) const { return m_p != o.get(); }
+    bool operator!=(const StrongPtr<U>& o) const {
+        return m_p != o.get();
+    }
     bool operator==(const T* p) const { return m_p == p; }
     bool operator!=(const T* p) const { return m_p != p; }
     bool operator<(const StrongPtr& o) const { return std::less<T*>()(m_p, o.m_p); }
@@ -139,8 +145,14 @@ public:
     WeakPtr(std::nullptr_t) {}
     WeakPtr(T* p) { link(p); }
     WeakPtr(const StrongPtr<T>& p) { link(p.get()); }
-    WeakPtr& operator=(T* p) { link(p); return *this; }
-    WeakPtr& operator=(const StrongPtr<T>& p) { link(p.get()); return *this; }
+    WeakPtr& operator=(T* p) {
+        link(p);
+        return *this;
+    }
+    WeakPtr& operator=(const StrongPtr<T>& p) {
+        link(p.get());
+        return *this;
+    }
 
     T* get() const { return static_cast<T*>(rawTarget()); }
     T* operator->() const { return get(); }

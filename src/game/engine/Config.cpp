@@ -5,20 +5,18 @@
 #include "core/Strings.h"
 #include "fs/FileSystem.h"
 
+#include <tinyxml.h>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <vector>
-#include <tinyxml.h>
 
 StrongPtr<Config> g_config;
 
 namespace {
 
 // XML names cannot begin with a digit, so such key parts get an "e" in front.
-std::string elementName(const std::string& part) {
-    return (part[0] >= '0' && part[0] <= '9') ? "e" + part : part;
-}
+std::string elementName(const std::string& part) { return (part[0] >= '0' && part[0] <= '9') ? "e" + part : part; }
 
 // The parts between dots; empty parts are skipped.
 std::vector<std::string> splitKey(const std::string& key) { return splitAt(key, '.'); }
@@ -54,15 +52,15 @@ void keepAside(const std::string& path) {
         if (fs::modTime(aside) != 0) continue;
         if (fs::copyFile(aside, path)) {
             fs::remove(path);
-            logLine("fs", formatMessage("settings file %s is not valid XML: kept as %s, using defaults",
-                                        path.c_str(), aside.c_str())
+            logLine("fs", formatMessage("settings file %s is not valid XML: kept as %s, using defaults", path.c_str(),
+                                        aside.c_str())
                               .c_str());
         }
         return;
     }
 }
 
-} // namespace
+}  // namespace
 
 Config::Config(const std::string& path) : m_path(path) {}
 

@@ -49,7 +49,7 @@ private:
     const char* valueText(const std::string& key);
 
     std::string m_path;
-    std::unique_ptr<TiXmlDocument> m_document; ///< loaded on first use
+    std::unique_ptr<TiXmlDocument> m_document;  ///< loaded on first use
     StrongPtr<Config> m_parent;
 };
 

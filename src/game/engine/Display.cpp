@@ -1,10 +1,10 @@
 #include "engine/Display.h"
 
+#include "core/EngError.h"
+#include "core/Log.h"
 #include "core/Strings.h"
 #include "engine/Config.h"
-#include "core/EngError.h"
 #include "engine/Keyboard.h"
-#include "core/Log.h"
 #include "engine/Mouse.h"
 #include "platform/Window.h"
 
@@ -105,8 +105,7 @@ bool initDisplay(bool show) {
         return false;
     }
     if (!result.multisampled) {
-        logChannelMessage("startup", "no 4x multisample format, using a plain one: %s",
-                          result.fallbackReason.c_str());
+        logChannelMessage("startup", "no 4x multisample format, using a plain one: %s", result.fallbackReason.c_str());
     }
 
     // The window may not have the size asked for (a small display, a window

@@ -25,9 +25,9 @@ extern bool g_quitRequested;
 
 /// Where the game area goes in a client area of a given size.
 struct Letterbox {
-    Vec2 pos;               ///< lower-left corner, whole pixels
-    Vec2 size;              ///< pixels
-    float pixelScale = 0;   ///< size.x / 1920
+    Vec2 pos;              ///< lower-left corner, whole pixels
+    Vec2 size;             ///< pixels
+    float pixelScale = 0;  ///< size.x / 1920
 };
 
 /// The 16:9 letterbox of a w by h client area; both must be above 0. A ratio

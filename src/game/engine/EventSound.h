@@ -2,8 +2,8 @@
 /// One named sound event: its loaded variants (one is picked at random per play)
 /// and the limits on how often it plays.
 
-#include "engine/Sound.h"
 #include "core/RefCounted.h"
+#include "engine/Sound.h"
 
 #include <cstddef>
 #include <string>
@@ -27,11 +27,11 @@ public:
     bool addVariantData(const void* data, std::size_t size, const std::string& path);
 
     std::vector<StrongPtr<PlatformSound>> m_variants;  ///< loaded files of the event
-    int m_maxPlays = 3;           ///< most plays on record at once
-    float m_minInterval = 0.1f;   ///< seconds of sound clock between two starts
-    bool m_looping;               ///< variants repeat until stopped
-    std::vector<StrongPtr<SoundPlay>> m_plays;  ///< started by this event, oldest first (ended ones too)
-    float m_lastPlayTime = -100.0f;             ///< sound clock at the last start
+    int m_maxPlays = 3;                                ///< most plays on record at once
+    float m_minInterval = 0.1f;                        ///< seconds of sound clock between two starts
+    bool m_looping;                                    ///< variants repeat until stopped
+    std::vector<StrongPtr<SoundPlay>> m_plays;         ///< started by this event, oldest first (ended ones too)
+    float m_lastPlayTime = -100.0f;                    ///< sound clock at the last start
 };
 
 /// The event a sound file belongs to: its name up to the first ".", then up to

@@ -1,11 +1,11 @@
 #include "engine/Input.h"
 
 #include "core/EngError.h"
+#include "core/Log.h"
 #include "core/Strings.h"
 #include "engine/InputButtonHandler.h"
 #include "engine/InputFocusGroup.h"
 #include "engine/Joypad.h"
-#include "core/Log.h"
 #include "engine/Mouse.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
@@ -36,9 +36,8 @@ void trace(const char* what, int code, bool pressed) {
     if (!g_trace) return;
     float time = g_currentEnv ? g_currentEnv->m_time : 0.0f;
     Vec2 pointer = cursorGamePos();
-    logLine("input", formatMessage("%s %d %s frame %d time %.4f pointer %.1f %.1f", what, code,
-                                   pressed ? "down" : "up", g_frame, double(time), double(pointer.x()),
-                                   double(pointer.y()))
+    logLine("input", formatMessage("%s %d %s frame %d time %.4f pointer %.1f %.1f", what, code, pressed ? "down" : "up",
+                                   g_frame, double(time), double(pointer.x()), double(pointer.y()))
                          .c_str());
 }
 
@@ -76,25 +75,25 @@ void deliverEvents() {
 
 const std::vector<ButtonBinding>& buttonBindings() {
     static const std::vector<ButtonBinding> table = {
-        {"buildLeft", 97, kNoMouseButton},               // A
-        {"buildRight", 100, kNoMouseButton},             // D
-        {"buildUp", 119, kNoMouseButton},                // W
-        {"buildDown", 115, kNoMouseButton},              // S
-        {"buildLeft", 276, kNoMouseButton},              // Left
-        {"buildRight", 275, kNoMouseButton},             // Right
-        {"buildUp", 273, kNoMouseButton},                // Up
-        {"buildDown", 274, kNoMouseButton},              // Down
-        {"buildSelect", 106, 1},                         // J
-        {"buildSelect", 13, kNoMouseButton},             // Return
-        {"buildCancel", 120, kNoMouseButton},            // X
-        {"buildAlt", 107, 3},                            // K
-        {"buildAutoRivet", 32, kNoMouseButton},          // Space
-        {"buildStartMenu", 27, kNoMouseButton},          // Escape
-        {"cutsceneSkip", 27, kNoMouseButton},            // Escape
-        {"buildStart", 109, kNoMouseButton},             // M
-        {"buildRivetMode", 116, kNoMouseButton},         // T
-        {"villageJump", 106, kNoMouseButton},            // J
-        {"fire", 106, 1},                                // J
+        {"buildLeft", 97, kNoMouseButton},        // A
+        {"buildRight", 100, kNoMouseButton},      // D
+        {"buildUp", 119, kNoMouseButton},         // W
+        {"buildDown", 115, kNoMouseButton},       // S
+        {"buildLeft", 276, kNoMouseButton},       // Left
+        {"buildRight", 275, kNoMouseButton},      // Right
+        {"buildUp", 273, kNoMouseButton},         // Up
+        {"buildDown", 274, kNoMouseButton},       // Down
+        {"buildSelect", 106, 1},                  // J
+        {"buildSelect", 13, kNoMouseButton},      // Return
+        {"buildCancel", 120, kNoMouseButton},     // X
+        {"buildAlt", 107, 3},                     // K
+        {"buildAutoRivet", 32, kNoMouseButton},   // Space
+        {"buildStartMenu", 27, kNoMouseButton},   // Escape
+        {"cutsceneSkip", 27, kNoMouseButton},     // Escape
+        {"buildStart", 109, kNoMouseButton},      // M
+        {"buildRivetMode", 116, kNoMouseButton},  // T
+        {"villageJump", 106, kNoMouseButton},     // J
+        {"fire", 106, 1},                         // J
         {"mousePan", kNoKey, 2},
         {"recall", 120, 3},                              // X
         {"knock", 107, kNoMouseButton},                  // K
@@ -130,7 +129,8 @@ const std::vector<ButtonBinding>& buttonBindings() {
 void initInput() {
     g_trace = std::getenv("TARNWING_INPUT_TRACE") != nullptr;
     enumerateJoypads();
-    for (int i = 0; i < joypadCount(); ++i) logLine("input", formatMessage("joypad: %s", joypadName(i).c_str()).c_str());
+    for (int i = 0; i < joypadCount(); ++i)
+        logLine("input", formatMessage("joypad: %s", joypadName(i).c_str()).c_str());
     std::memset(g_keyState, 0, sizeof g_keyState);
     for (auto& state : g_buttonStates) state.second = false;
 }

@@ -9,9 +9,9 @@
 
 class Joypad : public RefCounted {
 public:
-    int m_index = 0;        ///< position in the pad list
-    int m_joystickId = 0;   ///< the platform's device number
-    std::string m_name;     ///< the device's name; empty when it has none
+    int m_index = 0;       ///< position in the pad list
+    int m_joystickId = 0;  ///< the platform's device number
+    std::string m_name;    ///< the device's name; empty when it has none
 };
 
 /// Lists the attached pads, the first time only.

@@ -24,8 +24,8 @@ std::string gameLanguageFromLocale(const std::string& localeCode) {
 
 std::string chooseLanguageCode(const std::string& setting, const std::string& localeCode, bool* settingRejected) {
     // The code becomes part of a file path, so only the form of a code is let in.
-    bool valid = setting.size() == 2 && setting[0] >= 'a' && setting[0] <= 'z' && setting[1] >= 'a' &&
-                 setting[1] <= 'z';
+    bool valid =
+        setting.size() == 2 && setting[0] >= 'a' && setting[0] <= 'z' && setting[1] >= 'a' && setting[1] <= 'z';
     if (settingRejected) *settingRejected = !setting.empty() && !valid;
     return valid ? setting : gameLanguageFromLocale(localeCode);
 }
@@ -36,9 +36,9 @@ std::string languageCode() {
     std::string code = chooseLanguageCode(setting, userLanguageCode(), &rejected);
     if (rejected) {
         // The setting belongs to the localised text, so its complaint goes where the text's do.
-        logText("localize", formatMessage("setting \"language\" is not a two-letter lower-case code, using %s",
-                                          code.c_str())
-                                .c_str());
+        logText(
+            "localize",
+            formatMessage("setting \"language\" is not a two-letter lower-case code, using %s", code.c_str()).c_str());
     }
     return code;
 }

@@ -1,8 +1,8 @@
 #include "engine/LevelScript.h"
 
 #include "core/EngError.h"
-#include "core/Strings.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "engine/LanguageFile.h"
 #include "engine/TextLines.h"
 
@@ -106,6 +106,4 @@ LevelScript* findLevelScript(const std::string& name) {
     return found == scripts.end() ? nullptr : found->second.get();
 }
 
-void resetLevelScriptsForTests() {
-    g_levelScripts.reset();
-}
+void resetLevelScriptsForTests() { g_levelScripts.reset(); }

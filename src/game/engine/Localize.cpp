@@ -1,8 +1,8 @@
 #include "engine/Localize.h"
 
-#include "core/Strings.h"
 #include "core/EngError.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "engine/LanguageFile.h"
 #include "engine/TextLines.h"
 
@@ -15,9 +15,7 @@ const char* const kLogChannel = "localize";
 // Loaded at the first expansion and kept: a language change takes effect at the next start.
 std::unique_ptr<StringMap> g_stringTable;
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 // Where one expansion stands: the bounds that keep a hostile table finite.
 struct Expansion {
@@ -31,8 +29,8 @@ struct Expansion {
 void reportBound(Expansion& state, const std::string& key, const char* what) {
     if (state.reported) return;
     state.reported = true;
-    logText(kLogChannel, formatMessage("text key $(%s) %s; it and deeper keys expand to nothing", key.c_str(), what)
-                             .c_str());
+    logText(kLogChannel,
+            formatMessage("text key $(%s) %s; it and deeper keys expand to nothing", key.c_str(), what).c_str());
 }
 
 void expandTextInto(std::string& buffer, Expansion& state, const std::string& text, int depth) {
@@ -113,9 +111,7 @@ const StringMap& StringTable() {
     return *g_stringTable;
 }
 
-void resetStringTableForTests() {
-    g_stringTable.reset();
-}
+void resetStringTableForTests() { g_stringTable.reset(); }
 
 void parseStringTable(const std::string& bytes, StringMap& table, const std::string& sourceName) {
     std::string key;  // carries over from line to line; lines before the first key go to ""

@@ -1,10 +1,10 @@
 #include "engine/Sound.h"
 
+#include "core/EngError.h"
+#include "core/Log.h"
 #include "core/Strings.h"
 #include "engine/Config.h"
-#include "core/EngError.h"
 #include "engine/EventSound.h"
-#include "core/Log.h"
 #include "fs/FileSystem.h"
 #include "platform/Audio.h"
 
@@ -69,9 +69,7 @@ void readSwitches() {
     s.musicMuted = !g_config->getBool("sound.musicOn", true);
 }
 
-bool mutedFor(bool isMusic) {
-    return isMusic ? musicMuted() : sfxMuted();
-}
+bool mutedFor(bool isMusic) { return isMusic ? musicMuted() : sfxMuted(); }
 
 bool ensureAudio() {
     if (isAudioOpen()) return true;
@@ -115,9 +113,7 @@ StrongPtr<SoundPlay> MixerSound::play(bool isMusic) {
 
 }  // namespace
 
-StrongPtr<SoundPlay> PlatformSound::play(bool) {
-    return {};
-}
+StrongPtr<SoundPlay> PlatformSound::play(bool) { return {}; }
 
 StrongPtr<PlatformSound> loadPlatformSound(const void* data, std::size_t size, bool looping, std::string& error) {
     if (!ensureAudio()) {
@@ -129,9 +125,7 @@ StrongPtr<PlatformSound> loadPlatformSound(const void* data, std::size_t size, b
     return StrongPtr<PlatformSound>(new MixerSound(sound));
 }
 
-StrongPtr<SoundPlay> playSound(const std::string& name) {
-    return playSoundEvent(name, false);
-}
+StrongPtr<SoundPlay> playSound(const std::string& name) { return playSoundEvent(name, false); }
 
 StrongPtr<SoundPlay> playSoundEvent(const std::string& name, bool isMusic) {
     EventSound* event = findSoundEvent(name);
@@ -200,9 +194,7 @@ void setMusicMuted(bool muted) {
     if (g_config) g_config->setBool("sound.musicOn", !muted);
 }
 
-float soundClock() {
-    return state().clock;
-}
+float soundClock() { return state().clock; }
 
 EventSound* findSoundEvent(const std::string& name) {
     initSound();

@@ -6,9 +6,7 @@
 
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 void addLine(std::vector<TextLine>& lines, const std::string& bytes, size_t begin, size_t end, int number) {
     while (begin < end && isSpace(bytes[begin])) ++begin;

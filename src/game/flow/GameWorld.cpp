@@ -1,9 +1,9 @@
 #include "flow/GameWorld.h"
 
+#include "core/FormatString.h"
 #include "core/Log.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
-#include "core/FormatString.h"
 #include "object/TemplDir.h"
 
 StrongPtr<Env> buildGameWorld(const std::string& levelDir) {

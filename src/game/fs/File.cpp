@@ -32,4 +32,4 @@ bool File::writeAll(const void* buffer, int length) {
     return true;
 }
 
-} // namespace fs
+}  // namespace fs

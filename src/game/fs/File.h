@@ -34,4 +34,4 @@ public:
     bool writeAll(const void* buffer, int length);
 };
 
-} // namespace fs
+}  // namespace fs

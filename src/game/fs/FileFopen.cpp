@@ -56,7 +56,7 @@ bool FileFopen::close() {
     if (err != 0) {
         platform::removeFile(m_tempPath);
         fs::reportError(m_where + "writing failed (" + std::strerror(err) + "), the old file " + m_targetPath +
-                 " is kept");
+                        " is kept");
         return false;
     }
     size_t slash = m_targetPath.rfind('/');

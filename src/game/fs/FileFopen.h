@@ -16,8 +16,7 @@ public:
     /// A stream that reads or writes `handle` in place. `where` prefixes failure reports.
     FileFopen(std::FILE* handle, const std::string& where);
     /// A replacing stream: `handle` writes `tempPath`, which becomes `targetPath` on close.
-    FileFopen(std::FILE* handle, const std::string& where, const std::string& tempPath,
-              const std::string& targetPath);
+    FileFopen(std::FILE* handle, const std::string& where, const std::string& tempPath, const std::string& targetPath);
     ~FileFopen() override;
 
     int read(void* buffer, int length) override;
@@ -30,8 +29,8 @@ public:
 
 private:
     std::FILE* m_handle;
-    std::string m_where;      ///< "Bad File at ...: " prefix for reports
-    std::string m_tempPath;   ///< empty unless replacing
+    std::string m_where;     ///< "Bad File at ...: " prefix for reports
+    std::string m_tempPath;  ///< empty unless replacing
     std::string m_targetPath;
-    int m_error = 0;          ///< errno of the first failed write or flush: the target must stay as it was
+    int m_error = 0;  ///< errno of the first failed write or flush: the target must stay as it was
 };

@@ -20,7 +20,7 @@ int FilePack::read(void* buffer, int length) {
     }
     int n = static_cast<int>(std::fread(buffer, 1, static_cast<size_t>(length), m_pack->m_handle));
     m_cursor += n;
-    if (n < length) m_pack->m_reader = nullptr; // the handle is somewhere unknown now
+    if (n < length) m_pack->m_reader = nullptr;  // the handle is somewhere unknown now
     return n;
 }
 
@@ -34,4 +34,4 @@ void FilePack::seek(int position) {
     m_pack->m_reader = nullptr;
 }
 
-} // namespace fs
+}  // namespace fs

@@ -22,7 +22,7 @@ public:
 
     /// Reads at most to the end of the entry.
     int read(void* buffer, int length) override;
-    int write(const void* buffer, int length) override; ///< not supported: reports, returns 0
+    int write(const void* buffer, int length) override;  ///< not supported: reports, returns 0
     int tell() override { return m_cursor; }
     /// Clamps to the entry.
     void seek(int position) override;
@@ -32,9 +32,9 @@ public:
 
 private:
     StrongPtr<MountImplPack> m_pack;
-    uint32_t m_start; ///< bytes from the start of the pack file
-    int m_size;       ///< bytes
-    int m_cursor = 0; ///< bytes from the start of the entry
+    uint32_t m_start;  ///< bytes from the start of the pack file
+    int m_size;        ///< bytes
+    int m_cursor = 0;  ///< bytes from the start of the entry
 };
 
-} // namespace fs
+}  // namespace fs

@@ -8,8 +8,7 @@
 
 namespace fs {
 
-FilePackWrite::FilePackWrite(MountImplPack* pack, const std::string& path, const std::string& tempPath,
-                             std::FILE* temp)
+FilePackWrite::FilePackWrite(MountImplPack* pack, const std::string& path, const std::string& tempPath, std::FILE* temp)
     : m_pack(pack), m_path(path), m_tempPath(tempPath), m_temp(temp) {}
 
 FilePackWrite::~FilePackWrite() { close(); }
@@ -44,11 +43,11 @@ bool FilePackWrite::close() {
     m_temp = nullptr;
     if (!ok) {
         platform::removeFile(m_tempPath);
-        reportError(formatMessage("Bad file at %s in pack file %s: writing its temporary file failed",
-                                  m_path.c_str(), pack->path().c_str()));
+        reportError(formatMessage("Bad file at %s in pack file %s: writing its temporary file failed", m_path.c_str(),
+                                  pack->path().c_str()));
         return m_result = false;
     }
     return m_result = pack->commit(m_path, m_tempPath);
 }
 
-} // namespace fs
+}  // namespace fs

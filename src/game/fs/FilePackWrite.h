@@ -23,7 +23,7 @@ public:
     /// Closes (and so commits) the file if that was not done yet.
     ~FilePackWrite() override;
 
-    int read(void* buffer, int length) override; ///< not supported: reports, returns 0
+    int read(void* buffer, int length) override;  ///< not supported: reports, returns 0
     int write(const void* buffer, int length) override;
     int tell() override;
     void seek(int position) override;
@@ -33,12 +33,12 @@ public:
     bool close() override;
 
 private:
-    StrongPtr<MountImplPack> m_pack; ///< cleared once committed
-    std::string m_path;              ///< path within the pack
+    StrongPtr<MountImplPack> m_pack;  ///< cleared once committed
+    std::string m_path;               ///< path within the pack
     std::string m_tempPath;
     std::FILE* m_temp;
-    bool m_failed = false; ///< a write to the temporary file fell short
-    bool m_result = false; ///< what close returned
+    bool m_failed = false;  ///< a write to the temporary file fell short
+    bool m_result = false;  ///< what close returned
 };
 
-} // namespace fs
+}  // namespace fs

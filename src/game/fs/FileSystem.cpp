@@ -17,7 +17,7 @@ namespace {
 
 void logTrace(int line) { logLine("tlog", formatMessage("%s %d", __FILE__, line).c_str()); }
 
-} // namespace
+}  // namespace
 
 bool checkPath(const std::string& path) {
     if (isSafePath(path)) return true;
@@ -70,7 +70,7 @@ void alias(const std::string& path, const std::string& target) {
     // runs through: when the path already reaches an aliased node, that
     // node's creating parent must keep its own entry.
     size_t end = path.find_last_not_of("/\\");
-    if (end == std::string::npos) return; // the root itself cannot be replaced
+    if (end == std::string::npos) return;  // the root itself cannot be replaced
     size_t start = path.find_last_of("/\\", end);
     start = start == std::string::npos ? 0 : start + 1;
     std::string name = path.substr(start, end + 1 - start);
@@ -91,7 +91,7 @@ bool copyFile(const std::string& destination, const std::string& source) {
     in = nullptr;
     if (got != size) {
         reportError(formatMessage("Copy of %s to %s failed: read %d of %d bytes", source.c_str(), destination.c_str(),
-                               got, size));
+                                  got, size));
         return false;
     }
     OpenOpts outOpts(destination);
@@ -161,4 +161,4 @@ void init() {
 
 void resetForTests() { resetRootForTests(); }
 
-} // namespace fs
+}  // namespace fs

@@ -6,10 +6,10 @@
 /// such a path is refused with a report, so nothing can reach outside the
 /// folder or pack its mount serves. Main thread only.
 
+#include "core/RefCounted.h"
 #include "fs/File.h"
 #include "fs/OpenOpts.h"
 #include "fs/WalkInfo.h"
-#include "core/RefCounted.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -81,4 +81,4 @@ void setErrorObserverForTests(std::function<void(const std::string&)> observer);
 /// Forgets every node and mount, for tests that build their own tree.
 void resetForTests();
 
-} // namespace fs
+}  // namespace fs

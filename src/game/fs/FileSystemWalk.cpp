@@ -43,7 +43,7 @@ WalkInfo globInfo(const std::string& prefix, const std::string& extensions, std:
                     [=](const std::string& name) { return globInfo(prefix + name + "/", extensions, results); });
 }
 
-} // namespace
+}  // namespace
 
 void walk(const std::string& path, const WalkInfo& info) {
     if (!checkPath(path)) return;
@@ -57,4 +57,4 @@ void glob(const std::string& folder, const std::string& extensions, std::vector<
     walk(folder, globInfo("/", extensions, &results));
 }
 
-} // namespace fs
+}  // namespace fs

@@ -48,7 +48,7 @@ int cookieClose(void* cookie) {
     return ok ? 0 : -1;
 }
 
-} // namespace
+}  // namespace
 
 std::FILE* fileOpen(const std::string& path, const char* mode) {
     OpenOpts opts(path);
@@ -64,7 +64,7 @@ std::FILE* fileOpen(const std::string& path, const char* mode) {
     cookie_io_functions_t io{cookieRead, cookieWrite, cookieSeek, cookieClose};
     std::FILE* stream = fopencookie(file.get(), writing ? "w" : "r", io);
     if (!stream) return nullptr;
-    file->addRef(); // the stream's own reference, dropped by cookieClose
+    file->addRef();  // the stream's own reference, dropped by cookieClose
     return stream;
 }
 
@@ -96,4 +96,4 @@ bool saveXml(const TiXmlDocument& doc, const std::string& path) {
     return printed && closed;
 }
 
-} // namespace fs
+}  // namespace fs

@@ -40,11 +40,10 @@ std::string describePath(const Node* node, const std::string& rest) {
     return "/" + node->relativePath(nullptr) + "/" + rest;
 }
 
-std::string badFileMessage(const Node* node, const std::string& rest, const OpenOpts& opts,
-                           const std::string& cause) {
+std::string badFileMessage(const Node* node, const std::string& rest, const OpenOpts& opts, const std::string& cause) {
     return formatMessage("Bad File at %s, %d %d %d: ", describePath(node, rest).c_str(), opts.read ? 1 : 0,
                          opts.m_textMode ? 1 : 0, opts.m_newFile ? 1 : 0) +
            cause;
 }
 
-} // namespace fs
+}  // namespace fs

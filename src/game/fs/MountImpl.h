@@ -4,10 +4,10 @@
 /// and `rest` the path below it (empty when the path names the node itself).
 /// Paths reaching a mount have already passed fs::isSafePath.
 
+#include "core/RefCounted.h"
 #include "fs/File.h"
 #include "fs/OpenOpts.h"
 #include "fs/WalkInfo.h"
-#include "core/RefCounted.h"
 
 #include <cstdint>
 #include <string>
@@ -31,7 +31,7 @@ public:
     /// through the walk information's callbacks.
     virtual void list(Node* node, const WalkInfo& info, const std::string& directory);
 
-    WeakPtr<Node> m_node; ///< the node the mount is placed on
+    WeakPtr<Node> m_node;  ///< the node the mount is placed on
 };
 
 /// The root's mount: every open fails.
@@ -53,7 +53,6 @@ bool checkPath(const std::string& path);
 std::string describePath(const Node* node, const std::string& rest);
 
 /// "Bad File at %s, %d %d %d: " + cause, filled for one open.
-std::string badFileMessage(const Node* node, const std::string& rest, const OpenOpts& opts,
-                           const std::string& cause);
+std::string badFileMessage(const Node* node, const std::string& rest, const OpenOpts& opts, const std::string& cause);
 
-} // namespace fs
+}  // namespace fs

@@ -23,7 +23,7 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-} // namespace
+}  // namespace
 
 MountImplFopen::MountImplFopen(const std::string& rootFolder) : m_root(rootFolder) {}
 
@@ -83,9 +83,7 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
     return StrongPtr<File>(new FileFopen(f, where, tempPath, path));
 }
 
-int64_t MountImplFopen::modTime(Node* node, const std::string& rest) {
-    return platform::modTime(osPathOf(node, rest));
-}
+int64_t MountImplFopen::modTime(Node* node, const std::string& rest) { return platform::modTime(osPathOf(node, rest)); }
 
 void MountImplFopen::remove(Node* node, const std::string& rest) { platform::removeFile(osPathOf(node, rest)); }
 
@@ -106,4 +104,4 @@ void MountImplFopen::list(Node* node, const WalkInfo& info, const std::string& d
     }
 }
 
-} // namespace fs
+}  // namespace fs

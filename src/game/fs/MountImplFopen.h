@@ -30,4 +30,4 @@ private:
 /// Creates a folder and any missing folders above it; failures end silently.
 void makeDirs(const std::string& path);
 
-} // namespace fs
+}  // namespace fs

@@ -26,7 +26,7 @@ bool writeAt(std::FILE* f, uint64_t pos, const void* data, size_t size, bool syn
     return sync ? platform::syncFile(f) == 0 : std::fflush(f) == 0;
 }
 
-} // namespace
+}  // namespace
 
 MountImplPack::MountImplPack(const std::string& path) : m_path(path), m_root(new MountImplPackNode()) {
     readDirectory();
@@ -74,8 +74,8 @@ bool MountImplPack::reopen() {
 bool MountImplPack::setFrozen(bool frozen) {
     if (frozen == m_frozen) return true;
     if (!frozen && !m_damage.empty()) {
-        reportError(formatMessage("Bad pack file %s: damaged packs are not written to (", m_path.c_str()) +
-                    m_damage + ")");
+        reportError(formatMessage("Bad pack file %s: damaged packs are not written to (", m_path.c_str()) + m_damage +
+                    ")");
         return false;
     }
     m_frozen = frozen;
@@ -157,8 +157,7 @@ void MountImplPack::remove(Node* node, const std::string& rest) {
     MountImplPackNode* folder = nullptr;
     if (!find(inner, false, false, &folder, nullptr)) return;
     if (m_frozen) {
-        reportError(formatMessage("Bad file at %s in pack file %s: the pack is frozen", inner.c_str(),
-                                  m_path.c_str()));
+        reportError(formatMessage("Bad file at %s in pack file %s: the pack is frozen", inner.c_str(), m_path.c_str()));
         return;
     }
     folder->m_files.erase(splitFsPath(inner).back());
@@ -221,8 +220,8 @@ bool MountImplPack::commit(const std::string& path, const std::string& tempPath)
 
 bool MountImplPack::writeToc() {
     if (m_frozen || !m_handle) {
-        reportError(formatMessage("Bad pack file %s: its directory cannot be written while it is frozen",
-                                  m_path.c_str()));
+        reportError(
+            formatMessage("Bad pack file %s: its directory cannot be written while it is frozen", m_path.c_str()));
         return false;
     }
     m_reader = nullptr;
@@ -234,12 +233,12 @@ bool MountImplPack::writeToc() {
     // The directory goes down whole before the header names it.
     std::vector<unsigned char> header = encodePackHeader(static_cast<uint32_t>(m_dataEnd));
     if (!writeAt(m_handle, m_dataEnd, dir.data(), dir.size(), true) || !writeAt(m_handle, 0, header.data(), 4, true)) {
-        reportError(formatMessage("Bad pack file %s: writing the directory failed: %s", m_path.c_str(),
-                                  std::strerror(errno)));
+        reportError(
+            formatMessage("Bad pack file %s: writing the directory failed: %s", m_path.c_str(), std::strerror(errno)));
         return false;
     }
     m_dataEnd += dir.size();
     return true;
 }
 
-} // namespace fs
+}  // namespace fs

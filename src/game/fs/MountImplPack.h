@@ -66,16 +66,16 @@ private:
     void readDirectory();
     bool reopen();
 
-    std::string m_path;            ///< operating-system path of the pack file
-    std::FILE* m_handle = nullptr; ///< "rb" while frozen, "rb+" while writable
-    WeakPtr<File> m_reader;        ///< the read stream that last positioned the handle
-    uint64_t m_dataEnd = 4;        ///< where the next written file's bytes go
+    std::string m_path;             ///< operating-system path of the pack file
+    std::FILE* m_handle = nullptr;  ///< "rb" while frozen, "rb+" while writable
+    WeakPtr<File> m_reader;         ///< the read stream that last positioned the handle
+    uint64_t m_dataEnd = 4;         ///< where the next written file's bytes go
     StrongPtr<MountImplPackNode> m_root;
     bool m_frozen = true;
     std::string m_damage;
 };
 
-} // namespace fs
+}  // namespace fs
 
 /// The pack the development data build writes, if any; empty at start-up.
 extern StrongPtr<fs::MountImplPack> g_packMount;

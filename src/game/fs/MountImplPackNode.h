@@ -16,12 +16,12 @@ class MountImplPackNode : public RefCounted {
 public:
     /// Where one file's bytes lie in the pack file.
     struct Entry {
-        uint32_t offset = 0; ///< bytes from the start of the pack file
-        uint32_t size = 0;   ///< bytes
-        int64_t time = 0;    ///< modification time, seconds since 1970-01-01 UTC
+        uint32_t offset = 0;  ///< bytes from the start of the pack file
+        uint32_t size = 0;    ///< bytes
+        int64_t time = 0;     ///< modification time, seconds since 1970-01-01 UTC
     };
     std::map<std::string, StrongPtr<MountImplPackNode>> m_folders;
-    std::map<std::string, Entry> m_files; ///< ascending byte order of the names
+    std::map<std::string, Entry> m_files;  ///< ascending byte order of the names
 };
 
-} // namespace fs
+}  // namespace fs

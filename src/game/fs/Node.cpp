@@ -75,4 +75,4 @@ MountImpl* findMount(Node* node) {
     return rootNode()->m_mount.get();
 }
 
-} // namespace fs
+}  // namespace fs

@@ -35,10 +35,10 @@ public:
     /// canonical path.
     std::string relativePath(const Node* ancestor) const;
 
-    std::map<std::string, StrongPtr<Node>> m_children; ///< ascending byte order
-    StrongPtr<MountImpl> m_mount;                      ///< mount placed here, or null
-    WeakPtr<Node> m_parent;                            ///< creating parent; empty at the root
-    std::string m_name;                                ///< creating name; empty at the root
+    std::map<std::string, StrongPtr<Node>> m_children;  ///< ascending byte order
+    StrongPtr<MountImpl> m_mount;                       ///< mount placed here, or null
+    WeakPtr<Node> m_parent;                             ///< creating parent; empty at the root
+    std::string m_name;                                 ///< creating name; empty at the root
 };
 
 /// The one root of the tree, made on first use with the error mount.
@@ -50,4 +50,4 @@ void resetRootForTests();
 /// The node's own mount, else that of the nearest node on its parent links.
 MountImpl* findMount(Node* node);
 
-} // namespace fs
+}  // namespace fs

@@ -8,8 +8,8 @@ namespace fs {
 
 namespace {
 
-const uint32_t kMaxName = 1000; // names are shorter than this
-const int kMaxDepth = 64;       // deeper folder records mean a damaged pack
+const uint32_t kMaxName = 1000;  // names are shorter than this
+const int kMaxDepth = 64;        // deeper folder records mean a damaged pack
 
 // A name stored in a pack must stay one component: it may come back out as a
 // file name on disk. Both separators count, as they do in virtual paths.
@@ -47,7 +47,8 @@ public:
         }
         uint32_t folders;
         if (!u32(folders)) return false;
-        if (folders > remaining() / 12) return fail(formatMessage("folder count %u larger than the directory", folders));
+        if (folders > remaining() / 12)
+            return fail(formatMessage("folder count %u larger than the directory", folders));
         for (uint32_t i = 0; i < folders; ++i) {
             std::string name;
             if (!string(name)) return false;
@@ -116,7 +117,7 @@ void putFolder(std::vector<unsigned char>& out, const MountImplPackNode& folder)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string readPackDirectory(std::FILE* pack, MountImplPackNode& root, uint64_t& dataEnd) {
     std::fseek(pack, 0, SEEK_END);
@@ -127,10 +128,10 @@ std::string readPackDirectory(std::FILE* pack, MountImplPackNode& root, uint64_t
         return formatMessage("header cut short (%ld bytes)", fileSize);
     }
     if (uint64_t(fileSize) > kPackMaxBytes) return formatMessage("%ld bytes is larger than a pack can be", fileSize);
-    uint32_t dirOffset = uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 |
-                         uint32_t(header[3]) << 24;
+    uint32_t dirOffset =
+        uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 | uint32_t(header[3]) << 24;
     dataEnd = static_cast<uint64_t>(fileSize);
-    if (dirOffset == 0) return ""; // no directory written yet: an empty pack
+    if (dirOffset == 0) return "";  // no directory written yet: an empty pack
     if (dirOffset < 4 || dirOffset >= uint64_t(fileSize)) {
         return formatMessage("directory offset %u outside the file (%ld bytes)", dirOffset, fileSize);
     }
@@ -140,8 +141,7 @@ std::string readPackDirectory(std::FILE* pack, MountImplPackNode& root, uint64_t
     return decodePackDirectory(dir, dirOffset, root);
 }
 
-std::string decodePackDirectory(const std::vector<unsigned char>& bytes, uint32_t dataLimit,
-                                MountImplPackNode& root) {
+std::string decodePackDirectory(const std::vector<unsigned char>& bytes, uint32_t dataLimit, MountImplPackNode& root) {
     DirReader reader(bytes, dataLimit);
     return reader.folder(root, 0) ? std::string() : reader.error();
 }
@@ -158,4 +158,4 @@ std::vector<unsigned char> encodePackHeader(uint32_t directoryOffset) {
     return out;
 }
 
-} // namespace fs
+}  // namespace fs

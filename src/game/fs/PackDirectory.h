@@ -39,8 +39,7 @@ std::string readPackDirectory(std::FILE* pack, MountImplPackNode& root, uint64_t
 /// each file's data must lie within bytes 4 to `dataLimit` of the pack.
 /// Returns why the record is damaged, or "" when it is sound; on damage
 /// `root` holds a part of the record and is to be dropped.
-std::string decodePackDirectory(const std::vector<unsigned char>& bytes, uint32_t dataLimit,
-                                MountImplPackNode& root);
+std::string decodePackDirectory(const std::vector<unsigned char>& bytes, uint32_t dataLimit, MountImplPackNode& root);
 
 /// The root folder record of `root`, to be written after the data.
 std::vector<unsigned char> encodePackDirectory(const MountImplPackNode& root);
@@ -48,4 +47,4 @@ std::vector<unsigned char> encodePackDirectory(const MountImplPackNode& root);
 /// The 4-byte header that names the directory at `directoryOffset`.
 std::vector<unsigned char> encodePackHeader(uint32_t directoryOffset);
 
-} // namespace fs
+}  // namespace fs

@@ -15,9 +15,9 @@ struct WalkInfo {
     /// Information with no callbacks: only useful with skip set.
     explicit WalkInfo(bool skipIt) : skip(skipIt) {}
 
-    FileFn fileFn;     ///< called once per file, with its bare name
-    FolderFn folderFn; ///< called once per folder; its result governs that folder's walk
-    bool skip = false; ///< true: the folder this belongs to is not walked at all
+    FileFn fileFn;      ///< called once per file, with its bare name
+    FolderFn folderFn;  ///< called once per folder; its result governs that folder's walk
+    bool skip = false;  ///< true: the folder this belongs to is not walked at all
 };
 
 /// One glob result: the folder relative to the globbed one, beginning and
@@ -27,4 +27,4 @@ struct GlobRet {
     std::string name;
 };
 
-} // namespace fs
+}  // namespace fs

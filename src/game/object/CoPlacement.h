@@ -8,8 +8,8 @@
 ///
 /// This is the model component class: copy its shape for a new one.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 
 #include <string>
 
@@ -42,9 +42,9 @@ public:
     /// Fired with the newly stored transform.
     GoEvent<bool(const Mat3&)> m_transformChangedEvent;
     Mat3 m_childOffset = Mat3::identity();  ///< transform relative to the parent, applied when it starts
-    std::string m_spaceName = "default";     ///< graphics space (render layer) the object lives in
-    float m_parallaxScale = 0;               ///< share of the view centre added to the position; 0 is off
-    int m_parallaxAxis = -1;                 ///< parallax on: negative both axes, 0 only x, positive only y
+    std::string m_spaceName = "default";    ///< graphics space (render layer) the object lives in
+    float m_parallaxScale = 0;              ///< share of the view centre added to the position; 0 is off
+    int m_parallaxAxis = -1;                ///< parallax on: negative both axes, 0 only x, positive only y
 
 private:
     bool m_inverseStale = true;

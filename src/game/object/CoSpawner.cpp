@@ -1,8 +1,8 @@
 #include "object/CoSpawner.h"
 
 #include "core/EngError.h"
-#include "object/CoPlacement.h"
 #include "core/FormatString.h"
+#include "object/CoPlacement.h"
 
 CoSpawner::MyDef::MyDef() {
     property("spawneeTempl", &CoSpawner::setSpawneeTempl);
@@ -42,7 +42,7 @@ namespace {
 // a template that spawns itself without delay would never return.
 int g_spawnDepth = 0;
 constexpr int kMaxSpawnDepth = 32;
-}
+}  // namespace
 
 void CoSpawner::spawnOne() {
     GameObject* owner = getOwner();

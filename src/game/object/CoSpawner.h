@@ -21,10 +21,10 @@ public:
     void setSpawneeTempl(GoTempl* templ) { m_spawneeTempl = templ; }
 
     StrongPtr<GoTempl> m_spawneeTempl;  ///< template of the objects made; a template path in XML
-    int m_count = 1;            ///< how many objects to make in all
-    float m_initialDelay = 0;   ///< seconds from start to the first creation
-    float m_period = 0;         ///< seconds between two creations
-    bool m_noBuilder = false;   ///< kept for the data; changes nothing here
+    int m_count = 1;                    ///< how many objects to make in all
+    float m_initialDelay = 0;           ///< seconds from start to the first creation
+    float m_period = 0;                 ///< seconds between two creations
+    bool m_noBuilder = false;           ///< kept for the data; changes nothing here
 
     int m_remaining = 0;  ///< creations still due
     float m_timer = 0;    ///< seconds until the next creation

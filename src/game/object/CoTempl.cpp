@@ -1,8 +1,8 @@
 #include "CoTempl.h"
 
 #include "core/EngError.h"
-#include "object/Component.h"
 #include "core/FormatString.h"
+#include "object/Component.h"
 #include "object/GoTempl.h"
 
 #include <tinyxml.h>
@@ -20,15 +20,13 @@ CoTempl::CoTempl(ComponentDef* def, const TiXmlElement* element) : m_def(def) {
         const TiXmlElement* child = element->FirstChildElement(p->m_name);
         if (!child) continue;
         if (!p->readSlot(*m_slots[p->m_index], *child)) {
-            engError(formatString("Bad value \"%s\" for property %s of %s (line %d): expected %s",
-                                  elementText(*child), p->m_name, def->m_tagName, child->Row(),
-                                  p->kindName()));
+            engError(formatString("Bad value \"%s\" for property %s of %s (line %d): expected %s", elementText(*child),
+                                  p->m_name, def->m_tagName, child->Row(), p->kindName()));
         }
     }
     for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement()) {
         if (!def->m_properties.count(c->ValueStr())) {
-            engError(formatString("Unknown property %s of %s (line %d)", c->ValueStr(), def->m_tagName,
-                                  c->Row()));
+            engError(formatString("Unknown property %s of %s (line %d)", c->ValueStr(), def->m_tagName, c->Row()));
         }
     }
 }
@@ -80,8 +78,8 @@ StrongPtr<Component> CoTempl::instantiate(Component* existing) {
     StrongPtr<Component> c = existing ? StrongPtr<Component>(existing) : m_def->createComponent();
     if (!c) return nullptr;
     if (c->getDef() != m_def) {
-        engError(formatString("Template of %s cannot fill a component of %s", m_def->m_tagName,
-                              c->getDef()->m_tagName));
+        engError(
+            formatString("Template of %s cannot fill a component of %s", m_def->m_tagName, c->getDef()->m_tagName));
         return c;
     }
     for (PropertyDef* p : m_def->propertiesInOrder()) {

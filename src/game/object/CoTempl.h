@@ -5,9 +5,9 @@
 /// values into a component, writing back puts them into XML. The base class
 /// without a definition has no properties and makes nothing. Main thread only.
 
+#include "core/RefCounted.h"
 #include "object/ComponentDef.h"
 #include "object/PropertyDef.h"
-#include "core/RefCounted.h"
 
 #include <memory>
 #include <string>
@@ -69,7 +69,7 @@ public:
 private:
     PropertySlot* slot(const std::string& name) const;
 
-    ComponentDef* m_def = nullptr;  // definitions live for the whole run
+    ComponentDef* m_def = nullptr;                       // definitions live for the whole run
     std::vector<std::unique_ptr<PropertySlot>> m_slots;  // by property index
 };
 

@@ -6,8 +6,8 @@
 /// its target. It works through the target's events only and never thinks.
 /// The object must have a placement; so must the target.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 
 class CoPlacement;
 
@@ -43,9 +43,9 @@ public:
     Mat3 m_offset = Mat3::identity();    ///< own transform relative to the target's
     float m_layerOffset = 0;             ///< kept for the data; nothing depends on it
     bool m_layerOffsetSet = false;
-    bool m_layerOnly = false;            ///< true: the transform never follows the target
-    bool m_noAngle = false;              ///< true: only the position follows
-    bool m_detachOnDestroy = false;      ///< true: the object survives its target
+    bool m_layerOnly = false;        ///< true: the transform never follows the target
+    bool m_noAngle = false;          ///< true: only the position follows
+    bool m_detachOnDestroy = false;  ///< true: the object survives its target
     bool m_started = false;
     StrongPtr<TransformHandler> m_transformHandler;
     StrongPtr<KilledHandler> m_killedHandler;

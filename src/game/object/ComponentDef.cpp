@@ -1,9 +1,9 @@
 #include "ComponentDef.h"
 
 #include "core/EngError.h"
-#include "object/Component.h"
-#include "object/CoTempl.h"
 #include "core/FormatString.h"
+#include "object/CoTempl.h"
+#include "object/Component.h"
 #include "object/PropertyDef.h"
 
 #include <tinyxml.h>

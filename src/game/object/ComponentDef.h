@@ -41,16 +41,16 @@ public:
     ComponentDef();
     ~ComponentDef() override;
 
-    std::string m_tagName;                 ///< XML element name and registry key
-    std::string m_typeName;                ///< key in an object's component map; equals the tag
-    std::vector<std::string> m_categories; ///< category names, {"default"} unless changed
-    uint32_t m_categoryMask;               ///< bits of the categories; an environment makes only matching components
-    ComponentDef* m_parent;                ///< the base class's definition; null for Component::MyDef
+    std::string m_tagName;                  ///< XML element name and registry key
+    std::string m_typeName;                 ///< key in an object's component map; equals the tag
+    std::vector<std::string> m_categories;  ///< category names, {"default"} unless changed
+    uint32_t m_categoryMask;                ///< bits of the categories; an environment makes only matching components
+    ComponentDef* m_parent;                 ///< the base class's definition; null for Component::MyDef
     std::map<std::string, StrongPtr<PropertyDef>> m_properties;  ///< property table by name
-    std::vector<int> m_startPhases;        ///< phases 0..9 in which start/postStart run; {2} by default
+    std::vector<int> m_startPhases;             ///< phases 0..9 in which start/postStart run; {2} by default
     std::vector<ComponentRef> m_componentRefs;  ///< sibling references wired at start
-    bool m_defaultPhases;                  ///< true while m_startPhases is the built-in {2}
-    bool m_trackInEnv;                     ///< objects with this class are listed in their environment
+    bool m_defaultPhases;                       ///< true while m_startPhases is the built-in {2}
+    bool m_trackInEnv;                          ///< objects with this class are listed in their environment
     std::vector<std::unique_ptr<InstallCoImpl>> m_installHooks;
 
     /// A new component with its constructor defaults; null in the base.

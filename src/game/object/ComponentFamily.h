@@ -3,9 +3,9 @@
 /// what is its own: its name, its properties and its hooks. The shape of a
 /// class is described in "object/Component.h".
 
+#include "object/CoTempl.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"
-#include "object/CoTempl.h"
 #include "object/GameObject.h"
 #include "object/PropertyDef.h"
 #include "object/PropertyRule.h"

@@ -1,14 +1,14 @@
 #include "object/Env.h"
 
+#include "core/EngError.h"
 #include "object/ComponentDef.h"
 #include "object/EnvDir.h"
+#include "object/EnvWorld.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
 #include "object/TemplNotFoundException.h"
 #include "object/WoThinker.h"
-#include "core/EngError.h"
-#include "object/EnvWorld.h"
 
 #include <algorithm>
 
@@ -21,8 +21,7 @@ std::map<std::string, Env::WorldMaker>& worldMakers() {
 }
 
 // Makes a world of the kind into the slot; the slot stays empty for an unknown kind.
-EnvWorld* makeWorld(Env& env, const std::string& kind, StrongPtr<EnvWorld>& slot,
-                    std::vector<EnvWorld*>& order) {
+EnvWorld* makeWorld(Env& env, const std::string& kind, StrongPtr<EnvWorld>& slot, std::vector<EnvWorld*>& order) {
     auto maker = worldMakers().find(kind);
     if (maker == worldMakers().end()) {
         engError("No world of kind \"" + kind + "\" is registered");
@@ -82,11 +81,11 @@ void Env::addObject(GameObject* object) { m_objects.push_back(object); }
 
 namespace {
 void eraseDead(std::vector<StrongPtr<GameObject>>& objects) {
-    objects.erase(std::remove_if(objects.begin(), objects.end(),
-                                 [](const StrongPtr<GameObject>& o) { return o->isDead(); }),
-                  objects.end());
+    objects.erase(
+        std::remove_if(objects.begin(), objects.end(), [](const StrongPtr<GameObject>& o) { return o->isDead(); }),
+        objects.end());
 }
-}
+}  // namespace
 
 void Env::purgeDeadObjects() { eraseDead(m_objects); }
 

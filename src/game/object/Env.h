@@ -86,13 +86,13 @@ public:
     /// Sets the clock back to 0 (when a level starts).
     void resetTime() { m_time = 0.0f; }
 
-    std::map<std::string, StrongPtr<EnvWorld>> m_layers;  ///< graphics spaces by name
-    StrongPtr<EnvDir> m_rootDir;                   ///< the root object directory
-    StrongPtr<TemplDir> m_templDir;                ///< the template tree
+    std::map<std::string, StrongPtr<EnvWorld>> m_layers;          ///< graphics spaces by name
+    StrongPtr<EnvDir> m_rootDir;                                  ///< the root object directory
+    StrongPtr<TemplDir> m_templDir;                               ///< the template tree
     std::map<ComponentDef*, StrongPtr<CoGoList>> m_objectsByDef;  ///< tracked objects per class
-    std::vector<StrongPtr<GameObject>> m_objects;  ///< every started object, in start order
-    uint32_t m_categoryMask;                       ///< components are made only when their mask shares a bit
-    float m_time = 0.0f;  ///< seconds of simulation; the frame loop adds each sub-step
+    std::vector<StrongPtr<GameObject>> m_objects;                 ///< every started object, in start order
+    uint32_t m_categoryMask;  ///< components are made only when their mask shares a bit
+    float m_time = 0.0f;      ///< seconds of simulation; the frame loop adds each sub-step
 
 private:
     StrongPtr<WoThinker> m_thinker;

@@ -1,9 +1,9 @@
 #include "object/EnvDir.h"
 
 #include "core/EngError.h"
+#include "core/FormatString.h"
 #include "core/Log.h"
 #include "object/Env.h"
-#include "core/FormatString.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "object/ObjectPath.h"

@@ -58,12 +58,12 @@ public:
     /// The folder path of the template directory, "" when there is none.
     std::string folderPath() const;
 
-    StrongPtr<TemplDir> m_templDir;                       ///< the template directory mirrored; may be null
+    StrongPtr<TemplDir> m_templDir;                          ///< the template directory mirrored; may be null
     std::map<std::string, StrongPtr<GameObject>> m_objects;  ///< named objects
-    std::map<std::string, StrongPtr<EnvDir>> m_subDirs;   ///< child directories and aliases
-    Env* m_env = nullptr;                                 ///< the environment (not owning)
-    EnvDir* m_parentDir = nullptr;                        ///< null at the top (not owning)
-    std::string m_name;                                   ///< name in the parent
+    std::map<std::string, StrongPtr<EnvDir>> m_subDirs;      ///< child directories and aliases
+    Env* m_env = nullptr;                                    ///< the environment (not owning)
+    EnvDir* m_parentDir = nullptr;                           ///< null at the top (not owning)
+    std::string m_name;                                      ///< name in the parent
 
 private:
     EnvDir* root();

@@ -1,12 +1,12 @@
 #include "GameObject.h"
 
 #include "core/EngError.h"
+#include "core/FormatString.h"
+#include "object/CoPlacement.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"
-#include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
-#include "core/FormatString.h"
 #include "object/GoTempl.h"
 
 namespace {
@@ -16,7 +16,7 @@ std::vector<StrongPtr<Component>> snapshot(const std::map<std::string, StrongPtr
     for (const auto& entry : components) out.push_back(entry.second);
     return out;
 }
-}
+}  // namespace
 
 GameObject::GameObject() = default;
 GameObject::~GameObject() = default;

@@ -10,8 +10,8 @@
 /// free it; it goes when its last `StrongPtr` does. Dead children stay in their
 /// parent's lists until a walk or an addition prunes them. Main thread only.
 
-#include "object/GoEvent.h"
 #include "core/RefCounted.h"
+#include "object/GoEvent.h"
 
 #include <map>
 #include <string>
@@ -37,7 +37,9 @@ public:
     Component* co(const std::string& typeName) const;
     /// The component of class C (`co` with C's type name).
     template <class C>
-    C* co() const { return static_cast<C*>(co(C::typeName())); }
+    C* co() const {
+        return static_cast<C*>(co(C::typeName()));
+    }
     /// The component stored under the type name, or null, without reporting.
     Component* findComponent(const std::string& typeName) const;
     bool hasComponent(const std::string& typeName) const;
@@ -136,8 +138,7 @@ private:
 /// that nobody holds yet is left alone: taking and dropping a reference would free it.
 class ObjectKeepAlive {
 public:
-    explicit ObjectKeepAlive(GameObject* object)
-        : m_held(object && object->refCount() > 0 ? object : nullptr) {}
+    explicit ObjectKeepAlive(GameObject* object) : m_held(object && object->refCount() > 0 ? object : nullptr) {}
 
 private:
     StrongPtr<GameObject> m_held;

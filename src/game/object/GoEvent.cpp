@@ -10,9 +10,7 @@ void GoEventHandlerBase::cancel() { m_owner = nullptr; }
 
 GameObject* GoEventHandlerBase::getOwner() const { return m_owner.get(); }
 
-bool GoEventHandlerBase::isLive() const {
-    return isLiveObject(m_owner.get()) && (!m_hasTarget || m_target.get());
-}
+bool GoEventHandlerBase::isLive() const { return isLiveObject(m_owner.get()) && (!m_hasTarget || m_target.get()); }
 
 void GoEventHandlerBase::setTarget(WeakPtrTarget* target) {
     m_target = target;

@@ -117,8 +117,7 @@ public:
     /// the owner); the handler is dropped once that object is freed.
     template <class T>
     StrongPtr<Handler> subscribe(GameObject* owner, T* target, bool (T::*method)(Args...)) {
-        StrongPtr<Handler> h =
-            subscribe(owner, [target, method](Args... args) { return (target->*method)(args...); });
+        StrongPtr<Handler> h = subscribe(owner, [target, method](Args... args) { return (target->*method)(args...); });
         if (h) h->setTarget(target);
         return h;
     }
@@ -162,8 +161,7 @@ public:
     }
     template <class T>
     StrongPtr<Handler> subscribe(GameObject* owner, T* target, void (T::*method)(Args...)) {
-        StrongPtr<Handler> h =
-            subscribe(owner, [target, method](Args... args) { (target->*method)(args...); });
+        StrongPtr<Handler> h = subscribe(owner, [target, method](Args... args) { (target->*method)(args...); });
         if (h) h->setTarget(target);
         return h;
     }

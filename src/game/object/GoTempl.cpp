@@ -1,14 +1,14 @@
 #include "object/GoTempl.h"
 
 #include "core/EngError.h"
+#include "core/FormatString.h"
 #include "core/Strings.h"
 #include "fs/FileSystem.h"
+#include "object/CoTempl.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"
-#include "object/CoTempl.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
-#include "core/FormatString.h"
 #include "object/GameObject.h"
 #include "object/TemplDir.h"
 #include "object/TemplNotFoundException.h"
@@ -147,8 +147,8 @@ bool GoTempl::enterApplication(InstantiationFrame& frame, GameObject* existing) 
         return false;
     }
     if (g_applying.size() > kMaxNesting) {
-        engError(formatString("GoTempl %s nests more than %d levels deep; it likely contains itself",
-                              getPath(), int(kMaxNesting)));
+        engError(formatString("GoTempl %s nests more than %d levels deep; it likely contains itself", getPath(),
+                              int(kMaxNesting)));
         return false;
     }
     return true;

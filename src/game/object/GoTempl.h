@@ -10,8 +10,8 @@
 /// A template belongs to its directory, which owns the XML the template points
 /// into. Templates may be edited and saved back. Main thread only.
 
-#include "object/PropertyDef.h"
 #include "core/RefCounted.h"
+#include "object/PropertyDef.h"
 
 #include <functional>
 #include <map>
@@ -34,18 +34,18 @@ public:
     GoTempl(const GoTempl&) = delete;
     GoTempl& operator=(const GoTempl&) = delete;
 
-    TemplDir* m_dir = nullptr;          ///< the directory the template belongs to (not owning)
-    TiXmlElement* m_element = nullptr;  ///< the "go" element (in a document unless detached)
-    bool m_attached = true;             ///< whether m_element is linked into its document
-    std::vector<StrongPtr<GoTempl>> m_children;                ///< nested templates, document order
+    TemplDir* m_dir = nullptr;                                   ///< the directory the template belongs to (not owning)
+    TiXmlElement* m_element = nullptr;                           ///< the "go" element (in a document unless detached)
+    bool m_attached = true;                                      ///< whether m_element is linked into its document
+    std::vector<StrongPtr<GoTempl>> m_children;                  ///< nested templates, document order
     std::map<std::string, StrongPtr<GoTempl>> m_childrenByName;  ///< the named nested templates
-    std::map<std::string, StrongPtr<CoTempl>> m_coTempls;  ///< component templates by tag
-    GoTempl* m_outer = nullptr;         ///< the template this one is nested in (not owning)
-    std::string m_name;                 ///< attribute `name`, "" when absent
-    std::vector<std::string> m_parentNames;  ///< attribute `templs`, split at spaces
-    bool m_saveable = true;             ///< whether `save` writes the template
-    int m_serial = 0;                   ///< process-wide construction count: reading order
-    int m_index = -1;                   ///< position among the directory's top-level templates
+    std::map<std::string, StrongPtr<CoTempl>> m_coTempls;        ///< component templates by tag
+    GoTempl* m_outer = nullptr;                                  ///< the template this one is nested in (not owning)
+    std::string m_name;                                          ///< attribute `name`, "" when absent
+    std::vector<std::string> m_parentNames;                      ///< attribute `templs`, split at spaces
+    bool m_saveable = true;                                      ///< whether `save` writes the template
+    int m_serial = 0;                                            ///< process-wide construction count: reading order
+    int m_index = -1;                                            ///< position among the directory's top-level templates
 
     /// "/dir/sub/name" for a top-level template, the outer path + "." + name
     /// for a nested one, "inner" + name for one with neither.
@@ -57,8 +57,7 @@ public:
     /// the order of the private steps below. `setTempl` makes this the
     /// object's template. Parent cycles and runaway nesting are reported and
     /// cut off.
-    StrongPtr<GameObject> instantiate(EnvDir* dir, GameObject* parent, bool start, GameObject* existing,
-                                      bool setTempl);
+    StrongPtr<GameObject> instantiate(EnvDir* dir, GameObject* parent, bool start, GameObject* existing, bool setTempl);
     /// A new child of `parent` (in its directory), started when asked.
     /// A null parent is reported and gives null.
     StrongPtr<GameObject> create(GameObject* parent, bool start);

@@ -15,10 +15,16 @@ size_t scanDecimal(const char* s) {
     size_t i = 0;
     if (s[i] == '+' || s[i] == '-') ++i;
     size_t digits = 0;
-    while (isDigit(s[i])) { ++i; ++digits; }
+    while (isDigit(s[i])) {
+        ++i;
+        ++digits;
+    }
     if (s[i] == '.') {
         ++i;
-        while (isDigit(s[i])) { ++i; ++digits; }
+        while (isDigit(s[i])) {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0) return 0;
     if (s[i] == 'e' || s[i] == 'E') {

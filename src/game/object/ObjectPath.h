@@ -46,9 +46,9 @@ public:
     /// splits into nothing ("ui/..") is not empty: its directories still count.
     bool isEmpty() const { return m_empty; }
 
-    bool m_fromRoot = false;     ///< the text starts with "/"
-    std::vector<Step> m_dirs;    ///< directory steps, in order
-    std::vector<Step> m_name;    ///< name steps, head first; empty for a directory path
+    bool m_fromRoot = false;   ///< the text starts with "/"
+    std::vector<Step> m_dirs;  ///< directory steps, in order
+    std::vector<Step> m_name;  ///< name steps, head first; empty for a directory path
 
 private:
     bool m_empty = true;

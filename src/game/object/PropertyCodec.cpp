@@ -20,7 +20,7 @@ bool onlyBlanksFrom(const char* p) {
     while (*p && isBlank(*p)) ++p;
     return *p == 0;
 }
-}
+}  // namespace
 
 const char* elementText(const TiXmlElement& element) {
     const TiXmlNode* first = element.FirstChild();
@@ -28,9 +28,7 @@ const char* elementText(const TiXmlElement& element) {
     return "";
 }
 
-void appendText(TiXmlElement& element, const std::string& text) {
-    element.LinkEndChild(new TiXmlText(text));
-}
+void appendText(TiXmlElement& element, const std::string& text) { element.LinkEndChild(new TiXmlText(text)); }
 
 std::unique_ptr<TiXmlElement> scalarSchema() {
     auto e = std::make_unique<TiXmlElement>("xs:element");
@@ -102,13 +100,11 @@ bool readVector(const TiXmlElement& e, float* out, int n) {
     const bool good = readNumberList(text.substr(0, kVectorTextLength).c_str(), out, n);
     return good && cutClean;
 }
-}
+}  // namespace
 
 bool PropertyCodec<Vec2>::read(const TiXmlElement& e, Vec2& out) { return readVector(e, out.data(), 2); }
 
-void PropertyCodec<Vec2>::write(TiXmlElement& e, const Vec2& v) {
-    appendText(e, formatString("%f, %f", v[0], v[1]));
-}
+void PropertyCodec<Vec2>::write(TiXmlElement& e, const Vec2& v) { appendText(e, formatString("%f, %f", v[0], v[1])); }
 
 bool PropertyCodec<Vec4>::read(const TiXmlElement& e, Vec4& out) { return readVector(e, out.data(), 4); }
 
@@ -123,7 +119,7 @@ void appendStep(TiXmlElement& parent, const char* name, const char* text) {
     if (text) child.InsertEndChild(TiXmlText(text));
     parent.InsertEndChild(child);
 }
-}
+}  // namespace
 
 bool PropertyCodec<Mat3>::read(const TiXmlElement& e, Mat3& out) {
     out = Mat3::identity();
@@ -132,7 +128,8 @@ bool PropertyCodec<Mat3>::read(const TiXmlElement& e, Mat3& out) {
         float n[2];
         const bool takesNumbers = name == "translate" || name == "rotate" || name == "scale";
         if (takesNumbers && !readNumberList(elementText(*child), n, name == "rotate" ? 1 : 2)) {
-            logLine("error", formatMessage("Malformed transform: \"%s\" of line %d holds \"%s\", which is not a list of numbers; using the identity",
+            logLine("error", formatMessage("Malformed transform: \"%s\" of line %d holds \"%s\", which is not a list "
+                                           "of numbers; using the identity",
                                            name.c_str(), child->Row(), elementText(*child))
                                  .c_str());
             out = Mat3::identity();

@@ -5,8 +5,8 @@
 /// its kept form and a "set" flag); the property definition reads, writes and
 /// applies that slot, so templates need no code of their own per class.
 
-#include "object/PropertyCodec.h"
 #include "core/RefCounted.h"
+#include "object/PropertyCodec.h"
 
 #include <functional>
 #include <memory>
@@ -70,13 +70,10 @@ public:
     using Codec = PropertyCodec<Kept>;
     using Setter = std::function<void(C&, const T&)>;
 
-    PropertyDefConcrete(const std::string& name, Setter setter)
-        : PropertyDef(name), m_setter(std::move(setter)) {}
+    PropertyDefConcrete(const std::string& name, Setter setter) : PropertyDef(name), m_setter(std::move(setter)) {}
 
     std::unique_ptr<TiXmlElement> schemaElement() const override { return Codec::schema(); }
-    std::unique_ptr<PropertySlot> makeSlot() const override {
-        return std::make_unique<PropertySlotT<Kept>>();
-    }
+    std::unique_ptr<PropertySlot> makeSlot() const override { return std::make_unique<PropertySlotT<Kept>>(); }
     bool readSlot(PropertySlot& slot, const TiXmlElement& element) const override {
         slot.m_set = true;
         return Codec::read(element, value(slot));
@@ -90,9 +87,7 @@ public:
     const char* kindName() const override { return Codec::kind(); }
 
     static Kept& value(PropertySlot& slot) { return static_cast<PropertySlotT<Kept>&>(slot).m_value; }
-    static const Kept& value(const PropertySlot& slot) {
-        return static_cast<const PropertySlotT<Kept>&>(slot).m_value;
-    }
+    static const Kept& value(const PropertySlot& slot) { return static_cast<const PropertySlotT<Kept>&>(slot).m_value; }
 
 private:
     Setter m_setter;

@@ -14,6 +14,6 @@ std::string describeValue(float v) { return formatMessage("%g", v); }
 
 void reportRefused(const std::string& owner, const std::string& property, const std::string& value,
                    const PropertyRule& rule, const std::string& kept) {
-    engError(formatMessage("%s's %s %s %s: it stays %s", owner.c_str(), property.c_str(), value.c_str(),
-                           rule.refusal(), kept.c_str()));
+    engError(formatMessage("%s's %s %s %s: it stays %s", owner.c_str(), property.c_str(), value.c_str(), rule.refusal(),
+                           kept.c_str()));
 }

@@ -1,9 +1,9 @@
 #include "object/TemplDir.h"
 
 #include "core/EngError.h"
+#include "core/FormatString.h"
 #include "core/Log.h"
 #include "fs/FileSystem.h"
-#include "core/FormatString.h"
 #include "object/GoTempl.h"
 #include "object/ObjectPath.h"
 #include "object/TemplNotFoundException.h"
@@ -19,9 +19,7 @@ std::function<void()>& swfAssetImport() {
     return s;
 }
 
-bool endsWithXml(const std::string& name) {
-    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
-}
+bool endsWithXml(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".xml") == 0; }
 
 // The names of the files directly in a folder (subfolders are not walked).
 std::vector<std::string> filesIn(const std::string& folder) {
@@ -169,17 +167,13 @@ GoTempl* TemplDir::resolveName(const std::vector<ObjectPath::Step>& name, GoTemp
     if (name.empty()) return nullptr;
     GoTempl* t = nullptr;
     switch (name[0].m_kind) {
-        case ObjectPath::Step::Self:
-            t = context;
-            break;
-        case ObjectPath::Step::Parent:
-            t = context ? context->m_outer : nullptr;
-            break;
-        default: {
-            load();
-            auto it = m_templs.find(name[0].m_text);
-            t = it == m_templs.end() ? nullptr : it->second.get();
-        }
+    case ObjectPath::Step::Self: t = context; break;
+    case ObjectPath::Step::Parent: t = context ? context->m_outer : nullptr; break;
+    default: {
+        load();
+        auto it = m_templs.find(name[0].m_text);
+        t = it == m_templs.end() ? nullptr : it->second.get();
+    }
     }
     for (size_t i = 1; t && i < name.size(); ++i) {
         if (name[i].m_kind == ObjectPath::Step::Parent) {

@@ -78,16 +78,16 @@ public:
     /// Reads the documents when not read yet.
     void load();
 
-    std::map<std::string, StrongPtr<TemplDir>> m_subDirs;  ///< child directories by folder name
-    std::map<std::string, StrongPtr<GoTempl>> m_templs;    ///< named top-level templates
-    std::vector<StrongPtr<GoTempl>> m_unnamedTempls;       ///< unnamed top-level templates, reading order
+    std::map<std::string, StrongPtr<TemplDir>> m_subDirs;     ///< child directories by folder name
+    std::map<std::string, StrongPtr<GoTempl>> m_templs;       ///< named top-level templates
+    std::vector<StrongPtr<GoTempl>> m_unnamedTempls;          ///< unnamed top-level templates, reading order
     std::vector<std::unique_ptr<TiXmlDocument>> m_documents;  ///< each named by its virtual path
-    std::vector<std::string> m_fileNames;  ///< ".xml" files of the folder, in listing order
-    bool m_loaded = false;                 ///< whether the documents have been read
-    std::string m_folderPath;              ///< virtual path of the folder, ends with "/"
-    std::string m_templPath;               ///< template path prefix: "/" at the root, "/a/b/" below
-    TemplDir* m_root = this;               ///< the root of the tree (not owning)
-    TemplDir* m_parentDir = nullptr;       ///< null for the root (not owning)
+    std::vector<std::string> m_fileNames;                     ///< ".xml" files of the folder, in listing order
+    bool m_loaded = false;                                    ///< whether the documents have been read
+    std::string m_folderPath;                                 ///< virtual path of the folder, ends with "/"
+    std::string m_templPath;                                  ///< template path prefix: "/" at the root, "/a/b/" below
+    TemplDir* m_root = this;                                  ///< the root of the tree (not owning)
+    TemplDir* m_parentDir = nullptr;                          ///< null for the root (not owning)
 
 private:
     TemplDir* makeChild(const std::string& name);

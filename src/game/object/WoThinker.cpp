@@ -1,9 +1,9 @@
 #include "object/WoThinker.h"
 
 #include "core/EngError.h"
+#include "core/FormatString.h"
 #include "object/Component.h"
 #include "object/Env.h"
-#include "core/FormatString.h"
 #include "object/GameObject.h"
 
 WoThinker::WoThinker(Env* env) : m_env(env) {}

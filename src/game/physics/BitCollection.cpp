@@ -1,7 +1,6 @@
 #include "physics/BitCollection.h"
 
-std::vector<std::string> BitCollectionSeed<CollectionBitsTag>::names()
-{
+std::vector<std::string> BitCollectionSeed<CollectionBitsTag>::names() {
     // The first is the bullet mask, the other five the ship mask; they get
     // indices 0 to 5 in this order before any template is read.
     return {"bulletPhysical", "groundPhysical", "crewLogical", "shipPhysical", "rootPhysical", "shipChainedPhysical"};

@@ -17,9 +17,9 @@
 
 #include <tinyxml.h>
 
+#include <strings.h>
 #include <map>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 struct CollectionBitsTag;
@@ -60,16 +60,14 @@ public:
     bool operator!=(const BitCollection& o) const { return m_bits != o.m_bits; }
 
     /// Sets or clears the bit of `name`; "*" means every bit.
-    void set(const std::string& name, bool on)
-    {
+    void set(const std::string& name, bool on) {
         Word bit = bitOf(name);
         m_bits = on ? Word(m_bits | bit) : Word(m_bits & ~bit);
     }
 
     /// The index of `name`, registering it first when it is new. An index past
     /// the word's width shares a bit with an earlier name; that is reported once.
-    static int bitIndex(const std::string& name)
-    {
+    static int bitIndex(const std::string& name) {
         Registry& r = registry();
         auto it = r.indices.find(name);
         if (it != r.indices.end()) return it->second;
@@ -77,15 +75,13 @@ public:
     }
 
     /// Every bit for a name starting with '*', else the name's bit.
-    static Word bitOf(const std::string& name)
-    {
+    static Word bitOf(const std::string& name) {
         if (!name.empty() && name[0] == '*') return Word(~Word(0));
         return Word(Word(1) << (bitIndex(name) & (kWordBits - 1)));
     }
 
     /// The name registered with `index`; 0 <= index < number of names.
-    static const std::string& bitName(int index)
-    {
+    static const std::string& bitName(int index) {
         const std::vector<std::string>& names = bitStringMap();
         return names.at(size_t(index));
     }
@@ -94,8 +90,7 @@ public:
     static const std::vector<std::string>& bitStringMap() { return registry().names; }
 
     /// Reads a property element: its "merge" attribute and "entry"/"remove" children.
-    static TemplValue readXml(const TiXmlElement& element)
-    {
+    static TemplValue readXml(const TiXmlElement& element) {
         TemplValue v;
         const char* merge = element.Attribute("merge");
         v.merge = merge && strcasecmp(merge, "true") == 0;
@@ -116,8 +111,7 @@ public:
     /// Appends "entry" and "remove" children for `v` to `element` (whose old
     /// children the caller removed). A full word is written as "*"; a bit no
     /// name was registered for cannot be written and is reported.
-    static void writeXml(const TemplValue& v, TiXmlElement& element)
-    {
+    static void writeXml(const TemplValue& v, TiXmlElement& element) {
         writeBits(v.setBits, "entry", element);
         writeBits(v.clearBits, "remove", element);
     }
@@ -128,8 +122,7 @@ private:
         std::vector<std::string> names;
     };
 
-    static Registry& registry()
-    {
+    static Registry& registry() {
         static Registry* r = [] {
             auto* fresh = new Registry;  // lives until the process ends
             for (const std::string& name : BitCollectionSeed<Tag>::names()) add(*fresh, name);
@@ -138,8 +131,7 @@ private:
         return *r;
     }
 
-    static int add(Registry& r, const std::string& name)
-    {
+    static int add(Registry& r, const std::string& name) {
         int index = int(r.names.size());
         r.names.push_back(name);
         r.indices[name] = index;
@@ -151,8 +143,7 @@ private:
         return index;
     }
 
-    static void writeBits(Word bits, const char* tag, TiXmlElement& element)
-    {
+    static void writeBits(Word bits, const char* tag, TiXmlElement& element) {
         if (bits == Word(~Word(0))) {
             appendChild(element, tag, "*");
             return;
@@ -168,8 +159,7 @@ private:
         }
     }
 
-    static void appendChild(TiXmlElement& element, const char* tag, const std::string& text)
-    {
+    static void appendChild(TiXmlElement& element, const char* tag, const std::string& text) {
         TiXmlElement child(tag);
         child.InsertEndChild(TiXmlText(text));
         element.InsertEndChild(child);
@@ -193,8 +183,7 @@ extern const unsigned int g_shipMask;
 template <>
 struct PropertyCodec<CollisionBits::TemplValue> {
     static const char* kind() { return "\"entry\" and \"remove\" elements"; }
-    static bool read(const TiXmlElement& e, CollisionBits::TemplValue& out)
-    {
+    static bool read(const TiXmlElement& e, CollisionBits::TemplValue& out) {
         out = CollisionBits::readXml(e);
         return true;
     }

@@ -8,31 +8,22 @@
 
 #include <vector>
 
-BodyMembers* BodyMembers::of(b2Body* body)
-{
-    return reinterpret_cast<BodyMembers*>(body->GetUserData().pointer);
-}
+BodyMembers* BodyMembers::of(b2Body* body) { return reinterpret_cast<BodyMembers*>(body->GetUserData().pointer); }
 
-void BodyMembers::attachTo(b2Body* body)
-{
-    body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
-}
+void BodyMembers::attachTo(b2Body* body) { body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this); }
 
-void BodyMembers::add(BodyMembership& member)
-{
+void BodyMembers::add(BodyMembership& member) {
     remove(member);
     m_list.push_back(member);
     member.m_members = this;
 }
 
-void BodyMembers::remove(BodyMembership& member)
-{
+void BodyMembers::remove(BodyMembership& member) {
     if (member.is_linked()) member.unlink();
     member.m_members = nullptr;
 }
 
-void floodMergeLinks(CoBody* from, std::unordered_set<CoBody*>& visited)
-{
+void floodMergeLinks(CoBody* from, std::unordered_set<CoBody*>& visited) {
     // A ship is a few hundred pieces at most, but a stack keeps deep chains off the call stack.
     std::vector<CoBody*> open{from};
     visited.insert(from);
@@ -45,8 +36,7 @@ void floodMergeLinks(CoBody* from, std::unordered_set<CoBody*>& visited)
     }
 }
 
-b2Body* splitMergedBodies(b2World& world, b2Body* body)
-{
+b2Body* splitMergedBodies(b2World& world, b2Body* body) {
     StrongPtr<BodyMembers> members(BodyMembers::of(body));
     if (!members || members->empty()) return nullptr;
     std::unordered_set<CoBody*> visited;

@@ -28,10 +28,10 @@ struct BodyMembership : AutoUnlinkHook {
     BodyMembership(const BodyMembership&) = delete;
     BodyMembership& operator=(const BodyMembership&) = delete;
 
-    CoBody* const m_self;             ///< the component this is part of
-    StrongPtr<BodyMembers> m_members; ///< the list this entry is on; null when on none
-    JointLinkList m_jointLinks;       ///< relinkable joints attached to this body
-    MergeLinkList m_mergeLinks;       ///< merged welds joining this body to others
+    CoBody* const m_self;              ///< the component this is part of
+    StrongPtr<BodyMembers> m_members;  ///< the list this entry is on; null when on none
+    JointLinkList m_jointLinks;        ///< relinkable joints attached to this body
+    MergeLinkList m_mergeLinks;        ///< merged welds joining this body to others
 };
 
 class BodyMembers : public RefCounted {

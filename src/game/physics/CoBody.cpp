@@ -17,8 +17,7 @@
 #include <set>
 #include <vector>
 
-CoBody::MyDef::MyDef()
-{
+CoBody::MyDef::MyDef() {
     addPhase(1);  // every body exists before the default-phase components of its object start
     componentRef(&CoBody::m_placement);
     componentRef(&CoBody::m_shapeSource);
@@ -42,36 +41,31 @@ CoBody::MyDef::MyDef()
 
 namespace {
 
-bool isFinite(const Mat3& m)
-{
+bool isFinite(const Mat3& m) {
     for (int i = 0; i < Mat3::kSize; ++i)
         if (!std::isfinite(m[i])) return false;
     return true;
 }
 
-void negateFirstColumn(Mat3& m)
-{
+void negateFirstColumn(Mat3& m) {
     for (int r = 0; r < 3; ++r) m(r, 0) = -m(r, 0);
 }
 
 }  // namespace
 
-bool CoBody::isRunning() const
-{
+bool CoBody::isRunning() const {
     GameObject* owner = getOwner();
     return owner && owner->getState() == GameObject::Started;
 }
 
-void CoBody::start(int)
-{
+void CoBody::start(int) {
     if (!createBody()) return;
     // Before the other thinkers, so they see this frame's placement.
     addThinker(-1.0f);
     m_placement->m_transformChangedEvent.subscribe(getOwner(), this, &CoBody::onPlacementChanged);
 }
 
-bool CoBody::createBody()
-{
+bool CoBody::createBody() {
     GameObject* owner = getOwner();
     Env* env = owner->getEnv();
     if (!env || !WoPhysical::of(*env)->getWorld()) {
@@ -157,8 +151,7 @@ bool CoBody::createBody()
     return true;
 }
 
-int CoBody::createFixtures()
-{
+int CoBody::createFixtures() {
     const StrongPtr<Shape> shape = m_shapeSource ? m_shapeSource->getShape() : StrongPtr<Shape>();
     if (!shape) return 0;
     b2FixtureDef fd;
@@ -174,8 +167,7 @@ int CoBody::createFixtures()
     return createShapeFixtures(*m_body, *shape, m_local, fd);
 }
 
-void CoBody::requestRebuild()
-{
+void CoBody::requestRebuild() {
     if (m_rebuildPending) return;
     Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
     if (!env) return;
@@ -183,8 +175,7 @@ void CoBody::requestRebuild()
     WoPhysical::of(*env)->addPendingBody(this);
 }
 
-void CoBody::processPending()
-{
+void CoBody::processPending() {
     if (!m_rebuildPending || !getOwner() || getOwner()->isDead()) return;
     m_rebuildPending = false;
     // The last member rebuilds, once per body.
@@ -201,14 +192,12 @@ void CoBody::processPending()
         if (!link->m_joint && link->m_rebuild) link->m_rebuild();
 }
 
-void CoBody::rebuildFixtures()
-{
+void CoBody::rebuildFixtures() {
     while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
     for (BodyMembership& member : m_membership.m_members->list()) member.m_self->createFixtures();
 }
 
-void CoBody::update(float)
-{
+void CoBody::update(float) {
     m_collisions.scan(m_body, getOwner());
     if (!m_collisions.empty()) m_collisions.deliver();
     // A handler may have killed the object, and the body with it.
@@ -219,8 +208,7 @@ void CoBody::update(float)
     }
 }
 
-bool CoBody::onPlacementChanged(const Mat3& transform)
-{
+bool CoBody::onPlacementChanged(const Mat3& transform) {
     if (m_syncing || !m_body) return false;
     if (!isFinite(transform)) {
         engError("body's placement was set to a transform that is not finite; the body stays");
@@ -237,8 +225,7 @@ bool CoBody::onPlacementChanged(const Mat3& transform)
     return false;
 }
 
-void CoBody::onKill()
-{
+void CoBody::onKill() {
     // A dead body never scans again, so its callbacks would never be dropped
     // and the objects they keep alive never freed.
     m_collisions.clear();
@@ -248,8 +235,7 @@ void CoBody::onKill()
 
 float CoBody::getMass() const { return m_body ? m_body->GetMass() : m_mass; }
 
-void CoBody::setMass(float mass)
-{
+void CoBody::setMass(float mass) {
     m_mass = mass;
     if (!m_body) return;
     m_body->SetType(mass == 0.0f ? b2_staticBody : b2_dynamicBody);
@@ -262,8 +248,7 @@ void CoBody::setMass(float mass)
 
 float CoBody::getInertia() const { return m_body ? m_body->GetInertia() : 0.0f; }
 
-void CoBody::setInertia(float inertia)
-{
+void CoBody::setInertia(float inertia) {
     if (!m_body) return;
     b2MassData md;
     md.mass = m_body->GetMass();
@@ -274,20 +259,17 @@ void CoBody::setInertia(float inertia)
 
 float CoBody::getLinearDamping() const { return m_body ? m_body->GetLinearDamping() : m_linearDamping; }
 
-void CoBody::setLinearDamping(float damping)
-{
+void CoBody::setLinearDamping(float damping) {
     m_linearDamping = damping;
     if (m_body) m_body->SetLinearDamping(damping);
 }
 
-Vec2 CoBody::getLinearVelocity() const
-{
+Vec2 CoBody::getLinearVelocity() const {
     if (m_body && isRunning()) return toPixels(m_body->GetLinearVelocity());
     return m_linearVel;
 }
 
-void CoBody::setLinearVelocity(const Vec2& velocity)
-{
+void CoBody::setLinearVelocity(const Vec2& velocity) {
     m_linearVel = velocity;
     if (!m_body) return;
     // The engine ignores a static body's velocity; it moves from the next call on.
@@ -297,16 +279,14 @@ void CoBody::setLinearVelocity(const Vec2& velocity)
 
 float CoBody::getAngularVelocity() const { return m_body ? m_body->GetAngularVelocity() : 0.0f; }
 
-void CoBody::setAngularVelocity(float velocity)
-{
+void CoBody::setAngularVelocity(float velocity) {
     m_angularVel = velocity;
     if (!m_body || m_body->GetType() == b2_staticBody) return;
     if (velocity * velocity > 0.0f) m_body->SetAwake(true);
     m_body->SetAngularVelocity(velocity);
 }
 
-Vec2 CoBody::getVelocityAtPoint(const Vec2& point) const
-{
+Vec2 CoBody::getVelocityAtPoint(const Vec2& point) const {
     if (!m_body) return Vec2(0.0f, 0.0f);  // nothing moves without a body
     b2Vec2 v = m_body->GetLinearVelocity();
     float w = m_body->GetAngularVelocity();
@@ -315,27 +295,23 @@ Vec2 CoBody::getVelocityAtPoint(const Vec2& point) const
     return toPixels(b2Vec2(v.x - w * (p.y - c.y), v.y + w * (p.x - c.x)));
 }
 
-Vec2 CoBody::getWorldCenter() const
-{
+Vec2 CoBody::getWorldCenter() const {
     if (!m_body) return m_placement ? m_placement->getTransform().getPosition() : Vec2();
     Mat3 bodyFrame = Mat3::multiply(m_placement->getTransform(), m_inverseLocal);
     return bodyFrame.transformPoint(toPixels(m_body->GetLocalCenter()));
 }
 
-void CoBody::applyImpulse(const Vec2& point, const Vec2& impulse)
-{
+void CoBody::applyImpulse(const Vec2& point, const Vec2& impulse) {
     if (!m_body || m_body->GetType() != b2_dynamicBody) return;
     m_body->ApplyLinearImpulse(toMetres(impulse), toMetres(point), true);
 }
 
-void CoBody::setGravityEffected(bool on)
-{
+void CoBody::setGravityEffected(bool on) {
     m_gravityEffected = on;
     if (m_body) m_body->SetGravityEnabled(on);
 }
 
-void CoBody::setFilterGroup(int group)
-{
+void CoBody::setFilterGroup(int group) {
     m_filterGroup = group;
     if (!m_body) return;
     for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
@@ -345,8 +321,7 @@ void CoBody::setFilterGroup(int group)
     }
 }
 
-void CoBody::setCollideWith(unsigned bits)
-{
+void CoBody::setCollideWith(unsigned bits) {
     m_collideWith = bits;
     if (!m_body || !getOwner() || getOwner()->getState() == GameObject::Created) return;
     for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
@@ -356,16 +331,17 @@ void CoBody::setCollideWith(unsigned bits)
     }
 }
 
-std::vector<GameObject*> CoBody::touchingObjects() const
-{
+std::vector<GameObject*> CoBody::touchingObjects() const {
     std::set<GameObject*> found;
     GameObject* self = getOwner();
     for (b2ContactEdge* e = m_body ? m_body->GetContactList() : nullptr; e; e = e->next) {
         if (!e->contact->IsTouching()) continue;
         GameObject* a = fixtureObject(e->contact->GetFixtureA());
         GameObject* b = fixtureObject(e->contact->GetFixtureB());
-        if (a == self && b) found.insert(b);
-        else if (b == self && a) found.insert(a);
+        if (a == self && b)
+            found.insert(b);
+        else if (b == self && a)
+            found.insert(a);
     }
     return std::vector<GameObject*>(found.begin(), found.end());
 }
@@ -373,8 +349,7 @@ std::vector<GameObject*> CoBody::touchingObjects() const
 namespace {
 
 // Whether any fixture of `a` owned by `objectA` overlaps any of `b` owned by `objectB`.
-bool fixturesOverlap(b2Body* a, GameObject* objectA, b2Body* b, GameObject* objectB)
-{
+bool fixturesOverlap(b2Body* a, GameObject* objectA, b2Body* b, GameObject* objectB) {
     for (b2Fixture* fa = a->GetFixtureList(); fa; fa = fa->GetNext()) {
         if (fixtureObject(fa) != objectA) continue;
         for (b2Fixture* fb = b->GetFixtureList(); fb; fb = fb->GetNext()) {
@@ -390,8 +365,7 @@ bool fixturesOverlap(b2Body* a, GameObject* objectA, b2Body* b, GameObject* obje
 
 }  // namespace
 
-void CoBody::overlappingObjects(std::vector<GameObject*>& out) const
-{
+void CoBody::overlappingObjects(std::vector<GameObject*>& out) const {
     if (!m_body || !m_body->GetFixtureList()) return;
     b2AABB box;
     box.lowerBound.Set(0.0f, 0.0f);
@@ -401,8 +375,10 @@ void CoBody::overlappingObjects(std::vector<GameObject*>& out) const
         for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
             b2AABB one;
             f->GetShape()->ComputeAABB(&one, m_body->GetTransform(), child);
-            if (first) box = one;
-            else box.Combine(one);
+            if (first)
+                box = one;
+            else
+                box.Combine(one);
             first = false;
         }
     }
@@ -418,8 +394,7 @@ void CoBody::overlappingObjects(std::vector<GameObject*>& out) const
 
 // --- Shared bodies ------------------------------------------------------------
 
-void CoBody::attachToBody(b2Body* target)
-{
+void CoBody::attachToBody(b2Body* target) {
     if (!target || target == m_body) return;
     // The object keeps its world transform on the new body.
     m_local = Mat3::multiply(bodyToMatrix(target->GetTransform()).inverse(), m_placement->getTransform());
@@ -431,8 +406,7 @@ void CoBody::attachToBody(b2Body* target)
     requestRebuild();
 }
 
-void CoBody::detach(bool collect)
-{
+void CoBody::detach(bool collect) {
     if (!m_body) return;
     b2Body* body = m_body;
     StrongPtr<BodyMembers> members = m_membership.m_members;

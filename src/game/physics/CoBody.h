@@ -17,8 +17,8 @@
 /// environment, its shape source has no shape, its shape gives no fixture, or
 /// its placement is not a finite transform. Main thread only.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 #include "physics/BitCollection.h"
 #include "physics/BodyMembers.h"
 #include "physics/CollisionCallback.h"
@@ -99,14 +99,14 @@ public:
     MergeLinkList& mergeLinks() { return m_membership.m_mergeLinks; }
 
     // Properties, in the order of the definition's table.
-    float m_mass = 0.0f;            ///< applied by setMass only, never at start
-    float m_friction = 0.5f;        ///< of the fixtures made afterwards
-    float m_restitution = 0.0f;     ///< of the fixtures made afterwards
-    int m_filterGroup = 0;          ///< first group id (16-bit in the fixture)
-    int m_filterGroup2 = 0;         ///< second group id of the fixtures made afterwards
-    bool m_sensor = false;          ///< fixtures' sensor flag; no collision rule reads it
-    Vec2 m_linearVel;               ///< pixels per second, applied at start
-    float m_angularVel = 0.0f;      ///< radians per second, applied at start
+    float m_mass = 0.0f;         ///< applied by setMass only, never at start
+    float m_friction = 0.5f;     ///< of the fixtures made afterwards
+    float m_restitution = 0.0f;  ///< of the fixtures made afterwards
+    int m_filterGroup = 0;       ///< first group id (16-bit in the fixture)
+    int m_filterGroup2 = 0;      ///< second group id of the fixtures made afterwards
+    bool m_sensor = false;       ///< fixtures' sensor flag; no collision rule reads it
+    Vec2 m_linearVel;            ///< pixels per second, applied at start
+    float m_angularVel = 0.0f;   ///< radians per second, applied at start
     float m_linearDamping = 0.0f;
     float m_angularDamping = 0.0f;  ///< given to the body at start only
     unsigned m_collideBelong = 0;   ///< category bits of the fixtures made afterwards
@@ -130,11 +130,11 @@ private:
     bool onPlacementChanged(const Mat3& transform);
 
     b2Body* m_body = nullptr;
-    Mat3 m_local = Mat3::identity();         ///< placement = body transform x this
+    Mat3 m_local = Mat3::identity();  ///< placement = body transform x this
     Mat3 m_inverseLocal = Mat3::identity();
-    bool m_syncing = false;                  ///< set while the body writes the placement
-    bool m_rebuildPending = false;           ///< in the world's pending-body list
-    BodyMembership m_membership{this};       ///< member, joint-link and merge-link lists
+    bool m_syncing = false;             ///< set while the body writes the placement
+    bool m_rebuildPending = false;      ///< in the world's pending-body list
+    BodyMembership m_membership{this};  ///< member, joint-link and merge-link lists
     CollisionCallbackList m_collisions;
 };
 using CoTemplCoBody = CoTemplT<CoBody>;

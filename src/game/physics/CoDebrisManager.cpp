@@ -3,18 +3,11 @@
 #include "core/EngError.h"
 #include "physics/CoBody.h"
 
-CoDebrisManager::MyDef::MyDef()
-{
-    property("maxDebris", &CoDebrisManager::m_maxDebris);
-}
+CoDebrisManager::MyDef::MyDef() { property("maxDebris", &CoDebrisManager::m_maxDebris); }
 
-void CoDebrisManager::start(int)
-{
-    m_debris.clear();
-}
+void CoDebrisManager::start(int) { m_debris.clear(); }
 
-void CoDebrisManager::addDebris(GameObject* object)
-{
+void CoDebrisManager::addDebris(GameObject* object) {
     if (!object) {
         engError("debrisManager was handed no object");
         return;

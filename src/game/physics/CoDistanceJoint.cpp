@@ -9,8 +9,7 @@
 
 #include <cfloat>
 
-CoDistanceJoint::MyDef::MyDef()
-{
+CoDistanceJoint::MyDef::MyDef() {
     property("body0", &CoDistanceJoint::setBody0);
     property("body1", &CoDistanceJoint::setBody1);
     property("frequency", &CoDistanceJoint::m_frequency);
@@ -19,8 +18,7 @@ CoDistanceJoint::MyDef::MyDef()
     componentRef(&CoDistanceJoint::m_body);
 }
 
-void CoDistanceJoint::start(int)
-{
+void CoDistanceJoint::start(int) {
     if (!m_body0 || !m_body1) return;
     CoBody* body0 = nullptr;
     CoBody* body1 = nullptr;
@@ -46,13 +44,11 @@ void CoDistanceJoint::start(int)
     m_joint = static_cast<b2DistanceJoint*>(world->CreateJoint(&def));
 }
 
-void CoDistanceJoint::jointDestroyed(b2Joint* joint)
-{
+void CoDistanceJoint::jointDestroyed(b2Joint* joint) {
     if (joint == m_joint) m_joint = nullptr;
 }
 
-void CoDistanceJoint::onKill()
-{
+void CoDistanceJoint::onKill() {
     if (!m_joint) return;
     CoBody* body0 = bodyComponentOf(m_body0.get());
     CoBody* body1 = bodyComponentOf(m_body1.get());

@@ -1,12 +1,8 @@
 #include "physics/CoFilterGroupFamily.h"
 
-CoFilterGroupFamily::MyDef::MyDef()
-{
-    property("filterGroup", &CoFilterGroupFamily::m_filterGroup);
-}
+CoFilterGroupFamily::MyDef::MyDef() { property("filterGroup", &CoFilterGroupFamily::m_filterGroup); }
 
-bool CoFilterGroupFamily::rootGroup(GameObject* object, int& group)
-{
+bool CoFilterGroupFamily::rootGroup(GameObject* object, int& group) {
     bool found = false;
     for (GameObject* o = object; o; o = o->getParent()) {
         auto* family = static_cast<CoFilterGroupFamily*>(o->findComponent(typeName()));

@@ -10,8 +10,8 @@
 /// squared), x 0.025 into the engine. Needs `body` and `placement` siblings;
 /// without them it is reported and stays idle.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 
 class CoBody;
 class CoPlacement;

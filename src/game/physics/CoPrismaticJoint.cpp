@@ -9,8 +9,7 @@
 
 #include <algorithm>
 
-CoPrismaticJoint::MyDef::MyDef()
-{
+CoPrismaticJoint::MyDef::MyDef() {
     property("body0", &CoPrismaticJoint::setBody0);
     property("body1", &CoPrismaticJoint::setBody1);
     property("rotationOnly", &CoPrismaticJoint::m_rotationOnly);
@@ -33,20 +32,17 @@ CoPrismaticJoint::MyDef::MyDef()
 
 b2PrismaticJoint* CoPrismaticJoint::getJoint() const { return static_cast<b2PrismaticJoint*>(m_link.joint()); }
 
-void CoPrismaticJoint::setLocalAnchor0(const Vec2& anchor)
-{
+void CoPrismaticJoint::setLocalAnchor0(const Vec2& anchor) {
     m_localAnchor0 = anchor;
     m_anchorsGiven = true;
 }
 
-void CoPrismaticJoint::setLocalAnchor1(const Vec2& anchor)
-{
+void CoPrismaticJoint::setLocalAnchor1(const Vec2& anchor) {
     m_localAnchor1 = anchor;
     m_anchorsGiven = true;
 }
 
-void CoPrismaticJoint::start(int)
-{
+void CoPrismaticJoint::start(int) {
     if (!m_body0) return;
     CoBody* body0 = nullptr;
     CoBody* body1 = nullptr;
@@ -57,8 +53,7 @@ void CoPrismaticJoint::start(int)
     m_link.link(getOwner(), *body0, *body1, nullptr, [this] { createJoint(); });
 }
 
-void CoPrismaticJoint::createJoint()
-{
+void CoPrismaticJoint::createJoint() {
     CoBody* body0 = liveBodyOf(m_body0.get());
     CoBody* body1 = liveBodyOf(m_body1.get());
     if (!body0 || !body1 || body0->getBody() == body1->getBody() || !m_placement) return;
@@ -87,13 +82,11 @@ void CoPrismaticJoint::createJoint()
     m_link.setJoint(a->GetWorld()->CreateJoint(&def));
 }
 
-void CoPrismaticJoint::jointDestroyed(b2Joint* joint)
-{
+void CoPrismaticJoint::jointDestroyed(b2Joint* joint) {
     if (m_link.joint() == joint) m_link.setJoint(nullptr);
 }
 
-void CoPrismaticJoint::update(float)
-{
+void CoPrismaticJoint::update(float) {
     b2PrismaticJoint* joint = getJoint();
     if (!joint) return;
     const float err = m_targetTranslation - joint->GetJointTranslation() * kPixelsPerMetre;
@@ -101,7 +94,6 @@ void CoPrismaticJoint::update(float)
     joint->SetMotorSpeed(v * kMetresPerPixel);
 }
 
-void CoPrismaticJoint::onKill()
-{
+void CoPrismaticJoint::onKill() {
     m_link.unlinkAndDestroy(bodyComponentOf(m_body0.get()), bodyComponentOf(m_body1.get()));
 }

@@ -11,8 +11,8 @@
 /// `m_maxMotorForce` in Box2D units. Properties reach the joint only when it
 /// is made. Main thread only.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 #include "physics/JointLink.h"
 
 class b2PrismaticJoint;
@@ -45,15 +45,15 @@ public:
     float m_lowerLimit = 0.0f;      ///< pixels
     float m_upperLimit = 0.0f;      ///< pixels
     bool m_enableLimit = false;
-    float m_maxMotorForce = 0.0f;   ///< Box2D units
-    float m_motorSpeed = 0.0f;      ///< metres per second, at creation
+    float m_maxMotorForce = 0.0f;  ///< Box2D units
+    float m_motorSpeed = 0.0f;     ///< metres per second, at creation
     bool m_enableMotor = false;
-    float m_targetTranslation = 0.0f;         ///< servo target, pixels
-    float m_targetTranslationGain = 0.0f;     ///< kept for the data; the servo uses the raw error
-    float m_maxTargetTranslationSpeed = 0.0f; ///< servo speed limit, pixels per second
-    bool m_enableTargetTranslation = false;   ///< read once, at start
-    Vec2 m_localAnchor0;            ///< pixels, in body A's frame
-    Vec2 m_localAnchor1;            ///< pixels, in body B's frame
+    float m_targetTranslation = 0.0f;          ///< servo target, pixels
+    float m_targetTranslationGain = 0.0f;      ///< kept for the data; the servo uses the raw error
+    float m_maxTargetTranslationSpeed = 0.0f;  ///< servo speed limit, pixels per second
+    bool m_enableTargetTranslation = false;    ///< read once, at start
+    Vec2 m_localAnchor0;                       ///< pixels, in body A's frame
+    Vec2 m_localAnchor1;                       ///< pixels, in body B's frame
     bool m_collideConnected = false;
 
     CoPlacement* m_placement = nullptr;  ///< own object's, wired at start

@@ -14,8 +14,7 @@
 #include <map>
 #include <utility>
 
-CoRaycastCollider::MyDef::MyDef()
-{
+CoRaycastCollider::MyDef::MyDef() {
     componentRef(&CoRaycastCollider::m_placement);
     componentRef(&CoRaycastCollider::m_body);
 }
@@ -34,8 +33,7 @@ public:
     uint32 m_excludeBits2 = 0;
     std::map<GameObject*, float> m_nearest;
 
-    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override
-    {
+    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
         const b2Filter& filter = fixture->GetFilterData();
         uint32 a = filter.maskBits & m_category;
         uint32 b = m_mask & filter.categoryBits;
@@ -59,23 +57,21 @@ public:
 
 }  // namespace
 
-void CoRaycastCollider::start(int)
-{
-    if (!requireSibling(m_placement, "raycastCollider", "placement") || !requireSibling(m_body, "raycastCollider", "body"))
+void CoRaycastCollider::start(int) {
+    if (!requireSibling(m_placement, "raycastCollider", "placement") ||
+        !requireSibling(m_body, "raycastCollider", "body"))
         return;
     m_lastPos = m_placement->getTransform().getPosition();
     addThinker(0.1f);
 }
 
-void CoRaycastCollider::onKill()
-{
+void CoRaycastCollider::onKill() {
     m_hits.clear();
     m_hitsAhead.clear();
     m_prevHitsAhead.clear();
 }
 
-void CoRaycastCollider::update(float)
-{
+void CoRaycastCollider::update(float) {
     m_hits.clear();
     m_prevHitsAhead = m_hitsAhead;
     m_hitsAhead.clear();
@@ -115,7 +111,9 @@ void CoRaycastCollider::update(float)
     for (const auto& hit : order) {
         const Vec2 point = prev + (end - prev) * hit.first;
         StrongPtr<RaycastColliderHit> record(new RaycastColliderHit(hit.second, point));
-        if (Vec2::dot(point - cur, dir) < 0.0f) m_hits.push_back(record);
-        else m_hitsAhead.push_back(record);
+        if (Vec2::dot(point - cur, dir) < 0.0f)
+            m_hits.push_back(record);
+        else
+            m_hitsAhead.push_back(record);
     }
 }

@@ -15,8 +15,8 @@
 /// The lists are emptied when the object dies.
 /// Needs `body` and `placement` siblings; without them it is reported and stays idle.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 #include "physics/RaycastColliderHit.h"
 
 #include <vector>

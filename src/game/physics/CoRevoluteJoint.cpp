@@ -10,8 +10,7 @@
 
 #include <algorithm>
 
-CoRevoluteJoint::MyDef::MyDef()
-{
+CoRevoluteJoint::MyDef::MyDef() {
     property("body0", &CoRevoluteJoint::setBody0);
     property("body1", &CoRevoluteJoint::setBody1);
     property("lowerLimit", &CoRevoluteJoint::m_lowerLimit);
@@ -31,32 +30,29 @@ CoRevoluteJoint::MyDef::MyDef()
 
 b2RevoluteJoint* CoRevoluteJoint::getJoint() const { return static_cast<b2RevoluteJoint*>(m_link.joint()); }
 
-bool CoRevoluteJoint::isRunning() const
-{
+bool CoRevoluteJoint::isRunning() const {
     GameObject* owner = getOwner();
     return owner && owner->getState() == GameObject::Started;
 }
 
 bool CoRevoluteJoint::isOwnerDead() const { return getOwner() && getOwner()->isDead(); }
 
-float CoRevoluteJoint::mirrorSign() const
-{
+float CoRevoluteJoint::mirrorSign() const {
     return m_placement && m_placement->getTransform().isMirrored() ? -1.0f : 1.0f;
 }
 
-void CoRevoluteJoint::start(int)
-{
+void CoRevoluteJoint::start(int) {
     if (!m_body0 || !m_body1) return;
     CoBody* body0 = nullptr;
     CoBody* body1 = nullptr;
     if (!findJointEnds("revoluteJoint", m_body0.get(), m_body1.get(), body0, body1)) return;
     addThinker(1.0f);
     createJoint();
-    m_link.link(getOwner(), *body0, *body1, [this] { cacheBeforeDestroy(); }, [this] { createJoint(); });
+    m_link.link(
+        getOwner(), *body0, *body1, [this] { cacheBeforeDestroy(); }, [this] { createJoint(); });
 }
 
-void CoRevoluteJoint::createJoint()
-{
+void CoRevoluteJoint::createJoint() {
     CoBody* body0 = liveBodyOf(m_body0.get());
     CoBody* body1 = liveBodyOf(m_body1.get());
     // Merged onto one body by welds, the two ends need no joint until they part.
@@ -83,21 +79,18 @@ void CoRevoluteJoint::createJoint()
         engError("revoluteJoint: the anchors on its two bodies disagree by 0.1 pixel or more");
 }
 
-void CoRevoluteJoint::cacheBeforeDestroy()
-{
+void CoRevoluteJoint::cacheBeforeDestroy() {
     b2RevoluteJoint* joint = getJoint();
     m_cachedAnchor = toPixels(joint->GetAnchorA());
     m_cachedAngle = joint->GetJointAngle();
     m_anchorCached = true;
 }
 
-void CoRevoluteJoint::jointDestroyed(b2Joint* joint)
-{
+void CoRevoluteJoint::jointDestroyed(b2Joint* joint) {
     if (m_link.joint() == joint) m_link.setJoint(nullptr);
 }
 
-void CoRevoluteJoint::update(float)
-{
+void CoRevoluteJoint::update(float) {
     if (!getJoint() || !m_enableTargetAngle) return;
     // Single-precision constants a little below pi and 2 pi, so the error
     // never flips sign at exactly half a turn.
@@ -105,59 +98,52 @@ void CoRevoluteJoint::update(float)
     while (err < -3.1415925f) err += 6.283185f;
     while (err > 3.1415925f) err -= 6.283185f;
     float v = err * m_targetAngleGain;
-    if (m_maxTargetAngleSpeed != 0.0f) v = v > 0.0f ? std::min(v, m_maxTargetAngleSpeed) : std::max(v, -m_maxTargetAngleSpeed);
+    if (m_maxTargetAngleSpeed != 0.0f)
+        v = v > 0.0f ? std::min(v, m_maxTargetAngleSpeed) : std::max(v, -m_maxTargetAngleSpeed);
     setMotorSpeed(v * mirrorSign());
 }
 
-void CoRevoluteJoint::onKill()
-{
+void CoRevoluteJoint::onKill() {
     m_link.unlinkAndDestroy(bodyComponentOf(m_body0.get()), bodyComponentOf(m_body1.get()));
 }
 
-void CoRevoluteJoint::setMotorSpeed(float speed)
-{
+void CoRevoluteJoint::setMotorSpeed(float speed) {
     if (isOwnerDead()) return;
     m_motorSpeed = speed;
     if (isRunning() && getJoint()) getJoint()->SetMotorSpeed(speed * mirrorSign());
 }
 
-void CoRevoluteJoint::setEnableMotor(bool on)
-{
+void CoRevoluteJoint::setEnableMotor(bool on) {
     if (isOwnerDead()) return;
     m_enableMotor = on;
     if (isRunning() && getJoint()) getJoint()->EnableMotor(on);
 }
 
-void CoRevoluteJoint::setMaxMotorTorque(float torque)
-{
+void CoRevoluteJoint::setMaxMotorTorque(float torque) {
     m_maxMotorTorque = torque;
     if (isRunning() && getJoint()) getJoint()->SetMaxMotorTorque(torque);
 }
 
-void CoRevoluteJoint::setNoBrake(bool on)
-{
+void CoRevoluteJoint::setNoBrake(bool on) {
     if (!getJoint()) return;
     m_noBrake = on;
     getJoint()->SetMotorNoBrake(on);
 }
 
-float CoRevoluteJoint::getMotorSpeed() const
-{
+float CoRevoluteJoint::getMotorSpeed() const {
     if (!getOwner()) return m_motorSpeed;
     if (isOwnerDead()) return 0.0f;
     if (isRunning() && getJoint()) return getJoint()->GetMotorSpeed();
     return m_motorSpeed;
 }
 
-bool CoRevoluteJoint::isMotorEnabled() const
-{
+bool CoRevoluteJoint::isMotorEnabled() const {
     if (isOwnerDead()) return false;
     if (isRunning() && getJoint()) return getJoint()->IsMotorEnabled();
     return m_enableMotor;
 }
 
-float CoRevoluteJoint::getMaxMotorTorque() const
-{
+float CoRevoluteJoint::getMaxMotorTorque() const {
     if (isRunning() && getJoint()) return getJoint()->GetMaxMotorTorque();
     return m_maxMotorTorque;
 }

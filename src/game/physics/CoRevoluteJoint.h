@@ -9,8 +9,8 @@
 /// Angles in radians, speeds in radians per second, torques in Box2D units.
 /// Main thread only.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 #include "physics/JointLink.h"
 
 class b2RevoluteJoint;
@@ -48,19 +48,19 @@ public:
     b2RevoluteJoint* getJoint() const;
 
     // Properties, in the order of the definition's table.
-    StrongPtr<GameObject> m_body0;   ///< body A; an object path in XML
-    StrongPtr<GameObject> m_body1;   ///< body B
-    float m_lowerLimit = 0.0f;       ///< radians, unmirrored frame
+    StrongPtr<GameObject> m_body0;  ///< body A; an object path in XML
+    StrongPtr<GameObject> m_body1;  ///< body B
+    float m_lowerLimit = 0.0f;      ///< radians, unmirrored frame
     float m_upperLimit = 0.0f;
     bool m_enableLimit = false;
     float m_maxMotorTorque = 0.0f;
-    float m_motorSpeed = 0.0f;       ///< radians per second, unmirrored frame
+    float m_motorSpeed = 0.0f;  ///< radians per second, unmirrored frame
     bool m_enableMotor = false;
-    float m_targetAngle = 0.0f;      ///< servo target, in the joint's own (Box2D) angle
-    float m_targetAngleGain = 0.0f;  ///< motor speed per radian of error
+    float m_targetAngle = 0.0f;          ///< servo target, in the joint's own (Box2D) angle
+    float m_targetAngleGain = 0.0f;      ///< motor speed per radian of error
     float m_maxTargetAngleSpeed = 0.0f;  ///< servo speed limit; 0 is none
     bool m_enableTargetAngle = false;
-    bool m_noBrake = false;          ///< the motor never pushes against its speed's sign
+    bool m_noBrake = false;  ///< the motor never pushes against its speed's sign
 
     CoPlacement* m_placement = nullptr;  ///< own object's, wired at start
     CoBody* m_body = nullptr;            ///< own object's, wired at start; unused
@@ -75,7 +75,7 @@ private:
 
     RelinkableJoint m_link;
     bool m_anchorCached = false;
-    Vec2 m_cachedAnchor;           ///< pixels
+    Vec2 m_cachedAnchor;  ///< pixels
     float m_cachedAngle = 0.0f;
 };
 using CoTemplCoRevoluteJoint = CoTemplT<CoRevoluteJoint>;

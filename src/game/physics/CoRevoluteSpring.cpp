@@ -10,16 +10,14 @@
 
 #include <box2d/box2d.h>
 
-CoRevoluteSpring::MyDef::MyDef()
-{
+CoRevoluteSpring::MyDef::MyDef() {
     property("springScale", &CoRevoluteSpring::m_springScale);
     property("dampScale", &CoRevoluteSpring::m_dampScale);
     property("body0", &CoRevoluteSpring::setBody0);
     property("body1", &CoRevoluteSpring::setBody1);
 }
 
-void CoRevoluteSpring::start(int)
-{
+void CoRevoluteSpring::start(int) {
     if (!m_body0 || !m_body1) {
         engError("revoluteSpring needs body0 and body1: it never acts");
         return;
@@ -31,8 +29,7 @@ void CoRevoluteSpring::start(int)
     joinPhysicsStep(*this);
 }
 
-void CoRevoluteSpring::physicsStep()
-{
+void CoRevoluteSpring::physicsStep() {
     CoBody* body0 = liveBodyOf(m_body0.get());
     CoBody* body1 = liveBodyOf(m_body1.get());
     if (!body0 || !body1 || !body0->m_placement || !body1->m_placement) return;

@@ -23,8 +23,8 @@ public:
     float getRestAngle() const { return m_restAngle; }
 
     // Properties, in the order of the definition's table.
-    float m_springScale = 0.0f;  ///< torque per radian of angle error
-    float m_dampScale = 0.0f;    ///< torque per radian per second of relative angular velocity
+    float m_springScale = 0.0f;     ///< torque per radian of angle error
+    float m_dampScale = 0.0f;       ///< torque per radian per second of relative angular velocity
     StrongPtr<GameObject> m_body0;  ///< an object path in XML
     StrongPtr<GameObject> m_body1;
 

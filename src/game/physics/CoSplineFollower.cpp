@@ -9,8 +9,7 @@
 #include "shape/ShapePolyLine.h"
 #include "shape/ShapeSpline.h"
 
-CoSplineFollower::MyDef::MyDef()
-{
+CoSplineFollower::MyDef::MyDef() {
     property("pathGo", &CoSplineFollower::m_pathGo);
     property("travelTime", &CoSplineFollower::m_travelTime, kNonNegative);
     componentRef(&CoSplineFollower::m_placement);
@@ -19,8 +18,7 @@ CoSplineFollower::MyDef::MyDef()
 namespace {
 
 // The shape's own vertex chain, or null for a shape that has none.
-const VertexList* vertexChain(const Shape& shape)
-{
+const VertexList* vertexChain(const Shape& shape) {
     switch (shape.typeId()) {
     case ShapeSpline::kTypeId: return &static_cast<const ShapeSpline&>(shape).vertices();
     case ShapePolyLine::kTypeId: return &static_cast<const ShapePolyLine&>(shape).vertices();
@@ -30,8 +28,7 @@ const VertexList* vertexChain(const Shape& shape)
 }
 
 // The point at distance c along the chain; the last vertex beyond its end.
-Vec2 pointAlong(const VertexList& v, float c)
-{
+Vec2 pointAlong(const VertexList& v, float c) {
     for (size_t i = 0; i + 1 < v.size(); ++i) {
         const float g = (v[i + 1] - v[i]).length();
         if (c <= g) {
@@ -45,35 +42,31 @@ Vec2 pointAlong(const VertexList& v, float c)
 
 }  // namespace
 
-void CoSplineFollower::start(int)
-{
+void CoSplineFollower::start(int) {
     if (!requireSibling(m_placement, "splineFollower", "placement")) return;
     setProgress(0.0f);
     addThinker(1.0f);
 }
 
-void CoSplineFollower::onKill()
-{
-    m_pathGo = nullptr;
-}
+void CoSplineFollower::onKill() { m_pathGo = nullptr; }
 
-void CoSplineFollower::update(float dt)
-{
+void CoSplineFollower::update(float dt) {
     // A travel time of 0 gives an infinite step, which the clamp turns into the end.
     setProgress(m_progress + dt / m_travelTime);
 }
 
-void CoSplineFollower::setProgress(float x)
-{
-    if (!(x > 0.0f)) m_progress = 0.0f;
-    else if (!(x < 1.0f)) m_progress = 1.0f;
-    else m_progress = x;
+void CoSplineFollower::setProgress(float x) {
+    if (!(x > 0.0f))
+        m_progress = 0.0f;
+    else if (!(x < 1.0f))
+        m_progress = 1.0f;
+    else
+        m_progress = x;
     Vec2 p;
     if (m_placement && pathPoint(m_progress, p)) m_placement->setTransform(Mat3::translation(p));
 }
 
-bool CoSplineFollower::pathPoint(float t, Vec2& out)
-{
+bool CoSplineFollower::pathPoint(float t, Vec2& out) {
     const char* fault = nullptr;
     const VertexList* chain = nullptr;
     CoShapeSource* source = nullptr;

@@ -12,8 +12,8 @@
 /// missing, has no shape source, or a shape without a vertex chain is reported
 /// once and the object stays where it is. Needs a `placement` sibling.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 
 class CoPlacement;
 

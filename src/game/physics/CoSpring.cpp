@@ -13,8 +13,7 @@
 
 #include <cmath>
 
-CoSpring::MyDef::MyDef()
-{
+CoSpring::MyDef::MyDef() {
     property("body0", &CoSpring::setBody0);
     property("body1", &CoSpring::setBody1);
     property("scale", &CoSpring::m_scale);
@@ -27,8 +26,7 @@ CoSpring::MyDef::MyDef()
     property("axis", &CoSpring::m_axis);
 }
 
-void CoSpring::start(int)
-{
+void CoSpring::start(int) {
     if (!m_body0 || !m_body1) return;
     joinPhysicsStep(*this);
 }
@@ -36,8 +34,7 @@ void CoSpring::start(int)
 namespace {
 
 // Turns v by -angle (into the frame), or by angle (out of it) when `back`.
-Vec2 turn(const Vec2& v, float angle, bool back)
-{
+Vec2 turn(const Vec2& v, float angle, bool back) {
     const float c = std::cos(angle);
     const float s = back ? std::sin(angle) : -std::sin(angle);
     return Vec2(c * v.x() - s * v.y(), s * v.x() + c * v.y());
@@ -45,8 +42,7 @@ Vec2 turn(const Vec2& v, float angle, bool back)
 
 }  // namespace
 
-void CoSpring::physicsStep()
-{
+void CoSpring::physicsStep() {
     CoBody* body0 = liveBodyOf(m_body0.get());
     CoBody* body1 = liveBodyOf(m_body1.get());
     if (!body0 || !body1 || !body0->m_placement || !body1->m_placement) return;

@@ -8,9 +8,9 @@
 /// A step in which either object is dead or has no Box2D body is skipped, so
 /// the spring never touches a body that is gone. Main thread only.
 
+#include "core/Matrix.h"
 #include "object/ComponentFamily.h"
 #include "physics/PhysicsStepListener.h"
-#include "core/Matrix.h"
 
 class CoSpring : public ComponentT<CoSpring>, public PhysicsStepListener {
 public:

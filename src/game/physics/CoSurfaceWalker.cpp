@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-CoSurfaceWalker::MyDef::MyDef()
-{
+CoSurfaceWalker::MyDef::MyDef() {
     property("targetWalkVel", &CoSurfaceWalker::m_targetWalkVel);
     property("enabled", &CoSurfaceWalker::m_enabled);
     // The airborne change is clamped to [-airAccel, +airAccel]: a negative bound has no meaning.
@@ -20,16 +19,14 @@ CoSurfaceWalker::MyDef::MyDef()
     componentRef(&CoSurfaceWalker::m_body);
 }
 
-void CoSurfaceWalker::start(int)
-{
+void CoSurfaceWalker::start(int) {
     if (!requireSibling(m_body, "surfaceWalker", "body")) return;
     joinPhysicsStep(*this);
     m_onGround = false;
     m_body->setInertia(0.0f);
 }
 
-void CoSurfaceWalker::physicsStep()
-{
+void CoSurfaceWalker::physicsStep() {
     b2Body* body = m_body->getBody();
     if (!m_enabled || !body) return;
     if (m_targetWalkVel != 0.0f) body->SetAwake(true);
@@ -62,8 +59,7 @@ void CoSurfaceWalker::physicsStep()
     body->SetLinearVelocity(v);  // wakes the body when v is not zero
 }
 
-void CoSurfaceWalker::jump(float height)
-{
+void CoSurfaceWalker::jump(float height) {
     b2Body* body = m_body ? m_body->getBody() : nullptr;
     if (!body) return;
     const float rise = 2.0f * body->GetWorld()->GetGravity().y * height * kMetresPerPixel;

@@ -40,11 +40,11 @@ public:
     void jump(float height);
 
     // Properties, in the order of the definition's table.
-    float m_targetWalkVel = 0.0f;   ///< pixels per second, positive to the right on level ground
-    bool m_enabled = true;          ///< while false the walker leaves its contacts alone
-    float m_airAccel = 100.0f;      ///< largest horizontal speed change per airborne step, pixels per second; not below 0
-    float m_groundFriction = 0.75f; ///< friction coefficient of each ground contact; not below 0
-    bool m_onGround = false;        ///< output: the last step found a ground contact
+    float m_targetWalkVel = 0.0f;  ///< pixels per second, positive to the right on level ground
+    bool m_enabled = true;         ///< while false the walker leaves its contacts alone
+    float m_airAccel = 100.0f;  ///< largest horizontal speed change per airborne step, pixels per second; not below 0
+    float m_groundFriction = 0.75f;  ///< friction coefficient of each ground contact; not below 0
+    bool m_onGround = false;         ///< output: the last step found a ground contact
 
     CoBody* m_body = nullptr;  ///< sibling, wired at start: the walking body
 };

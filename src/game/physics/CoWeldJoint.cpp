@@ -8,16 +8,14 @@
 
 #include <box2d/box2d.h>
 
-CoWeldJoint::MyDef::MyDef()
-{
+CoWeldJoint::MyDef::MyDef() {
     property("body0", &CoWeldJoint::setBody0);
     property("body1", &CoWeldJoint::setBody1);
     componentRef(&CoWeldJoint::m_placement);
     componentRef(&CoWeldJoint::m_body);
 }
 
-void CoWeldJoint::start(int)
-{
+void CoWeldJoint::start(int) {
     if (!m_body0 || !m_body1) return;
     CoBody* body0 = nullptr;
     CoBody* body1 = nullptr;
@@ -28,12 +26,12 @@ void CoWeldJoint::start(int)
         return;
     }
     m_jointed = true;
-    m_link.link(getOwner(), *body0, *body1, [this] { cacheAnchor(); }, [this] { createJoint(); });
+    m_link.link(
+        getOwner(), *body0, *body1, [this] { cacheAnchor(); }, [this] { createJoint(); });
     createJoint();
 }
 
-void CoWeldJoint::merge(CoBody& body0, CoBody& body1)
-{
+void CoWeldJoint::merge(CoBody& body0, CoBody& body1) {
     m_mergeLinks[0].m_other = &body1;
     body0.mergeLinks().push_back(m_mergeLinks[0]);
     m_mergeLinks[1].m_other = &body0;
@@ -49,8 +47,7 @@ void CoWeldJoint::merge(CoBody& body0, CoBody& body1)
     }
 }
 
-void CoWeldJoint::createJoint()
-{
+void CoWeldJoint::createJoint() {
     CoBody* body0 = liveBodyOf(m_body0.get());
     CoBody* body1 = liveBodyOf(m_body1.get());
     // Two pieces merged onto one body by other welds need no joint until they part.
@@ -64,19 +61,16 @@ void CoWeldJoint::createJoint()
     m_link.setJoint(body0->getBody()->GetWorld()->CreateJoint(&def));
 }
 
-void CoWeldJoint::cacheAnchor()
-{
+void CoWeldJoint::cacheAnchor() {
     m_cachedAnchor = toPixels(m_link.joint()->GetAnchorA());
     m_anchorCached = true;
 }
 
-void CoWeldJoint::jointDestroyed(b2Joint* joint)
-{
+void CoWeldJoint::jointDestroyed(b2Joint* joint) {
     if (m_link.joint() == joint) m_link.setJoint(nullptr);
 }
 
-void CoWeldJoint::onKill()
-{
+void CoWeldJoint::onKill() {
     if (!m_started) return;
     CoBody* body0 = bodyComponentOf(m_body0.get());
     CoBody* body1 = bodyComponentOf(m_body1.get());

@@ -11,8 +11,8 @@
 /// The form is fixed at start. Both ends must be live, distinct objects with
 /// bodies; anything else is reported and no weld is made. Main thread only.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 #include "physics/JointLink.h"
 
 class CoBody;
@@ -36,8 +36,8 @@ public:
     /// The Box2D weld joint of the jointed form while it exists.
     b2Joint* getJoint() const { return m_link.joint(); }
 
-    StrongPtr<GameObject> m_body0;  ///< first piece; an object path in XML
-    StrongPtr<GameObject> m_body1;  ///< second piece; its body keeps the merged group
+    StrongPtr<GameObject> m_body0;       ///< first piece; an object path in XML
+    StrongPtr<GameObject> m_body1;       ///< second piece; its body keeps the merged group
     CoPlacement* m_placement = nullptr;  ///< own object's, wired at start
     CoBody* m_body = nullptr;            ///< own object's, wired at start; unused
 
@@ -46,10 +46,10 @@ private:
     void createJoint();
     void cacheAnchor();
 
-    bool m_started = false;     ///< start made a weld (merged or jointed)
+    bool m_started = false;  ///< start made a weld (merged or jointed)
     bool m_jointed = false;
     bool m_anchorCached = false;
-    Vec2 m_cachedAnchor;        ///< pixels: where the joint was when a body move destroyed it
+    Vec2 m_cachedAnchor;  ///< pixels: where the joint was when a body move destroyed it
     RelinkableJoint m_link;
     MergeLink m_mergeLinks[2];  ///< in body0's list naming body1, in body1's naming body0
 };

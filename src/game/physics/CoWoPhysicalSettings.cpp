@@ -8,8 +8,7 @@
 
 #include <cmath>
 
-CoWoPhysicalSettings::MyDef::MyDef()
-{
+CoWoPhysicalSettings::MyDef::MyDef() {
     property("gravity", &CoWoPhysicalSettings::setGravity);
     property("physicalBits", &CoWoPhysicalSettings::setPhysicalBits);
     property("filterGroupExcludeBits", &CoWoPhysicalSettings::setFilterGroupExcludeBits);
@@ -17,20 +16,18 @@ CoWoPhysicalSettings::MyDef::MyDef()
     property("filterGroupIncludeBits", &CoWoPhysicalSettings::setFilterGroupIncludeBits);
 }
 
-void CoWoPhysicalSettings::setGravity(const Vec2& gravity)
-{
+void CoWoPhysicalSettings::setGravity(const Vec2& gravity) {
     // Not-a-number gravity would poison every body in the world.
     if (!std::isfinite(gravity.x()) || !std::isfinite(gravity.y())) {
-        engError(formatMessage("woPhysicalSettings: gravity (%f, %f) is not a number; ignored",
-                               double(gravity.x()), double(gravity.y())));
+        engError(formatMessage("woPhysicalSettings: gravity (%f, %f) is not a number; ignored", double(gravity.x()),
+                               double(gravity.y())));
         return;
     }
     m_gravity = gravity;
     m_gravitySet = true;
 }
 
-void CoWoPhysicalSettings::start(int)
-{
+void CoWoPhysicalSettings::start(int) {
     Env* env = getOwner()->getEnv();
     if (!env) {
         engError("woPhysicalSettings on an object outside an environment: there is no world to set");
@@ -39,8 +36,7 @@ void CoWoPhysicalSettings::start(int)
     applyTo(*WoPhysical::of(*env));
 }
 
-void CoWoPhysicalSettings::applyTo(WoPhysical& world) const
-{
+void CoWoPhysicalSettings::applyTo(WoPhysical& world) const {
     if (m_gravitySet) world.setGravity(m_gravity);
     b2World* engine = world.getWorld();
     engine->SetPhysicalBits(m_physicalBits);

@@ -27,9 +27,15 @@ public:
     /// A gravity that is not a finite number is reported and ignored.
     void setGravity(const Vec2& gravity);
     void setPhysicalBits(const CollisionBits::TemplValue& v) { m_physicalBits = v.apply(m_physicalBits); }
-    void setFilterGroupExcludeBits(const CollisionBits::TemplValue& v) { m_filterGroupExcludeBits = v.apply(m_filterGroupExcludeBits); }
-    void setFilterGroupExcludeBits2(const CollisionBits::TemplValue& v) { m_filterGroupExcludeBits2 = v.apply(m_filterGroupExcludeBits2); }
-    void setFilterGroupIncludeBits(const CollisionBits::TemplValue& v) { m_filterGroupIncludeBits = v.apply(m_filterGroupIncludeBits); }
+    void setFilterGroupExcludeBits(const CollisionBits::TemplValue& v) {
+        m_filterGroupExcludeBits = v.apply(m_filterGroupExcludeBits);
+    }
+    void setFilterGroupExcludeBits2(const CollisionBits::TemplValue& v) {
+        m_filterGroupExcludeBits2 = v.apply(m_filterGroupExcludeBits2);
+    }
+    void setFilterGroupIncludeBits(const CollisionBits::TemplValue& v) {
+        m_filterGroupIncludeBits = v.apply(m_filterGroupIncludeBits);
+    }
 
     Vec2 m_gravity;                          ///< pixels per second squared, y down
     bool m_gravitySet = false;               ///< whether a template gave `m_gravity`

@@ -10,8 +10,7 @@ namespace {
 // Sightings set the counter to this; a touch ends when it reaches 0.
 const int kTouchMemory = 3;
 
-CollisionContact copyContact(b2Contact* contact, bool ownIsA)
-{
+CollisionContact copyContact(b2Contact* contact, bool ownIsA) {
     const b2Fixture* own = ownIsA ? contact->GetFixtureA() : contact->GetFixtureB();
     const b2Fixture* other = ownIsA ? contact->GetFixtureB() : contact->GetFixtureA();
     CollisionContact out;
@@ -33,29 +32,31 @@ CollisionContact copyContact(b2Contact* contact, bool ownIsA)
 
 CollisionCallback::CollisionCallback(CollisionCallbackList& list, uint32_t ownBits, uint32_t otherBits,
                                      const StrongPtr<GameObject>& keepAlive, Handler onBegin, Handler onEnd)
-    : m_ownBits(ownBits), m_otherBits(otherBits), m_onBegin(std::move(onBegin)), m_onEnd(std::move(onEnd)),
-      m_keepAlive(keepAlive)
-{
+    : m_ownBits(ownBits),
+      m_otherBits(otherBits),
+      m_onBegin(std::move(onBegin)),
+      m_onEnd(std::move(onEnd)),
+      m_keepAlive(keepAlive) {
     list.add(this);
 }
 
 CollisionCallback::CollisionCallback(GameObject* bodyOwner, uint32_t ownBits, uint32_t otherBits,
                                      const StrongPtr<GameObject>& keepAlive, Handler onBegin, Handler onEnd)
-    : m_ownBits(ownBits), m_otherBits(otherBits), m_onBegin(std::move(onBegin)), m_onEnd(std::move(onEnd)),
-      m_keepAlive(keepAlive)
-{
+    : m_ownBits(ownBits),
+      m_otherBits(otherBits),
+      m_onBegin(std::move(onBegin)),
+      m_onEnd(std::move(onEnd)),
+      m_keepAlive(keepAlive) {
     if (CoBody* body = bodyOwner->co<CoBody>()) body->collisions().add(this);
 }
 
-void CollisionCallback::setEnabled(bool enabled)
-{
+void CollisionCallback::setEnabled(bool enabled) {
     if (enabled == m_enabled) return;
     m_enabled = enabled;
     m_tracked.clear();
 }
 
-void CollisionCallbackList::scan(b2Body* body, GameObject* self)
-{
+void CollisionCallbackList::scan(b2Body* body, GameObject* self) {
     m_events.clear();
     for (size_t i = 0; i < m_callbacks.size();) {
         CollisionCallback* c = m_callbacks[i].get();
@@ -101,14 +102,12 @@ void CollisionCallbackList::scan(b2Body* body, GameObject* self)
     }
 }
 
-void CollisionCallbackList::clear()
-{
+void CollisionCallbackList::clear() {
     m_callbacks.clear();
     m_events.clear();
 }
 
-void CollisionCallbackList::deliver()
-{
+void CollisionCallbackList::deliver() {
     // Handlers may subscribe, switch callbacks or kill objects; the queue they
     // see is the one this scan made.
     std::vector<CollisionEvent> events;

@@ -12,9 +12,9 @@
 /// new touch is reported at once, an ended one after two scans without it.
 /// Solid and non-solid contacts are reported alike. Main thread only.
 
-#include "object/GameObject.h"
 #include "core/Matrix.h"
 #include "core/RefCounted.h"
+#include "object/GameObject.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,11 +27,11 @@ class CollisionCallbackList;
 /// it stays valid even when an earlier handler's kill destroyed the engine's
 /// contact; handlers never see the engine's contact itself.
 struct CollisionContact {
-    int pointCount = 0;              ///< contact points, 0 to 2; 0 for a contact that is not solid
-    Vec2 points[2];                  ///< world positions of the points, pixels
-    Vec2 normal;                     ///< unit normal from the own fixture towards the other; zero without points
-    uint32_t ownCategories = 0;      ///< category bits of the own object's fixture
-    uint32_t otherCategories = 0;    ///< category bits of the other object's fixture
+    int pointCount = 0;            ///< contact points, 0 to 2; 0 for a contact that is not solid
+    Vec2 points[2];                ///< world positions of the points, pixels
+    Vec2 normal;                   ///< unit normal from the own fixture towards the other; zero without points
+    uint32_t ownCategories = 0;    ///< category bits of the own object's fixture
+    uint32_t otherCategories = 0;  ///< category bits of the other object's fixture
 };
 
 class CollisionCallback : public RefCounted {
@@ -75,8 +75,8 @@ private:
 struct CollisionEvent {
     StrongPtr<CollisionCallback> callback;
     StrongPtr<GameObject> other;
-    bool begin;                 ///< begin of a touch, else its end
-    CollisionContact contact;   ///< the sighting's contact, for a begin
+    bool begin;                ///< begin of a touch, else its end
+    CollisionContact contact;  ///< the sighting's contact, for a begin
 };
 
 /// The collision side of a body: its callbacks and the events of the last scan.

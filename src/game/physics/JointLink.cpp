@@ -1,8 +1,8 @@
 #include "physics/JointLink.h"
 
 #include "core/EngError.h"
-#include "object/Env.h"
 #include "core/FormatString.h"
+#include "object/Env.h"
 #include "object/GameObject.h"
 #include "physics/CoBody.h"
 #include "physics/WoPhysical.h"
@@ -14,8 +14,7 @@ namespace {
 // Box2D frees the joints of a body it destroys; their components must forget them.
 class JointDestructionListener : public b2DestructionListener {
 public:
-    void SayGoodbye(b2Joint* joint) override
-    {
+    void SayGoodbye(b2Joint* joint) override {
         auto* object = reinterpret_cast<GameObject*>(joint->GetUserData().pointer);
         if (!object) return;
         for (const auto& entry : object->components()) {
@@ -29,21 +28,16 @@ JointDestructionListener g_jointDestructionListener;
 
 }  // namespace
 
-void watchJointDestruction(b2World& world)
-{
-    world.SetDestructionListener(&g_jointDestructionListener);
-}
+void watchJointDestruction(b2World& world) { world.SetDestructionListener(&g_jointDestructionListener); }
 
-CoBody* liveBodyOf(GameObject* object)
-{
+CoBody* liveBodyOf(GameObject* object) {
     if (!isLiveObject(object)) return nullptr;
     auto* body = static_cast<CoBody*>(object->findComponent(CoBody::typeName()));
     return body && body->getBody() ? body : nullptr;
 }
 
 void RelinkableJoint::link(GameObject* owner, CoBody& body0, CoBody& body1, std::function<void()> beforeDestroy,
-                           std::function<void()> rebuild)
-{
+                           std::function<void()> rebuild) {
     m_link.m_owner = owner;
     m_link.m_beforeDestroy = std::move(beforeDestroy);
     m_link.m_rebuild = std::move(rebuild);
@@ -56,15 +50,13 @@ void RelinkableJoint::link(GameObject* owner, CoBody& body0, CoBody& body1, std:
     }
 }
 
-void RelinkableJoint::setJoint(b2Joint* joint)
-{
+void RelinkableJoint::setJoint(b2Joint* joint) {
     m_link.m_joint = joint;
     // Should Box2D ever free it with a body, the component hears of it.
     if (joint) watchJointDestruction(*joint->GetBodyA()->GetWorld());
 }
 
-void RelinkableJoint::unlinkAndDestroy(CoBody* body0, CoBody* body1)
-{
+void RelinkableJoint::unlinkAndDestroy(CoBody* body0, CoBody* body1) {
     for (JointLinkHook& hook : m_hooks) {
         if (hook.is_linked()) hook.unlink();
     }
@@ -77,13 +69,11 @@ void RelinkableJoint::unlinkAndDestroy(CoBody* body0, CoBody* body1)
     m_link.m_joint = nullptr;
 }
 
-CoBody* bodyComponentOf(GameObject* object)
-{
+CoBody* bodyComponentOf(GameObject* object) {
     return object ? static_cast<CoBody*>(object->findComponent(CoBody::typeName())) : nullptr;
 }
 
-bool findJointEnds(const char* tag, GameObject* object0, GameObject* object1, CoBody*& body0, CoBody*& body1)
-{
+bool findJointEnds(const char* tag, GameObject* object0, GameObject* object1, CoBody*& body0, CoBody*& body1) {
     body0 = body1 = nullptr;
     if (!isLiveObject(object0) || !isLiveObject(object1)) {
         engError(formatString("%s: body0 or body1 is already dead; no joint made", tag));

@@ -33,8 +33,8 @@ class GameObject;
 using AutoUnlinkHook = boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
 
 struct JointLink {
-    WeakPtr<GameObject> m_owner;          ///< the joint's own object (not owning; cleared if it is freed)
-    b2Joint* m_joint = nullptr;           ///< the live joint as the bodies know it
+    WeakPtr<GameObject> m_owner;            ///< the joint's own object (not owning; cleared if it is freed)
+    b2Joint* m_joint = nullptr;             ///< the live joint as the bodies know it
     std::function<void()> m_beforeDestroy;  ///< may be empty: save what the rebuild needs
     std::function<void()> m_rebuild;        ///< makes the Box2D joint again
 };

@@ -8,8 +8,7 @@
 #include "object/GameObject.h"
 #include "physics/WoPhysical.h"
 
-bool joinPhysicsStep(Component& component, PhysicsStepListener& listener)
-{
+bool joinPhysicsStep(Component& component, PhysicsStepListener& listener) {
     GameObject* owner = component.getOwner();
     Env* env = owner ? owner->getEnv() : nullptr;
     if (!env) {

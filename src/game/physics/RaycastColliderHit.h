@@ -3,9 +3,9 @@
 /// where the segment first entered any of that object's fixtures. Shared by
 /// strong pointer between the collider's lists and whoever reads them.
 
-#include "object/GameObject.h"
 #include "core/Matrix.h"
 #include "core/RefCounted.h"
+#include "object/GameObject.h"
 
 class RaycastColliderHit : public RefCounted {
 public:

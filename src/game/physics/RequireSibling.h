@@ -11,8 +11,7 @@
 
 /// True when `sibling` is set; otherwise reports that the component `tag` has
 /// no `siblingTag` beside it and returns false.
-inline bool requireSibling(const void* sibling, const char* tag, const char* siblingTag)
-{
+inline bool requireSibling(const void* sibling, const char* tag, const char* siblingTag) {
     if (sibling) return true;
     engError(formatMessage("%s on an object without a %s: it does nothing", tag, siblingTag));
     return false;

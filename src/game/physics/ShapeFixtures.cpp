@@ -17,8 +17,7 @@ namespace {
 bool finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Box2D merges vertices closer than half the linear slop and needs three left.
-int distinctVertices(const std::vector<b2Vec2>& points)
-{
+int distinctVertices(const std::vector<b2Vec2>& points) {
     const float weld = 0.5f * b2_linearSlop;
     int distinct = 0;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -29,8 +28,7 @@ int distinctVertices(const std::vector<b2Vec2>& points)
     return distinct;
 }
 
-int addConvexPoly(b2Body& body, const ShapeConvexPoly& poly, const Mat3& local, const b2FixtureDef& def)
-{
+int addConvexPoly(b2Body& body, const ShapeConvexPoly& poly, const Mat3& local, const b2FixtureDef& def) {
     std::vector<b2Vec2> points;
     for (const Vec2& v : poly.vertices()) points.push_back(toMetres(local.transformPoint(v)));
     // A mirror turns the outline clockwise; reversing keeps it counter-clockwise.
@@ -59,8 +57,7 @@ int addConvexPoly(b2Body& body, const ShapeConvexPoly& poly, const Mat3& local, 
     return 1;
 }
 
-int addCircle(b2Body& body, const ShapeCircle& circle, const Mat3& local, const b2FixtureDef& def)
-{
+int addCircle(b2Body& body, const ShapeCircle& circle, const Mat3& local, const b2FixtureDef& def) {
     b2CircleShape shape;
     shape.m_p = toMetres(local.transformPoint(circle.center()));
     shape.m_radius = circle.radius() * kMetresPerPixel;
@@ -76,8 +73,7 @@ int addCircle(b2Body& body, const ShapeCircle& circle, const Mat3& local, const 
 }
 
 template <class Pieces>
-int addPieces(b2Body& body, const Pieces& pieces, const Mat3& local, const b2FixtureDef& def)
-{
+int addPieces(b2Body& body, const Pieces& pieces, const Mat3& local, const b2FixtureDef& def) {
     int made = 0;
     for (const auto& piece : pieces) made += createShapeFixtures(body, *piece, local, def);
     return made;
@@ -85,20 +81,13 @@ int addPieces(b2Body& body, const Pieces& pieces, const Mat3& local, const b2Fix
 
 }  // namespace
 
-int createShapeFixtures(b2Body& body, const Shape& shape, const Mat3& local, const b2FixtureDef& def)
-{
+int createShapeFixtures(b2Body& body, const Shape& shape, const Mat3& local, const b2FixtureDef& def) {
     switch (shape.typeId()) {
-    case ShapeConvexPoly::kTypeId:
-        return addConvexPoly(body, static_cast<const ShapeConvexPoly&>(shape), local, def);
-    case ShapeCircle::kTypeId:
-        return addCircle(body, static_cast<const ShapeCircle&>(shape), local, def);
-    case ShapeMulti::kTypeId:
-        return addPieces(body, static_cast<const ShapeMulti&>(shape).shapes(), local, def);
-    case ShapePoly::kTypeId:
-        return addPieces(body, static_cast<const ShapePoly&>(shape).pieces(), local, def);
-    case ShapeSpline::kTypeId:
-        return addPieces(body, static_cast<const ShapeSpline&>(shape).pieces(), local, def);
-    default:
-        return 0;  // lines and poly-lines enclose nothing
+    case ShapeConvexPoly::kTypeId: return addConvexPoly(body, static_cast<const ShapeConvexPoly&>(shape), local, def);
+    case ShapeCircle::kTypeId: return addCircle(body, static_cast<const ShapeCircle&>(shape), local, def);
+    case ShapeMulti::kTypeId: return addPieces(body, static_cast<const ShapeMulti&>(shape).shapes(), local, def);
+    case ShapePoly::kTypeId: return addPieces(body, static_cast<const ShapePoly&>(shape).pieces(), local, def);
+    case ShapeSpline::kTypeId: return addPieces(body, static_cast<const ShapeSpline&>(shape).pieces(), local, def);
+    default: return 0;  // lines and poly-lines enclose nothing
     }
 }

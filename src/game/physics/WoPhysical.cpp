@@ -1,8 +1,8 @@
 #include "physics/WoPhysical.h"
 
 #include "engine/Config.h"
-#include "object/Component.h"
 #include "object/CoPlacement.h"
+#include "object/Component.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
 #include "physics/CoBody.h"
@@ -20,8 +20,7 @@ namespace {
 
 // Solver iterations, from the settings the first time any world steps; a
 // changed setting applies from the next run of the program.
-int solverIterations()
-{
+int solverIterations() {
     static const int iterations = g_config ? g_config->getInt("physicsSteps", 100) : 100;
     return iterations;
 }
@@ -31,8 +30,7 @@ class RayCastCb : public b2RayCastCallback {
 public:
     std::map<float, GameObject*> m_hits;
 
-    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override
-    {
+    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
         m_hits[fraction] = fixtureObject(fixture);
         return 1.0f;
     }
@@ -43,8 +41,7 @@ class ObjectQueryCb : public b2QueryCallback {
 public:
     explicit ObjectQueryCb(int skipGroup) : m_skipGroup(skipGroup) {}
 
-    bool ReportFixture(b2Fixture* fixture) override
-    {
+    bool ReportFixture(b2Fixture* fixture) override {
         int group = fixture->GetFilterData().groupIndex;
         if (!(m_skipGroup <= 0 && m_skipGroup == group)) m_objects.insert(fixtureObject(fixture));
         return true;
@@ -56,44 +53,33 @@ public:
 
 }  // namespace
 
-WoPhysical::WoPhysical()
-{
+WoPhysical::WoPhysical() {
     m_world = new b2World(toMetres(Vec2(0.0f, 200.0f)));
     m_world->SetAllowSleeping(true);
     m_world->SetContinuousPhysics(false);
     m_world->SetStepHook(&WoPhysical::runStepListeners, this);
 }
 
-WoPhysical::~WoPhysical()
-{
-    destroyWorld();
-}
+WoPhysical::~WoPhysical() { destroyWorld(); }
 
-void WoPhysical::registerWorldKind()
-{
+void WoPhysical::registerWorldKind() {
     Env::registerWorldKind("physics", [](Env&) { return StrongPtr<EnvWorld>(new WoPhysical); });
 }
 
-WoPhysical* WoPhysical::of(Env& env)
-{
+WoPhysical* WoPhysical::of(Env& env) {
     EnvWorld* world = env.getWorld("physics");
     assert(world && "WoPhysical::registerWorldKind runs at start-up");
     return static_cast<WoPhysical*>(world);
 }
 
-void WoPhysical::tearDown()
-{
-    destroyWorld();
-}
+void WoPhysical::tearDown() { destroyWorld(); }
 
-void WoPhysical::destroyWorld()
-{
+void WoPhysical::destroyWorld() {
     delete m_world;
     m_world = nullptr;
 }
 
-void WoPhysical::step(float dt)
-{
+void WoPhysical::step(float dt) {
     // Rebuilding may queue nothing new, but take the list first all the same.
     std::vector<StrongPtr<CoBody>> pending;
     pending.swap(m_pendingBodies);
@@ -105,18 +91,13 @@ void WoPhysical::step(float dt)
     m_world->Step(dt, iterations, iterations);
 }
 
-void WoPhysical::addPendingBody(CoBody* body)
-{
-    m_pendingBodies.push_back(StrongPtr<CoBody>(body));
-}
+void WoPhysical::addPendingBody(CoBody* body) { m_pendingBodies.push_back(StrongPtr<CoBody>(body)); }
 
-void WoPhysical::addStepListener(Component* component, PhysicsStepListener* listener)
-{
+void WoPhysical::addStepListener(Component* component, PhysicsStepListener* listener) {
     m_stepListeners.push_back(StepListener{StrongPtr<Component>(component), listener});
 }
 
-void WoPhysical::runStepListeners(void* self)
-{
+void WoPhysical::runStepListeners(void* self) {
     // Listeners may register others while running; index, don't iterate.
     std::vector<StepListener>& listeners = static_cast<WoPhysical*>(self)->m_stepListeners;
     for (size_t i = 0; i < listeners.size();) {
@@ -132,18 +113,11 @@ void WoPhysical::runStepListeners(void* self)
     }
 }
 
-Vec2 WoPhysical::getGravity() const
-{
-    return toPixels(m_world->GetGravity());
-}
+Vec2 WoPhysical::getGravity() const { return toPixels(m_world->GetGravity()); }
 
-void WoPhysical::setGravity(const Vec2& gravity)
-{
-    m_world->SetGravity(toMetres(gravity));
-}
+void WoPhysical::setGravity(const Vec2& gravity) { m_world->SetGravity(toMetres(gravity)); }
 
-void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const
-{
+void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const {
     RayCastCb cb;
     b2Vec2 a = toMetres(from);
     b2Vec2 b = toMetres(to);
@@ -153,8 +127,7 @@ void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& 
     for (const auto& hit : cb.m_hits) out.push_back({hit.first * length, hit.second});
 }
 
-void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const
-{
+void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const {
     ObjectQueryCb cb(skipGroup);
     b2AABB box;
     box.lowerBound = toMetres(min);
@@ -165,8 +138,7 @@ void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::
     }
 }
 
-void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, std::vector<CircleHit>& out) const
-{
+void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, std::vector<CircleHit>& out) const {
     std::vector<GameObject*> found;
     queryBox(centre - Vec2(radius, radius), centre + Vec2(radius, radius), skipGroup, found);
     for (GameObject* object : found) {

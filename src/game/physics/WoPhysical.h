@@ -38,7 +38,7 @@ public:
 
     /// One object that reaches into a circle.
     struct CircleHit {
-        Vec2 point;          ///< the object's shape point nearest the centre, world pixels
+        Vec2 point;  ///< the object's shape point nearest the centre, world pixels
         GameObject* object;
     };
 

@@ -69,8 +69,9 @@ RenderCommand* RenderManager::allocCommand() {
 int RenderManager::addVertices(RenderCommand*& cmd, int n) {
     assert(cmd && cmd->vbo == m_vbo.get() && n >= 0);
     if (n > kMaxVertices) {
-        logLine("render", formatMessage("an item of %d vertices passes the %d a batch can index; not drawn", n,
-                                        kMaxVertices).c_str());
+        logLine("render",
+                formatMessage("an item of %d vertices passes the %d a batch can index; not drawn", n, kMaxVertices)
+                    .c_str());
         return -1;
     }
     int base = m_vbo->vertexCount();
@@ -176,8 +177,8 @@ unsigned solidColorTexture(const Vec4& color) {
         const float c = color[i] <= 0 ? 0.0f : (color[i] >= 1 ? 1.0f : color[i]);
         bytes[i] = uint8_t(int(c * 255));
     }
-    const uint32_t key = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                         uint32_t(bytes[3]) << 24;
+    const uint32_t key =
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     GLuint name = 0;

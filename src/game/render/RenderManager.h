@@ -36,17 +36,17 @@ public:
 
 /// One draw call. Plain record; the render manager owns all of them.
 struct RenderCommand {
-    Vbo* vbo = nullptr;                   ///< buffer to draw from (not owning)
-    float matrix[16] = {};                ///< uniform "matrix", column-major; identity from `getCommand`
-    bool antialiased = false;             ///< GL_MULTISAMPLE on for this call
-    bool additive = false;                ///< blend (ONE, ONE); else premultiplied (ONE, ONE_MINUS_SRC_ALPHA)
-    unsigned texture = 0;                 ///< GL texture on unit 0
-    Vec4 colorScale = Vec4(1, 1, 1, 1);   ///< uniform "colorScale"
-    Vec4 colorAdd = Vec4(0, 0, 0, 0);     ///< uniform "colorAdd"
-    int firstVertex = 0;                  ///< vertex the attribute pointers start at
-    RenderIndices* indices = nullptr;     ///< with a list: glDrawElements; without: glDrawArrays
-    int firstIndex = 0;                   ///< first entry of the list that is this command's
-    int count = 0;                        ///< indices (indexed) or vertices (plain); <= 0 is skipped
+    Vbo* vbo = nullptr;                  ///< buffer to draw from (not owning)
+    float matrix[16] = {};               ///< uniform "matrix", column-major; identity from `getCommand`
+    bool antialiased = false;            ///< GL_MULTISAMPLE on for this call
+    bool additive = false;               ///< blend (ONE, ONE); else premultiplied (ONE, ONE_MINUS_SRC_ALPHA)
+    unsigned texture = 0;                ///< GL texture on unit 0
+    Vec4 colorScale = Vec4(1, 1, 1, 1);  ///< uniform "colorScale"
+    Vec4 colorAdd = Vec4(0, 0, 0, 0);    ///< uniform "colorAdd"
+    int firstVertex = 0;                 ///< vertex the attribute pointers start at
+    RenderIndices* indices = nullptr;    ///< with a list: glDrawElements; without: glDrawArrays
+    int firstIndex = 0;                  ///< first entry of the list that is this command's
+    int count = 0;                       ///< indices (indexed) or vertices (plain); <= 0 is skipped
 };
 
 class RenderManager : public RefCounted {
@@ -95,15 +95,15 @@ public:
     int numCommands() const { return m_numCommands; }
     const RenderCommand& command(int i) const { return m_commands[size_t(i)]; }
 
-    StrongPtr<Shader> m_currentShader;       ///< program in use; written by `Shader::use`
-    StrongPtr<ShaderMain> m_mainShader;      ///< draws everything; made by `createShader`
-    unsigned m_boundTexture = 0;             ///< last texture bound through `bindTexture`
-    unsigned m_whiteTexture = 0;             ///< 1x1 opaque white, for flat colour
-    Mat4 m_projection = Mat4::identity();    ///< the frame's projection, leftmost factor of every draw
-    std::vector<Mat4> m_matrixStack;         ///< view matrices; drawing reads the top
-    int m_polys = 0;                         ///< triangles since the last `logStats`
-    int m_calls = 0;                         ///< draw calls since the last `logStats`
-    int m_dynCalls = 0;                      ///< indexed draw calls since the last `logStats`
+    StrongPtr<Shader> m_currentShader;     ///< program in use; written by `Shader::use`
+    StrongPtr<ShaderMain> m_mainShader;    ///< draws everything; made by `createShader`
+    unsigned m_boundTexture = 0;           ///< last texture bound through `bindTexture`
+    unsigned m_whiteTexture = 0;           ///< 1x1 opaque white, for flat colour
+    Mat4 m_projection = Mat4::identity();  ///< the frame's projection, leftmost factor of every draw
+    std::vector<Mat4> m_matrixStack;       ///< view matrices; drawing reads the top
+    int m_polys = 0;                       ///< triangles since the last `logStats`
+    int m_calls = 0;                       ///< draw calls since the last `logStats`
+    int m_dynCalls = 0;                    ///< indexed draw calls since the last `logStats`
 
     /// The draw transform of an item: projection x view (top of the stack) x
     /// a translation by the item's draw depth x its 2D transform widened to 4x4.

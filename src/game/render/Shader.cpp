@@ -46,7 +46,8 @@ bool readSource(const std::string& path, std::string& out) {
 GLuint compileShader(GLenum type, const std::string& path) {
     std::string text;
     if (!readSource(path, text)) {
-        logShaderError(formatMessage("Could not compile shader %s:\nthe file is missing or unreadable\n", path.c_str()));
+        logShaderError(
+            formatMessage("Could not compile shader %s:\nthe file is missing or unreadable\n", path.c_str()));
         return 0;
     }
     GLuint shader = glCreateShader(type);

@@ -28,12 +28,12 @@ class Vbo : public RefCounted {
 public:
     /// One vertex attribute, at a byte offset within the vertex.
     struct Attribute {
-        unsigned type = 0;     ///< GL component type
-        int count = 0;         ///< components
-        int location = -1;     ///< shader attribute location; -1 is skipped
+        unsigned type = 0;  ///< GL component type
+        int count = 0;      ///< components
+        int location = -1;  ///< shader attribute location; -1 is skipped
         bool normalised = false;
-        int offset = 0;        ///< bytes from the vertex start
-        int size = 0;          ///< bytes
+        int offset = 0;  ///< bytes from the vertex start
+        int size = 0;    ///< bytes
     };
 
     /// Generates the GL buffer; no attributes, no data block, no vertices.
@@ -44,9 +44,9 @@ public:
     Vbo& operator=(const Vbo&) = delete;
 
     /// Attribute adders, appended at the current stride.
-    void addFloat3(int location);       ///< 3 floats, 12 bytes
-    void addUByte4Norm(int location);   ///< 4 normalised unsigned bytes, 4 bytes
-    void addFloat2(int location);       ///< 2 floats, 8 bytes
+    void addFloat3(int location);      ///< 3 floats, 12 bytes
+    void addUByte4Norm(int location);  ///< 4 normalised unsigned bytes, 4 bytes
+    void addFloat2(int location);      ///< 2 floats, 8 bytes
 
     /// Takes the first free block of the pool. Every block in use is an assertion failure.
     void acquireData();
@@ -81,10 +81,10 @@ private:
 
 /// One vertex of the main shader, 28 bytes. Colours are premultiplied RGBA bytes.
 struct MainVertex {
-    float x, y, z;             ///< "vPos"
-    uint8_t colorScale[4];     ///< "vColorScale", normalised
-    uint8_t colorAdd[4];       ///< "vColorAdd", normalised
-    float u, v;                ///< "vTexc0"
+    float x, y, z;          ///< "vPos"
+    uint8_t colorScale[4];  ///< "vColorScale", normalised
+    uint8_t colorAdd[4];    ///< "vColorAdd", normalised
+    float u, v;             ///< "vTexc0"
 };
 static_assert(sizeof(MainVertex) == 28, "MainVertex is the main shader's 28-byte layout");
 

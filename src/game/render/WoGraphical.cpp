@@ -1,7 +1,7 @@
 #include "render/WoGraphical.h"
 
-#include "engine/Display.h"
 #include "core/Log.h"
+#include "engine/Display.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
@@ -85,8 +85,7 @@ void WoGraphical::registerPickTest(const std::string& tagName, PickTest test) {
     pickTests().emplace_back(tagName, test);
 }
 
-WoGraphical::WoGraphical(Env* env)
-    : m_env(env), m_viewCenter(float(g_gameSize.x() / 2), float(g_gameSize.y() / 2)) {}
+WoGraphical::WoGraphical(Env* env) : m_env(env), m_viewCenter(float(g_gameSize.x() / 2), float(g_gameSize.y() / 2)) {}
 
 WoGraphical::~WoGraphical() = default;
 
@@ -143,8 +142,7 @@ void WoGraphical::render(bool onlyUnparallaxed) {
 
     const float hx = float(g_gameSize.x() / 2 - kBorderX) / s;
     const float hy = float(g_gameSize.y() / 2 - kBorderY) / s;
-    const float box[4] = {m_viewCenter.x() - hx, m_viewCenter.y() - hy, m_viewCenter.x() + hx,
-                          m_viewCenter.y() + hy};
+    const float box[4] = {m_viewCenter.x() - hx, m_viewCenter.y() - hy, m_viewCenter.x() + hx, m_viewCenter.y() + hy};
     g_renderScratch.clear();
     query(box, g_renderScratch, onlyUnparallaxed);
 

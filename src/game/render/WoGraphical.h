@@ -82,9 +82,9 @@ public:
     /// `m_viewCenter`, for the parallax of the space's objects.
     Vec2 viewCentre() const override;
 
-    Env* m_env;               ///< the owning environment (not owning)
-    Vec2 m_viewCenter;        ///< world point at the middle of the logical screen; starts at (960, 540)
-    float m_viewScale = 1.0f; ///< screen units per world unit
+    Env* m_env;                ///< the owning environment (not owning)
+    Vec2 m_viewCenter;         ///< world point at the middle of the logical screen; starts at (960, 540)
+    float m_viewScale = 1.0f;  ///< screen units per world unit
 
 private:
     /// Renderables that moved, each with its owner held so that a query that

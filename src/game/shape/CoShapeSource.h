@@ -8,8 +8,8 @@
 /// is never changed once read: code that needs another outline builds a new
 /// shape and sets it.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 #include "shape/Shape.h"
 
 class CoPlacement;
@@ -55,8 +55,8 @@ public:
     Vec2 boundsMax() const;
 
 private:
-    StrongPtr<Shape> m_shape;          ///< outline in local pixels; null until set
-    float m_density = 1.0f;            ///< mass per unit of area for the body's fixtures
+    StrongPtr<Shape> m_shape;            ///< outline in local pixels; null until set
+    float m_density = 1.0f;              ///< mass per unit of area for the body's fixtures
     CoPlacement* m_placement = nullptr;  ///< sibling placement, wired at start
 };
 using CoTemplCoShapeSource = CoTemplT<CoShapeSource>;

@@ -4,7 +4,7 @@
 
 namespace {
 bool before(GameObject* a, GameObject* b) { return std::less<GameObject*>()(a, b); }
-}
+}  // namespace
 
 OverlapKey::OverlapKey(GameObject* id) : m_ids{id} {}
 

@@ -73,7 +73,12 @@ bool pointInRingInt(const Vec2& p, const VertexList& ring) {
         int64_t bx = truncateToInt(ring[(i + 1) % n].x()), by = truncateToInt(ring[(i + 1) % n].y());
         // lo is the end with the smaller y, b when they are equal.
         int64_t lox = bx, loy = by, hix = ax, hiy = ay;
-        if (ay < by) { lox = ax; loy = ay; hix = bx; hiy = by; }
+        if (ay < by) {
+            lox = ax;
+            loy = ay;
+            hix = bx;
+            hiy = by;
+        }
         if (loy == hiy || py < loy || py >= hiy) continue;
         const int64_t xc = lox + (py - loy) * (hix - lox) / (hiy - loy);
         if (px >= xc) ++crossings;
@@ -209,8 +214,10 @@ Vec2 rejectionSample(const Shape& shape, const Vec2& fallback) {
     const ShapeBox box = shape.bounds(Mat3::identity());
     if (!(box.minX <= box.maxX && box.minY <= box.maxY)) return fallback;
     for (int i = 0; i < kMaxRejectionDraws; ++i) {
-        const float x = box.minX + static_cast<float>(gameRand()) * (box.maxX - box.minX) / static_cast<float>(GAME_RAND_MAX);
-        const float y = box.minY + static_cast<float>(gameRand()) * (box.maxY - box.minY) / static_cast<float>(GAME_RAND_MAX);
+        const float x =
+            box.minX + static_cast<float>(gameRand()) * (box.maxX - box.minX) / static_cast<float>(GAME_RAND_MAX);
+        const float y =
+            box.minY + static_cast<float>(gameRand()) * (box.maxY - box.minY) / static_cast<float>(GAME_RAND_MAX);
         const Vec2 p(x, y);
         if (shape.closestPoint(p, 0.0f) == p) return p;
     }

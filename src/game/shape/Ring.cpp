@@ -5,7 +5,7 @@
 namespace {
 // Vertices closer than this are one vertex; outlines narrower are nothing.
 constexpr float kMinFeature = 0.1f;
-}
+}  // namespace
 
 void Ring::finish() {
     size_t n = m_vertices.size();

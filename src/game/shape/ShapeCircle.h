@@ -28,6 +28,6 @@ public:
     void setRadius(float radius) { m_radius = radius; }
 
 private:
-    Vec2 m_center;         ///< local pixels
-    float m_radius = 0.0f; ///< pixels
+    Vec2 m_center;          ///< local pixels
+    float m_radius = 0.0f;  ///< pixels
 };

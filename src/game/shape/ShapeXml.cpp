@@ -13,8 +13,8 @@
 
 #include <tinyxml.h>
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -139,7 +139,8 @@ void writeShape(const Shape& shape, TiXmlElement* holder) {
         break;
     }
     case ShapeConvexPoly::kTypeId:
-        appendValue(appendChild(holder, "convexPoly"), "vertices", static_cast<const ShapeConvexPoly&>(shape).vertices());
+        appendValue(appendChild(holder, "convexPoly"), "vertices",
+                    static_cast<const ShapeConvexPoly&>(shape).vertices());
         break;
     case ShapeCircle::kTypeId: {
         const auto& circle = static_cast<const ShapeCircle&>(shape);
@@ -156,7 +157,6 @@ void writeShape(const Shape& shape, TiXmlElement* holder) {
         appendValue(element, "v1", line.v1());
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

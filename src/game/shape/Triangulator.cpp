@@ -101,7 +101,8 @@ bool Triangulator::triangulate(std::vector<Triangle>& out, std::string& error) c
         markNesting(cdt);
         for (FaceHandle face : cdt.finite_face_handles()) {
             if (face->info().level % 2 != 1) continue;
-            out.push_back({face->vertex(0)->info().point, face->vertex(1)->info().point, face->vertex(2)->info().point});
+            out.push_back(
+                {face->vertex(0)->info().point, face->vertex(1)->info().point, face->vertex(2)->info().point});
         }
     } catch (const std::exception& e) {
         out.clear();

@@ -30,6 +30,6 @@ public:
     InputFocusGroup* getGroup() const { return m_group.get(); }
 
     StrongPtr<InputFocusGroup> m_group;  ///< set at start
-    bool m_fake = false;                  ///< join the top group instead of making one
+    bool m_fake = false;                 ///< join the top group instead of making one
 };
 using CoTemplCoFocusGroup = CoTemplT<CoFocusGroup>;

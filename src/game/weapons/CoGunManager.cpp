@@ -2,7 +2,4 @@
 
 CoGunManager::MyDef::MyDef() = default;
 
-void CoGunManager::onKill()
-{
-    m_target = nullptr;
-}
+void CoGunManager::onKill() { m_target = nullptr; }

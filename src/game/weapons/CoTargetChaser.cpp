@@ -8,8 +8,7 @@
 
 #include <cmath>
 
-CoTargetChaser::MyDef::MyDef()
-{
+CoTargetChaser::MyDef::MyDef() {
     property("chaseDelay", &CoTargetChaser::m_chaseDelay);
     property("maxSpeed", &CoTargetChaser::m_maxSpeed, kNonNegative);
     property("maxAccel", &CoTargetChaser::m_maxAccel, kPositive);  // the search divides by it
@@ -17,27 +16,23 @@ CoTargetChaser::MyDef::MyDef()
     componentRef(&CoTargetChaser::m_body);
 }
 
-void CoTargetChaser::start(int)
-{
+void CoTargetChaser::start(int) {
     if (!requireSibling(m_placement, "targetChaser", "placement") || !requireSibling(m_body, "targetChaser", "body"))
         return;
     addThinker(2.0f);
 }
 
-void CoTargetChaser::onKill()
-{
+void CoTargetChaser::onKill() {
     m_source = nullptr;
     m_aim = nullptr;
 }
 
-void CoTargetChaser::reportOnce(const char* fault)
-{
+void CoTargetChaser::reportOnce(const char* fault) {
     if (!m_reported) engError(formatMessage("targetChaser %s: it flies on unsteered", fault));
     m_reported = true;
 }
 
-void CoTargetChaser::update(float dt)
-{
+void CoTargetChaser::update(float dt) {
     if (m_chaseDelay > 0.0f) {
         m_chaseDelay -= dt;
         return;
@@ -60,8 +55,7 @@ void CoTargetChaser::update(float dt)
     m_body->setLinearVelocity(v + change);
 }
 
-Vec2 CoTargetChaser::steeringChange(const Vec2& p, const Vec2& v, const Vec2& q, const Vec2& w, float dt) const
-{
+Vec2 CoTargetChaser::steeringChange(const Vec2& p, const Vec2& v, const Vec2& q, const Vec2& w, float dt) const {
     float lo = 0.0f;
     float hi = 2.0f * m_maxSpeed / m_maxAccel;
     Vec2 change;
@@ -83,8 +77,10 @@ Vec2 CoTargetChaser::steeringChange(const Vec2& p, const Vec2& v, const Vec2& q,
         const Vec2 desired = n * along + k * across;
         change = desired - v;
         const float size = change.length();
-        if (t > size / m_maxAccel) hi = t;
-        else lo = t;
+        if (t > size / m_maxAccel)
+            hi = t;
+        else
+            lo = t;
         if (size > dt * m_maxAccel) change = change * (dt * m_maxAccel / size);
         if (!(std::fabs(hi - lo) > dt)) break;
     }

@@ -13,8 +13,8 @@
 /// body is reported once and coasts. Pixels and seconds at this interface.
 /// Needs `body` and `placement` siblings.
 
-#include "object/ComponentFamily.h"
 #include "core/Matrix.h"
+#include "object/ComponentFamily.h"
 
 class CoBody;
 class CoPlacement;
@@ -38,9 +38,9 @@ public:
     Vec2 steeringChange(const Vec2& p, const Vec2& v, const Vec2& q, const Vec2& w, float dt) const;
 
     // Properties, in the order of the definition's table.
-    float m_chaseDelay = 1.0f;  ///< seconds of unsteered flight left
-    float m_maxSpeed = 1700.0f; ///< speed of the desired course, pixels per second; not below 0
-    float m_maxAccel = 400.0f;  ///< largest change of velocity, pixels per second squared; above 0
+    float m_chaseDelay = 1.0f;   ///< seconds of unsteered flight left
+    float m_maxSpeed = 1700.0f;  ///< speed of the desired course, pixels per second; not below 0
+    float m_maxAccel = 400.0f;   ///< largest change of velocity, pixels per second squared; above 0
 
     StrongPtr<GameObject> m_source;  ///< whose "gunManager" names the target
     StrongPtr<GameObject> m_aim;     ///< the target's "aimSpot" child, or the target
