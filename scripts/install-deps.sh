@@ -15,6 +15,7 @@ packages=(
   dpkg-dev
   libx11-dev xvfb xauth x11-utils xdotool imagemagick
   sox lame
+  clang-format
 )
 
 missing=()

@@ -11,6 +11,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${TARNWING_IN_XVFB:-}" ]; then
 fi
 [ -n "${TARNWING_IN_XVFB:-}" ] || bash "$repo/scripts/install-deps.sh"
 
+# The tree's style first: it takes a second and names the files to fix.
+bash "$repo/scripts/check-format.sh"
+
 bash "$repo/scripts/build.sh" "$repo/build"
 (cd "$repo/build" && ctest --output-on-failure -j "$jobs")
 
