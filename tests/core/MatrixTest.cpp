@@ -1,5 +1,7 @@
 #include "core/Matrix.h"
 
+#include "core/MatrixTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,16 +9,6 @@
 namespace {
 
 const float kPi = 3.14159265f;
-
-void expectNear(const Mat3& a, const Mat3& b, float tol) {
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(a[i], b[i], tol) << "element " << i;
-}
-
-Mat3 canonical(float x, float y, float angle, float sx, float sy, bool mirrored) {
-    Mat3 m = Mat3::translation(Vec2(x, y)) * Mat3::rotation(angle) * Mat3::scale(Vec2(sx, sy));
-    if (mirrored) m.setMirrored(true);
-    return m;
-}
 
 }  // namespace
 

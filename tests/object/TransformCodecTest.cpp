@@ -1,5 +1,7 @@
 #include "object/PropertyCodec.h"
 
+#include "core/MatrixTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -30,16 +32,6 @@ std::string writeTo(const Mat3& m) {
     printer.SetStreamPrinting();
     root.Accept(&printer);
     return printer.CStr();
-}
-
-void expectNear(const Mat3& a, const Mat3& b, float tol) {
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(a[i], b[i], tol) << "element " << i;
-}
-
-Mat3 canonical(float x, float y, float angle, float sx, float sy, bool mirrored) {
-    Mat3 m = Mat3::translation(Vec2(x, y)) * Mat3::rotation(angle) * Mat3::scale(Vec2(sx, sy));
-    if (mirrored) m.setMirrored(true);
-    return m;
 }
 
 }  // namespace
