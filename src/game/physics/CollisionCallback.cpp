@@ -28,27 +28,32 @@ CollisionContact copyContact(b2Contact* contact, bool ownIsA) {
     return out;
 }
 
+// The collision list of the object's body; null (reported by co) without one.
+CollisionCallbackList* collisionListOf(GameObject* bodyOwner) {
+    CoBody* body = bodyOwner->co<CoBody>();
+    return body ? &body->collisions() : nullptr;
+}
+
 }  // namespace
+
+CollisionCallback::CollisionCallback(CollisionCallbackList* list, uint32_t ownBits, uint32_t otherBits,
+                                     const StrongPtr<GameObject>& keepAlive, Handler onBegin, Handler onEnd)
+    : m_ownBits(ownBits),
+      m_otherBits(otherBits),
+      m_onBegin(std::move(onBegin)),
+      m_onEnd(std::move(onEnd)),
+      m_keepAlive(keepAlive) {
+    if (list) list->add(this);
+}
 
 CollisionCallback::CollisionCallback(CollisionCallbackList& list, uint32_t ownBits, uint32_t otherBits,
                                      const StrongPtr<GameObject>& keepAlive, Handler onBegin, Handler onEnd)
-    : m_ownBits(ownBits),
-      m_otherBits(otherBits),
-      m_onBegin(std::move(onBegin)),
-      m_onEnd(std::move(onEnd)),
-      m_keepAlive(keepAlive) {
-    list.add(this);
-}
+    : CollisionCallback(&list, ownBits, otherBits, keepAlive, std::move(onBegin), std::move(onEnd)) {}
 
 CollisionCallback::CollisionCallback(GameObject* bodyOwner, uint32_t ownBits, uint32_t otherBits,
                                      const StrongPtr<GameObject>& keepAlive, Handler onBegin, Handler onEnd)
-    : m_ownBits(ownBits),
-      m_otherBits(otherBits),
-      m_onBegin(std::move(onBegin)),
-      m_onEnd(std::move(onEnd)),
-      m_keepAlive(keepAlive) {
-    if (CoBody* body = bodyOwner->co<CoBody>()) body->collisions().add(this);
-}
+    : CollisionCallback(collisionListOf(bodyOwner), ownBits, otherBits, keepAlive, std::move(onBegin),
+                        std::move(onEnd)) {}
 
 void CollisionCallback::setEnabled(bool enabled) {
     if (enabled == m_enabled) return;

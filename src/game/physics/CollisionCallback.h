@@ -61,6 +61,10 @@ public:
 
 private:
     friend class CollisionCallbackList;
+    /// Both public constructors: subscribes to the list when there is one.
+    CollisionCallback(CollisionCallbackList* list, uint32_t ownBits, uint32_t otherBits,
+                      const StrongPtr<GameObject>& keepAlive, Handler onBegin, Handler onEnd);
+
     struct Tracked {
         StrongPtr<GameObject> other;
         int counter;

@@ -56,11 +56,6 @@ std::vector<std::pair<std::string, WoGraphical::PickTest>>& pickTests() {
     return s;
 }
 
-/// The parallax shift of a group under a view centre.
-Vec2 parallaxShift(const WoGraphical::ParallaxKey& key, const Vec2& centre) {
-    return parallaxShift(key.scale, key.axis, centre);
-}
-
 }  // namespace
 
 void WoGraphical::registerWorldKind() {
@@ -116,7 +111,7 @@ void WoGraphical::markMoved(Renderable* r) {
 void WoGraphical::query(const float box[4], std::vector<Renderable*>& out, bool onlyUnparallaxed) {
     for (auto& entry : m_trees) {
         if (onlyUnparallaxed && entry.first.scale != 0) continue;
-        const Vec2 d = parallaxShift(entry.first, m_viewCenter);
+        const Vec2 d = parallaxShift(entry.first.scale, entry.first.axis, m_viewCenter);
         const float moved[4] = {box[0] - d.x(), box[1] - d.y(), box[2] - d.x(), box[3] - d.y()};
         entry.second->query(moved, out);
     }
