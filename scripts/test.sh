@@ -20,12 +20,17 @@ bash "$repo/scripts/build.sh" "$repo/build"
 bash "$repo/scripts/build.sh" "$repo/build-asan" -DTARNWING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd "$repo/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE e2e)
 
-# The pack reader's fuzzer, when clang is there to build it: a bounded run.
+# Every libFuzzer target, when clang is there to build them: a bounded run each,
+# seeded from fuzz/corpus/<name> and what earlier runs found.
 if command -v clang++ >/dev/null 2>&1; then
   cmake -S "$repo" -B "$repo/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DTARNWING_FUZZ=ON >/dev/null
-  cmake --build "$repo/build-fuzz" -j "$jobs" --target fuzz_pack
-  mkdir -p "$repo/build-fuzz/pack-corpus"
-  TARNWING_NO_DIALOGS=1 "$repo/build-fuzz/fuzz/fuzz_pack" -max_total_time="${TARNWING_FUZZ_SECONDS:-30}" \
-    -artifact_prefix="$repo/build-fuzz/" "$repo/build-fuzz/pack-corpus" "$repo/fuzz/corpus/pack"
+  cmake --build "$repo/build-fuzz" -j "$jobs" --target fuzz_all
+  for target in "$repo"/build-fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=${target##*/fuzz_}
+    mkdir -p "$repo/build-fuzz/$name-corpus" "$repo/fuzz/corpus/$name"
+    TARNWING_NO_DIALOGS=1 "$target" -max_total_time="${TARNWING_FUZZ_SECONDS:-20}" \
+      -artifact_prefix="$repo/build-fuzz/$name-" "$repo/build-fuzz/$name-corpus" "$repo/fuzz/corpus/$name"
+  done
 fi
