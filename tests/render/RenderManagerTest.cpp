@@ -127,6 +127,18 @@ TEST_F(RenderManagerTest, SolidColourTexturesAreMadeOncePerPackedColour) {
     EXPECT_EQ(rm().m_boundTexture, solidColorTexture(Vec4(0.25f, 0.25f, 0.25f, 1)));
 }
 
+TEST_F(RenderManagerTest, ADeletedTextureLeavesNoStaleBinding) {
+    unsigned first = 0;
+    glGenTextures(1, &first);
+    const unsigned name = first;
+    rm().bindTexture(first);
+    rm().deleteTexture(first);
+    EXPECT_EQ(first, 0u);
+    // GL may hand the freed name to the next texture made: the cache must not
+    // claim it is still bound, or binding that new texture would be skipped.
+    EXPECT_NE(rm().m_boundTexture, name);
+}
+
 TEST(Vbo, BlocksGrowByDoublingAndComeBackToThePool) {
     ASSERT_TRUE(openGlWindow(640, 360));
     // Hold buffers until one gets a block that has never grown.

@@ -94,6 +94,14 @@ void RenderManager::bindTexture(unsigned id) {
     m_boundTexture = id;
 }
 
+void RenderManager::deleteTexture(unsigned& id) {
+    if (id == 0) return;
+    const GLuint name = id;
+    glDeleteTextures(1, &name);
+    if (m_boundTexture == id) m_boundTexture = 0;
+    id = 0;
+}
+
 void RenderManager::flush() {
     m_openCommand = nullptr;
     if (m_vbo && m_vbo->hasData()) m_vbo->upload(true);

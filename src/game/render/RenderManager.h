@@ -80,6 +80,10 @@ public:
 
     /// glBindTexture unless that texture is already bound through here.
     void bindTexture(unsigned id);
+    /// Deletes a GL texture made by the caller and sets `id` to 0. The binding
+    /// cache forgets it too: GL reuses freed names, and a stale cache entry
+    /// would skip binding the new texture that takes the same name.
+    void deleteTexture(unsigned& id);
 
     /// Issues every command of the batch in order and empties it.
     void flush();
