@@ -170,6 +170,66 @@ TEST(CoBody, MassPropertyWaitsForSetMass) {
     EXPECT_EQ(body->getBody()->GetType(), b2_staticBody);
 }
 
+// Box2D's inertia about the centre is the one about the origin less mass x
+// offset^2; a mass larger than the one that inertia came from must not turn it negative.
+TEST(CoBody, SetMassKeepsAPositiveInertiaAboutTheCentre) {
+    Level level;
+    level.world().setGravity(Vec2(0.0f, 0.0f));
+    StrongPtr<ShapeConvexPoly> offCentre(new ShapeConvexPoly);  // a 20 px box centred 1 m right of the origin
+    offCentre->setVertices({{30.0f, -10.0f}, {50.0f, -10.0f}, {50.0f, 10.0f}, {30.0f, 10.0f}});
+    offCentre->rebuild();
+    Level::Spec spec;
+    spec.shape = StrongPtr<Shape>(offCentre.get());
+    GameObject* o = level.add(spec);
+    b2Body* body = bodyOf(o)->getBody();
+    auto central = [body] { return body->GetInertia() - body->GetMass() * body->GetLocalCenter().LengthSquared(); };
+    const float before = central();
+    ASSERT_GT(before, 0.0f);
+
+    bodyOf(o)->setMass(5.0f);
+    EXPECT_FLOAT_EQ(body->GetMass(), 5.0f);
+    EXPECT_NEAR(body->GetLocalCenter().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(central(), before * 5.0f / 0.25f, 1e-4f) << "its own inertia, scaled to the new mass";
+    // A torque turns it the way it pushes.
+    body->ApplyTorque(1.0f, true);
+    level.frames(1);
+    EXPECT_GT(body->GetAngularVelocity(), 0.0f);
+
+    // A mass that leaves the inertia positive takes it as it stands.
+    const float aboutOrigin = body->GetInertia();
+    bodyOf(o)->setMass(4.0f);
+    EXPECT_NEAR(body->GetInertia(), aboutOrigin, 1e-4f);
+    // So does an inertia set directly, unless it is below the offset's share.
+    const float kept = central();
+    bodyOf(o)->setInertia(0.5f);
+    EXPECT_NEAR(central(), kept, 1e-4f);
+    bodyOf(o)->setInertia(kept + 4.0f + 0.125f);
+    EXPECT_NEAR(central(), kept + 0.125f, 1e-4f);
+}
+
+// A shape that makes no fixture still gets its body, so joints, welds and the
+// placement sync go on working; being massless, it is static.
+TEST(CoBody, AShapeWithoutFixturesStillGetsAStaticBody) {
+    StrongPtr<ShapeConvexPoly> clockwise(new ShapeConvexPoly);
+    clockwise->setVertices({{-10.0f, -10.0f}, {-10.0f, 10.0f}, {10.0f, 10.0f}, {10.0f, -10.0f}});
+    clockwise->rebuild();
+    for (const StrongPtr<Shape>& shape : {StrongPtr<Shape>(clockwise.get()), square(0.0f)}) {
+        Level level;
+        Level::Spec spec;
+        spec.shape = shape;
+        ErrorCapture errors;
+        GameObject* o = level.add(spec);
+        b2Body* body = bodyOf(o)->getBody();
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->GetFixtureList(), nullptr);
+        EXPECT_EQ(body->GetType(), b2_staticBody);
+        EXPECT_TRUE(errors.errors().empty());
+        o->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(80.0f, 40.0f)));
+        EXPECT_NEAR(body->GetPosition().x, 2.0f, 1e-5f);
+        EXPECT_NEAR(body->GetPosition().y, 1.0f, 1e-5f);
+    }
+}
+
 TEST(CoBody, MirroredPlacementMirrorsThePolygonsNotTheBody) {
     Level level;
     StrongPtr<ShapeConvexPoly> wedge(new ShapeConvexPoly);  // extends to the right of the origin
@@ -470,7 +530,6 @@ TEST_P(CoBodyBadInput, IsReportedAndMakesNoBody) {
 INSTANTIATE_TEST_SUITE_P(
     CoBody, CoBodyBadInput,
     ::testing::Values(BadCase{"NoShape", [](Level::Spec& s) { s.shape = StrongPtr<Shape>(); }, "has no shape"},
-                      BadCase{"ZeroArea", [](Level::Spec& s) { s.shape = square(0.0f); }, "gives no fixture"},
                       BadCase{"NotANumberPosition",
                               [](Level::Spec& s) { s.position = Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f); },
                               "not a finite transform"}),

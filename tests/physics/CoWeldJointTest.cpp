@@ -125,6 +125,33 @@ TEST(CoWeldJoint, MergesIntoBody1sBodyAndSplitsAlongTheRemainingWelds) {
     EXPECT_NEAR(placed(a).x(), placed(b).x() - 20.0f, 1.0f);
 }
 
+// Massless pieces are static at start; a group of them that breaks off goes
+// onto a new dynamic body, which must fall and take pushes like any other.
+TEST(CoWeldJoint, AMasslessGroupThatBreaksOffFalls) {
+    Level level;
+    level.world().setGravity(Vec2(0.0f, 400.0f));
+    auto massless = [](CoBody& b) { b.m_mergeable = true; };
+    GameObject* a = level.box(Vec2(0.0f, 0.0f), massless, 10.0f, 0.0f);
+    GameObject* b = level.box(Vec2(20.0f, 0.0f), massless, 10.0f, 0.0f);
+    GameObject* c = level.box(Vec2(40.0f, 0.0f), massless, 10.0f, 0.0f);
+    weld(level, a, b);
+    GameObject* j2 = weld(level, b, c);
+    level.frames(1);
+    ASSERT_EQ(b2BodyOf(c)->GetType(), b2_staticBody);
+
+    j2->kill();  // B and A go onto a new dynamic body
+    level.frames(1);
+    b2Body* broken = b2BodyOf(a);
+    ASSERT_EQ(broken->GetType(), b2_dynamicBody);
+    EXPECT_FLOAT_EQ(broken->GetMass(), 1.0f);
+    level.frames(30);
+    EXPECT_GT(placed(a).y(), 10.0f) << "falls";
+    EXPECT_NEAR(placed(c).y(), 0.0f, 1e-4f) << "the rest stays static";
+    const float vx = broken->GetLinearVelocity().x;
+    bodyOf(a)->applyImpulse(placed(a), Vec2(40.0f, 0.0f));
+    EXPECT_NEAR(broken->GetLinearVelocity().x - vx, 1.0f, 1e-4f) << "an impulse of 1 on mass 1";
+}
+
 TEST(CoWeldJoint, WeldingPiecesThatAlreadyShareABodyMovesNothing) {
     Level level;
     Chain chain(level, 3);

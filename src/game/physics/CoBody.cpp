@@ -7,8 +7,6 @@
 #include "physics/ShapeFixtures.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
-#include "shape/ShapeLine.h"
-#include "shape/ShapePolyLine.h"
 
 #include <box2d/box2d.h>
 
@@ -49,6 +47,44 @@ bool isFinite(const Mat3& m) {
 
 void negateFirstColumn(Mat3& m) {
     for (int r = 0; r < 3; ++r) m(r, 0) = -m(r, 0);
+}
+
+// This Box2D leaves a dynamic body whose fixtures have no mass at mass 0 and
+// inverse mass 0: it neither falls nor can be pushed. The 2.1 series, which
+// the game's data is tuned to, gave such a body mass 1 (no rotational
+// inertia), and every place that recomputes a body's mass from its fixtures
+// restores that.
+void giveMasslessBodyUnitMass(b2Body& body) {
+    if (body.GetType() != b2_dynamicBody || body.GetMass() > 0.0f) return;
+    b2MassData md;
+    md.mass = 1.0f;
+    md.center.SetZero();
+    md.I = 0.0f;
+    body.SetMassData(&md);
+}
+
+// Box2D takes a rotational inertia about the body origin and subtracts mass x
+// (distance of the centre of mass)^2 to get the one about the centre. An
+// inertia about the origin that came with a smaller mass makes that negative,
+// and a body with negative inertia turns against every torque and spins up
+// without bound. So when the result would not be positive, the inertia about
+// the centre becomes `fallbackCentral` (0: the body does not turn). An inertia
+// of 0 or less about the origin already means "does not turn" to Box2D.
+void setMassData(b2Body& body, float mass, const b2Vec2& center, float inertiaAboutOrigin, float fallbackCentral) {
+    b2MassData md;
+    md.mass = mass;
+    md.center = center;
+    md.I = inertiaAboutOrigin;
+    const float offset = mass * b2Dot(center, center);
+    if (inertiaAboutOrigin > 0.0f && !(inertiaAboutOrigin - offset > 0.0f))
+        md.I = fallbackCentral > 0.0f ? fallbackCentral + offset : 0.0f;
+    body.SetMassData(&md);
+}
+
+// The body's rotational inertia about its centre of mass.
+float centralInertia(const b2Body& body) {
+    const b2Vec2 c = body.GetLocalCenter();
+    return body.GetInertia() - body.GetMass() * b2Dot(c, c);
 }
 
 }  // namespace
@@ -112,25 +148,16 @@ bool CoBody::createBody() {
     members->attachTo(m_body);
     members->add(m_membership);
 
-    if (shape) {
-        int made = createFixtures();
-        // Lines enclose nothing and make no fixture by design; an area shape
-        // without a fixture is degenerate data.
-        bool lineShape = shape->typeId() == ShapeLine::kTypeId || shape->typeId() == ShapePolyLine::kTypeId;
-        if (made == 0 && !lineShape) {
-            engError("body's shape gives no fixture (no area, or clockwise): no body made");
-            world->DestroyBody(m_body);
-            m_body = nullptr;
-            BodyMembers::remove(m_membership);
-            return false;
-        }
-    }
+    // A shape that gives no fixture (a line, a clockwise or degenerate
+    // polygon) still gets its body: joints, welds, placement sync and
+    // callbacks need one. It is massless, so it becomes static below.
+    if (shape) createFixtures();
 
-    // A body without massive fixtures has mass 0 in this Box2D; the 2.1 series
-    // gave it exactly 1, and the game's data is tuned to treating a body whose
-    // densities give exactly 1 as massless too.
-    float mass = m_body->GetMass();
-    if (mass == 0.0f || mass == 1.0f) m_body->SetType(m_kinematic ? b2_kinematicBody : b2_staticBody);
+    // Massless means mass exactly 1 here, as the 2.1 series gave it; the
+    // game's data is tuned to treating a body whose densities give exactly 1
+    // as massless too.
+    giveMasslessBodyUnitMass(*m_body);
+    if (m_body->GetMass() == 1.0f) m_body->SetType(m_kinematic ? b2_kinematicBody : b2_staticBody);
     b2Transform xf = matrixToBody(b);
     m_body->SetTransform(xf.p, xf.q.GetAngle());
 
@@ -195,6 +222,8 @@ void CoBody::processPending() {
 void CoBody::rebuildFixtures() {
     while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
     for (BodyMembership& member : m_membership.m_members->list()) member.m_self->createFixtures();
+    // A group of massless pieces split off onto a dynamic body must still fall.
+    giveMasslessBodyUnitMass(*m_body);
 }
 
 void CoBody::update(float) {
@@ -239,22 +268,21 @@ void CoBody::setMass(float mass) {
     m_mass = mass;
     if (!m_body) return;
     m_body->SetType(mass == 0.0f ? b2_staticBody : b2_dynamicBody);
-    b2MassData md;
-    md.mass = mass;
-    md.center = m_body->GetLocalCenter();
-    md.I = m_body->GetInertia();
-    m_body->SetMassData(&md);
+    const float oldMass = m_body->GetMass();
+    const float oldCentral = centralInertia(*m_body);
+    // The inertia about the origin was the old mass's: a larger mass can turn
+    // it negative about the centre. The body's own inertia about its centre,
+    // scaled to the new mass, is what its shape would give it then.
+    const float scaled = oldMass > 0.0f ? oldCentral * mass / oldMass : 0.0f;
+    setMassData(*m_body, mass, m_body->GetLocalCenter(), m_body->GetInertia(), scaled);
 }
 
 float CoBody::getInertia() const { return m_body ? m_body->GetInertia() : 0.0f; }
 
 void CoBody::setInertia(float inertia) {
     if (!m_body) return;
-    b2MassData md;
-    md.mass = m_body->GetMass();
-    md.center = m_body->GetLocalCenter();
-    md.I = inertia;
-    m_body->SetMassData(&md);
+    // An inertia about the origin below mass x offset^2 keeps the current one about the centre.
+    setMassData(*m_body, m_body->GetMass(), m_body->GetLocalCenter(), inertia, centralInertia(*m_body));
 }
 
 float CoBody::getLinearDamping() const { return m_body ? m_body->GetLinearDamping() : m_linearDamping; }

@@ -14,8 +14,10 @@
 /// mass dynamic; `setLinearVelocity` on a static body makes it kinematic.
 ///
 /// A body is not made, and the error is reported, when its object is outside an
-/// environment, its shape source has no shape, its shape gives no fixture, or
-/// its placement is not a finite transform. Main thread only.
+/// environment, its shape source has no shape, or its placement is not a
+/// finite transform. A shape that gives no fixture (a line, a clockwise or
+/// degenerate polygon) gets a body without fixtures, which is massless.
+/// Massless dynamic bodies have mass 1, also after a rebuild. Main thread only.
 
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"
@@ -47,10 +49,14 @@ public:
 
     float getMass() const;
     /// Stores m; with a body: static for 0, dynamic otherwise, with mass m about
-    /// the body's current centre and its current rotational inertia.
+    /// the body's current centre and its current rotational inertia about the
+    /// origin, unless that would leave a negative inertia about the centre:
+    /// then the body's inertia about the centre scaled to the new mass.
     void setMass(float mass);
     /// Rotational inertia about the body origin; 0 without a body.
     float getInertia() const;
+    /// Inertia about the origin (0: the body does not turn). One below mass x
+    /// squared centre offset keeps the current inertia about the centre.
     void setInertia(float inertia);
     float getLinearDamping() const;
     void setLinearDamping(float damping);
