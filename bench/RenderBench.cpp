@@ -36,6 +36,7 @@ struct Quad {
         RenderManager& rm = *g_renderManager;
         RenderCommand* cmd = rm.getCommand(texture, false, false);
         const int base = rm.addVertices(cmd, 4);
+        if (base < 0) return;
         const Mat4 f = rm.drawTransform(object->co<CoPlacement>()->getTransform(), renderable.m_drawDepth);
         MainVertex* v = rm.vbo()->vertices() + base;
         for (int i = 0; i < 4; ++i) {

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
+#include "object/ErrorCapture.h"
 #include "render/RenderManager.h"
 #include "render/Shader.h"
 #include "render/Vbo.h"
@@ -181,6 +182,43 @@ TEST(Vbo, BlocksGrowByDoublingAndComeBackToThePool) {
     three->acquireData();
     EXPECT_EQ(three->dataBlock(), first);
     three->upload(true);
+}
+
+// Only 8 buffers can fill at once, and vertices go only into the frame's
+// buffer through its own commands: the rest is refused with a report, and no
+// one writes through a buffer that has no bytes.
+TEST_F(RenderManagerTest, ANinthFillingBufferAndForeignCommandsAreRefused) {
+    std::vector<StrongPtr<MainShaderVbo>> held;
+    StrongPtr<MainShaderVbo> ninth;
+    ErrorCapture errors;
+    for (int i = 0; i < 9 && !ninth; ++i) {
+        StrongPtr<MainShaderVbo> v(new MainShaderVbo());
+        if (v->acquireData()) {
+            held.push_back(v);
+        } else {
+            ninth = v;
+        }
+    }
+    ASSERT_TRUE(ninth);
+    EXPECT_EQ(held.size(), 8u);
+    EXPECT_EQ(errors.errors().size(), 1u);
+    EXPECT_FALSE(ninth->reserve(4));
+    EXPECT_EQ(ninth->vertexCount(), 0);
+    ninth->upload(true);
+    EXPECT_EQ(errors.errors().size(), 3u);
+
+    // The frame's buffer finds no block either: there is nowhere to write.
+    RenderCommand* cmd = rm().getCommand(rm().m_whiteTexture, false, false);
+    EXPECT_EQ(rm().addVertices(cmd, 4), -1);
+    for (auto& v : held) v->upload(true);
+
+    RenderCommand* foreign = rm().allocCommand();
+    *foreign = RenderCommand();
+    EXPECT_EQ(rm().addVertices(foreign, 4), -1);
+    RenderCommand* own = rm().getCommand(rm().m_whiteTexture, false, false);
+    EXPECT_EQ(rm().addVertices(own, -1), -1);
+    EXPECT_EQ(rm().addVertices(own, 4), 0);
+    rm().flush();
 }
 
 // Shader sources written to a scratch folder mounted at "/shaders".

@@ -56,6 +56,7 @@ void CoTestQuad::draw() {
     RenderManager& rm = *g_renderManager;
     RenderCommand* cmd = rm.getCommand(rm.m_whiteTexture, false, m_additive);
     const int base = rm.addVertices(cmd, 4);
+    if (base < 0) return;
     const Mat4 f = rm.drawTransform(getOwner()->co<CoPlacement>()->getTransform(), m_renderable.m_drawDepth);
     const float xs[4] = {-m_halfSize.x(), m_halfSize.x(), m_halfSize.x(), -m_halfSize.x()};
     const float ys[4] = {-m_halfSize.y(), -m_halfSize.y(), m_halfSize.y(), m_halfSize.y()};

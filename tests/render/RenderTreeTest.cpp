@@ -1,12 +1,14 @@
 // The wrapping grid: where renderables are placed, what queries return and in
 // which order, and how dead owners leave the tree.
 
+#include "object/ErrorCapture.h"
 #include "object/GameObject.h"
 #include "render/RenderTree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -39,10 +41,15 @@ TEST(RenderTree, PlacesByLargerSideAndCentreWrappingNegatives) {
         float box[4];
         int level, column, row;
     } cases[] = {
-        {{0, 0, 100, 100}, 8, 0, 0},         {{-1000, 0, -900, 10}, 8, 254, 0},  // (-950 >> 9) & 255
-        {{0, 0, 600, 10}, 7, 0, 0},                                              // 600 needs 1024-unit cells
-        {{0, 0, 200000, 10}, 0, 0, 0},                                           // wider than the period
-        {{1024, 1536, 1030, 1540}, 8, 2, 3}, {{0, 0, 1, 1}, 8, 0, 0},
+        {{0, 0, 100, 100}, 8, 0, 0},
+        {{-1000, 0, -900, 10}, 8, 254, 0},  // (-950 >> 9) & 255
+        {{0, 0, 600, 10}, 7, 0, 0},         // 600 needs 1024-unit cells
+        {{0, 0, 200000, 10}, 0, 0, 0},      // wider than the period
+        {{1024, 1536, 1030, 1540}, 8, 2, 3},
+        {{0, 0, 1, 1}, 8, 0, 0},
+        {{-3e9f, -10, 3e9f, 10}, 0, 0, 0},                              // past what an int holds
+        {{0, 0, std::numeric_limits<float>::infinity(), 10}, 0, 0, 0},  // of unknown size
+        {{1e12f, 0, 1e12f + 200000, 10}, 0, 0, 0},                      // far off and wide
     };
     RenderTree tree(9, 17);
     for (const Case& c : cases) {
@@ -78,6 +85,63 @@ TEST(RenderTree, QueriesFindNearbyItemsAcrossTheWrap) {
     EXPECT_NE(std::find(across.begin(), across.end(), &near.r), across.end());
     // Nothing but the unbounded one far away from both.
     EXPECT_EQ(query(tree, 20000, 20000, 20010, 20010), (std::vector<Renderable*>{&unbounded.r}));
+}
+
+// A box wider than any int goes to level 0, so a query anywhere inside it finds it.
+TEST(RenderTree, HugeBoxesAreFoundByQueriesInsideThem) {
+    RenderTree tree(9, 17);
+    Item huge(-3e9f, -10, 3e9f, 10), beyond(2e9f, 0, 2e9f + 100, 100);
+    tree.add(&huge.r);
+    tree.add(&beyond.r);
+    EXPECT_EQ(query(tree, 100, 0, 101, 1), std::vector<Renderable*>{&huge.r});
+    EXPECT_EQ(query(tree, -2.5e9f, 0, -2.5e9f + 1, 1), std::vector<Renderable*>{&huge.r});
+    // Beyond an int's range positions still place and find consistently.
+    EXPECT_EQ(query(tree, 2e9f + 50, 50, 2e9f + 51, 51), (std::vector<Renderable*>{&huge.r, &beyond.r}));
+}
+
+// An item may hang up to half a cell over the edge of the cell its centre is
+// in: a query that touches only the neighbouring cell must still find it.
+TEST(RenderTree, QueriesReachHalfACellIntoTheNeighbours) {
+    RenderTree tree(9, 17);
+    Item overhang(500, 0, 520, 10);  // level 8 (512-unit cells), centre in column 0, reaching into column 1
+    tree.add(&overhang.r);
+    int level = -1, column = -1, row = -1;
+    tree.cellOf(overhang.r, level, column, row);
+    ASSERT_EQ(level, 8);
+    ASSERT_EQ(column, 0);
+    EXPECT_EQ(query(tree, 515, 0, 516, 1), std::vector<Renderable*>{&overhang.r});
+    EXPECT_EQ(query(tree, 767, 0, 1000, 1), std::vector<Renderable*>{&overhang.r});
+    // The margin is half a cell: a box in column 1 that far from column 0 misses it.
+    EXPECT_TRUE(query(tree, 768, 0, 1000, 1).empty());
+}
+
+// One renderable registered twice would splice its list into itself and be
+// released twice when the tree goes: the second registration is refused.
+TEST(RenderTree, ARenderableAddedTwiceIsReportedAndKeptOnce) {
+    Item item(0, 0, 10, 10), other(0, 0, 10, 10);
+    {
+        StrongPtr<RenderTree> tree(new RenderTree(9, 17)), second(new RenderTree(9, 17));
+        tree->add(&item.r);
+        tree->add(&other.r);
+        ErrorCapture errors;
+        tree->add(&item.r);
+        second->add(&item.r);
+        EXPECT_EQ(errors.errors().size(), 2u);
+        EXPECT_EQ(item.owner->refCount(), 2);
+        EXPECT_EQ(query(*tree, 0, 0, 1, 1), (std::vector<Renderable*>{&item.r, &other.r}));
+        EXPECT_TRUE(query(*second, 0, 0, 1, 1).empty());
+    }
+    EXPECT_EQ(item.owner->refCount(), 1);
+    EXPECT_EQ(other.owner->refCount(), 1);
+}
+
+TEST(RenderTree, LevelsItCannotHoldAreReportedAndReplaced) {
+    for (auto levels : {std::make_pair(-1, 17), std::make_pair(9, 8), std::make_pair(0, 40), std::make_pair(0, 20)}) {
+        ErrorCapture errors;
+        RenderTree tree(levels.first, levels.second);
+        EXPECT_EQ(errors.errors().size(), 1u) << levels.first << " " << levels.second;
+        EXPECT_EQ(tree.levelCount(), 9);
+    }
 }
 
 TEST(RenderTree, OneCellKeepsInsertionOrderAndReinsertMovesToTheEnd) {

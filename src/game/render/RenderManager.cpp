@@ -8,7 +8,6 @@
 
 #include <GL/glew.h>
 
-#include <cassert>
 #include <unordered_map>
 
 StrongPtr<RenderManager> g_renderManager;
@@ -67,7 +66,11 @@ RenderCommand* RenderManager::allocCommand() {
 }
 
 int RenderManager::addVertices(RenderCommand*& cmd, int n) {
-    assert(cmd && cmd->vbo == m_vbo.get() && n >= 0);
+    if (!cmd || !m_vbo || cmd->vbo != m_vbo.get() || n < 0) {
+        engError(
+            formatMessage("addVertices(%d) takes a command of this frame's buffer from getCommand; nothing added", n));
+        return -1;
+    }
     if (n > kMaxVertices) {
         logLine("render",
                 formatMessage("an item of %d vertices passes the %d a batch can index; not drawn", n, kMaxVertices)
@@ -84,7 +87,8 @@ int RenderManager::addVertices(RenderCommand*& cmd, int n) {
         cmd = getCommand(texture, antialiased, additive);
         base = 0;
     }
-    m_vbo->reserve(base + n);
+    // Without a block (the pool ran out, reported when it did) there is nowhere to write.
+    if (!m_vbo->hasData() || !m_vbo->reserve(base + n)) return -1;
     return base;
 }
 
@@ -201,8 +205,9 @@ unsigned solidColorTexture(const Vec4& color) {
 
 void checkGlError(const char* file, int line) {
     for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError()) {
+        // Data (an oversized texture) and the driver can raise these: the log
+        // line reports them, and drawing goes on.
         logText("glerr", formatMessage("%s(%d) glError (0x%x)\n", file, line, unsigned(code)).c_str());
-        assert(!"glError");
     }
 }
 

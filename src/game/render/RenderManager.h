@@ -76,6 +76,8 @@ public:
     /// When they would pass `kMaxVertices`, the batch is flushed first and
     /// `cmd` replaced by a fresh command with the same texture and flags.
     /// A single item of more than `kMaxVertices` vertices is refused (-1, logged).
+    /// A command not from `getCommand`, a negative n, or no data block to fill
+    /// is reported and gives -1: the caller then writes nothing.
     int addVertices(RenderCommand*& cmd, int n);
 
     /// glBindTexture unless that texture is already bound through here.
@@ -130,7 +132,7 @@ extern StrongPtr<RenderManager> g_renderManager;
 /// one texture per distinct colour, made once per run.
 unsigned solidColorTexture(const Vec4& color);
 
-/// Logs every pending GL error on channel "glerr" and fails an assertion.
+/// Logs every pending GL error on channel "glerr".
 void checkGlError(const char* file, int line);
 
 /// A 2D transform widened to 4x4 (z passes through unchanged).

@@ -6,7 +6,9 @@
 /// exactly one cell: the finest level whose cells are at least as wide as its
 /// larger side, at the cell of its centre. A query visits every cell the box
 /// may touch (with a half-cell margin) and returns every live renderable in
-/// them, a superset of what the box touches.
+/// them, a superset of what the box touches. Sizes and positions of any float
+/// value are placed consistently; a box larger than the widest cell, or of
+/// unknown size, goes to level 0, which every query visits.
 ///
 /// The tree holds a reference on the owner of every renderable it contains,
 /// so a component cannot be freed while its renderable is linked. Dead ones
@@ -37,12 +39,18 @@ public:
         std::unique_ptr<RenderListNode[]> m_nodes;
     };
 
+    /// Levels the grid can hold (0 <= min <= max <= 30, at most 12 levels);
+    /// others are reported and the tree gets the graphical world's (9, 17).
     RenderTree(int minLevel, int maxLevel);
     /// Releases the references on every owner still linked.
     ~RenderTree() override;
 
-    /// Adopts the renderable: tree set, bounds committed, a reference taken on its owner, inserted.
+    /// Adopts the renderable: tree set, bounds committed, a reference taken on
+    /// its owner, inserted. One already in a tree is reported and left alone.
     void add(Renderable* r);
+    /// Reports a renderable that is already in a tree (true); adding it again
+    /// would corrupt the cell lists.
+    static bool refuseLinked(const Renderable& r);
     /// Links the renderable at the end of its cell's list, chosen from its tree bounds.
     void insert(Renderable* r);
     /// Commits the bounds, unlinks and inserts again (for renderables that moved).

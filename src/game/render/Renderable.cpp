@@ -1,13 +1,11 @@
 #include "render/Renderable.h"
 
+#include "core/EngError.h"
 #include "object/GameObject.h"
-
-#include <cassert>
 
 RenderListNode* Renderable::unlink() {
     RenderListNode* next = m_treeNext;
-    if (!m_owner) return next;
-    assert(m_treeNext != this && m_treePrev != this);
+    if (!m_owner || !isLinked()) return next;
     m_treePrev->m_treeNext = m_treeNext;
     m_treeNext->m_treePrev = m_treePrev;
     m_treePrev = m_treeNext = this;
@@ -16,7 +14,11 @@ RenderListNode* Renderable::unlink() {
 
 void Renderable::linkBefore(RenderListNode* head) {
     if (!m_owner) return;
-    assert(m_treeNext == this && m_treePrev == this);
+    if (isLinked()) {
+        // Splicing it into a second list would tie the two lists together.
+        engError("A renderable already in a cell list was linked again; it stays where it is");
+        return;
+    }
     m_treeNext = head;
     m_treePrev = head->m_treePrev;
     head->m_treePrev->m_treeNext = this;

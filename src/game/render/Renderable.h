@@ -32,10 +32,13 @@ struct Renderable : RenderListNode {
     Renderable& operator=(const Renderable&) = delete;
 
     /// Takes the renderable out of its list and returns the node that followed
-    /// it. Without an owner: returns the next node and changes nothing.
+    /// it. Without an owner, or in no list: returns the next node and changes nothing.
     RenderListNode* unlink();
-    /// Links the renderable at the end of the list of that head. Without an owner: nothing.
+    /// Links the renderable at the end of the list of that head. Without an
+    /// owner: nothing. One already in a list is reported and stays where it is.
     void linkBefore(RenderListNode* head);
+    /// In a cell list.
+    bool isLinked() const { return m_treeNext != this; }
     /// When the bounds are dirty: clean them and copy them to the tree bounds.
     void commitBounds();
     /// No owner, or the owner is dead.

@@ -3,9 +3,12 @@
 #include "render/RenderManager.h"
 #include "render/Shader.h"
 
+#include "core/EngError.h"
+#include "core/Strings.h"
+
 #include <GL/glew.h>
 
-#include <cassert>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -49,19 +52,30 @@ void Vbo::addFloat3(int location) { addAttribute(GL_FLOAT, 3, location, false, 1
 void Vbo::addUByte4Norm(int location) { addAttribute(GL_UNSIGNED_BYTE, 4, location, true, 4); }
 void Vbo::addFloat2(int location) { addAttribute(GL_FLOAT, 2, location, false, 8); }
 
-void Vbo::acquireData() {
+bool Vbo::acquireData() {
+    if (m_data) return true;
     for (const StrongPtr<VboData>& block : pool()) {
         if (!block->m_inUse) {
             block->m_inUse = true;
             m_data = block.get();
-            return;
+            return true;
         }
     }
-    assert(m_data);
+    engError(formatMessage("All %d vertex data blocks are being filled: a vertex buffer gets none and draws nothing",
+                           kPoolSize));
+    return false;
 }
 
-void Vbo::reserve(int vertexCount) {
-    assert(m_data);
+bool Vbo::reserve(int vertexCount) {
+    if (!m_data) {
+        engError("Vertices reserved in a vertex buffer without a data block: nothing reserved");
+        return false;
+    }
+    // Twice the need must still fit the block's int capacity.
+    if (vertexCount < 0 || (m_stride > 0 && vertexCount > INT_MAX / 2 / m_stride)) {
+        engError(formatMessage("%d vertices of %d bytes cannot be reserved in a vertex buffer", vertexCount, m_stride));
+        return false;
+    }
     m_vertexCount = vertexCount;
     const int need = vertexCount * m_stride;
     if (m_data->m_capacity < need) {
@@ -73,10 +87,14 @@ void Vbo::reserve(int vertexCount) {
         m_data->m_bytes = bytes;
         m_data->m_capacity = capacity;
     }
+    return true;
 }
 
 void Vbo::upload(bool dynamic) {
-    assert(m_data);
+    if (!m_data) {
+        engError("A vertex buffer without a data block was uploaded: its contents stay as they were");
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertexCount) * m_stride, m_data->m_bytes,
                  dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
@@ -97,7 +115,8 @@ void Vbo::setAttribPointers(int firstVertex) {
 
 MainShaderVbo::MainShaderVbo() {
     const Shader* shader = g_renderManager ? g_renderManager->m_mainShader.get() : nullptr;
-    assert(shader);
+    // Without locations every attribute is skipped: the buffer fills but draws nothing.
+    if (!shader) engError("A main-shader vertex buffer was made before the main shader: it draws nothing");
     auto location = [shader](int i) { return shader ? shader->attributeLocation(i) : -1; };
     addFloat3(location(0));
     addUByte4Norm(location(1));

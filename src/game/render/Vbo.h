@@ -48,12 +48,15 @@ public:
     void addUByte4Norm(int location);  ///< 4 normalised unsigned bytes, 4 bytes
     void addFloat2(int location);      ///< 2 floats, 8 bytes
 
-    /// Takes the first free block of the pool. Every block in use is an assertion failure.
-    void acquireData();
+    /// Takes the first free block of the pool (keeps the one it holds). When
+    /// every block is in use: reported, and false.
+    bool acquireData();
     /// Sets the vertex count and grows the block (to twice the need) when it is
-    /// too small, keeping its bytes. Needs a block.
-    void reserve(int vertexCount);
-    /// Hands the vertices to GL (dynamic or static usage) and returns the block.
+    /// too small, keeping its bytes. Without a block, or for a negative or
+    /// unaddressable count: reported, nothing changes, and false.
+    bool reserve(int vertexCount);
+    /// Hands the vertices to GL (dynamic or static usage) and returns the
+    /// block. Without a block: reported, and the GL buffer stays as it was.
     void upload(bool dynamic);
     /// Binds the buffer to GL_ARRAY_BUFFER.
     void bind();

@@ -86,7 +86,7 @@ WoGraphical::~WoGraphical() = default;
 
 void WoGraphical::addRenderable(Renderable* r) {
     GameObject* owner = r->m_owner;
-    if (!owner) return;
+    if (!owner || RenderTree::refuseLinked(*r)) return;
     CoPlacement* placement = owner->co<CoPlacement>();
     CoRenderLayer* layer = owner->co<CoRenderLayer>();
     if (!placement || !layer) return;  // reported by `co`

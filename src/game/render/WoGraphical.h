@@ -59,7 +59,8 @@ public:
 
     /// Registers a renderable whose owner and draw callback are set. The owner
     /// must have a "placement" and a "renderLayer"; when one is missing it has
-    /// been reported and the renderable is not registered.
+    /// been reported and the renderable is not registered. One registered
+    /// already is reported and left as it is.
     void addRenderable(Renderable* r);
     /// The tree of a parallax group, made on first use.
     RenderTree* getTree(const ParallaxKey& key);
