@@ -10,10 +10,12 @@
 #include "object/Env.h"
 #include "platform/Window.h"
 #include "render/RenderManager.h"
+#include "render/Vbo.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -99,6 +101,8 @@ TEST_P(RenderPixelTest, LayersSpacesAndLetterboxShowInTheFrame) {
     quad(ui, Vec2(0, 100), 0, Vec2(100, 50), Vec4(1, 0, 0, 1));
     // Translucent and premultiplied: half of green over the grey background.
     quad(ui, Vec2(1700, 950), 0, Vec2(50, 50), Vec4(0, 0.5f, 0, 0.5f));
+    // Additive: an opaque colour adds to the grey instead of covering it.
+    quad(ui, Vec2(1700, 750), 0, Vec2(50, 50), Vec4(0.2f, 0.4f, 0, 1))->m_additive = true;
 
     g_currentEnv = env;
     // The first frame's clear still has the context's clear colour.
@@ -115,6 +119,7 @@ TEST_P(RenderPixelTest, LayersSpacesAndLetterboxShowInTheFrame) {
     EXPECT_TRUE(colourIs(logical(frame, 1250, 540), kYellow));  // the world quad shows at 1400
     EXPECT_TRUE(colourIs(logical(frame, 960, 900), kGrey));     // background
     EXPECT_TRUE(colourIs(logical(frame, 1700, 950), Rgb{38, 166, 38}));
+    EXPECT_TRUE(colourIs(logical(frame, 1700, 750), Rgb{128, 179, 77}));
     EXPECT_TRUE(colourIs(logical(frame, 40, 100), kRed));
 
     // Bars: outside the viewport only the clear colour, never the quad that crosses the edge.
@@ -128,6 +133,58 @@ TEST_P(RenderPixelTest, LayersSpacesAndLetterboxShowInTheFrame) {
         EXPECT_TRUE(colourIs(frame.at(width / 2, height - 1 - int(box.pos.y()) / 2), kGrey));
     }
     for (auto& o : keep) o->kill();
+}
+
+// A command of a buffer of its own (as vector art keeps) draws without an
+// index list, from its first vertex on.
+TEST(RenderPlainDraw, ACommandOfItsOwnBufferDrawsFromItsFirstVertex) {
+    const int width = 640, height = 360;
+    ASSERT_TRUE(openGlWindow(width, height));
+    RenderManager& rm = *g_renderManager;
+    rm.flush();
+    rm.logStats();
+    const Mat4 projection = rm.m_projection;
+    rm.m_projection = Mat4::identity();
+    glViewport(0, 0, width, height);
+    glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+
+    StrongPtr<MainShaderVbo> vbo(new MainShaderVbo());
+    ASSERT_TRUE(vbo->acquireData());
+    ASSERT_TRUE(vbo->reserve(9));
+    auto vertex = [](float x, float y, uint8_t r, uint8_t b) {
+        return MainVertex{x, y, 0, {r, 0, b, 255}, {0, 0, 0, 0}, 0.5f, 0.5f};
+    };
+    MainVertex* v = vbo->vertices();
+    // Vertices 0 to 2: a red triangle over the whole screen, which shows if the draw starts at vertex 0.
+    v[0] = vertex(-1, -1, 255, 0);
+    v[1] = vertex(3, -1, 255, 0);
+    v[2] = vertex(-1, 3, 255, 0);
+    // Vertices 3 to 8: a blue rectangle over the right half of the screen (clip space).
+    const float xs[6] = {0, 1, 1, 0, 1, 0}, ys[6] = {-1, -1, 1, -1, 1, 1};
+    for (int i = 0; i < 6; ++i) v[3 + i] = vertex(xs[i], ys[i], 0, 255);
+    vbo->upload(false);
+
+    RenderCommand* cmd = rm.allocCommand();
+    *cmd = RenderCommand();
+    const Mat4 identity = Mat4::identity();
+    std::copy(identity.data(), identity.data() + 16, cmd->matrix);
+    cmd->vbo = vbo.get();
+    cmd->texture = rm.m_whiteTexture;
+    cmd->firstVertex = 3;
+    cmd->count = 6;
+    rm.flush();
+    Frame frame(width, height);
+    rm.m_projection = projection;
+
+    EXPECT_EQ(rm.m_calls, 1);
+    EXPECT_EQ(rm.m_dynCalls, 0) << "a plain call is no indexed one";
+    EXPECT_EQ(rm.m_polys, 2);
+    EXPECT_TRUE(colourIs(frame.at(width * 3 / 4, height / 2), kBlue));
+    EXPECT_TRUE(colourIs(frame.at(width / 4, height / 2), kGrey));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // One window wider than 16:9 (bars left and right), one taller (bars above and below).
