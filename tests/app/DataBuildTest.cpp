@@ -1,5 +1,9 @@
 #include "app/DataBuild.h"
 
+#include "app/Startup.h"
+#include "object/GoTempl.h"
+#include "object/TemplDir.h"
+
 #include "LogCapture.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
@@ -24,6 +28,7 @@ protected:
         resetDataBuildForTests();
     }
     void TearDown() override {
+        setTemplSavedHook(nullptr);
         resetDataBuildForTests();
         unsetenv("VELMOR_DIR");
         unsetenv("XDG_DATA_HOME");
@@ -59,10 +64,7 @@ TEST_F(DataBuildTest, SyncCopiesNewerSourcesAndCleanDeletesWhatNoStepProduced) {
     put("assets/art.psd", "source art only");
     put("game/data/assets/old.wav", "gone");
     put("game/data/assets/compiled.pyc", "kept");
-    put("code/temp/spritePackWindows/p/pack.png", "stale pack");
-    put("code/temp/spritePackWindows/q/pack.png", "kept pack");
 
-    dataBuildKeep("/spritePack/q/pack.png");
     dataBuild();
 
     EXPECT_EQ(read("game/data/objects/a.xml"), "new a");
@@ -75,13 +77,28 @@ TEST_F(DataBuildTest, SyncCopiesNewerSourcesAndCleanDeletesWhatNoStepProduced) {
     EXPECT_EQ(read("game/data/assets/art.psd"), "<missing>");
     EXPECT_EQ(read("game/data/assets/old.wav"), "<missing>");
     EXPECT_EQ(read("game/data/assets/compiled.pyc"), "kept");
-    EXPECT_EQ(read("code/temp/spritePackWindows/p/pack.png"), "<missing>");
-    EXPECT_EQ(read("code/temp/spritePackWindows/q/pack.png"), "kept pack");
     EXPECT_EQ(read("objects/a.xml"), "new a") << "sources are never touched";
     EXPECT_EQ(errors(), "");
     EXPECT_EQ(m_log.lines("dataBuild"),
               (std::vector<std::string>{"deleting /objects/orphan.xml", "deleting /assets/old.wav",
-                                        "deleting /spritePack/p/pack.png"}));
+                                        "the sprite step rebuilt no packs: /spritePack left as it is"}));
+}
+
+// The clean step deletes only what a step makes again: while no step rebuilds
+// the sprite packs, a development tree keeps the ones it has.
+TEST_F(DataBuildTest, SpritePacksNoStepRebuildsAreKept) {
+    makeDevelopmentTree();
+    put("objects/a.xml", "a");
+    put("assets/sfx/x.wav", "x");
+    put("code/temp/spritePackWindows/p/pack.png", "pack");
+    put("code/temp/spritePackWindows/p/pack.xml", "sprites");
+
+    dataBuild();
+
+    EXPECT_EQ(read("code/temp/spritePackWindows/p/pack.png"), "pack");
+    EXPECT_EQ(read("code/temp/spritePackWindows/p/pack.xml"), "sprites");
+    EXPECT_EQ(m_log.lines("dataBuild"),
+              std::vector<std::string>{"the sprite step rebuilt no packs: /spritePack left as it is"});
 }
 
 TEST_F(DataBuildTest, WithoutSetupPyNothingChangesButTheAliasesExist) {
@@ -129,18 +146,34 @@ TEST_F(DataBuildTest, AMissingSourceTreeDoesNotWipeTheData) {
     EXPECT_EQ(read("game/data/assets/sfx/x.wav"), "x");
     EXPECT_EQ(m_log.lines("dataBuild"),
               (std::vector<std::string>{"no source templates under /objectsSrc: /objects left as it is",
-                                        "no source assets under /assetsSrc: /assets left as it is"}));
+                                        "no source assets under /assetsSrc: /assets left as it is",
+                                        "the sprite step rebuilt no packs: /spritePack left as it is"}));
 }
 
-TEST_F(DataBuildTest, ASavedTemplateIsWrittenBackToItsSource) {
+// Start-up wires the save of a template to the write-back: an edit saved in
+// the running game reaches the source tree.
+TEST_F(DataBuildTest, ATemplateSavedInTheGameIsWrittenBackToItsSource) {
+    makeDevelopmentTree();
+    put("objects/levels/one.xml", "<gos><go name=\"ship\"/></gos>", 2000000);
+    initGameData();
+    // Edited in the game's copy, then saved through the template.
+    ASSERT_TRUE(writeVirtual("/objects/levels/one.xml", "<gos><go name=\"ship\"/><go name=\"edited\"/></gos>"));
+    StrongPtr<TemplDir> objects(new TemplDir);
+    objects->open("/objects/");
+    TemplDir* levels = objects->findDir("levels");
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->templates().count("ship"), 1u);
+    ASSERT_TRUE(levels->templates().at("ship")->save());
+
+    EXPECT_NE(read("objects/levels/one.xml").find("edited"), std::string::npos) << read("objects/levels/one.xml");
+    EXPECT_EQ(read("objects/levels/one.xml"), read("game/data/objects/levels/one.xml"));
+}
+
+TEST_F(DataBuildTest, OnlyTemplatesTheBuildCopiedAreWrittenBack) {
     makeDevelopmentTree();
     put("objects/levels/one.xml", "original", 2000000);
     put("assets/text/enStrings.txt", "k = v", 2000000);
     dataBuild();
-
-    ASSERT_TRUE(writeVirtual("/objects/levels/one.xml", "edited in game"));
-    dataBuildWriteBack("/objects/levels/one.xml");
-    EXPECT_EQ(read("objects/levels/one.xml"), "edited in game");
 
     // Only templates are written back, and only files the build copied.
     ASSERT_TRUE(writeVirtual("/assets/text/enStrings.txt", "changed"));

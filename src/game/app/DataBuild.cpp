@@ -74,22 +74,29 @@ void dataBuild() {
     DataBuildState& s = state();
     if (!s.ran && isDevelopmentTree()) {
         s.ran = true;
-        size_t objectSources = sync("/objectsSrc", "/objects", ".xml", true);
-        size_t assetSources = sync("/assetsSrc", "/assets", ".swf.ttf.anm.vert.frag.wav.ogg.mp3.txt", false);
-        buildSprites();
-        // A source folder that lists nothing is a missing source tree, not an
-        // empty one: cleaning against it would wipe the whole data folder.
-        if (objectSources > 0) {
-            clean("/objects");
-        } else {
-            logText(kLogChannel, "no source templates under /objectsSrc: /objects left as it is");
+        // The clean step deletes only in a folder that a step rebuilt: files
+        // there that the step did not produce are left over. Anywhere else it
+        // would delete what nothing makes again. A source folder that lists
+        // nothing is a missing source tree, not an empty one.
+        struct Step {
+            const char* folder;
+            bool rebuilt;
+            const char* keptMessage;
+        };
+        const Step steps[] = {
+            {"/objects", sync("/objectsSrc", "/objects", ".xml", true) > 0,
+             "no source templates under /objectsSrc: /objects left as it is"},
+            {"/assets", sync("/assetsSrc", "/assets", ".swf.ttf.anm.vert.frag.wav.ogg.mp3.txt", false) > 0,
+             "no source assets under /assetsSrc: /assets left as it is"},
+            {"/spritePack", buildSprites(), "the sprite step rebuilt no packs: /spritePack left as it is"},
+        };
+        for (const Step& step : steps) {
+            if (step.rebuilt) {
+                clean(step.folder);
+            } else {
+                logText(kLogChannel, step.keptMessage);
+            }
         }
-        if (assetSources > 0) {
-            clean("/assets");
-        } else {
-            logText(kLogChannel, "no source assets under /assetsSrc: /assets left as it is");
-        }
-        clean("/spritePack");
         s.produced.clear();
     }
     addAliases();

@@ -2,8 +2,9 @@
 /// The development data build. In a development tree (one with "/root/setup.py")
 /// the game keeps its run-time data folders in step with their sources at every
 /// start: newer source files are copied over their targets, the sprite step
-/// builds its packs, and every file of "/objects", "/assets" and "/spritePack"
-/// that no step produced or confirmed is deleted. A shipped installation skips
+/// builds its packs, and in each of "/objects", "/assets" and "/spritePack"
+/// that its step rebuilt, every file that the step did not produce or confirm
+/// is deleted (a folder no step rebuilt is left alone). A shipped installation skips
 /// all of that. Either way the build adds three folder aliases, among them
 /// "/objects/save", through which templates reach the player's saved ships; they
 /// are added after the clean step so that it never walks the saves. Messages go

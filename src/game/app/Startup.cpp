@@ -52,6 +52,19 @@ int checkedFrameRate(int setting) {
     return kDefaultFrameRate;
 }
 
+void initGameData() {
+    dataBuild();
+    if (dataBuildRan()) {
+        // Reading every fresh template once brings errors in the new data to
+        // light at start, not in the middle of a level.
+        StrongPtr<TemplDir> objects(new TemplDir);
+        objects->open("/objects/");
+        loadTemplatesBelow(*objects);
+    }
+    // Templates edited and saved in the running game reach the source tree.
+    setTemplSavedHook(dataBuildWriteBack);
+}
+
 bool initEngine(bool show) {
     logLine("startup", "begin");
     g_mouseControl = g_config->getBool("mouseControl", true);
@@ -77,16 +90,7 @@ bool initEngine(bool show) {
         logChannelMessage("startup", "glewInit failed: %s", reinterpret_cast<const char*>(glewGetErrorString(glew)));
     }
     ilInit();
-    dataBuild();
-    if (dataBuildRan()) {
-        // Reading every fresh template once brings errors in the new data to
-        // light at start, not in the middle of a level.
-        StrongPtr<TemplDir> objects(new TemplDir);
-        objects->open("/objects/");
-        loadTemplatesBelow(*objects);
-    }
-    // Templates edited and saved in the running game reach the source tree.
-    setTemplSavedHook(dataBuildWriteBack);
+    initGameData();
 
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);

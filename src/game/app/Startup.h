@@ -18,6 +18,11 @@ int checkedFrameRate(int setting);
 /// later calls return at once.
 void initCoreServices();
 
+/// The game's data: the development data build, a first read of every
+/// template it refreshed, and the hook through which templates saved in the
+/// running game are written back to their sources. Part of `initEngine`.
+void initGameData();
+
 /// The second half of start-up, after the render manager exists: clock,
 /// input, window and GL state. `show` shows the window. False when no window
 /// could be made.

@@ -1,4 +1,5 @@
 #include "render/SpriteBuild.h"
 
-// Sprites are not built yet: there is nothing to compile and nothing to keep.
-void buildSprites() {}
+// Sprites are not built yet: nothing is compiled, so the packs that are there
+// are all there is and must stay.
+bool buildSprites() { return false; }
