@@ -43,4 +43,6 @@ void setMouseCapture(bool capture) {
 
 void setSystemCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+bool systemCursorVisible() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
 }  // namespace platform

@@ -15,5 +15,7 @@ void setMouseCapture(bool capture);
 
 /// Shows or hides the system pointer.
 void setSystemCursorVisible(bool visible);
+/// Whether the system pointer is shown.
+bool systemCursorVisible();
 
 }  // namespace platform

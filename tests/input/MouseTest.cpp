@@ -6,6 +6,7 @@
 #include "engine/Mouse.h"
 #include "object/ComponentFamily.h"
 #include "platform/KeyMap.h"
+#include "platform/Pointer.h"
 
 namespace {
 
@@ -164,6 +165,38 @@ TEST_F(CursorObjects, PushingHidesTheCursorArt) {
     cursor->setComponent("spriteRender", render.get());
     pushCursorObject(cursor.get());
     EXPECT_TRUE(static_cast<CoArtProbe*>(render.get())->m_hidden);
+}
+
+// Over the client area a shown cursor object is the pointer: the system
+// arrow is hidden each frame for as long as it shows, and comes back after.
+TEST_F(CursorObjects, AShownCursorObjectHidesTheSystemArrow) {
+    StrongPtr<GameObject> cursor = makeObject();
+    StrongPtr<Component> source = CoPlainProbe::MyDef::instance()->createComponent();
+    cursor->setComponent("spriteSource", source.get());
+    setCursorInClient(true);
+    pumpMessages();
+    EXPECT_TRUE(systemCursorVisible()) << "no cursor object yet";
+
+    pushCursorObject(cursor.get());
+    pumpMessages();
+    EXPECT_FALSE(systemCursorVisible());
+    showCursor(true);
+    showCursor(false);
+    EXPECT_FALSE(systemCursorVisible()) << "the display counter does not bring it back";
+
+    setCursorInClient(false);
+    pumpMessages();
+    EXPECT_TRUE(systemCursorVisible()) << "outside the client area";
+    setCursorInClient(true);
+    cursor->setActive(false);
+    pumpMessages();
+    EXPECT_TRUE(systemCursorVisible()) << "an inactive cursor object shows nothing";
+    cursor->setActive(true);
+    pumpMessages();
+    EXPECT_FALSE(systemCursorVisible());
+    cursor->kill();
+    pumpMessages();
+    EXPECT_TRUE(systemCursorVisible());
 }
 
 TEST_F(CursorObjects, ACursorWithoutSpriteSourceIsReported) {

@@ -130,7 +130,8 @@ void applyDisplaySettings() {
 }
 
 void pumpMessages() {
-    if (g_cursorInClient) applyCursorObject();
+    // Keeps the system arrow off while the game draws its own pointer.
+    updateSystemCursor();
     DisplayEvents events;
     platform::pumpEvents(events);
 }

@@ -18,6 +18,10 @@ bool g_cursorInClient = false;
 namespace {
 
 int g_cursorCounter = 0;
+// A cursor object is the pointer over the client area.
+bool g_cursorObjectShown = false;
+
+void applySystemCursor() { setSystemCursorVisible(g_cursorCounter >= 0 && !g_cursorObjectShown); }
 
 std::vector<StrongPtr<GameObject>>& cursorStack() {
     // Never freed: it holds game objects, which must not be destroyed during
@@ -76,7 +80,7 @@ Vec2 cursorGamePos() {
 
 void showCursor(bool show) {
     g_cursorCounter += show ? 1 : -1;
-    setSystemCursorVisible(g_cursorCounter >= 0);
+    applySystemCursor();
 }
 
 void pushCursorObject(GameObject* object) {
@@ -105,11 +109,18 @@ bool applyCursorObject() {
     return true;
 }
 
+void updateSystemCursor() {
+    g_cursorObjectShown = g_cursorInClient && applyCursorObject();
+    applySystemCursor();
+}
+
 void setCursorInClient(bool inside) { g_cursorInClient = inside; }
 
 void resetMouse() {
     if (g_mouseCaptureCount > 0) setMouseCapture(false);
     g_mouseCaptureCount = 0;
     g_cursorInClient = false;
+    g_cursorObjectShown = false;
     cursorStack().clear();
+    applySystemCursor();
 }

@@ -31,7 +31,8 @@ Vec2 gameToWindow(const Vec2& game);
 Vec2 cursorGamePos();
 
 /// The system pointer's display counter, as Win32 keeps it: each call adds
-/// one (show) or takes one away (hide); the pointer shows while it is 0 or more.
+/// one (show) or takes one away (hide); the pointer shows while it is 0 or
+/// more and no cursor object stands in for it (`updateSystemCursor`).
 void showCursor(bool show);
 
 /// Hides the object's art (its first component that implements `CursorArt`;
@@ -44,6 +45,10 @@ GameObject* cursorObject();
 /// missing one is reported). The window keeps the system arrow from
 /// reappearing over the client area while this is true.
 bool applyCursorObject();
+/// Once per pumped frame: over the client area, while `applyCursorObject`
+/// is true, the system arrow is hidden so that only the game's pointer shows;
+/// otherwise the display counter decides.
+void updateSystemCursor();
 
 /// The pointer entered or left the client area.
 void setCursorInClient(bool inside);
