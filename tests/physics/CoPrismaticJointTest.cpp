@@ -59,6 +59,8 @@ TEST(CoPrismaticJoint, TheServoSetsASpeedTowardItsTarget) {
             j.m_maxTargetTranslationSpeed = c.maxSpeed;
             j.m_enableTargetTranslation = true;
         });
+        // A speed the servo must overwrite, also with 0 where the car stands at its target.
+        s.joint->getJoint()->SetMotorSpeed(7.0f);
         s.joint->update(kDt);
         EXPECT_NEAR(s.joint->getJoint()->GetMotorSpeed(), c.speed, 1e-5f) << c.target;
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace jointtest;
 
 namespace {
@@ -71,18 +73,26 @@ TEST(CoRevoluteJoint, TheServoTurnsTheJointToItsTargetAngle) {
 TEST(CoRevoluteJoint, TheServoClampsItsSpeedAndTakesTheShortWay) {
     Level level;
     struct Case {
-        float target, gain, limit, speed;
+        float angle, target, gain, limit, speed;
     };
-    for (const Case& c : {Case{0.5f, 10.0f, 2.0f, 2.0f}, Case{-0.5f, 10.0f, 2.0f, -2.0f}, Case{0.5f, 10.0f, 0.0f, 5.0f},
-                          Case{-0.5f, 10.0f, 0.0f, -5.0f}, Case{3.0f, 1.0f, 0.0f, 3.0f}}) {
+    const float shortWay = 6.0f - 2.0f * float(M_PI);  // from -3 to 3 through the half turn: -0.283
+    for (const Case& c : {Case{0.0f, 0.5f, 10.0f, 2.0f, 2.0f}, Case{0.0f, -0.5f, 10.0f, 2.0f, -2.0f},
+                          Case{0.0f, 0.5f, 10.0f, 0.0f, 5.0f}, Case{0.0f, -0.5f, 10.0f, 0.0f, -5.0f},
+                          Case{0.0f, 3.0f, 1.0f, 0.0f, 3.0f}, Case{-3.0f, 3.0f, 1.0f, 0.0f, shortWay},
+                          Case{3.0f, -3.0f, 1.0f, 0.0f, -shortWay}}) {
         Hinge h = hinge(level, [&](CoRevoluteJoint& j) {
             j.m_targetAngle = c.target;
             j.m_targetAngleGain = c.gain;
             j.m_maxTargetAngleSpeed = c.limit;
             j.m_enableTargetAngle = true;
         });
-        h.co()->update(kDt);  // the joint is at angle 0
-        EXPECT_NEAR(h.co()->getMotorSpeed(), c.speed, 1e-4f) << c.target << " " << c.limit;
+        // Turn the arm about the hinge at (20, 0) to the joint angle of the case.
+        const b2Vec2 hinge = toMetres(Vec2(20.0f, 0.0f));
+        const float arm = 20.0f * kMetresPerPixel;
+        b2BodyOf(h.arm)->SetTransform(hinge + arm * b2Vec2(std::cos(c.angle), std::sin(c.angle)), c.angle);
+        ASSERT_NEAR(h.co()->getJointAngle(), c.angle, 1e-4f);
+        h.co()->update(kDt);
+        EXPECT_NEAR(h.co()->getMotorSpeed(), c.speed, 1e-4f) << c.angle << " to " << c.target << " " << c.limit;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -34,16 +35,21 @@ TEST(CoSpring, OscillatesWithThePeriodOfItsStiffnessAndMass) {
 
     std::vector<float> downCrossings;
     float last = placed(weight).x();
+    float firstSwing = 0.0f, lastSwing = 0.0f;  // the furthest out in the first and in the last 100 frames
     for (int i = 1; i <= 600; ++i) {
         level.frames(1);
         const float x = placed(weight).x();
         if (last > 0.0f && x <= 0.0f) downCrossings.push_back(float(i) - x / (x - last));
         last = x;
+        if (i <= 100) firstSwing = std::max(firstSwing, std::fabs(x));
+        if (i > 500) lastSwing = std::max(lastSwing, std::fabs(x));
     }
     ASSERT_GE(downCrossings.size(), 5u);
     const float period = (downCrossings.back() - downCrossings.front()) / float(downCrossings.size() - 1) * kDt;
     EXPECT_NEAR(period, 2.0f * float(M_PI) * std::sqrt(mass / k), 0.02f);
-    // Undamped: the swing keeps its size.
+    // Undamped: the swing keeps its size, the 40 pixels it started with.
+    EXPECT_NEAR(firstSwing, 40.0f, 1.0f);
+    EXPECT_NEAR(lastSwing, firstSwing, 1.0f);
     EXPECT_NEAR(placed(weight).y(), 0.0f, 1e-3f);
 }
 

@@ -404,6 +404,7 @@ struct MotorCase {
     float spin;
     bool noBrake;
     bool impulseEverNegative;
+    bool drives;  ///< the motor pushes the wheel's speed toward its own
 };
 
 class RevoluteNoBrake : public ::testing::TestWithParam<MotorCase> {};
@@ -426,20 +427,30 @@ TEST_P(RevoluteNoBrake, MotorImpulseNeverOpposesTheSpeedWithoutBrake) {
     joint->SetMotorNoBrake(tc.noBrake);
     b->SetAngularVelocity(tc.spin);
 
-    float lowest = 0.0f;
+    float lowest = 0.0f, highest = 0.0f;
     for (int i = 0; i < 30; ++i) {
         w.steps(1);
-        lowest = std::min(lowest, joint->GetMotorTorque(1.0f / kDt) * (tc.motorSpeed < 0.0f ? -1.0f : 1.0f));
+        const float signedTorque = joint->GetMotorTorque(1.0f / kDt) * (tc.motorSpeed < 0.0f ? -1.0f : 1.0f);
+        lowest = std::min(lowest, signedTorque);
+        highest = std::max(highest, signedTorque);
     }
     EXPECT_EQ(lowest < 0.0f, tc.impulseEverNegative);
+    EXPECT_EQ(highest > 0.0f, tc.drives);
+    // Driving closes the gap to the motor's speed; a motor that neither drives nor brakes leaves the spin alone.
+    const float gap = std::fabs(b->GetAngularVelocity() - tc.motorSpeed), startGap = std::fabs(tc.spin - tc.motorSpeed);
+    if (tc.drives || tc.impulseEverNegative) {
+        EXPECT_LT(gap, startGap - 0.5f);
+    } else {
+        EXPECT_NEAR(gap, startGap, 1e-4f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EngineChanges, RevoluteNoBrake,
-                         ::testing::Values(MotorCase{"BrakesWhenFasterThanSpeed", 1.0f, 10.0f, false, true},
-                                           MotorCase{"NoBrakeWhenFasterThanSpeed", 1.0f, 10.0f, true, false},
-                                           MotorCase{"NoBrakeZeroSpeedCountsPositive", 0.0f, 10.0f, true, false},
-                                           MotorCase{"NoBrakeNegativeSpeed", -1.0f, -10.0f, true, false},
-                                           MotorCase{"NoBrakeStillDrives", 1.0f, -3.0f, true, false}),
+                         ::testing::Values(MotorCase{"BrakesWhenFasterThanSpeed", 1.0f, 10.0f, false, true, false},
+                                           MotorCase{"NoBrakeWhenFasterThanSpeed", 1.0f, 10.0f, true, false, false},
+                                           MotorCase{"NoBrakeZeroSpeedCountsPositive", 0.0f, 10.0f, true, false, false},
+                                           MotorCase{"NoBrakeNegativeSpeed", -1.0f, -10.0f, true, false, false},
+                                           MotorCase{"NoBrakeStillDrives", 1.0f, -3.0f, true, false, true}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
