@@ -75,9 +75,13 @@ void setMassData(b2Body& body, float mass, const b2Vec2& center, float inertiaAb
     md.mass = mass;
     md.center = center;
     md.I = inertiaAboutOrigin;
-    const float offset = mass * b2Dot(center, center);
-    if (inertiaAboutOrigin > 0.0f && !(inertiaAboutOrigin - offset > 0.0f))
-        md.I = fallbackCentral > 0.0f ? fallbackCentral + offset : 0.0f;
+    // Box2D makes a mass of 0 or less into 1 before it subtracts.
+    const float offset = (mass > 0.0f ? mass : 1.0f) * b2Dot(center, center);
+    if (inertiaAboutOrigin > 0.0f && !(inertiaAboutOrigin - offset > 0.0f)) {
+        md.I = fallbackCentral + offset;
+        // One too small to survive the rounding leaves the body unable to turn.
+        if (!(md.I - offset > 0.0f)) md.I = 0.0f;
+    }
     body.SetMassData(&md);
 }
 
