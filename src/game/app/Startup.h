@@ -20,7 +20,7 @@ void initCoreServices();
 
 /// The game's data: the development data build, a first read of every
 /// template it refreshed, and the hook through which templates saved in the
-/// running game are written back to their sources. Part of `initEngine`.
+/// running game are written back to their sources. `initEngine` runs it.
 void initGameData();
 
 /// The second half of start-up, after the render manager exists: clock,

@@ -21,8 +21,8 @@ constexpr int kMaxLevelCount = 12;
 
 // A world coordinate in whole grid units, truncated toward zero. Kept in 64
 // bits and clamped well inside them, so that no float a box can hold
-// overflows the conversion (a box of 6e9 units once came out negative and
-// landed at a deep level); NaN counts as 0.
+// overflows the conversion (in an int a box 6e9 wide would come out negative
+// and land at a deep level); NaN counts as 0.
 int64_t gridUnits(float v) {
     constexpr float kLimit = 4.0e18f;
     if (std::isnan(v)) return 0;
