@@ -143,7 +143,8 @@ StrongPtr<Sprite> Sprite::load(const std::string& path) {
     opts.errorIfMissing = false;  // a missing sprite is a data fault, reported below
     StrongPtr<fs::File> file = fs::open(opts);
     if (!file) {
-        reportBadFile(path, "cannot be opened");
+        // A pack that cannot be opened is reported once, by the file that names it.
+        if (g_loadDepth == 0) reportBadFile(path, "cannot be opened");
         return nullptr;
     }
     const int size = file->size();
