@@ -69,7 +69,8 @@ TEST(SpriteAnimTest, ReversedFrameTimesAreTheBackwardEndTimes) {
 }
 
 TEST_F(SpriteFileTest, FrameOrderRepeatsSharedFramesAndReversesThem) {
-    File file = animatedFile("walk", 2, {0.1f, 0.2f, 0.3f, 0.5f}, {0, 1, 1, 0});
+    // Three stored frames, of which the order plays two.
+    File file = animatedFile("walk", 3, {0.1f, 0.2f, 0.3f, 0.5f}, {0, 1, 1, 0});
     file.anims[0].loopDuration = 2.5f;
     file.anims[0].maintainLast = true;
     file.anims[0].loop = false;
@@ -250,6 +251,15 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
              w.data.resize(w.data.size() + 64, 0);
          }),
          "level with 64 bytes left"},
+        {"level too large to count", headerThen([](ByteWriter& w) {
+             recordHead(w, 3, 2);
+             w.i32(1);
+             w.byte(0x0e);
+             w.i32(1);
+             w.i32(0x7fffffff);
+             w.i32(0x7fffffff);
+         }),
+         "2147483647x2147483647 level"},
         {"level of no pixels", headerThen([](ByteWriter& w) {
              recordHead(w, 3, 2);
              w.i32(1);

@@ -15,7 +15,7 @@ constexpr size_t kMinEvent = 4 + 4;
 
 // Block bytes of a compressed level: 4 x 4 pixels per block.
 int64_t compressedSize(int compression, int width, int height) {
-    const int64_t blocks = int64_t((width + 3) / 4) * int64_t((height + 3) / 4);
+    const int64_t blocks = ((int64_t(width) + 3) / 4) * ((int64_t(height) + 3) / 4);
     return blocks * (compression == 1 ? 8 : 16);
 }
 
@@ -145,9 +145,10 @@ bool SpriteFileReader::readLevel(int compression, SpriteLevelData& out) {
     if (out.width < 1 || out.height < 1) {
         return fail(formatMessage("a level of %dx%d pixels", out.width, out.height));
     }
-    int64_t bytes = 0;
+    // Two int32 sizes times 4 bytes always fit in 64 unsigned bits.
+    uint64_t bytes = 0;
     if (compression == 0) {
-        bytes = int64_t(out.width) * int64_t(out.height) * 4;
+        bytes = uint64_t(out.width) * uint64_t(out.height) * 4;
     } else {
         int32_t count = 0;
         if (!readInt(count)) return false;
@@ -155,9 +156,9 @@ bool SpriteFileReader::readLevel(int compression, SpriteLevelData& out) {
         if (count != compressedSize(compression, out.width, out.height)) {
             return fail(formatMessage("%d compressed bytes for a %dx%d level", count, out.width, out.height));
         }
-        bytes = count;
+        bytes = uint64_t(count);
     }
-    if (uint64_t(bytes) > left()) {
+    if (bytes > left()) {
         return fail(formatMessage("a %dx%d level with %d bytes left", out.width, out.height, int(left())));
     }
     out.bytes = m_data + m_pos;
