@@ -42,6 +42,8 @@ using namespace spritefile;
 
 std::string g_folder;
 
+void removeFixtures() { std::system(("rm -rf '" + g_folder + "'").c_str()); }
+
 bool openContext() {
     std::string error;
     if (!platform::initVideo(error)) return false;
@@ -62,6 +64,7 @@ bool openContext() {
     char name[] = "/tmp/tarnwing-sprite-bench-XXXXXX";
     if (!mkdtemp(name)) return false;
     g_folder = name;
+    std::atexit(removeFixtures);
     std::system(("mkdir -p " + g_folder + "/spritePack/bench " + g_folder + "/t").c_str());
     File separate = propellerSprite();
     saveBytes(g_folder + "/t/separate.png", encode(separate));
