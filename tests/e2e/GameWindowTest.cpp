@@ -60,7 +60,47 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_LE(rate, 62.6);
     EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
     EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
-    EXPECT_NE(log.find("[render] polys: 0 calls: 0 dyn calls: 0", fps), std::string::npos) << log;
+    // The sample level draws its propeller: one quad, one indexed call a frame.
+    // The counters are per-frame averages over 100 frames, and the first
+    // window holds only 99 drawn frames: read the second.
+    size_t firstRender = log.find("[render] ", fps);
+    while (log.find("[render] ", firstRender + 1) == std::string::npos &&
+           Clock::now() < end + std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = game.log();
+    }
+    size_t secondRender = log.find("[render] ", firstRender + 1);
+    ASSERT_NE(secondRender, std::string::npos) << log;
+    EXPECT_EQ(log.compare(secondRender, 40, "[render] polys: 2 calls: 1 dyn calls: 1\n"), 0) << log;
+    EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
+
+    // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,
+    // is in the window at (960, 200); its hub is opaque, the world around it is not.
+    int hub[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 960, 200, hub));
+    EXPECT_FALSE(std::abs(hub[0] - 77) <= 3 && std::abs(hub[1] - 77) <= 3 && std::abs(hub[2] - 77) <= 3)
+        << "the propeller's hub shows the clear colour " << hub[0] << "," << hub[1] << "," << hub[2];
+    EXPECT_TRUE(waitForGrey(w, 960 + 60, 200 + 60, rgb, 1)) << "beside the propeller is not the clear colour";
+    // The blades turn: some pixel of the sprite changes within a second.
+    std::vector<int> first, later;
+    auto sample = [&](std::vector<int>& out) {
+        out.clear();
+        for (int dy = -20; dy <= 20; dy += 5) {
+            for (int dx = -20; dx <= 20; dx += 5) {
+                int c[3] = {0, 0, 0};
+                readPixel(w, 960 + dx, 200 + dy, c);
+                out.insert(out.end(), c, c + 3);
+            }
+        }
+    };
+    sample(first);
+    bool turned = false;
+    for (auto end = Clock::now() + std::chrono::seconds(2); !turned && Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        sample(later);
+        turned = later != first;
+    }
+    EXPECT_TRUE(turned) << "the propeller does not turn";
 
     closeAndExpectCleanExit(game, w);
 

@@ -41,7 +41,10 @@
 #include "shape/CoShapeSource.h"
 
 // Classes of the renderer.
+#include "render/CoAnimator.h"
 #include "render/CoRenderLayer.h"
+#include "render/CoSpriteRender.h"
+#include "render/CoSpriteSource.h"
 #include "render/WoGraphical.h"
 
 // Classes of the user interface.
@@ -60,7 +63,7 @@ void registerAllComponents() {
     WoPhysical::registerWorldKind();
     WoGraphical::registerWorldKind();
 
-    // registerDef(CoAnimator::MyDef::instance());
+    registerDef(CoAnimator::MyDef::instance());
     // registerDef(CoLobChaser::MyDef::instance());
     // registerDef(CoLobTargetable::MyDef::instance());
     // registerDef(CoPieceDeathEffect::MyDef::instance());
@@ -100,8 +103,8 @@ void registerAllComponents() {
     // registerDef(CoScreenDarken::MyDef::instance());
     // registerDef(CoShapeRender::MyDef::instance());
     // registerDef(CoShapeRenderFill::MyDef::instance());
-    // registerDef(CoSpriteRender::MyDef::instance());
-    // registerDef(CoSpriteSource::MyDef::instance());
+    registerDef(CoSpriteRender::MyDef::instance());
+    registerDef(CoSpriteSource::MyDef::instance());
     // registerDef(CoTextRender::MyDef::instance());
     // registerDef(CoTileLineBetween::MyDef::instance());
     // registerDef(CoTrailFx::MyDef::instance());

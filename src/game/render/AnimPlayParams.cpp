@@ -1,0 +1,10 @@
+#include "render/AnimPlayParams.h"
+
+AnimPlayRequest::AnimPlayRequest(const std::string& name) : m_params(new AnimPlayParams()) { m_params->m_name = name; }
+
+void AnimPlayRequest::setLoop(bool loop) {
+    m_params->m_loop = loop;
+    m_params->m_loopSet = true;
+}
+
+void AnimPlayRequest::setClearQueue(bool clearQueue) { m_params->m_clearQueue = clearQueue; }

@@ -1,0 +1,155 @@
+#include "render/CoSpriteRender.h"
+
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/GoTempl.h"
+#include "render/CoSpriteSource.h"
+#include "render/RenderManager.h"
+#include "render/Sprite.h"
+#include "render/Vbo.h"
+#include "render/WoGraphical.h"
+#include "shape/CoShapeSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool pickSprite(Component& component, const Vec2& point) {
+    return static_cast<CoSpriteRender&>(component).hitTest(point);
+}
+
+// trunc(value) as an int, or false when it is not a number or lies beyond
+// the range any texture reaches (converting those would be undefined).
+bool truncToPixel(float value, int& out) {
+    if (!(std::fabs(value) < 1.0e9f)) return false;
+    out = int(value);
+    return true;
+}
+
+}  // namespace
+
+CoSpriteRender::MyDef::MyDef() {
+    property("depth", &CoSpriteRender::m_depth);
+    property("colorScale", &CoSpriteRender::m_colorScale);
+    property("useShape", &CoSpriteRender::m_useShape);
+    property("scale", &CoSpriteRender::setScale);
+    property("scaleV", &CoSpriteRender::setScaleV);
+    property("texScaleV", &CoSpriteRender::m_texScale);
+    property("uvRate", &CoSpriteRender::m_uvRate);
+    componentRef(&CoSpriteRender::m_placement);
+    componentRef(&CoSpriteRender::m_source);
+    componentRef(&CoSpriteRender::m_shapeSource);
+    WoGraphical::registerPickTest(typeName(), &pickSprite);
+}
+
+CoSpriteRender::CoSpriteRender() = default;
+
+Sprite* CoSpriteRender::sprite() const { return m_started && m_source ? m_source->getSprite() : nullptr; }
+
+void CoSpriteRender::start(int /*phase*/) {
+    GameObject* owner = getOwner();
+    Env* env = owner ? owner->getEnv() : nullptr;
+    if (!m_placement || !m_source || !env) {
+        GoTempl* templ = owner ? owner->getTempl() : nullptr;
+        logLine("error", formatMessage("spriteRender on %s needs a placement, a spriteSource and an environment; "
+                                       "it draws nothing",
+                                       templ ? templ->getPath().c_str() : "an object without a template")
+                             .c_str());
+        return;
+    }
+    m_started = true;
+    m_renderable.m_owner = owner;
+    m_renderable.m_draw = [this] { draw(); };
+    m_renderable.m_translucent = true;
+    m_placement->m_transformChangedEvent.subscribe(owner, this, &CoSpriteRender::updateBounds);
+    updateBounds(m_placement->getStoredTransform());
+    WoGraphical::of(*env, m_placement->m_spaceName)->addRenderable(&m_renderable);
+}
+
+bool CoSpriteRender::updateBounds(const Mat3& transform) {
+    const Sprite* s = sprite();
+    if (!s) return false;
+    float box[4];
+    if (m_useShape) {
+        const Shape* shape = m_shapeSource ? m_shapeSource->getShape().get() : nullptr;
+        ShapeBox b = shape ? shape->bounds(Mat3::identity()) : ShapeBox::empty();
+        if (b.maxX < b.minX || b.maxY < b.minY) b = ShapeBox{-10, -10, 10, 10};
+        box[0] = b.minX;
+        box[1] = b.minY;
+        box[2] = b.maxX;
+        box[3] = b.maxY;
+    } else {
+        box[0] = s->m_rect[0] - s->m_reg.x();
+        box[1] = s->m_rect[1] - s->m_reg.y();
+        box[2] = s->m_rect[2] - s->m_reg.x();
+        box[3] = s->m_rect[3] - s->m_reg.y();
+    }
+    box[0] *= m_scale.x();
+    box[2] *= m_scale.x();
+    box[1] *= m_scale.y();
+    box[3] *= m_scale.y();
+    transformBox(box, transform, m_renderable.m_bounds);
+    m_renderable.m_hasBounds = true;
+    if (Env* env = getOwner()->getEnv()) WoGraphical::of(*env, m_placement->m_spaceName)->markMoved(&m_renderable);
+    return false;
+}
+
+void CoSpriteRender::draw() {
+    const Sprite* s = sprite();
+    if (!s || !s->m_texture) return;
+    const Texture& texture = *s->m_texture;
+    RenderManager& rm = *g_renderManager;
+    RenderCommand* cmd = rm.getCommand(texture.m_glName, true, false);
+    const int base = rm.addVertices(cmd, 4);
+    if (base < 0) return;
+    const Mat4 f = rm.drawTransform(m_placement->getTransform(), m_renderable.m_drawDepth);
+    uint8_t scaleBytes[4], addBytes[4];
+    packColor(m_colorScale, scaleBytes);
+    packColor(m_colorAdd, addBytes);
+    const float xs[4] = {s->m_rect[0], s->m_rect[2], s->m_rect[2], s->m_rect[0]};
+    const float ys[4] = {s->m_rect[1], s->m_rect[1], s->m_rect[3], s->m_rect[3]};
+    MainVertex* v = rm.vbo()->vertices() + base;
+    for (int i = 0; i < 4; ++i) {
+        const Vec4 p = f * Vec4((xs[i] - s->m_reg.x()) * m_scale.x(), (ys[i] - s->m_reg.y()) * m_scale.y(), 0, 1);
+        v[i].x = p.x();
+        v[i].y = p.y();
+        v[i].z = p.z();
+        std::copy(scaleBytes, scaleBytes + 4, v[i].colorScale);
+        std::copy(addBytes, addBytes + 4, v[i].colorAdd);
+        v[i].u = xs[i] / texture.m_width;
+        v[i].v = ys[i] / texture.m_height;
+    }
+    std::vector<uint16_t>& indices = rm.indices()->m_indices;
+    const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
+    for (uint16_t c : corners) indices.push_back(uint16_t(base + c));
+    cmd->count += 6;
+}
+
+bool CoSpriteRender::hitTest(const Vec2& point) {
+    const Sprite* s = sprite();
+    if (!s || !s->m_texture) return false;
+    const Texture& texture = *s->m_texture;
+    const Vec2 local = m_placement->getInverseTransform().transformPoint(point);
+    int u = 0, v = 0;
+    if (!truncToPixel(local.x() / m_scale.x() + s->m_reg.x(), u) ||
+        !truncToPixel(local.y() / m_scale.y() + s->m_reg.y(), v)) {
+        return false;
+    }
+    if (m_useShape) {
+        const CoShapeSource* shape = m_shapeSource;
+        if (!shape || !shape->getShape() || !shape->containsPoint(point)) return false;
+        const int w = int(texture.m_width), h = int(texture.m_height);
+        if (w <= 0 || h <= 0) return false;
+        // The texture repeats over the shape; % keeps the sign of u, as fmod does.
+        u %= w;
+        v %= h;
+    }
+    if (float(u) < s->m_rect[0] || float(u) >= s->m_rect[2] || float(v) < s->m_rect[1] || float(v) >= s->m_rect[3]) {
+        return false;
+    }
+    return texture.alphaAt(u, v) > 0;
+}

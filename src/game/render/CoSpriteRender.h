@@ -1,0 +1,64 @@
+#pragma once
+/// `CoSpriteRender` (tag "spriteRender"): draws the sprite its object's sprite
+/// source shows at the moment, as one textured, tinted quad placed by the
+/// object's transform, at the depth the graphical world gives it. Quads of
+/// consecutive sprites on one texture share one draw command.
+///
+/// It keeps its renderable's world bounds in step with the placement (the box
+/// of the sprite shown when the object last moved), and answers whether a
+/// world point lies on an opaque pixel of the sprite: that is how
+/// `WoGraphical::pickObject` finds sprite objects. With "useShape" the shape
+/// source's outline decides instead of the sprite's rectangle, and the
+/// texture repeats across it.
+///
+/// Needs a "placement" and a "spriteSource" beside it; without either it
+/// reports once on channel "error" and does nothing. Main thread only.
+
+#include "core/Matrix.h"
+#include "object/ComponentFamily.h"
+#include "render/Renderable.h"
+
+class CoPlacement;
+class CoShapeSource;
+class CoSpriteSource;
+class Sprite;
+
+class CoSpriteRender : public ComponentT<CoSpriteRender> {
+public:
+    static constexpr const char* className = "CoSpriteRender";
+    struct MyDef : ComponentDefT<CoSpriteRender> {
+        MyDef();
+    };
+
+    CoSpriteRender();
+
+    void setScale(float scale) { m_scale = Vec2(scale, scale); }
+    void setScaleV(const Vec2& scale) { m_scale = scale; }
+
+    void start(int phase) override;
+    /// Handler of the placement's transform-changed event; always false.
+    bool updateBounds(const Mat3& transform);
+    /// Appends the quad of the current sprite to the render manager's batch.
+    void draw();
+    /// Whether the world point lies on an opaque pixel of the current sprite.
+    bool hitTest(const Vec2& point);
+
+    /// The sprite drawn now, or null.
+    Sprite* sprite() const;
+
+    CoPlacement* m_placement = nullptr;
+    CoSpriteSource* m_source = nullptr;
+    CoShapeSource* m_shapeSource = nullptr;
+    float m_depth = 0;                     ///< stored and written back; the draw depth comes from the world
+    Vec4 m_colorAdd = Vec4(0, 0, 0, 0);    ///< added after the multiplier; set by code
+    Vec4 m_colorScale = Vec4(1, 1, 1, 1);  ///< "colorScale": multiplies the texture's colour
+    bool m_useShape = false;               ///< bounds and hit test from the shape source
+    Vec2 m_scale = Vec2(1, 1);             ///< "scale" / "scaleV": local scale of the quad
+    Vec2 m_texScale = Vec2(1, 1);          ///< stored and written back only
+    Vec2 m_uvRate = Vec2(0, 0);            ///< stored and written back only
+    Renderable m_renderable;
+
+private:
+    bool m_started = false;
+};
+using CoTemplCoSpriteRender = CoTemplT<CoSpriteRender>;

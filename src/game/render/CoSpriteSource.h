@@ -1,0 +1,81 @@
+#pragma once
+/// `CoSpriteSource` (tag "spriteSource"): decides which `Sprite` its object
+/// shows — the base sprite, or the current frame of an animation — and plays
+/// the sprite's animations on request through the object's animator. The
+/// sprite renderer draws whatever `getSprite` returns at that moment.
+///
+/// Requests (`AnimPlayParams`) wait in a queue; the head plays. Timing, per
+/// update of dt seconds: the head's time advances by its speed x dt; frame i
+/// shows while times[i-1] < t <= times[i] (exact comparisons: a time equal to
+/// a frame's end still shows that frame, and a time equal to the length
+/// neither wraps nor ends). Past the length a looping request wraps, a
+/// non-looping one shows its last frame, becomes done and leaves the queue,
+/// and the rest of dt goes to the next request. A looping request with a
+/// loop duration ends, done, once that has run. When the queue runs empty the
+/// base sprite shows again, unless the animation keeps its last frame.
+///
+/// An animation without frames or of zero length cannot be played: its
+/// request ends at once, done, and the base sprite shows. Main thread only;
+/// updates run in the thinker pass.
+
+#include "object/ComponentFamily.h"
+#include "render/AnimPlayParams.h"
+#include "render/Sprite.h"
+#include "render/SpriteAnim.h"
+
+#include <string>
+#include <vector>
+
+class CoPlacement;
+
+/// The "sprite" property is kept as its path and resolved with `Sprite::find`
+/// when a template is instantiated; it is written back as that path.
+template <>
+struct PropertyKept<StrongPtr<Sprite>> {
+    using Type = std::string;
+    static StrongPtr<Sprite> resolve(const std::string& path);
+};
+
+class CoSpriteSource : public ComponentT<CoSpriteSource> {
+public:
+    static constexpr const char* className = "CoSpriteSource";
+    struct MyDef : ComponentDefT<CoSpriteSource> {
+        MyDef();
+    };
+
+    CoSpriteSource();
+
+    void setSprite(const StrongPtr<Sprite>& sprite) { m_sprite = sprite; }
+    Sprite* getSprite() const { return m_sprite.get(); }
+
+    /// The three operations the animator binds.
+    void playAnim(AnimPlayParams* params);
+    AnimPlayParams* currentAnim() const;
+    bool hasAnim(const std::string& name) const;
+
+    void start(int phase) override;
+    void update(float dt) override;
+
+    const std::vector<StrongPtr<AnimPlayParams>>& queue() const { return m_queue; }
+    SpriteAnim* animation() const { return m_animation.get(); }
+    float time() const { return m_time; }
+    int frameIndex() const { return m_frameIndex; }
+
+    CoPlacement* m_placement = nullptr;  ///< sibling "placement"; not used by the source itself
+    bool m_wrapX = false;                ///< stored and written back only
+    bool m_wrapY = false;                ///< stored and written back only
+
+private:
+    /// Makes the head request play, dropping heads whose name the sprite lacks.
+    void startNextAnim();
+    /// Ends the head request: done, out of the queue, the next one started.
+    void finishHead();
+
+    StrongPtr<Sprite> m_sprite;
+    std::vector<StrongPtr<AnimPlayParams>> m_queue;
+    StrongPtr<SpriteAnim> m_animation;
+    float m_time = 0;
+    int m_frameIndex = 0;
+    float m_loopLeft = 0;
+};
+using CoTemplCoSpriteSource = CoTemplT<CoSpriteSource>;

@@ -1,0 +1,337 @@
+// The sprite renderer: its bounds, its scale properties, the pixel hit test
+// that picking uses, the quads it batches, and a real frame read back from
+// the X server.
+
+#include "RenderTestSupport.h"
+#include "SpriteTestSupport.h"
+
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "render/CoSpriteRender.h"
+#include "render/CoSpriteSource.h"
+#include "render/RenderManager.h"
+#include "render/Vbo.h"
+#include "shape/CoShapeSource.h"
+#include "shape/ShapeCircle.h"
+#include "shape/ShapePoly.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using spritefile::File;
+using spritefile::Image;
+
+// 16 x 16 opaque red with a transparent 4 x 4 hole around the middle.
+Image holedImage() {
+    Image image = Image::filled(16, 16, 255, 0, 0, 255);
+    for (int y = 6; y < 10; ++y) {
+        for (int x = 6; x < 10; ++x) image.set(x, y, 0, 0, 0, 0);
+    }
+    return image;
+}
+
+class SpriteRenderTest : public SpriteFileTest {
+protected:
+    void SetUp() override {
+        SpriteFileTest::SetUp();
+        ensureRenderManager();
+        m_env = new Env();
+        m_space = WoGraphical::of(*m_env, "default");
+    }
+    void TearDown() override {
+        for (auto& o : m_objects) o->kill();
+        m_objects.clear();
+        m_env = nullptr;
+        SpriteFileTest::TearDown();
+    }
+
+    /// Installs and loads a file.
+    Sprite* load(const std::string& path, const File& file) {
+        install(path, file);
+        return Sprite::find(path);
+    }
+
+    /// A started object at the transform showing the sprite, with a sprite renderer.
+    CoSpriteRender* spriteObject(Sprite* sprite, const Mat3& transform, const Vec2& scale = Vec2(1, 1),
+                                 const StrongPtr<Shape>& shape = nullptr, bool useShape = false) {
+        StrongPtr<GameObject> o = makeLayered(nullptr, 0);
+        o->m_envDir = m_env->m_rootDir.get();
+        o->co<CoPlacement>()->setTransform(transform);
+        StrongPtr<CoSpriteSource> source(new CoSpriteSource());
+        source->setSprite(sprite);
+        o->setComponent(CoSpriteSource::typeName(), source.get());
+        if (shape) {
+            StrongPtr<CoShapeSource> shapeSource(new CoShapeSource());
+            shapeSource->setShape(shape);
+            o->setComponent(CoShapeSource::typeName(), shapeSource.get());
+        }
+        StrongPtr<CoSpriteRender> render(new CoSpriteRender());
+        render->setScaleV(scale);
+        render->m_useShape = useShape;
+        o->setComponent(CoSpriteRender::typeName(), render.get());
+        o->start();
+        m_objects.push_back(o);
+        return render.get();
+    }
+
+    static std::vector<float> bounds(const CoSpriteRender& r) {
+        return std::vector<float>(r.m_renderable.m_bounds, r.m_renderable.m_bounds + 4);
+    }
+
+    StrongPtr<Env> m_env;
+    WoGraphical* m_space = nullptr;
+    std::vector<StrongPtr<GameObject>> m_objects;
+};
+
+TEST_F(SpriteRenderTest, BoundsFollowTheSpriteScaleAndPlacement) {
+    File file;
+    file.base = record(Image::filled(64, 32, 255, 255, 255, 255), "/wide.png", 32, 16);
+    Sprite* wide = load("/t/wide.png", file);
+    ASSERT_NE(wide, nullptr);
+
+    CoSpriteRender* plain = spriteObject(wide, Mat3::identity(), Vec2(2, 1));
+    EXPECT_TRUE(plain->m_renderable.m_hasBounds);
+    EXPECT_EQ(bounds(*plain), (std::vector<float>{-64, -16, 64, 16}));
+    plain->getOwner()->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(100, 10)));
+    EXPECT_EQ(bounds(*plain), (std::vector<float>{36, -6, 164, 26}));
+
+    // A shape with no extent falls back to (-10, -10, 10, 10), scaled.
+    StrongPtr<Shape> empty(new ShapePoly());
+    CoSpriteRender* shaped = spriteObject(wide, Mat3::identity(), Vec2(2, 1), empty, true);
+    EXPECT_EQ(bounds(*shaped), (std::vector<float>{-20, -10, 20, 10}));
+}
+
+TEST_F(SpriteRenderTest, ScaleVWinsOverScaleInATemplate) {
+    CoTemplCoSpriteRender templ;
+    ASSERT_TRUE(templ.set("scale", 3.0f));
+    ASSERT_TRUE(templ.set("scaleV", Vec2(1, 2)));
+    StrongPtr<Component> made = templ.instantiate(nullptr);
+    EXPECT_EQ(static_cast<CoSpriteRender*>(made.get())->m_scale, Vec2(1, 2));
+}
+
+TEST_F(SpriteRenderTest, HitTestAndPickingFollowTheOpaquePixels) {
+    // A pack whose texture is opaque beyond the sub-sprite's rectangle.
+    File pack;
+    pack.hasSubSprites = true;
+    pack.subSprites = {{"/s.png", 0, 0, 16, 16}};
+    Image wide = Image::filled(24, 16, 0, 255, 0, 255);
+    const Image holed = holedImage();
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) std::copy(holed.at(x, y), holed.at(x, y) + 4, wide.at(x, y));
+    }
+    pack.base = record(wide, "/spritePack/hits/pack.png");
+    install("/spritePack/hits/pack.png", pack);
+    File inPack;
+    inPack.base = record(Image(16, 16), "/s.png", 8, 8);
+    inPack.base.pack = "hits";
+    Sprite* sprite = load("/t/s.png", inPack);
+    ASSERT_NE(sprite, nullptr);
+
+    // Placed at (100, 50), scaled (2, 1): texture pixel (u, v) covers world
+    // x 100 + (u - 8) x 2 .. + 2 and y 50 + (v - 8) .. + 1.
+    CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(100, 50)), Vec2(2, 1));
+    auto centreOf = [](int u, int v) { return Vec2(100 + (float(u) - 8 + 0.5f) * 2, 50 + (float(v) - 8 + 0.5f)); };
+    struct Case {
+        const char* name;
+        int u, v;
+        bool hit;
+    } cases[] = {
+        {"opaque corner", 0, 0, true},
+        {"opaque last pixel", 15, 15, true},
+        {"hole", 7, 7, false},
+        {"hole edge", 6, 9, false},
+        {"beside the hole", 5, 7, true},
+        {"right of the rectangle, over opaque pack", 16, 3, false},
+        {"left of the rectangle (truncation rounds towards 0)", -2, 3, false},
+        {"below the rectangle", 3, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(r->hitTest(centreOf(c.u, c.v)), c.hit);
+        EXPECT_EQ(m_space->pickObject("spriteRender", centreOf(c.u, c.v)), c.hit ? r->getOwner() : nullptr);
+    }
+    // Far away and non-finite points hit nothing.
+    EXPECT_FALSE(r->hitTest(Vec2(1e30f, 0)));
+    EXPECT_FALSE(r->hitTest(Vec2(std::nanf(""), 0)));
+}
+
+TEST_F(SpriteRenderTest, WithUseShapeTheShapeDecidesAndTheTextureRepeats) {
+    File file;
+    file.base = record(holedImage(), "/holed.png");
+    Sprite* sprite = load("/t/holed.png", file);
+    ASSERT_NE(sprite, nullptr);
+    StrongPtr<ShapeCircle> circle(new ShapeCircle());
+    circle->setRadius(100);
+    CoSpriteRender* r = spriteObject(sprite, Mat3::identity(), Vec2(1, 1), circle, true);
+    // u = 16 + 5 tests pixel 5; u = 16 + 7, v = 7 lands in the hole.
+    EXPECT_TRUE(r->hitTest(Vec2(21.5f, 2.5f)));
+    EXPECT_FALSE(r->hitTest(Vec2(23.5f, 7.5f)));
+    EXPECT_TRUE(r->hitTest(Vec2(23.5f, 2.5f)));
+    // Outside the circle, nothing, even over opaque texture.
+    EXPECT_FALSE(r->hitTest(Vec2(2.5f, 2.5f) + Vec2(150, 0)));
+}
+
+TEST_F(SpriteRenderTest, WithoutASpriteNothingIsDrawnOrHit) {
+    CoSpriteRender* r = spriteObject(nullptr, Mat3::identity());
+    EXPECT_FALSE(r->m_renderable.m_hasBounds);
+    EXPECT_FALSE(r->hitTest(Vec2(0, 0)));
+    EXPECT_EQ(m_space->pickObject("spriteRender", Vec2(0, 0)), nullptr);
+}
+
+TEST_F(SpriteRenderTest, MissingSiblingsAreReportedAndTheRendererStaysIdle) {
+    StrongPtr<GameObject> o = makeLayered(nullptr, 0);
+    o->m_envDir = m_env->m_rootDir.get();
+    StrongPtr<CoSpriteRender> r(new CoSpriteRender());
+    o->setComponent(CoSpriteRender::typeName(), r.get());
+    o->start();
+    m_objects.push_back(o);
+    EXPECT_TRUE(m_log.saw("error", "spriteRender on an object without a template needs a placement, a spriteSource"));
+    EXPECT_FALSE(r->hitTest(Vec2(0, 0)));
+    EXPECT_TRUE(m_log.lines("engError").empty());
+}
+
+// With a GL context: quads, batching, textures and real pixels.
+class SpriteGlTest : public SpriteRenderTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(openGlWindow(320, 240));
+        SpriteRenderTest::SetUp();
+        Texture::setGlUploads(true);
+        g_renderManager->flush();
+    }
+    void TearDown() override {
+        g_renderManager->flush();
+        g_renderManager->m_projection = Mat4::identity();
+        SpriteRenderTest::TearDown();
+    }
+    void renderSpace() {
+        resetDepthBias();
+        m_space->render(false);
+    }
+};
+
+TEST_F(SpriteGlTest, QuadVerticesCarryTheTintAndTextureCoordinates) {
+    File file;
+    file.base = record(Image::filled(64, 32, 255, 255, 255, 255), "/wide.png", 32, 16);
+    Sprite* sprite = load("/t/wide.png", file);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->m_texture->m_glName, 0u);
+    CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(960, 540)));
+    r->m_colorScale = Vec4(1, 1, 1, 0.5f);
+    r->m_colorAdd = Vec4(0, 0.5f, 0, 0);
+    renderSpace();
+    RenderManager& rm = *g_renderManager;
+    ASSERT_EQ(rm.numCommands(), 1);
+    EXPECT_EQ(rm.command(0).texture, sprite->m_texture->m_glName);
+    EXPECT_TRUE(rm.command(0).antialiased);
+    EXPECT_EQ(rm.command(0).count, 6);
+    const MainVertex* v = rm.vbo()->vertices();
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::vector<int>(v[i].colorScale, v[i].colorScale + 4), (std::vector<int>{255, 255, 255, 127}));
+        EXPECT_EQ(std::vector<int>(v[i].colorAdd, v[i].colorAdd + 4), (std::vector<int>{0, 127, 0, 0}));
+        EXPECT_EQ(v[i].u, uv[i][0]);
+        EXPECT_EQ(v[i].v, uv[i][1]);
+    }
+}
+
+TEST_F(SpriteGlTest, SpritesSharingATextureBatchIntoOneCommand) {
+    File a, b;
+    a.base = record(holedImage(), "/a.png", 8, 8);
+    b.base = record(holedImage(), "/b.png", 8, 8);
+    Sprite* sa = load("/t/a.png", a);
+    Sprite* sb = load("/t/b.png", b);
+    for (int i = 0; i < 5; ++i) spriteObject(sa, Mat3::translation(Vec2(900 + 20 * float(i), 500)));
+    renderSpace();
+    EXPECT_EQ(g_renderManager->numCommands(), 1);
+    EXPECT_EQ(g_renderManager->command(0).count, 30);
+    g_renderManager->flush();
+    spriteObject(sb, Mat3::translation(Vec2(900, 600)));
+    renderSpace();
+    EXPECT_EQ(g_renderManager->numCommands(), 2);
+}
+
+TEST_F(SpriteGlTest, AFreedTextureLeavesNoStaleBinding) {
+    File file;
+    file.base = record(holedImage(), "/first.png");
+    install("/t/first.png", file);
+    StrongPtr<Sprite> first = Sprite::load("/t/first.png");
+    ASSERT_NE(first, nullptr);
+    const unsigned oldName = first->m_texture->m_glName;
+    g_renderManager->bindTexture(oldName);
+    first = nullptr;  // the only holder: the texture goes
+    EXPECT_NE(g_renderManager->m_boundTexture, oldName);
+
+    // GL may hand the freed name to the next texture; binding it must reach GL.
+    StrongPtr<Sprite> second = Sprite::load("/t/first.png");
+    ASSERT_NE(second, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    g_renderManager->m_boundTexture = 0;
+    g_renderManager->bindTexture(second->m_texture->m_glName);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(unsigned(bound), second->m_texture->m_glName);
+}
+
+TEST_F(SpriteGlTest, AFrameShowsTheSpriteWithItsHolesScaledAndHalfTransparent) {
+    File file;
+    file.base = record(holedImage(), "/holed.png", 8, 8);
+    Sprite* sprite = load("/t/holed.png", file);
+    ASSERT_NE(sprite, nullptr);
+    // One logical unit per window pixel, y down; the space's view is the identity at scale 1.
+    glViewport(0, 0, 320, 240);
+    g_renderManager->m_projection = orthoMatrix(0, 320, 240, 0, -1, 1);
+    // World (960 + x, 540 + y) shows at logical (960 + x, 540 + y); move the view so the object is at (100, 80).
+    m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
+    CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(960, 540)), Vec2(2, 1));
+    r->m_colorScale = Vec4(0.5f, 0.5f, 0.5f, 0.5f);
+
+    glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    renderSpace();
+    g_renderManager->flush();
+    std::vector<uint8_t> pixels(320 * 240 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &pixels[(size_t(239 - y) * 320 + size_t(x)) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    auto near = [](const std::vector<int>& c, const std::vector<int>& want) {
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(c[i] - want[i]) > 3) return false;
+        }
+        return true;
+    };
+    const std::vector<int> grey{77, 77, 77};
+    const std::vector<int> halfRed{166, 38, 38};  // 0.5 red over 0.3 grey at alpha 0.5
+    struct Case {
+        const char* name;
+        int x, y;
+        std::vector<int> colour;
+    } cases[] = {
+        {"the hole at the registration point", 100, 80, grey},
+        {"left part", 88, 80, halfRed},
+        {"right part, twice as far as it is tall", 113, 80, halfRed},
+        {"top part", 100, 73, halfRed},
+        {"bottom part", 100, 86, halfRed},
+        {"past the scaled width", 118, 80, grey},
+        {"past the height", 100, 90, grey},
+        {"left of the quad", 82, 80, grey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> got = at(c.x, c.y);
+        EXPECT_TRUE(near(got, c.colour)) << got[0] << "," << got[1] << "," << got[2];
+    }
+}
+
+}  // namespace

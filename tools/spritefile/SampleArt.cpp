@@ -1,0 +1,121 @@
+#include "SampleArt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace spritefile {
+
+Image propellerImage(float degrees) {
+    const int size = 64;
+    const float c = (size - 1) / 2.0f;
+    const float pi = 3.14159265f;
+    Image image(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = float(x) - c, dy = float(y) - c;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r <= 6.0f) {
+                // Steel hub with a lighter rim.
+                const uint8_t shade = r > 4.5f ? 150 : 95;
+                image.set(x, y, shade, uint8_t(shade + 10), uint8_t(shade + 30), 255);
+                continue;
+            }
+            if (r > 29.0f) continue;
+            for (int blade = 0; blade < 3; ++blade) {
+                const float a = (degrees + 120.0f * float(blade)) * pi / 180.0f;
+                const float along = dx * std::cos(a) + dy * std::sin(a);
+                const float across = -dx * std::sin(a) + dy * std::cos(a);
+                // Widest a third of the way out, narrowing to a rounded tip.
+                const float t = along / 29.0f;
+                const float half = 2.0f + 4.5f * std::sin(pi * std::min(1.0f, std::max(0.0f, t)));
+                if (along <= 0 || std::fabs(across) > half) continue;
+                if (r > 24.0f) {
+                    image.set(x, y, 200, 40, 30, 255);  // painted tip
+                } else {
+                    const bool edge = std::fabs(across) > half - 1.2f;
+                    image.set(x, y, edge ? 120 : 170, edge ? 75 : 110, edge ? 35 : 55, 255);
+                }
+                break;
+            }
+        }
+    }
+    return image;
+}
+
+File propellerSprite() {
+    File file;
+    file.base.image = propellerImage(0);
+    file.base.regX = 32;
+    file.base.regY = 32;
+    file.base.path = "/sprites/propeller.png";
+    Anim spin;
+    spin.name = "spin";
+    spin.loop = true;
+    // Three blades: a turn of 120 degrees looks like a whole turn.
+    const int frames = 6;
+    for (int i = 0; i < frames; ++i) {
+        Record frame;
+        frame.image = propellerImage(120.0f * float(i) / float(frames));
+        frame.regX = 32;
+        frame.regY = 32;
+        frame.path = "/sprites/propeller_spin_" + std::to_string(i) + ".png";
+        spin.frames.push_back(frame);
+    }
+    spin.times = evenTimes(frames, 0.08f);
+    file.anims.push_back(spin);
+    return file;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> fuzzSeeds() {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+
+    File plain;
+    plain.base.image = Image(3, 2);
+    const uint8_t alphas[6] = {0, 1, 255, 255, 0, 0};
+    for (int i = 0; i < 6; ++i) plain.base.image.set(i % 3, i / 3, 255, 255, 255, alphas[i]);
+    plain.base.path = "/plain.png";
+    seeds.emplace_back("plain", encode(plain));
+
+    File anim;
+    anim.base.image = Image::filled(4, 4, 0, 0, 255, 255);
+    anim.base.path = "/anim.png";
+    Anim walk;
+    walk.name = "walk";
+    for (int i = 0; i < 2; ++i) {
+        Record frame;
+        frame.image = Image::filled(4, 4, uint8_t(100 * i), 200, 0, uint8_t(255 - 100 * i));
+        frame.path = "/anim_walk_" + std::to_string(i) + ".png";
+        walk.frames.push_back(frame);
+    }
+    walk.order = {0, 1, 1, 0};
+    walk.times = {0.1f, 0.2f, 0.3f, 0.4f};
+    walk.loopDuration = 1.0f;
+    walk.events = {{1.0f, "step"}};
+    walk.eventTimes = {0.04f};
+    anim.anims.push_back(walk);
+    seeds.emplace_back("anim", encode(anim));
+
+    // The fuzzer loads its input as the pack "p"; a frame in that pack names the file being loaded.
+    File pack;
+    pack.hasSubSprites = true;
+    pack.subSprites = {{"/a.png", 0, 0, 2, 2}, {"/b.png", 2, 2, 4, 4}};
+    pack.base.image = Image::filled(4, 4, 255, 0, 255, 255);
+    pack.base.path = "/spritePack/p/pack.png";
+    Anim packed;
+    packed.name = "packed";
+    Record inPack;
+    inPack.image = Image(2, 2);
+    inPack.path = "/a.png";
+    inPack.pack = "p";
+    packed.frames.push_back(inPack);
+    packed.times = {0.04f};
+    pack.anims.push_back(packed);
+    seeds.emplace_back("pack", encode(pack));
+
+    std::vector<uint8_t> cut = encode(anim);
+    cut.resize(cut.size() / 2);
+    seeds.emplace_back("truncated", cut);
+    return seeds;
+}
+
+}  // namespace spritefile

@@ -1,0 +1,23 @@
+#pragma once
+// The sample data's own bitmap art, drawn from code, and the small files the
+// loader's fuzzer starts from.
+
+#include "SpriteFileWriter.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace spritefile {
+
+/// A 64 x 64 three-bladed propeller turned by `degrees`: wooden blades with
+/// red tips around a steel hub, transparent between the blades.
+Image propellerImage(float degrees);
+/// The sample sprite "/sprites/propeller.png": the propeller at rest, with
+/// the looping animation "spin" of six frames at 12.5 frames per second.
+File propellerSprite();
+/// Seed files for the fuzzer, by name: a plain image, an animation with a
+/// frame order, a pack whose frame names the pack itself, and a cut-off file.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> fuzzSeeds();
+
+}  // namespace spritefile
