@@ -5,7 +5,10 @@
 #include "SwfTestSupport.h"
 #include "swf/SwfReader.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -283,6 +286,19 @@ TEST_F(SwfBadInputTest, AFileOfUnhandledTagsGivesAnEmptyMovie) {
     EXPECT_TRUE(swf->characters.empty());
     EXPECT_TRUE(swf->exports.empty());
     EXPECT_TRUE(m_log.lines().empty());
+}
+
+TEST_F(SwfBadInputTest, TheFuzzerSeedsReadWithoutAReport) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TARNWING_SOURCE_DIR "/fuzz/corpus/swf")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        read(bytes.str(), "/" + entry.path().filename().string());
+        ++files;
+    }
+    EXPECT_GE(files, 4);
+    EXPECT_TRUE(m_log.lines().empty()) << m_log.lines()[0];
 }
 
 }  // namespace

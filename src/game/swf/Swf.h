@@ -10,6 +10,7 @@
 /// art never stops the game.
 
 #include "core/RefCounted.h"
+#include "swf/SwfChar.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include <string>
 #include <vector>
 
-class SwfChar;
 class SwfSprite;
 
 class Swf : public RefCounted {
