@@ -105,6 +105,23 @@ TEST_F(SwfSpriteTest, DisplayListsFollowPlacesMovesReplacesAndRemoves) {
     EXPECT_EQ(s->frames[1][0].characterId, 1);
 }
 
+TEST_F(SwfSpriteTest, TheFirstPlaceObjectAndPlacesOnTheMainTimelineAreIgnored) {
+    swfw::TagStream tags;
+    tags.defineShape(1, square(1));
+    tags.placeObject2(place(1, 1));  // main timeline: nothing keeps it
+    swfw::TagStream t;
+    t.placeObject(1, 2, Matrix2D());
+    t.placeObject2(place(3, 1));
+    t.showFrame();
+    t.end();
+    tags.defineSprite(10, 1, t);
+    StrongPtr<Swf> swf = read(movie(tags));
+    ASSERT_NE(sprite(*swf, 10), nullptr);
+    ASSERT_EQ(sprite(*swf, 10)->frames[0].size(), 1u);
+    EXPECT_EQ(sprite(*swf, 10)->frames[0][0].depth, 3);
+    EXPECT_TRUE(m_log.lines().empty());
+}
+
 TEST_F(SwfSpriteTest, ASpriteWithATemplateIsNotShownInsideItsParent) {
     TiXmlElement element("go");
     swfw::TagStream tags;
