@@ -175,6 +175,14 @@ TEST_F(SwfBadInputTest, EachDamageIsLoggedAndSkipsTheFileOrTheCharacter) {
         cases.push_back({"a sprite without an End tag", sprite10(t), "sprite 10 has no End tag", keeps({1, 2}, {10})});
     }
     {
+        TagStream t;
+        t.raw(std::string("\xB2\x06", 2));  // a PlaceObject2 of 50 bytes in a sprite that ends sooner
+        t.showFrame();
+        t.end();
+        cases.push_back(
+            {"a tag past the end of its sprite", sprite10(t), "past the end of its sprite", keeps({1, 2}, {10})});
+    }
+    {
         TagStream tags = nested(40, false, 1);
         tags.defineShape(1, square(2));
         cases.push_back({"nested sprites without End tags", movie(tags), "has no End tag", keeps({2}, {101, 140})});
