@@ -1,0 +1,146 @@
+#include "swf/Swf.h"
+
+#include "core/EngError.h"
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "fs/FileSystem.h"
+#include "swf/SwfReader.h"
+#include "swf/SwfSprite.h"
+
+#include <algorithm>
+
+namespace {
+
+std::map<std::string, StrongPtr<Swf>>& swfRegistry() {
+    static std::map<std::string, StrongPtr<Swf>> registry;
+    return registry;
+}
+
+std::map<std::string, SwfSprite*>& swfSpriteRegistry() {
+    static std::map<std::string, SwfSprite*> registry;
+    return registry;
+}
+
+std::string fullExportName(const std::string& exportName) {
+    return !exportName.empty() && exportName[0] == '/' ? exportName : "/" + exportName;
+}
+
+}  // namespace
+
+Swf::~Swf() {
+    for (StrongPtr<SwfChar>& c : characters) {
+        if (!c || c->kind != SwfChar::kSprite) continue;
+        SwfSprite* sprite = static_cast<SwfSprite*>(c.get());
+        sprite->anims.clear();
+        auto registered = swfSpriteRegistry().find(sprite->name);
+        if (registered != swfSpriteRegistry().end() && registered->second == sprite)
+            swfSpriteRegistry().erase(registered);
+    }
+}
+
+StrongPtr<Swf> Swf::get(const std::string& path) {
+    auto found = swfRegistry().find(path);
+    if (found != swfRegistry().end()) return found->second;
+    StrongPtr<Swf> swf(new Swf);
+    swf->load(path);
+    swfRegistry()[path] = swf;
+    return swf;
+}
+
+void Swf::load(const std::string& path) {
+    name = path;
+    fs::OpenOpts opts("/assets" + path);
+    opts.errorIfMissing = false;
+    StrongPtr<fs::File> file = fs::open(opts);
+    if (!file) {
+        logText("swfLoad", (path + ": the file cannot be opened; nothing is read from it").c_str());
+        return;
+    }
+    const int size = file->size();
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max(size, 0)));
+    if (size < 0 || file->readAll(bytes.data(), size) != size) {
+        logText("swfLoad", (path + ": the file cannot be read; nothing is read from it").c_str());
+        return;
+    }
+    loadFromMemory(path, bytes.data(), bytes.size());
+}
+
+void Swf::loadFromMemory(const std::string& path, const uint8_t* bytes, size_t size) {
+    name = path;
+    SwfReader reader(this, bytes, size);
+    if (reader.readHeader()) reader.readTags();
+    if (reader.fileFailed()) {
+        logText("swfLoad", (path + ": " + reader.fileFailure() + "; the file is skipped").c_str());
+        characters.clear();
+        exports.clear();
+    } else {
+        linkExports();
+    }
+    if (reader.cacheMissing) cacheMissing = true;
+}
+
+SwfChar* Swf::character(int id) const {
+    if (id < 0 || static_cast<size_t>(id) >= characters.size()) return nullptr;
+    return characters[static_cast<size_t>(id)].get();
+}
+
+void Swf::linkExports() {
+    for (auto it = exports.begin(); it != exports.end();) {
+        if (character(it->second)) {
+            ++it;
+            continue;
+        }
+        logText("swfLoad", formatString("%s: the export %s names character %d, which is not defined; it is skipped",
+                                        name, it->first, it->second)
+                               .c_str());
+        it = exports.erase(it);
+    }
+
+    auto exportedSprite = [this](int id) -> SwfSprite* {
+        SwfChar* c = character(id);
+        return c->kind == SwfChar::kSprite ? static_cast<SwfSprite*>(c) : nullptr;
+    };
+    for (const auto& e : exports) {
+        SwfSprite* sprite = exportedSprite(e.second);
+        if (!sprite) continue;
+        sprite->name = fullExportName(e.first);
+        sprite->shortName = sprite->name.substr(sprite->name.rfind('/') + 1);
+        swfSpriteRegistry()[sprite->name] = sprite;
+    }
+    // Instances named with a leading "_" are marks for the art's authors, not art.
+    for (const auto& e : exports) {
+        SwfSprite* sprite = exportedSprite(e.second);
+        if (!sprite) continue;
+        for (std::vector<SwfFrameAction>& frame : sprite->frames)
+            frame.erase(std::remove_if(frame.begin(), frame.end(),
+                                       [](const SwfFrameAction& a) {
+                                           return !a.instanceName.empty() && a.instanceName[0] == '_';
+                                       }),
+                        frame.end());
+    }
+    // "owner_anim" makes this sprite the animation anim of the sprite "owner".
+    for (const auto& e : exports) {
+        SwfSprite* sprite = exportedSprite(e.second);
+        const std::string full = fullExportName(e.first);
+        const size_t underscore = full.find('_');
+        if (!sprite || underscore == std::string::npos) continue;
+        const std::string owner = full.substr(0, underscore);
+        const std::string anim = full.substr(underscore + 1);
+        SwfSprite* ownerSprite = findSwfSprite(owner);
+        if (!ownerSprite) {
+            engError(formatString("swfLoad owner %s does not exist for anim %s in %s", owner, anim, name));
+            continue;
+        }
+        ownerSprite->anims[anim] = sprite;
+    }
+}
+
+SwfSprite* findSwfSprite(const std::string& fullName) {
+    auto found = swfSpriteRegistry().find(fullName);
+    return found == swfSpriteRegistry().end() ? nullptr : found->second;
+}
+
+void resetSwfRegistriesForTests() {
+    swfSpriteRegistry().clear();
+    swfRegistry().clear();
+}

@@ -1,0 +1,56 @@
+#pragma once
+/// One SWF movie read from "/assets": its characters by id and its exports by
+/// name. Movies are read once, by path, and kept for the whole run in a
+/// registry; exported sprites are found by their full name ("/" and the export
+/// name) across all movies, the one read last winning. Main thread only.
+///
+/// A file that cannot be read as an uncompressed SWF (missing, compressed,
+/// damaged, cut short) is logged on "swfLoad" and gives an empty movie; a
+/// damaged character in an otherwise sound file is logged and left out. Bad
+/// art never stops the game.
+
+#include "core/RefCounted.h"
+#include "swf/SwfChar.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class SwfSprite;
+
+class Swf : public RefCounted {
+public:
+    Swf() = default;
+    /// Drops the animation links of its sprites first, so that links in a loop
+    /// do not keep each other's sprites alive.
+    ~Swf() override;
+
+    /// The movie at the path (relative to "/assets", beginning with "/"),
+    /// read on first request and kept.
+    static StrongPtr<Swf> get(const std::string& path);
+
+    /// Fills this movie from "/assets" + path.
+    void load(const std::string& path);
+    /// The same from bytes in memory, named by the path.
+    void loadFromMemory(const std::string& path, const uint8_t* bytes, size_t size);
+
+    /// The character with the id, or null (never defined, or beyond the table).
+    SwfChar* character(int id) const;
+
+    std::string name;  ///< the path given to `load`
+    /// Indexed by character id; slots never defined stay null.
+    std::vector<StrongPtr<SwfChar>> characters;
+    std::map<std::string, int> exports;  ///< export name to character id
+    bool cacheMissing = false;           ///< no valid cache file was read
+
+private:
+    void linkExports();
+};
+
+/// The sprite registered under the full name ("/" and the export name), or null.
+SwfSprite* findSwfSprite(const std::string& fullName);
+
+/// Forgets every movie and registered sprite, for tests and the fuzzer.
+void resetSwfRegistriesForTests();

@@ -1,0 +1,3 @@
+#include "swf/SwfShape.h"
+
+SwfShape::~SwfShape() = default;
