@@ -1,0 +1,63 @@
+// Level switches on the sample level, as the game carries them out between
+// frames: the time of one switch (the old level's objects killed, a fresh
+// environment built, populated and started), and the heap in use after 100
+// switches against after 1, which must not grow.
+
+#include "flow/CoGame.h"
+#include "flow/GameFrame.h"
+#include "fs/FileSystem.h"
+#include "fs/MountImplFopen.h"
+#include "object/Env.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+void mountSampleData() {
+    fs::resetForTests();
+    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+}
+
+void switchOnce() {
+    findCoGame(*g_currentEnv)->setNextLevel(kFirstLevel);
+    gameFrame();
+}
+
+void endGame() {
+    g_currentEnv->destroyAllObjects();
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
+
+size_t heapInUse() {
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+void BM_LevelSwitch(benchmark::State& state) {
+    mountSampleData();
+    gameFrame();
+    for (auto _ : state) switchOnce();
+    endGame();
+}
+BENCHMARK(BM_LevelSwitch)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelSwitchMemory(benchmark::State& state) {
+    mountSampleData();
+    gameFrame();
+    size_t afterOne = 0, afterHundred = 0;
+    for (auto _ : state) {
+        switchOnce();
+        afterOne = heapInUse();
+        for (int i = 1; i < 100; ++i) switchOnce();
+        afterHundred = heapInUse();
+    }
+    state.counters["heapAfter1"] = double(afterOne);
+    state.counters["heapAfter100"] = double(afterHundred);
+    state.counters["growth"] = double(afterHundred) - double(afterOne);
+    endGame();
+}
+BENCHMARK(BM_LevelSwitchMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
