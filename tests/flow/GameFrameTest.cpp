@@ -119,6 +119,32 @@ TEST_F(GameFrameTest, TheFirstFrameBuildsTheFirstLevelWithItsGameFirst) {
     EXPECT_EQ(g_currentEnv.get(), first) << "no switch without a request";
 }
 
+TEST_F(GameFrameTest, AMissingFirstLevelOrGameTemplateIsReportedAndTheLoopGoesOn) {
+    {
+        LogCapture log("error");
+        gameFrame();
+        ASSERT_TRUE(g_currentEnv) << "the loop always has a world";
+        EXPECT_TRUE(findGame(*g_currentEnv));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(kFirstLevel), std::string::npos);
+    }
+    g_currentEnv->destroyAllObjects();
+    g_currentEnv = nullptr;
+
+    ScratchFolder bare;
+    bare.write("levels/demo/objects.xml", level("demo"));
+    fs::resetForTests();
+    fs::mount("/objects", new fs::MountImplFopen(bare.path()));
+    LogCapture errors("engError");
+    gameFrame();
+    gameFrame();
+    ASSERT_TRUE(g_currentEnv);
+    EXPECT_EQ(levelName(), "demo");
+    EXPECT_EQ(findGame(*g_currentEnv), nullptr);
+    ASSERT_EQ(errors.lines().size(), 1u);
+    EXPECT_NE(errors.lines()[0].find(kGameTempl), std::string::npos);
+}
+
 TEST_F(GameFrameTest, ASwitchAskedMidFrameHappensBetweenFrames) {
     createLevelEnv("/levels/asks", {}, {});
     WeakPtr<Env> old(g_currentEnv.get());
