@@ -112,3 +112,47 @@ TEST_F(CoFocusGroupTest, AFakeGroupOnAnEmptyStackMakesItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A menu whose first "buildSelect" handler closes it: the level's handler
+// bound in the menu's group (as the camera binds its keys in the group it is
+// given) must not get the rest of that event, nor any later one.
+TEST_F(CoFocusGroupTest, AGroupsHandlersStopWhenItDies) {
+    StrongPtr<GameObject> level = makeObject();
+    StrongPtr<GameObject> menu = screen(false);
+    InputFocusGroup* group = menu->co<CoFocusGroup>()->getGroup();
+    new InputButtonHandler(
+        "buildSelect", group, menu.get(),
+        [&](bool pressed) {
+            if (pressed) menu->kill();
+        },
+        true);
+    listen("level", "buildSelect", group, level.get(), true);
+    select();
+    EXPECT_TRUE(menu->isDead());
+    EXPECT_TRUE(m_calls.empty());
+    select();
+    EXPECT_TRUE(m_calls.empty());
+}
+
+TEST_F(CoFocusGroupTest, DeadGroupsAndHandlersAreReleasedWhereverTheyStand) {
+    StrongPtr<GameObject> below = screen(false);
+    StrongPtr<GameObject> above = screen(false);
+    StrongPtr<GameObject> gone = makeObject();
+    listen("global", "buildSelect", nullptr, gone.get());
+    WeakPtr<InputFocusGroup> belowGroup(below->co<CoFocusGroup>()->getGroup());
+    below->kill();
+    dropDeadFocusGroups();
+    ASSERT_EQ(focusGroupStack().size(), 1u);
+    EXPECT_EQ(focusGroupStack()[0].get(), above->co<CoFocusGroup>()->getGroup());
+    // The killed screen's group let go of it: only the test holds it now.
+    EXPECT_EQ(belowGroup->owner(), nullptr);
+    EXPECT_EQ(below->refCount(), 2);  // the test and m_objects
+    gone->kill();
+    releaseDeadInputObjects();
+    EXPECT_TRUE(globalInputHandlers()["buildSelect"].empty());
+    EXPECT_EQ(gone->refCount(), 2);  // the test and m_objects
+}
+
+}  // namespace

@@ -96,8 +96,8 @@ TEST_F(InputFocusGroups, DetachedAndDeadHandlersLeaveAtTheNextDispatch) {
     EXPECT_EQ(detached->refCount(), 1) << "only this test still holds it";
 }
 
-// An event already queued is delivered even when its handler has left its
-// list since (its group left the stack), unless the handler is dead by then.
+// An event already queued is checked again at delivery: a handler that has
+// died since (its owner or its group's owner killed) gets nothing.
 TEST_F(InputFocusGroups, QueuedEventsAreCheckedAgainAtDelivery) {
     StrongPtr<GameObject> menu = makeObject(), listener = makeObject(), doomed = makeObject();
     InputFocusGroup* group = new InputFocusGroup(menu.get());
@@ -111,10 +111,17 @@ TEST_F(InputFocusGroups, QueuedEventsAreCheckedAgainAtDelivery) {
         false);
     listen("doomed", "board", group, doomed.get());
     keyDown(108);  // L
+    updateInput();
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"listener:press", "killer:press"}));
+
+    // A group that dies between the queuing and the delivery takes its
+    // handlers' events with it.
+    m_calls.clear();
+    keyUp(108);
     menu->kill();
     EXPECT_EQ(topFocusGroup(), nullptr);
     updateInput();
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"listener:press", "killer:press"}));
+    EXPECT_TRUE(m_calls.empty());
 }
 
 TEST_F(InputFocusGroups, GlobalHandlersHearNothingWithAnEmptyStack) {

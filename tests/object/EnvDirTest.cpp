@@ -37,7 +37,7 @@ TEST_F(EnvDirTest, FindGoMakesAMissingObjectFromItsTemplateOnce) {
     EXPECT_EQ(m_env->m_rootDir->m_objects["ship"].get(), ship);
     GameObject* hud = m_env->findGo("ui/hud.icon");
     ASSERT_TRUE(hud);
-    EXPECT_EQ(hud->m_envDir, m_env->findDir("ui"));
+    EXPECT_EQ(hud->m_envDir.get(), m_env->findDir("ui"));
     // Relative to a context object.
     EnvDir* ui = m_env->findDir("ui");
     EXPECT_EQ(ui->findGo("self.button", false, nullptr, hud->getParent()), hud->getParent()->findChild("button"));

@@ -4,7 +4,11 @@
 #include "object/EnvWorld.h"
 #include "object/ErrorCapture.h"
 
+#include <tinyxml.h>
+
 namespace {
+
+std::vector<std::string> g_worldJournalForClear;
 
 // Listed in its environment whenever an object with it starts.
 class CoTracked : public ComponentT<CoTracked> {
@@ -46,6 +50,7 @@ TEST_F(EnvTest, TrackedObjectsPerClass) {
     auto plain = startedWith(new CoProbe, "probe");
     EXPECT_EQ(m_env->objectsWithComponent("tracked").size(), 2u);
     EXPECT_EQ(m_env->firstObjectWithDef(def), a.get());
+    EXPECT_EQ(m_env->firstObjectWithComponent("tracked"), a.get());
     a->kill();
     EXPECT_EQ(m_env->firstObjectWithDef(def), b.get());
     ASSERT_EQ(m_env->objectsWithDef(def).size(), 1u);
@@ -54,6 +59,7 @@ TEST_F(EnvTest, TrackedObjectsPerClass) {
     // Classes that do not track, and names that are no class, give empty lists.
     EXPECT_TRUE(m_env->objectsWithComponent("probe").empty());
     EXPECT_TRUE(m_env->objectsWithComponent("noSuchClass").empty());
+    EXPECT_EQ(m_env->firstObjectWithComponent("noSuchClass"), nullptr);
 }
 
 TEST_F(EnvTest, DestroyAllObjectsKillsEveryLiveObject) {
@@ -68,6 +74,50 @@ TEST_F(EnvTest, DestroyAllObjectsKillsEveryLiveObject) {
     EXPECT_TRUE(child->isDead());
     ASSERT_EQ(m_env->m_objects.size(), 1u);  // b was already dead and is gone
     EXPECT_EQ(m_env->m_objects[0], a);
+}
+
+TEST_F(EnvTest, DestroyAllObjectsClearsTheWorldsAfterTheKills) {
+    auto a = startedWith(nullptr, "");
+    g_worldJournalForClear.clear();
+    Env::registerWorldKind("clearJournal", [](Env& env) {
+        // Sees whether the objects are dead by the time the world is cleared.
+        struct World : EnvWorld {
+            explicit World(Env& e) : m_env(e) {}
+            void clear() override {
+                for (const auto& o : m_env.m_objects) g_worldJournalForClear.push_back(o->isDead() ? "dead" : "live");
+            }
+            Env& m_env;
+        };
+        return StrongPtr<EnvWorld>(new World(env));
+    });
+    m_env->getWorld("clearJournal");
+    m_env->destroyAllObjects();
+    EXPECT_EQ(g_worldJournalForClear, std::vector<std::string>{"dead"});
+}
+
+// A child object held past its environment (by a cursor stack, a focus group,
+// a fast-forward holder) still names its template, whose outer template,
+// directory and document went with the environment's tree, and no longer
+// reaches the freed environment.
+TEST_F(EnvTest, AnObjectOutlivingItsEnvironmentKeepsItsTemplateWhole) {
+    m_scratch.write("objects.xml", "<gos><go name=\"ship\"><go name=\"gun\"/></go></gos>");
+    mountObjects(m_scratch.path());
+    StrongPtr<GameObject> gun;
+    {
+        StrongPtr<Env> env(new Env(openTree().get()));
+        GameObject* ship = env->findGo("ship");
+        ASSERT_TRUE(ship);
+        gun = ship->findChild("gun");
+        ASSERT_TRUE(gun);
+        EXPECT_EQ(gun->getEnv(), env.get());
+        env->destroyAllObjects();
+    }
+    ASSERT_TRUE(gun->getTempl());
+    EXPECT_EQ(gun->getTempl()->getPath(), "/ship.gun");
+    EXPECT_EQ(gun->getTempl()->m_outer->getPath(), "/ship");
+    EXPECT_STREQ(gun->getTempl()->m_element->Attribute("name"), "gun");
+    EXPECT_EQ(gun->getEnv(), nullptr);
+    EXPECT_EQ(gun->m_envDir.get(), nullptr);
 }
 
 TEST_F(EnvTest, TheClockGrowsByTheStepAndResets) {

@@ -120,7 +120,7 @@ TEST_F(GoTemplTest, CreateMakesAChildInTheParentsDirectory) {
     EXPECT_EQ(made->getParent(), ship.get());
     EXPECT_EQ(ship->findChild("base"), made.get());
     EXPECT_EQ(made->getState(), GameObject::Created);
-    EXPECT_EQ(made->m_envDir, ship->m_envDir);
+    EXPECT_EQ(made->m_envDir.get(), ship->m_envDir.get());
     LogCapture log;
     EXPECT_FALSE(base->create(nullptr, true));
     EXPECT_TRUE(log.saw("engError", "GoTempl cannot create with Null parentGo"));

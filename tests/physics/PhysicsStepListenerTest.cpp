@@ -5,6 +5,9 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "physics/PhysicsStepListener.h"
+#include "physics/WoPhysical.h"
+
+#include <box2d/box2d.h>
 
 #include <gtest/gtest.h>
 
@@ -44,4 +47,25 @@ TEST(PhysicsStep, HookOutsideAnEnvironmentIsReported) {
     ErrorCapture errors;
     o->start();
     EXPECT_EQ(errors.errors(), std::vector<std::string>{"stepper: physics hook without an environment"});
+}
+
+// Destroying an environment's objects clears its physics world: the hooks of
+// the killed objects let go of them, bodies nothing uses any more are gone,
+// and the world still steps.
+TEST(PhysicsStep, DestroyingAllObjectsClearsTheWorld) {
+    StrongPtr<Env> env(new Env);
+    StrongPtr<EnvDir> dir(new EnvDir);
+    dir->m_env = env.get();
+    auto o = newObject();
+    o->m_envDir = dir.get();
+    CoStepper* stepper = add<CoStepper>(*o);
+    o->start();
+    WoPhysical* physics = WoPhysical::of(*env);
+    b2BodyDef loose;
+    physics->getWorld()->CreateBody(&loose);
+    const int held = stepper->refCount();
+    env->destroyAllObjects();
+    EXPECT_EQ(physics->getWorld()->GetBodyCount(), 0);
+    EXPECT_EQ(stepper->refCount(), held - 1) << "the world's listener list let go of the killed object's hook";
+    env->stepWorlds(1 / 60.f);
 }

@@ -45,6 +45,7 @@
 #include "render/CoRenderLayer.h"
 #include "render/CoSpriteRender.h"
 #include "render/CoSpriteSource.h"
+#include "render/CoTextRender.h"
 #include "render/WoGraphical.h"
 
 // Classes of the user interface.
@@ -57,6 +58,9 @@
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
+
+// Classes of the game flow.
+#include "flow/CoGame.h"
 
 void registerAllComponents() {
     // The worlds an environment makes on first use.
@@ -105,7 +109,7 @@ void registerAllComponents() {
     // registerDef(CoShapeRenderFill::MyDef::instance());
     registerDef(CoSpriteRender::MyDef::instance());
     registerDef(CoSpriteSource::MyDef::instance());
-    // registerDef(CoTextRender::MyDef::instance());
+    registerDef(CoTextRender::MyDef::instance());
     // registerDef(CoTileLineBetween::MyDef::instance());
     // registerDef(CoTrailFx::MyDef::instance());
     registerDef(CoBalloon::MyDef::instance());
@@ -180,7 +184,7 @@ void registerAllComponents() {
     // registerDef(CoBuilderToolGrab::MyDef::instance());
     // registerDef(CoCutscene::MyDef::instance());
     // registerDef(CoDirector::MyDef::instance());
-    // registerDef(CoGame::MyDef::instance());
+    registerDef(CoGame::MyDef::instance());
     // registerDef(CoLevelInfo::MyDef::instance());
     // registerDef(CoLevelLogic::MyDef::instance());
     // registerDef(CoLevelSelectMenu::MyDef::instance());

@@ -197,4 +197,9 @@ void resetInput() {
     resetMouse();
 }
 
+void releaseDeadInputObjects() {
+    dropDeadFocusGroups();
+    dropDeadCursorObjects();
+}
+
 size_t pendingInputEvents() { return g_eventQueue.size(); }

@@ -70,6 +70,10 @@ bool isKeyHeld(int keyCode);
 /// Forgets every key, button, held action, queued event, focus group, global
 /// handler and cursor object: a clean input state for tests.
 void resetInput();
+/// Lets go of the killed objects the input still holds: dead focus groups
+/// anywhere in the stack, dead global handlers and dead cursor objects. Run
+/// after a level's objects are destroyed, so they go with their environment.
+void releaseDeadInputObjects();
 
 /// Events waiting for delivery, in order (for tests).
 size_t pendingInputEvents();

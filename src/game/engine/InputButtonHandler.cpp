@@ -17,7 +17,11 @@ InputButtonHandler::InputButtonHandler(const std::string& action, InputFocusGrou
 
 InputButtonHandler::~InputButtonHandler() = default;
 
-bool InputButtonHandler::isDead() const { return !isLiveObject(m_owner.get()); }
+bool InputButtonHandler::isDead() const {
+    // A handler bound in a group stops with the group: a menu that closes in
+    // the middle of a delivery must not pass the rest of the event on.
+    return !isLiveObject(m_owner.get()) || (m_group && m_group->isDead());
+}
 
 void InputButtonHandler::detach() { m_owner.reset(); }
 

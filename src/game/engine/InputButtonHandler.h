@@ -6,7 +6,8 @@
 /// the global handler map, whose reference keeps it alive. The maker keeps a
 /// reference only when it wants to `detach` it later.
 ///
-/// A handler is dead once its owner is gone or dead; its list drops it the
+/// A handler is dead once its owner is gone or dead, or once the owner of
+/// the group it is bound in is; its list drops it the
 /// next time its action is dispatched, so nothing has to unregister. Events
 /// are queued by the dispatch and delivered at the end of `updateInput`, only
 /// while the handler is alive and its owner active. Main thread only.
@@ -29,7 +30,7 @@ public:
                        bool pressOnly);
     ~InputButtonHandler() override;
 
-    /// True when the owner is gone or dead.
+    /// True when the owner is gone or dead, or the handler's group is dead.
     bool isDead() const;
     /// Lets go of the owner: the handler is dead from now on and leaves its
     /// list at the next dispatch of its action.

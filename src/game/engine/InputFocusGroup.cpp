@@ -3,6 +3,8 @@
 #include "engine/InputButtonHandler.h"
 #include "object/GameObject.h"
 
+#include <algorithm>
+
 namespace {
 
 // Drops the dead handlers of the list, keeping the order, then queues the
@@ -67,6 +69,20 @@ InputFocusGroup* topFocusGroup() {
 }
 
 bool isTopFocusGroup(const InputFocusGroup* group) { return group == topFocusGroup(); }
+
+void dropDeadFocusGroups() {
+    std::vector<StrongPtr<InputFocusGroup>>& stack = focusGroupStack();
+    std::vector<StrongPtr<InputFocusGroup>> live, dead;
+    for (const StrongPtr<InputFocusGroup>& group : stack) (group->isDead() ? dead : live).push_back(group);
+    stack.swap(live);
+    for (const StrongPtr<InputFocusGroup>& group : dead) group->leaveStack();
+    for (auto& entry : globalInputHandlers()) {
+        std::vector<StrongPtr<InputButtonHandler>>& list = entry.second;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const StrongPtr<InputButtonHandler>& h) { return h->isDead(); }),
+                   list.end());
+    }
+}
 
 void clearFocusGroups() {
     std::vector<StrongPtr<InputFocusGroup>> stack;

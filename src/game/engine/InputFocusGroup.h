@@ -61,6 +61,11 @@ InputHandlerMap& globalInputHandlers();
 InputFocusGroup* topFocusGroup();
 /// Whether the group is the one `topFocusGroup` returns.
 bool isTopFocusGroup(const InputFocusGroup* group);
+/// Takes every dead group out of the stack, wherever it stands, and every
+/// dead handler out of the global map. A dead group could only ever be popped
+/// on reaching the top, so nothing observable changes; it only stops holding
+/// killed objects (after a level switch, say) until then.
+void dropDeadFocusGroups();
 /// Empties the stack (releasing every group) and the global handlers: for
 /// shutdown and for tests that need a clean input state.
 void clearFocusGroups();

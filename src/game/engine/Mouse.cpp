@@ -89,13 +89,18 @@ void pushCursorObject(GameObject* object) {
     cursorStack().push_back(StrongPtr<GameObject>(object));
 }
 
-GameObject* cursorObject() {
+void dropDeadCursorObjects() {
     std::vector<StrongPtr<GameObject>>& stack = cursorStack();
     std::vector<StrongPtr<GameObject>> live;
     for (const StrongPtr<GameObject>& o : stack) {
         if (!o->isDead()) live.push_back(o);
     }
     stack.swap(live);
+}
+
+GameObject* cursorObject() {
+    dropDeadCursorObjects();
+    std::vector<StrongPtr<GameObject>>& stack = cursorStack();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if ((*it)->isActive()) return it->get();
     }

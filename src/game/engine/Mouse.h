@@ -41,6 +41,8 @@ void showCursor(bool show);
 void pushCursorObject(GameObject* object);
 /// Drops dead objects from the stack, then gives the last active one, or null.
 GameObject* cursorObject();
+/// Drops dead objects from the stack.
+void dropDeadCursorObjects();
 /// True when there is a cursor object; it must carry a "spriteSource" (a
 /// missing one is reported). The window keeps the system arrow from
 /// reappearing over the client area while this is true.

@@ -1,14 +1,101 @@
 #include "flow/GameFrame.h"
 
-#include "flow/GameWorld.h"
+#include "core/EngError.h"
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "engine/Input.h"
 #include "object/Env.h"
+#include "object/EnvDir.h"
 #include "object/GameObject.h"
+#include "object/ObjectPath.h"
+#include "object/TemplDir.h"
 
 StrongPtr<GameObject> g_fastForwardHolder;
 
+namespace {
+
+StrongPtr<TemplDir> openObjectsTree() {
+    StrongPtr<TemplDir> tree(new TemplDir);
+    tree->open("/objects/");
+    return tree;
+}
+
+// Whether the tree holds the level's directory. Quiet: the caller decides
+// what a missing level means.
+bool hasLevelDir(TemplDir& tree, const std::string& levelPath) {
+    const ObjectPath path = ObjectPath::parseDirs(levelPath);
+    if (path.m_dirs.empty()) return false;
+    TemplDir* dir = &tree;
+    for (const ObjectPath::Step& step : path.m_dirs) {
+        if (step.m_kind != ObjectPath::Step::Dir) return false;
+        dir = dir->childDir(step.m_text);
+        if (!dir) return false;
+    }
+    return true;
+}
+
+Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::LevelArgs& args,
+                   const CoGame::LevelLoaded& onLoaded) {
+    StrongPtr<Env> env(new Env(tree));
+    for (const auto& alias : args) env->m_rootDir->alias(alias.first, alias.second);
+    env->m_rootDir->alias("/activeLevel", levelPath);
+    // The game object exists before any object of the level.
+    if (!env->findGo(kGameTempl)) {
+        engError(formatString("No game object: the template %s is missing, so levels cannot switch", kGameTempl));
+    }
+    env->findDir("/activeLevel")->populate();
+    logLine("tlog", formatString("level %s: %d objects", levelPath, int(env->m_objects.size())).c_str());
+    g_currentEnv = env;
+    if (onLoaded) onLoaded();
+    return env.get();
+}
+
+// Lets go of what outlives a level's objects outside its environment, so
+// the killed objects go with it.
+void releaseLevelHolders() {
+    releaseDeadInputObjects();
+    if (!isLiveObject(g_fastForwardHolder.get())) g_fastForwardHolder.reset();
+}
+
+}  // namespace
+
+Env* createLevelEnv(const std::string& levelPath, const CoGame::LevelArgs& args, const CoGame::LevelLoaded& onLoaded) {
+    StrongPtr<TemplDir> tree = openObjectsTree();
+    if (!hasLevelDir(*tree, levelPath)) {
+        logLine("error", formatString("level %s: no such directory under /objects", levelPath).c_str());
+    }
+    return buildLevelEnv(tree.get(), levelPath, args, onLoaded);
+}
+
+GameObject* findGame(Env& env) { return env.firstObjectWithComponent(CoGame::typeName()); }
+
+CoGame* findCoGame(Env& env) {
+    GameObject* game = findGame(env);
+    return game ? game->co<CoGame>() : nullptr;
+}
+
 void gameFrame() {
-    // Until levels load, play the start level so the loop always has a world.
-    if (!g_currentEnv) g_currentEnv = buildGameWorld();
+    if (!g_currentEnv) createLevelEnv(kFirstLevel, CoGame::LevelArgs(), CoGame::LevelLoaded());
+    CoGame* game = findCoGame(*g_currentEnv);
+    if (!game || !game->hasNextLevel()) return;
+    const std::string levelPath = game->m_nextLevel;
+    const CoGame::LevelArgs args = game->m_levelArgs;
+    const CoGame::LevelLoaded onLoaded = game->m_onLevelLoaded;
+    game->clearNextLevel();
+
+    // Checked before anything of the old level goes: a level that cannot be
+    // built must not cost the player the one that runs.
+    StrongPtr<TemplDir> tree = openObjectsTree();
+    if (!hasLevelDir(*tree, levelPath)) {
+        logLine("error",
+                formatString("level %s: no such directory under /objects; the current level stays", levelPath).c_str());
+        return;
+    }
+    // Held until the new one replaces it: the old level stays current while it dies.
+    StrongPtr<Env> old = g_currentEnv;
+    old->destroyAllObjects();
+    releaseLevelHolders();
+    buildLevelEnv(tree.get(), levelPath, args, onLoaded);
 }
 
 bool fastForwardRequested() { return isLiveObject(g_fastForwardHolder.get()); }

@@ -1,8 +1,16 @@
 #pragma once
-/// What the game flow hands the frame loop: the environment being played, the
-/// fast-forward request, and the per-frame hook. Main thread only.
+/// The game's frame hook and its levels. Exactly one level runs at a time,
+/// each in an environment of its own (`g_currentEnv`). Any part of the game
+/// asks the current environment's `CoGame` for the next level; `gameFrame`,
+/// which the frame loop runs first in every frame, carries the switch out:
+/// the old level's objects are killed, a fresh environment is built on the
+/// level's directory, populated and started, becomes current, and then the
+/// request's callback runs. Main thread only.
 
 #include "core/RefCounted.h"
+#include "flow/CoGame.h"
+
+#include <string>
 
 class Env;
 class GameObject;
@@ -11,9 +19,32 @@ class GameObject;
 /// is held; cleared on release.
 extern StrongPtr<GameObject> g_fastForwardHolder;
 
-/// The game's per-frame hook, run after the frame wait and before the event
-/// pump. Makes sure there is a current environment.
+/// The level the game starts in. The start screen does not exist yet, so
+/// the first environment is the sample level, reached through the same
+/// switch as every other level.
+constexpr const char* kFirstLevel = "/levels/demo";
+/// Template of the game object every environment gets.
+constexpr const char* kGameTempl = "/templs/game/game";
+
+/// The frame hook: makes the first environment when there is none, then
+/// carries out the switch the current game has pending. A level whose
+/// directory does not exist is refused (logged on "error") and the current
+/// level stays.
 void gameFrame();
+
+/// Builds the level's environment on a fresh template tree of "/objects/":
+/// the level arguments and "/activeLevel" (to `levelPath`) become aliases,
+/// the game object is made first, then every template of the level's
+/// directory is instantiated and started. The environment becomes
+/// `g_currentEnv` (releasing the previous one) before `onLoaded` runs.
+/// A missing level directory is logged and gives an environment with only
+/// the game in it.
+Env* createLevelEnv(const std::string& levelPath, const CoGame::LevelArgs& args, const CoGame::LevelLoaded& onLoaded);
+
+/// The environment's game object (its first object with a "game"), or null.
+GameObject* findGame(Env& env);
+/// The `CoGame` of the environment's game object, or null.
+CoGame* findCoGame(Env& env);
 
 /// Whether the game asks for fast-forward (five sub-steps per frame): the
 /// holder is set and its object is not dead.

@@ -100,6 +100,7 @@ void Env::destroyAllObjects() {
         o->kill();
         ++i;
     }
+    for (EnvWorld* world : m_worldOrder) world->clear();
 }
 
 void Env::trackObject(ComponentDef* def, GameObject* object) {
@@ -124,4 +125,9 @@ const std::vector<StrongPtr<GameObject>>& Env::objectsWithComponent(const std::s
     static const std::vector<StrongPtr<GameObject>> none;
     ComponentDef* def = findDef(typeName);
     return def ? objectsWithDef(def) : none;
+}
+
+GameObject* Env::firstObjectWithComponent(const std::string& typeName) {
+    const auto& objects = objectsWithComponent(typeName);
+    return objects.empty() ? nullptr : objects.front().get();
 }

@@ -71,7 +71,9 @@ public:
     void addObject(GameObject* object);
     /// Erases the dead objects, keeping the order of the others.
     void purgeDeadObjects();
-    /// Kills every live object (with the children that die with it) and erases the dead.
+    /// Kills every live object (with the children that die with it), erases
+    /// the dead, then clears the worlds (`EnvWorld::clear`), so nothing of the
+    /// world holds the killed objects any longer.
     void destroyAllObjects();
     /// Appends the object to the definition's tracked list.
     void trackObject(ComponentDef* def, GameObject* object);
@@ -82,6 +84,8 @@ public:
     /// The tracked objects of the class registered under the type name; empty
     /// for an unregistered name.
     const std::vector<StrongPtr<GameObject>>& objectsWithComponent(const std::string& typeName);
+    /// The first of those, or null.
+    GameObject* firstObjectWithComponent(const std::string& typeName);
 
     /// Sets the clock back to 0 (when a level starts).
     void resetTime() { m_time = 0.0f; }

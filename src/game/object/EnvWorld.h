@@ -19,6 +19,11 @@ public:
     /// once, when the environment goes, before it lets its objects go; worlds
     /// tear down in the order they were made. The base does nothing.
     virtual void tearDown();
+    /// Lets go of what the world still holds for the environment's objects
+    /// once `Env::destroyAllObjects` has killed them all (the physics world
+    /// drops its listeners and the bodies left). The world stays usable. The
+    /// base does nothing.
+    virtual void clear();
     /// The world point at the middle of the view, which parallaxed objects
     /// follow; (0, 0) for a world without a view.
     virtual Vec2 viewCentre() const;

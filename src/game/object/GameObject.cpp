@@ -8,6 +8,7 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GoTempl.h"
+#include "object/TemplDir.h"
 
 namespace {
 std::vector<StrongPtr<Component>> snapshot(const std::map<std::string, StrongPtr<Component>>& components) {
@@ -51,13 +52,23 @@ GoTempl* GameObject::getTempl() {
     for (const auto& entry : parent->m_childrenByName) {
         if (entry.second.get() != this) continue;
         GoTempl* parentTempl = parent->getTempl();
-        if (parentTempl) m_templ = parentTempl->getOrCreateChild(entry.first, true);
+        if (parentTempl) setTempl(parentTempl->getOrCreateChild(entry.first, true));
         break;
     }
     return m_templ.get();
 }
 
-void GameObject::setTempl(GoTempl* templ) { m_templ = templ; }
+void GameObject::setTempl(GoTempl* templ) {
+    // A template points at its outer template, its directory and its element
+    // without owning them; all of them belong to the outermost template and
+    // the directory tree, which the environment holds. Holding those two here
+    // keeps the template whole for as long as the object exists.
+    GoTempl* top = templ;
+    while (top && top->m_outer) top = top->m_outer;
+    m_templTop = top;
+    m_templTree = top && top->m_dir ? top->m_dir->m_root : nullptr;
+    m_templ = templ;
+}
 
 GameObject* GameObject::getParent() const { return m_parent.get(); }
 void GameObject::setParent(GameObject* parent) { m_parent = parent; }

@@ -21,6 +21,7 @@ class Component;
 class Env;
 class EnvDir;
 class GoTempl;
+class TemplDir;
 
 class GameObject : public RefCounted {
 public:
@@ -106,10 +107,16 @@ public:
     /// one takes its parent template's child template of its name (made and
     /// attached when missing); null for a root without a template.
     GoTempl* getTempl();
+    /// Makes the template the object's own. The object also keeps alive what
+    /// the template points into (its outermost template and its directory
+    /// tree with the documents), so an object that outlives its environment
+    /// can still name its template.
     void setTempl(GoTempl* templ);
 
-    /// The object directory the object was made in (through which it reaches its environment).
-    EnvDir* m_envDir = nullptr;
+    /// The object directory the object was made in (through which it reaches
+    /// its environment). Weak: the directory goes with its environment, and
+    /// an object held elsewhere past that then has no environment.
+    WeakPtr<EnvDir> m_envDir;
     /// When false, killing the parent leaves this object alive.
     bool m_killWithParent = true;
 
@@ -128,6 +135,9 @@ private:
     std::vector<StrongPtr<GameObject>> m_children;
     std::map<std::string, StrongPtr<GameObject>> m_childrenByName;
     std::map<std::string, StrongPtr<Component>> m_components;
+    // Declared in this order so the templates go before the tree they point into.
+    StrongPtr<TemplDir> m_templTree;  // the root of m_templ's directory tree, which owns the documents
+    StrongPtr<GoTempl> m_templTop;    // m_templ's outermost template, which owns m_templ's outers
     StrongPtr<GoTempl> m_templ;
     bool m_active = true;
     State m_state = Created;

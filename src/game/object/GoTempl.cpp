@@ -253,7 +253,7 @@ StrongPtr<GameObject> GoTempl::create(GameObject* parent, bool start) {
         engError("GoTempl cannot create with Null parentGo");
         return nullptr;
     }
-    return instantiate(parent->m_envDir, parent, start, nullptr, true);
+    return instantiate(parent->m_envDir.get(), parent, start, nullptr, true);
 }
 
 void GoTempl::collectParentTempls(std::vector<GoTempl*>& out) {

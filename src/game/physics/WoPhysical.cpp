@@ -5,6 +5,7 @@
 #include "object/Component.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
+#include "physics/BodyMembers.h"
 #include "physics/CoBody.h"
 #include "physics/PhysicsStepListener.h"
 #include "physics/PhysicsUnits.h"
@@ -73,6 +74,19 @@ WoPhysical* WoPhysical::of(Env& env) {
 }
 
 void WoPhysical::tearDown() { destroyWorld(); }
+
+void WoPhysical::clear() {
+    // Both lists hold components: they would keep the killed objects alive.
+    m_stepListeners.clear();
+    m_pendingBodies.clear();
+    if (!m_world) return;
+    for (b2Body* body = m_world->GetBodyList(); body;) {
+        b2Body* next = body->GetNext();
+        BodyMembers* members = BodyMembers::of(body);
+        if (!members || members->empty()) m_world->DestroyBody(body);
+        body = next;
+    }
+}
 
 void WoPhysical::destroyWorld() {
     delete m_world;

@@ -55,6 +55,10 @@ public:
     void step(float dt) override;
     /// Destroys the Box2D world (`destroyWorld`).
     void tearDown() override;
+    /// After every object is dead: drops the step listeners and the pending
+    /// bodies, and destroys the bodies no live body component still uses
+    /// (their joints go with them).
+    void clear() override;
 
     /// The body's fixtures are rebuilt at the start of the next step, so a body
     /// shared by several pieces is rebuilt once however many of them changed.
