@@ -76,6 +76,10 @@ TEST(CoHealth, TintsGreyInTenthsAsHitPointsFall) {
     EXPECT_NEAR(health->tint().y(), 0.4f, 1e-6f);
     EXPECT_NEAR(health->tint().z(), 0.4f, 1e-6f);
     EXPECT_EQ(health->tint().w(), 1.0f);
+    // 35 of 100 gives 0.48 before the steps, which rounds up to 0.5.
+    health->m_hp = 45;
+    health->damage(10 / 0.19f, "ballistic");
+    EXPECT_NEAR(health->tint().x(), 0.5f, 1e-6f);
 }
 
 TEST(CoHealth, TheShipsMultiplierScalesMaxHp) {

@@ -49,7 +49,7 @@ TEST(CoShip, FloodsFromTheVictoryPieceAndDisconnectsWhatItMisses) {
         }
         for (const char* name : {"V", "A", "B", "G1", "G2"}) {
             GameObject* o = level.go("/ship")->findChild(name);
-            if (o->isDead()) continue;
+            if (!isLiveObject(o)) continue;  // destroyed (and maybe pruned already)
             EXPECT_EQ(!o->co<CoPiece>()->m_connected, c.disconnected.count(name) == 1) << name;
         }
     }
