@@ -53,6 +53,8 @@ TEST_F(GameWorldTest, TheStartLevelRunsFrameAfterFrame) {
     for (const auto& o : env->m_objects) EXPECT_FALSE(o->isDead());
     // Sparks appear where their fountain stands.
     EXPECT_EQ(positionOf(left->children().back().get()), Vec2(660, 740));
+    // As a level's teardown does: pieces and welds hold each other until killed.
+    env->destroyAllObjects();
 }
 
 TEST_F(GameWorldTest, AMissingLevelGivesAnEmptyWorld) {
