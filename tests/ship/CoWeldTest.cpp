@@ -6,6 +6,7 @@
 #include "physics/CoRevoluteJoint.h"
 #include "physics/CoWeldJoint.h"
 #include "render/CoRenderLayer.h"
+#include "ship/CoShip.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,19 @@ TEST(CoWeld, SavingWritesThePiecesAsParentPathsInSortedOrder) {
         level.go("/ship.w")->getTempl()->getComponentTempl("weld")->get<std::vector<std::string>>("pieces");
     ASSERT_TRUE(paths);
     EXPECT_EQ(*paths, (std::vector<std::string>{"parent.B", "parent.V", "parent.A"}));
+}
+
+TEST(CoWeld, TheShipsSaveWritesTheSortedPiecesIntoTheFile) {
+    ShipLevel level(threeInOneWeld("", "<builderSaveable/>"));
+    level.go("/ship")->co<CoShip>()->requestSave();
+    level.frames(1);
+    const std::string saved = level.scratch.read("level.xml");
+    const size_t b = saved.find("<entry>parent.B</entry>");
+    const size_t v = saved.find("<entry>parent.V</entry>");
+    const size_t a = saved.find("<entry>parent.A</entry>");
+    ASSERT_NE(b, std::string::npos) << saved;
+    EXPECT_LT(b, v);
+    EXPECT_LT(v, a);
 }
 
 TEST(CoWeld, AWeldPointOnARivetableAreaJoinsThatAreasBody) {
