@@ -58,6 +58,7 @@
 
 // Classes of the game flow.
 #include "flow/CoCamera.h"
+#include "flow/CoDirector.h"
 #include "flow/CoLevelLogic.h"
 
 // Classes of the weapons.
@@ -191,7 +192,7 @@ void registerAllComponents() {
     // registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
     // registerDef(CoBuilderToolGrab::MyDef::instance());
     // registerDef(CoCutscene::MyDef::instance());
-    // registerDef(CoDirector::MyDef::instance());
+    registerDef(CoDirector::MyDef::instance());
     // registerDef(CoGame::MyDef::instance());
     // registerDef(CoLevelInfo::MyDef::instance());
     registerDef(CoLevelLogic::MyDef::instance());

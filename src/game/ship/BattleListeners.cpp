@@ -19,3 +19,22 @@ CameraShaker* findCameraShaker(Env* env) {
     GameObject* camera = firstTrackedObject(env, "camera");
     return camera ? camera->findComponentImplementing<CameraShaker>() : nullptr;
 }
+
+namespace {
+
+const BattlePhase* findBattlePhase(Env* env) {
+    GameObject* director = firstTrackedObject(env, "director");
+    return director ? director->findComponentImplementing<BattlePhase>() : nullptr;
+}
+
+}  // namespace
+
+bool isBattleIntroStarted(Env* env) {
+    const BattlePhase* phase = findBattlePhase(env);
+    return phase && phase->battleIntroStarted();
+}
+
+bool isBattleStarted(Env* env) {
+    const BattlePhase* phase = findBattlePhase(env);
+    return phase && phase->battleStarted();
+}
