@@ -48,19 +48,33 @@
 #include "render/CoTextRender.h"
 #include "render/WoGraphical.h"
 
+// Classes of the ships.
+#include "ship/CoHealth.h"
+#include "ship/CoPiece.h"
+#include "ship/CoShip.h"
+#include "ship/CoShipMaterial.h"
+#include "ship/CoTeamOwned.h"
+#include "ship/CoVictoryPiece.h"
+#include "ship/CoWeld.h"
+
 // Classes of the user interface.
 #include "ui/CoFocusGroup.h"
 
+// Classes of the game flow.
+#include "flow/CoCamera.h"
+#include "flow/CoDirector.h"
+#include "flow/CoGame.h"
+#include "flow/CoLevelLogic.h"
+
 // Classes of the weapons.
+#include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
-
-// Classes of the game flow.
-#include "flow/CoGame.h"
+#include "builder/CoBuilderSaveable.h"
 
 void registerAllComponents() {
     // The worlds an environment makes on first use.
@@ -125,17 +139,17 @@ void registerAllComponents() {
     registerDef(CoSpring::MyDef::instance());
     registerDef(CoSurfaceWalker::MyDef::instance());
     registerDef(CoWeldJoint::MyDef::instance());
-    // registerDef(CoBuilderSaveable::MyDef::instance());
+    registerDef(CoBuilderSaveable::MyDef::instance());
     // registerDef(CoCrewMan::MyDef::instance());
     // registerDef(CoCrewManager::MyDef::instance());
     // registerDef(CoCrewManSpot::MyDef::instance());
-    // registerDef(CoPiece::MyDef::instance());
+    registerDef(CoPiece::MyDef::instance());
     // registerDef(CoPowerManager::MyDef::instance());
     // registerDef(CoResourceManager::MyDef::instance());
-    // registerDef(CoShip::MyDef::instance());
-    // registerDef(CoTeamOwned::MyDef::instance());
+    registerDef(CoShip::MyDef::instance());
+    registerDef(CoTeamOwned::MyDef::instance());
     // registerDef(CoUiTargetCursor::MyDef::instance());
-    // registerDef(CoWeld::MyDef::instance());
+    registerDef(CoWeld::MyDef::instance());
     // registerDef(CoSwfSource::MyDef::instance());
     // registerDef(CoSwfRender::MyDef::instance());
     // registerDef(CoBackLaser::MyDef::instance());
@@ -144,7 +158,7 @@ void registerAllComponents() {
     // registerDef(CoCannonTargetSource::MyDef::instance());
     // registerDef(CoExplosive::MyDef::instance());
     // registerDef(CoFlamer::MyDef::instance());
-    // registerDef(CoGun::MyDef::instance());
+    registerDef(CoGun::MyDef::instance());
     registerDef(CoGunManager::MyDef::instance());
     // registerDef(CoLightningGun::MyDef::instance());
     // registerDef(CoLightningRod::MyDef::instance());
@@ -159,12 +173,12 @@ void registerAllComponents() {
     // registerDef(CoSeedlingLauncher::MyDef::instance());
     // registerDef(CoTimeBomber::MyDef::instance());
     // registerDef(CoBalloonBase::MyDef::instance());
-    // registerDef(CoHealth::MyDef::instance());
+    registerDef(CoHealth::MyDef::instance());
     // registerDef(CoMotor::MyDef::instance());
     // registerDef(CoShipDetritus::MyDef::instance());
-    // registerDef(CoShipMaterial::MyDef::instance());
-    // registerDef(CoVictoryPiece::MyDef::instance());
-    // registerDef(CoCamera::MyDef::instance());
+    registerDef(CoShipMaterial::MyDef::instance());
+    registerDef(CoVictoryPiece::MyDef::instance());
+    registerDef(CoCamera::MyDef::instance());
     // registerDef(CoCameraGameAuto::MyDef::instance());
     // registerDef(CoBuilderHudButtonGo::MyDef::instance());
     // registerDef(CoBuilderLeftBar::MyDef::instance());
@@ -183,10 +197,10 @@ void registerAllComponents() {
     // registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
     // registerDef(CoBuilderToolGrab::MyDef::instance());
     // registerDef(CoCutscene::MyDef::instance());
-    // registerDef(CoDirector::MyDef::instance());
+    registerDef(CoDirector::MyDef::instance());
     registerDef(CoGame::MyDef::instance());
     // registerDef(CoLevelInfo::MyDef::instance());
-    // registerDef(CoLevelLogic::MyDef::instance());
+    registerDef(CoLevelLogic::MyDef::instance());
     // registerDef(CoLevelSelectMenu::MyDef::instance());
     // registerDef(CoLevelTimer::MyDef::instance());
     // registerDef(CoPlayerData::MyDef::instance());

@@ -487,3 +487,11 @@ GameObject* PropertyKept<GameObject*>::resolve(const std::string& path) { return
 StrongPtr<GameObject> PropertyKept<StrongPtr<GameObject>>::resolve(const std::string& path) {
     return findGoInContext(path, true);
 }
+
+std::vector<StrongPtr<GameObject>> PropertyKept<std::vector<StrongPtr<GameObject>>>::resolve(
+    const std::vector<std::string>& paths) {
+    std::vector<StrongPtr<GameObject>> out;
+    out.reserve(paths.size());
+    for (const std::string& path : paths) out.push_back(findGoInContext(path, true));
+    return out;
+}

@@ -161,3 +161,9 @@ struct PropertyKept<StrongPtr<GameObject>> {
     using Type = std::string;
     static StrongPtr<GameObject> resolve(const std::string& path);
 };
+/// A list of object paths, one "entry" each; a path that finds nothing gives a null entry.
+template <>
+struct PropertyKept<std::vector<StrongPtr<GameObject>>> {
+    using Type = std::vector<std::string>;
+    static std::vector<StrongPtr<GameObject>> resolve(const std::vector<std::string>& paths);
+};

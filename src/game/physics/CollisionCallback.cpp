@@ -23,7 +23,10 @@ CollisionContact copyContact(b2Contact* contact, bool ownIsA) {
         // The engine's normal points from A to B.
         b2Vec2 normal = ownIsA ? world.normal : -world.normal;
         out.normal = Vec2(normal.x, normal.y);
-        for (int i = 0; i < out.pointCount; ++i) out.points[i] = toPixels(world.points[i]);
+        for (int i = 0; i < out.pointCount; ++i) {
+            out.points[i] = toPixels(world.points[i]);
+            out.normalImpulses[i] = contact->GetManifold()->points[i].normalImpulse;
+        }
     }
     return out;
 }

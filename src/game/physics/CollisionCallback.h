@@ -27,9 +27,13 @@ class CollisionCallbackList;
 /// it stays valid even when an earlier handler's kill destroyed the engine's
 /// contact; handlers never see the engine's contact itself.
 struct CollisionContact {
-    int pointCount = 0;            ///< contact points, 0 to 2; 0 for a contact that is not solid
-    Vec2 points[2];                ///< world positions of the points, pixels
-    Vec2 normal;                   ///< unit normal from the own fixture towards the other; zero without points
+    int pointCount = 0;  ///< contact points, 0 to 2; 0 for a contact that is not solid
+    Vec2 points[2];      ///< world positions of the points, pixels
+    Vec2 normal;         ///< unit normal from the own fixture towards the other; zero without points
+    /// Normal impulse of each point from the world step that reported the
+    /// touch, in engine units (kg m/s). The engine's own begin event comes
+    /// before the solver and always sees 0; the body's scan runs after the step.
+    float normalImpulses[2] = {0.0f, 0.0f};
     uint32_t ownCategories = 0;    ///< category bits of the own object's fixture
     uint32_t otherCategories = 0;  ///< category bits of the other object's fixture
 };

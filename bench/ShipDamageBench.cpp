@@ -1,0 +1,178 @@
+// Speed of a ship under fire: a ship of 150 pieces (15 x 10, the sample
+// data's wood, stone and steel plates around a core, with gun mounts), each
+// welded to its right and lower neighbour (265 welds), standing on the
+// ground. Every step one piece, chosen by the game's random generator, takes
+// one damaging hit; then the thinkers run (pieces, the ship's flood and
+// disconnects) and the physics world steps (rebuilding what the welds split).
+// 600 steps per run; the time reported is per step, against the 16.7 ms of a
+// frame at 60 per second.
+
+#include "core/Random.h"
+#include "flow/CoLevelLogic.h"
+#include "fs/FileSystem.h"
+#include "fs/MountImplFopen.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/GoTempl.h"
+#include "object/TemplDir.h"
+#include "physics/BitCollection.h"
+#include "physics/CoBody.h"
+#include "physics/CoDebrisManager.h"
+#include "physics/CoWoPhysicalSettings.h"
+#include "shape/CoShapeSource.h"
+#include "shape/ShapeConvexPoly.h"
+#include "ship/CoHealth.h"
+#include "ship/CoPiece.h"
+#include "ship/CoShip.h"
+#include "ship/CoWeld.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+const int kColumns = 15;
+const int kRows = 10;
+const int kSteps = 600;
+const float kDt = 1.0f / 60.0f;
+const float kSide = 40.0f;
+
+struct Battle {
+    StrongPtr<TemplDir> templates{new TemplDir};
+    StrongPtr<Env> env;
+    StrongPtr<GameObject> ship;
+    std::vector<StrongPtr<GameObject>> others;
+    std::vector<StrongPtr<GameObject>> pieces;
+
+    Battle() {
+        templates->open("/objects/");
+        env = new Env(templates.get());
+        others.push_back(object(Vec2(0, 0)));
+        auto* settings = new CoWoPhysicalSettings;
+        settings->m_physicalBits = ~0u;
+        others.back()->setComponent(CoWoPhysicalSettings::typeName(), settings);
+        others.back()->start();
+
+        others.push_back(object(Vec2(0, 0)));
+        others.back()->setComponent(CoLevelLogic::typeName(), new CoLevelLogic);
+        others.back()->setComponent(CoDebrisManager::typeName(), new CoDebrisManager);
+        others.back()->start();
+
+        addGround();
+        ship = object(Vec2(0, 0));
+        ship->setComponent(CoShip::typeName(), new CoShip);
+        ship->start();
+        addPieces();
+        addWelds();
+    }
+    ~Battle() { env->destroyAllObjects(); }
+
+    StrongPtr<GameObject> object(const Vec2& at) {
+        StrongPtr<GameObject> o(new GameObject);
+        o->m_envDir = env->m_rootDir.get();
+        auto* placement = new CoPlacement;
+        placement->setTransform(Mat3::translation(at));
+        o->setComponent(CoPlacement::typeName(), placement);
+        return o;
+    }
+
+    void addGround() {
+        StrongPtr<GameObject> ground = object(Vec2(0, 20));
+        StrongPtr<ShapeConvexPoly> box(new ShapeConvexPoly);
+        box->setVertices({{-2000, -20}, {2000, -20}, {2000, 20}, {-2000, 20}});
+        box->rebuild();
+        auto* source = new CoShapeSource;
+        source->setShape(StrongPtr<Shape>(box.get()));
+        source->setDensity(0);
+        ground->setComponent(CoShapeSource::typeName(), source);
+        auto* body = new CoBody;
+        body->m_collideBelong = CollisionBits::bitOf("groundPhysical");
+        body->m_collideWith = ~0u;
+        ground->setComponent(CoBody::typeName(), body);
+        ground->start();
+        others.push_back(ground);
+    }
+
+    // Stone at the bottom, wood in the middle, steel on top; the core in the
+    // middle of the lowest steel row, a gun mount every fourth column on top.
+    const char* templFor(int column, int row) const {
+        if (row == 3 && column == kColumns / 2) return "/ship/core";
+        if (row == kRows - 1 && column % 4 == 1) return "/ship/gunMount";
+        if (row < 3) return "/ship/stonePlate";
+        if (row < 6) return "/ship/woodPlate";
+        return "/ship/steelPlate";
+    }
+
+    void addPieces() {
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                GoTempl* templ = env->findTempl(templFor(c, r));
+                StrongPtr<GameObject> piece = templ->create(ship.get(), false);
+                piece->co<CoPlacement>()->setTransform(
+                    Mat3::translation(Vec2(kSide * (float(c) - kColumns / 2), -kSide * 0.5f - kSide * float(r))));
+                piece->start();
+                pieces.push_back(piece);
+            }
+        }
+    }
+
+    void weld(GameObject* a, GameObject* b) {
+        StrongPtr<GameObject> w = env->findTempl("/ship/weld")->create(ship.get(), false);
+        w->co<CoPlacement>()->setTransform(Mat3::translation((positionOf(a) + positionOf(b)) * 0.5f));
+        w->co<CoWeld>()->m_pieces = {a, b};
+        w->start();
+    }
+
+    void addWelds() {
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                GameObject* p = pieces[size_t(r * kColumns + c)].get();
+                if (c + 1 < kColumns) weld(p, pieces[size_t(r * kColumns + c + 1)].get());
+                if (r + 1 < kRows) weld(p, pieces[size_t((r + 1) * kColumns + c)].get());
+            }
+        }
+    }
+
+    // One hit on a live piece, connected ones first.
+    void hit() {
+        std::vector<GameObject*> live, connected;
+        for (const auto& p : pieces) {
+            if (p->isDead()) continue;
+            live.push_back(p.get());
+            if (p->co<CoPiece>()->m_connected) connected.push_back(p.get());
+        }
+        const std::vector<GameObject*>& pool = connected.empty() ? live : connected;
+        if (pool.empty()) return;
+        ++m_stepsWithPieces;
+        pool[size_t(gameRand()) % pool.size()]->co<CoHealth>()->damage(15.0f, "explosive");
+    }
+
+    int m_stepsWithPieces = 0;
+
+    void step(bool withHit) {
+        if (withHit) hit();
+        env->think(kDt);
+        env->stepWorlds(kDt);
+        env->m_time += kDt;
+    }
+};
+
+void BM_ShipUnderFire(benchmark::State& state) {
+    fs::resetForTests();
+    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    {
+        Battle battle;
+        for (int i = 0; i < 60; ++i) battle.step(false);  // settle on the ground before the clock runs
+        for (auto _ : state) battle.step(true);
+        int live = 0;
+        for (const auto& p : battle.pieces) live += p->isDead() ? 0 : 1;
+        state.counters["piecesLeft"] = live;
+        state.counters["stepsHit"] = battle.m_stepsWithPieces;
+    }
+    fs::resetForTests();
+}
+BENCHMARK(BM_ShipUnderFire)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+
+}  // namespace

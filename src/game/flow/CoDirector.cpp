@@ -1,0 +1,3 @@
+#include "flow/CoDirector.h"
+
+CoDirector::MyDef::MyDef() { m_trackInEnv = true; }

@@ -1,0 +1,48 @@
+#include "flow/CoLevelLogic.h"
+
+#include "object/Env.h"
+#include "ship/CoPiece.h"
+#include "ship/CoTeamOwned.h"
+#include "ship/CoVictoryPiece.h"
+#include "weapons/CoGun.h"
+
+#include <cmath>
+
+namespace {
+
+// Seconds between the loss and the end of the battle.
+const float kEndDelay = 2.0f;
+
+}  // namespace
+
+CoLevelLogic::MyDef::MyDef() { m_trackInEnv = true; }
+
+void CoLevelLogic::onVictoryPieceDestroyed(GameObject* piece) {
+    if (m_battleEnding || !piece) return;
+    const int team = findTeamId(piece);
+    for (const StrongPtr<GameObject>& other : piece->getEnv()->objectsWithComponent(CoVictoryPiece::typeName())) {
+        if (other.get() != piece && !other->isDead() && findTeamId(other.get()) == team) return;
+    }
+    endBattleFor(team);
+}
+
+void CoLevelLogic::onGunLost(GameObject* gun) {
+    if (m_battleEnding || !gun) return;
+    const int team = findTeamId(gun);
+    for (const StrongPtr<GameObject>& other : gun->getEnv()->objectsWithComponent(CoGun::typeName())) {
+        if (other.get() == gun || other->isDead() || findTeamId(other.get()) != team) continue;
+        GameObject* pieceObject = other->findAncestorWithComponent(CoPiece::typeName());
+        CoPiece* piece = findPiece(pieceObject);
+        if (piece && piece->m_connected && !pieceObject->isDead()) return;
+    }
+    // The crew's surrender comes with the crew.
+    endBattleFor(team);
+}
+
+void CoLevelLogic::endBattleFor(int team) {
+    Env* env = getOwner()->getEnv();
+    m_battleEnding = true;
+    m_losingTeam = team;
+    m_endTime = std::floor(env ? env->m_time : 0.0f) + kEndDelay;
+    ++m_reports;
+}

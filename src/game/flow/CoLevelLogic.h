@@ -1,0 +1,38 @@
+#pragma once
+/// `CoLevelLogic` (tag "levelLogic"): the rules of a level's battle. For now
+/// it decides when a battle ends: when a team has lost its last victory piece
+/// (`onVictoryPieceDestroyed`) or its last working gun (`onGunLost`), the
+/// battle ends for that team two seconds after the whole second of the
+/// moment. Recording the result and showing the menus come with the game
+/// flow. Its object also carries the level's debris manager. The environment
+/// tracks level-logic objects.
+
+#include "object/ComponentFamily.h"
+#include "ship/BattleListeners.h"
+
+class CoLevelLogic : public ComponentT<CoLevelLogic>, public VictoryPieceListener {
+public:
+    static constexpr const char* className = "CoLevelLogic";
+    struct MyDef : ComponentDefT<CoLevelLogic> {
+        MyDef();
+    };
+
+    /// Ends the battle for the piece's team unless it is ending already or the
+    /// team has another live victory piece (the reported one, still alive, is
+    /// left out).
+    void onVictoryPieceDestroyed(GameObject* piece) override;
+    /// Ends the battle for the gun's team unless it is ending already or
+    /// another gun of that team sits on a piece still connected.
+    void onGunLost(GameObject* gun);
+
+    bool isBattleEnding() const { return m_battleEnding; }
+
+    bool m_battleEnding = false;  ///< a team has lost; the end time is set
+    float m_endTime = 0.0f;       ///< environment time at which the battle ends
+    int m_losingTeam = -1;        ///< the team that lost
+    int m_reports = 0;            ///< losses reported that ended the battle
+
+private:
+    void endBattleFor(int team);
+};
+using CoTemplCoLevelLogic = CoTemplT<CoLevelLogic>;

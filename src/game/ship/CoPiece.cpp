@@ -1,0 +1,368 @@
+#include "ship/CoPiece.h"
+
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "engine/Sound.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/TemplNotFoundException.h"
+#include "physics/BitCollection.h"
+#include "physics/CoBody.h"
+#include "physics/CoDebrisManager.h"
+#include "physics/CollisionCallback.h"
+#include "physics/PhysicsUnits.h"
+#include "render/CoRenderLayer.h"
+#include "shape/CoShapeSource.h"
+#include "shape/Shape.h"
+#include "ship/BattleListeners.h"
+#include "ship/CoHealth.h"
+#include "ship/CoShip.h"
+#include "ship/CoWeld.h"
+#include "ship/ShipSaveable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const float kThinkPriority = 2.0f;
+// Loose pieces take this many times the largest crushDps of what presses on them.
+const float kCrushFactor = 5.0f;
+const float kFlashSeconds = 0.15f;
+// Impacts in pixel units (engine impulse x 40) that raise light and heavy dust.
+const float kLightDustImpact = 5000.0f;
+const float kHeavyDustImpact = 20000.0f;
+// Ice blocks: how many for the ice and the area of the drawn shapes.
+const float kIcePerArea = 0.00016f;
+const float kMostIcePerArea = 0.00055266113f;
+const float kIceBlockScale = 0.05f;
+
+const char* const kIceBlockTempl = "/templs/vfx/iceBlock";
+const char* const kDisconnectTempl = "/templs/vfx/disconnectedPiece";
+const char* const kLightDustTempl = "/templs/vfx/lightDriveDust";
+const char* const kHeavyDustTempl = "/templs/vfx/heavyDriveDust";
+
+// The drawn shapes of the piece: live descendants with a shape source, then
+// the piece itself. Only those with a "swfRender" carry area.
+struct IceCarrier {
+    GameObject* object;
+    float area;
+};
+
+std::vector<IceCarrier> iceCarriers(GameObject* owner, float& total) {
+    std::vector<GameObject*> found;
+    owner->collectDescendantsWithComponent(CoShapeSource::typeName(), found);
+    if (owner->hasComponent(CoShapeSource::typeName())) found.push_back(owner);
+    std::vector<IceCarrier> out;
+    total = 0.0f;
+    for (GameObject* o : found) {
+        // The SWF renderer is drawn above this area; its presence is all that counts here.
+        if (!o->hasComponent("swfRender")) continue;
+        const StrongPtr<Shape>& shape = o->co<CoShapeSource>()->getShape();
+        const float area = shape ? shape->area() : 0.0f;
+        out.push_back({o, area});
+        total += area;
+    }
+    return out;
+}
+
+}  // namespace
+
+CoPiece::MyDef::MyDef() {
+    m_trackInEnv = true;
+    componentRef(&CoPiece::m_placement);
+    componentRef(&CoPiece::m_health);
+    componentRef(&CoPiece::m_renderLayer);
+    componentRef(&CoPiece::m_body);
+    componentRef(&CoPiece::m_shapeSource);
+    property("crushEffectTempl", &CoPiece::setCrushEffectTempl);
+    property("deathEffectTempl", &CoPiece::setDeathEffectTempl);
+    property("debrisTempl", &CoPiece::setDebrisTempl);
+    property("fixedLayer", &CoPiece::m_fixedLayer);
+    property("materialEnabled", &CoPiece::m_materialEnabled);
+    property("costMaterial", &CoPiece::m_costMaterial);
+    property("costGun", &CoPiece::m_costGun);
+    property("cloneable", &CoPiece::m_cloneable);
+    property("crushDps", &CoPiece::m_crushDps);
+    property("thawRate", &CoPiece::m_thawRate);
+    property("freezeLevel", &CoPiece::m_freezeLevel);
+    property("ringMenuLabel", &CoPiece::m_ringMenuLabel);
+    property("ringMenuIcon", &CoPiece::setRingMenuIcon);
+}
+
+CoPiece::CoPiece() : m_onDisconnected(new GoEventT<void()>) {}
+
+CoPiece::~CoPiece() = default;
+
+CoPiece* findPiece(GameObject* object) {
+    return object ? static_cast<CoPiece*>(object->findComponent(CoPiece::typeName())) : nullptr;
+}
+
+void CoPiece::start(int /*phase*/) {
+    GameObject* owner = getOwner();
+    if (GameObject* shipObject = owner->findAncestorWithComponent(CoShip::typeName()))
+        shipObject->co<CoShip>()->addPiece(owner);
+
+    if (m_health) m_health->m_deathEvent->subscribe(owner, this, &CoPiece::onDeath);
+    m_saveable = findShipSaveable(owner);
+    if (m_saveable) m_saveable->m_onRemoved->subscribe(owner, this, &CoPiece::leaveWelds);
+
+    if (m_fixedLayer != 0 && m_renderLayer) m_renderLayer->setLayer(m_fixedLayer);
+
+    if (m_body) {
+        new CollisionCallback(owner, CollisionBits::bitOf("*"), CollisionBits::bitOf("groundPhysical"),
+                              StrongPtr<GameObject>(owner),
+                              [this](GameObject* other, const CollisionContact* c) { onGroundContact(other, c); });
+    }
+    addThinker(kThinkPriority);
+}
+
+void CoPiece::update(float dt) {
+    m_freezeLevel = std::max(0.0f, m_freezeLevel - m_thawRate * dt);
+
+    if (!m_connected) {
+        updateCrush(dt);
+        if (getOwner()->isDead()) return;
+    }
+
+    if (m_flashTime > 0) {
+        m_flashTime = std::max(0.0f, m_flashTime - dt);
+        m_flashAdd = m_flashColor * (m_flashTime / kFlashSeconds);
+    }
+
+    updateIce();
+}
+
+void CoPiece::updateCrush(float dt) {
+    float most = 0.0f;
+    bool any = false;
+    if (m_body) {
+        for (GameObject* other : m_body->touchingObjects()) {
+            GameObject* pieceObject = other->findAncestorWithComponent(typeName());
+            if (!pieceObject) continue;
+            most =
+                any ? std::max(most, pieceObject->co<CoPiece>()->m_crushDps) : pieceObject->co<CoPiece>()->m_crushDps;
+            any = true;
+        }
+    }
+    if (m_health) m_health->damage(kCrushFactor * most * dt, "discoCrush");
+}
+
+void CoPiece::updateIce() {
+    GameObject* owner = getOwner();
+    size_t wanted = 0;
+    if (m_freezeLevel > 0) {
+        float total = 0.0f;
+        std::vector<IceCarrier> carriers = iceCarriers(owner, total);
+        const int byIce = int(std::sqrt(m_freezeLevel) * total * kIcePerArea);
+        const int byArea = int(total * kMostIcePerArea);
+        wanted = size_t(std::max(1, std::min(byIce, byArea)));
+        if (!m_iceTemplLooked) {
+            m_iceTemplLooked = true;
+            m_iceBlockTempl = effectTempl(kIceBlockTempl);
+        }
+        while (m_iceBlockTempl && m_iceBlocks.size() < wanted) {
+            float r = float(std::rand()) * total / 32767.0f;
+            GameObject* carrier = owner;
+            for (const IceCarrier& c : carriers) {
+                r -= c.area;
+                if (r <= 0) {
+                    carrier = c.object;
+                    break;
+                }
+            }
+            StrongPtr<GameObject> block = m_iceBlockTempl->create(carrier, false);
+            if (!block) break;
+            const float angle = float(std::rand()) * 0.00019165625f - 3.14f;
+            const CoShapeSource* source =
+                static_cast<CoShapeSource*>(carrier->findComponent(CoShapeSource::typeName()));
+            const Vec2 at = source && source->getShape() ? source->getShape()->randomPoint() : Vec2(0, 0);
+            if (auto* placement = static_cast<CoPlacement*>(block->findComponent(CoPlacement::typeName()))) {
+                Mat3 local = Mat3::rotation(angle);
+                local = Mat3::translation(at) * local;
+                placement->m_childOffset = local;
+            }
+            // The block's SWF art is drawn at kIceBlockScale once the SWF renderer exists.
+            (void)kIceBlockScale;
+            block->start();
+            m_iceBlocks.push_back(block);
+        }
+    }
+    while (m_iceBlocks.size() > wanted) {
+        m_iceBlocks.back()->kill();
+        m_iceBlocks.pop_back();
+    }
+}
+
+void CoPiece::flash(bool strong) {
+    if (!m_connected) return;
+    if (m_flashTime > 0 && !strong && m_flashStrong) return;
+    m_flashStrong = strong;
+    const float v = strong ? 1.0f : 0.3f;
+    m_flashColor = Vec4(v, v, v, 0);
+    m_flashTime = kFlashSeconds;
+}
+
+void CoPiece::onGroundContact(GameObject* /*other*/, const CollisionContact* contact) {
+    if (!contact) return;
+    Vec2 point(0, 0);
+    float impact = 0.0f;
+    for (int i = 0; i < contact->pointCount; ++i) {
+        point = point + contact->points[i];
+        impact += contact->normalImpulses[i] * kPixelsPerMetre;
+    }
+    if (contact->pointCount > 0) point = point * (1.0f / float(contact->pointCount));
+
+    if (m_dust) {
+        m_dust->kill();
+        m_dust = nullptr;
+    }
+    if (impact < kLightDustImpact) return;
+    const bool heavy = impact >= kHeavyDustImpact;
+    GoTempl* templ = effectTempl(heavy ? kHeavyDustTempl : kLightDustTempl);
+    playSoundEvent(heavy ? "groundBumpHeavy" : "groundBumpLight", false);
+    if (!templ) return;
+    GameObject* owner = getOwner();
+    m_dust = templ->create(owner, false);
+    if (!m_dust) return;
+    if (auto* placement = static_cast<CoPlacement*>(m_dust->findComponent(CoPlacement::typeName())))
+        placement->setTransform(Mat3::translation(point));
+    auto* layer = static_cast<CoRenderLayer*>(m_dust->findComponent(CoRenderLayer::typeName()));
+    if (layer && m_renderLayer) {
+        layer->setLayerParent(m_renderLayer->getLayerParent());
+        layer->setLayer(m_renderLayer->getLayer() + 1);
+    }
+    m_dust->start();
+}
+
+GoTempl* CoPiece::effectTempl(const char* path) {
+    Env* env = getOwner()->getEnv();
+    GoTempl* templ = nullptr;
+    if (env && env->m_rootDir) {
+        try {
+            templ = env->m_rootDir->findTempl(path, nullptr, nullptr);
+        } catch (const TemplNotFoundException&) {
+            templ = nullptr;
+        }
+    }
+    if (!templ) logLine("error", formatString("piece: template %s not found, skipped", path).c_str());
+    return templ;
+}
+
+void CoPiece::onDeath() {
+    GameObject* owner = getOwner();
+    ObjectKeepAlive keep(owner);
+    playSoundEvent("pieceBreak", false);
+    if (m_debrisTempl) throwDebris();
+    if (m_deathEffectTempl) playDeathEffect();
+    if (CameraShaker* camera = findCameraShaker(owner->getEnv())) camera->shake();
+    leaveWelds();
+    if (GameObject* shipObject = owner->findAncestorWithComponent(CoShip::typeName()))
+        shipObject->co<CoShip>()->requestConnectivityCheck();
+}
+
+void CoPiece::throwDebris() {
+    GameObject* owner = getOwner();
+    GameObject* logic = firstTrackedObject(owner->getEnv(), "levelLogic");
+    if (!logic) logLine("coPiece.onDeath", "not found");
+    auto* manager = logic ? static_cast<CoDebrisManager*>(logic->findComponent(CoDebrisManager::typeName())) : nullptr;
+
+    const Mat3 transform = m_placement ? m_placement->getTransform() : Mat3::identity();
+    const Vec2 centre = transform.getPosition();
+    StrongPtr<GameObject> debris = m_debrisTempl->instantiate(owner->m_envDir, nullptr, false, nullptr, true);
+    if (!debris) return;
+    if (auto* placement = static_cast<CoPlacement*>(debris->findComponent(CoPlacement::typeName())))
+        placement->setTransform(transform);
+    debris->start();
+    for (const StrongPtr<GameObject>& child : debris->children()) {
+        auto* body = static_cast<CoBody*>(child->findComponent(CoBody::typeName()));
+        if (!body || child->isDead()) continue;
+        const Vec2 at = positionOf(child.get());
+        Vec2 velocity = (m_body ? m_body->getVelocityAtPoint(at) : Vec2(0, 0)) + (at - centre) * 2.0f;
+        velocity.y() -= 200.0f;
+        body->setLinearVelocity(velocity);
+        const float spin = float(std::rand()) * 0.00030518509f - 5.0f;
+        body->setAngularVelocity((m_body ? m_body->getAngularVelocity() : 0.0f) + spin);
+        if (manager) manager->addDebris(child.get());
+    }
+}
+
+void CoPiece::playDeathEffect() {
+    GameObject* owner = getOwner();
+    GameObject* spot = owner->findChild("aimSpot");
+    if (!spot || spot->isDead()) spot = owner;
+    StrongPtr<GameObject> effect = m_deathEffectTempl->instantiate(owner->m_envDir, nullptr, false, nullptr, true);
+    if (!effect) return;
+    auto* spotPlacement = static_cast<CoPlacement*>(spot->findComponent(CoPlacement::typeName()));
+    if (auto* placement = static_cast<CoPlacement*>(effect->findComponent(CoPlacement::typeName())))
+        placement->setTransform(spotPlacement ? spotPlacement->getTransform() : Mat3::identity());
+    auto* source = static_cast<CoShapeSource*>(effect->findComponent(CoShapeSource::typeName()));
+    if (source && m_shapeSource && m_shapeSource->getShape()) source->setShape(m_shapeSource->getShape()->clone());
+    auto* layer = static_cast<CoRenderLayer*>(effect->findComponent(CoRenderLayer::typeName()));
+    if (layer && m_renderLayer) {
+        layer->setLayerParent(m_renderLayer->getLayerParent());
+        layer->setLayer(m_renderLayer->getLayer());
+    }
+    effect->start();
+}
+
+void CoPiece::leaveWelds() {
+    const std::vector<StrongPtr<GameObject>> welds = m_welds;
+    for (const StrongPtr<GameObject>& weld : welds) {
+        if (!isLiveObject(weld.get())) continue;
+        if (auto* coWeld = static_cast<CoWeld*>(weld->findComponent(CoWeld::typeName())))
+            coWeld->removePiece(getOwner());
+    }
+}
+
+void CoPiece::disconnect() {
+    GameObject* owner = getOwner();
+    const bool again = !m_connected;
+    if (again) {
+        GoTempl* templ = owner->getTempl();
+        logLine("piece", formatString("DISCONNECTING DISCONNECTED PIECE %s", templ ? templ->m_name : "").c_str());
+    }
+    m_connected = false;
+    Env* env = owner->getEnv();
+    m_disconnectTime = env ? env->m_time : 0.0f;
+    if (!again) {
+        if (GoTempl* templ = effectTempl(kDisconnectTempl)) m_disconnectEffect = templ->create(owner, true);
+    }
+    m_onDisconnected->fire();
+}
+
+void CoPiece::addWeld(GameObject* weld) { m_welds.push_back(weld); }
+
+void CoPiece::removeWeld(GameObject* weld) {
+    auto it = std::find(m_welds.begin(), m_welds.end(), weld);
+    if (it != m_welds.end()) m_welds.erase(it);
+}
+
+std::vector<StrongPtr<GameObject>>& CoPiece::getWelds() {
+    m_welds.erase(std::remove_if(m_welds.begin(), m_welds.end(),
+                                 [](const StrongPtr<GameObject>& w) { return !isLiveObject(w.get()); }),
+                  m_welds.end());
+    return m_welds;
+}
+
+void CoPiece::collectWeldedGroup(std::vector<StrongPtr<GameObject>>& out) {
+    out.clear();
+    visitWelded(out);
+    for (const StrongPtr<GameObject>& o : out) findPiece(o.get())->m_visited = false;
+}
+
+void CoPiece::visitWelded(std::vector<StrongPtr<GameObject>>& out) {
+    if (m_visited) return;
+    m_visited = true;
+    out.push_back(getOwner());
+    const std::vector<StrongPtr<GameObject>> welds = getWelds();
+    for (const StrongPtr<GameObject>& weld : welds) {
+        auto* coWeld = static_cast<CoWeld*>(weld->findComponent(CoWeld::typeName()));
+        if (!coWeld) continue;
+        for (const StrongPtr<GameObject>& piece : coWeld->m_pieces) {
+            if (CoPiece* p = findPiece(piece.get())) p->visitWelded(out);
+        }
+    }
+}

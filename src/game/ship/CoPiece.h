@@ -1,0 +1,125 @@
+#pragma once
+/// `CoPiece` (tag "piece"): makes its object one piece of a ship — a hull
+/// plate, a gun mount, the core. It holds what the builder charges for the
+/// piece, the templates played when it breaks, and the welds that hold it,
+/// and every frame it thaws, takes crush damage once it is loose, fades its
+/// hit flash and keeps its ice blocks in step with its ice. It raises dust
+/// when it hits the ground hard, and when its health runs out it throws its
+/// debris, plays its death effect, shakes the camera, leaves its welds and has
+/// its ship check what is still connected.
+///
+/// Siblings: placement, health, body, shape source, render layer, and the
+/// builder's saveable marker when the object has one. The environment tracks
+/// the objects that carry a piece. Main thread only.
+
+#include "core/Matrix.h"
+#include "object/ComponentFamily.h"
+#include "object/GoTempl.h"
+
+#include <string>
+#include <vector>
+
+class CoBody;
+class CoHealth;
+class CoPlacement;
+class CoRenderLayer;
+class CoShapeSource;
+class ShipSaveable;
+struct CollisionContact;
+
+class CoPiece : public ComponentT<CoPiece> {
+public:
+    static constexpr const char* className = "CoPiece";
+    struct MyDef : ComponentDefT<CoPiece> {
+        MyDef();
+    };
+
+    CoPiece();
+    ~CoPiece() override;
+
+    void start(int phase) override;
+    void update(float dt) override;
+
+    /// Starts the hit flash (full white when strong, a third when weak). A
+    /// loose piece does not flash, and a weak hit leaves a strong flash running.
+    void flash(bool strong);
+    /// Marks the piece as broken off its ship, stamps the time, shows the
+    /// disconnect effect and fires `m_onDisconnected`. A second call is logged
+    /// and does it all again but the effect, which the piece shows once.
+    void disconnect();
+    void addWeld(GameObject* weld);
+    /// Erases the weld's first occurrence.
+    void removeWeld(GameObject* weld);
+    /// The welds that hold the piece, dead ones erased first.
+    std::vector<StrongPtr<GameObject>>& getWelds();
+    /// This piece's object and every piece object reachable from it through
+    /// welds, depth first, each once.
+    void collectWeldedGroup(std::vector<StrongPtr<GameObject>>& out);
+    float getFreezeLevel() const { return m_freezeLevel; }
+    /// Leaves every live weld (each rebuilds without this piece, or dies).
+    void leaveWelds();
+
+    /// The colour the hit flash adds this frame (RGBA, alpha 0). The recursive
+    /// tint of the piece's renderers reads it once they exist.
+    const Vec4& flashColorAdd() const { return m_flashAdd; }
+    const std::vector<StrongPtr<GameObject>>& iceBlocks() const { return m_iceBlocks; }
+    GameObject* dust() const { return m_dust.get(); }
+
+    // Properties, in the order of the definition's table.
+    void setCrushEffectTempl(GoTempl* t) { m_crushEffectTempl = t; }
+    void setDeathEffectTempl(GoTempl* t) { m_deathEffectTempl = t; }
+    void setDebrisTempl(GoTempl* t) { m_debrisTempl = t; }
+    void setRingMenuIcon(GoTempl* t) { m_ringMenuIcon = t; }
+    StrongPtr<GoTempl> m_crushEffectTempl;  ///< stored and copied only
+    StrongPtr<GoTempl> m_deathEffectTempl;  ///< made at the piece's aim spot when it dies
+    StrongPtr<GoTempl> m_debrisTempl;       ///< thrown from the piece when it dies
+    float m_fixedLayer = 0.0f;              ///< when not 0, forced as the render layer at start
+    bool m_materialEnabled = true;          ///< stored and copied only
+    float m_costMaterial = 0.0f;            ///< material the builder charges
+    float m_costGun = 0.0f;                 ///< gun slots the builder charges
+    bool m_cloneable = true;                ///< stored and copied only
+    float m_crushDps = 500.0f;              ///< damage per second (x5) dealt to loose pieces touching this one
+    float m_thawRate = 0.5f;                ///< freeze level lost per second
+    float m_freezeLevel = 0.0f;             ///< ice on the piece; "ice" damage adds to it
+    std::string m_ringMenuLabel;            ///< display name
+    StrongPtr<GoTempl> m_ringMenuIcon;      ///< stored and copied only
+
+    bool m_connected = true;        ///< still part of its ship's connected structure
+    float m_disconnectTime = 0.0f;  ///< environment time of the disconnect
+    /// Fired when the piece is disconnected; guns and target flags listen.
+    StrongPtr<GoEventT<void()>> m_onDisconnected;
+
+    CoPlacement* m_placement = nullptr;      ///< sibling, wired at start
+    CoHealth* m_health = nullptr;            ///< sibling, wired at start
+    CoRenderLayer* m_renderLayer = nullptr;  ///< sibling, wired at start
+    CoBody* m_body = nullptr;                ///< sibling, wired at start
+    CoShapeSource* m_shapeSource = nullptr;  ///< sibling, wired at start
+    ShipSaveable* m_saveable = nullptr;      ///< the builder's marker, found at start; may be missing
+
+private:
+    void onDeath();
+    void onGroundContact(GameObject* other, const CollisionContact* contact);
+    void updateCrush(float dt);
+    void updateIce();
+    /// A template of the vfx folder; logged on "error" and null when missing.
+    GoTempl* effectTempl(const char* path);
+    void throwDebris();
+    void playDeathEffect();
+    void visitWelded(std::vector<StrongPtr<GameObject>>& out);
+
+    std::vector<StrongPtr<GameObject>> m_welds;
+    std::vector<StrongPtr<GameObject>> m_iceBlocks;
+    bool m_flashStrong = false;
+    float m_flashTime = 0.0f;
+    Vec4 m_flashColor = Vec4(1, 1, 1, 0);
+    Vec4 m_flashAdd = Vec4(0, 0, 0, 0);
+    bool m_visited = false;
+    StrongPtr<GameObject> m_dust;
+    StrongPtr<GameObject> m_disconnectEffect;
+    bool m_iceTemplLooked = false;
+    StrongPtr<GoTempl> m_iceBlockTempl;
+};
+using CoTemplCoPiece = CoTemplT<CoPiece>;
+
+/// The piece component of the object, or null (no report).
+CoPiece* findPiece(GameObject* object);

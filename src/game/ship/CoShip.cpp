@@ -1,0 +1,144 @@
+#include "ship/CoShip.h"
+
+#include "core/FormatString.h"
+#include "object/CoPlacement.h"
+#include "object/CoTempl.h"
+#include "object/Env.h"
+#include "object/GoTempl.h"
+#include "physics/CoBody.h"
+#include "shape/CoShapeSource.h"
+#include "ship/CoPiece.h"
+#include "ship/CoWeld.h"
+#include "ship/ShipSaveable.h"
+
+namespace {
+
+const float kThinkPriority = 100.0f;
+// A broken-off piece keeps counting in the bounds for this long.
+const float kBoundsGraceSeconds = 2.0f;
+// Guns are the weapons' components; here only their presence counts.
+const char* const kGunTag = "gun";
+const char* const kVictoryPieceTag = "victoryPiece";
+
+}  // namespace
+
+std::vector<CoBody*> ShipPieceData::liveBodies() const {
+    std::vector<CoBody*> out;
+    for (const WeakPtr<CoBody>& body : m_bodies) {
+        CoBody* b = body.get();
+        if (b && isLiveObject(b->getOwner())) out.push_back(b);
+    }
+    return out;
+}
+
+CoShip::MyDef::MyDef() {
+    m_trackInEnv = true;
+    property("nextId", &CoShip::m_nextId);
+    property("healthMultiplier", &CoShip::m_healthMultiplier);
+}
+
+CoShip::CoShip() = default;
+CoShip::~CoShip() = default;
+
+void CoShip::start(int /*phase*/) { addThinker(kThinkPriority); }
+
+void CoShip::update(float /*dt*/) {
+    if (m_savePending) save();
+    if (m_checkConnectivity) {
+        m_checkConnectivity = false;
+        checkShipConnectivity(getOwner());
+    }
+}
+
+void CoShip::addPiece(GameObject* piece) {
+    if (piece->hasComponent(kVictoryPieceTag)) m_victoryPiece = piece;
+    StrongPtr<ShipPieceData> data(new ShipPieceData);
+    data->m_piece = piece;
+    data->m_coPiece = findPiece(piece);
+    data->m_shapeSource = static_cast<CoShapeSource*>(piece->findComponent(CoShapeSource::typeName()));
+    std::vector<GameObject*> withBodies;
+    piece->collectDescendantsWithComponent(CoBody::typeName(), withBodies);
+    if (piece->hasComponent(CoBody::typeName())) withBodies.push_back(piece);
+    for (GameObject* o : withBodies) data->m_bodies.push_back(o->co<CoBody>());
+    m_pieces.push_back(data);
+}
+
+std::string CoShip::nextPieceName(const std::string& prefix) {
+    std::string name = formatString("%s%d", prefix, m_nextId);
+    ++m_nextId;
+    GoTempl* templ = getOwner()->getTempl();
+    if (CoTempl* shipTempl = templ ? templ->getComponentTempl(typeName()) : nullptr) shipTempl->set("nextId", m_nextId);
+    m_savePending = true;
+    return name;
+}
+
+void CoShip::save() {
+    if (!m_savePending) return;
+    m_savePending = false;
+    GameObject* owner = getOwner();
+    std::vector<GameObject*> saveables;
+    owner->collectDescendantsWithComponent("builderSaveable", saveables);
+    for (GameObject* o : saveables) {
+        if (ShipSaveable* s = findShipSaveable(o)) s->saveToTemplate();
+    }
+    if (GoTempl* templ = owner->getTempl()) templ->save();
+}
+
+const ShapeBox& CoShip::getBounds() {
+    Env* env = getOwner()->getEnv();
+    const float t = env ? env->m_time : 0.0f;
+    if (t == m_boundsTime) return m_bounds;
+    m_boundsTime = t;
+    m_bounds = ShapeBox::empty();
+    for (size_t i = 0; i < m_pieces.size();) {
+        const ShipPieceData& data = *m_pieces[i];
+        if (!isLiveObject(data.m_piece.get())) {
+            m_pieces.erase(m_pieces.begin() + long(i));
+            continue;
+        }
+        ++i;
+        if (!data.m_shapeSource || !data.m_shapeSource->getShape()) continue;
+        if (data.m_coPiece && !data.m_coPiece->m_connected &&
+            data.m_coPiece->m_disconnectTime + kBoundsGraceSeconds < t)
+            continue;
+        CoPlacement* placement = data.m_shapeSource->getPlacement();
+        const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
+        m_bounds.unite(data.m_shapeSource->getShape()->bounds(transform));
+    }
+    return m_bounds;
+}
+
+void floodWelds(std::set<GameObject*>& visited, GameObject* piece) {
+    visited.insert(piece);
+    CoPiece* coPiece = findPiece(piece);
+    if (!coPiece) return;
+    std::vector<StrongPtr<GameObject>>& welds = coPiece->getWelds();
+    // getWelds dropped the dead welds; copy, the flood below may not change the list.
+    const std::vector<StrongPtr<GameObject>> walk = welds;
+    for (const StrongPtr<GameObject>& weld : walk) {
+        auto* coWeld = static_cast<CoWeld*>(weld->findComponent(CoWeld::typeName()));
+        if (!coWeld) continue;
+        const std::vector<StrongPtr<GameObject>> pieces = coWeld->m_pieces;
+        for (const StrongPtr<GameObject>& next : pieces) {
+            if (isLiveObject(next.get()) && !visited.count(next.get())) floodWelds(visited, next.get());
+        }
+    }
+}
+
+void checkShipConnectivity(GameObject* shipObject) {
+    std::set<GameObject*> visited;
+    std::vector<GameObject*> cores;
+    shipObject->collectDescendantsWithComponent(kVictoryPieceTag, cores);
+    if (!cores.empty()) floodWelds(visited, cores.front());
+    bool hasGun = false;
+    for (GameObject* o : visited) hasGun = hasGun || o->hasComponent(kGunTag);
+
+    std::vector<GameObject*> pieces;
+    shipObject->collectDescendantsWithComponent(CoPiece::typeName(), pieces);
+    std::vector<StrongPtr<GameObject>> held(pieces.begin(), pieces.end());  // handlers may drop objects
+    for (const StrongPtr<GameObject>& o : held) {
+        CoPiece* piece = findPiece(o.get());
+        if (!piece || !piece->m_connected || o->isDead()) continue;
+        if (!visited.count(o.get()) || !hasGun) piece->disconnect();
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+/// `CoShip` (tag "ship"): sits on the root object of every ship. It keeps a
+/// record of each piece that started under it and the latest victory piece,
+/// hands out numbered names for new pieces and welds, saves the ship's
+/// template when the builder asks, answers the ship's bounding box, and after
+/// a piece has died floods the weld graph from the victory piece and
+/// disconnects every connected piece the flood missed — every one, when the
+/// reached part holds no gun. Thinks at priority 100, after its pieces (2).
+/// The environment tracks ship objects. Main thread only.
+
+#include "core/Matrix.h"
+#include "object/ComponentFamily.h"
+#include "shape/Shape.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+class CoBody;
+class CoPiece;
+class CoShapeSource;
+
+/// One registered piece of a ship.
+class ShipPieceData : public RefCounted {
+public:
+    StrongPtr<GameObject> m_piece;           ///< the piece object
+    CoPiece* m_coPiece = nullptr;            ///< its "piece", null when it has none
+    CoShapeSource* m_shapeSource = nullptr;  ///< its "shapeSource", null when it has none
+    /// The bodies of the piece object's descendants, then its own, as they
+    /// were at registration. Held weakly: a part shot off later is gone here.
+    std::vector<WeakPtr<CoBody>> m_bodies;
+
+    /// The recorded bodies whose objects are still alive, in recorded order.
+    std::vector<CoBody*> liveBodies() const;
+};
+
+class CoShip : public ComponentT<CoShip> {
+public:
+    static constexpr const char* className = "CoShip";
+    struct MyDef : ComponentDefT<CoShip> {
+        MyDef();
+    };
+
+    CoShip();
+    ~CoShip() override;
+
+    void start(int phase) override;
+    /// Saves when asked to, then floods when a piece died.
+    void update(float dt) override;
+
+    /// Records a piece (its start calls this); a victory piece becomes the ship's.
+    void addPiece(GameObject* piece);
+    void requestSave() { m_savePending = true; }
+    void requestConnectivityCheck() { m_checkConnectivity = true; }
+    bool connectivityCheckPending() const { return m_checkConnectivity; }
+    /// prefix + `m_nextId` ("weld7"); counts on, writes the new count into the
+    /// ship's template and asks for a save.
+    std::string nextPieceName(const std::string& prefix);
+    /// The box of the connected pieces' shapes, and of pieces disconnected
+    /// less than 2 s ago; computed once per environment time. Records of dead
+    /// pieces are dropped on the way.
+    const ShapeBox& getBounds();
+    /// With a save pending: every builder-saveable descendant writes itself
+    /// back, then the ship's template is saved.
+    void save();
+
+    int m_nextId = 2;                                ///< number of the next generated name
+    float m_healthMultiplier = 1.0f;                 ///< factor on the maxHp of the ship's pieces
+    StrongPtr<GameObject> m_victoryPiece;            ///< the latest registered victory piece
+    std::vector<StrongPtr<ShipPieceData>> m_pieces;  ///< registration order
+
+private:
+    bool m_checkConnectivity = false;
+    bool m_savePending = false;
+    float m_boundsTime = -1.0f;
+    ShapeBox m_bounds = ShapeBox::empty();
+};
+using CoTemplCoShip = CoTemplT<CoShip>;
+
+/// Floods the weld graph from the piece object, depth first, into `visited`;
+/// dead welds met on the way are dropped from their piece's list.
+void floodWelds(std::set<GameObject*>& visited, GameObject* piece);
+/// Floods from the ship's first live victory piece and disconnects each
+/// connected piece not reached, or all of them when nothing reached has a gun.
+void checkShipConnectivity(GameObject* shipObject);

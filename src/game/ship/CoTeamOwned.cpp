@@ -1,0 +1,14 @@
+#include "ship/CoTeamOwned.h"
+
+CoTeamOwned::MyDef::MyDef() { property("teamId", &CoTeamOwned::m_teamId); }
+
+void CoTeamOwned::start(int /*phase*/) {
+    if (m_teamId < 0) m_teamId = findTeamId(getOwner()->getParent());
+}
+
+int findTeamId(GameObject* object) {
+    for (GameObject* o = object; o; o = o->getParent()) {
+        if (auto* owner = static_cast<CoTeamOwned*>(o->findComponent(CoTeamOwned::typeName()))) return owner->m_teamId;
+    }
+    return -1;
+}

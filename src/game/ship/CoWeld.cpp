@@ -1,0 +1,183 @@
+#include "ship/CoWeld.h"
+
+#include "core/FormatString.h"
+#include "object/CoPlacement.h"
+#include "object/CoTempl.h"
+#include "object/CoTransformAttach.h"
+#include "physics/CoBody.h"
+#include "physics/CoRevoluteJoint.h"
+#include "physics/CoWeldJoint.h"
+#include "render/CoRenderLayer.h"
+#include "shape/CoShapeSource.h"
+#include "ship/BattleListeners.h"
+#include "ship/CoPiece.h"
+#include "ship/ShipSaveable.h"
+
+#include <algorithm>
+
+namespace {
+
+// Rivetable areas are marked by the builder's tag component; only its presence counts here.
+const char* const kRivetableTag = "builderRivetable";
+// The weld draws just above the body it rides on.
+const float kWeldLayer = 0.5f;
+
+float layerOf(GameObject* piece) {
+    auto* layer = static_cast<CoRenderLayer*>(piece->findComponent(CoRenderLayer::typeName()));
+    return layer ? layer->getLayer() : 0.0f;
+}
+
+bool holdsPoint(GameObject* object, const Vec2& point) {
+    auto* source = static_cast<CoShapeSource*>(object->findComponent(CoShapeSource::typeName()));
+    return source && source->containsPoint(point);
+}
+
+bool hasMassiveBody(GameObject* object) {
+    auto* body = static_cast<CoBody*>(object->findComponent(CoBody::typeName()));
+    return body && body->getMass() != 0;
+}
+
+}  // namespace
+
+CoWeld::MyDef::MyDef() {
+    m_trackInEnv = true;
+    componentRef(&CoWeld::m_placement);
+    componentRef(&CoWeld::m_renderLayer);
+    componentRef(&CoWeld::m_transformAttach);
+    property("pieces", &CoWeld::m_pieces);
+    property("isPeg", &CoWeld::m_isPeg);
+    property("jointTempl", &CoWeld::setJointTempl);
+}
+
+CoWeld::CoWeld() = default;
+CoWeld::~CoWeld() = default;
+
+GameObject* findRivetableBody(GameObject* object, const Vec2& point) {
+    if (!object) return nullptr;
+    const bool rivetable = object->hasComponent(kRivetableTag);
+    if (rivetable && hasMassiveBody(object) && holdsPoint(object, point)) return object;
+    GameObject* parent = object->getParent();
+    if (rivetable && parent && hasMassiveBody(parent) && holdsPoint(object, point)) return parent;
+    for (const StrongPtr<GameObject>& child : object->children()) {
+        if (child->isDead()) continue;
+        if (GameObject* found = findRivetableBody(child.get(), point)) return found;
+    }
+    return nullptr;
+}
+
+void CoWeld::start(int /*phase*/) {
+    GameObject* owner = getOwner();
+    for (const StrongPtr<GameObject>& piece : m_pieces) {
+        if (CoPiece* p = findPiece(piece.get())) p->addWeld(owner);
+    }
+    m_saveable = findShipSaveable(owner);
+    if (m_saveable) m_saveable->m_onSaving->subscribe(owner, this, &CoWeld::writePiecePaths);
+    buildJoints();
+}
+
+void CoWeld::onKill() {
+    GameObject* owner = getOwner();
+    for (const StrongPtr<GameObject>& piece : m_pieces) {
+        if (CoPiece* p = findPiece(piece.get())) p->removeWeld(owner);
+    }
+}
+
+void CoWeld::addPiece(GameObject* piece) {
+    m_pieces.push_back(piece);
+    GameObject* owner = getOwner();
+    if (owner->getState() >= GameObject::Started) {
+        if (CoPiece* p = findPiece(piece)) p->addWeld(owner);
+        buildJoints();
+    }
+}
+
+void CoWeld::removePiece(GameObject* piece) {
+    GameObject* owner = getOwner();
+    ObjectKeepAlive keep(owner);
+    if (CoPiece* p = findPiece(piece)) p->removeWeld(owner);
+    const bool building = firstTrackedObject(owner->getEnv(), "shipBuilder") != nullptr;
+    auto it = std::find(m_pieces.begin(), m_pieces.end(), piece);
+    if (it != m_pieces.end()) m_pieces.erase(it);
+    if (m_pieces.size() >= 2) {
+        buildJoints();
+    } else if (building && m_saveable) {
+        m_saveable->removeFromShip();
+    } else {
+        owner->kill();
+    }
+}
+
+Vec2 CoWeld::weldPoint() const { return m_placement ? m_placement->getTransform().getPosition() : Vec2(0, 0); }
+
+void CoWeld::buildJoints() {
+    for (const StrongPtr<GameObject>& joint : m_joints) {
+        if (!joint->isDead()) joint->kill();
+    }
+    m_joints.clear();
+    for (size_t i = 0; i < m_pieces.size();) {
+        if (isLiveObject(m_pieces[i].get())) {
+            ++i;
+            continue;
+        }
+        m_pieces[i] = m_pieces.back();
+        m_pieces.pop_back();
+    }
+    if (m_pieces.size() < 2) return;
+    std::sort(m_pieces.begin(), m_pieces.end(), [](const StrongPtr<GameObject>& a, const StrongPtr<GameObject>& b) {
+        return layerOf(a.get()) > layerOf(b.get());
+    });
+    m_anchor = m_pieces.front();
+
+    const Vec2 point = weldPoint();
+    GameObject* rideOn = findRivetableBody(m_anchor.get(), point);
+    if (!rideOn) rideOn = m_anchor.get();
+    if (m_renderLayer) {
+        m_renderLayer->setLayerParent(rideOn);
+        m_renderLayer->setLayer(kWeldLayer);
+    }
+    if (m_transformAttach) {
+        auto* placement = static_cast<CoPlacement*>(rideOn->findComponent(CoPlacement::typeName()));
+        const Mat3 on = placement ? placement->getTransform() : Mat3::identity();
+        const Vec2 d = point - on.getPosition();
+        // The weld point in the frame of the body it rides on (for a rigid transform).
+        const Vec2 local(on(0, 0) * d.x() + on(1, 0) * d.y(), on(0, 1) * d.x() + on(1, 1) * d.y());
+        m_transformAttach->setOffset(Mat3::translation(local));
+        m_transformAttach->setTarget(rideOn);
+    }
+    for (size_t i = 1; i < m_pieces.size(); ++i) makeJoint(m_pieces[i].get());
+}
+
+void CoWeld::makeJoint(GameObject* piece) {
+    if (!m_jointTempl) return;
+    const Vec2 point = weldPoint();
+    StrongPtr<GameObject> joint = m_jointTempl->create(getOwner(), false);
+    if (!joint) return;
+    GameObject* from = findRivetableBody(m_anchor.get(), point);
+    if (!from) from = m_anchor.get();
+    GameObject* to = findRivetableBody(piece, point);
+    if (!to) to = piece;
+    if (auto* hinge = static_cast<CoRevoluteJoint*>(joint->findComponent(CoRevoluteJoint::typeName()))) {
+        hinge->setBody0(from);
+        hinge->setBody1(to);
+    }
+    if (auto* weld = static_cast<CoWeldJoint*>(joint->findComponent(CoWeldJoint::typeName()))) {
+        weld->setBody0(from);
+        weld->setBody1(to);
+    }
+    if (auto* placement = static_cast<CoPlacement*>(joint->findComponent(CoPlacement::typeName())))
+        placement->setTransform(m_placement ? m_placement->getTransform() : Mat3::identity());
+    joint->start();
+    m_joints.push_back(joint);
+}
+
+void CoWeld::writePiecePaths() {
+    GoTempl* templ = getOwner()->getTempl();
+    CoTempl* weldTempl = templ ? templ->getComponentTempl(typeName()) : nullptr;
+    if (!weldTempl) return;
+    std::vector<std::string> paths;
+    for (const StrongPtr<GameObject>& piece : m_pieces) {
+        GoTempl* pieceTempl = piece ? piece->getTempl() : nullptr;
+        paths.push_back(formatString("parent.%s", pieceTempl ? pieceTempl->m_name : ""));
+    }
+    weldTempl->set("pieces", paths);
+}

@@ -1,0 +1,3 @@
+#include "weapons/CoGun.h"
+
+CoGun::MyDef::MyDef() { m_trackInEnv = true; }

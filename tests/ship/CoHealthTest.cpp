@@ -1,0 +1,164 @@
+#include "ship/CoHealth.h"
+
+#include "ShipTestLevel.h"
+#include "ship/CoShipMaterial.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace shiptest;
+
+namespace {
+
+// One wooden plate (fire 0.5, crush 2, others 0.19) under a ship, welded to a core.
+std::string onePlate(const std::string& shipProps = "", const std::string& plateExtra = "") {
+    return ship("ship", 0, 0,
+                piece("V", "/core", 0, 0) + piece("P", "/plate", 40, 0, plateExtra) + weld("w", 20, 0, {"V", "P"}),
+                shipProps);
+}
+
+struct DamageCase {
+    const char* name;
+    const char* type;
+    float amount;
+    bool disconnected;
+    float freezeLevel;
+    float factor;  // returned
+    float hpLost;  // of 1000
+    float flash;   // the flash's white after the hit
+};
+
+TEST(CoHealth, TheMaterialScalesEachTypeWhileThePieceIsConnected) {
+    const std::vector<DamageCase> cases = {
+        {"a listed type", "fire", 100, false, 0, 0.5f, 50, 0.3f},
+        {"a factor above one", "crush", 100, false, 0, 2.0f, 200, 1.0f},
+        {"an unlisted type", "ballistic", 100, false, 0, 0.19f, 19, 0.3f},
+        {"ice on the piece adds to other types", "fire", 100, false, 1, 0.7f, 70, 1.0f},
+        {"a loose piece takes the whole amount", "fire", 100, true, 0, 1.0f, 100, 0.0f},
+        {"a hit of nothing still counts", "fire", 0, false, 0, 0.5f, 0, 0.3f},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipLevel level(onePlate("", "<health><maxHp>1000</maxHp></health>"));
+        CoPiece* piece = level.pieceOf("/ship.P");
+        CoHealth* health = level.healthOf("/ship.P");
+        piece->m_freezeLevel = c.freezeLevel;
+        piece->m_thawRate = 0;
+        if (c.disconnected) piece->disconnect();
+        int damaged = 0;
+        health->m_damagedEvent->subscribe(level.go("/ship.P"), [&] { ++damaged; });
+        EXPECT_NEAR(health->damage(c.amount, c.type), c.factor, 1e-6f);
+        EXPECT_NEAR(1000 - health->m_hp, c.hpLost, 1e-3f);
+        EXPECT_EQ(damaged, 1);
+        level.frames(1);  // the flash fades for one frame from 0.15 s
+        EXPECT_NEAR(piece->flashColorAdd().x(), c.flash * (0.15f - kDt) / 0.15f, 1e-4f);
+    }
+}
+
+TEST(CoHealth, IceFreezesThePieceInsteadOfHurtingIt) {
+    ShipLevel level(onePlate());
+    CoHealth* health = level.healthOf("/ship.P");
+    EXPECT_EQ(health->damage(5, "ice"), 1.0f);
+    EXPECT_EQ(health->m_hp, 100.0f);
+    EXPECT_EQ(health->tint(), Vec4(1, 1, 1, 1));
+    EXPECT_EQ(level.pieceOf("/ship.P")->m_freezeLevel, 5.0f);
+    // The ice makes the material weaker against the next hit.
+    EXPECT_NEAR(health->damage(10, "fire"), 0.7f, 1e-6f);
+}
+
+TEST(CoHealth, TintsGreyInTenthsAsHitPointsFall) {
+    ShipLevel level(onePlate());
+    CoHealth* health = level.healthOf("/ship.P");
+    health->damage(75 / 0.19f, "ballistic");  // leaves 25 of 100
+    EXPECT_NEAR(health->m_hp, 25.0f, 1e-3f);
+    EXPECT_NEAR(health->tint().x(), 0.4f, 1e-6f);
+    EXPECT_NEAR(health->tint().y(), 0.4f, 1e-6f);
+    EXPECT_NEAR(health->tint().z(), 0.4f, 1e-6f);
+    EXPECT_EQ(health->tint().w(), 1.0f);
+    // 35 of 100 gives 0.48 before the steps, which rounds up to 0.5.
+    health->m_hp = 45;
+    health->damage(10 / 0.19f, "ballistic");
+    EXPECT_NEAR(health->tint().x(), 0.5f, 1e-6f);
+}
+
+TEST(CoHealth, TheShipsMultiplierScalesMaxHp) {
+    ShipLevel level(onePlate("<healthMultiplier>1.5</healthMultiplier>"));
+    EXPECT_EQ(level.healthOf("/ship.P")->m_maxHp, 150.0f);
+    EXPECT_EQ(level.healthOf("/ship.P")->m_hp, 150.0f);
+}
+
+TEST(CoHealth, WithoutMaxHpEveryHitIsIgnoredAndNothingIsNaN) {
+    for (const char* maxHp : {"", "<health><maxHp>0</maxHp></health>"}) {
+        SCOPED_TRACE(maxHp);
+        ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0) + piece("Q", "/hull", 40, 0, maxHp)));
+        CoHealth* health = level.healthOf("/ship.Q");
+        EXPECT_EQ(health->m_hp, 0.0f);
+        EXPECT_EQ(health->damage(10, "fire"), 1.0f);
+        EXPECT_FALSE(level.go("/ship.Q")->isDead());
+        EXPECT_FALSE(std::isnan(health->tint().x()));
+        // Hit points set by hand without a maxHp tint the darkest grey, not NaN.
+        health->m_hp = 50;
+        health->damage(10, "fire");
+        EXPECT_NEAR(health->tint().x(), 0.2f, 1e-6f);
+    }
+}
+
+TEST(CoHealth, TheHitThatReachesZeroKillsOnceAfterTheDeathEvent) {
+    ShipLevel level(onePlate());
+    GameObject* p = level.go("/ship.P");
+    CoHealth* health = p->co<CoHealth>();
+    int deaths = 0;
+    bool aliveAtDeath = false;
+    health->m_deathEvent->subscribe(level.go("/ship"), [&] {
+        ++deaths;
+        aliveAtDeath = !p->isDead();
+    });
+    EXPECT_EQ(health->damage(50, "crush"), 2.0f);  // exactly 100
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(aliveAtDeath);
+    EXPECT_TRUE(p->isDead());
+    EXPECT_EQ(health->damage(50, "crush"), 1.0f);
+    EXPECT_EQ(deaths, 1);
+}
+
+// A spreader S welded to two plates whose materials give 0.2 and 0.6 for fire.
+std::string spreaderShip(bool secondIsSpreader) {
+    const std::string n1 =
+        "<shipMaterial><damageScale><entry><key>fire</key><val>0.2</val></entry></damageScale>"
+        "</shipMaterial>";
+    const std::string n2 = secondIsSpreader ? std::string("<health><damageSpreader>true</damageSpreader></health>")
+                                            : "<shipMaterial><damageScale><entry><key>fire</key><val>0.6</val></entry>"
+                                              "</damageScale></shipMaterial>";
+    return ship("ship", 0, 0,
+                piece("S", "/core", 0, 0, "<health><damageSpreader>true</damageSpreader></health>") +
+                    piece("N1", "/plate", -40, 0, n1) + piece("N2", "/plate", 40, 0, n2) +
+                    weld("w1", -20, 0, {"S", "N1"}) + weld("w2", 20, 0, {"S", "N2"}) +
+                    weld("w3", 0, 0, {"S", "N1", "N2"}));
+}
+
+TEST(CoHealth, ASpreaderPassesTheWholeHitToItsNeighboursAndAveragesTheirFactors) {
+    ShipLevel level(spreaderShip(false));
+    CoHealth* s = level.healthOf("/ship.S");
+    EXPECT_NEAR(s->damage(10, "fire"), 0.4f, 1e-6f);
+    EXPECT_EQ(s->m_hp, 100.0f);
+    EXPECT_NEAR(level.healthOf("/ship.N1")->m_hp, 98.0f, 1e-4f);  // once, though welded to S twice
+    EXPECT_NEAR(level.healthOf("/ship.N2")->m_hp, 94.0f, 1e-4f);
+    // Crush of loose pieces and ice stay on the spreader.
+    EXPECT_NEAR(s->damage(10, "discoCrush"), 0.19f, 1e-6f);
+    EXPECT_NEAR(s->m_hp, 98.1f, 1e-4f);
+    s->damage(3, "ice");
+    EXPECT_EQ(level.pieceOf("/ship.S")->m_freezeLevel, 3.0f);
+}
+
+TEST(CoHealth, ASpreaderWithOnlySpreadersAroundHurtsNobody) {
+    ShipLevel level(spreaderShip(true));
+    CoHealth* s = level.healthOf("/ship.S");
+    // N1 still takes it; with N1 gone only the other spreader is left.
+    level.destroy("ship.N1");
+    EXPECT_EQ(s->damage(10, "fire"), 1.0f);
+    EXPECT_EQ(s->m_hp, 100.0f);
+    EXPECT_EQ(level.healthOf("/ship.N2")->m_hp, 100.0f);
+}
+
+}  // namespace

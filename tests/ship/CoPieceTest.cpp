@@ -1,0 +1,208 @@
+#include "ship/CoPiece.h"
+
+#include "LogCapture.h"
+#include "ShipTestLevel.h"
+#include "flow/CoCamera.h"
+#include "physics/CoBody.h"
+#include "physics/CoDebrisManager.h"
+#include "shape/CoShapeSource.h"
+
+#include <gtest/gtest.h>
+
+using namespace shiptest;
+
+namespace {
+
+size_t liveChildrenFrom(GameObject* o, const std::string& templName) {
+    size_t n = 0;
+    for (const auto& c : o->children()) {
+        if (!c->isDead() && c->getTempl() && c->getTempl()->m_name == templName) ++n;
+    }
+    return n;
+}
+
+TEST(CoPiece, IceShowsABlockWhileThePieceThawsAndNotAfter) {
+    ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0, "<piece><thawRate>6</thawRate></piece>")));
+    CoPiece* piece = level.pieceOf("/ship.V");
+    level.healthOf("/ship.V")->damage(1, "ice");
+    EXPECT_EQ(piece->getFreezeLevel(), 1.0f);
+    level.frames(1);
+    EXPECT_NEAR(piece->getFreezeLevel(), 0.9f, 1e-5f);
+    ASSERT_EQ(piece->iceBlocks().size(), 1u);
+    StrongPtr<GameObject> block = piece->iceBlocks()[0];
+    EXPECT_EQ(block->getParent(), level.go("/ship.V"));
+    level.frames(9);
+    EXPECT_EQ(piece->getFreezeLevel(), 0.0f);
+    EXPECT_TRUE(piece->iceBlocks().empty());
+    EXPECT_TRUE(block->isDead());
+}
+
+TEST(CoPiece, AWeakHitLeavesAStrongFlashAndAStrongOneRestartsAWeakFlash) {
+    ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0)));
+    CoPiece* piece = level.pieceOf("/ship.V");
+    piece->flash(true);
+    level.frames(1);
+    piece->flash(false);
+    level.frames(1);
+    EXPECT_NEAR(piece->flashColorAdd().x(), (0.15f - 2 * kDt) / 0.15f, 1e-4f);
+    level.frames(10);  // over
+    piece->flash(false);
+    level.frames(1);
+    piece->flash(true);
+    level.frames(1);
+    EXPECT_NEAR(piece->flashColorAdd().x(), (0.15f - kDt) / 0.15f, 1e-4f);
+}
+
+TEST(CoPiece, ALooseTouchingPieceIsCrushedByTheHardestPieceOnIt) {
+    // L overlaps P1 (crushDps 500) and P2 (800); none is welded.
+    ShipLevel level(ship("ship", 0, 0,
+                         piece("L", "/plate", 0, 0, "<health><maxHp>100000</maxHp></health>") +
+                             piece("P1", "/plate", -25, 0) +
+                             piece("P2", "/plate", 25, 0, "<piece><crushDps>800</crushDps></piece>")));
+    level.frames(2);  // the bodies see their contacts
+    CoHealth* health = level.healthOf("/ship.L");
+    EXPECT_EQ(health->m_hp, 100000.0f);  // connected: no crush
+    level.pieceOf("/ship.L")->disconnect();
+    level.frames(1);
+    EXPECT_NEAR(100000.0f - health->m_hp, 4000.0f * kDt, 0.01f);
+}
+
+TEST(CoPiece, ASecondDisconnectIsLoggedAndMakesNoSecondEffect) {
+    ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0)));
+    CoPiece* piece = level.pieceOf("/ship.V");
+    int fired = 0;
+    piece->m_onDisconnected->subscribe(level.go("/ship"), [&] { ++fired; });
+    level.env->m_time = 3.0f;
+    piece->disconnect();
+    EXPECT_FALSE(piece->m_connected);
+    EXPECT_EQ(piece->m_disconnectTime, 3.0f);
+    LogCapture log("piece");
+    level.env->m_time = 4.0f;
+    piece->disconnect();
+    EXPECT_TRUE(log.saw("DISCONNECTING DISCONNECTED PIECE V"));
+    EXPECT_EQ(liveChildrenFrom(level.go("/ship.V"), "disconnectedPiece"), 1u);
+    EXPECT_EQ(piece->m_disconnectTime, 4.0f);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST(CoPiece, MissingEffectTemplatesAreLoggedAndSkipped) {
+    ShipLevel bare(ship("ship", 0, 0, piece("V", "/core", 0, 0)), false, false);
+    LogCapture log("error");
+    CoPiece* piece = bare.pieceOf("/ship.V");
+    piece->disconnect();
+    piece->m_freezeLevel = 1;
+    bare.frames(2);
+    EXPECT_TRUE(log.saw("/templs/vfx/disconnectedPiece"));
+    EXPECT_TRUE(log.saw("/templs/vfx/iceBlock"));
+    EXPECT_EQ(log.lines().size(), 2u);  // the ice block is looked up once
+    EXPECT_TRUE(piece->iceBlocks().empty());
+}
+
+TEST(CoPiece, DeathThrowsDebrisPlaysTheEffectAndShakesTheCamera) {
+    const std::string debris =
+        "<go name=\"chips\" instance=\"false\"><placement/>"
+        "<go name=\"chip\"><placement><childOffset><translate>10, 0</translate></childOffset></placement>"
+        "<shapeSource><shape><circle><radius>4</radius></circle></shape><density>1</density></shapeSource>"
+        "<body/></go></go>"
+        "<go name=\"boom\" instance=\"false\"><placement/><shapeSource/><renderLayer/></go>";
+    ShipLevel level("<go name=\"levelLogic\" templs=\"/logic\"/><go name=\"theCamera\" templs=\"/camera\"/>" + debris +
+                    ship("ship", 200, 100,
+                         piece("V", "/core", 0, 0,
+                               "<piece><debrisTempl>/chips</debrisTempl><deathEffectTempl>/boom</deathEffectTempl>"
+                               "</piece>")));
+    level.destroy("ship.V");
+    CoDebrisManager* manager = level.go("/levelLogic")->co<CoDebrisManager>();
+    ASSERT_EQ(manager->debris().size(), 1u);
+    GameObject* chip = manager->debris()[0].get();
+    EXPECT_EQ(positionOf(chip), Vec2(210, 100));
+    // Thrown outwards at twice its offset, and upwards.
+    EXPECT_NEAR(chip->co<CoBody>()->getLinearVelocity().x(), 20.0f, 1e-3f);
+    EXPECT_NEAR(chip->co<CoBody>()->getLinearVelocity().y(), -200.0f, 1e-3f);
+    GameObject* boom = level.go("/boom");
+    ASSERT_TRUE(boom);
+    EXPECT_EQ(positionOf(boom), Vec2(200, 100));
+    EXPECT_TRUE(boom->co<CoShapeSource>()->getShape());
+    EXPECT_GT(level.go("/theCamera")->co<CoCamera>()->shakeTimeLeft(), 0.0f);
+}
+
+TEST(CoPiece, CollectsItsWeldedGroupOnceEach) {
+    ShipLevel level(ship("ship", 0, 0,
+                         piece("V", "/core", 0, 0) + piece("A", "/plate", 40, 0) + piece("B", "/plate", 0, 40) +
+                             piece("C", "/plate", 200, 0) + weld("w1", 20, 0, {"V", "A"}) +
+                             weld("w2", 0, 20, {"V", "B"}) + weld("w3", 20, 20, {"A", "B"})));
+    std::vector<StrongPtr<GameObject>> group;
+    level.pieceOf("/ship.A")->collectWeldedGroup(group);
+    ASSERT_EQ(group.size(), 3u);
+    EXPECT_EQ(group[0].get(), level.go("/ship.A"));
+    level.pieceOf("/ship.C")->collectWeldedGroup(group);
+    EXPECT_EQ(group.size(), 1u);
+}
+
+// A ship standing on a pedestal: a wide core, a plate sticking out to the
+// right and a gun hanging from the plate. Gravity pulls.
+std::string standingShip() {
+    const std::string wideCore =
+        "<shapeSource><shape><convexPoly><vertices><entry>-60, -60</entry><entry>60, -60</entry>"
+        "<entry>60, 60</entry><entry>-60, 60</entry></vertices></convexPoly></shape></shapeSource>";
+    return "<go name=\"pedestal\" templs=\"/ground\"><placement><transform><translate>400, 380</translate>"
+           "</transform></placement><shapeSource><shape><convexPoly><vertices><entry>-60, -20</entry>"
+           "<entry>60, -20</entry><entry>60, 20</entry><entry>-60, 20</entry></vertices></convexPoly></shape>"
+           "</shapeSource></go>" +
+           ship("ship", 400, 300,
+                piece("V", "/core", 0, 0, wideCore + "<gun/>") + piece("A", "/plate", 80, 40) +
+                    piece("G", "/gunPlate", 120, 40) + weld("wA", 60, 40, {"V", "A"}) +
+                    weld("wG", 100, 40, {"A", "G"}));
+}
+
+TEST(CoPiece, DestroyingAPlateLetsWhatHangsOnlyFromItFall) {
+    ShipLevel level(standingShip(), true);
+    level.frames(60);  // long enough for the standing ship to fall asleep
+    const Vec2 coreBefore = positionOf(level.go("/ship.V"));
+    const Vec2 gunBefore = positionOf(level.go("/ship.G"));
+    EXPECT_NEAR(gunBefore.y(), 340.0f, 2.0f);  // held up by the weld
+
+    level.destroy("ship.A");
+    level.frames(60);
+    EXPECT_FALSE(level.pieceOf("/ship.G")->m_connected);
+    EXPECT_TRUE(level.pieceOf("/ship.V")->m_connected);
+    EXPECT_GT(positionOf(level.go("/ship.G")).y(), gunBefore.y() + 80.0f);  // 100 px in free fall
+    EXPECT_NEAR(positionOf(level.go("/ship.V")).y(), coreBefore.y(), 2.0f);
+}
+
+struct DustCase {
+    const char* name;
+    float density;
+    float speed;  // pixels per second, downwards
+    const char* dust;
+};
+
+TEST(CoPiece, GroundContactRaisesDustByTheSumOfNormalImpulses) {
+    const std::vector<DustCase> cases = {
+        {"a gentle touch", 1, 60, nullptr},
+        {"a firm landing", 50, 300, "lightDriveDust"},
+        {"a crash", 100, 600, "heavyDriveDust"},
+    };
+    for (const DustCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipLevel level(
+            "<go name=\"floor\" templs=\"/ground\"><placement><transform><translate>0, 100</translate>"
+            "</transform></placement></go>" +
+            ship("ship", 0, 30,
+                 piece("V", "/core", 0, 0,
+                       "<shapeSource><density>" + std::to_string(c.density) +
+                           "</density></shapeSource><body><linearVel>0, " + std::to_string(c.speed) +
+                           "</linearVel></body>")));
+        CoPiece* piece = level.pieceOf("/ship.V");
+        for (int i = 0; i < 30 && !piece->dust(); ++i) level.frames(1);
+        if (!c.dust) {
+            EXPECT_EQ(piece->dust(), nullptr);
+            continue;
+        }
+        ASSERT_NE(piece->dust(), nullptr);
+        EXPECT_EQ(piece->dust()->getTempl()->m_name, c.dust);
+        EXPECT_EQ(piece->dust()->getParent(), level.go("/ship.V"));
+        EXPECT_NEAR(positionOf(piece->dust()).y(), 80.0f, 1.0f);  // the floor's top
+    }
+}
+
+}  // namespace

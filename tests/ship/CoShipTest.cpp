@@ -1,0 +1,113 @@
+#include "ship/CoShip.h"
+
+#include "ShipTestLevel.h"
+#include "object/CoTempl.h"
+#include "object/GoTempl.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace shiptest;
+
+namespace {
+
+// The core V with plates A and B on its sides, each welded to V, and G1 and
+// G2 welded to A and B at the ends. Which of G1 and G2 are guns varies.
+std::string fiveShip(bool g1Gun, bool g2Gun) {
+    return ship("ship", 400, 300,
+                piece("V", "/core", 0, 0) + piece("A", "/plate", -40, 0) + piece("B", "/plate", 40, 0) +
+                    piece("G1", g1Gun ? "/gunPlate" : "/plate", -80, 0) +
+                    piece("G2", g2Gun ? "/gunPlate" : "/plate", 80, 0) + weld("wA", -20, 0, {"V", "A"}) +
+                    weld("wB", 20, 0, {"V", "B"}) + weld("w1", -60, 0, {"A", "G1"}) + weld("w2", 60, 0, {"B", "G2"}));
+}
+
+struct FloodCase {
+    const char* name;
+    bool g1Gun, g2Gun;
+    std::vector<std::string> destroyed;  // in order, one frame apart
+    std::set<std::string> disconnected;  // among the pieces still alive
+};
+
+TEST(CoShip, FloodsFromTheVictoryPieceAndDisconnectsWhatItMisses) {
+    const std::vector<FloodCase> cases = {
+        {"losing a gun at the end", true, true, {"G1"}, {}},
+        {"losing a plate drops the gun behind it", true, true, {"A"}, {"G1"}},
+        {"losing the last reachable gun drops everything", true, true, {"A", "G2"}, {"G1", "V", "B"}},
+        {"losing the victory piece drops everything", true, true, {"V"}, {"A", "B", "G1", "G2"}},
+        {"the part left holds no gun", false, true, {"B"}, {"V", "A", "G1", "G2"}},
+        {"a ship without guns falls apart at the first loss", false, false, {"G2"}, {"V", "A", "B", "G1"}},
+    };
+    for (const FloodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipLevel level(fiveShip(c.g1Gun, c.g2Gun));
+        level.frames(1);
+        for (const std::string& name : c.destroyed) {
+            level.destroy("ship." + name);
+            EXPECT_TRUE(level.go("/ship")->co<CoShip>()->connectivityCheckPending());
+            level.frames(1);
+        }
+        for (const char* name : {"V", "A", "B", "G1", "G2"}) {
+            GameObject* o = level.go("/ship")->findChild(name);
+            if (!isLiveObject(o)) continue;  // destroyed (and maybe pruned already)
+            EXPECT_EQ(!o->co<CoPiece>()->m_connected, c.disconnected.count(name) == 1) << name;
+        }
+    }
+}
+
+TEST(CoShip, RecordsItsPiecesAndItsVictoryPiece) {
+    ShipLevel level(fiveShip(true, true));
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    ASSERT_EQ(ship->m_pieces.size(), 5u);
+    EXPECT_EQ(ship->m_victoryPiece.get(), level.go("/ship.V"));
+    EXPECT_EQ(ship->m_pieces[0]->m_piece.get(), level.go("/ship.V"));
+    EXPECT_EQ(ship->m_pieces[0]->liveBodies().size(), 1u);
+}
+
+TEST(CoShip, TheBodiesOfAPieceThatDiedAreNotHandedOut) {
+    ShipLevel level(fiveShip(true, true));
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    StrongPtr<ShipPieceData> record = ship->m_pieces[1];  // A
+    level.destroy("ship.A");
+    level.frames(1);
+    EXPECT_TRUE(record->liveBodies().empty());
+}
+
+TEST(CoShip, BoundsAreCachedPerTimeAndKeepALoosePieceForTwoSeconds) {
+    ShipLevel level(ship("ship", 400, 300, piece("V", "/core", 0, 0) + piece("A", "/plate", 100, 0)));
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    level.env->m_time = 10.0f;
+    ShapeBox box = ship->getBounds();
+    EXPECT_FLOAT_EQ(box.minX, 380);
+    EXPECT_FLOAT_EQ(box.maxX, 520);
+    EXPECT_FLOAT_EQ(box.minY, 280);
+
+    level.pieceOf("/ship.A")->disconnect();
+    // The same time gives the cached box even though A moved.
+    level.go("/ship.A")->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(700, 300)));
+    EXPECT_FLOAT_EQ(ship->getBounds().maxX, 520);
+    level.env->m_time = 12.0f;
+    EXPECT_FLOAT_EQ(ship->getBounds().maxX, 720);
+    level.env->m_time = 12.01f;
+    EXPECT_FLOAT_EQ(ship->getBounds().maxX, 420);
+
+    level.destroy("ship.V");
+    level.env->m_time = 13.0f;
+    box = ship->getBounds();
+    EXPECT_EQ(box.minX, ShapeBox::empty().minX);
+    EXPECT_EQ(box.maxY, ShapeBox::empty().maxY);
+    EXPECT_EQ(ship->m_pieces.size(), 1u);  // V's record dropped on the way
+}
+
+TEST(CoShip, NextPieceNameCountsOnAndWritesTheCountIntoTheTemplate) {
+    ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0)));
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    EXPECT_EQ(ship->nextPieceName("name"), "name2");
+    EXPECT_EQ(ship->m_nextId, 3);
+    EXPECT_EQ(ship->nextPieceName("weld"), "weld3");
+    const int* saved = level.go("/ship")->getTempl()->getComponentTempl("ship")->get<int>("nextId");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, 4);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "ship/CoWeld.h"
+
+#include "ShipTestLevel.h"
+#include "builder/CoBuilderSaveable.h"
+#include "object/CoTempl.h"
+#include "physics/CoRevoluteJoint.h"
+#include "physics/CoWeldJoint.h"
+#include "render/CoRenderLayer.h"
+#include "ship/CoShip.h"
+
+#include <gtest/gtest.h>
+
+using namespace shiptest;
+
+namespace {
+
+std::string layer(float l) { return "<renderLayer><layer>" + std::to_string(l) + "</layer></renderLayer>"; }
+
+// Three plates in a row, layers 3, 5 and 4, held by one weld at B's centre.
+std::string threeInOneWeld(const std::string& weldProps = "", const std::string& components = "") {
+    return ship("ship", 100, 100,
+                piece("V", "/core", 0, 0, layer(4)) + piece("A", "/plate", -30, 0, layer(3)) +
+                    piece("B", "/plate", 30, 0, layer(5)) +
+                    "<go name=\"w\" templs=\"/weldBase\"><placement><childOffset><translate>0, 0</translate>"
+                    "</childOffset></placement><weld><pieces><entry>parent.A</entry><entry>parent.V</entry>"
+                    "<entry>parent.B</entry></pieces>" +
+                    weldProps + "</weld>" + components + "</go>");
+}
+
+TEST(CoWeld, AnchorsOnTheHighestLayerAndJoinsEveryOtherPieceToIt) {
+    ShipLevel level(threeInOneWeld());
+    CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
+    GameObject* b = level.go("/ship.B");
+    EXPECT_EQ(weld->anchor(), b);
+    ASSERT_EQ(weld->joints().size(), 2u);
+    for (const auto& joint : weld->joints()) {
+        EXPECT_EQ(joint->getParent(), level.go("/ship.w"));
+        EXPECT_EQ(joint->co<CoWeldJoint>()->m_body0.get(), b);
+    }
+    CoRenderLayer* weldLayer = level.go("/ship.w")->co<CoRenderLayer>();
+    EXPECT_EQ(weldLayer->getLayerParent(), b);
+    EXPECT_EQ(weldLayer->getLayer(), 0.5f);
+    for (const char* name : {"V", "A", "B"})
+        EXPECT_EQ(level.pieceOf(std::string("/ship.") + name)->getWelds().size(), 1u);
+    // The weld rides on its anchor: the weld point stays 30 px left of B.
+    level.go("/ship.B")->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(500, 500)));
+    EXPECT_EQ(positionOf(level.go("/ship.w")), Vec2(470, 500));
+}
+
+TEST(CoWeld, RebuildsWhenAPieceDiesAndDiesWithOnePieceLeft) {
+    ShipLevel level(threeInOneWeld());
+    GameObject* w = level.go("/ship.w");
+    CoWeld* weld = w->co<CoWeld>();
+    StrongPtr<GameObject> firstJoint = weld->joints()[0];
+
+    level.destroy("ship.B");
+    EXPECT_TRUE(firstJoint->isDead());
+    ASSERT_EQ(weld->joints().size(), 1u);
+    EXPECT_EQ(weld->anchor(), level.go("/ship.V"));
+    EXPECT_EQ(weld->joints()[0]->co<CoWeldJoint>()->m_body1.get(), level.go("/ship.A"));
+    level.frames(2);
+
+    level.destroy("ship.A");
+    EXPECT_TRUE(w->isDead());
+    EXPECT_TRUE(level.pieceOf("/ship.V")->getWelds().empty());
+    level.frames(2);
+}
+
+TEST(CoWeld, AHingeTemplateMakesHingesWhateverIsPegSays) {
+    ShipLevel level(threeInOneWeld("<jointTempl>/hinge</jointTempl><isPeg>true</isPeg>"));
+    CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
+    ASSERT_EQ(weld->joints().size(), 2u);
+    EXPECT_TRUE(weld->joints()[0]->hasComponent(CoRevoluteJoint::typeName()));
+    EXPECT_FALSE(weld->joints()[0]->hasComponent(CoWeldJoint::typeName()));
+}
+
+TEST(CoWeld, AnUnresolvedPieceIsSkippedAtStartAndDroppedByTheBuild) {
+    ShipLevel level(
+        ship("ship", 0, 0,
+             piece("V", "/core", 0, 0) + piece("A", "/plate", 40, 0) + weld("w", 20, 0, {"V", "nobody", "A"})));
+    CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
+    EXPECT_EQ(weld->m_pieces.size(), 2u);
+    EXPECT_EQ(weld->joints().size(), 1u);
+}
+
+TEST(CoWeld, AWeldKilledBeforeItsJointsWereBuiltSkipsItsNullPieces) {
+    ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0)));
+    StrongPtr<GameObject> w = level.templates->findTempl("/weldBase", nullptr)->create(level.go("/ship"), false);
+    CoWeld* weld = w->co<CoWeld>();
+    weld->m_pieces = {nullptr, level.go("/ship.V"), nullptr};
+    level.pieceOf("/ship.V")->addWeld(w.get());
+    w->kill();
+    EXPECT_TRUE(level.pieceOf("/ship.V")->getWelds().empty());
+}
+
+TEST(CoWeld, SavingWritesThePiecesAsParentPathsInSortedOrder) {
+    ShipLevel level(threeInOneWeld("", "<builderSaveable/>"));
+    level.go("/ship.w")->co<CoBuilderSaveable>()->saveToTemplate();
+    const auto* paths =
+        level.go("/ship.w")->getTempl()->getComponentTempl("weld")->get<std::vector<std::string>>("pieces");
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(*paths, (std::vector<std::string>{"parent.B", "parent.V", "parent.A"}));
+}
+
+TEST(CoWeld, TheShipsSaveWritesTheSortedPiecesIntoTheFile) {
+    ShipLevel level(threeInOneWeld("", "<builderSaveable/>"));
+    level.go("/ship")->co<CoShip>()->requestSave();
+    level.frames(1);
+    const std::string saved = level.scratch.read("level.xml");
+    const size_t b = saved.find("<entry>parent.B</entry>");
+    const size_t v = saved.find("<entry>parent.V</entry>");
+    const size_t a = saved.find("<entry>parent.A</entry>");
+    ASSERT_NE(b, std::string::npos) << saved;
+    EXPECT_LT(b, v);
+    EXPECT_LT(v, a);
+}
+
+TEST(CoWeld, AWeldPointOnARivetableAreaJoinsThatAreasBody) {
+    // The core carries a rivetable child whose area holds the weld point.
+    ShipLevel level(ship("ship", 0, 0,
+                         piece("V", "/core", 0, 0,
+                               "<go name=\"rivets\"><placement/><builderRivetable/><shapeSource><shape><circle>"
+                               "<radius>10</radius></circle></shape></shapeSource></go>") +
+                             piece("A", "/plate", 40, 0) + weld("w", 5, 0, {"V", "A"})));
+    EXPECT_EQ(findRivetableBody(level.go("/ship.V"), Vec2(5, 0)), level.go("/ship.V"));
+    EXPECT_EQ(findRivetableBody(level.go("/ship.V"), Vec2(15, 0)), nullptr);
+    EXPECT_EQ(findRivetableBody(level.go("/ship.A"), Vec2(5, 0)), nullptr);
+}
+
+}  // namespace

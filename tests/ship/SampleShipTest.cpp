@@ -1,0 +1,53 @@
+// The sample ship of the game's own data, in the level the game starts in.
+
+#include "flow/GameWorld.h"
+#include "fs/FileSystem.h"
+#include "fs/MountImplFopen.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "ship/CoPiece.h"
+#include "ship/CoShip.h"
+#include "ship/CoShipMaterial.h"
+#include "ship/CoWeld.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TEST(SampleShip, StandsWeldedOnTheGroundOfTheStartLevel) {
+    fs::resetForTests();
+    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    {
+        StrongPtr<Env> env = buildGameWorld();
+        GameObject* shipObject = env->findGo("/activeLevel/ship");
+        ASSERT_TRUE(shipObject);
+        CoShip* ship = shipObject->co<CoShip>();
+        ASSERT_GE(ship->m_pieces.size(), 12u);
+        ASSERT_TRUE(ship->m_victoryPiece);
+        std::set<std::string> materials;
+        for (const auto& record : ship->m_pieces) materials.insert(record->m_piece->co<CoShipMaterial>()->m_name);
+        EXPECT_GE(materials.size(), 3u);
+        const Vec2 coreAt = positionOf(ship->m_victoryPiece.get());
+
+        const float dt = 1.0f / 60;
+        for (int frame = 0; frame < 300; ++frame) {
+            env->think(dt);
+            env->stepWorlds(dt);
+            env->m_time += dt;
+        }
+        // Nothing broke, nothing fell: the ship rests where it was put.
+        for (const auto& record : ship->m_pieces) {
+            EXPECT_FALSE(record->m_piece->isDead());
+            EXPECT_TRUE(record->m_coPiece->m_connected);
+        }
+        EXPECT_EQ(env->objectsWithComponent(CoWeld::typeName()).size(), 18u);
+        EXPECT_NEAR(positionOf(ship->m_victoryPiece.get()).y(), coreAt.y(), 2.0f);
+        EXPECT_NEAR(positionOf(ship->m_victoryPiece.get()).x(), coreAt.x(), 2.0f);
+        env->destroyAllObjects();
+    }
+    fs::resetForTests();
+}
+
+}  // namespace
