@@ -1,6 +1,6 @@
 // The sample ship of the game's own data, in the level the game starts in.
 
-#include "flow/GameWorld.h"
+#include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
@@ -20,7 +20,7 @@ TEST(SampleShip, StandsWeldedOnTheGroundOfTheStartLevel) {
     fs::resetForTests();
     fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
     {
-        StrongPtr<Env> env = buildGameWorld();
+        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         ASSERT_TRUE(shipObject);
         CoShip* ship = shipObject->co<CoShip>();
@@ -47,6 +47,7 @@ TEST(SampleShip, StandsWeldedOnTheGroundOfTheStartLevel) {
         EXPECT_NEAR(positionOf(ship->m_victoryPiece.get()).x(), coreAt.x(), 2.0f);
         env->destroyAllObjects();
     }
+    g_currentEnv = nullptr;
     fs::resetForTests();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "core/Random.h"
 #include "engine/Sound.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
@@ -164,7 +165,7 @@ void CoPiece::updateIce() {
             m_iceBlockTempl = effectTempl(kIceBlockTempl);
         }
         while (m_iceBlockTempl && m_iceBlocks.size() < wanted) {
-            float r = float(std::rand()) * total / 32767.0f;
+            float r = float(gameRand()) * total / 32767.0f;
             GameObject* carrier = owner;
             for (const IceCarrier& c : carriers) {
                 r -= c.area;
@@ -175,7 +176,7 @@ void CoPiece::updateIce() {
             }
             StrongPtr<GameObject> block = m_iceBlockTempl->create(carrier, false);
             if (!block) break;
-            const float angle = float(std::rand()) * 0.00019165625f - 3.14f;
+            const float angle = float(gameRand()) * 0.00019165625f - 3.14f;
             const CoShapeSource* source =
                 static_cast<CoShapeSource*>(carrier->findComponent(CoShapeSource::typeName()));
             const Vec2 at = source && source->getShape() ? source->getShape()->randomPoint() : Vec2(0, 0);
@@ -271,7 +272,7 @@ void CoPiece::throwDebris() {
 
     const Mat3 transform = m_placement ? m_placement->getTransform() : Mat3::identity();
     const Vec2 centre = transform.getPosition();
-    StrongPtr<GameObject> debris = m_debrisTempl->instantiate(owner->m_envDir, nullptr, false, nullptr, true);
+    StrongPtr<GameObject> debris = m_debrisTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
     if (!debris) return;
     if (auto* placement = static_cast<CoPlacement*>(debris->findComponent(CoPlacement::typeName())))
         placement->setTransform(transform);
@@ -283,7 +284,7 @@ void CoPiece::throwDebris() {
         Vec2 velocity = (m_body ? m_body->getVelocityAtPoint(at) : Vec2(0, 0)) + (at - centre) * 2.0f;
         velocity.y() -= 200.0f;
         body->setLinearVelocity(velocity);
-        const float spin = float(std::rand()) * 0.00030518509f - 5.0f;
+        const float spin = float(gameRand()) * 0.00030518509f - 5.0f;
         body->setAngularVelocity((m_body ? m_body->getAngularVelocity() : 0.0f) + spin);
         if (manager) manager->addDebris(child.get());
     }
@@ -293,7 +294,8 @@ void CoPiece::playDeathEffect() {
     GameObject* owner = getOwner();
     GameObject* spot = owner->findChild("aimSpot");
     if (!spot || spot->isDead()) spot = owner;
-    StrongPtr<GameObject> effect = m_deathEffectTempl->instantiate(owner->m_envDir, nullptr, false, nullptr, true);
+    StrongPtr<GameObject> effect =
+        m_deathEffectTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
     if (!effect) return;
     auto* spotPlacement = static_cast<CoPlacement*>(spot->findComponent(CoPlacement::typeName()));
     if (auto* placement = static_cast<CoPlacement*>(effect->findComponent(CoPlacement::typeName())))
