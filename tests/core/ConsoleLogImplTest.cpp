@@ -60,13 +60,13 @@ public:
         if (m_client >= 0) close(m_client);
         m_client = -1;
     }
-    // Reads until `count` bytes arrived or 10 s passed.
+    // Reads until `count` bytes arrived or 60 s passed.
     std::string read(size_t count) {
         std::string out;
         readWhile([&] { return out.size() < count; }, out, count);
         return out;
     }
-    // Reads until `needle` shows up or 10 s passed; returns everything read.
+    // Reads until `needle` shows up or 60 s passed; returns everything read.
     std::string readUntil(const std::string& needle) {
         std::string out;
         readWhile(
@@ -80,7 +80,7 @@ public:
 
 private:
     void readWhile(const std::function<bool()>& more, std::string& out, size_t limit) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (more() && std::chrono::steady_clock::now() < deadline) {
             pollfd pfd{m_client, POLLIN, 0};
             if (poll(&pfd, 1, 100) <= 0) continue;
@@ -117,8 +117,8 @@ uint16_t deadPort() {
     return l.port();
 }
 
-bool waitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+bool waitFor(const std::function<bool()>& condition, int seconds = 5) {
+    for (int i = 0; i < seconds * 100 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return condition();
 }
 
@@ -148,12 +148,15 @@ public:
     /// without the filler.
     std::string drainUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool finished = false;
         do {
+            // Asked before reading, so what came before `done` is read too.
+            finished = done();
             char buf[65536];
             ssize_t n;
             while ((n = read(m_fds[0], buf, sizeof buf)) > 0) m_read.append(buf, size_t(n));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (!done() && std::chrono::steady_clock::now() < deadline);
+            if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (!finished && std::chrono::steady_clock::now() < deadline);
         const size_t start = m_read.find_first_not_of('x');
         return start == std::string::npos ? std::string() : m_read.substr(start);
     }
@@ -360,12 +363,21 @@ TEST_F(ConsoleTest, ListenerThatNeverReadsDoesNotBlockLogging) {
     // Once the listener reads again, lines flow again.
     std::string received;
     std::thread reader([&] { received = listener.readUntil(logMessageBytes("frame", "after the flood")); });
-    ASSERT_TRUE(waitFor([] {
-        const uint64_t before = consoleDroppedLines();
-        logLine("frame", "after the flood");
-        return consoleDroppedLines() == before;
-    }));
+    // Through a 4 KiB receive buffer the megabyte in the ring takes a while
+    // on a busy machine.
+    bool through = false;
+    waitFor(
+        [&] {
+            // Logs again only until one line got through.
+            if (through) return true;
+            const uint64_t before = consoleDroppedLines();
+            logLine("frame", "after the flood");
+            through = consoleDroppedLines() == before;
+            return through;
+        },
+        60);
     reader.join();
+    ASSERT_TRUE(through);
     EXPECT_NE(received.find(logMessageBytes("frame", "after the flood")), std::string::npos);
     // The notes on the way, each just ahead of a line that found room,
     // account for every dropped line.
@@ -391,6 +403,7 @@ TEST_F(ConsoleTest, StandardOutputThatNobodyReadsNeverHoldsUpLogging) {
     const uint64_t droppedInTheFlood = consoleDroppedLines();
     bool through = false;
     out += pipe.drainUntil([&] {
+        if (through) return true;
         const uint64_t before = consoleDroppedLines();
         logLine("frame", "after the flood");
         through = consoleDroppedLines() == before;
