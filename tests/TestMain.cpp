@@ -1,15 +1,28 @@
 #include "app/ComponentRegistration.h"
-#include "core/ConsoleLogImpl.h"
+#include "core/Log.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+namespace {
+
+// Prints each line to standard output at once, in the game's form, where
+// tests can capture it. (The game's own sink writes from a thread of its own.)
+struct StdoutSink : LogImpl {
+    void write(const char* channel, const char* text) override {
+        std::printf("[%s] %s\n", channel, text);
+        std::fflush(stdout);
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     registerAllComponents();
-    // As in a run without a console listener, log lines print to standard
-    // output, where tests can capture them.
-    setLogImpl(StrongPtr<LogImpl>(new ConsoleLogImpl));
+    setLogImpl(StrongPtr<LogImpl>(new StdoutSink));
     // Unit tests exercise the fallbacks after an error, so every error box is
     // answered Retry; a test that needs Cancel sets it itself.
     setBoxAnswerForTest(BoxAnswer::Retry);

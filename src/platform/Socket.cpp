@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -37,9 +38,33 @@ bool waitWritable(int sock) {
     }
 }
 
+// Connects a non-blocking socket, waiting at most timeoutMs in all.
+bool connectWithin(int sock, const sockaddr_in& addr, int timeoutMs) {
+    if (connect(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
+    if (errno != EINPROGRESS && errno != EINTR) return false;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long elapsedMs = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000LL;
+        if (elapsedMs >= timeoutMs) return false;
+        pollfd pfd{};
+        pfd.fd = sock;
+        pfd.events = POLLOUT;
+        const int n = poll(&pfd, 1, static_cast<int>(timeoutMs - elapsedMs));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) < 0) return false;
+        return error == 0;
+    }
+}
+
 }  // namespace
 
-int tcpConnect(const char* ipv4, uint16_t port) {
+int tcpConnect(const char* ipv4, uint16_t port, int timeoutMs) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
@@ -49,7 +74,11 @@ int tcpConnect(const char* ipv4, uint16_t port) {
     if (sock < 0) return 0;
     sock = moveAboveStdio(sock);
     if (sock < 0) return 0;
-    if (connect(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) < 0) {
+    // Without a bound, connect waits through the whole SYN retry schedule
+    // (minutes) when the listener's queue is full.
+    const int flags = fcntl(sock, F_GETFL);
+    if (flags < 0 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) < 0 || !connectWithin(sock, addr, timeoutMs) ||
+        fcntl(sock, F_SETFL, flags) < 0) {
         close(sock);
         return 0;
     }

@@ -1,14 +1,17 @@
 #pragma once
-/// A plain blocking TCP client, enough for the local remote console.
+/// A plain TCP client, enough for the local remote console. Connecting is
+/// bounded in time; sends block.
 /// A socket is an int handle; 0 means "no socket" (a handle is never 0, even
 /// when standard input is closed). POSIX only.
 
 #include <cstddef>
 #include <cstdint>
 
-/// Connects to ipv4:port ("127.0.0.1"). Returns the handle, or 0 when the
-/// address is bad or nobody accepts. The handle is not inherited by children.
-int tcpConnect(const char* ipv4, uint16_t port);
+/// Connects to ipv4:port ("127.0.0.1"), waiting at most timeoutMs for the
+/// peer to take the connection (a listener whose backlog is full never does).
+/// Returns the handle, a blocking socket, or 0 when the address is bad, nobody
+/// accepts or the time ran out. The handle is not inherited by children.
+int tcpConnect(const char* ipv4, uint16_t port, int timeoutMs);
 
 /// Sends all size bytes, waiting (without a time-out) until the socket can
 /// take more and continuing after partial sends. Never raises SIGPIPE. Returns

@@ -1,4 +1,6 @@
 #include "app/FrameLoop.h"
+#include "core/ConsoleLogImpl.h"
+#include "core/Log.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
 #include "flow/GameFrame.h"
@@ -8,7 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -136,6 +146,58 @@ TEST(EnvTest, LayersAreMadeOnceWithTheDefaultView) {
     env->m_time = 3.5f;
     env->resetTime();
     EXPECT_FLOAT_EQ(env->m_time, 0);
+}
+
+// The frame loop never waits for standard output: with it a full pipe that
+// nobody reads, and every frame logging, frames keep coming.
+TEST(FrameLoopTest, FramesKeepAdvancingWhileStandardOutputIsAFullPipe) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[1], F_SETPIPE_SZ, 4096);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    while (write(fds[1], filler.data(), filler.size()) > 0) {}
+    fcntl(fds[1], F_SETFL, 0);
+    std::fflush(stdout);
+    const int savedStdout = dup(STDOUT_FILENO);
+    dup2(fds[1], STDOUT_FILENO);
+    const StrongPtr<LogImpl> testSink = logImpl();
+    consoleStart(1);  // nobody listens on port 1: lines go to standard output
+
+    initInput();
+    StrongPtr<Env> env = new Env();
+    const int kFrames = 600;
+    const std::string line(200, 'l');
+    std::atomic<int> frames{0};
+    std::thread game([&] {
+        for (int i = 0; i < kFrames; ++i) {
+            simulate(*env, 1.0f / 60);
+            for (int n = 0; n < 20; ++n) logLine("frame", line.c_str());
+            ++frames;
+        }
+    });
+    // Generous: the frames themselves take a few milliseconds in all.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frames < kFrames && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int framesInTime = frames;
+    // Read the pipe from now on, so that everything can end.
+    char buf[65536];
+    while (frames < kFrames || !consoleFlush(0)) {
+        while (read(fds[0], buf, sizeof buf) > 0) {}
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    game.join();
+    consoleShutdownForTest();
+    dup2(savedStdout, STDOUT_FILENO);
+    close(savedStdout);
+    close(fds[0]);
+    close(fds[1]);
+    setLogImpl(testSink);
+
+    EXPECT_EQ(framesInTime, kFrames);
+    EXPECT_NEAR(env->m_time, kFrames / 60.0, 1e-3);
 }
 
 }  // namespace

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,13 +60,13 @@ public:
         if (m_client >= 0) close(m_client);
         m_client = -1;
     }
-    // Reads until `count` bytes arrived or 10 s passed.
+    // Reads until `count` bytes arrived or 60 s passed.
     std::string read(size_t count) {
         std::string out;
         readWhile([&] { return out.size() < count; }, out, count);
         return out;
     }
-    // Reads until `needle` shows up or 10 s passed; returns everything read.
+    // Reads until `needle` shows up or 60 s passed; returns everything read.
     std::string readUntil(const std::string& needle) {
         std::string out;
         readWhile(
@@ -75,7 +80,7 @@ public:
 
 private:
     void readWhile(const std::function<bool()>& more, std::string& out, size_t limit) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (more() && std::chrono::steady_clock::now() < deadline) {
             pollfd pfd{m_client, POLLIN, 0};
             if (poll(&pfd, 1, 100) <= 0) continue;
@@ -112,9 +117,110 @@ uint16_t deadPort() {
     return l.port();
 }
 
-bool waitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+bool waitFor(const std::function<bool()>& condition, int seconds = 5) {
+    for (int i = 0; i < seconds * 100 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return condition();
+}
+
+// Standard output replaced by a full 4 KiB pipe that nobody reads until the
+// test drains it. Nothing may be printed to standard output meanwhile (a
+// failed expectation prints), so tests check their results after restore().
+class FullPipeOnStdout {
+public:
+    FullPipeOnStdout() {
+        std::fflush(stdout);
+        if (pipe(m_fds) != 0) return;
+        fcntl(m_fds[1], F_SETPIPE_SZ, 4096);
+        fcntl(m_fds[0], F_SETFL, O_NONBLOCK);
+        fcntl(m_fds[1], F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        while (write(m_fds[1], filler.data(), filler.size()) > 0) {}
+        fcntl(m_fds[1], F_SETFL, 0);  // blocking again, as standard output is
+        m_saved = dup(STDOUT_FILENO);
+        dup2(m_fds[1], STDOUT_FILENO);
+    }
+    ~FullPipeOnStdout() {
+        restore();
+        close(m_fds[0]);
+        close(m_fds[1]);
+    }
+    /// Reads what the pipe holds until `done` or 10 s passed; returns it
+    /// without the filler.
+    std::string drainUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool finished = false;
+        do {
+            // Asked before reading, so what came before `done` is read too.
+            finished = done();
+            char buf[65536];
+            ssize_t n;
+            while ((n = read(m_fds[0], buf, sizeof buf)) > 0) m_read.append(buf, size_t(n));
+            if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (!finished && std::chrono::steady_clock::now() < deadline);
+        const size_t start = m_read.find_first_not_of('x');
+        return start == std::string::npos ? std::string() : m_read.substr(start);
+    }
+    void restore() {
+        if (m_saved < 0) return;
+        dup2(m_saved, STDOUT_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+private:
+    int m_fds[2] = {-1, -1};
+    int m_saved = -1;
+    std::string m_read;
+};
+
+// The (channel, text) lines of "[channel] text" output.
+std::vector<std::pair<std::string, std::string>> printedLines(const std::string& out) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(at, end - at);
+        const size_t close = line.find("] ");
+        if (!line.empty() && line[0] == '[' && close != std::string::npos)
+            lines.emplace_back(line.substr(1, close - 1), line.substr(close + 2));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The (channel, text) lines of log-line messages on the wire.
+std::vector<std::pair<std::string, std::string>> sentLines(const std::string& wire) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    auto readU32 = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, wire.data() + at, 4);
+        return v;
+    };
+    size_t pos = 0;
+    while (pos + 4 <= wire.size()) {
+        const size_t end = pos + 4 + readU32(pos);
+        std::vector<std::string> fields;
+        for (size_t at = pos + 4; at + 4 <= end && at + 4 <= wire.size(); at += 4 + readU32(at))
+            fields.push_back(wire.substr(at + 4, readU32(at)));
+        if (fields.size() == 3 && fields[0] == "MsgConsoleLog") lines.emplace_back(fields[1], fields[2]);
+        pos = end;
+    }
+    return lines;
+}
+
+// Checks the notes about dropped lines: never two in a row (a note goes in
+// only with the line after it), and together they count every dropped line.
+void expectNotesAccountForDrops(const std::vector<std::pair<std::string, std::string>>& lines, uint64_t dropped) {
+    uint64_t noted = 0;
+    bool lastWasNote = false;
+    for (const auto& line : lines) {
+        const bool note = line.first == "log" && line.second.find(" lines dropped: ") != std::string::npos;
+        EXPECT_FALSE(note && lastWasNote) << line.second;
+        if (note) noted += std::stoull(line.second);
+        lastWasNote = note;
+    }
+    EXPECT_EQ(noted, dropped);
 }
 
 }  // namespace
@@ -126,6 +232,7 @@ TEST_F(ConsoleTest, WithoutListenerLinesGoToStandardOutputInOrder) {
     EXPECT_EQ(g_consoleSock, 0);
     logLine("fs", "after");
     logText("error", "e1\ne2");
+    EXPECT_TRUE(consoleFlush(5000));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[startup] held before the sink\n[fs] after\n[error] e1\n[error] e2\n");
 }
@@ -135,6 +242,7 @@ TEST_F(ConsoleTest, ListenerReceivesConnectThenOneMessagePerLine) {
     testing::internal::CaptureStdout();
     logLine("startup", "held");
     consoleStart(listener.port());
+    EXPECT_TRUE(consoleFlush(5000));
     const std::string held = testing::internal::GetCapturedStdout();
     ASSERT_NE(g_consoleSock, 0);
     listener.accept();
@@ -230,6 +338,7 @@ TEST_F(ConsoleTest, ListenerThatDisconnectsLeavesLoggingOnStandardOutput) {
     }
     const bool dropped = waitFor([] { return g_consoleSock == 0; });
     logLine("game", "still here");
+    EXPECT_TRUE(consoleFlush(5000));
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(dropped);
     EXPECT_NE(out.find("[log] console connection lost; logging to standard output\n"), std::string::npos);
@@ -254,21 +363,101 @@ TEST_F(ConsoleTest, ListenerThatNeverReadsDoesNotBlockLogging) {
     // Once the listener reads again, lines flow again.
     std::string received;
     std::thread reader([&] { received = listener.readUntil(logMessageBytes("frame", "after the flood")); });
-    ASSERT_TRUE(waitFor([] {
+    // Through a 4 KiB receive buffer the megabyte in the ring takes a while
+    // on a busy machine.
+    bool through = false;
+    waitFor(
+        [&] {
+            // Logs again only until one line got through.
+            if (through) return true;
+            const uint64_t before = consoleDroppedLines();
+            logLine("frame", "after the flood");
+            through = consoleDroppedLines() == before;
+            return through;
+        },
+        60);
+    reader.join();
+    ASSERT_TRUE(through);
+    EXPECT_NE(received.find(logMessageBytes("frame", "after the flood")), std::string::npos);
+    // The notes on the way, each just ahead of a line that found room,
+    // account for every dropped line.
+    expectNotesAccountForDrops(sentLines(received.substr(kConnectBytes.size())), consoleDroppedLines());
+}
+
+TEST_F(ConsoleTest, StandardOutputThatNobodyReadsNeverHoldsUpLogging) {
+    FullPipeOnStdout pipe;
+    consoleStart(deadPort());
+    const std::string text(1000, 'f');
+    const int kLines = 20000;  // far more than the ring holds
+    std::atomic<int> logged{0};
+    std::thread game([&] {
+        for (int i = 0; i < kLines; ++i) {
+            logLine("frame", text.c_str());
+            ++logged;
+        }
+    });
+    const bool finished = waitFor([&] { return logged == kLines; });
+    // Whatever happened, the pipe is read from now on, so the game can end.
+    std::string out = pipe.drainUntil([&] { return logged == kLines; });
+    game.join();
+    const uint64_t droppedInTheFlood = consoleDroppedLines();
+    bool through = false;
+    out += pipe.drainUntil([&] {
+        if (through) return true;
         const uint64_t before = consoleDroppedLines();
         logLine("frame", "after the flood");
-        return consoleDroppedLines() == before;
-    }));
-    reader.join();
-    const std::string noteEnd = " lines dropped: the console listener is not reading";
-    EXPECT_NE(received.find(logMessageBytes("frame", "after the flood")), std::string::npos);
-    // The notes on the way, the last one just ahead of the line that found
-    // room, account for every dropped line.
-    uint64_t noted = 0;
-    for (size_t at = received.find(noteEnd); at != std::string::npos; at = received.find(noteEnd, at + 1)) {
-        size_t digits = at;
-        while (digits > 0 && isdigit(static_cast<unsigned char>(received[digits - 1]))) --digits;
-        noted += std::stoull(received.substr(digits, at - digits));
+        through = consoleDroppedLines() == before;
+        return through;
+    });
+    out += pipe.drainUntil([] { return consoleFlush(0); });
+    pipe.restore();
+
+    EXPECT_TRUE(finished) << "logging waited for standard output";
+    EXPECT_GT(droppedInTheFlood, 0u);
+    EXPECT_TRUE(through);
+    const auto lines = printedLines(out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), std::make_pair(std::string("frame"), std::string("after the flood")));
+    expectNotesAccountForDrops(lines, consoleDroppedLines());
+}
+
+TEST_F(ConsoleTest, ListenerThatNeverAcceptsDoesNotHoldUpStartUp) {
+    // A listener whose queue is full: the kernel drops further connection
+    // requests, and a plain connect would wait through minutes of retries.
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(server, 0), 0);
+    socklen_t len = sizeof addr;
+    getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<int> queued;
+    bool full = false;
+    for (int i = 0; i < 64 && !full; ++i) {
+        const int client = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        pollfd pfd{client, POLLOUT, 0};
+        full = poll(&pfd, 1, 300) == 0;
+        if (full)
+            close(client);
+        else
+            queued.push_back(client);
     }
-    EXPECT_EQ(noted, consoleDroppedLines());
+    ASSERT_TRUE(full);
+
+    // In a child process, so that a start-up that does wait cannot hold up
+    // the test run: the alarm ends it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            consoleStart(ntohs(addr.sin_port));
+            if (g_consoleSock != 0) std::_Exit(3);
+            logLine("startup", "begin");
+            std::_Exit(consoleFlush(1000) ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    for (int fd : queued) close(fd);
+    close(server);
 }

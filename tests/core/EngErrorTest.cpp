@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -98,4 +99,36 @@ TEST(SplitPath, DropsEmptyComponents) {
         splitPath(c.path, out);
         EXPECT_EQ(out, c.parts) << c.path;
     }
+}
+
+TEST_F(EngErrorTest, ALongMessageIsLoggedWhole) {
+    const std::string message = std::string(6000, 'm') + " ends here";
+    engError(message);
+    ASSERT_EQ(m_sink->lines.size(), 1u);
+    EXPECT_EQ(m_sink->lines[0].second, message);
+}
+
+// With nobody to answer, the log is all there is: the message must be in it
+// whole, ahead of a context shortened to what fits.
+TEST(EngErrorDeathTest, UnattendedErrorLogsTheMessageFirstAndShortensTheContext) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct StderrSink : LogImpl {
+        void write(const char* channel, const char* text) override { std::fprintf(stderr, "[%s] %s\n", channel, text); }
+    };
+    EXPECT_EXIT(
+        {
+            setLogImpl(StrongPtr<LogImpl>(new StderrSink));
+            setenv("TARNWING_NO_DIALOGS", "1", 1);
+            setBoxAnswerForTest(std::nullopt);
+            for (int i = 0; i < 45; ++i)
+                pushErrorContext("/templs/nested/level" + std::to_string(i) + std::string(90, '.') + "\n");
+            engError("Template /templs/nested nests more than 64 levels");
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE),
+        "^\\[engError\\] Template /templs/nested nests more than 64 levels\n"
+        "\\[engError\\] context: /templs/nested/level0\\.+\n"
+        "\\[engError\\] context: /templs/nested/level1\\.+\n"
+        "\\[engError\\] context: \\.\\.\\. 37 more context lines \\.\\.\\.\n"
+        "(\\[engError\\] context: /templs/nested/level(39|4[0-4])\\.+\n){6}"
+        "\\[engError\\] no one can answer the error box: cancelled\n");
 }

@@ -144,6 +144,23 @@ TEST_F(GameWindowTest, SmallStoredSizesOpenTheSmallestWindow) {
     closeAndExpectCleanExit(game, w);
 }
 
+// Window creation failed for sizes past 16384, and the game ended.
+TEST_F(GameWindowTest, StoredSizesBeyondTheDisplayOpenAWindowTheDisplayCanShow) {
+    for (const char* size : {"20000", "99999999999"}) {
+        SCOPED_TRACE(size);
+        GameProcess game(m_dataHome);
+        Window w = startGame(
+            game, std::string("<settings><screenSize><x>") + size + "</x><y>" + size + "</y></screenSize></settings>");
+        ASSERT_NE(w, 0u) << game.log();
+        Screen* screen = DefaultScreenOfDisplay(m_display);
+        const std::pair<int, int> client = clientSize(w);
+        EXPECT_LE(client.first, WidthOfScreen(screen));
+        EXPECT_LE(client.second, HeightOfScreen(screen));
+        EXPECT_NE(game.log().find("larger than the display can show"), std::string::npos) << game.log();
+        closeAndExpectCleanExit(game, w);
+    }
+}
+
 TEST_F(GameWindowTest, BadSettingsStillStartWithDefaults) {
     struct Case {
         const char* name;

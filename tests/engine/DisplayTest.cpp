@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
 
+#include "LogCapture.h"
+
 #include "engine/Display.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,44 @@ TEST_F(SetScreenSizeTest, EmptyClientAreaKeepsTheLastLetterboxAndStoredSize) {
         EXPECT_EQ(g_config->getInt("screenSize.x", 0), 2560);
         EXPECT_EQ(g_config->getInt("screenSize.y", 0), 1080);
     }
+}
+
+// Stored sizes the display cannot show are brought within the floor and the
+// ceiling (no display is open here, so the ceiling is the fixed one), with a
+// log line; a stored text beyond int's range reads as its bound.
+TEST_F(SetScreenSizeTest, StoredSizesAreClampedToWhatTheDisplayCanShow) {
+    struct Case {
+        const char *x, *y;
+        int width, height;
+        bool logged;
+    } cases[] = {
+        {"1280", "720", 1280, 720, false},
+        {"600", "400", 640, 480, false},  // the floor, raised quietly as always
+        {"16384", "16384", 16384, 16384, false},
+        {"16385", "720", 16384, 720, true},
+        {"1280", "2147483647", 1280, 16384, true},
+        {"99999999999", "99999999999", 16384, 16384, true},
+        {"-99999999999", "wide", 640, 480, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " x " << c.y);
+        g_config->setString("screenSize.x", c.x);
+        g_config->setString("screenSize.y", c.y);
+        int width = g_config->getInt("screenSize.x", 1280);
+        int height = g_config->getInt("screenSize.y", 720);
+        LogCapture log("startup");
+        clampScreenSize(width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(log.saw("larger than the display can show"), c.logged);
+    }
+}
+
+// A client size beyond int's range has no int value; what is stored stays within the ceiling.
+TEST_F(SetScreenSizeTest, HugeClientSizeIsStoredWithinTheCeiling) {
+    setScreenSize(Vec2(1e11f, 3e9f));
+    EXPECT_EQ(g_config->getInt("screenSize.x", 0), kMaxScreenSide);
+    EXPECT_EQ(g_config->getInt("screenSize.y", 0), kMaxScreenSide);
 }
 
 }  // namespace

@@ -132,6 +132,34 @@ TEST_F(ConfigTest, FileThatIsNotXmlIsKeptAsideAndDefaultsUsed) {
     EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
 }
 
+// Elements nested far past what the parser may recurse into make the file
+// malformed like any other: kept aside, defaults used.
+TEST_F(ConfigTest, FileNestedTooDeepIsKeptAsideAndDefaultsUsed) {
+    std::string deep = "<settings>";
+    for (int i = 0; i < 50000; ++i) deep += "<a>";
+    for (int i = 0; i < 50000; ++i) deep += "</a>";
+    deep += "</settings>";
+    m_save.write("config/config.xml", deep);
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    EXPECT_EQ(c->getInt("maxFrameRate", 60), 60);
+    EXPECT_EQ(m_save.read("config/config.xml.bad"), deep);
+    EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
+}
+
+// Storing a value the file already holds writes nothing: every start stores
+// the window size, and the save folder may be read-only.
+TEST_F(ConfigTest, UnchangedValueIsNotWrittenAgain) {
+    // Written without the layout a save gives it, so any save shows.
+    const std::string stored = "<settings><screenSize><x>1280</x><y>720</y></screenSize></settings>";
+    m_save.write("config/config.xml", stored);
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    c->setInt("screenSize.x", 1280);
+    c->setInt("screenSize.y", 720);
+    EXPECT_EQ(m_save.read("config/config.xml"), stored);
+    c->setInt("screenSize.x", 1000);
+    EXPECT_NE(m_save.read("config/config.xml").find("<x>1000</x>"), std::string::npos);
+}
+
 TEST_F(ConfigTest, EmptyFileCountsAsNoSettings) {
     m_save.write("config/config.xml", "");
     StrongPtr<Config> c(new Config("/config/config.xml"));

@@ -4,10 +4,12 @@
 
 #include <tinyxml.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -255,6 +257,54 @@ TEST_F(VirtualPathTest, WriteKilledMidwayLeavesTheOldFile) {
             EXPECT_EQ(name[0], '.') << name;
         }
     }
+}
+
+// What a killed replace leaves behind is removed at the next start; names
+// that are not the mounts' own temporary files, and young ones that may
+// belong to a write going on, are kept.
+TEST_F(VirtualPathTest, StaleTemporaryFilesAreRemoved) {
+    struct Case {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"config/.config.xml.tmpAb12Cd", true, true},
+        {"a/b/c/.save1.xml.tmp000000", true, true},
+        {"config/.config.xml.tmpZz99Yy", false, false},  // young
+        {"config/config.xml.tmpAb12Cd", true, false},    // not hidden
+        {"config/.config.xml.tmpAb12", true, false},     // too short a tail
+        {"config/.hidden", true, false},
+        {"config/config.xml", true, false},
+    };
+    for (const Case& c : cases) {
+        m_a.write(c.name, "");
+        if (c.old) {
+            const timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+            utimensat(AT_FDCWD, m_a.at(c.name).c_str(), times, 0);
+        }
+    }
+    fs::removeStaleTempFiles(m_a.path(), 60);
+    for (const Case& c : cases) EXPECT_EQ(m_a.exists(c.name), !c.removed) << c.name;
+}
+
+// Sizes and positions are 64-bit: a file past 2 GiB (sparse, so it costs no
+// disk) reads at its end.
+TEST_F(VirtualPathTest, FilesPast2GiBHaveTheirTrueSizeAndPositions) {
+    const int64_t size = (int64_t(3) << 30) + 5;
+    m_a.write("big.bin", "");
+    ASSERT_EQ(truncate(m_a.at("big.bin").c_str(), size - 2), 0);
+    { std::ofstream(m_a.at("big.bin"), std::ios::binary | std::ios::app) << "ok"; }
+    StrongPtr<fs::File> f = fs::open(fs::OpenOpts("/m/big.bin"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->size(), size);
+    f->seekFromEnd(-2);
+    EXPECT_EQ(f->tell(), size - 2);
+    char tail[2] = {0, 0};
+    EXPECT_EQ(f->read(tail, 2), 2);
+    EXPECT_EQ(std::string(tail, 2), "ok");
+    f->seek(size - 1);
+    EXPECT_EQ(f->tell(), size - 1);
+    EXPECT_EQ(errors(), "");
 }
 
 // A write that runs out of room (here: a file size limit in a child process)

@@ -1,5 +1,6 @@
 #include "physics/CoWoPhysicalSettings.h"
 
+#include "LogCapture.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/ErrorCapture.h"
@@ -86,6 +87,21 @@ TEST(CoWoPhysicalSettings, OutsideAnEnvironmentIsReported) {
     level.startSettings("<woPhysicalSettings><gravity>0, 1</gravity></woPhysicalSettings>", false);
     EXPECT_TRUE(errors.saw("outside an environment"));
     EXPECT_NEAR(WoPhysical::of(*level.env)->getGravity().y(), 200.0f, 1e-3f);
+}
+
+// "physicsSteps" is bounded: each solver iteration costs time in every step.
+TEST(PhysicsSteps, SettingIsBoundedWithALogLine) {
+    struct Case {
+        int setting, steps;
+        bool logged;
+    } cases[] = {{100, 100, false},        {1, 1, false},  {1000, 1000, false}, {1001, 1000, true},
+                 {2000000000, 1000, true}, {0, 100, true}, {-7, 100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        LogCapture log("physics");
+        EXPECT_EQ(checkedPhysicsSteps(c.setting), c.steps);
+        EXPECT_EQ(log.saw("physicsSteps"), c.logged);
+    }
 }
 
 }  // namespace

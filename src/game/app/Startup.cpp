@@ -15,12 +15,12 @@
 #include "fs/FileSystem.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
+#include "platform/Signals.h"
 #include "render/RenderManager.h"
 
 #include <GL/glew.h>
 #include <IL/il.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -31,6 +31,8 @@ void loadTemplatesBelow(TemplDir& dir) {
 }
 
 const char kSettingsPath[] = "/config/config.xml";
+// A temporary file this old is no write in progress, even of another instance.
+const int64_t kStaleTempFileSeconds = 10;
 
 }  // namespace
 
@@ -38,8 +40,11 @@ void initCoreServices() {
     static bool done = false;
     if (done) return;
     done = true;
+    // A closed standard output or a full disk must fail a write, not end the game.
+    ignoreWriteSignals();
     consoleStart();
     fs::init();
+    fs::removeStaleTempFiles(fs::saveDir(), kStaleTempFileSeconds);
     g_config = new Config(kSettingsPath);
     // Crash reports go beside the settings, where a player can find them.
     setCrashReportFolder(fs::saveDir());
@@ -72,7 +77,8 @@ bool initEngine(bool show) {
     // Height first: a first run writes the keys in the order they are asked for.
     int height = g_config->getInt("screenSize.y", 720);
     int width = g_config->getInt("screenSize.x", 1280);
-    setScreenSize(Vec2(float(std::max(width, kMinScreenWidth)), float(std::max(height, kMinScreenHeight))));
+    clampScreenSize(width, height);
+    setScreenSize(Vec2(float(width), float(height)));
 
     logLine("startup", "time");
     clockInit();

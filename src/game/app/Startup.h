@@ -6,10 +6,6 @@
 /// Frames per second when the settings name none or an unusable one.
 constexpr int kDefaultFrameRate = 60;
 
-/// The smallest window the game opens, whatever the settings say.
-constexpr int kMinScreenWidth = 640;
-constexpr int kMinScreenHeight = 480;
-
 /// The frame rate to run at for a "maxFrameRate" setting: the setting when it
 /// is at least 1, else the default (logged on "startup").
 int checkedFrameRate(int setting);

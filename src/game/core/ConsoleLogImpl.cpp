@@ -2,6 +2,7 @@
 
 #include "core/ConsoleRing.h"
 #include "platform/Socket.h"
+#include "platform/StandardOutput.h"
 
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
@@ -18,21 +19,29 @@ std::atomic<int> g_consoleSock{0};
 
 namespace {
 
-// Everything the writers and the sender share. g_consoleSock changes only
-// under `mutex`; the ring's positions are handed over through its atomics.
+// One destination of log lines: a ring that the writers fill and one thread
+// drains, so no writer ever waits for the destination. Everything but the
+// ring itself is guarded by the console mutex.
+struct Outlet {
+    ConsoleRing ring;
+    boost::thread thread;
+    bool idle = true;               // nothing queued and nothing being written
+    uint32_t droppedSinceNote = 0;  // lines lost since the last note about them went in
+};
+
+// Everything the writers and the two threads share. g_consoleSock changes
+// only under `mutex`; the rings' positions are handed over through their atomics.
 struct Console {
     boost::mutex mutex;
     boost::condition_variable wake;
-    ConsoleRing ring;
-    boost::thread sender;
-    bool senderIdle = true;         // all queued lines sent; under mutex
-    bool stopping = false;          // test seam only; under mutex
-    uint32_t droppedSinceNote = 0;  // under mutex
+    Outlet out;             // standard output
+    Outlet socket;          // the console listener
+    bool stopping = false;  // test seam only
     std::atomic<uint64_t> droppedTotal{0};
 };
 
 Console& console() {
-    // Never destroyed: the sender may still be waiting on it while the
+    // Never destroyed: the threads may still be waiting on it while the
     // process ends.
     static Console* c = new Console;
     return *c;
@@ -42,6 +51,10 @@ Console& g_console = console();
 
 const char kConnect[] = "MsgConnect";
 const char kConsoleLog[] = "MsgConsoleLog";
+const char kNoteChannel[] = "log";
+// Long enough for a listener on this machine that accepts at all; a listener
+// whose queue is full would otherwise hold start-up for minutes.
+const int kConnectTimeoutMs = 500;
 
 void appendU32(std::string& out, uint32_t v) {
     const char bytes[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char((v >> 24) & 0xff)};
@@ -53,61 +66,100 @@ void appendField(std::string& out, const char* data, size_t size) {
     out.append(data, size);
 }
 
-// The sink's standard-output form. Only the log sink prints.
-void printLine(const char* channel, size_t channelLength, const char* text, size_t textLength) {
-    std::string line;
-    line.reserve(channelLength + textLength + 4);
-    line += '[';
-    line.append(channel, channelLength);
-    line += "] ";
-    line.append(text, textLength);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-}
-
-void printLine(const std::string& channel, const std::string& text) {
-    printLine(channel.data(), channel.size(), text.data(), text.size());
-}
-
-std::string droppedNote(uint32_t count) {
-    char note[96];
-    std::snprintf(note, sizeof note, "%u lines dropped: the console listener is not reading", count);
+std::string droppedNote(const Console& c, const Outlet& o) {
+    char note[112];
+    std::snprintf(note, sizeof note, "%u lines dropped: %s", o.droppedSinceNote,
+                  &o == &c.out ? "standard output is not being read" : "the console listener is not reading");
     return note;
 }
 
+// Queues one line (the caller holds the mutex), or drops it when the ring is
+// full: unread lines are never overwritten and the caller never waits. After
+// drops a note with their count goes in first, but only together with the
+// line behind it, so a full ring never fills up with notes.
+void queueLine(Console& c, Outlet& o, const char* channel, size_t channelLength, const char* text, size_t textLength) {
+    std::string note;
+    uint64_t need = ConsoleRing::recordSize(channelLength, textLength);
+    if (o.droppedSinceNote) {
+        note = droppedNote(c, o);
+        need += ConsoleRing::recordSize(sizeof kNoteChannel - 1, note.size());
+    }
+    if (need > o.ring.writeAvail()) {
+        ++o.droppedSinceNote;
+        ++c.droppedTotal;
+        return;
+    }
+    if (!note.empty()) o.ring.tryWrite(kNoteChannel, sizeof kNoteChannel - 1, note.data(), note.size());
+    o.ring.tryWrite(channel, channelLength, text, textLength);
+    o.droppedSinceNote = 0;
+    o.idle = false;
+    c.wake.notify_all();
+}
+
+void queueLine(Console& c, Outlet& o, const std::string& channel, const std::string& text) {
+    queueLine(c, o, channel.data(), channel.size(), text.data(), text.size());
+}
+
+// Waits for the outlet's next lines; false when the console is stopping.
+bool waitForLines(Console& c, Outlet& o) {
+    boost::unique_lock<boost::mutex> lock(c.mutex);
+    if (!o.ring.hasData()) o.idle = true;
+    while (!c.stopping && !o.ring.hasData()) c.wake.wait(lock);
+    if (c.stopping) return false;
+    o.idle = false;
+    return true;
+}
+
+// Standard output may be a pipe that nobody reads, or a closed one: only this
+// thread ever waits on it, never a thread that logs.
+void stdoutLoop() {
+    Console& c = console();
+    bool closed = false;  // once closed, nobody can read the rest
+    std::string channel, text, line;
+    while (waitForLines(c, c.out)) {
+        while (c.out.ring.tryRead(channel, text)) {
+            line.clear();
+            line += '[';
+            line += channel;
+            line += "] ";
+            line += text;
+            line += '\n';
+            if (!closed) closed = !writeStandardOutput(line.data(), line.size());
+        }
+    }
+}
+
+// Caller holds the mutex.
+void startStdoutThread(Console& c) {
+    if (!c.out.thread.joinable() && !c.stopping) c.out.thread = boost::thread(stdoutLoop);
+}
+
 // A send failed: the listener can no longer find the start of the next
-// message, so the connection goes and the rest of the run prints to standard
+// message, so the connection goes and the rest of the run goes to standard
 // output, starting with the line that failed and the lines still queued.
 void dropConnection(Console& c, const std::string& channel, const std::string& text) {
     boost::unique_lock<boost::mutex> lock(c.mutex);
     tcpClose(g_consoleSock);
     g_consoleSock = 0;
+    c.socket.idle = true;
     if (c.stopping) return;  // test teardown: nobody wants the rest
-    printLine(std::string("log"), std::string("console connection lost; logging to standard output"));
-    printLine(channel, text);
+    startStdoutThread(c);
+    queueLine(c, c.out, kNoteChannel, "console connection lost; logging to standard output");
+    queueLine(c, c.out, channel, text);
     std::string ch, tx;
-    while (c.ring.tryRead(ch, tx)) printLine(ch, tx);
-    if (c.droppedSinceNote) {
-        printLine(std::string("log"), droppedNote(c.droppedSinceNote));
-        c.droppedSinceNote = 0;
+    while (c.socket.ring.tryRead(ch, tx)) queueLine(c, c.out, ch, tx);
+    if (c.socket.droppedSinceNote) {
+        queueLine(c, c.out, kNoteChannel, droppedNote(c, c.socket));
+        c.socket.droppedSinceNote = 0;
     }
-    c.senderIdle = true;
 }
 
 void senderLoop() {
     Console& c = console();
     const int sock = g_consoleSock;  // only this thread changes it from now on
     std::string channel, text, message;
-    for (;;) {
-        {
-            boost::unique_lock<boost::mutex> lock(c.mutex);
-            if (!c.ring.hasData()) c.senderIdle = true;
-            while (!c.stopping && !c.ring.hasData()) c.wake.wait(lock);
-            if (c.stopping) return;
-            c.senderIdle = false;
-        }
-        while (c.ring.tryRead(channel, text)) {
+    while (waitForLines(c, c.socket)) {
+        while (c.socket.ring.tryRead(channel, text)) {
             message.clear();
             buildConsoleLogMessages(channel, text, message);
             if (!tcpSendAll(sock, message.data(), message.size())) {
@@ -126,28 +178,10 @@ void ConsoleLogImpl::write(const char* channel, const char* text) {
     const size_t textLength = std::strlen(text);
     boost::unique_lock<boost::mutex> lock(c.mutex);
     if (g_consoleSock == 0) {
-        printLine(channel, channelLength, text, textLength);
-        return;
-    }
-    bool queued = false;
-    if (c.droppedSinceNote) {
-        const std::string note = droppedNote(c.droppedSinceNote);
-        if (c.ring.tryWrite("log", 3, note.data(), note.size())) {
-            c.droppedSinceNote = 0;
-            queued = true;
-        }
-    }
-    // A full ring drops the new line: unread lines are never overwritten and
-    // the caller never waits for the listener.
-    if (c.droppedSinceNote || !c.ring.tryWrite(channel, channelLength, text, textLength)) {
-        ++c.droppedSinceNote;
-        ++c.droppedTotal;
+        startStdoutThread(c);
+        queueLine(c, c.out, channel, channelLength, text, textLength);
     } else {
-        queued = true;
-    }
-    if (queued) {
-        c.senderIdle = false;
-        c.wake.notify_all();
+        queueLine(c, c.socket, channel, channelLength, text, textLength);
     }
 }
 
@@ -179,7 +213,7 @@ void consoleStart(uint16_t port) {
     assert(g_consoleSock == 0);
     if (g_consoleSock != 0) return;
 
-    const int sock = tcpConnect("127.0.0.1", port);
+    const int sock = tcpConnect("127.0.0.1", port, kConnectTimeoutMs);
     if (sock == 0) return;
     std::string connect;
     appendU32(connect, 4 + sizeof kConnect - 1);
@@ -188,11 +222,9 @@ void consoleStart(uint16_t port) {
         tcpClose(sock);
         return;
     }
-    {
-        boost::unique_lock<boost::mutex> lock(c.mutex);
-        g_consoleSock = sock;
-    }
-    c.sender = boost::thread(senderLoop);
+    boost::unique_lock<boost::mutex> lock(c.mutex);
+    g_consoleSock = sock;
+    c.socket.thread = boost::thread(senderLoop);
 }
 
 bool consoleFlush(int timeoutMs) {
@@ -201,7 +233,7 @@ bool consoleFlush(int timeoutMs) {
     for (int waited = 0;; ++waited) {
         {
             boost::unique_lock<boost::mutex> lock(c.mutex);
-            if (g_consoleSock == 0 || c.senderIdle) return true;
+            if (c.out.idle && (g_consoleSock == 0 || c.socket.idle)) return true;
         }
         if (waited >= timeoutMs) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -216,14 +248,17 @@ void consoleShutdownForTest() {
         tcpShutdown(g_consoleSock);  // wakes a sender blocked in a send
         c.wake.notify_all();
     }
-    if (c.sender.joinable()) c.sender.join();
+    if (c.socket.thread.joinable()) c.socket.thread.join();
+    if (c.out.thread.joinable()) c.out.thread.join();
     boost::unique_lock<boost::mutex> lock(c.mutex);
     tcpClose(g_consoleSock);
     g_consoleSock = 0;
-    c.ring.reset();
+    for (Outlet* o : {&c.out, &c.socket}) {
+        o->ring.reset();
+        o->idle = true;
+        o->droppedSinceNote = 0;
+    }
     c.stopping = false;
-    c.senderIdle = true;
-    c.droppedSinceNote = 0;
     c.droppedTotal = 0;
     lock.unlock();
     setLogImpl(StrongPtr<LogImpl>());

@@ -1,8 +1,10 @@
 #pragma once
 /// The program's log sink. When a console listener answered at start-up, lines
 /// go into a 1 MiB ring that one sender thread drains to the listener over TCP
-/// (127.0.0.1:7897); otherwise each line is printed to standard output as
-/// "[channel] text". A log call never touches the socket.
+/// (127.0.0.1:7897); otherwise into a ring of the same size that another
+/// thread drains to standard output, each line as "[channel] text". A log
+/// call never touches the socket or standard output, so neither a listener
+/// that does not read nor a pipe that nobody reads can hold up the game.
 ///
 /// Wire format (little-endian): u32 payload length, then the payload's fields,
 /// each a u32 byte count and the bytes. The connect message holds the one
@@ -11,10 +13,12 @@
 /// several messages on the same channel (channel names are cut to
 /// kMaxChannelBytes first).
 ///
-/// When the ring is full (the listener is not reading), the new line is
-/// dropped; once there is room again a line on channel "log" says how many
-/// were lost. When a send fails, the connection is closed and every line from
-/// then on, those still in the ring first, goes to standard output.
+/// When a ring is full (the listener or standard output is not being read),
+/// the new line is dropped; once there is room for the note and the next line
+/// together, a line on channel "log" says how many were lost. When a send
+/// fails, the connection is closed and every line from then on, those still in
+/// the ring first, goes to standard output. When standard output is closed,
+/// its lines are dropped.
 
 #include "core/Log.h"
 
@@ -36,24 +40,25 @@ constexpr uint16_t kConsolePort = 7897;
 constexpr size_t kMaxPayload = 1020;
 constexpr size_t kMaxChannelBytes = 64;
 
-/// Installs a `ConsoleLogImpl` (held lines print to standard output), then
-/// connects to the listener on 127.0.0.1:port and, when one answers, sends the
-/// connect message and starts the sender thread. Call once at start-up; the
-/// port parameter is a test seam.
+/// Installs a `ConsoleLogImpl` (held lines go to standard output), then
+/// connects to the listener on 127.0.0.1:port and, when one answers within a
+/// short bound, sends the connect message and starts the sender thread. Call
+/// once at start-up; the port parameter is a test seam.
 void consoleStart(uint16_t port = kConsolePort);
 
-/// Waits at most timeoutMs for the sender to pass every queued line to the
-/// socket, so a process about to end does not lose its last lines. True when
-/// nothing is left (or there is no connection).
+/// Waits at most timeoutMs for every queued line to reach the socket or
+/// standard output, so a process about to end does not lose its last lines.
+/// True when nothing is left.
 bool consoleFlush(int timeoutMs);
 
 /// Appends to out the wire messages for one log line (several when it is too
 /// long for one payload).
 void buildConsoleLogMessages(const std::string& channel, const std::string& text, std::string& out);
 
-/// Test seam: stops the sender thread, closes the connection, empties the ring
-/// and removes the sink, so consoleStart may run again.
+/// Test seam: stops both threads, closes the connection, empties the rings
+/// and removes the sink, so consoleStart may run again. Standard output must
+/// not be a full pipe here (the thread may be in a write to it).
 void consoleShutdownForTest();
 
-/// Test seam: lines dropped because the ring was full, since start.
+/// Test seam: lines dropped because a ring was full, since start.
 uint64_t consoleDroppedLines();

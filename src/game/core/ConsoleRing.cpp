@@ -44,8 +44,7 @@ uint32_t ConsoleRing::writeAvail() const {
 }
 
 bool ConsoleRing::tryWrite(const char* channel, size_t channelLength, const char* text, size_t textLength) {
-    const uint64_t size = 8 + uint64_t(channelLength) + uint64_t(textLength);
-    if (size > writeAvail()) return false;
+    if (recordSize(channelLength, textLength) > writeAvail()) return false;
     unsigned char length[4];
     uint32_t pos = m_writePos;
     encodeU32(length, static_cast<uint32_t>(channelLength));

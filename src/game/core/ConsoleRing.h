@@ -25,6 +25,11 @@ public:
 
     uint32_t capacity() const { return m_capacity; }
 
+    /// Bytes one record of these lengths takes in the ring.
+    static uint64_t recordSize(size_t channelLength, size_t textLength) {
+        return 8 + uint64_t(channelLength) + uint64_t(textLength);
+    }
+
     /// Writer side (serialised by the caller). Writes one record and publishes
     /// it, or returns false and changes nothing when it does not fit in the
     /// free space: unread data is never overwritten.

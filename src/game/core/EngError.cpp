@@ -17,6 +17,50 @@ std::vector<std::string>& contextStack() {
     return s;
 }
 
+// Enough to show where the error happened without burying the message.
+const size_t kContextLinesKept = 8;
+const size_t kContextLineBytes = 240;
+
+// The lines of a text, empty ones skipped, none cut.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The message whole, one log line per line of it: the log's own line buffer
+// would cut a long one.
+void logWholeMessage(const std::string& message) {
+    for (const std::string& line : linesOf(message)) logLine("engError", line.c_str());
+}
+
+// The context, shortened: its first and last lines, each cut, with a count of
+// what was left out between them.
+void logShortContext() {
+    std::vector<std::string> lines;
+    for (const std::string& context : contextStack()) {
+        for (std::string& line : linesOf(context)) lines.push_back(std::move(line));
+    }
+    const size_t head = 2;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines.size() > kContextLinesKept && i == head) {
+            const size_t skipped = lines.size() - kContextLinesKept;
+            logLine("engError", ("context: ... " + std::to_string(skipped) + " more context lines ...").c_str());
+            i += skipped - 1;
+            continue;
+        }
+        std::string line = lines[i];
+        if (line.size() > kContextLineBytes) line = line.substr(0, kContextLineBytes) + "...";
+        logLine("engError", ("context: " + line).c_str());
+    }
+}
+
 }  // namespace
 
 void pushErrorContext(const std::string& text) { contextStack().push_back(text); }
@@ -32,8 +76,10 @@ void engError(const std::string& message) {
 
     const BoxResult result = showRetryCancelBox(kCaption, text.c_str());
     if (!result.shown) {
-        // Unattended: keep the whole text, since no one saw it.
-        logText("engError", text.c_str());
+        // Unattended: the log is all anyone will see. The message comes first
+        // and is never cut; the context is what gets shortened.
+        logWholeMessage(message);
+        logShortContext();
         logLine("engError", "no one can answer the error box: cancelled");
     }
     if (result.answer == BoxAnswer::Cancel) {
@@ -42,5 +88,5 @@ void engError(const std::string& message) {
         // A cancelled fatal error is a failed run, never a success.
         std::exit(EXIT_FAILURE);
     }
-    logChannelMessage("engError", "%s", message.c_str());
+    logWholeMessage(message);
 }

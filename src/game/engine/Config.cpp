@@ -45,19 +45,31 @@ bool isBlank(const std::string& path) {
 }
 
 // Keeps a settings file that could not be read under a name of its own, so the
-// defaults written next do not destroy what the player had stored.
-void keepAside(const std::string& path) {
+// defaults written next do not destroy what the player had stored. False when
+// it could not be kept: the file must then not be written over.
+bool keepAside(const std::string& path) {
+    fs::ReportToLog toLog;
     for (int i = 0; i < 100; ++i) {
         std::string aside = path + (i == 0 ? std::string(".bad") : formatMessage(".bad%d", i));
         if (fs::modTime(aside) != 0) continue;
-        if (fs::copyFile(aside, path)) {
-            fs::remove(path);
-            logLine("fs", formatMessage("settings file %s is not valid XML: kept as %s, using defaults", path.c_str(),
-                                        aside.c_str())
-                              .c_str());
-        }
-        return;
+        if (!fs::copyFile(aside, path)) break;
+        fs::remove(path);
+        logLine("fs", formatMessage("settings file %s is not valid XML: kept as %s, using defaults", path.c_str(),
+                                    aside.c_str())
+                          .c_str());
+        return true;
     }
+    logLine("error", formatMessage("settings file %s is not valid XML and could not be kept aside: using defaults, "
+                                   "and leaving the file as it is",
+                                   path.c_str())
+                         .c_str());
+    return false;
+}
+
+// True when the element's whole content is that one text.
+bool holdsExactly(const TiXmlElement* e, const std::string& text) {
+    const TiXmlNode* first = e->FirstChild();
+    return first && first == e->LastChild() && first->ToText() && text == first->Value();
 }
 
 }  // namespace
@@ -71,7 +83,7 @@ TiXmlDocument& Config::document() {
         m_document.reset(new TiXmlDocument());
         if (!fs::loadXml(*m_document, m_path)) {
             bool missing = m_document->ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE;
-            if (!missing && !isBlank(m_path)) keepAside(m_path);
+            if (!missing && !isBlank(m_path) && !keepAside(m_path)) m_saveBlocked = true;
             m_document->Clear();
         }
     }
@@ -82,6 +94,10 @@ TiXmlElement* Config::find(const std::string& key) {
     if (m_parent) {
         if (TiXmlElement* e = m_parent->find(key)) return e;
     }
+    return findOwn(key);
+}
+
+TiXmlElement* Config::findOwn(const std::string& key) {
     TiXmlElement* e = document().FirstChildElement();
     for (const std::string& part : splitKey(key)) {
         if (!e) return nullptr;
@@ -105,10 +121,25 @@ TiXmlElement* Config::findOrCreate(const std::string& key) {
 }
 
 TiXmlElement* Config::set(const std::string& key, const std::string& text) {
-    TiXmlElement* e = findOrCreate(key);
+    // An unchanged value is not written again: the save folder may be
+    // read-only or full, and there is nothing to keep.
+    TiXmlElement* e = findOwn(key);
+    if (e && holdsExactly(e, text)) return e;
+    e = findOrCreate(key);
     e->LinkEndChild(new TiXmlText(text.c_str()));
-    fs::saveXml(document(), m_path);
+    save();
     return e;
+}
+
+void Config::save() {
+    if (m_saveBlocked) return;
+    // Settings that cannot be stored are no reason to stop playing: the
+    // failure is logged and the values stay in memory for this run.
+    fs::ReportToLog toLog;
+    if (!fs::saveXml(document(), m_path)) {
+        logLine("error",
+                formatMessage("settings not saved to %s; they hold for this run only", m_path.c_str()).c_str());
+    }
 }
 
 const char* Config::valueText(const std::string& key) {

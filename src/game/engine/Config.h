@@ -3,6 +3,8 @@
 /// keys ("screenSize.x" is the element path root/screenSize/x). A getter that
 /// finds no value writes its default back, and every change saves the whole
 /// file at once, so the file lists every setting the program has asked for.
+/// A file that is not well-formed XML (or nests too deep) is kept aside as
+/// "<name>.bad" and the defaults are used.
 /// Main thread only.
 
 #include "core/RefCounted.h"
@@ -26,7 +28,9 @@ public:
     TiXmlElement* find(const std::string& key);
     /// The element of the key, created with its missing ancestors and emptied.
     TiXmlElement* findOrCreate(const std::string& key);
-    /// Sets the value text and saves the file.
+    /// Sets the value text and saves the file, unless the value already is
+    /// that text. A failed save is logged on channel "error"; the value
+    /// holds in memory all the same.
     TiXmlElement* set(const std::string& key, const std::string& text);
 
     /// A missing or empty value is first set to the default.
@@ -45,12 +49,17 @@ public:
 
 private:
     TiXmlDocument& document();
+    /// The element of the key in this store's own document, or null.
+    TiXmlElement* findOwn(const std::string& key);
+    void save();
     /// The value text of the key, or null when it counts as missing.
     const char* valueText(const std::string& key);
 
     std::string m_path;
     std::unique_ptr<TiXmlDocument> m_document;  ///< loaded on first use
     StrongPtr<Config> m_parent;
+    /// The file on disk could not be read nor kept aside: never written over.
+    bool m_saveBlocked = false;
 };
 
 /// The global settings on "/config/config.xml", made at start-up.

@@ -8,6 +8,7 @@
 #include "engine/Mouse.h"
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <string>
 
 Vec2 g_windowSize;
@@ -27,6 +28,7 @@ bool settingFullScreen() { return g_config->getBool("fullScreen", false); }
 void settingScreenSize(int& w, int& h) {
     w = g_config->getInt("screenSize.x", 1280);
     h = g_config->getInt("screenSize.y", 720);
+    clampScreenSize(w, h);
 }
 
 // The size the window should have: the primary display in full screen, else
@@ -48,6 +50,25 @@ public:
 };
 
 }  // namespace
+
+void clampScreenSize(int& width, int& height) {
+    int maxWidth = kMaxScreenSide, maxHeight = kMaxScreenSide;
+    int x, y, screenWidth, screenHeight;
+    if (platform::primaryScreenBounds(x, y, screenWidth, screenHeight) && screenWidth > 0 && screenHeight > 0) {
+        maxWidth = std::max(std::min(screenWidth, kMaxScreenSide), kMinScreenWidth);
+        maxHeight = std::max(std::min(screenHeight, kMaxScreenSide), kMinScreenHeight);
+    }
+    const int w = std::min(std::max(width, kMinScreenWidth), maxWidth);
+    const int h = std::min(std::max(height, kMinScreenHeight), maxHeight);
+    // Sizes below the floor are raised quietly, as they always were.
+    if (width > maxWidth || height > maxHeight) {
+        logLine("startup", formatMessage("stored screen size %dx%d is larger than the display can show; using %dx%d",
+                                         width, height, w, h)
+                               .c_str());
+    }
+    width = w;
+    height = h;
+}
 
 Letterbox computeLetterbox(float w, float h) {
     Letterbox box;
@@ -77,8 +98,9 @@ void setScreenSize(const Vec2& size) {
     g_pixelScale = Vec2(box.pixelScale, box.pixelScale);
     g_invPixelScale = Vec2(1.0f / box.pixelScale, 1.0f / box.pixelScale);
     if (!settingFullScreen()) {
-        g_config->setInt("screenSize.x", int(size.x()));
-        g_config->setInt("screenSize.y", int(size.y()));
+        // Bounded before the conversion: a float beyond int's range has no int value.
+        g_config->setInt("screenSize.x", int(std::min(size.x(), float(kMaxScreenSide))));
+        g_config->setInt("screenSize.y", int(std::min(size.y(), float(kMaxScreenSide))));
     }
 }
 

@@ -23,6 +23,18 @@ extern Vec2 g_invPixelScale;
 /// Set when the window was asked to close; ends the main loop.
 extern bool g_quitRequested;
 
+/// The smallest window the game opens, whatever the settings say.
+constexpr int kMinScreenWidth = 640;
+constexpr int kMinScreenHeight = 480;
+/// The largest side a window may ask for while the display's size is not
+/// known: the largest texture, and so the largest drawable, GL drivers offer.
+constexpr int kMaxScreenSide = 16384;
+
+/// Makes a stored window size one the display can show: at least 640 by 480,
+/// at most the primary display's size when that is known, else at most
+/// kMaxScreenSide on each side. Logs on "startup" when it changed the size.
+void clampScreenSize(int& width, int& height);
+
 /// Where the game area goes in a client area of a given size.
 struct Letterbox {
     Vec2 pos;              ///< lower-left corner, whole pixels

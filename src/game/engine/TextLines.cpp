@@ -4,6 +4,9 @@
 #include "core/Strings.h"
 #include "fs/FileSystem.h"
 
+#include <climits>
+#include <cstdint>
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
@@ -21,10 +24,11 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
     opts.errorIfMissing = false;
     StrongPtr<fs::File> file = fs::open(opts);
     if (!file) return false;
-    int size = file->size();
-    if (size < 0) return false;
+    const int64_t size = file->size();
+    // One read takes at most 2 GiB - 1; no text file of ours comes near it.
+    if (size < 0 || size > INT_MAX) return false;
     bytes.assign(static_cast<size_t>(size), '\0');
-    return size == 0 || file->readAll(&bytes[0], size) == size;
+    return size == 0 || file->readAll(&bytes[0], static_cast<int>(size)) == size;
 }
 
 std::vector<TextLine> splitTextLines(const std::string& bytes) {

@@ -2,10 +2,10 @@
 
 namespace fs {
 
-int File::size() {
-    int pos = tell();
+int64_t File::size() {
+    int64_t pos = tell();
     seekFromEnd(0);
-    int result = tell();
+    int64_t result = tell();
     seek(pos);
     return result;
 }

@@ -1,9 +1,12 @@
 #pragma once
 /// An open file of the virtual file system: a reference-counted byte stream.
-/// Releasing the last reference closes it. Positions and lengths are signed
-/// 32-bit byte counts. Main thread only.
+/// Releasing the last reference closes it. Positions and file sizes are
+/// signed 64-bit byte counts; one read or write moves at most 2 GiB - 1.
+/// Main thread only.
 
 #include "core/RefCounted.h"
+
+#include <cstdint>
 
 namespace fs {
 
@@ -15,18 +18,18 @@ public:
     virtual int read(void* buffer, int length) = 0;
     /// Writes `length` bytes; returns how many were written (less means failure).
     virtual int write(const void* buffer, int length) = 0;
-    virtual int tell() = 0;
+    virtual int64_t tell() = 0;
     /// Moves to `position` bytes from the start.
-    virtual void seek(int position) = 0;
+    virtual void seek(int64_t position) = 0;
     /// Moves to `offset` bytes relative to the end (offset is 0 or negative).
-    virtual void seekFromEnd(int offset) = 0;
+    virtual void seekFromEnd(int64_t offset) = 0;
     virtual void flush() = 0;
     /// Finishes the file. For a written file this is when its bytes take the
     /// place of the old file; false (after a report) when that failed.
     /// Closing twice does nothing the second time.
     virtual bool close() = 0;
     /// Length in bytes; leaves the position where it was.
-    virtual int size();
+    virtual int64_t size();
 
     /// Reads exactly `length` bytes unless the file ends or fails first.
     int readAll(void* buffer, int length);

@@ -4,6 +4,8 @@
 #include "fs/MountImpl.h"
 #include "platform/Paths.h"
 
+#include <stdio.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -27,14 +29,14 @@ int FileFopen::write(const void* buffer, int length) {
     return static_cast<int>(n);
 }
 
-int FileFopen::tell() { return m_handle ? static_cast<int>(std::ftell(m_handle)) : 0; }
+int64_t FileFopen::tell() { return m_handle ? static_cast<int64_t>(ftello(m_handle)) : 0; }
 
-void FileFopen::seek(int position) {
-    if (m_handle) std::fseek(m_handle, position, SEEK_SET);
+void FileFopen::seek(int64_t position) {
+    if (m_handle) fseeko(m_handle, static_cast<off_t>(position), SEEK_SET);
 }
 
-void FileFopen::seekFromEnd(int offset) {
-    if (m_handle) std::fseek(m_handle, offset, SEEK_END);
+void FileFopen::seekFromEnd(int64_t offset) {
+    if (m_handle) fseeko(m_handle, static_cast<off_t>(offset), SEEK_END);
 }
 
 void FileFopen::flush() {

@@ -21,9 +21,9 @@ public:
 
     int read(void* buffer, int length) override;
     int write(const void* buffer, int length) override;
-    int tell() override;
-    void seek(int position) override;
-    void seekFromEnd(int offset) override;
+    int64_t tell() override;
+    void seek(int64_t position) override;
+    void seekFromEnd(int64_t offset) override;
     void flush() override;
     bool close() override;
 

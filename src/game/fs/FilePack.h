@@ -23,18 +23,18 @@ public:
     /// Reads at most to the end of the entry.
     int read(void* buffer, int length) override;
     int write(const void* buffer, int length) override;  ///< not supported: reports, returns 0
-    int tell() override { return m_cursor; }
+    int64_t tell() override { return m_cursor; }
     /// Clamps to the entry.
-    void seek(int position) override;
-    void seekFromEnd(int offset) override { seek(m_size + offset); }
+    void seek(int64_t position) override;
+    void seekFromEnd(int64_t offset) override { seek(m_size + offset); }
     void flush() override {}
     bool close() override { return true; }
 
 private:
     StrongPtr<MountImplPack> m_pack;
-    uint32_t m_start;  ///< bytes from the start of the pack file
-    int m_size;        ///< bytes
-    int m_cursor = 0;  ///< bytes from the start of the entry
+    uint32_t m_start;      ///< bytes from the start of the pack file
+    int64_t m_size;        ///< bytes
+    int64_t m_cursor = 0;  ///< bytes from the start of the entry
 };
 
 }  // namespace fs

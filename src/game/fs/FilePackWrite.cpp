@@ -4,6 +4,8 @@
 #include "fs/MountImplPack.h"
 #include "platform/Paths.h"
 
+#include <stdio.h>
+
 #include <utility>
 
 namespace fs {
@@ -25,14 +27,14 @@ int FilePackWrite::write(const void* buffer, int length) {
     return static_cast<int>(n);
 }
 
-int FilePackWrite::tell() { return m_temp ? static_cast<int>(std::ftell(m_temp)) : 0; }
+int64_t FilePackWrite::tell() { return m_temp ? static_cast<int64_t>(ftello(m_temp)) : 0; }
 
-void FilePackWrite::seek(int position) {
-    if (m_temp) std::fseek(m_temp, position, SEEK_SET);
+void FilePackWrite::seek(int64_t position) {
+    if (m_temp) fseeko(m_temp, static_cast<off_t>(position), SEEK_SET);
 }
 
-void FilePackWrite::seekFromEnd(int offset) {
-    if (m_temp) std::fseek(m_temp, offset, SEEK_END);
+void FilePackWrite::seekFromEnd(int64_t offset) {
+    if (m_temp) fseeko(m_temp, static_cast<off_t>(offset), SEEK_END);
 }
 
 bool FilePackWrite::close() {

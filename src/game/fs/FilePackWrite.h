@@ -25,9 +25,9 @@ public:
 
     int read(void* buffer, int length) override;  ///< not supported: reports, returns 0
     int write(const void* buffer, int length) override;
-    int tell() override;
-    void seek(int position) override;
-    void seekFromEnd(int offset) override;
+    int64_t tell() override;
+    void seek(int64_t position) override;
+    void seekFromEnd(int64_t offset) override;
     void flush() override {}
     /// Commits the file into the pack, once; later calls return the same result.
     bool close() override;

@@ -8,12 +8,18 @@
 #include "fs/Node.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace fs {
 
 namespace {
+
+// One read or write of a stream moves at most this much.
+const int kChunkBytes = 1 << 30;
+// A copy holds the whole file in memory.
+const int64_t kCopyMaxBytes = int64_t(1) << 32;
 
 void logTrace(int line) { logLine("tlog", formatMessage("%s %d", __FILE__, line).c_str()); }
 
@@ -85,20 +91,36 @@ bool copyFile(const std::string& destination, const std::string& source) {
     if (!in) return false;
     // The whole source is read before the destination is opened, so a source
     // that fails midway never replaces a good destination with a cut copy.
-    int size = in->size();
-    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 0));
-    int got = in->readAll(buffer.data(), size);
+    const int64_t size = in->size();
+    if (size < 0 || size > kCopyMaxBytes) {
+        reportError(formatMessage("Copy of %s to %s failed: ", source.c_str(), destination.c_str()) +
+                    std::to_string(size) + " bytes is more than a copy takes");
+        return false;
+    }
+    std::vector<char> buffer(static_cast<size_t>(size));
+    int64_t got = 0;
+    while (got < size) {
+        const int chunk = static_cast<int>(std::min<int64_t>(size - got, kChunkBytes));
+        const int n = in->readAll(buffer.data() + got, chunk);
+        got += n;
+        if (n < chunk) break;
+    }
     in = nullptr;
     if (got != size) {
-        reportError(formatMessage("Copy of %s to %s failed: read %d of %d bytes", source.c_str(), destination.c_str(),
-                                  got, size));
+        reportError(formatMessage("Copy of %s to %s failed: read ", source.c_str(), destination.c_str()) +
+                    std::to_string(got) + " of " + std::to_string(size) + " bytes");
         return false;
     }
     OpenOpts outOpts(destination);
     outOpts.read = false;
     StrongPtr<File> out = open(outOpts);
     if (!out) return false;
-    bool written = out->writeAll(buffer.data(), size);
+    bool written = true;
+    for (int64_t done = 0; done < size && written;) {
+        const int chunk = static_cast<int>(std::min<int64_t>(size - done, kChunkBytes));
+        written = out->writeAll(buffer.data() + done, chunk);
+        done += chunk;
+    }
     // A failed write makes close keep the old destination and report it.
     return out->close() && written;
 }

@@ -35,8 +35,9 @@ void remove(const std::string& path);
 void mount(const std::string& path, MountImpl* mountImpl);
 /// Makes `path` reach the node of `target`; creates the missing nodes of both.
 void alias(const std::string& path, const std::string& target);
-/// Copies a whole file; the destination is replaced only once the copy is
-/// complete. False (after a report) when any step failed.
+/// Copies a whole file of up to 4 GiB (it is held in memory); the destination
+/// is replaced only once the copy is complete. False (after a report) when
+/// any step failed.
 bool copyFile(const std::string& destination, const std::string& source);
 
 /// Calls info's file callback for each file below the folder `path` and, for
@@ -63,7 +64,9 @@ bool isSafePath(const std::string& path);
 
 /// Loads a document from a virtual path. False when the file is missing
 /// (doc.ErrorId() is TiXmlBase::TIXML_ERROR_OPENING_FILE, nothing reported)
-/// or not well-formed (logged on channel "fs" with the line and column).
+/// or not well-formed (logged on channel "fs" with the line and column); a
+/// document whose elements nest deeper than kMaxXmlDepth (XmlDepth.h) counts
+/// as not well-formed and is never handed to the parser.
 bool loadXml(TiXmlDocument& doc, const std::string& path);
 /// Saves a document to a virtual path, replacing the file only once it is
 /// written whole. False (after a report) on failure.
@@ -74,6 +77,24 @@ bool saveXml(const TiXmlDocument& doc, const std::string& path);
 /// no report when missing). Null on failure; close it with fclose, which
 /// returns EOF when the file could not be finished.
 std::FILE* fileOpen(const std::string& path, const char* mode);
+
+/// While one exists, the failures the file system reports are logged on
+/// channel "error" instead of going through engError: for callers that carry
+/// on by themselves after a failed write (the settings). Main thread only.
+class ReportToLog {
+public:
+    ReportToLog();
+    ~ReportToLog();
+    ReportToLog(const ReportToLog&) = delete;
+    ReportToLog& operator=(const ReportToLog&) = delete;
+};
+
+/// Removes what an interrupted replace of a file left behind (a crash or a
+/// kill between making the temporary file and renaming it): every temporary
+/// file of the folder mounts' own naming, in the operating-system folder
+/// `osFolder` and below, that was last written more than `minAgeSeconds` ago
+/// (a younger one may belong to a write still going on).
+void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds);
 
 /// Also hands every failure the file system reports to `observer` (empty: none).
 void setErrorObserverForTests(std::function<void(const std::string&)> observer);

@@ -1,19 +1,27 @@
-// TinyXML documents by virtual path. The library loads and saves through a C
-// stdio FILE*; a glibc cookie stream over an fs::File stands in for a plain
-// file, so there is no formatting buffer of our own to overflow or cut.
+// TinyXML documents by virtual path. Documents are read whole and checked
+// before the library parses them; the library saves through a C stdio FILE*,
+// for which a glibc cookie stream over an fs::File stands in, so there is no
+// formatting buffer of our own to overflow or cut.
 
 #include "fs/FileSystem.h"
 
 #include "core/EngError.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "fs/XmlDepth.h"
 
 #include <stdio.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace fs {
 
 namespace {
+
+const size_t kTextPadding = 4;
 
 ssize_t cookieRead(void* cookie, char* buffer, size_t size) {
     File* file = static_cast<File*>(cookie);
@@ -29,8 +37,7 @@ ssize_t cookieWrite(void* cookie, const char* buffer, size_t size) {
 
 int cookieSeek(void* cookie, off64_t* offset, int whence) {
     File* file = static_cast<File*>(cookie);
-    if (*offset > 0x7fffffff || *offset < -0x7fffffff) return -1;
-    int off = static_cast<int>(*offset);
+    const int64_t off = *offset;
     switch (whence) {
     case SEEK_SET: file->seek(off); break;
     case SEEK_CUR: file->seek(file->tell() + off); break;
@@ -46,6 +53,32 @@ int cookieClose(void* cookie) {
     bool ok = file->close();
     file->release();
     return ok ? 0 : -1;
+}
+
+// Reads the whole file as the parser's own file loading would see it: up to
+// the first zero byte, every "\r\n" and lone "\r" made "\n". Zero bytes
+// follow the text, enough for the parser to step a whole UTF-8 sequence
+// past its end without reading outside the buffer.
+bool readForParser(File& file, std::vector<char>& text) {
+    const int64_t size = file.size();
+    if (size < 0 || uint64_t(size) > SIZE_MAX - kTextPadding) return false;
+    text.assign(static_cast<size_t>(size) + kTextPadding, '\0');
+    for (int64_t done = 0; done < size;) {
+        const int chunk = static_cast<int>(std::min<int64_t>(size - done, 1 << 30));
+        if (file.readAll(text.data() + done, chunk) != chunk) return false;
+        done += chunk;
+    }
+    char* out = text.data();
+    for (const char* in = text.data(); *in; ++in) {
+        if (*in == '\r') {
+            *out++ = '\n';
+            if (in[1] == '\n') ++in;
+        } else {
+            *out++ = *in;
+        }
+    }
+    std::fill(out, text.data() + text.size(), '\0');
+    return true;
 }
 
 }  // namespace
@@ -71,20 +104,37 @@ std::FILE* fileOpen(const std::string& path, const char* mode) {
 bool loadXml(TiXmlDocument& doc, const std::string& path) {
     doc.Clear();
     doc.SetValue(path.c_str());
-    std::FILE* stream = fileOpen(path, "rb");
-    if (!stream) {
+    OpenOpts opts(path);
+    opts.errorIfMissing = false;
+    StrongPtr<File> file = open(opts);
+    std::vector<char> text;
+    if (!file || !readForParser(*file, text)) {
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }
-    bool ok = doc.LoadFile(stream);
-    std::fclose(stream);
+    file = nullptr;
+    // The parser recurses once per element level: a deep enough document
+    // would overflow the stack inside it, so the depth is checked first.
+    if (xmlElementDepth(text.data(), kMaxXmlDepth) > kMaxXmlDepth) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        logLine("fs", formatMessage("XML error in %s: elements nest more than %d levels deep", path.c_str(),
+                                    int(kMaxXmlDepth))
+                          .c_str());
+        return false;
+    }
+    if (!text[0]) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    } else {
+        doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+    }
     doc.SetValue(path.c_str());
-    if (!ok) {
+    if (doc.Error()) {
         logLine("fs", formatMessage("XML error in %s: %s (line %d, column %d)", path.c_str(), doc.ErrorDesc(),
                                     doc.ErrorRow(), doc.ErrorCol())
                           .c_str());
+        return false;
     }
-    return ok;
+    return true;
 }
 
 bool saveXml(const TiXmlDocument& doc, const std::string& path) {

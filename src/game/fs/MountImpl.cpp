@@ -1,6 +1,7 @@
 #include "fs/MountImpl.h"
 
 #include "core/EngError.h"
+#include "core/Log.h"
 #include "core/Strings.h"
 #include "fs/FileSystem.h"
 #include "fs/Node.h"
@@ -31,9 +32,17 @@ void setErrorObserverForTests(std::function<void(const std::string&)> observer) 
     errorObserver() = std::move(observer);
 }
 
+static int g_reportToLog = 0;
+
+ReportToLog::ReportToLog() { ++g_reportToLog; }
+ReportToLog::~ReportToLog() { --g_reportToLog; }
+
 void reportError(const std::string& message) {
     if (errorObserver()) errorObserver()(message);
-    engError(message);
+    if (g_reportToLog > 0)
+        logLine("error", message.c_str());
+    else
+        engError(message);
 }
 
 std::string describePath(const Node* node, const std::string& rest) {

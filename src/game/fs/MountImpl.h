@@ -40,7 +40,8 @@ public:
     StrongPtr<File> open(Node* node, const std::string& rest, const OpenOpts& opts) override;
 };
 
-/// Reports a failure of the file system through engError (and to the test observer).
+/// Reports a failure of the file system through engError, or to the log while
+/// a ReportToLog exists (and to the test observer).
 void reportError(const std::string& message);
 
 /// Why a path was refused by fs::isSafePath.

@@ -1,13 +1,17 @@
 #include "fs/MountImplFopen.h"
 
 #include "core/EngError.h"
+#include "core/Log.h"
 #include "fs/FileFopen.h"
+#include "fs/FileSystem.h"
 #include "fs/Node.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace fs {
 
@@ -23,7 +27,50 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A file replacing "name" is first written as ".name.tmpXXXXXX" beside it.
+const char kTempMark[] = ".tmp";
+const size_t kTempRandomChars = 6;  // what makeTempFile appends
+
+std::string tempPrefixFor(const std::string& path) {
+    const std::string folder = folderOf(path);
+    return folder + "." + path.substr(folder.size()) + kTempMark;
+}
+
+bool isTempName(const std::string& name) {
+    const size_t markLength = sizeof kTempMark - 1;
+    if (name.size() < 2 + markLength + kTempRandomChars || name[0] != '.') return false;
+    const size_t mark = name.size() - kTempRandomChars - markLength;
+    if (name.compare(mark, markLength, kTempMark) != 0) return false;
+    for (size_t i = mark + markLength; i < name.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
+
+// The save folder is shallow; the bound keeps a folder link loop finite.
+const int kMaxCleanDepth = 8;
+
+void removeStaleTempFilesBelow(const std::string& folder, int64_t newestTime, int depth) {
+    std::vector<platform::FolderEntry> entries;
+    if (depth > kMaxCleanDepth || !platform::listFolder(folder, entries)) return;
+    for (const platform::FolderEntry& e : entries) {
+        const std::string path = folder + "/" + e.name;
+        if (e.folder) {
+            removeStaleTempFilesBelow(path, newestTime, depth + 1);
+        } else if (isTempName(e.name)) {
+            const int64_t written = platform::modTime(path);
+            if (written != 0 && written <= newestTime && platform::removeFile(path) == 0) {
+                logLine("fs", ("removed the leftover temporary file " + path).c_str());
+            }
+        }
+    }
+}
+
 }  // namespace
+
+void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds) {
+    removeStaleTempFilesBelow(osFolder, static_cast<int64_t>(std::time(nullptr)) - minAgeSeconds, 0);
+}
 
 MountImplFopen::MountImplFopen(const std::string& rootFolder) : m_root(rootFolder) {}
 
@@ -63,7 +110,7 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
     bool replace = opts.m_newFile;
     const char* mode = opts.append ? "a+b" : "r+b";
     std::string tempPath;
-    std::string tempPrefix = folderOf(path) + "." + path.substr(folderOf(path).size()) + ".tmp";
+    std::string tempPrefix = tempPrefixFor(path);
     std::FILE* f = nullptr;
     int err = 0;
     for (int attempt = 0; attempt <= 50; ++attempt) {

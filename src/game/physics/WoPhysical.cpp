@@ -1,5 +1,7 @@
 #include "physics/WoPhysical.h"
 
+#include "core/Log.h"
+#include "core/Strings.h"
 #include "engine/Config.h"
 #include "object/CoPlacement.h"
 #include "object/Component.h"
@@ -22,7 +24,8 @@ namespace {
 // Solver iterations, from the settings the first time any world steps; a
 // changed setting applies from the next run of the program.
 int solverIterations() {
-    static const int iterations = g_config ? g_config->getInt("physicsSteps", 100) : 100;
+    static const int iterations =
+        g_config ? checkedPhysicsSteps(g_config->getInt("physicsSteps", kDefaultPhysicsSteps)) : kDefaultPhysicsSteps;
     return iterations;
 }
 
@@ -53,6 +56,15 @@ public:
 };
 
 }  // namespace
+
+int checkedPhysicsSteps(int setting) {
+    if (setting >= 1 && setting <= kMaxPhysicsSteps) return setting;
+    // Each iteration costs solver time in every step, five steps a frame in fast mode.
+    const int steps = setting < 1 ? kDefaultPhysicsSteps : kMaxPhysicsSteps;
+    logLine("physics",
+            formatMessage("physicsSteps %d is outside 1 to %d; using %d", setting, kMaxPhysicsSteps, steps).c_str());
+    return steps;
+}
 
 WoPhysical::WoPhysical() {
     m_world = new b2World(toMetres(Vec2(0.0f, 200.0f)));

@@ -16,6 +16,16 @@
 
 #include <vector>
 
+/// Solver iterations when the settings name none or too few.
+constexpr int kDefaultPhysicsSteps = 100;
+/// The most solver iterations a step runs, whatever the settings say.
+constexpr int kMaxPhysicsSteps = 1000;
+
+/// The solver iterations to run for a "physicsSteps" setting: the setting
+/// when it is within 1 to kMaxPhysicsSteps; below 1 the default, above it
+/// the bound (either logged on "physics").
+int checkedPhysicsSteps(int setting);
+
 class b2World;
 class CoBody;
 class Component;

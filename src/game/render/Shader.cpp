@@ -8,6 +8,7 @@
 
 #include <GL/glew.h>
 
+#include <climits>
 #include <memory>
 #include <new>
 
@@ -32,9 +33,13 @@ bool readSource(const std::string& path, std::string& out) {
     opts.errorIfMissing = false;
     StrongPtr<fs::File> file = fs::open(opts);
     if (!file) return false;
-    const int size = file->size();
+    const int64_t size = file->size();
+    if (size > INT_MAX) {
+        logShaderError(formatMessage("Could not read shader %s: it is too large", path.c_str()));
+        return false;
+    }
     out.assign(size_t(size > 0 ? size : 0), '\0');
-    const int got = size > 0 ? file->readAll(&out[0], size) : 0;
+    const int got = size > 0 ? file->readAll(&out[0], static_cast<int>(size)) : 0;
     file->close();
     if (got != size) {
         logShaderError(formatMessage("Could not read shader %s", path.c_str()));
