@@ -20,6 +20,8 @@ bool g_quitRequested = false;
 
 namespace {
 
+void (*g_pixelScaleHandler)() = nullptr;
+
 const float kWideRatio = 1.7777778f;  // 16:9
 const float kTallRatio = 0.5625f;     // 9:16
 
@@ -80,7 +82,10 @@ void setScreenSize(const Vec2& size) {
         g_config->setInt("screenSize.x", int(size.x()));
         g_config->setInt("screenSize.y", int(size.y()));
     }
+    if (g_pixelScaleHandler) g_pixelScaleHandler();
 }
+
+void setPixelScaleHandler(void (*handler)()) { g_pixelScaleHandler = handler; }
 
 bool initDisplay(bool show) {
     logLine("startup", "registerWndClass");
