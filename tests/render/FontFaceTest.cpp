@@ -213,7 +213,6 @@ TEST_F(FontFaceTest, TheRasterSizeFollowsThePixelScaleAndReloadKeepsTheFont) {
     ASSERT_TRUE(shared);
     const float before = shared->m_glyphs['W'].advance;
     setPixelScale(2.0f);
-    FontFace::rerasterizeAll();
     EXPECT_EQ(face->getFont(key(16)), shared);
     EXPECT_GT(shared->m_glyphs['W'].advance, 1.8f * before);
     EXPECT_FALSE(shared->m_pendingPixels.empty());

@@ -195,10 +195,8 @@ TEST_F(FontLayoutTest, MeasuringCountsInkOrAdvance) {
     // Design units: the same text at twice the pixel scale measures the same, give or take hinting.
     const float at1 = m_font->measure("Tarnwing", true).x();
     setPixelScale(2.0f);
-    FontFace::rerasterizeAll();
     EXPECT_NEAR(m_font->measure("Tarnwing", true).x(), at1, at1 * 0.05f);
     setPixelScale(1.0f);
-    FontFace::rerasterizeAll();
 }
 
 }  // namespace

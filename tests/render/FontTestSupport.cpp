@@ -3,6 +3,7 @@
 #include "engine/Display.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
+#include "render/FontFace.h"
 #include "render/RenderManager.h"
 #include "render/Vbo.h"
 
@@ -15,8 +16,10 @@ void mountTestFonts() {
 }
 
 void setPixelScale(float scale) {
+    if (g_pixelScale == Vec2(scale, scale)) return;
     g_pixelScale = Vec2(scale, scale);
     g_invPixelScale = Vec2(1.0f / scale, 1.0f / scale);
+    FontFace::rerasterizeAll();
 }
 
 std::vector<DrawnGlyph> layOut(Font& font, const std::string& text, const TextClip& clip, int xAlign, int yAlign,

@@ -16,7 +16,8 @@ constexpr const char* kSans = "/fonts/DejaVuSans.ttf";
 /// Mounts the fonts (after `openGlWindow`, whose first call resets the tree).
 void mountTestFonts();
 
-/// Sets `g_pixelScale` and its inverse without a window.
+/// Sets `g_pixelScale` and its inverse without a window and, when that
+/// changes them, rasterises every font again (as a window resize does).
 void setPixelScale(float scale);
 
 /// One quad that layout wrote, read back from the batch.

@@ -42,6 +42,8 @@
 
 // Classes of the renderer.
 #include "render/CoRenderLayer.h"
+#include "render/CoSpoolingText.h"
+#include "render/CoTextRender.h"
 #include "render/WoGraphical.h"
 
 // Classes of the user interface.
@@ -67,7 +69,7 @@ void registerAllComponents() {
     // registerDef(CoRandomAnimator::MyDef::instance());
     registerDef(CoShapeSource::MyDef::instance());
     registerDef(CoSplineFollower::MyDef::instance());
-    // registerDef(CoSpoolingText::MyDef::instance());
+    registerDef(CoSpoolingText::MyDef::instance());
     registerDef(CoTargetChaser::MyDef::instance());
     registerDef(CoTurnToVelocity::MyDef::instance());
     registerDef(CoPlacement::MyDef::instance());
@@ -102,7 +104,7 @@ void registerAllComponents() {
     // registerDef(CoShapeRenderFill::MyDef::instance());
     // registerDef(CoSpriteRender::MyDef::instance());
     // registerDef(CoSpriteSource::MyDef::instance());
-    // registerDef(CoTextRender::MyDef::instance());
+    registerDef(CoTextRender::MyDef::instance());
     // registerDef(CoTileLineBetween::MyDef::instance());
     // registerDef(CoTrailFx::MyDef::instance());
     registerDef(CoBalloon::MyDef::instance());
