@@ -1,10 +1,16 @@
 #include "flow/GameWorld.h"
 
+#include "app/Startup.h"
+#include "engine/Localize.h"
+
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
+#include "render/CoSpoolingText.h"
+#include "render/CoTextRender.h"
+#include "render/Font.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,9 @@ protected:
     void SetUp() override {
         fs::resetForTests();
         fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+        fs::mount("/assets", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets"));
+        mountFonts();
+        resetStringTableForTests();
     }
     void TearDown() override { fs::resetForTests(); }
 
@@ -53,6 +62,34 @@ TEST_F(GameWorldTest, TheStartLevelRunsFrameAfterFrame) {
     for (const auto& o : env->m_objects) EXPECT_FALSE(o->isDead());
     // Sparks appear where their fountain stands.
     EXPECT_EQ(positionOf(left->children().back().get()), Vec2(660, 740));
+}
+
+TEST_F(GameWorldTest, TheStartLevelShowsALabelAndSpoolsALineOfDialogue) {
+    StrongPtr<Env> env = buildGameWorld();
+    GameObject* welcome = env->findGo("/activeLevel/welcome");
+    ASSERT_TRUE(welcome);
+    CoTextRender* label = welcome->co<CoTextRender>();
+    ASSERT_TRUE(label && label->getFont());
+    EXPECT_EQ(localize(label->getText()), "Welcome aboard, captain!");
+
+    GameObject* line = env->findGo("/activeLevel/dialogue.line");
+    ASSERT_TRUE(line);
+    CoSpoolingText* spool = line->co<CoSpoolingText>();
+    CoTextRender* shown = line->co<CoTextRender>();
+    ASSERT_TRUE(spool && shown && shown->getFont());
+    const std::string full = spool->wrappedText();
+    EXPECT_NE(full.find("Right, crew."), std::string::npos);
+    EXPECT_NE(full.find('\n'), std::string::npos);  // wrapped between the markers
+    const float dt = 1.0f / 60;
+    for (int frame = 0; frame < 60; ++frame) env->think(dt);
+    // 20 characters a second (give or take the rounding of the steps), a prefix of the line.
+    const std::string afterOneSecond = shown->getText();
+    EXPECT_GE(afterOneSecond.size(), 19u);
+    EXPECT_LE(afterOneSecond.size(), 20u);
+    EXPECT_EQ(full.compare(0, afterOneSecond.size(), afterOneSecond), 0);
+    for (int frame = 0; frame < 60 * 10 && !spool->m_finished; ++frame) env->think(dt);
+    EXPECT_TRUE(spool->m_finished);
+    EXPECT_EQ(shown->getText(), full);
 }
 
 TEST_F(GameWorldTest, AMissingLevelGivesAnEmptyWorld) {

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Utf8.h"
+#include "engine/Localize.h"
 #include "object/CoPlacement.h"
 #include "render/CoTextRender.h"
 #include "render/Font.h"
@@ -46,7 +47,8 @@ void CoSpoolingText::setText(const std::string& text) {
 }
 
 void CoSpoolingText::setTemplateText(const std::string& text) {
-    setText(text.empty() || isWhitespace(static_cast<unsigned char>(text.back())) ? text : text + " ");
+    const std::string shown = localize(text);
+    setText(shown.empty() || isWhitespace(static_cast<unsigned char>(shown.back())) ? shown : shown + " ");
 }
 
 void CoSpoolingText::wrap(const std::string& text) {

@@ -30,9 +30,10 @@ public:
 
     /// Wraps the text (once started; before that at start) and restarts the reveal.
     void setText(const std::string& text);
-    /// The "text" property: `setText` of the text with a space after it. XML
-    /// drops the space a template text ends with, and the last word shows only
-    /// when whitespace follows it.
+    /// The "text" property: `setText` of the localised text with a space
+    /// after it. A template has no caller to localise its text (and wrapping
+    /// must measure the expanded words), and XML drops the space a template
+    /// text ends with, while the last word shows only when whitespace follows.
     void setTemplateText(const std::string& text);
 
     void start(int phase) override;
