@@ -41,6 +41,12 @@ bool openContext() {
     return g_renderManager->m_mainShader->isUsable();
 }
 
+// One window and context for every benchmark of the program.
+bool contextReady() {
+    static const bool ready = openContext();
+    return ready;
+}
+
 void setScale(float scale) {
     g_pixelScale = Vec2(scale, scale);
     g_invPixelScale = Vec2(1.0f / scale, 1.0f / scale);
@@ -61,8 +67,7 @@ std::vector<std::string> labels() {
 }
 
 void layoutOf10000Labels(benchmark::State& state) {
-    static const bool ready = openContext();
-    if (!ready) {
+    if (!contextReady()) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -94,8 +99,7 @@ void layoutOf10000Labels(benchmark::State& state) {
 BENCHMARK(layoutOf10000Labels)->Unit(benchmark::kMillisecond);
 
 void measureOf10000Labels(benchmark::State& state) {
-    static const bool ready = openContext();
-    Font* font = ready ? sampleFonts()[0] : nullptr;
+    Font* font = contextReady() ? sampleFonts()[0] : nullptr;
     if (!font) {
         state.SkipWithError("no GL context or no DejaVu font");
         return;
@@ -110,8 +114,7 @@ void measureOf10000Labels(benchmark::State& state) {
 BENCHMARK(measureOf10000Labels)->Unit(benchmark::kMillisecond);
 
 void rerasterOfTheSampleFontsOnAResize(benchmark::State& state) {
-    static const bool ready = openContext();
-    const std::vector<Font*> fonts = ready ? sampleFonts() : std::vector<Font*>();
+    const std::vector<Font*> fonts = contextReady() ? sampleFonts() : std::vector<Font*>();
     if (fonts.empty() || !fonts[0] || !fonts[1]) {
         state.SkipWithError("no GL context or no DejaVu font");
         return;
