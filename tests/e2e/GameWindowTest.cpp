@@ -60,7 +60,16 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_LE(rate, 62.6);
     EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
     EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
-    EXPECT_NE(log.find("[render] polys: 0 calls: 0 dyn calls: 0", fps), std::string::npos) << log;
+    // The sample level's texts: glyph quads, in a draw call or two per frame.
+    const size_t stats = log.find("[render] polys: ", fps);
+    ASSERT_NE(stats, std::string::npos) << log;
+    int polys = 0, calls = 0, dynCalls = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + stats, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls, &dynCalls),
+              3);
+    EXPECT_GT(polys, 20);
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, 2);
+    EXPECT_EQ(dynCalls, calls);
 
     closeAndExpectCleanExit(game, w);
 
