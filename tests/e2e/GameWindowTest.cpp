@@ -5,6 +5,7 @@
 #include "GameHarness.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
