@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev
   libboost1.74-dev libboost-thread1.74-dev
-  libtinyxml-dev libfreetype-dev libglew-dev libdevil-dev libglu1-mesa-dev libgl-dev
+  libtinyxml-dev libfreetype-dev fonts-dejavu-core libglew-dev libdevil-dev libglu1-mesa-dev libgl-dev
   libcgal-dev libgmp-dev libmpfr-dev
   libbox2d-dev
   dpkg-dev

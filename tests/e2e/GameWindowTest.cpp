@@ -5,6 +5,7 @@
 #include "GameHarness.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_LE(rate, 62.6);
     EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
     EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
-    // The sample level draws its propeller: one quad, one indexed call a frame.
+    // The sample level draws its propeller and its texts' glyph quads, each
+    // texture in an indexed call or two a frame.
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
@@ -71,7 +73,14 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     }
     size_t secondRender = log.find("[render] ", firstRender + 1);
     ASSERT_NE(secondRender, std::string::npos) << log;
-    EXPECT_EQ(log.compare(secondRender, 40, "[render] polys: 2 calls: 1 dyn calls: 1\n"), 0) << log;
+    int polys = 0, calls = 0, dynCalls = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + secondRender, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls,
+                          &dynCalls),
+              3);
+    EXPECT_GT(polys, 20);
+    EXPECT_GE(calls, 2);
+    EXPECT_LE(calls, 4);
+    EXPECT_EQ(dynCalls, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,

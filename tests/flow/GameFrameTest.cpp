@@ -1,9 +1,11 @@
 #include "LogCapture.h"
 #include "app/FrameLoop.h"
+#include "app/Startup.h"
 #include "engine/Clock.h"
 #include "engine/Config.h"
 #include "engine/Input.h"
 #include "engine/InputFocusGroup.h"
+#include "engine/Localize.h"
 #include "engine/Mouse.h"
 #include "flow/CoGame.h"
 #include "flow/GameFrame.h"
@@ -16,12 +18,15 @@
 #include "object/EnvWorld.h"
 #include "object/GameObject.h"
 #include "physics/WoPhysical.h"
+#include "render/CoSpoolingText.h"
 #include "render/CoTextRender.h"
+#include "render/Font.h"
 #include "ui/CoFocusGroup.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,8 +146,11 @@ TEST_F(GameFrameTest, AMissingFirstLevelOrGameTemplateIsReportedAndTheLoopGoesOn
     ASSERT_TRUE(g_currentEnv);
     EXPECT_EQ(levelName(), "demo");
     EXPECT_EQ(findGame(*g_currentEnv), nullptr);
-    ASSERT_EQ(errors.lines().size(), 1u);
-    EXPECT_NE(errors.lines()[0].find(kGameTempl), std::string::npos);
+    // Once, not every frame (the levels' texts, having no font, report their own).
+    const auto& lines = errors.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find(kGameTempl) != std::string::npos; }),
+              1);
 }
 
 TEST_F(GameFrameTest, ASwitchAskedMidFrameHappensBetweenFrames) {
@@ -261,7 +269,7 @@ TEST_F(GameFrameTest, SwitchingAHundredTimesLeavesNothingOfTheOldLevelsAlive) {
         pushCursorObject(crate);
         g_fastForwardHolder = crate;
         ASSERT_TRUE(topFocusGroup());
-        EXPECT_EQ(static_cast<CoTextRender*>(crate->findComponent("textRender"))->m_text, i % 2 ? "b" : "a");
+        EXPECT_EQ(static_cast<CoTextRender*>(crate->findComponent("textRender"))->getText(), i % 2 ? "b" : "a");
         remains.collect(*g_currentEnv);
         game()->setNextLevel(i % 2 ? "/levels/a" : "/levels/b");
         frame();
@@ -302,13 +310,13 @@ TEST_F(GameFrameTest, TheFrameRateIsShownFromTheFirstUpdateAndRefreshedEveryTent
     step = uint64_t(1000000 / perfTicksToMs(1000000) * 1000.0 / 60.0 + 0.5);
     g->m_ticks = [] { return now += step; };
     g->update(0);
-    EXPECT_EQ(text->m_text, "0.0") << "the rate is set before it is first shown";
+    EXPECT_EQ(text->getText(), "0.0") << "the rate is set before it is first shown";
     for (int i = 1; i < 9; ++i) g->update(0);
-    EXPECT_EQ(text->m_text, "0.0");
+    EXPECT_EQ(text->getText(), "0.0");
     g->update(0);
-    EXPECT_EQ(text->m_text, "60.0");
+    EXPECT_EQ(text->getText(), "60.0");
     text->draw();
-    EXPECT_EQ(text->m_expandedText, "60.0");
+    EXPECT_EQ(text->expandedText(), "60.0");
 
     g_currentEnv->destroyAllObjects();
     g_currentEnv = nullptr;
@@ -335,6 +343,43 @@ TEST(GameFrameSample, TheSampleLevelRunsFrameAfterFrame) {
     for (const auto& c : left->children()) sparks += c->isDead() ? 0 : 1;
     EXPECT_GE(sparks, 3u);
     EXPECT_LE(sparks, 9u);
+    g_currentEnv->destroyAllObjects();
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
+
+TEST(GameFrameSample, TheSampleLevelShowsALabelAndSpoolsALineOfDialogue) {
+    fs::resetForTests();
+    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    fs::mount("/assets", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets"));
+    mountFonts();
+    resetStringTableForTests();
+    gameFrame();
+    ASSERT_TRUE(g_currentEnv);
+    GameObject* welcome = g_currentEnv->findGo("/activeLevel/welcome");
+    ASSERT_TRUE(welcome);
+    CoTextRender* label = welcome->co<CoTextRender>();
+    ASSERT_TRUE(label && label->getFont());
+    EXPECT_EQ(localize(label->getText()), "Welcome aboard, captain!");
+
+    GameObject* line = g_currentEnv->findGo("/activeLevel/dialogue.line");
+    ASSERT_TRUE(line);
+    CoSpoolingText* spool = line->co<CoSpoolingText>();
+    CoTextRender* shown = line->co<CoTextRender>();
+    ASSERT_TRUE(spool && shown && shown->getFont());
+    const std::string full = spool->wrappedText();
+    EXPECT_NE(full.find("Right, crew."), std::string::npos);
+    EXPECT_NE(full.find('\n'), std::string::npos);  // wrapped between the markers
+    const float dt = 1.0f / 60;
+    for (int frame = 0; frame < 60; ++frame) g_currentEnv->think(dt);
+    // 20 characters a second (give or take the rounding of the steps), a prefix of the line.
+    const std::string afterOneSecond = shown->getText();
+    EXPECT_GE(afterOneSecond.size(), 19u);
+    EXPECT_LE(afterOneSecond.size(), 20u);
+    EXPECT_EQ(full.compare(0, afterOneSecond.size(), afterOneSecond), 0);
+    for (int frame = 0; frame < 60 * 10 && !spool->m_finished; ++frame) g_currentEnv->think(dt);
+    EXPECT_TRUE(spool->m_finished);
+    EXPECT_EQ(shown->getText(), full);
     g_currentEnv->destroyAllObjects();
     g_currentEnv = nullptr;
     fs::resetForTests();

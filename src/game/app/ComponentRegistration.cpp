@@ -43,6 +43,7 @@
 // Classes of the renderer.
 #include "render/CoAnimator.h"
 #include "render/CoRenderLayer.h"
+#include "render/CoSpoolingText.h"
 #include "render/CoSpriteRender.h"
 #include "render/CoSpriteSource.h"
 #include "render/CoTextRender.h"
@@ -88,7 +89,7 @@ void registerAllComponents() {
     // registerDef(CoRandomAnimator::MyDef::instance());
     registerDef(CoShapeSource::MyDef::instance());
     registerDef(CoSplineFollower::MyDef::instance());
-    // registerDef(CoSpoolingText::MyDef::instance());
+    registerDef(CoSpoolingText::MyDef::instance());
     registerDef(CoTargetChaser::MyDef::instance());
     registerDef(CoTurnToVelocity::MyDef::instance());
     registerDef(CoPlacement::MyDef::instance());

@@ -13,9 +13,11 @@
 #include "engine/Display.h"
 #include "engine/Input.h"
 #include "fs/FileSystem.h"
+#include "fs/MountImplFopen.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
 #include "platform/Signals.h"
+#include "render/FontFace.h"
 #include "render/RenderManager.h"
 
 #include <GL/glew.h>
@@ -50,6 +52,8 @@ void initCoreServices() {
     setCrashReportFolder(fs::saveDir());
 }
 
+void mountFonts() { fs::mount("/assets/fonts", new fs::MountImplFopen(kSystemFontFolder)); }
+
 int checkedFrameRate(int setting) {
     if (setting >= 1) return setting;
     // The frame wait divides by the rate and the step is its reciprocal.
@@ -59,6 +63,9 @@ int checkedFrameRate(int setting) {
 
 void initGameData() {
     dataBuild();
+    // After the data build: its clean step deletes what it did not produce
+    // under "/assets", and the system's fonts are not its to delete.
+    mountFonts();
     if (dataBuildRan()) {
         // Reading every fresh template once brings errors in the new data to
         // light at start, not in the middle of a level.
@@ -73,6 +80,8 @@ void initGameData() {
 bool initEngine(bool show) {
     logLine("startup", "begin");
     g_mouseControl = g_config->getBool("mouseControl", true);
+    // Every font is rasterised for the window's pixel size: a new size makes them again.
+    setPixelScaleHandler(&FontFace::rerasterizeAll);
 
     // Height first: a first run writes the keys in the order they are asked for.
     int height = g_config->getInt("screenSize.y", 720);

@@ -10,6 +10,14 @@ constexpr int kDefaultFrameRate = 60;
 /// is at least 1, else the default (logged on "startup").
 int checkedFrameRate(int setting);
 
+/// Where Debian's fonts-dejavu-core puts its fonts; the game finds them under
+/// "/assets/fonts".
+constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
+
+/// Mounts the system font folder on "/assets/fonts" (read through the file
+/// system like any asset; fonts are not part of the data tree).
+void mountFonts();
+
 /// Brings up the log sink, the file system's mount table and the settings;
 /// later calls return at once.
 void initCoreServices();

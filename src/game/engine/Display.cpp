@@ -21,6 +21,8 @@ bool g_quitRequested = false;
 
 namespace {
 
+void (*g_pixelScaleHandler)() = nullptr;
+
 const float kWideRatio = 1.7777778f;  // 16:9
 const float kTallRatio = 0.5625f;     // 9:16
 
@@ -102,7 +104,10 @@ void setScreenSize(const Vec2& size) {
         g_config->setInt("screenSize.x", int(std::min(size.x(), float(kMaxScreenSide))));
         g_config->setInt("screenSize.y", int(std::min(size.y(), float(kMaxScreenSide))));
     }
+    if (g_pixelScaleHandler) g_pixelScaleHandler();
 }
+
+void setPixelScaleHandler(void (*handler)()) { g_pixelScaleHandler = handler; }
 
 bool initDisplay(bool show) {
     logLine("startup", "registerWndClass");

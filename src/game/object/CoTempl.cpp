@@ -45,7 +45,7 @@ void CoTempl::writeXml(TiXmlElement& element) const {
     for (PropertyDef* p : m_def->propertiesInOrder()) {
         TiXmlElement* child = element.FirstChildElement(p->m_name);
         const PropertySlot& s = *m_slots[p->m_index];
-        if (!s.m_set) {
+        if (!s.m_set || !p->writable()) {
             if (child) element.RemoveChild(child);
             continue;
         }

@@ -31,7 +31,8 @@ public:
     GoTempl* m_goTempl = nullptr;  ///< the object template holding this one (not owning)
 
     /// For each property in table order: a set one replaces the content of its
-    /// child element (made when missing), an unset one removes its element.
+    /// child element (made when missing), an unset one, or one whose value
+    /// has no text form (`PropertyDef::writable`), removes its element.
     /// Other children of the element stay.
     virtual void writeXml(TiXmlElement& element) const;
     /// Whether this template, or a template of the same class anywhere in its

@@ -50,7 +50,17 @@ public:
     virtual void applySlot(const PropertySlot& slot, Component& component) const;
     /// What the codec expects, for error messages.
     virtual const char* kindName() const;
+    /// Whether a value can be written back to XML; a template leaves the
+    /// element of a property that cannot out when it is written.
+    virtual bool writable() const { return true; }
 };
+
+/// A codec of values that have no text form to write back (resources resolved
+/// when the template is read) declares `static constexpr bool kWritable = false`.
+template <class Codec, class = void>
+struct CodecWritable : std::true_type {};
+template <class Codec>
+struct CodecWritable<Codec, std::void_t<decltype(Codec::kWritable)>> : std::bool_constant<Codec::kWritable> {};
 
 /// How a template keeps a value of type T until instantiation: by default as
 /// the value itself. Value types that must be resolved when the template is
@@ -85,6 +95,7 @@ public:
         m_setter(static_cast<C&>(component), PropertyKept<T>::resolve(value(slot)));
     }
     const char* kindName() const override { return Codec::kind(); }
+    bool writable() const override { return CodecWritable<Codec>::value; }
 
     static Kept& value(PropertySlot& slot) { return static_cast<PropertySlotT<Kept>&>(slot).m_value; }
     static const Kept& value(const PropertySlot& slot) { return static_cast<const PropertySlotT<Kept>&>(slot).m_value; }

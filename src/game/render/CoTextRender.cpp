@@ -1,44 +1,136 @@
 #include "render/CoTextRender.h"
 
+#include "core/EngError.h"
+#include "core/Log.h"
+#include "core/Strings.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
+#include "render/FontFace.h"
 #include "render/WoGraphical.h"
 
+#include <tinyxml.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const char* documentName(const TiXmlElement& e) {
+    const TiXmlDocument* doc = e.GetDocument();
+    return doc ? doc->Value() : "";
+}
+
+void logBadFontValue(const TiXmlElement& child, const char* expected, const char* fallback) {
+    logLine("error", formatMessage("%s line %d: font %s \"%s\" is not %s; using %s", documentName(child), child.Row(),
+                                   child.Value(), elementText(child), expected, fallback)
+                         .c_str());
+}
+
+}  // namespace
+
+Font* readFontProperty(const TiXmlElement& element) {
+    const TiXmlElement* face = element.FirstChildElement("face");
+    const std::string faceName = face ? elementText(*face) : "";
+    if (faceName.empty()) {
+        engError("Font needs a face");
+        return nullptr;
+    }
+    int size = 12;
+    if (const TiXmlElement* e = element.FirstChildElement("size")) {
+        const int given = std::atoi(elementText(*e));
+        if (given >= CoTextRender::kMinFontSize && given <= CoTextRender::kMaxFontSize) {
+            size = given;
+        } else {
+            logBadFontValue(*e, "a size from 1 to 300", "12");
+        }
+    }
+    bool antialiased = true;
+    if (const TiXmlElement* e = element.FirstChildElement("antialiased")) {
+        // An element without text keeps the default.
+        const std::string text = elementText(*e);
+        antialiased = text.empty() || text == "true";
+    }
+    bool coloured = false;
+    Vec4 color(1, 1, 1, 1);
+    if (const TiXmlElement* e = element.FirstChildElement("color")) {
+        coloured = true;
+        if (!PropertyCodec<Vec4>::read(*e, color)) logBadFontValue(*e, "four numbers", "what could be read");
+    }
+    Vec4 outlineColor(1, 1, 1, 1);
+    float outlineSize = 0;
+    const TiXmlElement* outlineColorElement = element.FirstChildElement("outlineColor");
+    const TiXmlElement* outlineSizeElement = element.FirstChildElement("outlineSize");
+    if (outlineColorElement && outlineSizeElement) {
+        coloured = true;
+        if (!PropertyCodec<Vec4>::read(*outlineColorElement, outlineColor)) {
+            logBadFontValue(*outlineColorElement, "four numbers", "what could be read");
+        }
+        const float given = float(std::atof(elementText(*outlineSizeElement)));
+        if (given >= 0 && given <= FontFace::kMaxOutlineSize) {
+            outlineSize = given;
+        } else {
+            logBadFontValue(*outlineSizeElement, "a width from 0 to 64", "0");
+        }
+    }
+    Font* font = FontFace::findFont(faceName, size, antialiased, coloured, color, outlineColor, outlineSize);
+    if (!font) {
+        logLine("error", formatMessage("%s line %d: the font of face %s could not be made; its text is not shown",
+                                       documentName(element), element.Row(), faceName.c_str())
+                             .c_str());
+    }
+    return font;
+}
+
+bool PropertyCodec<Font*>::read(const TiXmlElement& e, Font*& out) {
+    out = readFontProperty(e);
+    return true;
+}
+
 CoTextRender::MyDef::MyDef() {
-    componentRef(&CoTextRender::m_placement);
     property("text", &CoTextRender::setText);
+    property("font", &CoTextRender::setFont);
     property("color", &CoTextRender::m_color);
     property("xAlign", &CoTextRender::m_xAlign);
     property("yAlign", &CoTextRender::m_yAlign);
     property("wrapWidth", &CoTextRender::m_wrapWidth);
     property("posOnly", &CoTextRender::m_posOnly);
+    componentRef(&CoTextRender::m_placement);
 }
 
-CoTextRender::CoTextRender() : m_textKeys{{"fiz", "hello"}} {}
-
-CoTextRender::~CoTextRender() = default;
+CoTextRender::CoTextRender() { m_textKeys["fiz"] = "hello"; }
 
 void CoTextRender::setText(const std::string& text) {
     m_text = text;
     m_dirty = true;
 }
 
-void CoTextRender::start(int) {
+void CoTextRender::start(int /*phase*/) {
+    if (!m_font) engError("CoTextRender needs a font");
     GameObject* owner = getOwner();
-    Env* env = owner->getEnv();
-    if (!env) return;  // made outside an environment: nowhere to draw
-    if (!m_placement) {
-        owner->co<CoPlacement>();  // reports the missing sibling
-        return;
-    }
+    Env* env = owner ? owner->getEnv() : nullptr;
+    if (!env || !m_placement) return;  // nowhere to be drawn (a missing placement is reported when wired)
     m_renderable.m_owner = owner;
-    m_renderable.m_translucent = true;
     m_renderable.m_draw = [this] { draw(); };
+    m_renderable.m_translucent = true;
     WoGraphical::of(*env, m_placement->m_spaceName)->addRenderable(&m_renderable);
 }
 
 void CoTextRender::draw() {
-    if (!m_dirty) return;
-    m_dirty = false;
-    m_expandedText = localize(m_text, &m_textKeys);
+    TextClip clip = TextClip::unbounded();
+    if (m_wrapWidth > 0) {
+        clip.min.x() = 0;
+        clip.max.x() = m_wrapWidth;
+    }
+    if (m_dirty) {
+        m_dirty = false;
+        m_expandedText = localize(m_text, &m_textKeys);
+    }
+    if (!m_font || !m_placement) return;
+    const float depth = m_renderable.m_drawDepth;
+    if (m_posOnly) {
+        m_font->layoutText(depth, m_placement->getTransform().getPosition(), m_color, m_expandedText, clip, m_xAlign,
+                           m_yAlign);
+    } else {
+        m_font->layoutText(depth, m_placement->getTransform(), m_color, m_expandedText, clip, m_xAlign, m_yAlign);
+    }
 }

@@ -1,23 +1,48 @@
 #pragma once
-/// `CoTextRender` (tag "textRender"): a line or block of text on an object:
-/// labels, counters, menu texts. Other components change the text with
-/// `setText` (or write `m_text` and set `m_dirty`); at its next draw the
-/// component expands the text's keys ("$(name)", through `localize`, with
-/// `m_textKeys` consulted first) into `m_expandedText`, once per change.
+/// `CoTextRender` (tag "textRender"): shows a line or block of text on its
+/// object, in one `Font`, colour, alignment and optional wrap width. Text keys
+/// ("$(name)") are expanded through the string table when the text is set
+/// (at the next draw), not every frame. The component registers a renderable
+/// without bounds in its placement's space at start, so every draw query of
+/// that space offers it; the text is laid out each time it is drawn.
 ///
-/// The renderable has no bounds, so every draw query of the object's space
-/// offers it. Glyphs are not drawn yet: that needs the font faces and the
-/// text layout, which do not exist; until then the draw keeps the expanded
-/// text current and adds no geometry.
+/// Its "font" property is where fonts are named in XML:
+///     <font><face>/fonts/DejaVuSans.ttf</face><size>24</size>
+///           <antialiased>true</antialiased><color>1, 0.5, 0, 1</color>
+///           <outlineColor>0, 0, 0, 1</outlineColor><outlineSize>2</outlineSize></font>
+/// "face" is required; the others default to 12, true, white, and no outline
+/// ("outlineColor" and "outlineSize" count only together). Fonts are resolved
+/// when the template is read, so every instance shares one `Font`. A font has
+/// no text form to write back: a template written to XML leaves "font" out.
+///
+/// Without a font (none given, or one that could not be made) it draws
+/// nothing. Main thread only.
 
 #include "core/Matrix.h"
 #include "engine/Localize.h"
 #include "object/ComponentFamily.h"
+#include "render/Font.h"
 #include "render/Renderable.h"
 
 #include <string>
 
 class CoPlacement;
+
+/// The font XML reader above. Reports "Font needs a face" (engError) for a
+/// font without one; bad sizes and outline widths are logged on "error" with
+/// the file and line and fall back to their defaults. Null when no font results.
+Font* readFontProperty(const TiXmlElement& element);
+
+/// "font" property values: read by `readFontProperty`; never written.
+template <>
+struct PropertyCodec<Font*> {
+    static constexpr bool kWritable = false;
+    static const char* kind() { return "a font (face, size, antialiased, color, outlineColor, outlineSize)"; }
+    /// Always true: a bad font has been reported by the reader itself.
+    static bool read(const TiXmlElement& e, Font*& out);
+    static void write(TiXmlElement&, Font* const&) {}
+    static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
+};
 
 class CoTextRender : public ComponentT<CoTextRender> {
 public:
@@ -25,27 +50,39 @@ public:
     struct MyDef : ComponentDefT<CoTextRender> {
         MyDef();
     };
+    /// Sizes a "font" element may give, in design units.
+    static constexpr int kMinFontSize = 1;
+    static constexpr int kMaxFontSize = 300;
 
     CoTextRender();
-    ~CoTextRender() override;
 
-    /// Stores the text (keys unexpanded) and marks it for expansion.
+    /// Stores the text (keys unexpanded); it is expanded before the next draw.
     void setText(const std::string& text);
-    /// Registers the renderable with the graphics space of the placement.
+    const std::string& getText() const { return m_text; }
+    /// Holds the font (null too) and releases the old one.
+    void setFont(Font* font) { m_font = font; }
+    Font* getFont() const { return m_font.get(); }
+
     void start(int phase) override;
-    /// The draw callback: expands the text when it changed.
+    /// Lays the text out into the render manager's batch; the renderable's draw callback.
     void draw();
 
-    CoPlacement* m_placement = nullptr;  ///< sibling placement, wired at start
-    std::string m_text;                  ///< the text as set, keys unexpanded
-    Vec4 m_color{1, 1, 1, 1};            ///< colour multiplier of every glyph
-    int m_xAlign = -1;                   ///< 0 centre, 1 right, anything else left
-    int m_yAlign = -1;                   ///< 0 centre, 1 bottom, anything else top
-    float m_wrapWidth = 0;               ///< game units; 0 or less: no wrap
-    bool m_posOnly = true;               ///< drawn at the object's position, upright and unscaled
-    bool m_dirty = true;                 ///< the text changed since it was last expanded
-    std::string m_expandedText;          ///< the text with its keys expanded, as last drawn
-    StringMap m_textKeys;                ///< consulted before the string table when expanding
+    /// The text after key expansion, as last drawn.
+    const std::string& expandedText() const { return m_expandedText; }
+
+    Vec4 m_color = Vec4(1, 1, 1, 1);  ///< multiplies every glyph's colour (white shows the font's own)
+    int m_xAlign = -1;                ///< 0 centred, 1 right edge at the position, else left edge there
+    int m_yAlign = -1;                ///< 0 centred, 1 lifted by the ascender, else top at the position
+    float m_wrapWidth = 0;            ///< above 0: wrap at spaces and clip x to [0, wrapWidth]; design units
+    bool m_posOnly = true;            ///< draw upright and unscaled at the object's position
+    bool m_dirty = true;              ///< the text must be expanded before the next draw
     Renderable m_renderable;
+
+private:
+    std::string m_text;
+    std::string m_expandedText;
+    StrongPtr<Font> m_font;
+    StringMap m_textKeys;                ///< consulted before the string table
+    CoPlacement* m_placement = nullptr;  ///< sibling, wired at start
 };
 using CoTemplCoTextRender = CoTemplT<CoTextRender>;

@@ -1,0 +1,372 @@
+#include "render/FontFace.h"
+
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "engine/Display.h"
+#include "fs/File.h"
+#include "fs/FileSystem.h"
+#include "fs/OpenOpts.h"
+#include "render/Font.h"
+#include "render/RenderManager.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The code points every font rasterises, in this order: Latin-1 and the two
+// ligatures of French.
+const std::vector<uint32_t>& glyphSet() {
+    static const std::vector<uint32_t> set = [] {
+        std::vector<uint32_t> s;
+        for (uint32_t c = 0; c < 256; ++c) s.push_back(c);
+        s.push_back(338);
+        s.push_back(339);
+        return s;
+    }();
+    return set;
+}
+
+std::map<std::string, StrongPtr<FontFace>>& registry() {
+    static std::map<std::string, StrongPtr<FontFace>> faces;
+    return faces;
+}
+
+FT_Library library() {
+    static FT_Library lib = nullptr;
+    static bool failed = false;
+    if (!lib && !failed && FT_Init_FreeType(&lib) != 0) {
+        failed = true;
+        lib = nullptr;
+        logLine("error", "FreeType could not be initialised: no text can be shown");
+    }
+    return lib;
+}
+
+void logFontError(const std::string& text) { logLine("error", text.c_str()); }
+
+// Colour-major order for coloured keys: R, G, B, A; the first smaller component decides.
+int compareColor(const Vec4& a, const Vec4& b) {
+    for (int i = 0; i < 4; ++i) {
+        if (a[i] < b[i]) return -1;
+        if (b[i] < a[i]) return 1;
+    }
+    return 0;
+}
+
+// One 8-bit coverage value of a FreeType bitmap, 1-bit ("mono") or 8-bit.
+struct Coverage {
+    const FT_Bitmap& bitmap;
+    bool mono;
+    int width() const { return int(bitmap.width); }
+    int rows() const { return int(bitmap.rows); }
+    int at(int x, int y) const {
+        // A negative pitch stores the rows bottom-up.
+        const int pitch = bitmap.pitch;
+        const unsigned char* row =
+            bitmap.buffer + (pitch >= 0 ? ptrdiff_t(y) * pitch : ptrdiff_t(rows() - 1 - y) * -pitch);
+        if (mono) return (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+        return row[x];
+    }
+};
+
+// Owns a glyph copy for the length of a scope.
+struct GlyphHolder {
+    FT_Glyph glyph = nullptr;
+    ~GlyphHolder() {
+        if (glyph) FT_Done_Glyph(glyph);
+    }
+};
+
+struct StrokerHolder {
+    FT_Stroker stroker = nullptr;
+    ~StrokerHolder() {
+        if (stroker) FT_Stroker_Done(stroker);
+    }
+};
+
+}  // namespace
+
+bool FontKey::operator<(const FontKey& other) const {
+    if (size != other.size) return size < other.size;
+    if (antialiased != other.antialiased) return !antialiased;
+    if (coloured != other.coloured) return !coloured;
+    if (!coloured) return false;  // uncoloured keys ignore colours and outline
+    if (int c = compareColor(color, other.color)) return c < 0;
+    if (int c = compareColor(outlineColor, other.outlineColor)) return c < 0;
+    return outlineSize < other.outlineSize;
+}
+
+FontFace::~FontFace() {
+    if (m_face) FT_Done_Face(m_face);
+}
+
+FontFace* FontFace::find(const std::string& name) {
+    auto& faces = registry();
+    auto found = faces.find(name);
+    if (found != faces.end()) return found->second.get();
+
+    // The path is "assets" followed by the name: without its leading "/" the
+    // name would reach another folder than "/assets".
+    if (name.size() < 2 || name[0] != '/' || !fs::isSafePath(name)) {
+        logFontError(
+            formatMessage("Font face \"%s\" refused: a face is a path under /assets that starts with \"/\" "
+                          "and holds no \".\" or \"..\" part",
+                          name.c_str()));
+        return nullptr;
+    }
+    fs::OpenOpts opts("assets" + name);
+    opts.errorIfMissing = false;
+    StrongPtr<fs::File> file = fs::open(opts);
+    if (!file) {
+        logFontError(formatMessage("Font face %s: no font file at /assets%s", name.c_str(), name.c_str()));
+        return nullptr;
+    }
+    StrongPtr<FontFace> face(new FontFace());
+    const int size = file->size();
+    face->m_fileBytes.resize(size_t(std::max(size, 0)));
+    if (size <= 0 || file->readAll(face->m_fileBytes.data(), size) != size) {
+        logFontError(formatMessage("Font face %s: the file is empty or could not be read", name.c_str()));
+        return nullptr;
+    }
+    FT_Library lib = library();
+    if (!lib) return nullptr;
+    if (FT_New_Memory_Face(lib, face->m_fileBytes.data(), FT_Long(size), 0, &face->m_face) != 0) {
+        face->m_face = nullptr;
+        logFontError(formatMessage("Font face %s: not a font file FreeType can read", name.c_str()));
+        return nullptr;
+    }
+    face->m_name = name;
+    faces[name] = face;
+    return face.get();
+}
+
+Font* FontFace::findFont(const std::string& name, int size, bool antialiased, bool coloured, const Vec4& color,
+                         const Vec4& outlineColor, float outlineSize) {
+    FontFace* face = find(name);
+    if (!face) return nullptr;
+    FontKey key;
+    key.size = size;
+    key.antialiased = antialiased;
+    key.coloured = coloured;
+    key.color = color;
+    key.outlineColor = outlineColor;
+    key.outlineSize = outlineSize;
+    return face->getFont(key).get();
+}
+
+StrongPtr<Font> FontFace::getFont(const FontKey& key) {
+    auto found = m_fonts.find(key);
+    if (found != m_fonts.end()) return found->second;
+    StrongPtr<Font> font(new Font());
+    if (!rasterize(*font, key)) return nullptr;
+    m_fonts[key] = font;
+    return font;
+}
+
+uint8_t FontFace::colorByte(float c) {
+    const float v = c * 255.0f;
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
+    return uint8_t(unsigned(int(v)) & 0xFF);
+}
+
+int FontFace::packGlyphs(std::vector<Glyph>& glyphs, int maxSide) {
+    int side = 1;
+    for (;;) {
+        int x = 0, y = 0, rowBottom = 0;
+        bool restart = false;
+        for (Glyph& g : glyphs) {
+            if (!g.present) continue;
+            const int w = int(g.width), h = int(g.height);
+            if (x + w > side) {
+                if (rowBottom == 0) {  // nothing of height on the row: only a larger texture helps
+                    restart = true;
+                    break;
+                }
+                x = 0;
+                y = rowBottom;
+                rowBottom = 0;
+                if (x + w > side) {
+                    restart = true;
+                    break;
+                }
+            }
+            if (y + h > side) {
+                restart = true;
+                break;
+            }
+            g.texX = float(x);
+            g.texY = float(y);
+            x += w;
+            rowBottom = std::max(rowBottom, y + h);
+        }
+        if (!restart) return side;
+        side *= 2;
+        if (side > maxSide) return 0;
+    }
+}
+
+bool FontFace::rasterize(Font& font, const FontKey& key) {
+    // Whatever happens below, the font starts empty: a failed font draws nothing.
+    if (g_renderManager) {
+        g_renderManager->deleteTexture(font.m_texture);
+    } else {
+        font.m_texture = 0;
+    }
+    font.m_face = this;
+    font.m_glyphs.assign(Font::kGlyphTableSize, Glyph());
+    font.m_pendingPixels.clear();
+    font.m_textureSize = 0;
+    font.m_lineHeight = 0;
+    font.m_ascender = 0;
+    auto fail = [&](const char* what) {
+        logFontError(formatMessage("Font %s size %d: %s", m_name.c_str(), key.size, what));
+        font.m_glyphs.assign(Font::kGlyphTableSize, Glyph());
+        font.m_lineHeight = 0;
+        return false;
+    };
+
+    // In double: the float scale of a 1280-pixel area is a hair above 2/3, and
+    // size 12 must come out at 9 pixels, not at the 8 that float rounding gives.
+    const double scaled = std::ceil(double(key.size) * double(std::min(g_pixelScale.x(), g_pixelScale.y())));
+    if (!(scaled >= 1.0 && scaled <= double(kMaxPixelSize))) return fail("the pixel size is out of range");
+    if (!(key.outlineSize >= 0.0f && key.outlineSize <= kMaxOutlineSize))
+        return fail("the outline size is out of range");
+    const FT_F26Dot6 px = FT_F26Dot6(scaled);
+    if (FT_Set_Char_Size(m_face, px * 64, px * 64, 96, 96) != 0) return fail("FreeType refused the size");
+    const FT_Pos ascender = m_face->size->metrics.ascender;
+    font.m_ascender = int(ascender / 64);
+
+    StrokerHolder stroker;
+    if (FT_Stroker_New(library(), &stroker.stroker) != 0) return fail("no stroker");
+    FT_Stroker_Set(stroker.stroker, FT_Fixed(key.outlineSize * 64), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
+                   0);
+
+    const FT_Int32 loadFlags = key.antialiased ? FT_LOAD_NO_BITMAP : (FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO);
+    const FT_Render_Mode mode = key.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+    uint8_t fill[3], outline[3];
+    for (int i = 0; i < 3; ++i) {
+        fill[i] = colorByte(key.color[i]);
+        outline[i] = colorByte(key.outlineColor[i]);
+    }
+    // Each glyph's final image, by code point, until packed.
+    std::vector<std::vector<uint8_t>> images(Font::kGlyphTableSize);
+    std::vector<uint8_t> fillImage;
+
+    for (uint32_t code : glyphSet()) {
+        Glyph& entry = font.m_glyphs[code];
+        // A code point the face lacks gets glyph 0, the face's missing-glyph shape.
+        if (FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, code), loadFlags) != 0) {
+            return fail("a glyph does not load (the file is damaged)");
+        }
+        FT_GlyphSlot slot = m_face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return fail("only outline fonts can be rasterised");
+        const FT_Glyph_Metrics& metrics = slot->metrics;
+
+        // Fill pass.
+        GlyphHolder filled;
+        if (FT_Get_Glyph(slot, &filled.glyph) != 0 || FT_Glyph_To_Bitmap(&filled.glyph, mode, nullptr, 1) != 0) {
+            return fail("a glyph does not render");
+        }
+        const FT_BitmapGlyph fillBitmap = reinterpret_cast<FT_BitmapGlyph>(filled.glyph);
+        const Coverage fillCov{fillBitmap->bitmap, !key.antialiased};
+        const int l1 = fillBitmap->left, t1 = fillBitmap->top;
+        const int w1 = fillCov.width(), h1 = fillCov.rows();
+        fillImage.assign(size_t(w1) * size_t(h1) * 4, 0);
+        for (int y = 0; y < h1; ++y) {
+            for (int x = 0; x < w1; ++x) {
+                uint8_t* p = &fillImage[(size_t(y) * w1 + x) * 4];
+                p[0] = fill[0];
+                p[1] = fill[1];
+                p[2] = fill[2];
+                p[3] = uint8_t(fillCov.at(x, y));
+            }
+        }
+        font.m_lineHeight = std::max(font.m_lineHeight, float((ascender - metrics.horiBearingY) / 64 + h1));
+
+        // Outline pass: the outside border, stroked at the outline width (0 too).
+        GlyphHolder stroked;
+        if (FT_Get_Glyph(slot, &stroked.glyph) != 0 ||
+            FT_Glyph_StrokeBorder(&stroked.glyph, stroker.stroker, 0, 1) != 0 ||
+            FT_Glyph_To_Bitmap(&stroked.glyph, mode, nullptr, 1) != 0) {
+            return fail("a glyph outline does not render");
+        }
+        const FT_BitmapGlyph strokeBitmap = reinterpret_cast<FT_BitmapGlyph>(stroked.glyph);
+        const Coverage strokeCov{strokeBitmap->bitmap, !key.antialiased};
+        const int l2 = strokeBitmap->left, t2 = strokeBitmap->top;
+        const int w2 = strokeCov.width(), h2 = strokeCov.rows();
+
+        // The fill over the outline, premultiplied.
+        std::vector<uint8_t>& image = images[code];
+        image.assign(size_t(w2) * size_t(h2) * 4, 0);
+        for (int y = 0; y < h2; ++y) {
+            for (int x = 0; x < w2; ++x) {
+                const int fx = x + l2 - l1, fy = y - t2 + t1;
+                const bool inFill = fx >= 0 && fy >= 0 && fx < w1 && fy < h1;
+                const uint8_t* f = inFill ? &fillImage[(size_t(fy) * w1 + fx) * 4] : nullptr;
+                const int fa = f ? f[3] : 0;
+                const int m = strokeCov.at(x, y);
+                uint8_t* out = &image[(size_t(y) * w2 + x) * 4];
+                for (int c = 0; c < 3; ++c) {
+                    const int fc = f ? f[c] : 0;
+                    const int o = m * outline[c] / 255;
+                    out[c] = uint8_t(std::min(((255 - fa) * o + fa * fc) / 255, 255));
+                }
+                out[3] = uint8_t(std::min(m + fa, 255));
+            }
+        }
+
+        entry.present = true;
+        entry.width = float(w2);
+        entry.height = float(h2);
+        entry.xOffset = float(metrics.horiBearingX / 64 + l2 - l1);
+        entry.yOffset = float((ascender - metrics.horiBearingY) / 64 + t1 - t2);
+        entry.advance = std::ceil(key.outlineSize) + float(metrics.horiAdvance / 64);
+        font.m_lineHeight = std::max(font.m_lineHeight, entry.yOffset + entry.height);
+    }
+
+    const int side = packGlyphs(font.m_glyphs, kMaxTextureSide);
+    if (side == 0) return fail("the glyphs need a texture larger than 8192 pixels");
+    font.m_textureSize = side;
+    font.m_pendingPixels.assign(size_t(side) * size_t(side) * 4, 0);
+    for (uint32_t code : glyphSet()) {
+        const Glyph& g = font.m_glyphs[code];
+        const int w = int(g.width), h = int(g.height);
+        if (w == 0 || h == 0) continue;
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(&images[code][size_t(y) * w * 4], size_t(w) * 4,
+                        &font.m_pendingPixels[((size_t(g.texY) + y) * side + size_t(g.texX)) * 4]);
+        }
+    }
+    return true;
+}
+
+void FontFace::deleteAllTextures() {
+    for (auto& face : registry()) {
+        for (auto& entry : face.second->m_fonts) {
+            Font& font = *entry.second;
+            if (g_renderManager) {
+                g_renderManager->deleteTexture(font.m_texture);
+            } else {
+                font.m_texture = 0;
+            }
+        }
+    }
+}
+
+void FontFace::reloadAll() {
+    for (auto& face : registry()) {
+        for (auto& entry : face.second->m_fonts) face.second->rasterize(*entry.second, entry.first);
+    }
+}
+
+void FontFace::rerasterizeAll() {
+    deleteAllTextures();
+    reloadAll();
+}

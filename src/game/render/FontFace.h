@@ -1,0 +1,100 @@
+#pragma once
+/// `FontFace`: one outline font file opened through FreeType, and the `Font`s
+/// rasterised from it, one per `FontKey` (size and style). Faces live in one
+/// process-wide registry by name, the name being the file's path under
+/// "assets" ("/fonts/DejaVuSans.ttf" opens "assets/fonts/DejaVuSans.ttf");
+/// faces and fonts are made on first request and kept until the program ends,
+/// so `Font` pointers stay valid for the whole run.
+///
+/// Fonts are rasterised in pixels at the current `g_pixelScale`, so text stays
+/// sharp at every window size; when the scale changes, `rerasterizeAll` makes
+/// every font again in place (same `Font` objects, new glyphs and textures).
+///
+/// Failures never stop the program: a refused name, a missing or malformed
+/// file, a bitmap-only face or a style too large to rasterise is logged on
+/// channel "error" and gives no face or no font (null). Main thread only.
+
+#include "core/Matrix.h"
+#include "core/RefCounted.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class Font;
+struct Glyph;
+struct FT_FaceRec_;
+
+/// A font's size and style, the key of a face's fonts. Plain value type.
+struct FontKey {
+    int size = 12;                         ///< design units (the rasterised size scales with the window)
+    bool antialiased = true;               ///< 8-bit coverage; false: 1-bit
+    bool coloured = false;                 ///< colours and outline count only when set
+    Vec4 color = Vec4(1, 1, 1, 1);         ///< fill colour baked into the glyphs (alpha unused)
+    Vec4 outlineColor = Vec4(1, 1, 1, 1);  ///< outline colour (alpha unused)
+    float outlineSize = 0;                 ///< outline width in texture pixels (not scaled)
+
+    /// By size, antialiased, coloured (false first); colours, then outline
+    /// size, only between two coloured keys.
+    bool operator<(const FontKey& other) const;
+};
+
+class FontFace : public RefCounted {
+public:
+    /// The largest outline width accepted, in pixels.
+    static constexpr float kMaxOutlineSize = 64.0f;
+    /// The largest rasterised size, in pixels; larger requests fail.
+    static constexpr int kMaxPixelSize = 1024;
+    /// The largest glyph texture side; a style needing more fails.
+    static constexpr int kMaxTextureSide = 8192;
+
+    ~FontFace() override;
+
+    /// The registered face of that name, loaded on first use; null (logged)
+    /// when the name is refused (it must start with "/" and hold no "." or
+    /// ".." part) or the file is missing or not a font.
+    static FontFace* find(const std::string& name);
+    /// `find`, then `getFont` with a key of these values; null when either fails.
+    static Font* findFont(const std::string& name, int size, bool antialiased, bool coloured, const Vec4& color,
+                          const Vec4& outlineColor, float outlineSize);
+
+    /// The font of that key, rasterised on first request; null when it cannot
+    /// be rasterised (logged; a later request tries again).
+    StrongPtr<Font> getFont(const FontKey& key);
+
+    /// Fills the font from scratch for the key at the current pixel scale:
+    /// glyph table, metrics and texture image (handed to GL on the font's
+    /// first draw). The font's old texture, if any, is deleted. False (logged)
+    /// when FreeType fails or the style is too large; the font is then empty
+    /// and draws nothing.
+    bool rasterize(Font& font, const FontKey& key);
+
+    /// Deletes the GL texture of every font of every face.
+    static void deleteAllTextures();
+    /// Rasterises every font of every face again with its key.
+    static void reloadAll();
+    /// What a pixel-scale change needs: `deleteAllTextures`, then `reloadAll`.
+    static void rerasterizeAll();
+
+    /// Places the present glyphs' images in a square texture by shelves, in
+    /// code-point order, starting at side 1 and doubling (and starting over)
+    /// whenever a glyph does not fit. Writes each glyph's `texX` and `texY`
+    /// and returns the side, or 0 when the side would pass `maxSide`.
+    static int packGlyphs(std::vector<Glyph>& glyphs, int maxSide);
+
+    /// The byte of a colour component: the low 8 bits of trunc(c x 255); a
+    /// value beyond the range of int (or not a number) gives 0.
+    static uint8_t colorByte(float c);
+
+    const std::string& name() const { return m_name; }
+    const std::map<FontKey, StrongPtr<Font>>& fonts() const { return m_fonts; }
+
+private:
+    FontFace() = default;
+
+    std::map<FontKey, StrongPtr<Font>> m_fonts;
+    FT_FaceRec_* m_face = nullptr;
+    std::string m_name;
+    std::vector<unsigned char> m_fileBytes;  // FreeType reads the face from here for the face's life
+};
