@@ -35,7 +35,7 @@ void CoSpawner::start(int) {
     m_timer = m_initialDelay;
     if (m_remaining > 0 && !m_spawneeTempl) {
         // Reported once; the spawner then has nothing to make.
-        logLine("error", formatString("%s: Spawner has no spawneeTempl", whereFrom()).c_str());
+        logLine("error", formatString("%s: Spawner has no spawneeTempl", sourceLocationOf(getOwner())).c_str());
         m_remaining = 0;
     }
     spawnDue();
@@ -60,20 +60,15 @@ void CoSpawner::spawnDue() {
     }
 }
 
-std::string CoSpawner::whereFrom() const {
-    GameObject* owner = getOwner();
-    GoTempl* templ = owner ? owner->getTempl() : nullptr;
-    return templ ? templ->sourceLocation() : std::string("(no template)");
-}
-
 void CoSpawner::spawnOne() {
     GameObject* owner = getOwner();
     if (!g_chainStopped && (g_spawnDepth >= kMaxSpawnDepth || g_chainTotal >= kMaxChainSpawns)) {
         // Told once for the chain; every spawner in it then stops.
-        logLine("error", formatString("%s: Spawner of %s spawns inside its own spawns (%d deep, %d objects in one "
-                                      "step); the chain stops",
-                                      whereFrom(), m_spawneeTempl->getPath(), g_spawnDepth, g_chainTotal)
-                             .c_str());
+        logLine("error",
+                formatString("%s: Spawner of %s spawns inside its own spawns (%d deep, %d objects in one "
+                             "step); the chain stops",
+                             sourceLocationOf(getOwner()), m_spawneeTempl->getPath(), g_spawnDepth, g_chainTotal)
+                    .c_str());
         g_chainStopped = true;
     }
     if (g_chainStopped) {

@@ -33,8 +33,6 @@ public:
     float m_timer = 0;    ///< seconds until the next creation
 
 private:
-    /// "file:line" of the spawner object's template, for reports.
-    std::string whereFrom() const;
     void spawnDue();
     void spawnOne();
 };

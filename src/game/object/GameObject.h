@@ -106,6 +106,9 @@ public:
     /// one takes its parent template's child template of its name (made and
     /// attached when missing); null for a root without a template.
     GoTempl* getTempl();
+    /// The template as it is, without making one: for reports, which must not
+    /// change the templates.
+    GoTempl* templIfSet() const { return m_templ.get(); }
     void setTempl(GoTempl* templ);
 
     /// The object directory the object was made in (through which it reaches its environment).

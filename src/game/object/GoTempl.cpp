@@ -523,6 +523,11 @@ bool GoTempl::save() {
     return true;
 }
 
+std::string sourceLocationOf(const GameObject* object) {
+    const GoTempl* templ = object ? object->templIfSet() : nullptr;
+    return templ ? templ->sourceLocation() : std::string("(made by code)");
+}
+
 GoTempl* findTemplInContext(const std::string& path) {
     if (path.empty() || g_dirStack.empty() || !g_dirStack.back()) return nullptr;
     GameObject* top = g_objectStack.empty() ? nullptr : g_objectStack.back();

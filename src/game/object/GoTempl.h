@@ -130,6 +130,10 @@ private:
     std::unique_ptr<TiXmlElement> m_ownedElement;  // m_element when detached
 };
 
+/// Where an object comes from, for reports: its template's `sourceLocation`,
+/// or "(made by code)" for an object without one.
+std::string sourceLocationOf(const GameObject* object);
+
 /// Resolve a path relative to the instantiation in progress: templates with
 /// the object being built's template as "self", objects with that object as
 /// "self". Null outside an instantiation or when nothing is found.
