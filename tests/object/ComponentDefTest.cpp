@@ -139,11 +139,12 @@ TEST(ComponentDef, TemplatesForElementsComeFromTheRegistry) {
     EXPECT_EQ(t->getDef(), CoProbe::MyDef::instance());
     EXPECT_EQ(*t->get<int>("count"), 4);
 
-    ErrorCapture errors;
+    LogCapture log;
     EXPECT_EQ(createTemplateForElement(*probe->NextSiblingElement()), nullptr);
     EXPECT_EQ(createTemplateForElement(*probe->NextSiblingElement()->NextSiblingElement()), nullptr);
-    EXPECT_EQ(errors.errors(),
-              (std::vector<std::string>{"Unknown component Probe (line 3)", "Unknown component noSuchThing (line 4)"}));
+    EXPECT_EQ(log.lines("error"),
+              (std::vector<std::string>{":3: Unknown component Probe; ignored", ":4: Unknown component noSuchThing; ignored"}));
+    EXPECT_TRUE(log.lines("engError").empty());
 }
 
 TEST(ComponentRegistration, GameClassesAreRegisteredAtStartUp) {
