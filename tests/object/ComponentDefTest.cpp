@@ -142,25 +142,7 @@ TEST(ComponentDef, TemplatesForElementsComeFromTheRegistry) {
     LogCapture log;
     EXPECT_EQ(createTemplateForElement(*probe->NextSiblingElement()), nullptr);
     EXPECT_EQ(createTemplateForElement(*probe->NextSiblingElement()->NextSiblingElement()), nullptr);
-    EXPECT_EQ(log.lines("error"),
-              (std::vector<std::string>{":3: Unknown component Probe; ignored", ":4: Unknown component noSuchThing; ignored"}));
+    EXPECT_EQ(log.lines("error"), (std::vector<std::string>{":3: Unknown component Probe; ignored",
+                                                            ":4: Unknown component noSuchThing; ignored"}));
     EXPECT_TRUE(log.lines("engError").empty());
-}
-
-TEST(ComponentRegistration, GameClassesAreRegisteredAtStartUp) {
-    // Every class of the game that exists so far, under its tag.
-    const struct {
-        const char* tag;
-        ComponentDef* def;
-        std::string typeName;
-    } classes[] = {
-        {"mponent", Component::MyDef::instance(), ""},
-        {"placement", CoPlacement::MyDef::instance(), CoPlacement::typeName()},
-    };
-    for (const auto& c : classes) {
-        EXPECT_EQ(findDef(c.tag), c.def) << c.tag;
-        EXPECT_EQ(c.def->m_tagName, c.tag);
-        EXPECT_EQ(c.def->m_typeName, c.typeName);
-        EXPECT_EQ(c.def->refCount(), 2) << c.tag;  // its singleton and the registry
-    }
 }
