@@ -214,7 +214,11 @@ std::map<std::string, ComponentDef*> builtClasses() {
 }  // namespace
 
 TEST(ComponentRegistration, EveryBuiltClassIsRegisteredUnderItsTagAndNothingElse) {
-    // The test program has run the start-up registration.
+    // The test program has run the start-up registration. Taken before the
+    // expected list, whose singletons enter themselves when first made.
+    std::map<std::string, ComponentDef*> registered;
+    for (const auto& entry : defRegistry()) registered[entry.first] = entry.second.get();
+
     const std::map<std::string, ComponentDef*> built = builtClasses();
     std::map<std::string, ComponentDef*> expected;
     for (const char* tag : kAllTags) {
@@ -223,8 +227,6 @@ TEST(ComponentRegistration, EveryBuiltClassIsRegisteredUnderItsTagAndNothingElse
     }
     ASSERT_EQ(expected.size(), built.size()) << "a built class has a tag outside the game's list";
 
-    std::map<std::string, ComponentDef*> registered;
-    for (const auto& entry : defRegistry()) registered[entry.first] = entry.second.get();
     EXPECT_EQ(registered, expected);
 
     for (const auto& entry : expected) {
