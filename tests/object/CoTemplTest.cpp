@@ -83,13 +83,14 @@ TEST(CoTempl, BadInputIsLoggedWithItsPlaceAndReadAsTheFallback) {
     StrongPtr<CoTempl> t = probeTempl(xml);
     // Logged, never a fatal error: with nobody to answer one the game would end.
     EXPECT_TRUE(log.lines("engError").empty());
-    EXPECT_EQ(log.lines("error"),
-              (std::vector<std::string>{
-                  "probe.xml:2: Bad value \"fast\" for property speed of probe: expected a number; read as its fallback",
-                  "probe.xml:4: Bad value \"True\" for property on of probe: expected true or false; read as its "
-                  "fallback",
-                  "probe.xml:3: Unknown property colour of probe; ignored",
-              }));
+    EXPECT_EQ(
+        log.lines("error"),
+        (std::vector<std::string>{
+            "probe.xml:2: Bad value \"fast\" for property speed of probe: expected a number; read as its fallback",
+            "probe.xml:4: Bad value \"True\" for property on of probe: expected true or false; read as its "
+            "fallback",
+            "probe.xml:3: Unknown property colour of probe; ignored",
+        }));
     ASSERT_TRUE(t->get<float>("speed"));
     EXPECT_EQ(*t->get<float>("speed"), 0.f);
     EXPECT_FALSE(*t->get<bool>("on"));

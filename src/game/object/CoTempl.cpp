@@ -23,8 +23,9 @@ CoTempl::CoTempl(ComponentDef* def, const TiXmlElement* element) : m_def(def) {
         // Data errors never stop the game: the value falls back (0, false,
         // empty), the element is still counted as set.
         if (!p->readSlot(*m_slots[p->m_index], *child)) {
-            logDataError(*child, formatString("Bad value \"%s\" for property %s of %s: expected %s; read as its fallback",
-                                              elementText(*child), p->m_name, def->m_tagName, p->kindName()));
+            logDataError(*child,
+                         formatString("Bad value \"%s\" for property %s of %s: expected %s; read as its fallback",
+                                      elementText(*child), p->m_name, def->m_tagName, p->kindName()));
         }
     }
     for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement()) {

@@ -24,9 +24,9 @@ namespace {
 template <class T>
 void readValue(const TiXmlElement* shape, const TiXmlElement* child, T& out) {
     if (PropertyCodec<T>::read(*child, out)) return;
-    logDataError(*child, formatString("Bad value \"%s\" for %s of shape %s: expected %s; read as its fallback",
-                                      elementText(*child), child->ValueStr(), shape->ValueStr(),
-                                      PropertyCodec<T>::kind()));
+    logDataError(*child,
+                 formatString("Bad value \"%s\" for %s of shape %s: expected %s; read as its fallback",
+                              elementText(*child), child->ValueStr(), shape->ValueStr(), PropertyCodec<T>::kind()));
 }
 
 TiXmlElement* appendChild(TiXmlElement* parent, const char* name) {
