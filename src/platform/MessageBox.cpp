@@ -8,6 +8,7 @@
 namespace {
 
 std::optional<BoxAnswer> g_answerForTest;
+std::string g_lastTextForTest;
 
 bool nobodyCanAnswer() {
     const char* noDialogs = std::getenv("TARNWING_NO_DIALOGS");
@@ -22,7 +23,10 @@ enum ButtonId { kRetry = 1, kCancel = 2 };
 }  // namespace
 
 BoxResult showRetryCancelBox(const char* caption, const char* text) {
-    if (g_answerForTest) return {*g_answerForTest, true};
+    if (g_answerForTest) {
+        g_lastTextForTest = text;
+        return {*g_answerForTest, true};
+    }
     if (nobodyCanAnswer()) return {BoxAnswer::Cancel, false};
 
     const SDL_MessageBoxButtonData buttons[] = {
@@ -42,3 +46,5 @@ BoxResult showRetryCancelBox(const char* caption, const char* text) {
 }
 
 void setBoxAnswerForTest(std::optional<BoxAnswer> answer) { g_answerForTest = answer; }
+
+std::string lastBoxTextForTest() { return g_lastTextForTest; }

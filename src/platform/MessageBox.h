@@ -5,6 +5,7 @@
 /// answers Cancel. Main thread only.
 
 #include <optional>
+#include <string>
 
 enum class BoxAnswer { Retry, Cancel };
 
@@ -20,3 +21,5 @@ BoxResult showRetryCancelBox(const char* caption, const char* text);
 /// Test seam: while set, every box answers this at once without showing
 /// (reported as shown). std::nullopt restores the real box.
 void setBoxAnswerForTest(std::optional<BoxAnswer> answer);
+/// Test seam: the text of the last box answered by the seam.
+std::string lastBoxTextForTest();

@@ -45,12 +45,23 @@ TEST_F(EngErrorTest, RetryLogsTheMessageWithoutContextAndReturns) {
 }
 
 TEST_F(EngErrorTest, ContextStackIsPoppedInPairs) {
+    // The box shows the context entries in push order, then the message.
     pushErrorContext("a\n");
-    { ErrorContext inner("b\n"); }
+    {
+        ErrorContext inner("b\n");
+        engError("inside");
+        EXPECT_EQ(lastBoxTextForTest(), "a\nb\ninside");
+    }
+    engError("after the scope");
+    EXPECT_EQ(lastBoxTextForTest(), "a\nafter the scope");
     popErrorContext();
     popErrorContext();  // extra pops are harmless
     engError("done");
-    EXPECT_EQ(m_sink->lines.size(), 1u);
+    EXPECT_EQ(lastBoxTextForTest(), "done");
+    pushErrorContext("c\n");
+    engError("again");
+    EXPECT_EQ(lastBoxTextForTest(), "c\nagain");
+    popErrorContext();
 }
 
 TEST(EngErrorDeathTest, CancelEndsTheProcessWithFailure) {

@@ -207,9 +207,9 @@ TEST(CoPlacement, TemplateWriteBackRoundTrip) {
 TEST(CoPlacement, MalformedTransformIsReportedAndReadAsIdentity) {
     TiXmlDocument doc;
     doc.Parse("<placement><transform><translate>ten, 20</translate></transform></placement>");
-    ErrorCapture errors;
+    LogCapture errors("error");
     StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
-    EXPECT_TRUE(errors.saw("property transform of placement (line 1): expected a transform"));
+    EXPECT_TRUE(errors.saw(":1: Bad value \"\" for property transform of placement: expected a transform"));
     ASSERT_TRUE(t->get<Mat3>("transform"));
     EXPECT_EQ(*t->get<Mat3>("transform"), Mat3::identity());
 }

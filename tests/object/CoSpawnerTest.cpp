@@ -101,13 +101,48 @@ TEST_F(CoSpawnerTest, MalformedSpawnersAreReportedAndStop) {
         ASSERT_TRUE(s);
         m_env->think(1.0f);
         EXPECT_EQ(liveChildren(s), 0u);
-        EXPECT_EQ(log.lines("engError"), (std::vector<std::string>{"Spawner has no spawneeTempl"}));
+        EXPECT_EQ(log.lines("error"),
+                  (std::vector<std::string>{"/objects/spawn/objects.xml:30: Spawner has no spawneeTempl"}));
+        EXPECT_TRUE(log.lines("engError").empty());
     }
     // A template that spawns itself at once would never finish starting.
     LogCapture log;
     GameObject* s = spawner("itself");
     ASSERT_TRUE(s);
-    EXPECT_TRUE(log.saw("engError", "spawns inside its own spawns"));
+    EXPECT_EQ(log.lines("error").size(), 1u);
+    EXPECT_TRUE(log.saw("error", "spawns inside its own spawns"));
+}
+
+size_t descendants(GameObject* o) {
+    size_t n = 0;
+    for (const auto& c : o->children()) n += 1 + descendants(c.get());
+    return n;
+}
+
+TEST_F(CoSpawnerTest, AChainOfSpawnsInOneStepIsBoundedReportedOnceAndStops) {
+    struct Case {
+        const char* name;
+        size_t most;  // objects the chain may make
+    } cases[] = {
+        {"storm", 32},   // spawns itself twice: deeper at every level
+        {"wide", 4096},  // 20 x 20 x 20 objects three levels down: wider at every level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        StrongPtr<Env> env(new Env(m_env->m_templDir.get()));
+        GameObject* s = env->findGo(std::string("spawn/") + c.name);
+        ASSERT_TRUE(s);
+        const size_t made = descendants(s);
+        EXPECT_GT(made, 0u);
+        EXPECT_LE(made, c.most);
+        ASSERT_EQ(log.lines("error").size(), 1u);
+        EXPECT_TRUE(log.saw("error", "spawns inside its own spawns"));
+        // Every spawner of the chain has stopped: later steps make nothing.
+        env->think(1.0f);
+        EXPECT_EQ(descendants(s), made);
+        EXPECT_EQ(log.lines("error").size(), 1u);
+    }
 }
 
 }  // namespace

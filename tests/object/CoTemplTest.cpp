@@ -7,7 +7,7 @@
 
 namespace {
 struct Xml {
-    explicit Xml(const char* text) { doc.Parse(text); }
+    explicit Xml(const char* text) : doc("probe.xml") { doc.Parse(text); }
     TiXmlElement* root() { return doc.RootElement(); }
     std::string str() {
         TiXmlPrinter printer;
@@ -77,14 +77,20 @@ TEST(CoTempl, InstantiateRefusesAComponentOfAnotherClass) {
     EXPECT_TRUE(errors.saw("Template of probe cannot fill a component of a"));
 }
 
-TEST(CoTempl, BadInputIsReportedAndReadAsTheFallback) {
+TEST(CoTempl, BadInputIsLoggedWithItsPlaceAndReadAsTheFallback) {
     Xml xml("<probe>\n<speed>fast</speed>\n<colour>red</colour>\n<on>True</on></probe>");
-    ErrorCapture errors;
+    LogCapture log;
     StrongPtr<CoTempl> t = probeTempl(xml);
-    ASSERT_EQ(errors.errors().size(), 3u);
-    EXPECT_TRUE(errors.saw("Bad value \"fast\" for property speed of probe (line 2): expected a number"));
-    EXPECT_TRUE(errors.saw("Bad value \"True\" for property on of probe (line 4): expected true or false"));
-    EXPECT_TRUE(errors.saw("Unknown property colour of probe (line 3)"));
+    // Logged, never a fatal error: with nobody to answer one the game would end.
+    EXPECT_TRUE(log.lines("engError").empty());
+    EXPECT_EQ(
+        log.lines("error"),
+        (std::vector<std::string>{
+            "probe.xml:2: Bad value \"fast\" for property speed of probe: expected a number; read as its fallback",
+            "probe.xml:4: Bad value \"True\" for property on of probe: expected true or false; read as its "
+            "fallback",
+            "probe.xml:3: Unknown property colour of probe; ignored",
+        }));
     ASSERT_TRUE(t->get<float>("speed"));
     EXPECT_EQ(*t->get<float>("speed"), 0.f);
     EXPECT_FALSE(*t->get<bool>("on"));

@@ -154,4 +154,44 @@ TEST_F(CoTransformAttachTest, FromATemplateTheTargetIsAnObjectPath) {
     EXPECT_FALSE(attachOf(lost)->m_targetGo);
 }
 
+TEST_F(CoTransformAttachTest, AttachmentLoopsAreRefusedWithOneReport) {
+    struct Case {
+        const char* name;   // the object asked for (it makes the others of its loop)
+        const char* place;  // where the refused attachment comes from
+        const char* mover;  // an object of the loop that is moved afterwards
+    } cases[] = {
+        {"selfish", "attach/objects.xml:18: transformAttach targets its own object", "selfish"},
+        {"ping", "attach/objects.xml:22: transformAttach would close a loop of attachments", "pong"},
+        {"one", "attach/objects.xml:30: transformAttach would close a loop of attachments", "three"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StrongPtr<Env> env(new Env(openTree().get()));
+        LogCapture log;
+        GameObject* o = env->findGo(std::string("attach/") + c.name);
+        ASSERT_TRUE(o);
+        EXPECT_FALSE(attachOf(o)->m_targetGo);
+        ASSERT_EQ(log.lines("error").size(), 1u);
+        EXPECT_NE(log.lines("error")[0].find(c.place), std::string::npos) << log.lines("error")[0];
+        EXPECT_TRUE(log.lines("engError").empty());
+        // Moving any member ends: no attachment leads back to where it started.
+        GameObject* mover = env->findGo(std::string("attach/") + c.mover);
+        mover->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(5, 6)));
+        expectNear(positionOf(mover), Vec2(5, 6));
+    }
+
+    // Set from code on a started attachment.
+    StrongPtr<GameObject> a = placed(Mat3::identity());
+    StrongPtr<GameObject> b = rider(a.get());
+    b->start();
+    a->setComponent(CoTransformAttach::typeName(), new CoTransformAttach);
+    a->start();
+    LogCapture log;
+    attachOf(a.get())->setTarget(b.get());
+    EXPECT_FALSE(attachOf(a.get())->m_targetGo);
+    EXPECT_TRUE(log.saw("error", "(made by code): transformAttach would close a loop"));
+    a->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(1, 2)));
+    expectNear(positionOf(b.get()), Vec2(1, 2));
+}
+
 }  // namespace

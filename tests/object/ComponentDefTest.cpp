@@ -139,27 +139,10 @@ TEST(ComponentDef, TemplatesForElementsComeFromTheRegistry) {
     EXPECT_EQ(t->getDef(), CoProbe::MyDef::instance());
     EXPECT_EQ(*t->get<int>("count"), 4);
 
-    ErrorCapture errors;
+    LogCapture log;
     EXPECT_EQ(createTemplateForElement(*probe->NextSiblingElement()), nullptr);
     EXPECT_EQ(createTemplateForElement(*probe->NextSiblingElement()->NextSiblingElement()), nullptr);
-    EXPECT_EQ(errors.errors(),
-              (std::vector<std::string>{"Unknown component Probe (line 3)", "Unknown component noSuchThing (line 4)"}));
-}
-
-TEST(ComponentRegistration, GameClassesAreRegisteredAtStartUp) {
-    // Every class of the game that exists so far, under its tag.
-    const struct {
-        const char* tag;
-        ComponentDef* def;
-        std::string typeName;
-    } classes[] = {
-        {"mponent", Component::MyDef::instance(), ""},
-        {"placement", CoPlacement::MyDef::instance(), CoPlacement::typeName()},
-    };
-    for (const auto& c : classes) {
-        EXPECT_EQ(findDef(c.tag), c.def) << c.tag;
-        EXPECT_EQ(c.def->m_tagName, c.tag);
-        EXPECT_EQ(c.def->m_typeName, c.typeName);
-        EXPECT_EQ(c.def->refCount(), 2) << c.tag;  // its singleton and the registry
-    }
+    EXPECT_EQ(log.lines("error"), (std::vector<std::string>{":3: Unknown component Probe; ignored",
+                                                            ":4: Unknown component noSuchThing; ignored"}));
+    EXPECT_TRUE(log.lines("engError").empty());
 }

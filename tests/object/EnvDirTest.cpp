@@ -107,4 +107,22 @@ TEST_F(EnvDirTest, AliasSharesOneDirectoryUnderTwoPaths) {
     EXPECT_EQ(m_env->findDir("ui/deep")->m_subDirs.count("loop"), 0u);
 }
 
+TEST_F(EnvDirTest, AnAliasClosingACycleThroughEarlierAliasesIsRefused) {
+    EnvDir* root = m_env->m_rootDir.get();
+    root->findDir("a");
+    root->findDir("b");
+    root->alias("/a/x", "/b");
+    LogCapture log;
+    root->alias("/b/y", "/a");  // /a/x/y would be /a again
+    root->alias("/b/self", "/b");
+    EXPECT_EQ(log.lines("engError").size(), 2u);
+    EXPECT_EQ(m_env->findDir("b")->m_subDirs.count("y"), 0u);
+    EXPECT_EQ(m_env->findDir("b")->m_subDirs.count("self"), 0u);
+    root->populate();  // a walk of the tree ends
+
+    // A second path to a directory is no cycle.
+    root->alias("/b/z", "/ui/deep");
+    EXPECT_EQ(m_env->findDir("b/z"), m_env->findDir("ui/deep"));
+}
+
 }  // namespace

@@ -96,6 +96,55 @@ TEST(GoEvent, OwnerKilledByAnEarlierHandlerIsNotCalled) {
     EXPECT_EQ(e.handlerCount(), 1u);
 }
 
+TEST(GoEvent, ChangesMadeDuringAFiringNeitherSkipNorShiftTheHandlersToCome) {
+    // H1 kills H0's owner (already called, so its handler is now dead before
+    // the firing's position) and then changes the list in one of these ways.
+    enum class Change { Subscribe, FireAgain, SubscribeThenFireAgain };
+    for (Change change : {Change::Subscribe, Change::FireAgain, Change::SubscribeThenFireAgain}) {
+        SCOPED_TRACE(int(change));
+        auto first = newObject(), rest = newObject();
+        Calls calls;
+        GoEvent<bool(int)> e;
+        auto record = [&](int id) {
+            return [&calls, id](int depth) {
+                if (depth == 0) calls.order.push_back(id);
+                return false;
+            };
+        };
+        e.subscribe(first.get(), record(0));
+        e.subscribe(rest.get(), [&](int depth) {
+            if (depth > 0) return false;
+            calls.order.push_back(1);
+            first->kill();
+            if (change != Change::FireAgain) e.subscribe(rest.get(), record(3));
+            if (change != Change::Subscribe) e.fire(depth + 1);
+            return false;
+        });
+        e.subscribe(rest.get(), record(2));
+        e.fire(0);
+        const std::vector<int> expected =
+            change == Change::FireAgain ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 1, 2, 3};
+        EXPECT_EQ(calls.order, expected);
+        e.subscribe(rest.get(), record(4));  // after the firing: the dead handler goes now
+        EXPECT_EQ(e.handlerCount(), expected.size());
+    }
+}
+
+TEST(GoEventT, ASubscriptionDuringAFiringDoesNotSkipTheHandlersToCome) {
+    auto first = newObject(), rest = newObject();
+    std::vector<int> order;
+    StrongPtr<GoEventT<void()>> e(new GoEventT<void()>);
+    e->subscribe(first.get(), [&] { order.push_back(0); });
+    e->subscribe(rest.get(), [&] {
+        order.push_back(1);
+        first->kill();
+        e->subscribe(rest.get(), [&] { order.push_back(3); });
+    });
+    e->subscribe(rest.get(), [&] { order.push_back(2); });
+    e->fire();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
 TEST(GoEvent, SubscribingPrunesDeadHandlers) {
     GoEvent<bool()> e;
     auto keep = newObject();

@@ -150,20 +150,40 @@ TEST_F(GoTemplTest, BadParentsAreReportedWithTheTemplatePathAndSkipped) {
     EXPECT_EQ(log.lines("engError").size(), 1u);
 }
 
-TEST_F(GoTemplTest, ParentCyclesAreReportedAndCut) {
-    for (const char* name : {"cycle/a", "cycle/me", "cycle/nest"}) {
-        SCOPED_TRACE(name);
+TEST_F(GoTemplTest, ParentCyclesAreReportedOnceWithTheirPlaceAndCut) {
+    struct Case {
+        const char* name;
+        const char* report;
+    } cases[] = {
+        {"cycle/a", "cycle/objects.xml:3: GoTempl /cycle/a inherits from itself"},
+        {"cycle/me", "cycle/objects.xml:4: GoTempl /cycle/me inherits from itself"},
+        {"cycle/nest", "cycle/objects.xml:6: GoTempl /cycle/nest contains itself"},
+        // Each of two children inherits its outer template: without the cut
+        // the copies would double at every level.
+        {"cycle/tree", "cycle/objects.xml:10: GoTempl /cycle/tree contains itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         LogCapture log;
-        StrongPtr<GameObject> o = make(name);
+        StrongPtr<GameObject> o = make(c.name);
         ASSERT_TRUE(o);
-        EXPECT_FALSE(log.lines("engError").empty());
+        ASSERT_EQ(log.lines("error").size(), 1u);
+        EXPECT_NE(log.lines("error")[0].find(c.report), std::string::npos) << log.lines("error")[0];
+        EXPECT_TRUE(log.lines("engError").empty());
     }
-    LogCapture log;
     StrongPtr<GameObject> a = make("cycle/a");
-    EXPECT_TRUE(log.saw("engError", "GoTempl /cycle/a inherits from itself"));
     EXPECT_EQ(probe(a.get())->m_label, "a");
     // The chain stops where the cycle closes.
+    LogCapture log;
     EXPECT_EQ(chainOf(m_env->findTempl("cycle/a")), (std::vector<std::string>{"/cycle/b"}));
+    EXPECT_TRUE(log.saw("error", "GoTempl /cycle/a inherits from itself"));
+
+    // The children of the tree are made once, without copies of the tree inside.
+    StrongPtr<GameObject> tree = make("cycle/tree");
+    for (const char* child : {"l", "r"}) {
+        ASSERT_TRUE(tree->findChild(child));
+        EXPECT_TRUE(tree->findChild(child)->children().empty());
+    }
 }
 
 TEST_F(GoTemplTest, InheritanceChain) {

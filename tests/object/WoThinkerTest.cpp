@@ -105,12 +105,15 @@ TEST_F(WoThinkerTest, AnObjectKillingItselfIsDroppedAtTheNextThink) {
 
 TEST_F(WoThinkerTest, ThinkersAddedDuringAThink) {
     CoThinking* first = thinker("first", 2.0f);
-    first->m_action = [this, first] {
-        if (journal().size() > 1) return;
+    // The action stays in place while it runs (replacing a running
+    // std::function would destroy it under itself); a flag makes it act once.
+    bool added = false;
+    first->m_action = [this, &added] {
+        if (added) return;
+        added = true;
         thinker("later", 3.0f);    // a list not passed yet: runs now
         thinker("same", 2.0f);     // the list being walked: runs now
         thinker("earlier", 1.0f);  // a list already passed: next think
-        first->m_action = nullptr;
     };
     m_env->think(0.1f);
     EXPECT_EQ(journal(), (std::vector<std::string>{"first", "same", "later"}));

@@ -116,7 +116,7 @@ TEST(CoForceApplier, ReadsItsForceFromXmlAndRefusesOneThatIsNotFinite) {
     auto* applier = static_cast<CoForceApplier*>(c.get());
     EXPECT_EQ(applier->m_force, Vec2(12.5f, -40.0f));
 
-    ErrorCapture errors;
+    LogCapture errors("error");
     applier->setForce(Vec2(std::nanf(""), 1.0f));
     EXPECT_TRUE(errors.saw("not a finite"));
     EXPECT_EQ(applier->m_force, Vec2(12.5f, -40.0f));

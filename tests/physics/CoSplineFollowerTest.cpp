@@ -171,7 +171,7 @@ TEST(CoSplineFollower, FromATemplateThePathIsAnObjectPath) {
     StrongPtr<TemplDir> dir(new TemplDir);
     dir->open("/objects/");
     {
-        ErrorCapture errors;
+        LogCapture errors("error");
         StrongPtr<Env> env(new Env(dir.get()));
         GameObject* rider = env->findGo("follow/rider");
         ASSERT_TRUE(rider);

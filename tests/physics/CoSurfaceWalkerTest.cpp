@@ -165,7 +165,7 @@ TEST(CoSurfaceWalker, ReadsItsPropertiesAndRefusesNegativeBounds) {
     doc.Parse(
         "<surfaceWalker><targetWalkVel>-80</targetWalkVel><enabled>false</enabled>"
         "<airAccel>-5</airAccel><groundFriction>-1</groundFriction></surfaceWalker>");
-    ErrorCapture errors;
+    LogCapture errors("error");
     StrongPtr<Component> made = CoTemplCoSurfaceWalker(doc.RootElement()).instantiate(nullptr);
     auto* walker = static_cast<CoSurfaceWalker*>(made.get());
     EXPECT_EQ(walker->m_targetWalkVel, -80.0f);

@@ -68,9 +68,9 @@ TEST(CoWoPhysicalSettings, UnsetGravityKeepsTheWorldsOwn) {
 
 TEST(CoWoPhysicalSettings, NotANumberGravityNeverReachesTheWorld) {
     Level level;
-    ErrorCapture errors;
+    LogCapture log;
     level.startSettings("<woPhysicalSettings><gravity>nan, 5</gravity></woPhysicalSettings>");
-    EXPECT_FALSE(errors.errors().empty());
+    EXPECT_TRUE(log.saw("error", "Bad value \"nan, 5\" for property gravity"));
     Vec2 g = WoPhysical::of(*level.env)->getGravity();
     EXPECT_TRUE(std::isfinite(g.x()) && std::isfinite(g.y()));
 

@@ -80,7 +80,7 @@ TEST(CoShapeSource, TemplateSharesItsShapeAndDefaultsTheDensity) {
 }
 
 TEST(CoShapeSource, ShapeElementWithoutAShapeStillCountsAsSet) {
-    LogCapture errors("engError");
+    LogCapture errors("error");
     StrongPtr<CoTempl> templ =
         readTemplate("<shapeSource><shape><square/></shape><density>2.5</density></shapeSource>");
     EXPECT_TRUE(templ->hasOwnProperty("shape"));

@@ -136,8 +136,8 @@ TEST(ShapeXml, MultiSkipsEntriesThatAreNotShapes) {
     EXPECT_FLOAT_EQ(multi.area(), 3.1415925f);
 }
 
-TEST(ShapeXml, MalformedValuesAreReportedAndReadAsZero) {
-    LogCapture errors("engError");
+TEST(ShapeXml, MalformedValuesAreLoggedAndReadAsZero) {
+    LogCapture errors("error");
     StrongPtr<Shape> shape = parse("<circle><center>left, 2</center><radius>ten</radius></circle>");
     ASSERT_TRUE(shape);
     const auto& circle = static_cast<const ShapeCircle&>(*shape);

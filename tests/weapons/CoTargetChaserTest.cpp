@@ -181,7 +181,7 @@ TEST(CoTargetChaser, ReadsItsPropertiesAndRefusesNegativeSpeeds) {
     TiXmlDocument doc;
     doc.Parse(
         "<targetChaser><chaseDelay>0.25</chaseDelay><maxSpeed>-900</maxSpeed><maxAccel>0</maxAccel></targetChaser>");
-    ErrorCapture errors;
+    LogCapture errors("error");
     StrongPtr<Component> made = CoTemplCoTargetChaser(doc.RootElement()).instantiate(nullptr);
     auto* chaser = static_cast<CoTargetChaser*>(made.get());
     EXPECT_EQ(chaser->m_chaseDelay, 0.25f);

@@ -69,6 +69,13 @@ void popErrorContext() {
     if (!contextStack().empty()) contextStack().pop_back();
 }
 
+std::string innermostErrorContext() {
+    if (contextStack().empty()) return "";
+    std::string text = contextStack().back();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
 void engError(const std::string& message) {
     std::string text;
     for (const std::string& context : contextStack()) text += context;

@@ -9,6 +9,9 @@
 void pushErrorContext(const std::string& text);
 void popErrorContext();
 void engError(const std::string& message);
+/// The innermost context entry (what is being done now, such as the template
+/// being loaded, with its file and line) without its line break; "" when none.
+std::string innermostErrorContext();
 
 /// Pushes a context string for the life of the scope.
 class ErrorContext {

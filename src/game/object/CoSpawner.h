@@ -4,6 +4,9 @@
 /// `m_period` seconds, each placed at the spawner's transform at that moment
 /// and then started. Time overshot in one think counts towards the next
 /// creation, so a long think makes several. It runs once per object life.
+/// What one start or update makes, spawns of spawnees at their own start
+/// included, is a chain; a chain deeper than 32 or making more than 4096
+/// objects is logged once on "error" and every spawner in it stops.
 
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"

@@ -4,6 +4,7 @@
 #include "core/FormatString.h"
 #include "object/Component.h"
 #include "object/GoTempl.h"
+#include "object/PropertyCodec.h"
 
 #include <tinyxml.h>
 
@@ -19,14 +20,17 @@ CoTempl::CoTempl(ComponentDef* def, const TiXmlElement* element) : m_def(def) {
     for (PropertyDef* p : props) {
         const TiXmlElement* child = element->FirstChildElement(p->m_name);
         if (!child) continue;
+        // Data errors never stop the game: the value falls back (0, false,
+        // empty), the element is still counted as set.
         if (!p->readSlot(*m_slots[p->m_index], *child)) {
-            engError(formatString("Bad value \"%s\" for property %s of %s (line %d): expected %s", elementText(*child),
-                                  p->m_name, def->m_tagName, child->Row(), p->kindName()));
+            logDataError(*child,
+                         formatString("Bad value \"%s\" for property %s of %s: expected %s; read as its fallback",
+                                      elementText(*child), p->m_name, def->m_tagName, p->kindName()));
         }
     }
     for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement()) {
         if (!def->m_properties.count(c->ValueStr())) {
-            engError(formatString("Unknown property %s of %s (line %d)", c->ValueStr(), def->m_tagName, c->Row()));
+            logDataError(*c, formatString("Unknown property %s of %s; ignored", c->ValueStr(), def->m_tagName));
         }
     }
 }

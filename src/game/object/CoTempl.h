@@ -22,8 +22,9 @@ public:
     /// An empty template of no class.
     CoTempl();
     /// A template of the definition's class, read from the element when one is
-    /// given: each property takes the first child element of its name. Child
-    /// elements naming no property are reported and left alone.
+    /// given: each property takes the first child element of its name. A
+    /// malformed value (read as its fallback) and a child element naming no
+    /// property (left alone) are logged on "error" with file and line.
     CoTempl(ComponentDef* def, const TiXmlElement* element);
     ~CoTempl() override;
 

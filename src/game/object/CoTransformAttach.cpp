@@ -1,7 +1,11 @@
 #include "object/CoTransformAttach.h"
 
+#include "core/FormatString.h"
+#include "core/Log.h"
 #include "object/CoPlacement.h"
 #include "object/GoTempl.h"
+
+#include <set>
 
 CoTransformAttach::MyDef::MyDef() {
     property("targetGo", &CoTransformAttach::setTarget);
@@ -28,8 +32,30 @@ void CoTransformAttach::onKill() {
     m_targetGo = nullptr;
 }
 
+bool CoTransformAttach::closesLoop() const {
+    const GameObject* owner = getOwner();
+    std::set<const GameObject*> seen;
+    for (const GameObject* go = m_targetGo.get(); go;) {
+        if (go == owner) return true;
+        if (!seen.insert(go).second) return false;  // a loop further on, not through this object
+        auto* next = static_cast<const CoTransformAttach*>(go->findComponent(CoTransformAttach::typeName()));
+        go = next ? next->m_targetGo.get() : nullptr;
+    }
+    return false;
+}
+
 void CoTransformAttach::attach() {
     GameObject* owner = getOwner();
+    // Following oneself, or a target that follows this object (directly or
+    // through others), would move each in turn without end.
+    if (closesLoop()) {
+        logLine("error",
+                formatString("%s: transformAttach %s; it follows nothing", sourceLocationOf(owner),
+                             m_targetGo.get() == owner ? "targets its own object" : "would close a loop of attachments")
+                    .c_str());
+        m_targetGo = nullptr;
+        return;
+    }
     m_killedHandler = m_targetGo->m_killedEvent.subscribe(owner, this, &CoTransformAttach::onTargetKilled);
     auto* target = m_targetGo->co<CoPlacement>();
     if (!target) return;  // reported by co; the object stays where it is

@@ -4,7 +4,9 @@
 /// placement becomes the target's transform times `m_offset` (or, with
 /// `m_noAngle`, only the position follows). By default the object dies with
 /// its target. It works through the target's events only and never thinks.
-/// The object must have a placement; so must the target.
+/// The object must have a placement; so must the target. A target that is
+/// the object itself, or that follows the object through attachments, is
+/// logged on "error" and dropped.
 
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"
@@ -51,6 +53,8 @@ public:
     StrongPtr<KilledHandler> m_killedHandler;
 
 private:
+    /// Whether following the target would lead back to this object.
+    bool closesLoop() const;
     void detach();
     void attach();
 };

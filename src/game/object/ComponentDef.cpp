@@ -4,6 +4,7 @@
 #include "core/FormatString.h"
 #include "object/CoTempl.h"
 #include "object/Component.h"
+#include "object/PropertyCodec.h"
 #include "object/PropertyDef.h"
 
 #include <tinyxml.h>
@@ -75,7 +76,7 @@ ComponentDef* findDef(const std::string& tagName) {
 StrongPtr<CoTempl> createTemplateForElement(const TiXmlElement& element) {
     ComponentDef* def = findDef(element.ValueStr());
     if (!def) {
-        engError(formatString("Unknown component %s (line %d)", element.ValueStr(), element.Row()));
+        logDataError(element, formatString("Unknown component %s; ignored", element.ValueStr()));
         return nullptr;
     }
     return def->createTemplate(&element);

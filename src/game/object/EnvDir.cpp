@@ -10,6 +10,8 @@
 #include "object/TemplDir.h"
 #include "object/TemplNotFoundException.h"
 
+#include <set>
+
 EnvDir::EnvDir() = default;
 
 EnvDir::EnvDir(Env* env, TemplDir* templDir) : m_templDir(templDir), m_env(env) {
@@ -74,16 +76,30 @@ void EnvDir::alias(const std::string& path, const std::string& target) {
         return;
     }
     EnvDir* dir = findDir(target);
-    // A directory that holds one of its own ancestors would own itself and
-    // make every walk of the tree endless.
-    for (EnvDir* d = holder; d; d = d->m_parentDir) {
-        if (d == dir) {
-            engError(formatString("Cannot alias %s to %s: it would contain itself", path, target));
-            return;
-        }
+    // A directory that holds itself, through its children or through aliases
+    // made before, would own itself (never freed) and make every walk of the
+    // tree endless.
+    if (dir->reaches(holder)) {
+        engError(formatString("Cannot alias %s to %s: it would contain itself", path, target));
+        return;
     }
     dir->ensureTemplDir();
     holder->m_subDirs[parts.back().m_text] = dir;
+}
+
+bool EnvDir::reaches(const EnvDir* wanted) const {
+    // Walked with a list of its own: the tree may already share directories.
+    std::vector<const EnvDir*> toVisit{this};
+    std::set<const EnvDir*> seen;
+    while (!toVisit.empty()) {
+        const EnvDir* d = toVisit.back();
+        toVisit.pop_back();
+        if (d == wanted) return true;
+        if (!seen.insert(d).second) continue;
+        for (const auto& entry : d->m_subDirs)
+            if (entry.second) toVisit.push_back(entry.second.get());
+    }
+    return false;
 }
 
 EnvDir* EnvDir::subDir(const std::string& name) const {

@@ -37,7 +37,9 @@ public:
     /// parent's child of this name, made when missing.
     void ensureTemplDir();
     /// Makes the directory at `target` reachable at `path` as well. The
-    /// directory holding `path`'s last part must exist (reported otherwise).
+    /// directory holding `path`'s last part must exist, and the alias may not
+    /// make a directory contain itself, through children or earlier aliases
+    /// (both reported, and nothing changes).
     void alias(const std::string& path, const std::string& target);
 
     /// Resolves a template path (`ObjectPath`; "/" starts at the root, ".."
@@ -67,6 +69,8 @@ public:
 
 private:
     EnvDir* root();
+    /// Whether `wanted` is this directory or lies below it, aliases followed.
+    bool reaches(const EnvDir* wanted) const;
     EnvDir* subDir(const std::string& name) const;
     GameObject* resolveObjectName(const std::vector<ObjectPath::Step>& name, bool create, GameObject* context);
 };

@@ -107,6 +107,9 @@ public:
     /// one takes its parent template's child template of its name (made and
     /// attached when missing); null for a root without a template.
     GoTempl* getTempl();
+    /// The template as it is, without making one: for reports, which must not
+    /// change the templates.
+    GoTempl* templIfSet() const { return m_templ.get(); }
     /// Makes the template the object's own. The object also keeps alive what
     /// the template points into (its outermost template and its directory
     /// tree with the documents), so an object that outlives its environment

@@ -11,8 +11,10 @@
 /// its function was bound to (its target) is freed. Owners and targets are held
 /// weakly, so a subscription never keeps an object alive — an object that
 /// listens to its own events is still freed when its last outside holder lets
-/// go. Dead handlers are pruned whenever the list is fired or subscribed to.
-/// Main thread only.
+/// go. Dead handlers are erased when a firing reaches them, and pruned at a
+/// subscription made while the event is not firing. Nothing a handler does
+/// (subscribe, kill, cancel, fire the same event again) moves a handler the
+/// firing has still to reach. Main thread only.
 
 #include "core/RefCounted.h"
 
@@ -58,19 +60,28 @@ public:
             reportEmptyHandler();
             return nullptr;
         }
-        prune();
+        // Pruning under a firing would move handlers below its position.
+        if (m_firing == 0) prune();
         StrongPtr<Handler> h(new Handler(owner, std::forward<Fn>(function)));
         m_handlers.push_back(h);
         return h;
     }
 
     /// Calls each live handler with the arguments until `call` returns true;
-    /// returns whether one did. Handlers found dead on the way are erased.
+    /// returns whether one did. The outermost firing erases the handlers it
+    /// finds dead; a firing nested in a handler only skips them, since erasing
+    /// would shift the outer firing's position.
     template <class Call>
     bool fire(Call&& call) {
+        FiringScope scope(m_firing);
+        const bool outermost = m_firing == 1;
         for (size_t i = 0; i < m_handlers.size();) {
             if (!m_handlers[i]->isLive()) {
-                m_handlers.erase(m_handlers.begin() + static_cast<std::ptrdiff_t>(i));
+                if (outermost) {
+                    m_handlers.erase(m_handlers.begin() + static_cast<std::ptrdiff_t>(i));
+                } else {
+                    ++i;
+                }
                 continue;
             }
             StrongPtr<Handler> h = m_handlers[i];  // survives an unsubscribe from inside
@@ -83,6 +94,13 @@ public:
     size_t size() const { return m_handlers.size(); }
 
 private:
+    // Counts the firings in progress, also when a handler throws.
+    struct FiringScope {
+        explicit FiringScope(int& depth) : m_depth(depth) { ++m_depth; }
+        ~FiringScope() { --m_depth; }
+        int& m_depth;
+    };
+
     void prune() {
         size_t kept = 0;
         for (size_t i = 0; i < m_handlers.size(); ++i) {
@@ -92,6 +110,7 @@ private:
     }
 
     std::vector<StrongPtr<Handler>> m_handlers;
+    int m_firing = 0;  // firings in progress (a handler may fire the event again)
 };
 
 template <class Signature>

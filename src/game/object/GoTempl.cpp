@@ -2,6 +2,7 @@
 
 #include "core/EngError.h"
 #include "core/FormatString.h"
+#include "core/Log.h"
 #include "core/Strings.h"
 #include "fs/FileSystem.h"
 #include "object/CoTempl.h"
@@ -28,6 +29,11 @@ std::vector<GameObject*> g_objectStack;
 // Which template is being applied onto which object, for every instantiation
 // in progress: the same pair twice means a parent cycle.
 std::vector<std::pair<const GoTempl*, const GameObject*>> g_applying;
+// Entries of g_applying below this one belong to builds whose objects are
+// starting: what a start hook builds (a spawner's spawn) is a build of its own.
+size_t g_buildBase = 0;
+// A cycle is reported once per build; the rest of the build is cut silently.
+bool g_cycleReported = false;
 
 // Deeper nesting than this can only come from a template that contains itself
 // (through a child's parent list); real data nests a handful of levels.
@@ -48,6 +54,37 @@ const char* documentName(const TiXmlElement* element) {
     return doc ? doc->Value() : "";
 }
 
+// A template cycle is a data error: logged with the place that closes it, and
+// the walk goes on without the repeated part.
+void logCycle(const GoTempl& where, const std::string& text) {
+    logLine("error", formatString("%s: %s; the cycle is cut here", where.sourceLocation(), text).c_str());
+}
+
+// In a build a cycle is cut at every place it closes; one report tells it.
+void reportCycle(const GoTempl& where, const std::string& text) {
+    if (g_cycleReported) return;
+    g_cycleReported = true;
+    logCycle(where, text);
+}
+
+// Starts an object built by a template: its start hooks may build further
+// objects, each a build of its own as far as cycles go.
+void startObject(GameObject& object) {
+    struct BuildScope {
+        size_t base = g_buildBase;
+        bool reported = g_cycleReported;
+        BuildScope() {
+            g_buildBase = g_applying.size();
+            g_cycleReported = false;
+        }
+        ~BuildScope() {
+            g_buildBase = base;
+            g_cycleReported = reported;
+        }
+    } scope;
+    object.start();
+}
+
 }  // namespace
 
 // Pops the instantiation stacks and the error context however the build ends.
@@ -58,17 +95,27 @@ public:
         while (g_applying.size() > m_applying) g_applying.pop_back();
         while (g_objectStack.size() > m_objects) g_objectStack.pop_back();
         while (g_dirStack.size() > m_dirs) g_dirStack.pop_back();
+        if (g_applying.size() <= g_buildBase) g_cycleReported = false;
     }
     void pushDir(EnvDir* dir) { g_dirStack.push_back(dir); }
     void pushObject(GameObject* object) { g_objectStack.push_back(object); }
-    /// False when the template is already being applied onto the object.
-    bool enter(const GoTempl* templ, const GameObject* object) {
-        for (const auto& entry : g_applying) {
-            if (entry.first == templ && entry.second == object) return false;
-        }
-        g_applying.emplace_back(templ, object);
-        return true;
+    /// Registers the template as being applied onto the object.
+    void enter(const GoTempl* templ, const GameObject* object) { g_applying.emplace_back(templ, object); }
+    /// Whether the template is already being applied onto the object.
+    static bool isApplying(const GoTempl* templ, const GameObject* object) {
+        for (const auto& entry : g_applying)
+            if (entry.first == templ && entry.second == object) return true;
+        return false;
     }
+    /// Whether the template is being applied anywhere in the current build.
+    static bool isBuilding(const GoTempl* templ) {
+        for (size_t i = g_buildBase; i < g_applying.size(); ++i)
+            if (g_applying[i].first == templ) return true;
+        return false;
+    }
+    /// The template whose build asked for the one being entered (its parent
+    /// list named it), or null at the top.
+    static const GoTempl* requester() { return g_applying.size() > g_buildBase ? g_applying.back().first : nullptr; }
 
 private:
     ErrorContext m_context;
@@ -110,6 +157,10 @@ void GoTempl::readElement() {
     }
 }
 
+std::string GoTempl::sourceLocation() const {
+    return formatString("%s:%d", documentName(m_element), m_element ? m_element->Row() : 0);
+}
+
 std::string GoTempl::getPath() const {
     if (m_outer) return m_outer->getPath() + "." + m_name;
     if (m_dir) return m_dir->m_templPath + m_name;
@@ -135,22 +186,31 @@ StrongPtr<GameObject> GoTempl::instantiate(EnvDir* dir, GameObject* parent, bool
     installComponents(dir, *object);
     settleObject(*object, dir, setTempl);
     instantiateChildren(dir, *object);
-    if (start) object->start();
+    if (start) startObject(*object);
     return object;
 }
 
 bool GoTempl::enterApplication(InstantiationFrame& frame, GameObject* existing) {
+    const GoTempl* requester = InstantiationFrame::requester();
+    const GoTempl& where = requester ? *requester : *this;
     // Applying a template onto an object it is already being applied onto can
     // only mean a parent cycle (A inherits B inherits A).
-    if (existing && !frame.enter(this, existing)) {
-        engError(formatString("GoTempl %s inherits from itself; the cycle is cut here", getPath()));
+    if (existing && InstantiationFrame::isApplying(this, existing)) {
+        reportCycle(where, formatString("GoTempl %s inherits from itself", getPath()));
+        return false;
+    }
+    // Applying it again inside its own build, onto another object, means it
+    // contains itself (a nested template inheriting from its outer one):
+    // every copy would hold further copies, without end.
+    if (InstantiationFrame::isBuilding(this)) {
+        reportCycle(where, formatString("GoTempl %s contains itself", getPath()));
         return false;
     }
     if (g_applying.size() > kMaxNesting) {
-        engError(formatString("GoTempl %s nests more than %d levels deep; it likely contains itself", getPath(),
-                              int(kMaxNesting)));
+        reportCycle(where, formatString("GoTempl %s nests more than %d levels deep", getPath(), int(kMaxNesting)));
         return false;
     }
+    if (existing) frame.enter(this, existing);
     return true;
 }
 
@@ -263,7 +323,7 @@ void GoTempl::collectParentTempls(std::vector<GoTempl*>& out) {
 
 void GoTempl::collectChain(std::vector<GoTempl*>& out, std::vector<const GoTempl*>& path) {
     if (std::find(path.begin(), path.end(), this) != path.end()) {
-        engError(formatString("GoTempl %s inherits from itself; the cycle is cut here", getPath()));
+        logCycle(*this, formatString("GoTempl %s inherits from itself", getPath()));
         return;
     }
     path.push_back(this);
@@ -273,7 +333,7 @@ void GoTempl::collectChain(std::vector<GoTempl*>& out, std::vector<const GoTempl
         GoTempl* parent = findTemplReported([&] { return m_dir->findTempl(name, this); });
         if (!parent) continue;
         if (std::find(path.begin(), path.end(), parent) != path.end()) {
-            engError(formatString("GoTempl %s inherits from itself; the cycle is cut here", parent->getPath()));
+            logCycle(*this, formatString("GoTempl %s inherits from itself", parent->getPath()));
             continue;
         }
         out.push_back(parent);
@@ -461,6 +521,11 @@ bool GoTempl::save() {
     if (!fs::saveXml(*doc, path)) return false;
     if (templSavedHook()) templSavedHook()(path);
     return true;
+}
+
+std::string sourceLocationOf(const GameObject* object) {
+    const GoTempl* templ = object ? object->templIfSet() : nullptr;
+    return templ ? templ->sourceLocation() : std::string("(made by code)");
 }
 
 GoTempl* findTemplInContext(const std::string& path) {

@@ -50,13 +50,16 @@ public:
     /// "/dir/sub/name" for a top-level template, the outer path + "." + name
     /// for a nested one, "inner" + name for one with neither.
     std::string getPath() const;
+    /// Where the template comes from, for reports: "file:line" of its
+    /// element (line 0 without one, no file for a template of no document).
+    std::string sourceLocation() const;
     /// False when the element's `instance` attribute is "false".
     bool isInstantiable() const;
 
     /// Builds (or, with `existing`, fills) an object in directory `dir`, in
     /// the order of the private steps below. `setTempl` makes this the
-    /// object's template. Parent cycles and runaway nesting are reported and
-    /// cut off.
+    /// object's template. Parent cycles, a template containing itself and
+    /// runaway nesting are logged on "error" (once per build) and cut off.
     StrongPtr<GameObject> instantiate(EnvDir* dir, GameObject* parent, bool start, GameObject* existing, bool setTempl);
     /// A new child of `parent` (in its directory), started when asked.
     /// A null parent is reported and gives null.
@@ -65,7 +68,7 @@ public:
     /// Appends the inheritance chain: each parent (last named first) followed
     /// by its own chain, then, for a nested template, the namesakes among the
     /// children of the outer template's chain. A template met again on its own
-    /// chain (a cycle) is reported and not followed.
+    /// chain (a cycle) is logged on "error" and not followed.
     void collectParentTempls(std::vector<GoTempl*>& out);
     /// The component templates of the tag along the chain, in chain order.
     void findCoTempls(const std::string& tag, std::vector<CoTempl*>& out);
@@ -126,6 +129,10 @@ private:
 
     std::unique_ptr<TiXmlElement> m_ownedElement;  // m_element when detached
 };
+
+/// Where an object comes from, for reports: its template's `sourceLocation`,
+/// or "(made by code)" for an object without one.
+std::string sourceLocationOf(const GameObject* object);
 
 /// Resolve a path relative to the instantiation in progress: templates with
 /// the object being built's template as "self", objects with that object as

@@ -28,6 +28,15 @@ const char* elementText(const TiXmlElement& element) {
     return "";
 }
 
+std::string elementLocation(const TiXmlElement& element) {
+    const TiXmlDocument* doc = element.GetDocument();
+    return formatString("%s:%d", doc ? doc->Value() : "", element.Row());
+}
+
+void logDataError(const TiXmlElement& at, const std::string& text) {
+    logLine("error", (elementLocation(at) + ": " + text).c_str());
+}
+
 void appendText(TiXmlElement& element, const std::string& text) { element.LinkEndChild(new TiXmlText(text)); }
 
 std::unique_ptr<TiXmlElement> scalarSchema() {

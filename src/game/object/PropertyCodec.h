@@ -28,6 +28,13 @@ struct PropertyCodec;  // no codec for this value type
 const char* elementText(const TiXmlElement& element);
 /// Appends one text node.
 void appendText(TiXmlElement& element, const std::string& text);
+/// Where an element stands, for reports: "file:line" (the document's name is
+/// the file; empty for an element outside a document).
+std::string elementLocation(const TiXmlElement& element);
+/// A bad value or element in data: logged on channel "error" after the
+/// element's location. The caller goes on with the fallback.
+void logDataError(const TiXmlElement& at, const std::string& text);
+
 /// `xs:element` with `type` "xs:string": the schema of every scalar value.
 std::unique_ptr<TiXmlElement> scalarSchema();
 /// `xs:element` > `xs:complexType` > `xs:sequence` > an unbounded `xs:element` named "entry".

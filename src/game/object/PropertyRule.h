@@ -2,9 +2,10 @@
 /// `PropertyRule`: a condition that a component property's new value must
 /// meet, declared with the property so that each rule is written once:
 ///     property("airAccel", &CoSurfaceWalker::m_airAccel, kNonNegative);
-/// A value the rule refuses is reported on engError as
-/// "<class>'s <property> <value> <refusal>: it stays <kept value>" and the
-/// kept value stays. Rules hold no state; any thread.
+/// A value the rule refuses is logged on channel "error" as
+/// "<class>'s <property> <value> <refusal>: it stays <kept value>", after the
+/// template being loaded (file and line) when there is one, and the kept
+/// value stays. Rules hold no state; any thread.
 
 #include "core/Matrix.h"
 

@@ -1,6 +1,5 @@
 #include "shape/ShapeXml.h"
 
-#include "core/EngError.h"
 #include "core/FormatString.h"
 #include "object/PropertyCodec.h"
 #include "shape/ShapeCircle.h"
@@ -21,12 +20,13 @@
 namespace {
 
 /// Decodes a value child of a shape element with the property codecs; a
-/// malformed text is reported and leaves the codec's fallback (0, empty).
+/// malformed text is logged on "error" and leaves the codec's fallback (0, empty).
 template <class T>
 void readValue(const TiXmlElement* shape, const TiXmlElement* child, T& out) {
     if (PropertyCodec<T>::read(*child, out)) return;
-    engError(formatString("Bad value \"%s\" for %s of shape %s (line %d): expected %s", elementText(*child),
-                          child->ValueStr(), shape->ValueStr(), child->Row(), PropertyCodec<T>::kind()));
+    logDataError(*child,
+                 formatString("Bad value \"%s\" for %s of shape %s: expected %s; read as its fallback",
+                              elementText(*child), child->ValueStr(), shape->ValueStr(), PropertyCodec<T>::kind()));
 }
 
 TiXmlElement* appendChild(TiXmlElement* parent, const char* name) {

@@ -1,0 +1,282 @@
+#include "app/ComponentRegistration.h"
+#include "builder/CoBuilderSaveable.h"
+#include "flow/CoCamera.h"
+#include "flow/CoDirector.h"
+#include "flow/CoGame.h"
+#include "flow/CoLevelLogic.h"
+#include "object/ComponentDef.h"
+#include "render/CoAnimator.h"
+#include "render/CoSpoolingText.h"
+#include "render/CoSpriteRender.h"
+#include "render/CoSpriteSource.h"
+#include "render/CoTextRender.h"
+#include "ship/CoHealth.h"
+#include "ship/CoPiece.h"
+#include "ship/CoShip.h"
+#include "ship/CoShipMaterial.h"
+#include "ship/CoTeamOwned.h"
+#include "ship/CoVictoryPiece.h"
+#include "ship/CoWeld.h"
+#include "weapons/CoGun.h"
+
+// The classes built so far.
+#include "builder/CoBuildZone.h"
+#include "builder/CoBuilderNonoverlap.h"
+#include "builder/CoBuilderRivetable.h"
+#include "object/CoPlacement.h"
+#include "object/CoSpawner.h"
+#include "object/CoTimedKill.h"
+#include "object/CoTransformAttach.h"
+#include "object/Component.h"
+#include "physics/CoBalloon.h"
+#include "physics/CoBody.h"
+#include "physics/CoDebrisManager.h"
+#include "physics/CoDistanceJoint.h"
+#include "physics/CoFilterGroupFamily.h"
+#include "physics/CoForceApplier.h"
+#include "physics/CoPrismaticJoint.h"
+#include "physics/CoRaycastCollider.h"
+#include "physics/CoRevoluteJoint.h"
+#include "physics/CoRevoluteSpring.h"
+#include "physics/CoSplineFollower.h"
+#include "physics/CoSpring.h"
+#include "physics/CoSurfaceWalker.h"
+#include "physics/CoTurnToVelocity.h"
+#include "physics/CoWeldJoint.h"
+#include "physics/CoWoPhysicalSettings.h"
+#include "render/CoRenderLayer.h"
+#include "shape/CoShapeSource.h"
+#include "ui/CoFocusGroup.h"
+#include "weapons/CoGunManager.h"
+#include "weapons/CoTargetChaser.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+// Every tag of the game, in registration order; "mponent" is the base class.
+const char* const kAllTags[] = {
+    "animator",
+    "lobChaser",
+    "lobTargetable",
+    "pieceDeathEffect",
+    "randomAnimator",
+    "shapeSource",
+    "splineFollower",
+    "spoolingText",
+    "targetChaser",
+    "turnToVelocity",
+    "placement",
+    "transformAttach",
+    "buildTutorial",
+    "focusGroup",
+    "optionsMenu",
+    "shipReticle",
+    "splashScreen",
+    "tutorialBox",
+    "uiButton",
+    "uiCheckBox",
+    "uiDispatch",
+    "uiTab",
+    "uiTarget",
+    "uiVictoryMenu",
+    "barRender",
+    "groundDebugDraw",
+    "lobPathRender",
+    "particleEmitter",
+    "particleSystem",
+    "particleModColor",
+    "particleModToColor",
+    "particleModScale",
+    "particleModToScale",
+    "particleModDrag",
+    "particleModGravity",
+    "particleModAccel",
+    "renderLayer",
+    "screenDarken",
+    "shapeRender",
+    "shapeRenderFill",
+    "spriteRender",
+    "spriteSource",
+    "textRender",
+    "tileLineBetween",
+    "trailFx",
+    "balloon",
+    "body",
+    "debrisManager",
+    "distanceJoint",
+    "filterGroupFamily",
+    "forceApplier",
+    "prismaticJoint",
+    "raycastCollider",
+    "revoluteJoint",
+    "revoluteSpring",
+    "spring",
+    "surfaceWalker",
+    "weldJoint",
+    "builderSaveable",
+    "crewMan",
+    "crewManager",
+    "crewManSpot",
+    "piece",
+    "powerManager",
+    "resourceManager",
+    "ship",
+    "teamOwned",
+    "uiTargetCursor",
+    "weld",
+    "swfSource",
+    "swfRender",
+    "backLaser",
+    "cannon",
+    "cannonShell",
+    "cannonTargetSource",
+    "explosive",
+    "flamer",
+    "gun",
+    "gunManager",
+    "lightningGun",
+    "lightningRod",
+    "lobTargetSource",
+    "mirv",
+    "mirvCanister",
+    "powerLobTargetSource",
+    "rapidRifle",
+    "rifle",
+    "rocketLauncher",
+    "seedling",
+    "seedlingLauncher",
+    "timeBomber",
+    "balloonBase",
+    "health",
+    "motor",
+    "shipDetritus",
+    "shipMaterial",
+    "victoryPiece",
+    "camera",
+    "cameraGameAuto",
+    "builderHudButtonGo",
+    "builderLeftBar",
+    "builderNonoverlap",
+    "builderResourceDisplay",
+    "builderRivetable",
+    "builderSelectable",
+    "builderTrayPiece",
+    "buildZone",
+    "grabDingus",
+    "shipBuilder",
+    "targetFlag",
+    "tutorial",
+    "builderTool",
+    "builderToolDelete",
+    "builderToolEnemyEdit",
+    "builderToolGrab",
+    "cutscene",
+    "director",
+    "game",
+    "levelInfo",
+    "levelLogic",
+    "levelSelectMenu",
+    "levelTimer",
+    "playerData",
+    "startScreen",
+    "enemyShipAi",
+    "gunTraceAi",
+    "playerShipAi",
+    "mine",
+    "spawner",
+    "timedKill",
+    "mponent",
+    "woPhysicalSettings",
+};
+
+// The classes that exist so far, by tag: exactly these are registered (the
+// registry never holds a stand-in for a class not built yet).
+std::map<std::string, ComponentDef*> builtClasses() {
+    return {
+        {"weld", CoWeld::MyDef::instance()},
+        {"victoryPiece", CoVictoryPiece::MyDef::instance()},
+        {"textRender", CoTextRender::MyDef::instance()},
+        {"teamOwned", CoTeamOwned::MyDef::instance()},
+        {"spriteSource", CoSpriteSource::MyDef::instance()},
+        {"spriteRender", CoSpriteRender::MyDef::instance()},
+        {"spoolingText", CoSpoolingText::MyDef::instance()},
+        {"shipMaterial", CoShipMaterial::MyDef::instance()},
+        {"ship", CoShip::MyDef::instance()},
+        {"piece", CoPiece::MyDef::instance()},
+        {"levelLogic", CoLevelLogic::MyDef::instance()},
+        {"health", CoHealth::MyDef::instance()},
+        {"gun", CoGun::MyDef::instance()},
+        {"game", CoGame::MyDef::instance()},
+        {"director", CoDirector::MyDef::instance()},
+        {"camera", CoCamera::MyDef::instance()},
+        {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
+        {"animator", CoAnimator::MyDef::instance()},
+        {"shapeSource", CoShapeSource::MyDef::instance()},
+        {"splineFollower", CoSplineFollower::MyDef::instance()},
+        {"targetChaser", CoTargetChaser::MyDef::instance()},
+        {"turnToVelocity", CoTurnToVelocity::MyDef::instance()},
+        {"placement", CoPlacement::MyDef::instance()},
+        {"transformAttach", CoTransformAttach::MyDef::instance()},
+        {"focusGroup", CoFocusGroup::MyDef::instance()},
+        {"renderLayer", CoRenderLayer::MyDef::instance()},
+        {"balloon", CoBalloon::MyDef::instance()},
+        {"body", CoBody::MyDef::instance()},
+        {"debrisManager", CoDebrisManager::MyDef::instance()},
+        {"distanceJoint", CoDistanceJoint::MyDef::instance()},
+        {"filterGroupFamily", CoFilterGroupFamily::MyDef::instance()},
+        {"forceApplier", CoForceApplier::MyDef::instance()},
+        {"prismaticJoint", CoPrismaticJoint::MyDef::instance()},
+        {"raycastCollider", CoRaycastCollider::MyDef::instance()},
+        {"revoluteJoint", CoRevoluteJoint::MyDef::instance()},
+        {"revoluteSpring", CoRevoluteSpring::MyDef::instance()},
+        {"spring", CoSpring::MyDef::instance()},
+        {"surfaceWalker", CoSurfaceWalker::MyDef::instance()},
+        {"weldJoint", CoWeldJoint::MyDef::instance()},
+        {"gunManager", CoGunManager::MyDef::instance()},
+        {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
+        {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
+        {"buildZone", CoBuildZone::MyDef::instance()},
+        {"spawner", CoSpawner::MyDef::instance()},
+        {"timedKill", CoTimedKill::MyDef::instance()},
+        {"mponent", Component::MyDef::instance()},
+        {"woPhysicalSettings", CoWoPhysicalSettings::MyDef::instance()},
+    };
+}
+
+}  // namespace
+
+TEST(ComponentRegistration, EveryBuiltClassIsRegisteredUnderItsTagAndNothingElse) {
+    // The test program has run the start-up registration. Taken before the
+    // expected list, whose singletons enter themselves when first made.
+    std::map<std::string, ComponentDef*> registered;
+    for (const auto& entry : defRegistry()) registered[entry.first] = entry.second.get();
+
+    const std::map<std::string, ComponentDef*> built = builtClasses();
+    std::map<std::string, ComponentDef*> expected;
+    for (const char* tag : kAllTags) {
+        auto it = built.find(tag);
+        if (it != built.end()) expected[tag] = it->second;
+    }
+    ASSERT_EQ(expected.size(), built.size()) << "a built class has a tag outside the game's list";
+
+    EXPECT_EQ(registered, expected);
+
+    for (const auto& entry : expected) {
+        SCOPED_TRACE(entry.first);
+        const ComponentDef* def = entry.second;
+        EXPECT_EQ(def->m_tagName, entry.first);
+        // The type name is the tag, except the base's, which is empty.
+        EXPECT_EQ(def->m_typeName, entry.first == "mponent" ? std::string() : entry.first);
+        EXPECT_EQ(def->refCount(), 2);  // its singleton and the registry
+    }
+    EXPECT_EQ(findDef("Placement"), nullptr);  // tags are case-sensitive
+
+    // Registering again changes nothing.
+    registerAllComponents();
+    for (const auto& entry : expected) EXPECT_EQ(entry.second->refCount(), 2) << entry.first;
+    EXPECT_EQ(defRegistry().size(), expected.size());
+}
