@@ -65,7 +65,9 @@
 #include "flow/CoCamera.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
+#include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
+#include "flow/CoPlayerData.h"
 
 // Classes of the weapons.
 #include "weapons/CoGun.h"
@@ -200,11 +202,11 @@ void registerAllComponents() {
     // registerDef(CoCutscene::MyDef::instance());
     registerDef(CoDirector::MyDef::instance());
     registerDef(CoGame::MyDef::instance());
-    // registerDef(CoLevelInfo::MyDef::instance());
+    registerDef(CoLevelInfo::MyDef::instance());
     registerDef(CoLevelLogic::MyDef::instance());
     // registerDef(CoLevelSelectMenu::MyDef::instance());
     // registerDef(CoLevelTimer::MyDef::instance());
-    // registerDef(CoPlayerData::MyDef::instance());
+    registerDef(CoPlayerData::MyDef::instance());
     // registerDef(CoStartScreen::MyDef::instance());
     // registerDef(CoEnemyShipAi::MyDef::instance());
     // registerDef(CoGunTraceAi::MyDef::instance());

@@ -4,11 +4,18 @@
 #include "core/Log.h"
 #include "engine/Clock.h"
 #include "engine/Config.h"
+#include "flow/CoLevelInfo.h"
+#include "flow/CoPlayerData.h"
+#include "flow/GameFrame.h"
+#include "flow/PlayerShipSeed.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
+#include "object/TemplDir.h"
 #include "render/CoRenderLayer.h"
 #include "render/CoTextRender.h"
+
+#include <algorithm>
 
 CoGame::MyDef::MyDef() { m_trackInEnv = true; }
 
@@ -25,6 +32,7 @@ void CoGame::setNextLevel(const std::string& path, LevelLoaded onLoaded) {
 void CoGame::setNextLevel(const std::string& path, const LevelArgs& args) { setNextLevel(path, args, LevelLoaded()); }
 
 void CoGame::setNextLevel(const std::string& path, const LevelArgs& args, LevelLoaded onLoaded) {
+    m_nextAttractIndex = 0;
     m_nextLevel = path;
     m_levelArgs = args;
     m_onLevelLoaded = std::move(onLoaded);
@@ -72,4 +80,60 @@ void CoGame::update(float) {
     if (CoTextRender* text = static_cast<CoTextRender*>(m_rateObject->findComponent(CoTextRender::typeName()))) {
         text->setText(formatString("%0.1f", m_frameRate));
     }
+}
+
+void CoGame::showStartScreen() { setNextLevel(kStartScreen); }
+
+std::string CoGame::preparePlayerShip(const std::string& levelPath, const std::string& levelKey) {
+    if (!isSafeLevelKey(levelKey)) {
+        logLine("error",
+                formatString("player ship: level key \"%s\" is not a safe folder name; no ship is prepared", levelKey)
+                    .c_str());
+        return std::string();
+    }
+    Env* env = getOwner()->getEnv();
+    CoPlayerData* data = env ? findPlayerData(*env) : nullptr;
+    const std::string name = "levelShip_" + levelKey;
+    const std::string path = std::string(kPlayerShipsDir) + "/" + name;
+    // Template paths below the tree's folder ("/objects/").
+    const std::string root = env && env->m_templDir ? env->m_templDir->m_folderPath : std::string("/objects/");
+    std::string level = levelPath;
+    while (!level.empty() && level.back() == '/') level.pop_back();
+    while (!level.empty() && level.front() == '/') level.erase(0, 1);
+    seedPlayerShip(root + level + "/playerShip/", root + path.substr(1) + "/");
+    if (data) {
+        data->m_lastShipName = name;
+        data->savePlayerData();
+    }
+    return path;
+}
+
+void CoGame::nextAttractShip() {
+    if (m_attractIndex >= kAttractCount) {
+        m_attract = false;
+        showStartScreen();
+        return;
+    }
+    const std::string key = kAttractKeys[m_attractIndex < 0 ? 0 : m_attractIndex];
+    m_attractIndex = std::max(m_attractIndex, 0) + 1;
+    LevelArgs args;
+    args["/playerShip"] = std::string(kAttractShipsDir) + "/levelShip_" + key;
+    std::string levelPath;
+    if (Env* env = getOwner()->getEnv()) {
+        for (const StrongPtr<GameObject>& entry : levelInfoList(*env)) {
+            CoLevelInfo* info = entry->co<CoLevelInfo>();
+            if (info->m_levelKey == key) levelPath = info->productionLevelPath();
+        }
+    }
+    while (!levelPath.empty() && levelPath.back() == '/') levelPath.pop_back();
+    const int index = m_attractIndex;
+    setNextLevel(levelPath + "/level", args, [index] { resumeAttract(index); });
+    m_nextAttractIndex = index;
+}
+
+void resumeAttract(int index) {
+    CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr;
+    if (!game) return;
+    game->m_attract = true;
+    game->m_attractIndex = index;
 }

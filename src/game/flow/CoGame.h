@@ -30,6 +30,14 @@ public:
     /// Run once the next level's environment has become current.
     using LevelLoaded = std::function<void()>;
 
+    /// The levels of the attract sequence, by level key, in the order played.
+    static constexpr const char* kAttractKeys[] = {"laserBoss", "mirvMan", "bigFish", "iceGun"};
+    static constexpr int kAttractCount = 4;
+    /// Where the saved player ships and the attract ships live.
+    static constexpr const char* kPlayerShipsDir = "/save/playerShips";
+    static constexpr const char* kAttractShipsDir = "/templs/attractShips";
+    static constexpr const char* kStartScreen = "/levels/startScreen";
+
     /// Template of the frame-rate text, and where it stands and draws.
     static constexpr const char* kRateTempl = "/templs/ui/drawFps";
     static constexpr float kRateX = 1800, kRateY = 1000;
@@ -48,6 +56,20 @@ public:
     void setNextLevel(const std::string& path, LevelLoaded onLoaded);
     void setNextLevel(const std::string& path, const LevelArgs& args);
     void setNextLevel(const std::string& path, const LevelArgs& args, LevelLoaded onLoaded);
+    /// Makes sure the level's saved player ship folder
+    /// "/save/playerShips/levelShip_<key>" exists, seeding it on first use
+    /// from the "playerShip" folder of the level's production directory
+    /// `levelPath`; an existing folder with its ship is never touched. Records
+    /// the folder in the player data and returns its template path, which the
+    /// level gets as "/playerShip". "" for a key that is not a safe folder name.
+    std::string preparePlayerShip(const std::string& levelPath, const std::string& levelKey);
+    /// Switches to the next battle of the attract sequence (the production
+    /// levels of `kAttractKeys` in order, each with its prepared ship from
+    /// "/templs/attractShips"), or after the last one back to the start screen.
+    void nextAttractShip();
+    /// Asks for the start screen.
+    void showStartScreen();
+
     /// Whether a switch is pending.
     bool hasNextLevel() const { return !m_nextLevel.empty(); }
     /// Forgets the pending switch.
@@ -67,6 +89,10 @@ public:
     int m_rateIndex = 0;                      ///< the next slot of m_rateTicks
     bool m_attract = false;                   ///< the running level is an attract battle
     int m_attractIndex = 0;                   ///< attract ships started so far
+    /// The pending switch is an attract battle: the attract index the next
+    /// game gets before the level's objects start (0: not attract), so that
+    /// nothing of the battle mistakes it for the player's own game.
+    int m_nextAttractIndex = 0;
     /// The clock the rate is measured with (`perfTicks`); tests put their own.
     uint64_t (*m_ticks)() = nullptr;
 
@@ -74,3 +100,7 @@ private:
     void makeRateObject();
 };
 using CoTemplCoGame = CoTemplT<CoGame>;
+
+/// Run in an attract battle's environment once it is current: its game is in
+/// the attract sequence at `index`.
+void resumeAttract(int index);

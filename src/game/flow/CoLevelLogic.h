@@ -27,10 +27,11 @@ public:
 
     bool isBattleEnding() const { return m_battleEnding; }
 
-    bool m_battleEnding = false;  ///< a team has lost; the end time is set
-    float m_endTime = 0.0f;       ///< environment time at which the battle ends
-    int m_losingTeam = -1;        ///< the team that lost
-    int m_reports = 0;            ///< losses reported that ended the battle
+    bool m_battleEnding = false;    ///< a team has lost; the end time is set
+    float m_endTime = 0.0f;         ///< environment time at which the battle ends
+    int m_losingTeam = -1;          ///< the team that lost
+    int m_reports = 0;              ///< losses reported that ended the battle
+    StrongPtr<GameObject> m_level;  ///< the running level's level-info object; null outside the campaign
 
 private:
     void endBattleFor(int team);

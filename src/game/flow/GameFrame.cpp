@@ -35,13 +35,21 @@ bool hasLevelDir(TemplDir& tree, const std::string& levelPath) {
 }
 
 Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::LevelArgs& args,
-                   const CoGame::LevelLoaded& onLoaded) {
+                   const CoGame::LevelLoaded& onLoaded, int attractIndex) {
     StrongPtr<Env> env(new Env(tree));
     for (const auto& alias : args) env->m_rootDir->alias(alias.first, alias.second);
     env->m_rootDir->alias("/activeLevel", levelPath);
     // The game object exists before any object of the level.
-    if (!env->findGo(kGameTempl)) {
+    GameObject* gameObject = env->findGo(kGameTempl);
+    if (!gameObject) {
         engError(formatString("No game object: the template %s is missing, so levels cannot switch", kGameTempl));
+    }
+    // Known before the level's objects start, so none of them takes an
+    // attract battle for the player's own.
+    CoGame* game = gameObject ? static_cast<CoGame*>(gameObject->findComponent(CoGame::typeName())) : nullptr;
+    if (game && attractIndex > 0) {
+        game->m_attract = true;
+        game->m_attractIndex = attractIndex;
     }
     env->findDir("/activeLevel")->populate();
     logLine("tlog", formatString("level %s: %d objects", levelPath, int(env->m_objects.size())).c_str());
@@ -64,7 +72,7 @@ Env* createLevelEnv(const std::string& levelPath, const CoGame::LevelArgs& args,
     if (!hasLevelDir(*tree, levelPath)) {
         logLine("error", formatString("level %s: no such directory under /objects", levelPath).c_str());
     }
-    return buildLevelEnv(tree.get(), levelPath, args, onLoaded);
+    return buildLevelEnv(tree.get(), levelPath, args, onLoaded, 0);
 }
 
 GameObject* findGame(Env& env) { return env.firstObjectWithComponent(CoGame::typeName()); }
@@ -81,6 +89,7 @@ void gameFrame() {
     const std::string levelPath = game->m_nextLevel;
     const CoGame::LevelArgs args = game->m_levelArgs;
     const CoGame::LevelLoaded onLoaded = game->m_onLevelLoaded;
+    const int attractIndex = game->m_nextAttractIndex;
     game->clearNextLevel();
 
     // Checked before anything of the old level goes: a level that cannot be
@@ -95,7 +104,7 @@ void gameFrame() {
     StrongPtr<Env> old = g_currentEnv;
     old->destroyAllObjects();
     releaseLevelHolders();
-    buildLevelEnv(tree.get(), levelPath, args, onLoaded);
+    buildLevelEnv(tree.get(), levelPath, args, onLoaded, attractIndex);
 }
 
 bool fastForwardRequested() { return isLiveObject(g_fastForwardHolder.get()); }

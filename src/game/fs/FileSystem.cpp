@@ -62,6 +62,32 @@ void remove(const std::string& path) {
     findMount(node)->remove(node, rest);
 }
 
+bool rename(const std::string& from, const std::string& to) {
+    if (!checkPath(from) || !checkPath(to)) return false;
+    auto [node, rest] = rootNode()->resolve(from, false);
+    auto [toNode, toRest] = rootNode()->resolve(to, false);
+    MountImpl* mountImpl = findMount(node);
+    // A rename is atomic only inside one mount; across mounts it would be a copy.
+    if (findMount(toNode) != mountImpl) {
+        reportError(formatMessage("Cannot rename %s to %s: they lie on different mounts", from.c_str(), to.c_str()));
+        return false;
+    }
+    int err = mountImpl->rename(node, rest, toNode, toRest);
+    if (err != 0) {
+        reportError(formatMessage("Cannot rename %s to %s: %s", from.c_str(), to.c_str(), std::strerror(err)));
+        return false;
+    }
+    return true;
+}
+
+bool isFolder(const std::string& path) {
+    if (!isSafePath(path)) return false;
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    auto [node, rest] = rootNode()->resolve(trimmed, false);
+    return findMount(node)->isFolder(node, rest);
+}
+
 void mount(const std::string& path, MountImpl* mountImpl) {
     StrongPtr<MountImpl> keep(mountImpl);
     if (!checkPath(path)) return;

@@ -26,6 +26,12 @@ class MountImpl;
 /// Opens a file; null on failure (reported through engError for writes, and
 /// for reads when opts.errorIfMissing is set).
 StrongPtr<File> open(const OpenOpts& opts);
+/// Moves a file or folder to a new name below the same mount, at once: the
+/// name `to` holds either nothing or the whole of `from`. A folder replaces
+/// only an empty folder. False (after a report) on failure.
+bool rename(const std::string& from, const std::string& to);
+/// Whether the path names an existing folder.
+bool isFolder(const std::string& path);
 /// Modification time in seconds since 1970-01-01 UTC; 0 when there is no such file.
 int64_t modTime(const std::string& path);
 /// Deletes a file; a missing file is no error.

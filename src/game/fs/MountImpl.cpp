@@ -6,6 +6,7 @@
 #include "fs/FileSystem.h"
 #include "fs/Node.h"
 
+#include <cerrno>
 #include <functional>
 
 namespace fs {
@@ -14,6 +15,8 @@ bool MountImpl::exists(Node*, const std::string&) { return false; }
 std::string MountImpl::osPath(Node*, const std::string& rest) { return rest; }
 int64_t MountImpl::modTime(Node*, const std::string&) { return 0; }
 void MountImpl::remove(Node*, const std::string&) {}
+int MountImpl::rename(Node*, const std::string&, Node*, const std::string&) { return ENOTSUP; }
+bool MountImpl::isFolder(Node*, const std::string&) { return false; }
 void MountImpl::list(Node*, const WalkInfo&, const std::string&) {}
 
 StrongPtr<File> MountImplError::open(Node* node, const std::string& rest, const OpenOpts& opts) {

@@ -27,6 +27,12 @@ public:
     /// Seconds since 1970-01-01 UTC; 0 when there is no such file.
     virtual int64_t modTime(Node* node, const std::string& rest);
     virtual void remove(Node* node, const std::string& rest);
+    /// Gives the file or folder (node, rest) the name (toNode, toRest) below
+    /// the same mount, replacing nothing that holds data; returns 0 or an
+    /// errno value. The base mount cannot rename.
+    virtual int rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest);
+    /// Whether (node, rest) names an existing folder.
+    virtual bool isFolder(Node* node, const std::string& rest);
     /// Lists the folder `directory` ("/" or "/" + folders + "/") below `node`
     /// through the walk information's callbacks.
     virtual void list(Node* node, const WalkInfo& info, const std::string& directory);

@@ -134,6 +134,18 @@ int64_t MountImplFopen::modTime(Node* node, const std::string& rest) { return pl
 
 void MountImplFopen::remove(Node* node, const std::string& rest) { platform::removeFile(osPathOf(node, rest)); }
 
+int MountImplFopen::rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest) {
+    std::string to = osPathOf(toNode, toRest);
+    while (to.size() > 1 && to.back() == '/') to.pop_back();
+    std::string from = osPathOf(node, rest);
+    while (from.size() > 1 && from.back() == '/') from.pop_back();
+    int err = platform::renameFile(from, to);
+    if (err == 0) platform::syncFolder(folderOf(to));
+    return err;
+}
+
+bool MountImplFopen::isFolder(Node* node, const std::string& rest) { return platform::isFolder(osPathOf(node, rest)); }
+
 void MountImplFopen::list(Node* node, const WalkInfo& info, const std::string& directory) {
     if (info.skip) return;
     std::vector<platform::FolderEntry> entries;

@@ -17,6 +17,9 @@ public:
     StrongPtr<File> open(Node* node, const std::string& rest, const OpenOpts& opts) override;
     int64_t modTime(Node* node, const std::string& rest) override;
     void remove(Node* node, const std::string& rest) override;
+    /// rename(2): atomic; a folder may only replace an empty folder.
+    int rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest) override;
+    bool isFolder(Node* node, const std::string& rest) override;
     /// Files and folders in name order; names beginning with "." are never listed.
     void list(Node* node, const WalkInfo& info, const std::string& directory) override;
 

@@ -1,0 +1,111 @@
+#pragma once
+/// `CoPlayerData` (tag "playerData"): the player's progress through the
+/// campaign — levels started and beaten, the material and guns of each
+/// level's recorded run, the last level and ship folder, the furthest level
+/// offered. It lives in one template of the save folder,
+/// "/save/playerData/playerData"; every environment gets its own object made
+/// from it (`getPlayerData`), and every change is written back into the
+/// template and saved at once (`savePlayerData`). The file is replaced only
+/// once the new one is written whole, so a crash leaves the old or the new
+/// progress, never a cut file.
+///
+/// From the progress and the level list it also derives, once per object,
+/// the pieces the player may build with in the running level and that level's
+/// material and gun limits. Main thread only.
+
+#include "object/ComponentFamily.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class Env;
+
+/// Level key to a number, ordered by plain byte comparison.
+using LevelNumberMap = std::map<std::string, int>;
+
+class CoPlayerData : public ComponentT<CoPlayerData> {
+public:
+    static constexpr const char* className = "CoPlayerData";
+    struct MyDef : ComponentDefT<CoPlayerData> {
+        MyDef();
+    };
+
+    /// What `usedMaterialOf` and `usedGunOf` give for a level without a run.
+    static constexpr int kNoRun = 99999;
+
+    void start(int phase) override;
+
+    /// Writes the seven saved properties into the object's template and saves
+    /// the template's file. False (after a report) when it could not be saved.
+    bool savePlayerData();
+
+    /// Fills the unlocks of the running level (the environment's level logic's
+    /// level) once: its limits, and the new pieces of every level from the
+    /// first through it. Without a running level they stay empty.
+    void computeUnlocks();
+    bool isUnlocked(const std::string& pieceKey);
+    int levelMaxMaterial();
+    int levelMaxGuns();
+
+    bool isLevelStarted(const std::string& levelKey) const;
+    bool isLevelBeaten(const std::string& levelKey) const;
+    /// The material of the level's recorded run, `kNoRun` without one.
+    int usedMaterialOf(const std::string& levelKey) const;
+    /// The guns of the level's recorded run, `kNoRun` without one.
+    int usedGunOf(const std::string& levelKey) const;
+
+    /// Negative indices from the file read as 0; the upper end is checked
+    /// against the level list where the index is used (`clampLevelIndex`).
+    void setLastLevel(int index);
+    void setLastMaxLevel(int index);
+
+    // Derived, never saved.
+    bool m_unlocksComputed = false;             ///< `computeUnlocks` has run
+    int m_levelMaxMaterial = 0;                 ///< "maxMaterial" of the running level
+    int m_levelMaxGuns = 0;                     ///< "maxGuns" of the running level
+    std::vector<std::string> m_unlockedPieces;  ///< piece keys usable now, level order, duplicates kept
+
+    // Saved.
+    std::vector<std::string> m_startedLevels;  ///< keys of the levels started, first start order
+    std::vector<std::string> m_beatLevels;     ///< keys of the levels won, first win order
+    LevelNumberMap m_usedMaterial;             ///< per level key, the recorded run's material
+    LevelNumberMap m_usedGun;                  ///< per level key, the recorded run's guns
+    int m_lastLevel = 0;                       ///< level list index last loaded or chosen
+    int m_lastMaxLevel = 0;                    ///< highest level index the level select has offered
+    std::string m_lastShipName;                ///< the ship folder last prepared ("levelShip_" + key)
+};
+using CoTemplCoPlayerData = CoTemplT<CoPlayerData>;
+
+/// Where the progress is kept, and the template the first run starts from.
+constexpr const char* kPlayerDataDir = "/save/playerData";
+constexpr const char* kPlayerDataName = "playerData";
+constexpr const char* kDefaultPlayerDataTempl = "/templs/playerData/playerData";
+
+/// The environment's player data object, made from the saved template on the
+/// first call with that environment; on the first run the template is made
+/// from the default one and saved. A saved file that cannot be read is moved
+/// aside (kept, with a log line) and play starts fresh. Null only when the
+/// default template is missing (logged).
+GameObject* getPlayerData(Env& env);
+/// The `CoPlayerData` of `getPlayerData`, or null.
+CoPlayerData* findPlayerData(Env& env);
+
+/// Fills the map from the element's "entry" children, each a "key" and a
+/// "val"; a missing key reads "", a missing or bad value 0, and a key already
+/// in the map keeps its first value.
+void readXmlIntMap(LevelNumberMap& map, const TiXmlElement& element);
+/// Appends one "entry" per pair in key order, the value written "%d".
+void writeXmlIntMap(const LevelNumberMap& map, TiXmlElement& element);
+
+template <>
+struct PropertyCodec<LevelNumberMap> {
+    static const char* kind() { return "\"entry\" elements of \"key\" and \"val\""; }
+    static bool read(const TiXmlElement& e, LevelNumberMap& out) {
+        out.clear();
+        readXmlIntMap(out, e);
+        return true;
+    }
+    static void write(TiXmlElement& e, const LevelNumberMap& v) { writeXmlIntMap(v, e); }
+    static std::unique_ptr<TiXmlElement> schema() { return listSchema(); }
+};

@@ -1,0 +1,19 @@
+#pragma once
+/// Seeding of a level's saved player ship folder from the level's default
+/// ship folder. Either the whole copy is in place or none of it: the files go
+/// into a hidden folder beside the target, which is then renamed into place,
+/// so a crash midway never leaves a half ship that later loads count as the
+/// player's. Main thread only.
+
+#include <string>
+
+/// Whether a template file directly in the folder (a virtual path ending in
+/// "/") holds a template named "ship". Quiet about a missing folder.
+bool hasShipTemplate(const std::string& folder);
+
+/// Makes `target` (a virtual folder path ending in "/") a copy of the files
+/// directly in `source` unless `target` already holds its "ship" template. A
+/// target folder without one is moved aside (kept, with a log line) and
+/// seeded again. A source without a "ship" template is logged on "error" and
+/// nothing is made. Returns whether `target` holds a ship afterwards.
+bool seedPlayerShip(const std::string& source, const std::string& target);

@@ -1,0 +1,45 @@
+// The game's own campaign data: four levels in two worlds, each with its
+// production directory, default player ship and attract ship.
+
+#include "CampaignTestSupport.h"
+#include "LogCapture.h"
+#include "ship/CoShip.h"
+
+TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
+    ScratchFolder save;
+    fs::resetForTests();
+    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    fs::mount("/save", new fs::MountImplFopen(save.path()));
+    fs::alias("/objects/save", "/save/objects");
+    LogCapture errors("error");
+    {
+        StrongPtr<TemplDir> tree(new TemplDir);
+        tree->open("/objects/");
+        StrongPtr<Env> env(new Env(tree.get()));
+        std::vector<std::string> keys;
+        for (const auto& o : levelInfoList(*env)) keys.push_back(o->co<CoLevelInfo>()->m_levelKey);
+        EXPECT_EQ(keys, (std::vector<std::string>{"laserBoss", "mirvMan", "bigFish", "iceGun"}));
+        for (const auto& o : levelInfoList(*env)) {
+            const std::string key = o->co<CoLevelInfo>()->m_levelKey;
+            EXPECT_NE(o->co<CoLevelInfo>()->productionLevelPath(), "") << key;
+            EXPECT_TRUE(env->findTempl("/templs/attractShips/levelShip_" + key + "/ship")) << key;
+        }
+        CoGame* game = env->findGo(kGameTempl)->co<CoGame>();
+        const std::string ship = game->preparePlayerShip(levelInfoAt(*env, 0)->productionLevelPath(), "laserBoss");
+        EXPECT_EQ(ship, "/save/playerShips/levelShip_laserBoss");
+        env->destroyAllObjects();
+    }
+    createLevelEnv("/levels/spLevels/production/1_jungle/01_laserBoss/level",
+                   {{"/playerShip", "/save/playerShips/levelShip_laserBoss"}}, {});
+    GameObject* player = g_currentEnv->findGo("/activeLevel/playerShip");
+    GameObject* enemy = g_currentEnv->findGo("/activeLevel/enemyShip");
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(enemy);
+    EXPECT_TRUE(player->findComponent(CoShip::typeName()));
+    EXPECT_TRUE(player->findChild("core"));
+    EXPECT_TRUE(enemy->findChild("gun"));
+    EXPECT_TRUE(errors.lines().empty()) << errors.lines().front();
+    g_currentEnv->destroyAllObjects();
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
