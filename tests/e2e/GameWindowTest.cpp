@@ -60,7 +60,9 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_LE(rate, 62.6);
     EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
     EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
-    // The sample level draws its propeller: one quad, one indexed call a frame.
+    // The sample level draws its propeller (its own texture), the ground's
+    // fill and the ship's 13 plates (drawn next to each other, so they share
+    // the white texture's call): 15 quads in two indexed calls a frame.
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
@@ -70,8 +72,9 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         log = game.log();
     }
     size_t secondRender = log.find("[render] ", firstRender + 1);
+    const std::string kCounters = "[render] polys: 30 calls: 2 dyn calls: 2\n";
     ASSERT_NE(secondRender, std::string::npos) << log;
-    EXPECT_EQ(log.compare(secondRender, 40, "[render] polys: 2 calls: 1 dyn calls: 1\n"), 0) << log;
+    EXPECT_EQ(log.compare(secondRender, kCounters.size(), kCounters), 0) << log;
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,
@@ -81,6 +84,11 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_FALSE(std::abs(hub[0] - 77) <= 3 && std::abs(hub[1] - 77) <= 3 && std::abs(hub[2] - 77) <= 3)
         << "the propeller's hub shows the clear colour " << hub[0] << "," << hub[1] << "," << hub[2];
     EXPECT_TRUE(waitForGrey(w, 960 + 60, 200 + 60, rgb, 1)) << "beside the propeller is not the clear colour";
+    // The ship shows: its core plate, at logical (960, 940), in its colour.
+    int core[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 640, 627, core));
+    EXPECT_TRUE(std::abs(core[0] - 216) <= 12 && std::abs(core[1] - 165) <= 12 && std::abs(core[2] - 38) <= 12)
+        << "the ship's core shows " << core[0] << "," << core[1] << "," << core[2];
     // The blades turn: some pixel of the sprite changes within a second.
     std::vector<int> first, later;
     auto sample = [&](std::vector<int>& out) {
