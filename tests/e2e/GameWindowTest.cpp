@@ -61,8 +61,9 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_LE(rate, 62.6);
     EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
     EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
-    // The sample level draws its propeller and its texts' glyph quads, each
-    // texture in an indexed call or two a frame.
+    // The sample level draws its propeller (its own texture), the ground's
+    // fill and the ship's plates (next to each other, so they share the white
+    // texture's call) and its texts' glyphs: a few indexed calls a frame.
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
@@ -77,9 +78,9 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     ASSERT_EQ(std::sscanf(log.c_str() + secondRender, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls,
                           &dynCalls),
               3);
-    EXPECT_GT(polys, 20);
-    EXPECT_GE(calls, 2);
-    EXPECT_LE(calls, 4);
+    EXPECT_GT(polys, 40);
+    EXPECT_GE(calls, 3);
+    EXPECT_LE(calls, 6);
     EXPECT_EQ(dynCalls, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
@@ -90,6 +91,11 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_FALSE(std::abs(hub[0] - 77) <= 3 && std::abs(hub[1] - 77) <= 3 && std::abs(hub[2] - 77) <= 3)
         << "the propeller's hub shows the clear colour " << hub[0] << "," << hub[1] << "," << hub[2];
     EXPECT_TRUE(waitForGrey(w, 960 + 60, 200 + 60, rgb, 1)) << "beside the propeller is not the clear colour";
+    // The ship shows: its core plate, at logical (960, 940), in its colour.
+    int core[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 640, 627, core));
+    EXPECT_TRUE(std::abs(core[0] - 216) <= 12 && std::abs(core[1] - 165) <= 12 && std::abs(core[2] - 38) <= 12)
+        << "the ship's core shows " << core[0] << "," << core[1] << "," << core[2];
     // The blades turn: some pixel of the sprite changes within a second.
     std::vector<int> first, later;
     auto sample = [&](std::vector<int>& out) {

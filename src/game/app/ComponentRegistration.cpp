@@ -49,6 +49,16 @@
 #include "render/CoTextRender.h"
 #include "render/WoGraphical.h"
 
+// Classes of the effects.
+#include "fx/CoBarRender.h"
+#include "fx/CoGroundDebugDraw.h"
+#include "fx/CoLobPathRender.h"
+#include "fx/CoScreenDarken.h"
+#include "fx/CoShapeRender.h"
+#include "fx/CoShapeRenderFill.h"
+#include "fx/CoTileLineBetween.h"
+#include "fx/CoTrailFx.h"
+
 // Classes of the ships.
 #include "ship/CoHealth.h"
 #include "ship/CoPiece.h"
@@ -108,9 +118,9 @@ void registerAllComponents() {
     // registerDef(CoUiTab::MyDef::instance());
     // registerDef(CoUiTarget::MyDef::instance());
     // registerDef(CoUiVictoryMenu::MyDef::instance());
-    // registerDef(CoBarRender::MyDef::instance());
-    // registerDef(CoGroundDebugDraw::MyDef::instance());
-    // registerDef(CoLobPathRender::MyDef::instance());
+    registerDef(CoBarRender::MyDef::instance());
+    registerDef(CoGroundDebugDraw::MyDef::instance());
+    registerDef(CoLobPathRender::MyDef::instance());
     // registerDef(CoParticleEmitter::MyDef::instance());
     // registerDef(CoParticleSystem::MyDef::instance());
     // registerDef(CoParticleModColor::MyDef::instance());
@@ -121,14 +131,14 @@ void registerAllComponents() {
     // registerDef(CoParticleModGravity::MyDef::instance());
     // registerDef(CoParticleModAccel::MyDef::instance());
     registerDef(CoRenderLayer::MyDef::instance());
-    // registerDef(CoScreenDarken::MyDef::instance());
-    // registerDef(CoShapeRender::MyDef::instance());
-    // registerDef(CoShapeRenderFill::MyDef::instance());
+    registerDef(CoScreenDarken::MyDef::instance());
+    registerDef(CoShapeRender::MyDef::instance());
+    registerDef(CoShapeRenderFill::MyDef::instance());
     registerDef(CoSpriteRender::MyDef::instance());
     registerDef(CoSpriteSource::MyDef::instance());
     registerDef(CoTextRender::MyDef::instance());
-    // registerDef(CoTileLineBetween::MyDef::instance());
-    // registerDef(CoTrailFx::MyDef::instance());
+    registerDef(CoTileLineBetween::MyDef::instance());
+    registerDef(CoTrailFx::MyDef::instance());
     registerDef(CoBalloon::MyDef::instance());
     registerDef(CoBody::MyDef::instance());
     registerDef(CoDebrisManager::MyDef::instance());

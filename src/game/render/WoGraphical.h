@@ -83,6 +83,10 @@ public:
     /// `m_viewCenter`, for the parallax of the space's objects.
     Vec2 viewCentre() const override;
 
+    /// Shape outline renderers of this space, each entered once, in the order
+    /// they asked; kept (and so kept alive) until the space goes. No pass
+    /// draws them: the list is their registration only.
+    std::vector<StrongPtr<Component>> m_shapeRenders;
     Env* m_env;                ///< the owning environment (not owning)
     Vec2 m_viewCenter;         ///< world point at the middle of the logical screen; starts at (960, 540)
     float m_viewScale = 1.0f;  ///< screen units per world unit

@@ -1,0 +1,34 @@
+#include "fx/FxDraw.h"
+
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/GameObject.h"
+#include "object/GoTempl.h"
+#include "render/Renderable.h"
+#include "render/WoGraphical.h"
+
+bool registerDrawable(Component& component, const char* tagName, CoPlacement* placement, Renderable& renderable,
+                      std::function<void()> draw) {
+    GameObject* owner = component.getOwner();
+    Env* env = owner ? owner->getEnv() : nullptr;
+    if (!placement || !env) {
+        GoTempl* templ = owner ? owner->getTempl() : nullptr;
+        logLine("error", formatMessage("%s on %s needs a placement and an environment; it draws nothing", tagName,
+                                       templ ? templ->getPath().c_str() : "an object without a template")
+                             .c_str());
+        return false;
+    }
+    renderable.m_owner = owner;
+    renderable.m_draw = std::move(draw);
+    WoGraphical::of(*env, placement->m_spaceName)->addRenderable(&renderable);
+    return true;
+}
+
+void colorToBytes(const Vec4& color, uint8_t out[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const float c = color[i] > 0 ? (color[i] < 1 ? color[i] : 1.0f) : 0.0f;  // NaN fails c > 0
+        out[i] = uint8_t(int(c * 255.0f));
+    }
+}
