@@ -18,6 +18,7 @@
 #include "object/CoTransformAttach.h"
 
 // Classes of the physics layer.
+#include "fx/CoTileLineBetween.h"
 #include "physics/CoBalloon.h"
 #include "physics/CoBody.h"
 #include "physics/CoDebrisManager.h"
@@ -49,9 +50,16 @@
 #include "render/WoGraphical.h"
 
 // Classes of the ships.
+#include "ship/CoBalloonBase.h"
+#include "ship/CoCrewMan.h"
+#include "ship/CoCrewManSpot.h"
+#include "ship/CoCrewManager.h"
 #include "ship/CoHealth.h"
+#include "ship/CoMotor.h"
 #include "ship/CoPiece.h"
+#include "ship/CoPowerManager.h"
 #include "ship/CoShip.h"
+#include "ship/CoShipDetritus.h"
 #include "ship/CoShipMaterial.h"
 #include "ship/CoTeamOwned.h"
 #include "ship/CoVictoryPiece.h"
@@ -124,7 +132,7 @@ void registerAllComponents() {
     registerDef(CoSpriteRender::MyDef::instance());
     registerDef(CoSpriteSource::MyDef::instance());
     registerDef(CoTextRender::MyDef::instance());
-    // registerDef(CoTileLineBetween::MyDef::instance());
+    registerDef(CoTileLineBetween::MyDef::instance());
     // registerDef(CoTrailFx::MyDef::instance());
     registerDef(CoBalloon::MyDef::instance());
     registerDef(CoBody::MyDef::instance());
@@ -140,11 +148,11 @@ void registerAllComponents() {
     registerDef(CoSurfaceWalker::MyDef::instance());
     registerDef(CoWeldJoint::MyDef::instance());
     registerDef(CoBuilderSaveable::MyDef::instance());
-    // registerDef(CoCrewMan::MyDef::instance());
-    // registerDef(CoCrewManager::MyDef::instance());
-    // registerDef(CoCrewManSpot::MyDef::instance());
+    registerDef(CoCrewMan::MyDef::instance());
+    registerDef(CoCrewManager::MyDef::instance());
+    registerDef(CoCrewManSpot::MyDef::instance());
     registerDef(CoPiece::MyDef::instance());
-    // registerDef(CoPowerManager::MyDef::instance());
+    registerDef(CoPowerManager::MyDef::instance());
     // registerDef(CoResourceManager::MyDef::instance());
     registerDef(CoShip::MyDef::instance());
     registerDef(CoTeamOwned::MyDef::instance());
@@ -172,10 +180,10 @@ void registerAllComponents() {
     // registerDef(CoSeedling::MyDef::instance());
     // registerDef(CoSeedlingLauncher::MyDef::instance());
     // registerDef(CoTimeBomber::MyDef::instance());
-    // registerDef(CoBalloonBase::MyDef::instance());
+    registerDef(CoBalloonBase::MyDef::instance());
     registerDef(CoHealth::MyDef::instance());
-    // registerDef(CoMotor::MyDef::instance());
-    // registerDef(CoShipDetritus::MyDef::instance());
+    registerDef(CoMotor::MyDef::instance());
+    registerDef(CoShipDetritus::MyDef::instance());
     registerDef(CoShipMaterial::MyDef::instance());
     registerDef(CoVictoryPiece::MyDef::instance());
     registerDef(CoCamera::MyDef::instance());
