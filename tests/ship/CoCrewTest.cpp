@@ -205,26 +205,29 @@ TEST(CoCrewMan, ATeamThatLosesItsLastGunSurrenders) {
     for (GameObject* member : crewOf(level.go("/mine"))) EXPECT_FALSE(member->co<CoCrewMan>()->isSurrendered());
 }
 
-// Sprite art made in memory with the named one-frame animations.
-StrongPtr<Sprite> art(std::initializer_list<const char*> anims) {
-    StrongPtr<Sprite> base(new Sprite());
-    StrongPtr<SpriteAnimMap> map(new SpriteAnimMap());
-    base->m_name = "base";
-    base->m_anims = map.get();
-    map->m_baseSprite = base.get();
-    for (const char* name : anims) {
-        StrongPtr<SpriteAnim> anim(new SpriteAnim());
-        anim->m_name = name;
-        StrongPtr<Sprite> frame(new Sprite());
-        frame->m_name = name;
-        frame->m_anims = map.get();
-        anim->m_frames.push_back(frame);
-        anim->m_frameTimes = {0.5f};
-        anim->buildReversed();
-        map->m_anims[name] = anim;
+// Sprite art made in memory with the named one-frame animations. The base
+// sprite only points at its animation map, so the art keeps both.
+struct Art {
+    StrongPtr<Sprite> base{new Sprite()};
+    StrongPtr<SpriteAnimMap> map{new SpriteAnimMap()};
+
+    explicit Art(std::initializer_list<const char*> anims) {
+        base->m_name = "base";
+        base->m_anims = map.get();
+        map->m_baseSprite = base.get();
+        for (const char* name : anims) {
+            StrongPtr<SpriteAnim> anim(new SpriteAnim());
+            anim->m_name = name;
+            StrongPtr<Sprite> frame(new Sprite());
+            frame->m_name = name;
+            frame->m_anims = map.get();
+            anim->m_frames.push_back(frame);
+            anim->m_frameTimes = {0.5f};
+            anim->buildReversed();
+            map->m_anims[name] = anim;
+        }
     }
-    return base;
-}
+};
 
 TEST(CoCrewMan, SitsWithItsSpotsAnimationAndLoopsSurrenderAfterIt) {
     ShipLevel level(kDirector + crewedShip("s", 0, 0, crewManager()) +
@@ -235,7 +238,8 @@ TEST(CoCrewMan, SitsWithItsSpotsAnimationAndLoopsSurrenderAfterIt) {
     CoCrewMan* man = hand->co<CoCrewMan>();
 
     // The gun's spot names "perch", which this art has.
-    source->setSprite(art({"perch", "surrender"}));
+    Art full({"perch", "surrender"});
+    source->setSprite(full.base);
     man->attachToSpot(level.go("/s.gun.chairSpot"));
     ASSERT_EQ(source->queue().size(), 1u);
     EXPECT_EQ(source->queue()[0]->m_name, "perch");
@@ -251,7 +255,8 @@ TEST(CoCrewMan, SitsWithItsSpotsAnimationAndLoopsSurrenderAfterIt) {
     EXPECT_EQ(man->spot(), level.go("/s.gun.chairSpot"));
 
     // Art without the spot's animation: the crew member stays on its base sprite.
-    source->setSprite(art({}));
+    Art bare({});
+    source->setSprite(bare.base);
     man->attachToSpot(level.go("/s.deck.lookout"));  // "sit", which this art lacks
     EXPECT_TRUE(source->queue().empty());
     EXPECT_EQ(source->getSprite()->m_name, "base");
