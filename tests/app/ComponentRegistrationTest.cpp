@@ -3,16 +3,33 @@
 #include "flow/CoCamera.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
+#include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
+#include "flow/CoPlayerData.h"
+#include "fx/CoBarRender.h"
+#include "fx/CoGroundDebugDraw.h"
+#include "fx/CoLobPathRender.h"
+#include "fx/CoScreenDarken.h"
+#include "fx/CoShapeRender.h"
+#include "fx/CoShapeRenderFill.h"
+#include "fx/CoTileLineBetween.h"
+#include "fx/CoTrailFx.h"
 #include "object/ComponentDef.h"
 #include "render/CoAnimator.h"
 #include "render/CoSpoolingText.h"
 #include "render/CoSpriteRender.h"
 #include "render/CoSpriteSource.h"
 #include "render/CoTextRender.h"
+#include "ship/CoBalloonBase.h"
+#include "ship/CoCrewMan.h"
+#include "ship/CoCrewManSpot.h"
+#include "ship/CoCrewManager.h"
 #include "ship/CoHealth.h"
+#include "ship/CoMotor.h"
 #include "ship/CoPiece.h"
+#include "ship/CoPowerManager.h"
 #include "ship/CoShip.h"
+#include "ship/CoShipDetritus.h"
 #include "ship/CoShipMaterial.h"
 #include "ship/CoTeamOwned.h"
 #include "ship/CoVictoryPiece.h"
@@ -197,6 +214,23 @@ const char* const kAllTags[] = {
 // registry never holds a stand-in for a class not built yet).
 std::map<std::string, ComponentDef*> builtClasses() {
     return {
+        {"trailFx", CoTrailFx::MyDef::instance()},
+        {"tileLineBetween", CoTileLineBetween::MyDef::instance()},
+        {"shipDetritus", CoShipDetritus::MyDef::instance()},
+        {"shapeRenderFill", CoShapeRenderFill::MyDef::instance()},
+        {"shapeRender", CoShapeRender::MyDef::instance()},
+        {"screenDarken", CoScreenDarken::MyDef::instance()},
+        {"powerManager", CoPowerManager::MyDef::instance()},
+        {"playerData", CoPlayerData::MyDef::instance()},
+        {"motor", CoMotor::MyDef::instance()},
+        {"lobPathRender", CoLobPathRender::MyDef::instance()},
+        {"levelInfo", CoLevelInfo::MyDef::instance()},
+        {"groundDebugDraw", CoGroundDebugDraw::MyDef::instance()},
+        {"crewManager", CoCrewManager::MyDef::instance()},
+        {"crewManSpot", CoCrewManSpot::MyDef::instance()},
+        {"crewMan", CoCrewMan::MyDef::instance()},
+        {"barRender", CoBarRender::MyDef::instance()},
+        {"balloonBase", CoBalloonBase::MyDef::instance()},
         {"weld", CoWeld::MyDef::instance()},
         {"victoryPiece", CoVictoryPiece::MyDef::instance()},
         {"textRender", CoTextRender::MyDef::instance()},

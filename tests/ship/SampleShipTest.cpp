@@ -5,6 +5,9 @@
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
+#include "physics/CoBody.h"
+#include "ship/CoBalloonBase.h"
+#include "ship/CoCrewMan.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoShipMaterial.h"
@@ -12,11 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
 
-TEST(SampleShip, StandsWeldedOnTheGroundOfTheStartLevel) {
+TEST(SampleShip, PlaysTheBattleIntroOnTheGroundOfTheStartLevel) {
     fs::resetForTests();
     fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
     {
@@ -37,14 +41,25 @@ TEST(SampleShip, StandsWeldedOnTheGroundOfTheStartLevel) {
             env->stepWorlds(dt);
             env->m_time += dt;
         }
-        // Nothing broke, nothing fell: the ship rests where it was put.
+        // Nothing broke, nothing fell.
         for (const auto& record : ship->m_pieces) {
             EXPECT_FALSE(record->m_piece->isDead());
             EXPECT_TRUE(record->m_coPiece->m_connected);
         }
-        EXPECT_EQ(env->objectsWithComponent(CoWeld::typeName()).size(), 18u);
-        EXPECT_NEAR(positionOf(ship->m_victoryPiece.get()).y(), coreAt.y(), 2.0f);
-        EXPECT_NEAR(positionOf(ship->m_victoryPiece.get()).x(), coreAt.x(), 2.0f);
+        EXPECT_EQ(env->objectsWithComponent(CoWeld::typeName()).size(), 21u);
+        EXPECT_NEAR(positionOf(ship->m_victoryPiece.get()).y(), coreAt.y(), 4.0f);
+        // The battle began: the gunner sits on the gun's chair spot, the
+        // balloon is up on its spring, and the wheels have driven the ship on.
+        const auto& crew = env->objectsWithComponent(CoCrewMan::typeName());
+        ASSERT_EQ(crew.size(), 1u);
+        GameObject* spot = shipObject->findByPath("gun.chairSpot");
+        EXPECT_EQ(crew[0]->co<CoCrewMan>()->spot(), spot);
+        EXPECT_NEAR(positionOf(crew[0].get()).x(), positionOf(spot).x(), 0.01f);
+        CoBalloonBase* lift = shipObject->findByPath("lift")->co<CoBalloonBase>();
+        ASSERT_TRUE(lift->balloon());
+        EXPECT_LT(positionOf(lift->balloon()).y(), positionOf(lift->getOwner()).y() - 60.0f);
+        EXPECT_GT(std::abs(shipObject->findByPath("wheelL")->co<CoBody>()->getAngularVelocity()), 0.5f);
+        EXPECT_GT(positionOf(ship->m_victoryPiece.get()).x(), coreAt.x() + 10.0f);
         env->destroyAllObjects();
     }
     g_currentEnv = nullptr;

@@ -4,6 +4,7 @@
 // into one environment with its physics world. Frames run as the frame loop
 // runs them: thinkers, one world step, the clock.
 
+#include "flow/CoDirector.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
@@ -78,6 +79,14 @@ struct ShipLevel {
     CoHealth* healthOf(const std::string& path) { return go(path)->co<CoHealth>(); }
     // Destroys the piece through its health, as a weapon would.
     void destroy(const std::string& path) { healthOf(path)->damage(1e6f, "crush"); }
+
+    // The director of a "director" go, set inactive so that it never thinks:
+    // the test moves the battle on by setting its flags.
+    CoDirector* heldDirector() {
+        GameObject* object = go("/director");
+        object->setActive(false);
+        return object->co<CoDirector>();
+    }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) {

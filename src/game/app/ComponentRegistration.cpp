@@ -60,9 +60,16 @@
 #include "fx/CoTrailFx.h"
 
 // Classes of the ships.
+#include "ship/CoBalloonBase.h"
+#include "ship/CoCrewMan.h"
+#include "ship/CoCrewManSpot.h"
+#include "ship/CoCrewManager.h"
 #include "ship/CoHealth.h"
+#include "ship/CoMotor.h"
 #include "ship/CoPiece.h"
+#include "ship/CoPowerManager.h"
 #include "ship/CoShip.h"
+#include "ship/CoShipDetritus.h"
 #include "ship/CoShipMaterial.h"
 #include "ship/CoTeamOwned.h"
 #include "ship/CoVictoryPiece.h"
@@ -153,11 +160,11 @@ void registerAllComponents() {
     registerDef(CoSurfaceWalker::MyDef::instance());
     registerDef(CoWeldJoint::MyDef::instance());
     registerDef(CoBuilderSaveable::MyDef::instance());
-    // registerDef(CoCrewMan::MyDef::instance());
-    // registerDef(CoCrewManager::MyDef::instance());
-    // registerDef(CoCrewManSpot::MyDef::instance());
+    registerDef(CoCrewMan::MyDef::instance());
+    registerDef(CoCrewManager::MyDef::instance());
+    registerDef(CoCrewManSpot::MyDef::instance());
     registerDef(CoPiece::MyDef::instance());
-    // registerDef(CoPowerManager::MyDef::instance());
+    registerDef(CoPowerManager::MyDef::instance());
     // registerDef(CoResourceManager::MyDef::instance());
     registerDef(CoShip::MyDef::instance());
     registerDef(CoTeamOwned::MyDef::instance());
@@ -185,10 +192,10 @@ void registerAllComponents() {
     // registerDef(CoSeedling::MyDef::instance());
     // registerDef(CoSeedlingLauncher::MyDef::instance());
     // registerDef(CoTimeBomber::MyDef::instance());
-    // registerDef(CoBalloonBase::MyDef::instance());
+    registerDef(CoBalloonBase::MyDef::instance());
     registerDef(CoHealth::MyDef::instance());
-    // registerDef(CoMotor::MyDef::instance());
-    // registerDef(CoShipDetritus::MyDef::instance());
+    registerDef(CoMotor::MyDef::instance());
+    registerDef(CoShipDetritus::MyDef::instance());
     registerDef(CoShipMaterial::MyDef::instance());
     registerDef(CoVictoryPiece::MyDef::instance());
     registerDef(CoCamera::MyDef::instance());

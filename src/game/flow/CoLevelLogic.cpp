@@ -1,6 +1,7 @@
 #include "flow/CoLevelLogic.h"
 
 #include "object/Env.h"
+#include "ship/CoCrewMan.h"
 #include "ship/CoPiece.h"
 #include "ship/CoTeamOwned.h"
 #include "ship/CoVictoryPiece.h"
@@ -35,7 +36,12 @@ void CoLevelLogic::onGunLost(GameObject* gun) {
         CoPiece* piece = findPiece(pieceObject);
         if (piece && piece->m_connected && !pieceObject->isDead()) return;
     }
-    // The crew's surrender comes with the crew.
+    // A copy: a surrender plays animations, which may start or end objects.
+    const std::vector<StrongPtr<GameObject>> crew = gun->getEnv()->objectsWithComponent(CoCrewMan::typeName());
+    for (const StrongPtr<GameObject>& member : crew) {
+        if (member->isDead() || findTeamId(member.get()) != team) continue;
+        if (auto* man = static_cast<CoCrewMan*>(member->findComponent(CoCrewMan::typeName()))) man->surrender();
+    }
     endBattleFor(team);
 }
 

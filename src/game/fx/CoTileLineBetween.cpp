@@ -40,6 +40,11 @@ CoTileLineBetween::MyDef::MyDef() {
     componentRef(&CoTileLineBetween::m_spriteSource);
 }
 
+void CoTileLineBetween::onKill() {
+    m_go0 = nullptr;
+    m_go1 = nullptr;
+}
+
 void CoTileLineBetween::start(int /*phase*/) {
     registerDrawable(*this, "tileLineBetween", m_placement, m_renderable, [this] { draw(); });
 }

@@ -37,6 +37,11 @@ public:
     void setFrom(GameObject* object) { m_go0 = object; }
     /// The second end follows this object from now on; null keeps p1 as it is.
     void setTo(GameObject* object) { m_go1 = object; }
+    GameObject* from() const { return m_go0.get(); }
+    GameObject* to() const { return m_go1.get(); }
+    /// Lets go of both ends: an end that holds the line's object (a balloon
+    /// base holds its spring) would otherwise keep the pair alive for ever.
+    void onKill() override;
 
     CoPlacement* m_placement = nullptr;
     CoSpriteSource* m_spriteSource = nullptr;

@@ -31,6 +31,11 @@ void CoSpring::start(int) {
     joinPhysicsStep(*this);
 }
 
+void CoSpring::onKill() {
+    m_body0 = nullptr;
+    m_body1 = nullptr;
+}
+
 namespace {
 
 // Turns v by -angle (into the frame), or by angle (out of it) when `back`.

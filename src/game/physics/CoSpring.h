@@ -20,6 +20,9 @@ public:
     };
 
     void start(int phase) override;
+    /// Lets go of both objects: a spring is often the child of one of them,
+    /// and the pair would otherwise keep each other alive.
+    void onKill() override;
     void physicsStep() override;
 
     void setBody0(GameObject* object) { m_body0 = object; }
