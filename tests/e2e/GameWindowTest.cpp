@@ -59,10 +59,14 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_GT(rate, 0.0);
     EXPECT_LE(rate, 62.6);
     EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
-    EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
-    // The sample level draws its propeller: one quad, one indexed call a frame.
-    // The counters are per-frame averages over 100 frames, and the first
-    // window holds only 99 drawn frames: read the second.
+    // The chimney smoke: one emitter update and a few dozen particle slots a frame.
+    size_t particles = log.find("particles:1x", fps);
+    ASSERT_NE(particles, std::string::npos) << log;
+    EXPECT_GT(std::atoi(log.c_str() + particles + 12), 10) << log;
+    // The sample level draws its propeller (one quad) and its smoke: two
+    // indexed calls a frame, one per texture. The counters are per-frame
+    // averages over 100 frames, and the first window holds only 99 drawn
+    // frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
     while (log.find("[render] ", firstRender + 1) == std::string::npos &&
            Clock::now() < end + std::chrono::seconds(10)) {
@@ -71,7 +75,9 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     }
     size_t secondRender = log.find("[render] ", firstRender + 1);
     ASSERT_NE(secondRender, std::string::npos) << log;
-    EXPECT_EQ(log.compare(secondRender, 40, "[render] polys: 2 calls: 1 dyn calls: 1\n"), 0) << log;
+    const size_t calls = log.find(" calls: 2 dyn calls: 2\n", secondRender);
+    EXPECT_EQ(calls, log.find('\n', secondRender) - 22) << log;
+    EXPECT_GT(std::atoi(log.c_str() + secondRender + 16), 10) << "the smoke draws no quads\n" << log;
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,
