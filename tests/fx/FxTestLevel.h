@@ -30,13 +30,13 @@ namespace fxtest {
 
 // An effect object named `name` at (x, y): an emitter with the given
 // elements and a "system" child with a sprite source, a particle system and
-// `systemExtra` (modifiers, a render layer); `systemProps` go into the particle system's element.
+// `systemExtra` (modifiers); `systemProps` go into the particle system's element.
 inline std::string effect(const std::string& name, const std::string& emitter, const std::string& systemExtra = "",
                           float x = 0, float y = 0, const std::string& systemProps = "") {
     return "<go name=\"" + name + "\"><placement><transform><translate>" + std::to_string(x) + ", " +
            std::to_string(y) + "</translate></transform></placement><particleEmitter>" + emitter +
-           "</particleEmitter><go name=\"system\"><placement/><spriteSource/><particleSystem>" + systemProps +
-           "</particleSystem>" + systemExtra + "</go></go>";
+           "</particleEmitter><go name=\"system\"><placement/><renderLayer/><spriteSource/><particleSystem>" +
+           systemProps + "</particleSystem>" + systemExtra + "</go></go>";
 }
 
 struct FxLevel {

@@ -221,9 +221,9 @@ TEST_F(ParticleDrawTest, AdditiveParticlesBrightenWhatLiesBelow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blendMode);
-        FxLevel level(effect("below", kQuietEmitter, "<renderLayer><layer>0</layer></renderLayer>") +
-                      effect("glow", kQuietEmitter, "<renderLayer><layer>1</layer></renderLayer>", 0, 0,
-                             "<blendMode>" + std::to_string(c.blendMode) + "</blendMode>"));
+        FxLevel level(
+            effect("below", kQuietEmitter) +
+            effect("glow", kQuietEmitter, "", 0, 0, "<blendMode>" + std::to_string(c.blendMode) + "</blendMode>"));
         add(systemWithSprite(level, "/below"), Vec2(600, 540), Vec4(1, 0, 0, 1), 40);       // 440 .. 760
         add(systemWithSprite(level, "/glow"), Vec2(700, 540), Vec4(0.2f, 0.4f, 0, 1), 20);  // 620 .. 780
         const std::vector<uint8_t> pixels = drawFrame(*level.env, width, height);

@@ -47,6 +47,8 @@ TEST(ParticleSystem, EachUpdateAdvancesAParticleByItsOwnStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FxLevel level(effect("fx", kQuietEmitter));
+        EXPECT_TRUE(level.log.lines("engError").empty());
+        EXPECT_TRUE(level.log.lines("error").empty());
         CoParticleSystem* system = level.system("/fx");
         addParticle(system, Vec2(100, -50), 10.0f, c.spawnAge);
         float total = 0;
@@ -181,6 +183,16 @@ TEST(ParticleSystem, ReservesRoomForTheEmittersHighestRate) {
         EXPECT_LE(system->particles().capacity(), std::max<size_t>(c.atLeast, 1));
         EXPECT_TRUE(system->particles().empty());
     }
+}
+
+TEST(ParticleSystem, WithoutARenderLayerItReportsAndStillEnds) {
+    FxLevel level(
+        "<go name=\"fx\"><placement/><particleEmitter><duration>0.1</duration></particleEmitter>"
+        "<go name=\"system\"><placement/><spriteSource/><particleSystem/></go></go>");
+    EXPECT_TRUE(level.log.saw("error", "needs a placement, a spriteSource and a renderLayer; it draws nothing"));
+    EXPECT_TRUE(level.log.lines("engError").empty());
+    level.step(0.1f, 30);
+    EXPECT_TRUE(level.go("/fx")->findChild("system")->isDead());
 }
 
 TEST(ParticleSystem, CountsEverySlotItVisits) {

@@ -13,7 +13,7 @@ std::string emitterChild(const std::string& name) {
     return "<go name=\"" + name +
            "\"><placement/><particleEmitter><spawnRate>99<androidScale>0.5</androidScale></spawnRate>"
            "<lifetime>100</lifetime></particleEmitter>"
-           "<go name=\"system\"><placement/><spriteSource/><particleSystem/></go></go>";
+           "<go name=\"system\"><placement/><renderLayer/><spriteSource/><particleSystem/></go></go>";
 }
 
 std::string box(float w, float h) {

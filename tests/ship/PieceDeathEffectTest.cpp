@@ -16,7 +16,7 @@ using namespace shiptest;
 std::string emitterChild(const std::string& name) {
     return "<go name=\"" + name +
            "\"><placement/><particleEmitter><spawnRate>1</spawnRate></particleEmitter>"
-           "<go name=\"system\"><placement/><spriteSource/><particleSystem/></go></go>";
+           "<go name=\"system\"><placement/><renderLayer/><spriteSource/><particleSystem/></go></go>";
 }
 
 TEST(PieceDeathEffect, ADyingPiecesEffectBurnsAtARateFromItsArea) {

@@ -7,6 +7,7 @@
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
+#include "render/CoRenderLayer.h"
 #include "render/CoSpriteSource.h"
 #include "render/RenderManager.h"
 #include "render/Sprite.h"
@@ -47,15 +48,18 @@ void CoParticleSystem::start(int /*phase*/) {
                     .c_str());
         return;
     }
-    if (m_placement && m_spriteSource) {
+    // The graphics space orders what it draws by render layer: without one it would refuse the renderable.
+    if (m_placement && m_spriteSource && owner->findComponent(CoRenderLayer::typeName())) {
         m_renderable.m_owner = owner;
         m_renderable.m_draw = [this] { draw(); };
         m_renderable.m_translucent = true;
         WoGraphical::of(*env, m_placement->m_spaceName)->addRenderable(&m_renderable);
     } else {
-        logLine("error", formatMessage("particle system on %s needs a placement and a spriteSource; it draws nothing",
-                                       templPath(owner).c_str())
-                             .c_str());
+        logLine(
+            "error",
+            formatMessage("particle system on %s needs a placement, a spriteSource and a renderLayer; it draws nothing",
+                          templPath(owner).c_str())
+                .c_str());
     }
     addThinker(2.0f);
 

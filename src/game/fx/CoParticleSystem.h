@@ -20,8 +20,8 @@
 /// Once the emitter's object is dead and the last particle has ended, the
 /// system kills its own object. Killing it drops the particles and the
 /// reference to the emitter's object (held weakly, so the two never keep each
-/// other alive). Without a placement or sprite source beside it, it still
-/// moves and ends its particles but draws nothing (reported once).
+/// other alive). Without a placement, sprite source or render layer beside
+/// it, it still moves and ends its particles but draws nothing (reported once).
 /// Main thread only.
 
 #include "fx/Particle.h"
