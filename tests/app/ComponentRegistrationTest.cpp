@@ -9,6 +9,16 @@
 #include "fx/CoBarRender.h"
 #include "fx/CoGroundDebugDraw.h"
 #include "fx/CoLobPathRender.h"
+#include "fx/CoParticleEmitter.h"
+#include "fx/CoParticleModAccel.h"
+#include "fx/CoParticleModColor.h"
+#include "fx/CoParticleModDrag.h"
+#include "fx/CoParticleModGravity.h"
+#include "fx/CoParticleModScale.h"
+#include "fx/CoParticleModToColor.h"
+#include "fx/CoParticleModToScale.h"
+#include "fx/CoParticleSystem.h"
+#include "fx/CoPieceDeathEffect.h"
 #include "fx/CoScreenDarken.h"
 #include "fx/CoShapeRender.h"
 #include "fx/CoShapeRenderFill.h"
@@ -214,6 +224,16 @@ const char* const kAllTags[] = {
 // registry never holds a stand-in for a class not built yet).
 std::map<std::string, ComponentDef*> builtClasses() {
     return {
+        {"pieceDeathEffect", CoPieceDeathEffect::MyDef::instance()},
+        {"particleSystem", CoParticleSystem::MyDef::instance()},
+        {"particleModToScale", CoParticleModToScale::MyDef::instance()},
+        {"particleModToColor", CoParticleModToColor::MyDef::instance()},
+        {"particleModScale", CoParticleModScale::MyDef::instance()},
+        {"particleModGravity", CoParticleModGravity::MyDef::instance()},
+        {"particleModDrag", CoParticleModDrag::MyDef::instance()},
+        {"particleModColor", CoParticleModColor::MyDef::instance()},
+        {"particleModAccel", CoParticleModAccel::MyDef::instance()},
+        {"particleEmitter", CoParticleEmitter::MyDef::instance()},
         {"trailFx", CoTrailFx::MyDef::instance()},
         {"tileLineBetween", CoTileLineBetween::MyDef::instance()},
         {"shipDetritus", CoShipDetritus::MyDef::instance()},

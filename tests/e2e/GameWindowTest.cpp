@@ -60,10 +60,13 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_GT(rate, 0.0);
     EXPECT_LE(rate, 62.6);
     EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
-    EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
+    // The chimney smoke: one emitter update and a few dozen particle slots a frame.
+    size_t particles = log.find("particles:1x", fps);
+    ASSERT_NE(particles, std::string::npos) << log;
+    EXPECT_GT(std::atoi(log.c_str() + particles + 12), 10) << log;
     // The sample level draws its propeller (its own texture), the ground's
     // fill and the ship's plates (next to each other, so they share the white
-    // texture's call) and its texts' glyphs: a few indexed calls a frame.
+    // texture's call), its texts' glyphs and the smoke: a few indexed calls a frame.
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
@@ -79,8 +82,8 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
                           &dynCalls),
               3);
     EXPECT_GT(polys, 40);
-    EXPECT_GE(calls, 3);
-    EXPECT_LE(calls, 6);
+    EXPECT_GE(calls, 4);
+    EXPECT_LE(calls, 8);
     EXPECT_EQ(dynCalls, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
@@ -91,11 +94,17 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_FALSE(std::abs(hub[0] - 77) <= 3 && std::abs(hub[1] - 77) <= 3 && std::abs(hub[2] - 77) <= 3)
         << "the propeller's hub shows the clear colour " << hub[0] << "," << hub[1] << "," << hub[2];
     EXPECT_TRUE(waitForGrey(w, 960 + 60, 200 + 60, rgb, 1)) << "beside the propeller is not the clear colour";
-    // The ship shows: its core plate, at logical (960, 940), in its colour.
-    int core[3] = {0, 0, 0};
-    ASSERT_TRUE(readPixel(w, 640, 627, core));
-    EXPECT_TRUE(std::abs(core[0] - 216) <= 12 && std::abs(core[1] - 165) <= 12 && std::abs(core[2] - 38) <= 12)
-        << "the ship's core shows " << core[0] << "," << core[1] << "," << core[2];
+    // The ship shows: its core plate in its colour, somewhere along the ground
+    // (its wheels drive it from where it starts, at logical x 960).
+    bool coreShows = false;
+    for (int y = 570; y <= 650 && !coreShows; y += 4) {
+        for (int x = 400; x <= 1200 && !coreShows; x += 4) {
+            int c[3] = {0, 0, 0};
+            coreShows = readPixel(w, x, y, c) && std::abs(c[0] - 216) <= 12 && std::abs(c[1] - 165) <= 12 &&
+                        std::abs(c[2] - 38) <= 12;
+        }
+    }
+    EXPECT_TRUE(coreShows) << "the ship's core plate is nowhere to be seen";
     // The blades turn: some pixel of the sprite changes within a second.
     std::vector<int> first, later;
     auto sample = [&](std::vector<int>& out) {

@@ -3,11 +3,14 @@
 #include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
+#include "fx/CoParticleEmitter.h"
+#include "fx/CoParticleSystem.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "physics/CoBody.h"
 #include "ship/CoBalloonBase.h"
 #include "ship/CoCrewMan.h"
+#include "ship/CoHealth.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoShipMaterial.h"
@@ -60,6 +63,37 @@ TEST(SampleShip, PlaysTheBattleIntroOnTheGroundOfTheStartLevel) {
         EXPECT_LT(positionOf(lift->balloon()).y(), positionOf(lift->getOwner()).y() - 60.0f);
         EXPECT_GT(std::abs(shipObject->findByPath("wheelL")->co<CoBody>()->getAngularVelocity()), 0.5f);
         EXPECT_GT(positionOf(ship->m_victoryPiece.get()).x(), coreAt.x() + 10.0f);
+        env->destroyAllObjects();
+    }
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
+
+TEST(SampleShip, ADestroyedPieceSmokesAndSparksFromItsOutline) {
+    fs::resetForTests();
+    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    {
+        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        GameObject* plate = env->findGo("/activeLevel/ship.top2");
+        ASSERT_TRUE(plate);
+        const Vec2 at = positionOf(plate);
+        plate->co<CoHealth>()->damage(1e6f, "crush");
+        GameObject* effect = nullptr;
+        for (const StrongPtr<GameObject>& o : env->m_objects)
+            if (o->hasComponent("pieceDeathEffect")) effect = o.get();
+        ASSERT_TRUE(effect);
+        const float dt = 1.0f / 60;
+        env->think(dt);
+        for (const char* name : {"smoke", "explosions"}) {
+            EXPECT_EQ(effect->findChild(name)->co<CoParticleEmitter>()->shapeGo(), effect) << name;
+            CoParticleSystem* system = effect->findChild(name)->findChild("system")->co<CoParticleSystem>();
+            ASSERT_GT(system->liveCount(), 0) << name;
+            // Born on the 40 x 40 plate, and moved at most one step since.
+            for (const Particle& p : system->particles()) {
+                EXPECT_NEAR(p.position.x(), at.x(), 20 + 250 * 2 * dt) << name;
+                EXPECT_NEAR(p.position.y(), at.y(), 20 + 250 * 2 * dt) << name;
+            }
+        }
         env->destroyAllObjects();
     }
     g_currentEnv = nullptr;

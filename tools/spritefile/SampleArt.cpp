@@ -66,6 +66,29 @@ File propellerSprite() {
     return file;
 }
 
+File smokeSprite() {
+    const int size = 32;
+    const float c = (size - 1) / 2.0f;
+    Image image(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = float(x) - c, dy = float(y) - c;
+            const float r = std::sqrt(dx * dx + dy * dy) / (size / 2.0f);
+            if (r >= 1.0f) continue;
+            // Smooth fall-off, with a faint ripple so the puff does not look machined.
+            const float ripple = 0.08f * std::sin(float(x) * 0.9f) * std::sin(float(y) * 1.3f);
+            const float a = std::min(1.0f, std::max(0.0f, (1.0f - r * r) * (1.0f - r * r) + ripple * (1.0f - r)));
+            image.set(x, y, 255, 255, 255, uint8_t(a * 255.0f));
+        }
+    }
+    File file;
+    file.base.image = image;
+    file.base.regX = size / 2.0f;
+    file.base.regY = size / 2.0f;
+    file.base.path = "/sprites/smoke.png";
+    return file;
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> fuzzSeeds() {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
 

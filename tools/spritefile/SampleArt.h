@@ -16,6 +16,10 @@ Image propellerImage(float degrees);
 /// The sample sprite "/sprites/propeller.png": the propeller at rest, with
 /// the looping animation "spin" of six frames at 12.5 frames per second.
 File propellerSprite();
+/// The sample sprite "/sprites/smoke.png": a 32 x 32 soft white puff, opaque
+/// in the middle and fading to nothing at its rim, registered at its centre.
+/// Particle systems tint it (grey smoke, additive orange sparks).
+File smokeSprite();
 /// Seed files for the fuzzer, by name: a plain image, an animation with a
 /// frame order, a pack whose frame names the pack itself, and a cut-off file.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> fuzzSeeds();

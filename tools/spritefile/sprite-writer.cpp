@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
     if (command == "sample") {
         const std::string folder = target + "/data/assets/sprites";
         if (!makeFolders(folder)) return 1;
-        return write(folder + "/propeller.png", spritefile::encode(spritefile::propellerSprite())) ? 0 : 1;
+        const bool written = write(folder + "/propeller.png", spritefile::encode(spritefile::propellerSprite())) &&
+                             write(folder + "/smoke.png", spritefile::encode(spritefile::smokeSprite()));
+        return written ? 0 : 1;
     }
     if (command == "corpus") {
         if (!makeFolders(target)) return 1;

@@ -53,6 +53,16 @@
 #include "fx/CoBarRender.h"
 #include "fx/CoGroundDebugDraw.h"
 #include "fx/CoLobPathRender.h"
+#include "fx/CoParticleEmitter.h"
+#include "fx/CoParticleModAccel.h"
+#include "fx/CoParticleModColor.h"
+#include "fx/CoParticleModDrag.h"
+#include "fx/CoParticleModGravity.h"
+#include "fx/CoParticleModScale.h"
+#include "fx/CoParticleModToColor.h"
+#include "fx/CoParticleModToScale.h"
+#include "fx/CoParticleSystem.h"
+#include "fx/CoPieceDeathEffect.h"
 #include "fx/CoScreenDarken.h"
 #include "fx/CoShapeRender.h"
 #include "fx/CoShapeRenderFill.h"
@@ -104,7 +114,7 @@ void registerAllComponents() {
     registerDef(CoAnimator::MyDef::instance());
     // registerDef(CoLobChaser::MyDef::instance());
     // registerDef(CoLobTargetable::MyDef::instance());
-    // registerDef(CoPieceDeathEffect::MyDef::instance());
+    registerDef(CoPieceDeathEffect::MyDef::instance());
     // registerDef(CoRandomAnimator::MyDef::instance());
     registerDef(CoShapeSource::MyDef::instance());
     registerDef(CoSplineFollower::MyDef::instance());
@@ -128,15 +138,15 @@ void registerAllComponents() {
     registerDef(CoBarRender::MyDef::instance());
     registerDef(CoGroundDebugDraw::MyDef::instance());
     registerDef(CoLobPathRender::MyDef::instance());
-    // registerDef(CoParticleEmitter::MyDef::instance());
-    // registerDef(CoParticleSystem::MyDef::instance());
-    // registerDef(CoParticleModColor::MyDef::instance());
-    // registerDef(CoParticleModToColor::MyDef::instance());
-    // registerDef(CoParticleModScale::MyDef::instance());
-    // registerDef(CoParticleModToScale::MyDef::instance());
-    // registerDef(CoParticleModDrag::MyDef::instance());
-    // registerDef(CoParticleModGravity::MyDef::instance());
-    // registerDef(CoParticleModAccel::MyDef::instance());
+    registerDef(CoParticleEmitter::MyDef::instance());
+    registerDef(CoParticleSystem::MyDef::instance());
+    registerDef(CoParticleModColor::MyDef::instance());
+    registerDef(CoParticleModToColor::MyDef::instance());
+    registerDef(CoParticleModScale::MyDef::instance());
+    registerDef(CoParticleModToScale::MyDef::instance());
+    registerDef(CoParticleModDrag::MyDef::instance());
+    registerDef(CoParticleModGravity::MyDef::instance());
+    registerDef(CoParticleModAccel::MyDef::instance());
     registerDef(CoRenderLayer::MyDef::instance());
     registerDef(CoScreenDarken::MyDef::instance());
     registerDef(CoShapeRender::MyDef::instance());

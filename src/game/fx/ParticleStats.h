@@ -4,5 +4,5 @@
 
 /// One per update of a particle emitter.
 extern int g_emitterUpdates;
-/// One per particle updated by the particle system.
+/// One per particle slot (live or free) that a particle system's update visits.
 extern int g_particleUpdates;

@@ -1,0 +1,193 @@
+#include "fx/CoParticleSystem.h"
+
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "fx/CoParticleEmitter.h"
+#include "fx/ParticleStats.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/GoTempl.h"
+#include "render/CoRenderLayer.h"
+#include "render/CoSpriteSource.h"
+#include "render/RenderManager.h"
+#include "render/Sprite.h"
+#include "render/Texture.h"
+#include "render/Vbo.h"
+#include "render/WoGraphical.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Not-a-number counts as 0.
+float clampUnit(float c) { return !(c > 0.0f) ? 0.0f : (c > 1.0f ? 1.0f : c); }
+
+std::string templPath(GameObject* object) {
+    GoTempl* templ = object ? object->getTempl() : nullptr;
+    return templ ? templ->getPath() : std::string("an object without a template");
+}
+
+}  // namespace
+
+CoParticleSystem::MyDef::MyDef() {
+    property("blendMode", &CoParticleSystem::m_blendMode);
+    componentRef(&CoParticleSystem::m_placement);
+    componentRef(&CoParticleSystem::m_spriteSource);
+}
+
+CoParticleSystem::CoParticleSystem() = default;
+CoParticleSystem::~CoParticleSystem() = default;
+
+void CoParticleSystem::start(int /*phase*/) {
+    GameObject* owner = getOwner();
+    Env* env = owner->getEnv();
+    if (!env) {
+        logLine("error",
+                formatMessage("particle system on %s has no environment; it does nothing", templPath(owner).c_str())
+                    .c_str());
+        return;
+    }
+    // The graphics space orders what it draws by render layer: without one it would refuse the renderable.
+    if (m_placement && m_spriteSource && owner->findComponent(CoRenderLayer::typeName())) {
+        m_renderable.m_owner = owner;
+        m_renderable.m_draw = [this] { draw(); };
+        m_renderable.m_translucent = true;
+        WoGraphical::of(*env, m_placement->m_spaceName)->addRenderable(&m_renderable);
+    } else {
+        logLine(
+            "error",
+            formatMessage("particle system on %s needs a placement, a spriteSource and a renderLayer; it draws nothing",
+                          templPath(owner).c_str())
+                .c_str());
+    }
+    addThinker(2.0f);
+
+    GameObject* emitterObject = m_emitterObject.get();
+    auto* emitter = emitterObject
+                        ? static_cast<CoParticleEmitter*>(emitterObject->findComponent(CoParticleEmitter::typeName()))
+                        : nullptr;
+    if (emitter) {
+        // A capacity only: what the emitter can have alive at its highest rate, with room to spare.
+        const float want = emitter->m_lifetime.max * emitter->m_spawnRate.max * 2.0f;
+        if (want > 0.0f) m_particles.reserve(size_t(std::min(want, float(kMaxReserve))));
+    } else {
+        logLine("error", formatMessage("particle system on %s has no particle emitter on its parent; it ends at once",
+                                       templPath(owner).c_str())
+                             .c_str());
+    }
+    m_liveCount = 0;
+}
+
+Particle& CoParticleSystem::allocParticle() {
+    if (m_freeSlots.empty()) {
+        m_freeSlots.push_back(int(m_particles.size()));
+        m_particles.emplace_back();
+    }
+    ++m_liveCount;
+    const int slot = m_freeSlots.back();
+    m_freeSlots.pop_back();
+    Particle& p = m_particles[size_t(slot)];
+    p.fresh = true;
+    return p;
+}
+
+void CoParticleSystem::freeParticle(int slot) {
+    --m_liveCount;
+    m_particles[size_t(slot)].life = 0.0f;
+    m_freeSlots.push_back(slot);
+}
+
+void CoParticleSystem::update(float dt) {
+    g_particleUpdates += int(m_particles.size());
+    const int count = int(m_particles.size());
+    for (int i = 0; i < count; ++i) {
+        Particle& p = m_particles[size_t(i)];
+        if (p.life <= 0.0f) continue;
+        // A particle advances by this update's step only; the time since its
+        // spawn moment is added to its first update and then spent.
+        const float t = p.spawnAge + dt;
+        p.spawnAge = 0.0f;
+        p.stepTime = t;
+        p.position += p.velocity * t;
+        p.angle += p.angularVelocity * t;
+        p.life -= t;
+        if (p.life <= 0.0f) freeParticle(i);
+    }
+    if (m_liveCount <= 0 && !isLiveObject(m_emitterObject.get())) getOwner()->kill();
+}
+
+void CoParticleSystem::onKill() {
+    std::vector<Particle>().swap(m_particles);
+    std::vector<int>().swap(m_freeSlots);
+    m_liveCount = 0;
+    m_emitterObject = nullptr;
+}
+
+void CoParticleSystem::draw() {
+    const Sprite* s = m_spriteSource ? m_spriteSource->getSprite() : nullptr;
+    if (!s || !s->m_texture || m_liveCount <= 0) return;
+    const Texture& texture = *s->m_texture;
+    RenderManager& rm = *g_renderManager;
+    RenderCommand* cmd = rm.getCommand(texture.m_glName, false, m_blendMode == 1);
+    // Particles are in world pixels: only the space's parallax shift and the
+    // draw depth come between them and the view.
+    const Mat4 f = rm.drawTransform(Mat3::translation(m_placement->parallaxOffset()), m_renderable.m_drawDepth);
+
+    const float xs[4] = {s->m_rect[0], s->m_rect[2], s->m_rect[2], s->m_rect[0]};
+    const float ys[4] = {s->m_rect[1], s->m_rect[1], s->m_rect[3], s->m_rect[3]};
+    float cornerX[4], cornerY[4], us[4], vs[4];
+    for (int k = 0; k < 4; ++k) {
+        cornerX[k] = xs[k] - s->m_reg.x();
+        cornerY[k] = ys[k] - s->m_reg.y();
+        us[k] = xs[k] / texture.m_width;
+        vs[k] = ys[k] / texture.m_height;
+    }
+
+    const size_t slots = m_particles.size();
+    size_t slot = 0;
+    int left = m_liveCount;
+    while (left > 0) {
+        // Fill what the batch can still index; a full batch is flushed by addVertices.
+        const int room = (RenderManager::kMaxVertices - (rm.vbo() ? rm.vbo()->vertexCount() : 0)) / 4;
+        const int n = std::min(left, room > 0 ? room : RenderManager::kMaxVertices / 4);
+        const int base = rm.addVertices(cmd, 4 * n);
+        if (base < 0) return;
+        MainVertex* v = rm.vbo()->vertices() + base;
+        int written = 0;
+        for (; slot < slots && written < n; ++slot) {
+            Particle& p = m_particles[slot];
+            if (p.life <= 0.0f) continue;
+            p.fresh = false;
+            const float a = clampUnit(p.color.w());
+            const uint8_t color[4] = {uint8_t(int(clampUnit(p.color.x()) * a * 255.0f)),
+                                      uint8_t(int(clampUnit(p.color.y()) * a * 255.0f)),
+                                      uint8_t(int(clampUnit(p.color.z()) * a * 255.0f)), uint8_t(int(a * 255.0f))};
+            const float c = std::cos(p.angle), sn = std::sin(p.angle);
+            for (int k = 0; k < 4; ++k) {
+                const float ox = cornerX[k] * p.scale, oy = cornerY[k] * p.scale;
+                const float x = p.position.x() + ox * c - oy * sn;
+                const float y = p.position.y() + ox * sn + oy * c;
+                MainVertex& out = v[4 * written + k];
+                out.x = f[0] * x + f[4] * y + f[12];
+                out.y = f[1] * x + f[5] * y + f[13];
+                out.z = f[2] * x + f[6] * y + f[14];
+                std::copy(color, color + 4, out.colorScale);
+                std::fill(out.colorAdd, out.colorAdd + 4, uint8_t(0));
+                out.u = us[k];
+                out.v = vs[k];
+            }
+            ++written;
+        }
+        if (written < n) rm.vbo()->setVertexCount(base + 4 * written);
+        std::vector<uint16_t>& indices = rm.indices()->m_indices;
+        for (int q = 0; q < written; ++q) {
+            const uint16_t b = uint16_t(base + 4 * q);
+            const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
+            indices.insert(indices.end(), quad, quad + 6);
+        }
+        cmd->count += 6 * written;
+        if (written < n) break;  // fewer live slots than counted
+        left -= n;
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+/// `ParticleModT<C>`: what the seven particle modifiers share. A modifier sits
+/// beside a `CoParticleSystem` (its reference "particleSystem") and, at think
+/// priority 3.0 — after the emitters (1.0) and the systems (2.0) of the same
+/// pass — applies its rule once to every live particle, with t the
+/// particle's step of this update (`Particle::stepTime`). A rule that ends a
+/// particle frees its slot, and the modifiers after it skip it. Modifiers of
+/// one system run in the order of their tags, since an object starts its
+/// components in that order.
+///
+/// A modifier without a particle system beside it reports it on "error" and
+/// does nothing. Main thread only.
+
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "fx/CoParticleSystem.h"
+#include "object/ComponentFamily.h"
+#include "object/GoTempl.h"
+
+template <class C>
+class ParticleModT : public ComponentT<C> {
+public:
+    void start(int /*phase*/) override { startModifier(); }
+
+    CoParticleSystem* m_system = nullptr;  ///< sibling "particleSystem"
+
+protected:
+    /// Registers the update at 3.0; false (reported) without a particle system.
+    bool startModifier() {
+        if (!m_system) {
+            GoTempl* templ = this->getOwner()->getTempl();
+            logLine("error",
+                    formatMessage("%s on %s needs a particleSystem beside it; it does nothing", C::typeName().c_str(),
+                                  templ ? templ->getPath().c_str() : "an object without a template")
+                        .c_str());
+            return false;
+        }
+        this->addThinker(3.0f);
+        return true;
+    }
+
+    /// rule(particle) for every live particle in slot order; a rule that
+    /// returns true ends the particle.
+    template <class Rule>
+    void forEachLive(Rule rule) {
+        std::vector<Particle>& slots = m_system->particles();
+        const int count = int(slots.size());
+        for (int i = 0; i < count; ++i) {
+            Particle& p = slots[size_t(i)];
+            if (p.life > 0.0f && rule(p)) m_system->freeParticle(i);
+        }
+    }
+};
