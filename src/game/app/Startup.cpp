@@ -16,6 +16,7 @@
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
 #include "render/RenderManager.h"
+#include "swf/Swf.h"
 
 #include <GL/glew.h>
 #include <IL/il.h>
@@ -53,6 +54,8 @@ int checkedFrameRate(int setting) {
 }
 
 void initGameData() {
+    // The first template load reads the SWF art, so that templates can name its sprites.
+    setSwfAssetImport(loadSwfAssets);
     dataBuild();
     if (dataBuildRan()) {
         // Reading every fresh template once brings errors in the new data to

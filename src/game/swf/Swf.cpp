@@ -135,6 +135,13 @@ void Swf::linkExports() {
     }
 }
 
+void loadSwfAssets() {
+    std::vector<fs::GlobRet> files;
+    fs::glob("/assets", ".swf", files);
+    for (const fs::GlobRet& f : files) Swf::get(f.folder + f.name);
+    logText("swfLoad", formatString("%d SWF files read from /assets", int(files.size())).c_str());
+}
+
 SwfSprite* findSwfSprite(const std::string& fullName) {
     auto found = swfSpriteRegistry().find(fullName);
     return found == swfSpriteRegistry().end() ? nullptr : found->second;

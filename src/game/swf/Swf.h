@@ -52,5 +52,10 @@ private:
 /// The sprite registered under the full name ("/" and the export name), or null.
 SwfSprite* findSwfSprite(const std::string& fullName);
 
+/// Reads every ".swf" file below "/assets" (each once, by `Swf::get`), so that
+/// their exported sprites can be found by name. The least of the SWF import:
+/// templates are not generated from the exports.
+void loadSwfAssets();
+
 /// Forgets every movie and registered sprite, for tests and the fuzzer.
 void resetSwfRegistriesForTests();
