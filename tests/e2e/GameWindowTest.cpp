@@ -60,7 +60,8 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_LE(rate, 62.6);
     EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
     EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
-    // The sample level draws its propeller: one quad, one indexed call a frame.
+    // The sample level draws its propeller (one quad, one indexed call a frame)
+    // and its windmill (43 triangles of SWF art from a static buffer, one call).
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
@@ -71,7 +72,7 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     }
     size_t secondRender = log.find("[render] ", firstRender + 1);
     ASSERT_NE(secondRender, std::string::npos) << log;
-    EXPECT_EQ(log.compare(secondRender, 40, "[render] polys: 2 calls: 1 dyn calls: 1\n"), 0) << log;
+    EXPECT_EQ(log.compare(secondRender, 41, "[render] polys: 45 calls: 2 dyn calls: 1\n"), 0) << log;
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,

@@ -114,6 +114,7 @@ int gameMain() {
     g_renderManager->createShader();
 
     mainLoop();
+    unloadSwfAssets();
     // The console sender may still hold the last lines of the run.
     consoleFlush(1000);
     return EXIT_SUCCESS;

@@ -57,5 +57,9 @@ SwfSprite* findSwfSprite(const std::string& fullName);
 /// templates are not generated from the exports.
 void loadSwfAssets();
 
+/// Drops the drawable blocks of every movie read, and the movies, while the GL
+/// context still exists (their buffers cannot outlive it); at the end of the run.
+void unloadSwfAssets();
+
 /// Forgets every movie and registered sprite, for tests and the fuzzer.
 void resetSwfRegistriesForTests();
