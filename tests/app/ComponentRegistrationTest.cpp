@@ -44,6 +44,8 @@
 #include "ship/CoTeamOwned.h"
 #include "ship/CoVictoryPiece.h"
 #include "ship/CoWeld.h"
+#include "swf/CoSwfRender.h"
+#include "swf/CoSwfSource.h"
 #include "weapons/CoGun.h"
 
 // The classes built so far.
@@ -224,6 +226,8 @@ const char* const kAllTags[] = {
 // registry never holds a stand-in for a class not built yet).
 std::map<std::string, ComponentDef*> builtClasses() {
     return {
+        {"swfSource", CoSwfSource::MyDef::instance()},
+        {"swfRender", CoSwfRender::MyDef::instance()},
         {"pieceDeathEffect", CoPieceDeathEffect::MyDef::instance()},
         {"particleSystem", CoParticleSystem::MyDef::instance()},
         {"particleModToScale", CoParticleModToScale::MyDef::instance()},

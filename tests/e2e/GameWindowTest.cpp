@@ -66,7 +66,8 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_GT(std::atoi(log.c_str() + particles + 12), 10) << log;
     // The sample level draws its propeller (its own texture), the ground's
     // fill and the ship's plates (next to each other, so they share the white
-    // texture's call), its texts' glyphs and the smoke: a few indexed calls a frame.
+    // texture's call), its texts' glyphs and the smoke in a few indexed calls a frame, and its
+    // windmill (SWF art from a static buffer) in a call of its own.
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
@@ -82,9 +83,9 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
                           &dynCalls),
               3);
     EXPECT_GT(polys, 40);
-    EXPECT_GE(calls, 4);
-    EXPECT_LE(calls, 8);
-    EXPECT_EQ(dynCalls, calls);
+    EXPECT_GE(dynCalls, 4);
+    EXPECT_LE(calls, 9);
+    EXPECT_EQ(dynCalls + 1, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,

@@ -48,6 +48,8 @@
 #include "render/CoSpriteSource.h"
 #include "render/CoTextRender.h"
 #include "render/WoGraphical.h"
+#include "swf/CoSwfRender.h"
+#include "swf/CoSwfSource.h"
 
 // Classes of the effects.
 #include "fx/CoBarRender.h"
@@ -180,8 +182,8 @@ void registerAllComponents() {
     registerDef(CoTeamOwned::MyDef::instance());
     // registerDef(CoUiTargetCursor::MyDef::instance());
     registerDef(CoWeld::MyDef::instance());
-    // registerDef(CoSwfSource::MyDef::instance());
-    // registerDef(CoSwfRender::MyDef::instance());
+    registerDef(CoSwfSource::MyDef::instance());
+    registerDef(CoSwfRender::MyDef::instance());
     // registerDef(CoBackLaser::MyDef::instance());
     // registerDef(CoCannon::MyDef::instance());
     // registerDef(CoCannonShell::MyDef::instance());

@@ -19,6 +19,7 @@
 #include "platform/Signals.h"
 #include "render/FontFace.h"
 #include "render/RenderManager.h"
+#include "swf/Swf.h"
 
 #include <GL/glew.h>
 #include <IL/il.h>
@@ -62,6 +63,8 @@ int checkedFrameRate(int setting) {
 }
 
 void initGameData() {
+    // The first template load reads the SWF art, so that templates can name its sprites.
+    setSwfAssetImport(loadSwfAssets);
     dataBuild();
     // After the data build: its clean step deletes what it did not produce
     // under "/assets", and the system's fonts are not its to delete.
@@ -126,6 +129,7 @@ int gameMain() {
     g_renderManager->createShader();
 
     mainLoop();
+    unloadSwfAssets();
     // The console sender may still hold the last lines of the run.
     consoleFlush(1000);
     return EXIT_SUCCESS;

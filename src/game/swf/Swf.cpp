@@ -4,6 +4,7 @@
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "fs/FileSystem.h"
+#include "swf/SwfGradientTexture.h"
 #include "swf/SwfReader.h"
 #include "swf/SwfSprite.h"
 
@@ -133,6 +134,22 @@ void Swf::linkExports() {
         }
         ownerSprite->anims[anim] = sprite;
     }
+}
+
+void loadSwfAssets() {
+    std::vector<fs::GlobRet> files;
+    fs::glob("/assets", ".swf", files);
+    for (const fs::GlobRet& f : files) Swf::get(f.folder + f.name);
+    logText("swfLoad", formatString("%d SWF files read from /assets", int(files.size())).c_str());
+}
+
+void unloadSwfAssets() {
+    // Objects still alive may hold sprites; dropping the blocks frees the buffers all the same.
+    for (auto& entry : swfRegistry())
+        for (const StrongPtr<SwfChar>& c : entry.second->characters)
+            if (c) c->releaseRenderBlocks();
+    resetSwfRegistriesForTests();
+    resetGradientTexture();
 }
 
 SwfSprite* findSwfSprite(const std::string& fullName) {

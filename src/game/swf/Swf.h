@@ -52,5 +52,14 @@ private:
 /// The sprite registered under the full name ("/" and the export name), or null.
 SwfSprite* findSwfSprite(const std::string& fullName);
 
+/// Reads every ".swf" file below "/assets" (each once, by `Swf::get`), so that
+/// their exported sprites can be found by name. The least of the SWF import:
+/// templates are not generated from the exports.
+void loadSwfAssets();
+
+/// Drops the drawable blocks of every movie read, and the movies, while the GL
+/// context still exists (their buffers cannot outlive it); at the end of the run.
+void unloadSwfAssets();
+
 /// Forgets every movie and registered sprite, for tests and the fuzzer.
 void resetSwfRegistriesForTests();

@@ -1,6 +1,13 @@
 #pragma once
 /// A shape: its fill and line styles, its edges grouped into paths by style,
 /// and, once tessellated, its triangles per fill style. Twips throughout.
+///
+/// Its render blocks hold every fill's triangles: solid fills (and radial
+/// gradients and bitmaps, drawn flat in their first colour) in their colour on
+/// the gradient texture's white row, linear gradients in white on a row of
+/// their own. A linear gradient that finds no free row, or whose matrix cannot
+/// be inverted, is drawn flat in its first stop's colour; one without stops
+/// is transparent.
 
 #include "core/Matrix.h"
 #include "swf/SwfChar.h"
@@ -12,8 +19,13 @@
 
 class SwfShape : public SwfChar {
 public:
+    static constexpr int kLinearGradient = 0x10;
+
     SwfShape(Swf* owner, int charId) : SwfChar(owner, charId, kShape) {}
     ~SwfShape() override;
+
+    /// Tessellates first when not `tessellated`; one block per texture.
+    StrongPtr<SwfRenderBlockChain> buildRenderBlocks() override;
 
     /// All fill styles in reading order, later style groups included. Never
     /// resized once read: paths point into it.

@@ -2,8 +2,10 @@
 
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "render/RenderManager.h"
 #include "swf/Swf.h"
 #include "swf/SwfReader.h"
+#include "swf/SwfShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +163,9 @@ void SwfSprite::buildDisplayLists() {
 
 int SwfSprite::countLayers() {
     if (layerCount != 0) return layerCount;
+    // A sprite met again inside its own count (art that reaches itself) adds one layer, not a recursion.
+    if (m_countingLayers) return 1;
+    m_countingLayers = true;
     buildDisplayLists();
     long long largest = -1;
     bool capped = false;
@@ -196,6 +201,7 @@ int SwfSprite::countLayers() {
                                         swf->name, id, kMaxLayers)
                                .c_str());
     layerCount = static_cast<int>(std::min<long long>(largest + 1, kMaxLayers));
+    m_countingLayers = false;
     return layerCount;
 }
 
@@ -265,4 +271,70 @@ void SwfSprite::markReferenced() {
 void SwfSprite::releaseRenderBlocks() {
     renderBlocks = nullptr;
     frameChains.clear();
+}
+
+StrongPtr<SwfRenderBlockChain> SwfSprite::buildRenderBlocks() {
+    if (!frameChains.empty() || m_buildingBlocks) return nullptr;
+    m_buildingBlocks = true;
+    // Shapes are thinned for the scale they are shown at, which flows down from here.
+    propagateScale();
+    countLayers();
+    for (size_t i = 0; i < displayLists.size(); ++i) {
+        StrongPtr<SwfRenderBlockChain> chain(new SwfRenderBlockChain());
+        for (auto& entry : displayLists[i]) {
+            SwfFrameAction& a = *entry.second;
+            SwfChar* c = swf->character(a.characterId);
+            if (!c) continue;
+            StrongPtr<SwfRenderBlockChain> blocks = c->ensureRenderBlocks();
+            if (!isVisible(a)) continue;
+            if (a.hasColorTransform && a.colorTransform.multAlpha + a.colorTransform.addAlpha < 255) translucent = true;
+            if (c->translucent) translucent = true;
+            if (c->kind != kShape) continue;
+            a.baked = true;
+            if (static_cast<SwfShape*>(c)->failed)
+                logText("swfLoad", formatString("Sprite %s has a failure shape in it", name).c_str());
+            Mat4 m = widenTransform(a.hasMatrix ? a.matrix : Mat3::identity());
+            m(2, 3) = a.layerOffset;
+            if (blocks) chain->appendChain(*blocks, m, a.hasColorTransform ? a.colorTransform : SwfColorTransform());
+        }
+        frameChains.push_back(chain);
+    }
+    m_buildingBlocks = false;
+    // A sprite without frames has nothing to draw, but a chain all the same.
+    if (frameChains.empty()) return StrongPtr<SwfRenderBlockChain>(new SwfRenderBlockChain());
+    return frameChains.front();
+}
+
+void SwfSprite::render(float depth, int frame, const Mat3& transform, const Vec4& colorScale, const Vec4& colorAdd) {
+    renderNested(depth, frame, transform, colorScale, colorAdd, 0);
+}
+
+void SwfSprite::renderNested(float depth, int frame, const Mat3& transform, const Vec4& colorScale,
+                             const Vec4& colorAdd, int nesting) {
+    if (nesting > SwfReader::kMaxNesting) return;
+    ensureRenderBlocks();
+    if (frameChains.empty() || displayLists.empty()) return;
+    const size_t f = size_t(std::clamp(frame, 0, int(std::min(frameChains.size(), displayLists.size())) - 1));
+    RenderManager& rm = *g_renderManager;
+    Mat4 depthShift = Mat4::identity();
+    depthShift(2, 3) = depth;
+    const Mat4 view = rm.m_matrixStack.empty() ? Mat4::identity() : rm.m_matrixStack.back();
+    const Mat4 m = rm.m_projection * view * widenTransform(transform) * depthShift;
+    frameChains[f]->draw(m, colorScale, colorAdd);
+    for (auto& entry : displayLists[f]) {
+        const SwfFrameAction& a = *entry.second;
+        if (a.baked || !isVisible(a)) continue;
+        SwfSprite* child = asSprite(swf->character(a.characterId));
+        if (!child || child->templ) continue;
+        const Mat3 t = a.hasMatrix ? transform * a.matrix : transform;
+        const SwfColorTransform x = a.hasColorTransform ? a.colorTransform : SwfColorTransform();
+        const float mult[4] = {float(x.multRed), float(x.multGreen), float(x.multBlue), float(x.multAlpha)};
+        const float add[4] = {float(x.addRed), float(x.addGreen), float(x.addBlue), float(x.addAlpha)};
+        Vec4 s, plus;
+        for (int i = 0; i < 4; ++i) {
+            s[i] = mult[i] / 255.0f * colorScale[i];
+            plus[i] = add[i] / 255.0f * colorScale[i] + colorAdd[i];
+        }
+        child->renderNested(depth + a.layerOffset, 0, t, s, plus, nesting + 1);
+    }
 }

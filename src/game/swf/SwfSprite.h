@@ -28,6 +28,19 @@ public:
     SwfSprite(Swf* owner, int charId) : SwfChar(owner, charId, kSprite) {}
     ~SwfSprite() override;
 
+    /// Chains of every frame, each shape placed in it merged in, transformed
+    /// and colour-transformed; returns the first frame's (an empty chain for a
+    /// sprite without frames). Nested sprites stay out: `render` draws them.
+    /// Runs once, while `frameChains` is empty; otherwise null.
+    StrongPtr<SwfRenderBlockChain> buildRenderBlocks() override;
+    /// Draws frame `frame` (clamped to the frames there are) at draw depth
+    /// `depth` under the 2D transform, then its nested sprites, each at its
+    /// first frame, with their colour transforms folded into the colour scale
+    /// and add. Blocks are built first where missing. Nesting deeper than
+    /// `SwfReader::kMaxNesting` is not drawn, so art that reaches itself
+    /// cannot recurse without end.
+    void render(float depth, int frame, const Mat3& transform, const Vec4& colorScale, const Vec4& colorAdd);
+
     void propagateScale() override;
     void releaseRenderBlocks() override;
     void markReferenced() override;
@@ -58,6 +71,10 @@ public:
     int layerCount = 0;  ///< result of `countLayers`; 0 until computed
 
 private:
+    void renderNested(float depth, int frame, const Mat3& transform, const Vec4& colorScale, const Vec4& colorAdd,
+                      int nesting);
+    bool m_buildingBlocks = false;  ///< inside `buildRenderBlocks`: a sprite reaching itself gets no chain
+    bool m_countingLayers = false;  ///< inside `countLayers`
     /// Bounds from what the frames place; drops places of undefined characters.
     void finishTimeline();
     /// This sprite and every sprite it reaches through its actions, each once,
