@@ -88,7 +88,8 @@ void dataBuild() {
              "no source templates under /objectsSrc: /objects left as it is"},
             {"/assets", sync("/assetsSrc", "/assets", ".swf.ttf.anm.vert.frag.wav.ogg.mp3.txt", false) > 0,
              "no source assets under /assetsSrc: /assets left as it is"},
-            {"/spritePack", buildSprites(dataBuildKeep), "no source images under /assetsSrc: /spritePack left as it is"},
+            {"/spritePack", buildSprites(dataBuildKeep),
+             "no source images under /assetsSrc: /spritePack left as it is"},
         };
         for (const Step& step : steps) {
             if (step.rebuilt) {

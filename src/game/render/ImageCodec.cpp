@@ -72,8 +72,7 @@ bool copyIn(const RgbaImage& image) {
 }
 
 void clearErrors() {
-    while (ilGetError() != IL_NO_ERROR) {
-    }
+    while (ilGetError() != IL_NO_ERROR) {}
 }
 
 }  // namespace

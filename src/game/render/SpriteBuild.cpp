@@ -93,10 +93,8 @@ bool appendMipLevels(SpriteFileWriter& out, const RgbaImage& image, const std::s
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
+    while (glGetError() != GL_NO_ERROR) {}
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     bool good = glGetError() == GL_NO_ERROR;
 
     const size_t countAt = out.data.size();
@@ -224,9 +222,9 @@ bool compileImageRecord(SpriteFileWriter& out, const std::string& sourcePath, co
     targetHeight = std::min(targetHeight, s.maxTextureSize);
     if (pack.empty() && (targetWidth != width || targetHeight != height) &&
         !imageCodec::scale(image, targetWidth, targetHeight)) {
-        logLine("error", formatMessage("%s: could not be scaled to %d x %d", sourcePath.c_str(), targetWidth,
-                                       targetHeight)
-                             .c_str());
+        logLine(
+            "error",
+            formatMessage("%s: could not be scaled to %d x %d", sourcePath.c_str(), targetWidth, targetHeight).c_str());
         return false;
     }
 
@@ -357,7 +355,8 @@ bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSpr
     }
 
     if (!writeWhole(output, out.data)) {
-        logLine("error", formatMessage("%s could not be written; it is compiled again next time", output.c_str()).c_str());
+        logLine("error",
+                formatMessage("%s could not be written; it is compiled again next time", output.c_str()).c_str());
         return false;
     }
     return true;

@@ -72,10 +72,9 @@ void parseSpritePackList(const std::string& text, const std::string& sourcePath,
         if (line.empty()) continue;
         const size_t comma = line.find(',');
         if (comma == std::string::npos) {
-            logLine("error",
-                    formatMessage("%s line %d: no comma between image and pack; line skipped", sourcePath.c_str(),
-                                  lineNumber)
-                        .c_str());
+            logLine("error", formatMessage("%s line %d: no comma between image and pack; line skipped",
+                                           sourcePath.c_str(), lineNumber)
+                                 .c_str());
             continue;
         }
         const std::string image = line.substr(0, comma);
@@ -124,7 +123,8 @@ void buildSpritePacks(const DataBuildKeepFn& keep) {
 
 void buildSpritePack(const std::string& name, const std::vector<std::string>& images, const DataBuildKeepFn& keep) {
     if (!isSafePackName(name)) {
-        logLine("error", formatMessage("sprite pack \"%s\" is not a plain folder name; not built", name.c_str()).c_str());
+        logLine("error",
+                formatMessage("sprite pack \"%s\" is not a plain folder name; not built", name.c_str()).c_str());
         return;
     }
     const std::string packPath = spritePackPath(name);
@@ -146,9 +146,10 @@ void buildSpritePack(const std::string& name, const std::vector<std::string>& im
         sprites.push_back(sprite);
     }
     auto largerSide = [](const PackSprite& s) { return std::max(s.m_image.width, s.m_image.height); };
-    std::stable_sort(sprites.begin(), sprites.end(), [&](const StrongPtr<PackSprite>& a, const StrongPtr<PackSprite>& b) {
-        return largerSide(*a) > largerSide(*b);
-    });
+    std::stable_sort(sprites.begin(), sprites.end(),
+                     [&](const StrongPtr<PackSprite>& a, const StrongPtr<PackSprite>& b) {
+                         return largerSide(*a) > largerSide(*b);
+                     });
 
     StrongPtr<PackNode> root;
     int side = 16;
