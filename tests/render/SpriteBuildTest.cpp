@@ -387,7 +387,10 @@ TEST_F(SpriteCompileTest, AFrameGapIsSkipped) {
     putPng("src/ship_fly_0.png", makeImage(2, 2, 2));
     putPng("src/ship_fly_2.png", makeImage(2, 2, 3));
     put("src/ship_fly.xml", settings("<frames><entry>2</entry><entry>1</entry><entry>0</entry></frames>"));
+    // A frame number past the cap would grow the frame list to its size.
+    putPng("src/ship_fly_2000000000.png", makeImage(2, 2, 4));
     build();
+    EXPECT_TRUE(m_log.saw("error", "ship_fly_2000000000.png: frame numbers stop below"));
     EXPECT_TRUE(m_log.lines("engError").empty());
     EXPECT_TRUE(m_log.saw("error", "no image for frame 1"));
     EXPECT_TRUE(m_log.saw("error", "frames names frame 1, which has no image"));
