@@ -81,7 +81,7 @@ TEST_F(DataBuildTest, SyncCopiesNewerSourcesAndCleanDeletesWhatNoStepProduced) {
     EXPECT_EQ(errors(), "");
     EXPECT_EQ(m_log.lines("dataBuild"),
               (std::vector<std::string>{"deleting /objects/orphan.xml", "deleting /assets/old.wav",
-                                        "the sprite step rebuilt no packs: /spritePack left as it is"}));
+                                        "no source images under /assetsSrc: /spritePack left as it is"}));
 }
 
 // The clean step deletes only what a step makes again: while no step rebuilds
@@ -98,7 +98,7 @@ TEST_F(DataBuildTest, SpritePacksNoStepRebuildsAreKept) {
     EXPECT_EQ(read("code/temp/spritePackWindows/p/pack.png"), "pack");
     EXPECT_EQ(read("code/temp/spritePackWindows/p/pack.xml"), "sprites");
     EXPECT_EQ(m_log.lines("dataBuild"),
-              std::vector<std::string>{"the sprite step rebuilt no packs: /spritePack left as it is"});
+              std::vector<std::string>{"no source images under /assetsSrc: /spritePack left as it is"});
 }
 
 TEST_F(DataBuildTest, WithoutSetupPyNothingChangesButTheAliasesExist) {
@@ -147,7 +147,7 @@ TEST_F(DataBuildTest, AMissingSourceTreeDoesNotWipeTheData) {
     EXPECT_EQ(m_log.lines("dataBuild"),
               (std::vector<std::string>{"no source templates under /objectsSrc: /objects left as it is",
                                         "no source assets under /assetsSrc: /assets left as it is",
-                                        "the sprite step rebuilt no packs: /spritePack left as it is"}));
+                                        "no source images under /assetsSrc: /spritePack left as it is"}));
 }
 
 // Start-up wires the save of a template to the write-back: an edit saved in

@@ -1,5 +1,7 @@
 #include "SampleArt.h"
 
+#include "render/ImageCodec.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,7 +68,7 @@ File propellerSprite() {
     return file;
 }
 
-File smokeSprite() {
+Image smokeImage() {
     const int size = 32;
     const float c = (size - 1) / 2.0f;
     Image image(size, size);
@@ -81,12 +83,37 @@ File smokeSprite() {
             image.set(x, y, 255, 255, 255, uint8_t(a * 255.0f));
         }
     }
-    File file;
-    file.base.image = image;
-    file.base.regX = size / 2.0f;
-    file.base.regY = size / 2.0f;
-    file.base.path = "/sprites/smoke.png";
-    return file;
+    return image;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
+    auto png = [](const Image& image) {
+        RgbaImage rgba;
+        rgba.width = image.width;
+        rgba.height = image.height;
+        rgba.rgba = image.rgba;
+        std::vector<uint8_t> bytes;
+        imageCodec::encodePng(rgba, bytes);
+        return bytes;
+    };
+    auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    files.emplace_back("sprites/propeller.png", png(propellerImage(0)));
+    files.emplace_back("sprites/propeller.png.xml",
+                       text("<settings>\n    <registrationPoint>32, 32</registrationPoint>\n</settings>\n"));
+    // Three blades: a turn of 120 degrees looks like a whole turn.
+    const int frames = 6;
+    for (int i = 0; i < frames; ++i) {
+        files.emplace_back("sprites/propeller_spin_" + std::to_string(i) + ".png",
+                           png(propellerImage(120.0f * float(i) / float(frames))));
+    }
+    files.emplace_back("sprites/propeller_spin.xml",
+                       text("<settings>\n    <frameRate>12.5</frameRate>\n    <loop>true</loop>\n"
+                            "    <registrationPoint>32, 32</registrationPoint>\n</settings>\n"));
+    files.emplace_back("sprites/smoke.png", png(smokeImage()));
+    files.emplace_back("sprites/smoke.png.xml",
+                       text("<settings>\n    <registrationPoint>16, 16</registrationPoint>\n</settings>\n"));
+    return files;
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> fuzzSeeds() {

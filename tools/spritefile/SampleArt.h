@@ -16,10 +16,15 @@ Image propellerImage(float degrees);
 /// The sample sprite "/sprites/propeller.png": the propeller at rest, with
 /// the looping animation "spin" of six frames at 12.5 frames per second.
 File propellerSprite();
-/// The sample sprite "/sprites/smoke.png": a 32 x 32 soft white puff, opaque
-/// in the middle and fading to nothing at its rim, registered at its centre.
-/// Particle systems tint it (grey smoke, additive orange sparks).
-File smokeSprite();
+/// A 32 x 32 soft white puff, opaque in the middle and fading to nothing at
+/// its rim. Particle systems tint it (grey smoke, additive orange sparks).
+Image smokeImage();
+/// The sample data's sprite sources, by path below the source tree: the
+/// propeller at rest ("sprites/propeller.png") with its settings (registration
+/// point at the hub), and the six frames of its looping animation "spin" with
+/// the animation's settings (12.5 frames per second). PNG files are encoded by
+/// the game's image codec.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources();
 /// Seed files for the fuzzer, by name: a plain image, an animation with a
 /// frame order, a pack whose frame names the pack itself, and a cut-off file.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> fuzzSeeds();

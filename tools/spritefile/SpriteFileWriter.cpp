@@ -6,29 +6,6 @@
 
 namespace spritefile {
 
-void ByteWriter::i32(int32_t v) {
-    const uint32_t u = uint32_t(v);
-    for (int i = 0; i < 4; ++i) data.push_back(uint8_t(u >> (8 * i)));
-}
-
-void ByteWriter::f32(float v) {
-    int32_t bits = 0;
-    std::memcpy(&bits, &v, 4);
-    i32(bits);
-}
-
-void ByteWriter::byte(uint8_t v) { data.push_back(v); }
-
-void ByteWriter::str(const std::string& s) {
-    i32(int32_t(s.size()));
-    bytes(s.data(), s.size());
-}
-
-void ByteWriter::bytes(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    data.insert(data.end(), b, b + n);
-}
-
 void Image::set(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     uint8_t* p = at(x, y);
     p[0] = r;
@@ -45,21 +22,11 @@ Image Image::filled(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return image;
 }
 
-std::vector<uint8_t> hitMask(const Image& image) {
-    const size_t pixels = size_t(image.width) * size_t(image.height);
-    std::vector<uint8_t> mask((pixels + 7) / 8, 0);
-    for (size_t i = 0; i < pixels; ++i) {
-        if (image.rgba[i * 4 + 3] >= 1) mask[i / 8] |= uint8_t(1u << (i % 8));
-    }
-    return mask;
-}
+std::vector<uint8_t> hitMask(const Image& image) { return spriteHitMask(image.rgba.data(), image.width, image.height); }
 
 Image premultiplied(const Image& image) {
     Image out = image;
-    for (size_t i = 0; i + 3 < out.rgba.size(); i += 4) {
-        const unsigned a = out.rgba[i + 3];
-        for (int c = 0; c < 3; ++c) out.rgba[i + c] = uint8_t(a * out.rgba[i + c] / 255);
-    }
+    premultiplyAlpha(out.rgba);
     return out;
 }
 
@@ -96,14 +63,8 @@ std::vector<float> evenTimes(int n, float frameSeconds) {
 }
 
 void writeRecord(ByteWriter& out, const Record& record) {
-    out.i32(record.image.width);
-    out.i32(record.image.height);
-    out.f32(record.regX);
-    out.f32(record.regY);
-    out.f32(record.scale);
-    out.i32(0);  // no compression
-    out.str(record.path);
-    out.str(record.pack);
+    writeSpriteRecordHead(out, record.image.width, record.image.height, record.regX, record.regY, record.scale, 0,
+                          record.path, record.pack);
     if (!record.pack.empty()) return;
     const std::vector<uint8_t> mask = hitMask(record.image);
     out.i32(int32_t(mask.size()));

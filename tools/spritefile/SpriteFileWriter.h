@@ -17,6 +17,8 @@
 //              string name) each; vector<float> eventTimes
 // Sub-sprites and animations are written in name order.
 
+#include "render/SpriteFileWriter.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -24,17 +26,9 @@
 
 namespace spritefile {
 
-/// Appends little-endian values. Tests use it directly to build malformed files.
-class ByteWriter {
-public:
-    void i32(int32_t v);
-    void f32(float v);
-    void byte(uint8_t v);
-    void str(const std::string& s);
-    void bytes(const void* p, size_t n);
-
-    std::vector<uint8_t> data;
-};
+/// Appends little-endian values: the writer the game's data build uses.
+/// Tests use it directly to build malformed files.
+using ByteWriter = ::SpriteFileWriter;
 
 /// An RGBA image with straight (not premultiplied) alpha, rows top first.
 struct Image {

@@ -1,7 +1,7 @@
-// sprite-writer: makes compiled sprite files from art drawn in code.
+// sprite-writer: makes the sample sprite sources and compiled fuzzer seeds from art drawn in code.
 //
-//   sprite-writer sample <repository>   writes the sample data's sprites
-//                                       under <repository>/data/assets/
+//   sprite-writer sources <repository>  writes the sample data's sprite
+//                                       sources under <repository>/data/assetsSrc/
 //   sprite-writer corpus <folder>       writes the sprite fuzzer's seed files
 //
 // The output is the same on every run.
@@ -36,17 +36,18 @@ bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: sprite-writer sample <repository> | corpus <folder>\n");
+        std::fprintf(stderr, "usage: sprite-writer sources <repository> | corpus <folder>\n");
         return 2;
     }
     const std::string command = argv[1];
     const std::string target = argv[2];
-    if (command == "sample") {
-        const std::string folder = target + "/data/assets/sprites";
-        if (!makeFolders(folder)) return 1;
-        const bool written = write(folder + "/propeller.png", spritefile::encode(spritefile::propellerSprite())) &&
-                             write(folder + "/smoke.png", spritefile::encode(spritefile::smokeSprite()));
-        return written ? 0 : 1;
+    if (command == "sources") {
+        const std::string root = target + "/data/assetsSrc/";
+        for (const auto& file : spritefile::sampleSources()) {
+            const std::string path = root + file.first;
+            if (!makeFolders(path.substr(0, path.rfind('/'))) || !write(path, file.second)) return 1;
+        }
+        return 0;
     }
     if (command == "corpus") {
         if (!makeFolders(target)) return 1;

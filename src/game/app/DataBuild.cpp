@@ -15,6 +15,7 @@ const char* const kLogChannel = "dataBuild";
 
 struct DataBuildState {
     bool ran = false;
+    bool sampleSpritesBuilt = false;
     std::unordered_set<std::string> produced;
     // Target to source, kept for the run so saved templates can be written back.
     std::unordered_map<std::string, std::string> sources;
@@ -68,6 +69,24 @@ bool isDevelopmentTree() {
     return static_cast<bool>(fs::open(opts));
 }
 
+// The repository ships its sample art as sources inside its data tree
+// ("/data/assetsSrc") and has no "setup.py", whose source folders would lie
+// outside the repository: there only the sprite step runs, on those sources.
+bool hasSampleSprites() {
+    std::vector<fs::GlobRet> files;
+    fs::glob("/data/assetsSrc", ".png", files);
+    return !files.empty();
+}
+
+void buildSampleSprites() {
+    fs::alias("/assetsSrc", "/data/assetsSrc");
+    fs::alias("/spritePack", "/data/spritePack");
+    // Only "/spritePack" is the step's own: "/assets" holds the repository's
+    // other data, which no step makes.
+    if (buildSprites(dataBuildKeep)) clean("/spritePack");
+    state().produced.clear();
+}
+
 }  // namespace
 
 void dataBuild() {
@@ -88,7 +107,8 @@ void dataBuild() {
              "no source templates under /objectsSrc: /objects left as it is"},
             {"/assets", sync("/assetsSrc", "/assets", ".swf.ttf.anm.vert.frag.wav.ogg.mp3.txt", false) > 0,
              "no source assets under /assetsSrc: /assets left as it is"},
-            {"/spritePack", buildSprites(), "the sprite step rebuilt no packs: /spritePack left as it is"},
+            {"/spritePack", buildSprites(dataBuildKeep),
+             "no source images under /assetsSrc: /spritePack left as it is"},
         };
         for (const Step& step : steps) {
             if (step.rebuilt) {
@@ -98,6 +118,9 @@ void dataBuild() {
             }
         }
         s.produced.clear();
+    } else if (!s.ran && !s.sampleSpritesBuilt && hasSampleSprites()) {
+        s.sampleSpritesBuilt = true;
+        buildSampleSprites();
     }
     addAliases();
 }

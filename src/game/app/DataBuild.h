@@ -5,7 +5,9 @@
 /// builds its packs, and in each of "/objects", "/assets" and "/spritePack"
 /// that its step rebuilt, every file that the step did not produce or confirm
 /// is deleted (a folder no step rebuilt is left alone). A shipped installation skips
-/// all of that. Either way the build adds three folder aliases, among them
+/// all of that. A tree without "setup.py" whose data folder holds sprite
+/// sources ("/data/assetsSrc", as the repository's sample data does) runs the
+/// sprite step alone on them. Either way the build adds three folder aliases, among them
 /// "/objects/save", through which templates reach the player's saved ships; they
 /// are added after the clean step so that it never walks the saves. Messages go
 /// to log channel "dataBuild". Main thread only.

@@ -1,9 +1,77 @@
 #pragma once
-/// The sprite step of the development data build: brings the sprite packs and
-/// compiled images up to date from their sources, marking every output it
-/// stands for with `dataBuildKeep` so the build's clean step keeps it.
+/// The sprite step of the development data build: brings the sprite packs up
+/// to date and compiles every source PNG under "/assetsSrc" — with its
+/// animation frames and settings (`SpriteConfig`) — into one compiled sprite
+/// file under "/assets" at the same relative path, marking every output it
+/// stands for as kept so the build's clean step leaves it.
+///
+/// Source names: "hull.png" is sprite hull, "hull.png.xml" its settings,
+/// "hull_walk_0.png" frame 0 of its animation walk, "hull_walk_0.xml" that
+/// frame's settings, "hull_walk.xml" the animation's, "all.xml" the folder's.
+/// A file is compiled again when its image, its settings, or any frame image
+/// or frame settings file is newer than the compiled file. The pixels are
+/// premultiplied, scaled when "squareTextures" or "maxTextureSize" ask for it,
+/// and stored with the mipmap chain that GL builds; compiling needs the GL
+/// context. Every file is written whole through a temporary file, so a failed
+/// write never looks fresh. Main thread only.
 
-/// Runs the step. Called by `dataBuild` only in a development tree. True when
-/// it rebuilt "/spritePack": only then may the build's clean step delete the
-/// files there that the step did not keep.
-bool buildSprites();
+#include "core/RefCounted.h"
+#include "render/SpritePackBuilder.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class SpriteConfig;
+struct SpriteFileWriter;
+
+/// The parts of a source file name.
+struct SpriteFileName {
+    std::string sprite;  ///< first "_"-part of the text before the first "."
+    std::string anim;    ///< second part, or empty
+    int frame = -1;      ///< third part as a number (text that is none reads 0); -1 when absent
+    std::string ext;     ///< text after the last "."; empty without a dot
+};
+
+/// The source files of one animation of one sprite in one folder.
+class AnimFiles : public RefCounted {
+public:
+    std::vector<std::string> m_frameImages;    ///< by frame number; empty where no file has the number
+    std::vector<std::string> m_frameSettings;  ///< the same for frame settings files
+    std::string m_settings;                    ///< the animation's settings file name
+};
+
+/// The source files of one sprite in one folder.
+class SpriteFiles : public RefCounted {
+public:
+    std::string m_image;
+    std::string m_settings;
+    std::map<std::string, StrongPtr<AnimFiles>> m_anims;
+};
+
+class DirSpriteFiles : public RefCounted {
+public:
+    std::map<std::string, StrongPtr<SpriteFiles>> m_sprites;
+};
+
+/// Frame numbers at or above this are refused with a log line (a typo in a
+/// name must not grow a frame list to billions of entries).
+constexpr int kMaxSpriteFrame = 10000;
+
+/// Runs the step; `keep` records each produced path. True when a source tree
+/// with images was there, so "/spritePack" holds exactly what the step keeps
+/// and may be cleaned; false when there is nothing to build from.
+bool buildSprites(const DataBuildKeepFn& keep);
+/// Compiles "/assets" + spritePath from root + spritePath unless it is fresh.
+/// `subSprites` is the table of a pack, else null. True when it was written.
+bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSprites, const std::string& root,
+                       const DataBuildKeepFn& keep);
+/// Appends the sprite record of one source image. False (after a report)
+/// when the image cannot be used.
+bool compileImageRecord(SpriteFileWriter& out, const std::string& sourcePath, const SpriteConfig& settings);
+/// The sprite files directly in a folder (ending in "/"), scanned once per run.
+DirSpriteFiles* scanSpriteDir(const std::string& dir);
+SpriteFileName parseSpriteFileName(const std::string& name);
+
+/// Forgets the per-run caches (scanned folders, settings, pack list).
+void resetSpriteBuildForTests();
