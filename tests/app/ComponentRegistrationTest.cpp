@@ -26,6 +26,7 @@
 #include "fx/CoTrailFx.h"
 #include "object/ComponentDef.h"
 #include "render/CoAnimator.h"
+#include "render/CoRandomAnimator.h"
 #include "render/CoSpoolingText.h"
 #include "render/CoSpriteRender.h"
 #include "render/CoSpriteSource.h"
@@ -273,6 +274,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"camera", CoCamera::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},
+        {"randomAnimator", CoRandomAnimator::MyDef::instance()},
         {"shapeSource", CoShapeSource::MyDef::instance()},
         {"splineFollower", CoSplineFollower::MyDef::instance()},
         {"targetChaser", CoTargetChaser::MyDef::instance()},

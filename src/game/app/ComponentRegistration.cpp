@@ -42,6 +42,7 @@
 
 // Classes of the renderer.
 #include "render/CoAnimator.h"
+#include "render/CoRandomAnimator.h"
 #include "render/CoRenderLayer.h"
 #include "render/CoSpoolingText.h"
 #include "render/CoSpriteRender.h"
@@ -114,6 +115,7 @@ void registerAllComponents() {
     WoGraphical::registerWorldKind();
 
     registerDef(CoAnimator::MyDef::instance());
+    registerDef(CoRandomAnimator::MyDef::instance());
     // registerDef(CoLobChaser::MyDef::instance());
     // registerDef(CoLobTargetable::MyDef::instance());
     registerDef(CoPieceDeathEffect::MyDef::instance());
