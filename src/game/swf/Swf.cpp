@@ -4,8 +4,10 @@
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "fs/FileSystem.h"
+#include "swf/SwfCache.h"
 #include "swf/SwfGradientTexture.h"
 #include "swf/SwfReader.h"
+#include "swf/SwfShape.h"
 #include "swf/SwfSprite.h"
 
 #include <algorithm>
@@ -63,12 +65,65 @@ void Swf::load(const std::string& path) {
         logText("swfLoad", (path + ": the file cannot be read; nothing is read from it").c_str());
         return;
     }
-    loadFromMemory(path, bytes.data(), bytes.size());
+    SwfCacheData cache;
+    const bool haveCache = readCacheFile(path, cache);
+    loadFromMemory(path, bytes.data(), bytes.size(), haveCache ? &cache : nullptr);
 }
 
-void Swf::loadFromMemory(const std::string& path, const uint8_t* bytes, size_t size) {
+bool Swf::readCacheFile(const std::string& path, SwfCacheData& cache) {
+    const std::string cachePath = "/swfCache" + path;
+    if (!swfCacheIsFresh(fs::modTime(cachePath), fs::modTime("/assets" + path))) return false;
+    fs::OpenOpts opts(cachePath);
+    opts.errorIfMissing = false;
+    StrongPtr<fs::File> file = fs::open(opts);
+    if (!file) return false;
+    const int size = file->size();
+    if (size <= 0) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::string why = "it cannot be read";
+    if (file->readAll(bytes.data(), size) == size && decodeSwfCache(bytes.data(), bytes.size(), cache, why))
+        return true;
+    logText("swfLoad", (path + ": the tessellation cache is not used (" + why + "); it is rebuilt").c_str());
+    return false;
+}
+
+bool Swf::writeCache() const {
+    // Totals over the whole run, for the "swfcache" channel.
+    static long long verticesWritten = 0, verticesUsed = 0, indicesWritten = 0;
+    SwfCacheData cache;
+    for (const StrongPtr<SwfChar>& c : characters) {
+        if (!c) continue;
+        if (c->kind == SwfChar::kSprite) {
+            cache.scales[c->id] = c->displayScale;
+        } else if (c->referenced) {
+            const SwfShape* shape = static_cast<const SwfShape*>(c.get());
+            if (!shape->tessellated) continue;
+            SwfCacheShape& out = cache.shapes[c->id];
+            out.vertices = shape->vertices;
+            out.triangles = shape->triangles;
+            std::vector<bool> used(shape->vertices.size(), false);
+            for (const auto& list : shape->triangles) {
+                indicesWritten += static_cast<long long>(list.size());
+                for (unsigned i : list)
+                    if (i < used.size()) used[i] = true;
+            }
+            verticesWritten += static_cast<long long>(shape->vertices.size());
+            verticesUsed += std::count(used.begin(), used.end(), true);
+        }
+    }
+    if (!writeSwfCacheFile("/swfCache" + name, cache)) return false;
+    logText("swfcache", formatString("%d %d %d %d", verticesWritten, verticesUsed, indicesWritten, 0).c_str());
+    return true;
+}
+
+void Swf::loadFromMemory(const std::string& path, const uint8_t* bytes, size_t size, SwfCacheData* cache) {
     name = path;
     SwfReader reader(this, bytes, size);
+    if (cache) {
+        reader.cachedScales.insert(cache->scales.begin(), cache->scales.end());
+        reader.cachedShapes = std::move(cache->shapes);
+        reader.cacheMissing = false;
+    }
     if (reader.readHeader()) reader.readTags();
     if (reader.fileFailed()) {
         logText("swfLoad", (path + ": " + reader.fileFailure() + "; the file is skipped").c_str());

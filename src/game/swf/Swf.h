@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+struct SwfCacheData;
+
 class SwfSprite;
 
 class Swf : public RefCounted {
@@ -34,7 +36,12 @@ public:
     /// Fills this movie from "/assets" + path.
     void load(const std::string& path);
     /// The same from bytes in memory, named by the path.
-    void loadFromMemory(const std::string& path, const uint8_t* bytes, size_t size);
+    /// `cache`, when given, is the movie's decoded tessellation cache: its
+    /// scales and the shapes whose fill count matches are taken from it.
+    void loadFromMemory(const std::string& path, const uint8_t* bytes, size_t size, SwfCacheData* cache = nullptr);
+    /// Writes "/swfCache" + `name`: every sprite's display scale and the
+    /// tessellation of every referenced, tessellated shape. False on failure.
+    bool writeCache() const;
 
     /// The character with the id, or null (never defined, or beyond the table).
     SwfChar* character(int id) const;
@@ -46,6 +53,8 @@ public:
     bool cacheMissing = false;           ///< no valid cache file was read
 
 private:
+    /// Decodes "/swfCache" + path when it is fresh; false when missing, stale or malformed.
+    static bool readCacheFile(const std::string& path, SwfCacheData& cache);
     void linkExports();
 };
 

@@ -12,10 +12,12 @@
 /// the end) skips the whole file. Each is one line on channel "swfLoad".
 
 #include "core/Matrix.h"
+#include "swf/SwfCache.h"
 #include "swf/SwfColorTransform.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -104,7 +106,7 @@ public:
     std::vector<SwfSprite*> sprites;              ///< sprites whose DefineSprite is being read, innermost last
     bool cacheMissing = true;                     ///< no valid cache file was read
     std::unordered_map<int, float> cachedScales;  ///< sprite id to display scale, from the cache
-    std::unordered_map<int, int> cachedShapes;    ///< shape id to its tessellation's offset in the cache
+    std::map<int, SwfCacheShape> cachedShapes;    ///< shape id to its tessellation, from the cache
     Swf* swf;                                     ///< the movie being filled
 
 private:

@@ -40,6 +40,17 @@ void SwfShapeWithStyle::readDefineShape(SwfReader& r) {
     shape->readShapeRecords(r);
     if (!r.ok()) return;
     shape->resolvePaths();
+    auto cached = r.cachedShapes.find(id);
+    if (cached != r.cachedShapes.end()) {
+        // A tessellation for another number of fills belongs to another shape: rebuild the cache.
+        if (cached->second.triangles.size() == shape->fillStyles.size()) {
+            shape->vertices = std::move(cached->second.vertices);
+            shape->triangles = std::move(cached->second.triangles);
+            shape->tessellated = true;
+        } else {
+            r.cacheMissing = true;
+        }
+    }
     r.defineCharacter(shape.get());
 }
 
