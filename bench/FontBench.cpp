@@ -5,6 +5,7 @@
 // handed to GL included). Needs an X display and the DejaVu fonts
 // (xvfb-run -a -s "-screen 0 1920x1080x24").
 
+#include "BenchGl.h"
 #include "app/Startup.h"
 #include "engine/Display.h"
 #include "fs/FileSystem.h"
@@ -23,23 +24,7 @@
 
 namespace {
 
-bool openContext() {
-    std::string error;
-    if (!platform::initVideo(error)) return false;
-    platform::WindowDesc desc;
-    desc.title = "font bench";
-    desc.width = 1280;
-    desc.height = 720;
-    desc.show = false;
-    if (!platform::openWindow(desc).ok) return false;
-    glewInit();
-    glGetError();
-    fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
-    mountFonts();
-    RenderManager::create();
-    g_renderManager->createShader();
-    return g_renderManager->m_mainShader->isUsable();
-}
+bool openContext() { return openBenchGlContext("font bench"); }
 
 // One window and context for every benchmark of the program.
 bool contextReady() {

@@ -7,6 +7,7 @@
 // and blend run takes two calls. Needs an X display
 // (xvfb-run -a -s "-screen 0 1920x1080x24").
 
+#include "BenchGl.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "fx/CoParticleEmitter.h"
@@ -35,22 +36,7 @@ namespace {
 
 const float kDt = 1.0f / 60.0f;
 
-bool openContext() {
-    std::string error;
-    if (!platform::initVideo(error)) return false;
-    platform::WindowDesc desc;
-    desc.title = "particle bench";
-    desc.width = 1280;
-    desc.height = 720;
-    desc.show = false;
-    if (!platform::openWindow(desc).ok) return false;
-    glewInit();
-    glGetError();
-    fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
-    RenderManager::create();
-    g_renderManager->createShader();
-    return g_renderManager->m_mainShader->isUsable();
-}
+bool openContext() { return openBenchGlContext("particle bench"); }
 
 template <class C>
 C* add(GameObject* object) {

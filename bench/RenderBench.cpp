@@ -4,6 +4,7 @@
 // of drawing the space and flushing the batch. Needs an X display
 // (xvfb-run -a -s "-screen 0 1920x1080x24").
 
+#include "BenchGl.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
@@ -49,22 +50,7 @@ struct Quad {
     }
 };
 
-bool openContext() {
-    std::string error;
-    if (!platform::initVideo(error)) return false;
-    platform::WindowDesc desc;
-    desc.title = "render bench";
-    desc.width = 1280;
-    desc.height = 720;
-    desc.show = false;
-    if (!platform::openWindow(desc).ok) return false;
-    glewInit();
-    glGetError();
-    fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
-    RenderManager::create();
-    g_renderManager->createShader();
-    return g_renderManager->m_mainShader->isUsable();
-}
+bool openContext() { return openBenchGlContext("render bench"); }
 
 void renderPassOf10000QuadsIn50Layers(benchmark::State& state) {
     static const bool ready = openContext();

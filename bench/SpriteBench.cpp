@@ -8,6 +8,7 @@
 //             texture changes along the draw order.
 // Needs an X display (xvfb-run -a -s "-screen 0 1920x1080x24").
 
+#include "BenchGl.h"
 #include "SampleArt.h"
 #include "SpriteFileWriter.h"
 #include "fs/FileSystem.h"
@@ -45,20 +46,7 @@ std::string g_folder;
 void removeFixtures() { std::system(("rm -rf '" + g_folder + "'").c_str()); }
 
 bool openContext() {
-    std::string error;
-    if (!platform::initVideo(error)) return false;
-    platform::WindowDesc desc;
-    desc.title = "sprite bench";
-    desc.width = 1280;
-    desc.height = 720;
-    desc.show = false;
-    if (!platform::openWindow(desc).ok) return false;
-    glewInit();
-    glGetError();
-    fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
-    RenderManager::create();
-    g_renderManager->createShader();
-    if (!g_renderManager->m_mainShader->isUsable()) return false;
+    if (!openBenchGlContext("sprite bench")) return false;
 
     // The fixtures: the propeller as a pack and with a texture per frame.
     char name[] = "/tmp/tarnwing-sprite-bench-XXXXXX";

@@ -8,6 +8,7 @@
 //     sprite); the CPU time of a frame and its GL draw calls.
 // Needs an X display (xvfb-run -a -s "-screen 0 1920x1080x24").
 
+#include "BenchGl.h"
 #include "SwfWriter.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
@@ -131,22 +132,7 @@ void tessellate1000Shapes(benchmark::State& state) {
 }
 BENCHMARK(tessellate1000Shapes)->Unit(benchmark::kMillisecond);
 
-bool openContext() {
-    std::string error;
-    if (!platform::initVideo(error)) return false;
-    platform::WindowDesc desc;
-    desc.title = "swf bench";
-    desc.width = 1280;
-    desc.height = 720;
-    desc.show = false;
-    if (!platform::openWindow(desc).ok) return false;
-    glewInit();
-    glGetError();
-    fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
-    RenderManager::create();
-    g_renderManager->createShader();
-    return g_renderManager->m_mainShader->isUsable();
-}
+bool openContext() { return openBenchGlContext("swf bench"); }
 
 // Sprite 100 + k places shape k + 1 and sprite 100 + k + 1; the innermost holds a shape only.
 std::string nestedMovie() {
