@@ -91,6 +91,19 @@ C* takeOrMake(GameObject& object) {
     return static_cast<C*>(made.get());
 }
 
+// The bitmap at the sprite path, or null. No bitmap is the normal case, so a
+// path not loaded yet is first tried without a report; a file that is there
+// but cannot be used is reported by the loader (once: it remembers), and the
+// SWF art then stands.
+Sprite* findBitmap(const std::string& path) {
+    auto cached = g_spriteCache.find(path);
+    if (cached != g_spriteCache.end()) return cached->second.get();
+    fs::OpenOpts opts("/assets" + path);
+    opts.errorIfMissing = false;
+    if (!fs::open(opts)) return nullptr;
+    return Sprite::find(path);
+}
+
 }  // namespace
 
 std::string swfBitmapPath(const std::string& spriteName) {
@@ -145,10 +158,8 @@ bool substituteSwfBitmap(GoTempl& templ, GameObject& object) {
                                  .c_str());
         return false;
     }
-    // No bitmap is the normal case: asked of the file system without a report.
-    if (fs::modTime("/assets" + path) == 0) return false;
-    Sprite* bitmap = Sprite::find(path);
-    if (!bitmap) return false;  // the loader has said why; the SWF art stands
+    Sprite* bitmap = findBitmap(path);
+    if (!bitmap) return false;
 
     const RenderScale render = renderScaleOf(chain, object);
     std::string problem;
