@@ -197,6 +197,11 @@ TEST_F(GoTemplTest, InheritanceChain) {
     mixed->findCoTempls("probe", found);
     EXPECT_EQ(found.size(), 4u);
     EXPECT_EQ(found[0], m_env->findTempl("blue")->m_coTempls["probe"].get());
+    // A template's own component template comes before its parents'.
+    GoTempl* mixedOwn = m_env->findTempl("mixedOwn");
+    mixedOwn->findCoTempls("probe", found);
+    ASSERT_EQ(found.size(), 5u);
+    EXPECT_EQ(found[0], mixedOwn->m_coTempls["probe"].get());
 }
 
 TEST_F(GoTemplTest, ChildTemplatesMadeOnDemand) {

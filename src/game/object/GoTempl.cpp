@@ -357,7 +357,7 @@ void GoTempl::collectChain(std::vector<GoTempl*>& out, std::vector<const GoTempl
 
 void GoTempl::findCoTempls(const std::string& tag, std::vector<CoTempl*>& out) {
     out.clear();
-    std::vector<GoTempl*> chain;
+    std::vector<GoTempl*> chain{this};
     collectParentTempls(chain);
     for (GoTempl* t : chain) {
         auto it = t->m_coTempls.find(tag);

@@ -70,7 +70,8 @@ public:
     /// children of the outer template's chain. A template met again on its own
     /// chain (a cycle) is logged on "error" and not followed.
     void collectParentTempls(std::vector<GoTempl*>& out);
-    /// The component templates of the tag along the chain, in chain order.
+    /// The component templates of the tag: the template's own, then those
+    /// along its chain, in chain order.
     void findCoTempls(const std::string& tag, std::vector<CoTempl*>& out);
     /// Whether this template or one of its chain has a component template of the tag.
     bool hasComponentTempl(const std::string& tag);
