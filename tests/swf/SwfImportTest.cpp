@@ -177,6 +177,9 @@ TEST_F(SwfImportTest, ATemplateShowsItsSpriteAndNestsItsChildrenWithBaseTemplate
     TiXmlElement* gun = goNamed(*doc, "gun");
     ASSERT_NE(gun, nullptr);
     EXPECT_STREQ(gun->Attribute("templs"), "/swfBases/ships/gun");
+    // The sprite keeps its base template, whole, after the import.
+    ASSERT_TRUE(findSwfSprite("/ships/gun")->templ);
+    EXPECT_EQ(findSwfSprite("/ships/gun")->templ->getPath(), "/swfBases/ships/gun");
     // Placement, source, then the children in first-frame order: the flag has
     // no base template, the named barrel keeps its name and the counter.
     std::vector<std::string> children;
@@ -226,15 +229,25 @@ TEST_F(SwfImportTest, TheBaseScaleMultipliesChildOffsetsAndTheDisplayScale) {
     }
 }
 
-TEST_F(SwfImportTest, InstanceableComesFromTheBaseTemplateChain) {
+TEST_F(SwfImportTest, ScaleAndInstanceableComeFromTheBaseTemplateItselfFirstThenItsParents) {
     m_folder.write("objects/swfBases/objects.xml",
-                   "<gos><go name=\"shown\"><swfRender><instanceable>true</instanceable></swfRender></go></gos>");
+                   "<gos><go name=\"shown\"><swfRender><scale>3</scale><instanceable>true</instanceable></swfRender>"
+                   "</go></gos>");
     m_folder.write("objects/swfBases/ships/objects.xml",
-                   "<gos><go name=\"gun\" templs=\"/swfBases/shown\"/><go name=\"barrel\"/></gos>");
+                   "<gos><go name=\"gun\" templs=\"/swfBases/shown\"><swfRender><scale>2</scale></swfRender></go>"
+                   "<go name=\"barrel\" templs=\"/swfBases/shown\"/><go name=\"flag\"/></gos>");
     m_folder.write("assets/ships.swf", shipsMovie());
     runImport();
-    EXPECT_TRUE(findSwfSprite("/ships/gun")->instanceable);
-    EXPECT_FALSE(findSwfSprite("/ships/barrel")->instanceable);
+    SwfSprite* gun = findSwfSprite("/ships/gun");
+    SwfSprite* barrel = findSwfSprite("/ships/barrel");
+    SwfSprite* flag = findSwfSprite("/ships/flag");
+    EXPECT_EQ(gun->displayScale, 2.0f);
+    EXPECT_TRUE(gun->instanceable);
+    EXPECT_EQ(barrel->displayScale, 3.0f);
+    EXPECT_TRUE(barrel->instanceable);
+    // Nothing set: scale 1, raised to the 2 the gun shows it at.
+    EXPECT_EQ(flag->displayScale, 2.0f);
+    EXPECT_FALSE(flag->instanceable);
 }
 
 TEST_F(SwfImportTest, GeneratedTemplatesInstantiateWithTheBaseComponentsAndNestedChildren) {
@@ -444,9 +457,11 @@ TEST_F(SwfImportTest, AnOutputFileThatCannotBeWrittenIsLoggedAndTheRestIsWritten
     m_folder.write("assets/ships.swf", shipsMovie());
     // A folder where the root's file would go: that save fails.
     stdfs::create_directories(m_folder.at("swfTempls/objects.xml"));
-    LogCapture errors("error");
+    LogCapture log;
     runImport();
-    EXPECT_TRUE(errors.saw("/objects/swf/objects.xml"));
+    EXPECT_TRUE(log.saw("error", "The generated templates /objects/swf/objects.xml could not be written"));
+    // Logged, not put up as a fatal error.
+    EXPECT_TRUE(log.lines("engError").empty());
     EXPECT_NE(goNamed(*output("ships"), "gun"), nullptr);
 }
 

@@ -21,6 +21,13 @@ namespace {
 
 const char kOutputFolder[] = "/objects/swf";
 
+// The sprites' base templates belong to the import's template tree: it is
+// kept until the next import so that they stay whole.
+StrongPtr<TemplDir>& baseTemplTree() {
+    static StrongPtr<TemplDir> tree;
+    return tree;
+}
+
 bool endsWith(const std::string& name, const std::string& ending) {
     return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
 }
@@ -155,5 +162,6 @@ void importSwfAssets() {
     fs::walk(kOutputFolder, clearWalk("/"));
     // The nodes write their files when the last copy of the context goes.
     SwfTemplContext context;
+    baseTemplTree() = context.templTree;
     fs::walk("/assets/", movieWalk(context, "/"));
 }
