@@ -399,6 +399,25 @@ TEST_F(SwfImportTest, OldXmlOutputIsRemovedAndOtherFilesStay) {
     EXPECT_TRUE(m_folder.exists("swfTempls/objects.xml"));
 }
 
+TEST_F(SwfImportTest, OutputThatComesOutTheSameIsNotWrittenAgain) {
+    writeShipBases();
+    m_folder.write("assets/ships.swf", shipsMovie());
+    runImport();
+    const auto past = timeOf("swfTempls/ships/objects.xml") - std::chrono::seconds(100);
+    setTime("swfTempls/objects.xml", past);
+    setTime("swfTempls/ships/objects.xml", past);
+    runImport();
+    EXPECT_EQ(timeOf("swfTempls/objects.xml"), past);
+    EXPECT_EQ(timeOf("swfTempls/ships/objects.xml"), past);
+
+    // A changed base template changes the output: that file alone is written.
+    writeShipBases("2");
+    runImport();
+    EXPECT_EQ(timeOf("swfTempls/objects.xml"), past);
+    EXPECT_NE(timeOf("swfTempls/ships/objects.xml"), past);
+    EXPECT_NE(m_folder.read("swfTempls/ships/objects.xml").find("200.000000, 400.000000"), std::string::npos);
+}
+
 TEST_F(SwfImportTest, ExportNamesThatCouldLeaveTheOutputFolderGetNoTemplateAndNoFile) {
     const std::string bad[] = {"",
                                "/",

@@ -15,6 +15,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace {
@@ -140,12 +141,13 @@ void importMovie(const SwfTemplContext& context, const std::string& path) {
     if (swf->cacheMissing) tessellateAndCache(*swf);
 }
 
-fs::WalkInfo clearWalk(const std::string& folder) {
+// Lists the ".xml" files below the output folder.
+fs::WalkInfo outputWalk(const std::string& folder, std::vector<std::string>* found) {
     return fs::WalkInfo(
-        [folder](const std::string& name) {
-            if (endsWith(name, ".xml")) fs::remove(kOutputFolder + folder + name);
+        [folder, found](const std::string& name) {
+            if (endsWith(name, ".xml")) found->push_back(kOutputFolder + folder + name);
         },
-        [folder](const std::string& name) { return clearWalk(folder + name + "/"); });
+        [folder, found](const std::string& name) { return outputWalk(folder + name + "/", found); });
 }
 
 fs::WalkInfo movieWalk(const SwfTemplContext& context, const std::string& folder) {
@@ -159,9 +161,18 @@ fs::WalkInfo movieWalk(const SwfTemplContext& context, const std::string& folder
 }  // namespace
 
 void importSwfAssets() {
-    fs::walk(kOutputFolder, clearWalk("/"));
-    // The nodes write their files when the last copy of the context goes.
-    SwfTemplContext context;
-    baseTemplTree() = context.templTree;
-    fs::walk("/assets/", movieWalk(context, "/"));
+    std::vector<std::string> oldOutput;
+    fs::walk(kOutputFolder, outputWalk("/", &oldOutput));
+    std::set<std::string> written;
+    {
+        SwfTemplContext context;
+        baseTemplTree() = context.templTree;
+        fs::walk("/assets/", movieWalk(context, "/"));
+        context.root->collectFileNames(written);
+        // The nodes write their files as the last copy of the context goes.
+    }
+    // Old output is cleared after the new is in place, so that files that
+    // come out the same need not be written again.
+    for (const std::string& path : oldOutput)
+        if (!written.count(path)) fs::remove(path);
 }

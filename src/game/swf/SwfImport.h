@@ -9,9 +9,11 @@
 /// the scale their templates ask for and their cache is written.
 ///
 /// Run once, before the first template directory is read (program start-up
-/// installs it with `setSwfAssetImport`). Old ".xml" files under
-/// "/objects/swf" are removed first; other files there stay. Writes that fail
-/// are logged on "error" and the game goes on. Main thread only.
+/// installs it with `setSwfAssetImport`). The ".xml" files under
+/// "/objects/swf" that the run does not write are removed; other files there
+/// stay, and a generated file that comes out unchanged is not written again.
+/// Writes that fail are logged on "error" and the game goes on. Main thread
+/// only.
 
 /// The whole import.
 void importSwfAssets();

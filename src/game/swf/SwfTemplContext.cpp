@@ -8,9 +8,23 @@
 
 #include <tinyxml.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
+
+// The whole text of a file, or nullopt when there is none to read.
+std::optional<std::string> fileText(const std::string& path) {
+    fs::OpenOpts opts(path);
+    opts.errorIfMissing = false;
+    StrongPtr<fs::File> file = fs::open(opts);
+    if (!file) return std::nullopt;
+    const int size = file->size();
+    if (size < 0) return std::nullopt;
+    std::string text(static_cast<size_t>(size), '\0');
+    if (file->readAll(text.data(), size) != size) return std::nullopt;
+    return text;
+}
 
 // The folder parts of a sprite name: every part but the last.
 std::vector<std::string> folderParts(const std::string& spriteName) {
@@ -27,16 +41,35 @@ SwfTemplContext::Node::Node(const std::string& folderPath) : document(new TiXmlD
 }
 
 SwfTemplContext::Node::~Node() {
-    const std::string fileName = path + "/objects.xml";
-    {
-        // A read-only or full data tree must not stop the game: the old file stays.
-        fs::ReportToLog toLog;
-        if (!fs::saveXml(*document, fileName))
-            logText("error", formatString("The generated templates %s could not be written", fileName).c_str());
-    }
+    save();
     document.reset();
     // Name order: the map's own teardown order is not defined.
     for (auto& entry : children) entry.second = nullptr;
+}
+
+void SwfTemplContext::Node::save() const {
+    TiXmlPrinter printer;
+    document->Accept(&printer);
+    const std::string text = printer.Str();
+    // Most starts generate what the last one wrote: leaving the file alone
+    // saves a synced write per folder.
+    if (fileText(fileName()) == text) return;
+    // A read-only or full data tree must not stop the game: the old file stays.
+    fs::ReportToLog toLog;
+    fs::OpenOpts opts(fileName());
+    opts.read = false;
+    StrongPtr<fs::File> file = fs::open(opts);
+    const bool wrote = file && file->writeAll(text.data(), static_cast<int>(text.size()));
+    const bool closed = file && file->close();
+    if (!wrote || !closed)
+        logText("error", formatString("The generated templates %s could not be written", fileName()).c_str());
+}
+
+std::string SwfTemplContext::Node::fileName() const { return path + "/objects.xml"; }
+
+void SwfTemplContext::Node::collectFileNames(std::set<std::string>& out) const {
+    out.insert(fileName());
+    for (const auto& entry : children) entry.second->collectFileNames(out);
 }
 
 SwfTemplContext::Node* SwfTemplContext::Node::child(const std::string& name) {

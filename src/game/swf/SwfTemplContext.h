@@ -5,17 +5,19 @@
 /// folder, each with an "objects.xml" document whose root element is "gos".
 ///
 /// The context is a small value: copies share both members. When the last
-/// copy goes, every node writes its document (replacing the file there): the
-/// root first, then each child folder's subtree in name order. A node made on
-/// the way to a template's folder writes its file too, holding an empty "gos"
-/// when nothing went there. A file that cannot be written is logged on
-/// "error" and the others are still written. Main thread only.
+/// copy goes, every node writes its document: the root first, then each child
+/// folder's subtree in name order. A file already holding exactly that text is
+/// left as it is; any other is replaced whole (never left half written). A
+/// node made on the way to a template's folder writes its file too, holding
+/// an empty "gos" when nothing went there. A file that cannot be written is
+/// logged on "error" and the others are still written. Main thread only.
 
 #include "core/RefCounted.h"
 #include "object/TemplDir.h"
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class GoTempl;
@@ -30,8 +32,7 @@ public:
     public:
         /// A node for the folder at the virtual path, holding an empty "gos".
         explicit Node(const std::string& folderPath);
-        /// Saves the document to `path` + "/objects.xml", then releases the
-        /// children in name order.
+        /// Saves the document (`save`), then releases the children in name order.
         ~Node() override;
         Node(const Node&) = delete;
         Node& operator=(const Node&) = delete;
@@ -41,6 +42,12 @@ public:
         Node* child(const std::string& name);
         /// The document's "gos" element.
         TiXmlElement& gos();
+        /// Writes the document to `fileName` unless the file holds its text already.
+        void save() const;
+        /// `path` + "/objects.xml".
+        std::string fileName() const;
+        /// The file names of this node and every node below it.
+        void collectFileNames(std::set<std::string>& out) const;
 
         std::unique_ptr<TiXmlDocument> document;          ///< saved as `path` + "/objects.xml"
         std::map<std::string, StrongPtr<Node>> children;  ///< sub-folders by name
