@@ -64,7 +64,7 @@ int checkedFrameRate(int setting) {
 }
 
 void initGameData() {
-    // The first template load imports the SWF art, so that templates can name its sprites.
+    // The first template load reads the SWF art, so that templates can name its sprites.
     setSwfAssetImport(importSwfAssets);
     dataBuild();
     // After the data build: its clean step deletes what it did not produce
