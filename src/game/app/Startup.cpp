@@ -21,6 +21,7 @@
 #include "render/RenderManager.h"
 #include "swf/Swf.h"
 #include "swf/SwfBitmapSubstitution.h"
+#include "swf/SwfImport.h"
 
 #include <GL/glew.h>
 #include <IL/il.h>
@@ -65,7 +66,7 @@ int checkedFrameRate(int setting) {
 
 void initGameData() {
     // The first template load reads the SWF art, so that templates can name its sprites.
-    setSwfAssetImport(loadSwfAssets);
+    setSwfAssetImport(importSwfAssets);
     setSwfSubstitution(substituteSwfBitmap);
     dataBuild();
     // After the data build: its clean step deletes what it did not produce

@@ -1,0 +1,104 @@
+// The start-up SWF import over the sample movies (every ".swf" under the
+// repository's data/assets, copied into a scratch tree with a "default" base
+// template under "/swfBases", so that every exported sprite gets a template
+// and all of its art is cached).
+//   importColdCache: no cache files: every shape is tessellated and every
+//     movie's cache written.
+//   importWarmCache: fresh caches from an earlier run: the tessellations are
+//     read back.
+// The registries are emptied before every run, as a new program start has
+// them. The warm import should be at least ten times faster than the cold one.
+
+#include "core/Log.h"
+#include "fs/FileSystem.h"
+#include "fs/MountImplFopen.h"
+#include "swf/Swf.h"
+#include "swf/SwfImport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// Drops the lines: the cold import logs one per shape.
+class QuietLog : public LogImpl {
+    void write(const char*, const char*) override {}
+};
+
+// A scratch data tree mounted as "/assets", "/objects", "/objects/swf" and
+// "/swfCache"; removed with the object.
+class ImportTree {
+public:
+    ImportTree() {
+        std::string pattern = stdfs::temp_directory_path().string() + "/tarnwing-bench-XXXXXX";
+        if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
+        m_root = pattern;
+        const stdfs::path assets = stdfs::path(TARNWING_SOURCE_DIR) / "data" / "assets";
+        for (const auto& e : stdfs::recursive_directory_iterator(assets)) {
+            if (!e.is_regular_file() || e.path().extension() != ".swf") continue;
+            const stdfs::path to = m_root / "assets" / stdfs::relative(e.path(), assets);
+            stdfs::create_directories(to.parent_path());
+            stdfs::copy_file(e.path(), to);
+            ++m_movies;
+        }
+        stdfs::create_directories(m_root / "objects" / "swfBases");
+        std::ofstream(m_root / "objects" / "swfBases" / "objects.xml")
+            << "<gos><go name=\"default\" instance=\"false\"><swfRender><scale>0.05</scale></swfRender></go></gos>";
+        for (const char* folder : {"swfTempls", "swfCache"}) stdfs::create_directories(m_root / folder);
+        fs::resetForTests();
+        fs::mount("/assets", new fs::MountImplFopen((m_root / "assets").string()));
+        fs::mount("/objects", new fs::MountImplFopen((m_root / "objects").string()));
+        fs::mount("/objects/swf", new fs::MountImplFopen((m_root / "swfTempls").string()));
+        fs::mount("/swfCache", new fs::MountImplFopen((m_root / "swfCache").string()));
+    }
+    ~ImportTree() {
+        resetSwfRegistriesForTests();
+        fs::resetForTests();
+        std::error_code ec;
+        stdfs::remove_all(m_root, ec);
+    }
+    void removeCaches() const {
+        stdfs::remove_all(m_root / "swfCache");
+        stdfs::create_directories(m_root / "swfCache");
+    }
+    int movies() const { return m_movies; }
+
+private:
+    stdfs::path m_root;
+    int m_movies = 0;
+};
+
+void runImport(benchmark::State& state, bool warm) {
+    StrongPtr<LogImpl> previous = logImpl();
+    setLogImpl(StrongPtr<LogImpl>(new QuietLog));
+    {
+        ImportTree tree;
+        if (tree.movies() == 0) state.SkipWithError("no .swf files under data/assets");
+        resetSwfRegistriesForTests();
+        importSwfAssets();  // leaves fresh caches for the warm runs
+        for (auto _ : state) {
+            state.PauseTiming();
+            if (!warm) tree.removeCaches();
+            resetSwfRegistriesForTests();
+            state.ResumeTiming();
+            importSwfAssets();
+        }
+        state.counters["movies"] = tree.movies();
+    }
+    setLogImpl(previous);
+}
+
+void importColdCache(benchmark::State& state) { runImport(state, false); }
+void importWarmCache(benchmark::State& state) { runImport(state, true); }
+
+}  // namespace
+
+BENCHMARK(importColdCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(importWarmCache)->Unit(benchmark::kMillisecond);
