@@ -65,7 +65,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/windmill.swf", "/windmill", {{"spin", 24}}},
         {"/swf/ships.swf", "/ships/hull", {}},
         {"/swf/ships.swf", "/ships/gun", {}},
-        {"/swf/ships.swf", "/ships/parts/barrel", {{"recoil", 12}}},
+        {"/swf/ships.swf", "/ships/parts/barrel", {{"recoil", 12}, {"rest", 90}}},
         {"/swf/ships.swf", "/ships/wheel", {{"turn", 12}}},
         {"/swf/crew.swf", "/crew/man", {{"walk", 24}}},
         {"/swf/ground.swf", "/ground/tile", {}},

@@ -122,6 +122,7 @@ enum ShipIds {
     kHull = 20,
     kBarrel,
     kBarrelRecoil,
+    kBarrelRest,
     kWheel,
     kWheelTurn,
     kGun,
@@ -152,9 +153,10 @@ Shape carriageShape() {
     Shape s;
     s.id = kCarriageShape;
     s.bounds = Rect{-360, 360, -300, 100};
-    s.fills = {
-        FillStyle::solid(Rgba{110, 74, 42, 255}), FillStyle::solid(Rgba{52, 56, 64, 255}),
-        FillStyle::radial(radialAround(-70, -200, 330), {{0, Rgba{214, 220, 230, 255}}, {255, Rgba{66, 72, 84, 255}}})};
+    s.fills = {FillStyle::solid(Rgba{110, 74, 42, 255}), FillStyle::solid(Rgba{52, 56, 64, 255}),
+               FillStyle::radial(
+                   radialAround(-90, -220, 300),
+                   {{0, Rgba{190, 198, 210, 255}}, {90, Rgba{130, 138, 152, 255}}, {255, Rgba{52, 58, 70, 255}}})};
     polygon(s.records, 1, {{-300, -60}, {300, -60}, {360, 100}, {-360, 100}});
     rect(s.records, 2, -345, 40, 345, 100);
     s.records.push_back(ShapeRecord::move(-240, -60));
@@ -235,6 +237,13 @@ std::vector<std::vector<Place>> recoilFrames() {
     return frames;
 }
 
+// The barrel at rest for a second and a half, to space the shots out.
+std::vector<std::vector<Place>> restFrames() {
+    std::vector<std::vector<Place>> frames(90);
+    frames[0].push_back(place(1, kBarrelShape));
+    return frames;
+}
+
 std::vector<std::vector<Place>> wheelFrames(int n) {
     std::vector<std::vector<Place>> frames;
     for (int k = 0; k < n; ++k) {
@@ -255,8 +264,8 @@ std::vector<Place> gunFrame() {
     barrel.name = "barrel";
     Place guide = place(5, kGuideShape, Matrix2D::translate(600, -520));
     guide.name = "_aimGuide";
-    return {barrel, place(2, kCarriageShape), place(3, kWheel, Matrix2D::translate(-220, 110)),
-            place(4, kWheel, Matrix2D::translate(220, 110)), guide};
+    return {barrel, place(2, kCarriageShape), place(3, kWheel, Matrix2D::translate(-230, 160)),
+            place(4, kWheel, Matrix2D::translate(230, 160)), guide};
 }
 
 std::string shipsMovie() {
@@ -269,6 +278,7 @@ std::string shipsMovie() {
     m.tags.defineSprite(kHull, 1, timeline({{place(1, kHullShape)}}));
     m.tags.defineSprite(kBarrel, 1, timeline({{place(1, kBarrelShape)}}));
     m.tags.defineSprite(kBarrelRecoil, 12, timeline(recoilFrames()));
+    m.tags.defineSprite(kBarrelRest, 90, timeline(restFrames()));
     m.tags.defineSprite(kWheel, 1, timeline(wheelFrames(1)));
     m.tags.defineSprite(kWheelTurn, 12, timeline(wheelFrames(12)));
     m.tags.defineSprite(kGun, 1, timeline({gunFrame()}));
@@ -276,6 +286,7 @@ std::string shipsMovie() {
                          {kGun, "ships/gun"},
                          {kBarrel, "ships/parts/barrel"},
                          {kBarrelRecoil, "ships/parts/barrel_recoil"},
+                         {kBarrelRest, "ships/parts/barrel_rest"},
                          {kWheel, "ships/wheel"},
                          {kWheelTurn, "ships/wheel_turn"}});
     m.tags.showFrame();

@@ -5,7 +5,8 @@
 //
 //   data/assets/swf/windmill.swf  "windmill", "windmill_spin"
 //   data/assets/swf/ships.swf     "ships/hull", "ships/gun", "ships/parts/barrel",
-//                                 "ships/parts/barrel_recoil", "ships/wheel", "ships/wheel_turn"
+//                                 "ships/parts/barrel_recoil", "ships/parts/barrel_rest",
+//                                 "ships/wheel", "ships/wheel_turn"
 //   data/assets/swf/crew.swf      "crew/man", "crew/man_walk"
 //   data/assets/swf/ground.swf    "ground/tile"
 
