@@ -20,6 +20,7 @@
 #include "render/FontFace.h"
 #include "render/RenderManager.h"
 #include "swf/Swf.h"
+#include "swf/SwfImport.h"
 
 #include <GL/glew.h>
 #include <IL/il.h>
@@ -63,8 +64,8 @@ int checkedFrameRate(int setting) {
 }
 
 void initGameData() {
-    // The first template load reads the SWF art, so that templates can name its sprites.
-    setSwfAssetImport(loadSwfAssets);
+    // The first template load imports the SWF art, so that templates can name its sprites.
+    setSwfAssetImport(importSwfAssets);
     dataBuild();
     // After the data build: its clean step deletes what it did not produce
     // under "/assets", and the system's fonts are not its to delete.

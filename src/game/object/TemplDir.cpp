@@ -31,7 +31,7 @@ std::vector<std::string> filesIn(const std::string& folder) {
 
 }  // namespace
 
-void importSwfAssets() {
+void runSwfAssetImport() {
     if (swfAssetImport()) swfAssetImport()();
 }
 
@@ -45,7 +45,7 @@ void TemplDir::open(const std::string& folderPath) {
     if (!importedSwfAssets) {
         importedSwfAssets = true;
         logLine("tlog", formatString("%s %d", "TemplDir.cpp", __LINE__).c_str());
-        importSwfAssets();
+        runSwfAssetImport();
         logLine("tlog", formatString("%s %d", "TemplDir.cpp", __LINE__).c_str());
     }
     m_root = this;

@@ -142,6 +142,16 @@ SwfChar* Swf::character(int id) const {
 
 void Swf::linkExports() {
     for (auto it = exports.begin(); it != exports.end();) {
+        // The name becomes a template path and the folders of its file: one
+        // that could leave the templates' folder, or name none, is not taken.
+        if (!isSafeSwfExportName(it->first)) {
+            logText("swfLoad", formatString("%s: the export \"%s\" has an empty, \".\" or \"..\" part, a NUL byte or "
+                                            "a backslash; it is skipped",
+                                            name, it->first)
+                                   .c_str());
+            it = exports.erase(it);
+            continue;
+        }
         if (character(it->second)) {
             ++it;
             continue;
@@ -191,11 +201,18 @@ void Swf::linkExports() {
     }
 }
 
-void loadSwfAssets() {
-    std::vector<fs::GlobRet> files;
-    fs::glob("/assets", ".swf", files);
-    for (const fs::GlobRet& f : files) Swf::get(f.folder + f.name);
-    logText("swfLoad", formatString("%d SWF files read from /assets", int(files.size())).c_str());
+bool isSafeSwfExportName(const std::string& exportName) {
+    if (exportName.find('\0') != std::string::npos || exportName.find('\\') != std::string::npos) return false;
+    const std::string full = fullExportName(exportName);
+    size_t start = 1;
+    while (start <= full.size()) {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos) end = full.size();
+        const std::string part = full.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 void unloadSwfAssets() {

@@ -61,10 +61,11 @@ private:
 /// The sprite registered under the full name ("/" and the export name), or null.
 SwfSprite* findSwfSprite(const std::string& fullName);
 
-/// Reads every ".swf" file below "/assets" (each once, by `Swf::get`), so that
-/// their exported sprites can be found by name. The least of the SWF import:
-/// templates are not generated from the exports.
-void loadSwfAssets();
+/// Whether an export name can name a sprite, a template and its file: after
+/// an optional leading "/", every "/"-separated part is neither empty, "."
+/// nor "..", and there is no NUL byte or backslash. The loader skips the
+/// exports that fail, with a "swfLoad" line.
+bool isSafeSwfExportName(const std::string& exportName);
 
 /// Drops the drawable blocks of every movie read, and the movies, while the GL
 /// context still exists (their buffers cannot outlive it); at the end of the run.

@@ -1,0 +1,17 @@
+#pragma once
+/// The SWF import: joins the vector art exported from the SWF movies under
+/// "/assets" with the base templates under "/swfBases" of the object template
+/// tree. Every exported sprite that has a base template becomes an object
+/// template under "/objects/swf", in an "objects.xml" per folder of its
+/// export name, deriving from its base template, showing its sprite and
+/// nesting one child object per sprite of its first frame that has a template
+/// of its own. Movies without a fresh tessellation cache are tessellated at
+/// the scale their templates ask for and their cache is written.
+///
+/// Run once, before the first template directory is read (program start-up
+/// installs it with `setSwfAssetImport`). Old ".xml" files under
+/// "/objects/swf" are removed first; other files there stay. Writes that fail
+/// are logged on "error" and the game goes on. Main thread only.
+
+/// The whole import.
+void importSwfAssets();
