@@ -20,6 +20,7 @@
 #include "render/FontFace.h"
 #include "render/RenderManager.h"
 #include "swf/Swf.h"
+#include "swf/SwfBitmapSubstitution.h"
 #include "swf/SwfImport.h"
 
 #include <GL/glew.h>
@@ -66,6 +67,7 @@ int checkedFrameRate(int setting) {
 void initGameData() {
     // The first template load imports the SWF art, so that templates can name its sprites.
     setSwfAssetImport(importSwfAssets);
+    setSwfSubstitution(substituteSwfBitmap);
     dataBuild();
     // After the data build: its clean step deletes what it did not produce
     // under "/assets", and the system's fonts are not its to delete.
