@@ -1,25 +1,33 @@
 // The game's sample SWF art, as the game reads it: the committed movies are
 // what tools/swfwriter makes, every export that the base templates and the
 // demo level rely on is found by name with its animations, every shape
-// tessellates, and the animations play through the source at 60 frames per
-// second.
+// tessellates, the animations play through the source at 60 frames per
+// second, and the import of the game's own data gives every "/swf/..."
+// template the demo level names, from the base templates meant for it.
 
 #include "LogCapture.h"
 #include "SampleMovies.h"
 #include "fs/FileSystem.h"
+#include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
+#include "object/CoPlacement.h"
 #include "render/AnimPlayParams.h"
+#include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
 #include "swf/Swf.h"
+#include "swf/SwfImport.h"
 #include "swf/SwfShape.h"
 #include "swf/SwfSprite.h"
 #include "swf/SwfTessellator.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <set>
 
 namespace {
 
@@ -140,6 +148,86 @@ TEST_F(SwfSampleArtTest, TheAnimationsPlayAtSixtyFramesASecond) {
         for (int k = 0; k < row.updates; ++k) source.update(1.0f / 60.0f);
         EXPECT_EQ(source.frameIndex(), row.frame) << row.sprite;
     }
+}
+
+// The generated templates of the sample data: read with the game's own
+// "/assets" and "/objects", written to a scratch "/objects/swf".
+class SwfSampleImportTest : public SwfSampleArtTest {
+protected:
+    void SetUp() override {
+        SwfSampleArtTest::SetUp();
+        CoPlacement::MyDef::instance();
+        CoSwfSource::MyDef::instance();
+        CoSwfRender::MyDef::instance();
+        fs::mount("/objects", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/objects"));
+        for (const char* folder : {"swfTempls", "swfCache"}) std::filesystem::create_directories(m_folder.at(folder));
+        fs::mount("/objects/swf", new fs::MountImplFopen(m_folder.at("swfTempls")));
+        fs::mount("/swfCache", new fs::MountImplFopen(m_folder.at("swfCache")));
+    }
+
+    // The top-level template of the generated path ("/swf/ships/gun"), or null.
+    TiXmlElement* generated(const std::string& path) {
+        const size_t slash = path.rfind('/');
+        const std::string folder = path.substr(4, slash - 4);  // after "/swf"
+        std::unique_ptr<TiXmlDocument>& doc = m_documents[folder];
+        if (!doc) {
+            doc = std::make_unique<TiXmlDocument>();
+            if (!doc->LoadFile(m_folder.at("swfTempls" + folder + "/objects.xml").c_str())) return nullptr;
+        }
+        if (!doc->RootElement()) return nullptr;
+        for (TiXmlElement* e = doc->RootElement()->FirstChildElement("go"); e; e = e->NextSiblingElement("go"))
+            if (path.substr(slash + 1) == e->Attribute("name")) return e;
+        return nullptr;
+    }
+
+    ScratchFolder m_folder;
+    std::map<std::string, std::unique_ptr<TiXmlDocument>> m_documents;
+};
+
+// Every "templs" path below "/swf" in the element's tree.
+void collectSwfTemplPaths(const TiXmlElement* e, std::set<std::string>& out) {
+    const char* templs = e->Attribute("templs");
+    if (templs && std::string(templs).rfind("/swf/", 0) == 0) out.insert(templs);
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) collectSwfTemplPaths(c, out);
+}
+
+TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTemplate) {
+    importSwfAssets();
+
+    // Each export with the base template meant for it: by name, by name from
+    // a folder the base templates lack ("parts"), and the folder's default.
+    const std::map<std::string, std::string> bases = {
+        {"/swf/ships/hull", "/swfBases/ships/hull"},   {"/swf/ships/gun", "/swfBases/ships/gun"},
+        {"/swf/ships/wheel", "/swfBases/ships/wheel"}, {"/swf/ships/parts/barrel", "/swfBases/ships/barrel"},
+        {"/swf/crew/man", "/swfBases/crew/man"},       {"/swf/ground/tile", "/swfBases/ground/default"},
+    };
+    for (const auto& entry : bases) {
+        TiXmlElement* templ = generated(entry.first);
+        ASSERT_NE(templ, nullptr) << entry.first;
+        EXPECT_EQ(std::string(templ->Attribute("templs")), entry.second) << entry.first;
+        const TiXmlElement* sprite = templ->FirstChildElement("swfSource")->FirstChildElement("sprite");
+        EXPECT_EQ(std::string(sprite->GetText()), entry.first.substr(4)) << entry.first;
+    }
+    // Animations and art without a base template get none.
+    for (const char* path : {"/swf/ships/wheel_turn", "/swf/ships/parts/barrel_recoil", "/swf/crew/man_walk"})
+        EXPECT_EQ(generated(path), nullptr) << path;
+    EXPECT_FALSE(m_folder.exists("swfTempls/windmill"));
+
+    // The gun nests its barrel by name and its two wheels by number.
+    std::vector<std::pair<std::string, std::string>> nested;
+    for (TiXmlElement* e = generated("/swf/ships/gun")->FirstChildElement("go"); e; e = e->NextSiblingElement("go"))
+        nested.emplace_back(e->Attribute("name"), e->Attribute("templs"));
+    EXPECT_EQ(nested, (std::vector<std::pair<std::string, std::string>>{{"barrel", "/swf/ships/parts/barrel"},
+                                                                        {"auto00000", "/swf/ships/wheel"},
+                                                                        {"auto00001", "/swf/ships/wheel"}}));
+
+    // Every "/swf/..." template the demo level names is there.
+    TiXmlDocument level;
+    ASSERT_TRUE(level.LoadFile((std::string(TARNWING_SOURCE_DIR) + "/data/objects/levels/demo/objects.xml").c_str()));
+    std::set<std::string> named;
+    collectSwfTemplPaths(level.RootElement(), named);
+    EXPECT_GE(named.size(), 4u);
+    for (const std::string& path : named) EXPECT_NE(generated(path), nullptr) << path;
 }
 
 }  // namespace
