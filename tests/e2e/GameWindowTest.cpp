@@ -66,8 +66,12 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_GT(std::atoi(log.c_str() + particles + 12), 10) << log;
     // The sample level draws its propeller (its own texture), the ground's
     // fill and the ship's plates (next to each other, so they share the white
-    // texture's call), its texts' glyphs and the smoke in a few indexed calls a frame, and its
-    // windmill (SWF art from a static buffer) in a call of its own.
+    // texture's call), its texts' glyphs, the smoke and the quay's ground tiles
+    // (SWF art replaced by a bitmap) in a few indexed calls a frame, and each
+    // object of SWF art from a static buffer in a call of its own: the
+    // windmill, and on the quay the flywheel, three hull plates, the cannon
+    // with its barrel and two wheels (each once: the cannon leaves its nested
+    // objects out), and the sailor.
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
@@ -82,10 +86,12 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     ASSERT_EQ(std::sscanf(log.c_str() + secondRender, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls,
                           &dynCalls),
               3);
-    EXPECT_GT(polys, 40);
-    EXPECT_GE(dynCalls, 4);
-    EXPECT_LE(calls, 9);
-    EXPECT_EQ(dynCalls + 1, calls);
+    // Some 270 triangles without the quay, some 530 with it (the smoke's vary a little).
+    EXPECT_GE(polys, 480);
+    EXPECT_LE(polys, 600);
+    EXPECT_GE(dynCalls, 5);
+    EXPECT_LE(dynCalls, 9);
+    EXPECT_EQ(dynCalls + 10, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,
@@ -106,6 +112,17 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         }
     }
     EXPECT_TRUE(coreShows) << "the ship's core plate is nowhere to be seen";
+    // The quay at logical (100..340, 960..1000): its tiles' grass along the
+    // top, and the planks of the middle hull plate resting on them, centred
+    // at logical (210, 940).
+    int grass[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 150, 642, grass));
+    EXPECT_TRUE(std::abs(grass[0] - 92) <= 12 && std::abs(grass[1] - 164) <= 12 && std::abs(grass[2] - 58) <= 12)
+        << "the quay's grass is " << grass[0] << "," << grass[1] << "," << grass[2];
+    int planks[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 140, 627, planks));
+    EXPECT_TRUE(std::abs(planks[0] - 166) <= 20 && std::abs(planks[1] - 116) <= 20 && std::abs(planks[2] - 65) <= 20)
+        << "the hull plate's planks are " << planks[0] << "," << planks[1] << "," << planks[2];
     // The blades turn: some pixel of the sprite changes within a second.
     std::vector<int> first, later;
     auto sample = [&](std::vector<int>& out) {

@@ -1,51 +1,233 @@
-// The demo level's SWF art, as the game reads it: the windmill and its
-// animation are found by name, every shape closes, and the spin plays
-// through the source at 60 frames per second.
+// The game's sample SWF art, as the game reads it: the committed movies are
+// what tools/swfwriter makes, every export that the base templates and the
+// demo level rely on is found by name with its animations, every shape
+// tessellates, the animations play through the source at 60 frames per
+// second, and the import of the game's own data gives every "/swf/..."
+// template the demo level names, from the base templates meant for it.
 
 #include "LogCapture.h"
+#include "SampleMovies.h"
+#include "fs/FileSystem.h"
+#include "fs/FsTestSupport.h"
+#include "fs/MountImplFopen.h"
+#include "object/CoPlacement.h"
 #include "render/AnimPlayParams.h"
+#include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
 #include "swf/Swf.h"
+#include "swf/SwfImport.h"
 #include "swf/SwfShape.h"
 #include "swf/SwfSprite.h"
 #include "swf/SwfTessellator.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <set>
 
 namespace {
 
-TEST(SwfSampleArtTest, TheWindmillReadsWhole) {
-    resetSwfRegistriesForTests();
-    LogCapture log("swfLoad");
-    std::ifstream in(std::string(TARNWING_SOURCE_DIR) + "/data/assets/swf/windmill.swf", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty());
-    StrongPtr<Swf> swf(new Swf);
-    swf->loadFromMemory("/swf/windmill.swf", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    SwfSprite* windmill = findSwfSprite("/windmill");
-    ASSERT_NE(windmill, nullptr);
-    ASSERT_EQ(windmill->anims.count("spin"), 1u);
-    EXPECT_EQ(windmill->anims["spin"]->frames.size(), 24u);
-    windmill->propagateScale();
-    for (const StrongPtr<SwfChar>& c : swf->characters) {
-        if (!c || c->kind != SwfChar::kShape) continue;
-        auto* shape = static_cast<SwfShape*>(c.get());
-        tessellateSwfShape(swf.get(), shape);
-        EXPECT_FALSE(shape->failed) << "shape " << shape->id;
-        for (const std::vector<unsigned>& t : shape->triangles) EXPECT_FALSE(t.empty()) << "shape " << shape->id;
-    }
-    EXPECT_TRUE(log.lines().empty());
+std::string readSourceFile(const std::string& relative) {
+    std::ifstream in(std::string(TARNWING_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
-    CoSwfSource source;
-    source.setSprite(windmill);
-    AnimPlayRequest spin("spin");
-    source.playAnim(spin.params());
-    for (int k = 0; k < 30; ++k) source.update(1.0f / 60.0f);
-    EXPECT_EQ(source.frameIndex(), 6);
-    resetSwfRegistriesForTests();
+class SwfSampleArtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSwfRegistriesForTests();
+        fs::resetForTests();
+        fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
+    }
+    void TearDown() override {
+        resetSwfRegistriesForTests();
+        fs::resetForTests();
+    }
+};
+
+// A movie remade from the tool and not committed (or committed and not
+// remade) shows up here, not as art that quietly differs from its code.
+TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
+    const auto movies = sampleart::sampleMovies();
+    ASSERT_EQ(movies.size(), 4u);
+    for (const auto& movie : movies) {
+        const std::string committed = readSourceFile(movie.first);
+        ASSERT_FALSE(committed.empty()) << movie.first;
+        EXPECT_TRUE(committed == movie.second) << movie.first << " differs from make_sample_swf's output";
+    }
+    // The tool makes the same bytes every time.
+    EXPECT_EQ(sampleart::sampleMovies(), movies);
+}
+
+TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEveryShapeTessellates) {
+    struct Expected {
+        const char* movie;
+        const char* sprite;
+        std::map<std::string, size_t> animFrames;  ///< animation name to frame count
+    };
+    const Expected table[] = {
+        {"/swf/windmill.swf", "/windmill", {{"spin", 24}}},
+        {"/swf/ships.swf", "/ships/hull", {}},
+        {"/swf/ships.swf", "/ships/gun", {}},
+        {"/swf/ships.swf", "/ships/parts/barrel", {{"recoil", 12}, {"rest", 90}}},
+        {"/swf/ships.swf", "/ships/wheel", {{"turn", 12}}},
+        {"/swf/crew.swf", "/crew/man", {{"walk", 24}}},
+        {"/swf/ground.swf", "/ground/tile", {}},
+    };
+    LogCapture log("swfLoad");
+    std::map<std::string, StrongPtr<Swf>> movies;
+    for (const Expected& e : table) {
+        if (!movies.count(e.movie)) movies[e.movie] = Swf::get(e.movie);
+        SwfSprite* sprite = findSwfSprite(e.sprite);
+        ASSERT_NE(sprite, nullptr) << e.sprite;
+        EXPECT_EQ(sprite->swf, movies[e.movie].get()) << e.sprite;
+        EXPECT_EQ(sprite->frames.size(), 1u) << e.sprite;
+        ASSERT_EQ(sprite->anims.size(), e.animFrames.size()) << e.sprite;
+        for (const auto& anim : e.animFrames) {
+            ASSERT_EQ(sprite->anims.count(anim.first), 1u) << e.sprite << " " << anim.first;
+            EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
+        }
+    }
+    EXPECT_EQ(movies.size(), 4u);
+    for (const auto& entry : movies) {
+        Swf* swf = entry.second.get();
+        EXPECT_FALSE(swf->exports.empty()) << entry.first;
+        for (const StrongPtr<SwfChar>& c : swf->characters) {
+            if (!c || c->kind != SwfChar::kShape) continue;
+            auto* shape = static_cast<SwfShape*>(c.get());
+            tessellateSwfShape(swf, shape);
+            EXPECT_FALSE(shape->failed) << entry.first << " shape " << shape->id;
+            ASSERT_FALSE(shape->triangles.empty()) << entry.first << " shape " << shape->id;
+            for (const std::vector<unsigned>& t : shape->triangles)
+                EXPECT_FALSE(t.empty()) << entry.first << " shape " << shape->id;
+        }
+    }
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
+// The gun's first frame is where its nested objects come from: the barrel by
+// its instance name, the two wheels unnamed, and the sighting mark, whose
+// name starts with "_", gone.
+TEST_F(SwfSampleArtTest, TheGunPlacesItsBarrelAndTwoWheelsAndDropsItsSightingMark) {
+    Swf::get("/swf/ships.swf");
+    SwfSprite* gun = findSwfSprite("/ships/gun");
+    ASSERT_NE(gun, nullptr);
+    SwfSprite* barrel = findSwfSprite("/ships/parts/barrel");
+    SwfSprite* wheel = findSwfSprite("/ships/wheel");
+    ASSERT_TRUE(barrel && wheel);
+    std::vector<std::pair<std::string, SwfChar*>> placed;
+    for (const SwfFrameAction& a : gun->frames[0])
+        if (a.hasCharacter) placed.emplace_back(a.instanceName, gun->swf->character(a.characterId));
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_EQ(placed[0], std::make_pair(std::string("barrel"), static_cast<SwfChar*>(barrel)));
+    EXPECT_EQ(placed[1].second->kind, SwfChar::kShape);
+    EXPECT_EQ(placed[2], std::make_pair(std::string(), static_cast<SwfChar*>(wheel)));
+    EXPECT_EQ(placed[3], std::make_pair(std::string(), static_cast<SwfChar*>(wheel)));
+}
+
+TEST_F(SwfSampleArtTest, TheAnimationsPlayAtSixtyFramesASecond) {
+    Swf::get("/swf/windmill.swf");
+    Swf::get("/swf/crew.swf");
+    const struct {
+        const char* sprite;
+        const char* anim;
+        int updates;
+        int frame;
+    } table[] = {{"/windmill", "spin", 30, 6}, {"/crew/man", "walk", 30, 6}};
+    for (const auto& row : table) {
+        SwfSprite* sprite = findSwfSprite(row.sprite);
+        ASSERT_NE(sprite, nullptr) << row.sprite;
+        CoSwfSource source;
+        source.setSprite(sprite);
+        AnimPlayRequest request(row.anim);
+        source.playAnim(request.params());
+        for (int k = 0; k < row.updates; ++k) source.update(1.0f / 60.0f);
+        EXPECT_EQ(source.frameIndex(), row.frame) << row.sprite;
+    }
+}
+
+// The generated templates of the sample data: read with the game's own
+// "/assets" and "/objects", written to a scratch "/objects/swf".
+class SwfSampleImportTest : public SwfSampleArtTest {
+protected:
+    void SetUp() override {
+        SwfSampleArtTest::SetUp();
+        CoPlacement::MyDef::instance();
+        CoSwfSource::MyDef::instance();
+        CoSwfRender::MyDef::instance();
+        fs::mount("/objects", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/objects"));
+        for (const char* folder : {"swfTempls", "swfCache"}) std::filesystem::create_directories(m_folder.at(folder));
+        fs::mount("/objects/swf", new fs::MountImplFopen(m_folder.at("swfTempls")));
+        fs::mount("/swfCache", new fs::MountImplFopen(m_folder.at("swfCache")));
+    }
+
+    // The top-level template of the generated path ("/swf/ships/gun"), or null.
+    TiXmlElement* generated(const std::string& path) {
+        const size_t slash = path.rfind('/');
+        const std::string folder = path.substr(4, slash - 4);  // after "/swf"
+        std::unique_ptr<TiXmlDocument>& doc = m_documents[folder];
+        if (!doc) {
+            doc = std::make_unique<TiXmlDocument>();
+            if (!doc->LoadFile(m_folder.at("swfTempls" + folder + "/objects.xml").c_str())) return nullptr;
+        }
+        if (!doc->RootElement()) return nullptr;
+        for (TiXmlElement* e = doc->RootElement()->FirstChildElement("go"); e; e = e->NextSiblingElement("go"))
+            if (path.substr(slash + 1) == e->Attribute("name")) return e;
+        return nullptr;
+    }
+
+    ScratchFolder m_folder;
+    std::map<std::string, std::unique_ptr<TiXmlDocument>> m_documents;
+};
+
+// Every "templs" path below "/swf" in the element's tree.
+void collectSwfTemplPaths(const TiXmlElement* e, std::set<std::string>& out) {
+    const char* templs = e->Attribute("templs");
+    if (templs && std::string(templs).rfind("/swf/", 0) == 0) out.insert(templs);
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) collectSwfTemplPaths(c, out);
+}
+
+TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTemplate) {
+    importSwfAssets();
+
+    // Each export with the base template meant for it: by name, by name from
+    // a folder the base templates lack ("parts"), and the folder's default.
+    const std::map<std::string, std::string> bases = {
+        {"/swf/ships/hull", "/swfBases/ships/hull"},   {"/swf/ships/gun", "/swfBases/ships/gun"},
+        {"/swf/ships/wheel", "/swfBases/ships/wheel"}, {"/swf/ships/parts/barrel", "/swfBases/ships/barrel"},
+        {"/swf/crew/man", "/swfBases/crew/man"},       {"/swf/ground/tile", "/swfBases/ground/default"},
+    };
+    for (const auto& entry : bases) {
+        TiXmlElement* templ = generated(entry.first);
+        ASSERT_NE(templ, nullptr) << entry.first;
+        EXPECT_EQ(std::string(templ->Attribute("templs")), entry.second) << entry.first;
+        const TiXmlElement* sprite = templ->FirstChildElement("swfSource")->FirstChildElement("sprite");
+        EXPECT_EQ(std::string(sprite->GetText()), entry.first.substr(4)) << entry.first;
+    }
+    // Animations and art without a base template get none.
+    for (const char* path : {"/swf/ships/wheel_turn", "/swf/ships/parts/barrel_recoil", "/swf/crew/man_walk"})
+        EXPECT_EQ(generated(path), nullptr) << path;
+    EXPECT_FALSE(m_folder.exists("swfTempls/windmill"));
+
+    // The gun nests its barrel by name and its two wheels by number.
+    std::vector<std::pair<std::string, std::string>> nested;
+    for (TiXmlElement* e = generated("/swf/ships/gun")->FirstChildElement("go"); e; e = e->NextSiblingElement("go"))
+        nested.emplace_back(e->Attribute("name"), e->Attribute("templs"));
+    EXPECT_EQ(nested, (std::vector<std::pair<std::string, std::string>>{{"barrel", "/swf/ships/parts/barrel"},
+                                                                        {"auto00000", "/swf/ships/wheel"},
+                                                                        {"auto00001", "/swf/ships/wheel"}}));
+
+    // Every "/swf/..." template the demo level names is there.
+    TiXmlDocument level;
+    ASSERT_TRUE(level.LoadFile((std::string(TARNWING_SOURCE_DIR) + "/data/objects/levels/demo/objects.xml").c_str()));
+    std::set<std::string> named;
+    collectSwfTemplPaths(level.RootElement(), named);
+    EXPECT_GE(named.size(), 4u);
+    for (const std::string& path : named) EXPECT_NE(generated(path), nullptr) << path;
 }
 
 }  // namespace

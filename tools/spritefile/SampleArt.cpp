@@ -86,6 +86,33 @@ Image smokeImage() {
     return image;
 }
 
+Image groundTileImage() {
+    // The SWF tile is drawn in twips, 800 across, at 0.05 pixels per twip:
+    // each pixel samples the art at its centre.
+    const int size = 40;
+    Image image(size, size);
+    auto inCircle = [](float x, float y, float cx, float cy, float r) {
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+    };
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            const float x = (float(px) + 0.5f) * 20.0f - 400.0f, y = (float(py) + 0.5f) * 20.0f - 400.0f;
+            // Four tufts hang from the grass strip, each a quadratic bump 200 twips wide.
+            const float t = std::fmod(400.0f - x, 200.0f) / 200.0f;
+            if (y < -300.0f + 180.0f * t * (1.0f - t)) {
+                image.set(px, py, 92, 164, 58, 255);
+            } else if (inCircle(x, y, -200, 60, 70) || inCircle(x, y, 180, 230, 90) || inCircle(x, y, 250, -60, 45)) {
+                image.set(px, py, 116, 84, 56, 255);
+            } else {
+                const float f = (y + 400.0f) / 800.0f;  // the earth darkens downwards
+                image.set(px, py, uint8_t(150.0f - 58.0f * f), uint8_t(108.0f - 46.0f * f), uint8_t(64.0f - 28.0f * f),
+                          255);
+            }
+        }
+    }
+    return image;
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
     auto png = [](const Image& image) {
         RgbaImage rgba;
@@ -113,6 +140,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
     files.emplace_back("sprites/smoke.png", png(smokeImage()));
     files.emplace_back("sprites/smoke.png.xml",
                        text("<settings>\n    <registrationPoint>16, 16</registrationPoint>\n</settings>\n"));
+    // Objects showing the SWF sprite /ground/tile show this bitmap instead.
+    files.emplace_back("swfSprites/ground/tile.png", png(groundTileImage()));
+    files.emplace_back("swfSprites/ground/tile.png.xml",
+                       text("<settings>\n    <registrationPoint>20, 20</registrationPoint>\n</settings>\n"));
     return files;
 }
 

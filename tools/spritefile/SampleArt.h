@@ -19,10 +19,16 @@ File propellerSprite();
 /// A 32 x 32 soft white puff, opaque in the middle and fading to nothing at
 /// its rim. Particle systems tint it (grey smoke, additive orange sparks).
 Image smokeImage();
+/// A 40 x 40 ground tile, the SWF sprite "/ground/tile" drawn at its display
+/// scale (0.05 pixels per twip): earth darkening downwards with three stones,
+/// under a strip of grass with four tufts.
+Image groundTileImage();
 /// The sample data's sprite sources, by path below the source tree: the
 /// propeller at rest ("sprites/propeller.png") with its settings (registration
 /// point at the hub), and the six frames of its looping animation "spin" with
-/// the animation's settings (12.5 frames per second). PNG files are encoded by
+/// the animation's settings (12.5 frames per second), the smoke puff, and the
+/// ground tile that replaces the SWF sprite "/ground/tile" (registration point
+/// at its centre, where the SWF art has its origin). PNG files are encoded by
 /// the game's image codec.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources();
 /// Seed files for the fuzzer, by name: a plain image, an animation with a

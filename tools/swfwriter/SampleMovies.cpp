@@ -1,0 +1,436 @@
+// The sample SWF movies, drawn in code (see SampleMovies.h). Coordinates in
+// twips, y down; the demo level shows them at 0.05 pixels per twip, so 800
+// twips make a 40-pixel ship plate.
+
+#include "SampleMovies.h"
+
+#include "SampleShapes.h"
+#include "SwfWriter.h"
+
+#include <cmath>
+
+namespace sampleart {
+
+namespace {
+
+using namespace swfw;
+
+// ---- The windmill: a tower whose wall is lit by a gradient, and four sails.
+
+Shape tower() {
+    Shape s;
+    s.id = 1;
+    s.bounds = Rect{-1600, 1600, -1000, 6000};
+    // The wall lit from the left: a linear gradient across its width.
+    Matrix2D m = Matrix2D::scale(3200.0 / 32768.0, 3200.0 / 32768.0);
+    s.fills = {FillStyle::linear(m, {{0, Rgba{236, 200, 150, 255}}, {255, Rgba{140, 96, 60, 255}}}),
+               FillStyle::solid(Rgba{120, 40, 30, 255}), FillStyle::solid(Rgba{250, 230, 120, 255})};
+    polygon(s.records, 1, {{-1000, 0}, {1000, 0}, {1600, 6000}, {-1600, 6000}});
+    // The roof: a curved cap over the wall.
+    s.records.push_back(ShapeRecord::move(-1200, 0));
+    s.records.push_back(fillInside(2, false));
+    s.records.push_back(ShapeRecord::curved(1200, -2000, 1200, 2000));
+    s.records.push_back(ShapeRecord::straight(-2400, 0));
+    // A round window with a hole of its own colour: drawn over the wall.
+    circle(s.records, 3, 0, 2200, 450);
+    return s;
+}
+
+Shape sail() {
+    Shape s;
+    s.id = 2;
+    s.bounds = Rect{-200, 200, -3600, 0};
+    s.fills = {FillStyle::solid(Rgba{245, 245, 235, 230})};
+    polygon(s.records, 1, {{-60, 0}, {60, 0}, {200, -3600}, {-200, -3600}});
+    return s;
+}
+
+Shape hub() {
+    Shape s;
+    s.id = 3;
+    s.bounds = Rect{-250, 250, -250, 250};
+    s.fills = {FillStyle::solid(Rgba{60, 50, 45, 255})};
+    circle(s.records, 1, 0, 0, 250);
+    return s;
+}
+
+// Four sails around the hub at the angle, then the hub over them.
+std::vector<Place> sails(double angle) {
+    std::vector<Place> out;
+    for (int k = 0; k < 4; ++k) {
+        Place p;
+        p.depth = 10 + k;
+        p.characterId = 2;
+        p.matrix = rotation(angle + k * M_PI / 2, 0, 0);
+        out.push_back(p);
+    }
+    Place h;
+    h.depth = 20;
+    h.characterId = 3;
+    out.push_back(h);
+    return out;
+}
+
+// The sprite of the whole windmill with its sails at the angle: tower, and the sails above its roof.
+std::vector<Place> windmillFrame(double angle, bool first) {
+    std::vector<Place> out;
+    Place t;
+    t.depth = 1;
+    t.characterId = 1;
+    out.push_back(t);
+    for (Place p : sails(angle)) {
+        p.move = !first;
+        Matrix2D m = *p.matrix;
+        if (p.characterId == 3) m = Matrix2D();
+        m.translateX = 0;
+        m.translateY = -400;
+        p.matrix = m;
+        out.push_back(p);
+    }
+    if (!first) out.erase(out.begin());  // the tower stays where the first frame put it
+    return out;
+}
+
+std::string windmillMovie() {
+    Movie m;
+    m.frameRate = 60;
+    m.tags.setBackgroundColor(Rgba{120, 170, 220, 255});
+    m.tags.defineShape(3, tower());
+    m.tags.defineShape(3, sail());
+    m.tags.defineShape(3, hub());
+    m.tags.defineSprite(10, 1, timeline({windmillFrame(M_PI / 8, true)}));
+    std::vector<std::vector<Place>> frames;
+    const int n = 24;
+    for (int i = 0; i < n; ++i) frames.push_back(windmillFrame(M_PI / 8 + i * (M_PI / 2) / n, i == 0));
+    m.tags.defineSprite(11, n, timeline(frames));
+    m.tags.exportAssets({{10, "windmill"}, {11, "windmill_spin"}});
+    m.tags.showFrame();
+    m.tags.end();
+    return m.bytes();
+}
+
+// ---- Ships: a hull plate, a gun on a wheeled carriage with its barrel, a wheel.
+
+enum ShipIds {
+    kHullShape = 1,
+    kCarriageShape,
+    kBarrelShape,
+    kRimShape,
+    kSpokesShape,
+    kHubShape,
+    kGuideShape,
+    kHull = 20,
+    kBarrel,
+    kBarrelRecoil,
+    kBarrelRest,
+    kWheel,
+    kWheelTurn,
+    kGun,
+};
+
+// A 40-pixel plate: planks lit from above, seams, an iron frame and rivets.
+Shape hullShape() {
+    Shape s;
+    s.id = kHullShape;
+    s.bounds = Rect{-400, 400, -400, 400};
+    s.fills = {
+        FillStyle::linear(verticalRamp(-400, 400), {{0, Rgba{204, 150, 88, 255}}, {255, Rgba{128, 82, 42, 255}}}),
+        FillStyle::solid(Rgba{74, 46, 24, 255}), FillStyle::solid(Rgba{70, 76, 88, 255}),
+        FillStyle::solid(Rgba{186, 192, 204, 255})};
+    rect(s.records, 1, -400, -400, 400, 400);
+    rect(s.records, 2, -340, -140, 340, -118);
+    rect(s.records, 2, -340, 118, 340, 140);
+    rect(s.records, 3, -400, -400, 400, 400);
+    rect(s.records, 3, -340, -340, 340, 340, true);
+    for (int x : {-370, 0, 370})
+        for (int y : {-370, 370}) circle(s.records, 4, x, y, 22);
+    return s;
+}
+
+// The carriage: a wooden trapezoid with an iron band, and a steel dome on top
+// that the barrel comes out of.
+Shape carriageShape() {
+    Shape s;
+    s.id = kCarriageShape;
+    s.bounds = Rect{-360, 360, -300, 100};
+    s.fills = {FillStyle::solid(Rgba{110, 74, 42, 255}), FillStyle::solid(Rgba{52, 56, 64, 255}),
+               FillStyle::radial(
+                   radialAround(-90, -220, 300),
+                   {{0, Rgba{190, 198, 210, 255}}, {90, Rgba{130, 138, 152, 255}}, {255, Rgba{52, 58, 70, 255}}})};
+    polygon(s.records, 1, {{-300, -60}, {300, -60}, {360, 100}, {-360, 100}});
+    rect(s.records, 2, -345, 40, 345, 100);
+    s.records.push_back(ShapeRecord::move(-240, -60));
+    s.records.push_back(fillInside(3, false));
+    s.records.push_back(ShapeRecord::curved(0, -240, 240, 0));
+    s.records.push_back(ShapeRecord::curved(240, 0, 0, 240));
+    s.records.push_back(ShapeRecord::straight(-480, 0));
+    return s;
+}
+
+// The barrel points along +x from its breech at the origin: a tapered tube
+// lit along its middle, and a muzzle ring.
+Shape barrelShape() {
+    Shape s;
+    s.id = kBarrelShape;
+    s.bounds = Rect{-80, 580, -90, 90};
+    s.fills = {
+        FillStyle::linear(verticalRamp(-70, 70),
+                          {{0, Rgba{40, 44, 50, 255}}, {110, Rgba{150, 158, 170, 255}}, {255, Rgba{30, 32, 38, 255}}}),
+        FillStyle::solid(Rgba{36, 38, 44, 255})};
+    polygon(s.records, 1, {{-80, -70}, {520, -55}, {520, 55}, {-80, 70}});
+    roundRect(s.records, 2, 500, -90, 580, 90, 30);
+    return s;
+}
+
+// The wheel: an iron tyre, six wooden spokes and a brass hub; only the
+// spokes turn, so six of them repeat after a sixth of a turn.
+Shape rimShape() {
+    Shape s;
+    s.id = kRimShape;
+    s.bounds = Rect{-200, 200, -200, 200};
+    s.fills = {FillStyle::solid(Rgba{58, 58, 64, 255})};
+    circle(s.records, 1, 0, 0, 200);
+    circle(s.records, 1, 0, 0, 158, true);
+    return s;
+}
+
+Shape spokesShape() {
+    Shape s;
+    s.id = kSpokesShape;
+    s.bounds = Rect{-170, 170, -170, 170};
+    s.fills = {FillStyle::solid(Rgba{168, 116, 60, 255})};
+    for (int k = 0; k < 6; ++k)
+        polygon(s.records, 1, turned({{-18, -170}, {18, -170}, {22, -40}, {-22, -40}}, k * M_PI / 3));
+    return s;
+}
+
+Shape hubShape() {
+    Shape s;
+    s.id = kHubShape;
+    s.bounds = Rect{-56, 56, -56, 56};
+    s.fills = {
+        FillStyle::radial(radialAround(-15, -15, 70), {{0, Rgba{250, 220, 120, 255}}, {255, Rgba{150, 104, 30, 255}}})};
+    circle(s.records, 1, 0, 0, 56);
+    return s;
+}
+
+// A sighting mark the artist lines the barrel up with; its instance name
+// starts with "_", so the game drops it.
+Shape guideShape() {
+    Shape s;
+    s.id = kGuideShape;
+    s.bounds = Rect{-40, 40, -40, 40};
+    s.fills = {FillStyle::solid(Rgba{255, 0, 255, 255})};
+    rect(s.records, 1, -40, -40, 40, 40);
+    return s;
+}
+
+// The barrel's recoil: kicked back at once, then eased forward again.
+std::vector<std::vector<Place>> recoilFrames() {
+    std::vector<std::vector<Place>> frames;
+    const int n = 12;
+    for (int k = 0; k < n; ++k) {
+        const double t = 1.0 - double(k) / (n - 1);
+        const Matrix2D m = Matrix2D::translate(-int(std::lround(140 * t * t)), 0);
+        frames.push_back({k == 0 ? place(1, kBarrelShape, m) : moveTo(1, m)});
+    }
+    return frames;
+}
+
+// The barrel at rest for a second and a half, to space the shots out.
+std::vector<std::vector<Place>> restFrames() {
+    std::vector<std::vector<Place>> frames(90);
+    frames[0].push_back(place(1, kBarrelShape));
+    return frames;
+}
+
+std::vector<std::vector<Place>> wheelFrames(int n) {
+    std::vector<std::vector<Place>> frames;
+    for (int k = 0; k < n; ++k) {
+        const Matrix2D spokes = rotation(k * (M_PI / 3) / n, 0, 0);
+        if (k == 0) {
+            frames.push_back({place(1, kSpokesShape, spokes), place(2, kRimShape), place(3, kHubShape)});
+        } else {
+            frames.push_back({moveTo(1, spokes)});
+        }
+    }
+    return frames;
+}
+
+// The gun: its barrel raised 30 degrees out of the dome (behind it), the
+// carriage, two wheels (left unnamed) and the sighting mark.
+std::vector<Place> gunFrame() {
+    Place barrel = place(1, kBarrel, rotation(-M_PI / 6, 0, -180));
+    barrel.name = "barrel";
+    Place guide = place(5, kGuideShape, Matrix2D::translate(600, -520));
+    guide.name = "_aimGuide";
+    return {barrel, place(2, kCarriageShape), place(3, kWheel, Matrix2D::translate(-230, 160)),
+            place(4, kWheel, Matrix2D::translate(230, 160)), guide};
+}
+
+std::string shipsMovie() {
+    Movie m;
+    m.frameRate = 60;
+    m.frame = Rect{0, 4000, 0, 4000};
+    for (const Shape& s :
+         {hullShape(), carriageShape(), barrelShape(), rimShape(), spokesShape(), hubShape(), guideShape()})
+        m.tags.defineShape(3, s);
+    m.tags.defineSprite(kHull, 1, timeline({{place(1, kHullShape)}}));
+    m.tags.defineSprite(kBarrel, 1, timeline({{place(1, kBarrelShape)}}));
+    m.tags.defineSprite(kBarrelRecoil, 12, timeline(recoilFrames()));
+    m.tags.defineSprite(kBarrelRest, 90, timeline(restFrames()));
+    m.tags.defineSprite(kWheel, 1, timeline(wheelFrames(1)));
+    m.tags.defineSprite(kWheelTurn, 12, timeline(wheelFrames(12)));
+    m.tags.defineSprite(kGun, 1, timeline({gunFrame()}));
+    m.tags.exportAssets({{kHull, "ships/hull"},
+                         {kGun, "ships/gun"},
+                         {kBarrel, "ships/parts/barrel"},
+                         {kBarrelRecoil, "ships/parts/barrel_recoil"},
+                         {kBarrelRest, "ships/parts/barrel_rest"},
+                         {kWheel, "ships/wheel"},
+                         {kWheelTurn, "ships/wheel_turn"}});
+    m.tags.showFrame();
+    m.tags.end();
+    return m.bytes();
+}
+
+// ---- Crew: a sailor standing on his feet at the origin, and his walk.
+
+enum CrewIds { kLegShape = 1, kArmShape, kBodyShape, kHeadShape, kMan = 10, kManWalk };
+
+// A leg hangs from the hip at the origin: trousers and a boot.
+Shape legShape() {
+    Shape s;
+    s.id = kLegShape;
+    s.bounds = Rect{-40, 90, 0, 300};
+    s.fills = {FillStyle::solid(Rgba{60, 56, 70, 255}), FillStyle::solid(Rgba{34, 26, 20, 255})};
+    polygon(s.records, 1, {{-40, 0}, {40, 0}, {34, 260}, {-34, 260}});
+    s.records.push_back(ShapeRecord::move(-36, 250));
+    s.records.push_back(fillInside(2, false));
+    s.records.push_back(ShapeRecord::straight(76, 0));
+    s.records.push_back(ShapeRecord::curved(54, 0, 0, 50));
+    s.records.push_back(ShapeRecord::straight(-130, 0));
+    s.records.push_back(ShapeRecord::straight(0, -50));
+    return s;
+}
+
+// An arm hangs from the shoulder at the origin: a sleeve and a hand.
+Shape armShape() {
+    Shape s;
+    s.id = kArmShape;
+    s.bounds = Rect{-40, 40, -30, 275};
+    s.fills = {FillStyle::solid(Rgba{40, 70, 130, 255}), FillStyle::solid(Rgba{236, 188, 150, 255})};
+    roundRect(s.records, 1, -32, -30, 32, 220, 28);
+    circle(s.records, 2, 0, 235, 40);
+    return s;
+}
+
+// The coat, lit from the left, and a belt.
+Shape bodyShape() {
+    Shape s;
+    s.id = kBodyShape;
+    s.bounds = Rect{-120, 120, -580, -280};
+    s.fills = {
+        FillStyle::linear(horizontalRamp(-120, 120), {{0, Rgba{80, 120, 200, 255}}, {255, Rgba{30, 50, 110, 255}}}),
+        FillStyle::solid(Rgba{70, 40, 20, 255}), FillStyle::solid(Rgba{230, 200, 60, 255})};
+    roundRect(s.records, 1, -120, -580, 120, -280, 60);
+    rect(s.records, 2, -118, -360, 118, -320);
+    rect(s.records, 3, -20, -362, 20, -318);
+    return s;
+}
+
+// A round face under a red cap with a curved brim.
+Shape headShape() {
+    Shape s;
+    s.id = kHeadShape;
+    s.bounds = Rect{-130, 130, -830, -560};
+    s.fills = {FillStyle::radial(radialAround(-30, -700, 150),
+                                 {{0, Rgba{250, 210, 175, 255}}, {255, Rgba{200, 140, 105, 255}}}),
+               FillStyle::solid(Rgba{190, 40, 36, 255}), FillStyle::solid(Rgba{30, 24, 24, 255})};
+    circle(s.records, 1, 0, -680, 115);
+    s.records.push_back(ShapeRecord::move(-120, -720));
+    s.records.push_back(fillInside(2, false));
+    s.records.push_back(ShapeRecord::curved(0, -110, 120, 0));
+    s.records.push_back(ShapeRecord::curved(120, 0, 0, 110));
+    s.records.push_back(ShapeRecord::curved(-120, 30, -120, -30));  // the brim
+    circle(s.records, 3, 50, -690, 16);
+    return s;
+}
+
+// One pose of the walk cycle: legs and arms swing opposite, the body bobs.
+std::vector<Place> manPose(double phase, bool first) {
+    const double swing = 0.45 * std::sin(phase);
+    const int bob = -int(std::lround(14 * std::fabs(std::sin(phase))));
+    std::vector<Place> poses = {
+        place(1, kArmShape, rotation(swing * 0.8, 0, -540 + bob)),   // the far arm
+        place(2, kLegShape, rotation(-swing, 0, -300)),              // the far leg
+        place(3, kBodyShape, Matrix2D::translate(0, bob)),           // coat
+        place(4, kLegShape, rotation(swing, 0, -300)),               // the near leg
+        place(5, kHeadShape, Matrix2D::translate(0, bob)),           // head
+        place(6, kArmShape, rotation(-swing * 0.8, 0, -540 + bob)),  // the near arm
+    };
+    if (!first)
+        for (Place& p : poses) p = moveTo(p.depth, *p.matrix);
+    return poses;
+}
+
+std::string crewMovie() {
+    Movie m;
+    m.frameRate = 60;
+    m.frame = Rect{0, 2000, 0, 2000};
+    for (const Shape& s : {legShape(), armShape(), bodyShape(), headShape()}) m.tags.defineShape(3, s);
+    m.tags.defineSprite(kMan, 1, timeline({manPose(0, true)}));
+    std::vector<std::vector<Place>> walk;
+    const int n = 24;
+    for (int k = 0; k < n; ++k) walk.push_back(manPose(2 * M_PI * k / n, k == 0));
+    m.tags.defineSprite(kManWalk, n, timeline(walk));
+    m.tags.exportAssets({{kMan, "crew/man"}, {kManWalk, "crew/man_walk"}});
+    m.tags.showFrame();
+    m.tags.end();
+    return m.bytes();
+}
+
+// ---- Ground: a 40-pixel tile of earth under a strip of grass.
+
+Shape tileShape() {
+    Shape s;
+    s.id = 1;
+    s.bounds = Rect{-400, 400, -400, 400};
+    s.fills = {FillStyle::linear(verticalRamp(-400, 400), {{0, Rgba{150, 108, 64, 255}}, {255, Rgba{92, 62, 36, 255}}}),
+               FillStyle::solid(Rgba{116, 84, 56, 255}), FillStyle::solid(Rgba{92, 164, 58, 255})};
+    rect(s.records, 1, -400, -400, 400, 400);
+    circle(s.records, 2, -200, 60, 70);
+    circle(s.records, 2, 180, 230, 90);
+    circle(s.records, 2, 250, -60, 45);
+    // The grass: straight along the top, in four tufts along its lower edge.
+    s.records.push_back(ShapeRecord::move(-400, -400));
+    s.records.push_back(fillInside(3, false));
+    s.records.push_back(ShapeRecord::straight(800, 0));
+    s.records.push_back(ShapeRecord::straight(0, 100));
+    for (int k = 0; k < 4; ++k) s.records.push_back(ShapeRecord::curved(-100, 90, -100, -90));
+    s.records.push_back(ShapeRecord::straight(0, -100));
+    return s;
+}
+
+std::string groundMovie() {
+    Movie m;
+    m.frameRate = 60;
+    m.frame = Rect{0, 2000, 0, 2000};
+    m.tags.defineShape(3, tileShape());
+    m.tags.defineSprite(10, 1, timeline({{place(1, 1)}}));
+    m.tags.exportAssets({{10, "ground/tile"}});
+    m.tags.showFrame();
+    m.tags.end();
+    return m.bytes();
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> sampleMovies() {
+    return {{"data/assets/swf/windmill.swf", windmillMovie()},
+            {"data/assets/swf/ships.swf", shipsMovie()},
+            {"data/assets/swf/crew.swf", crewMovie()},
+            {"data/assets/swf/ground.swf", groundMovie()}};
+}
+
+}  // namespace sampleart

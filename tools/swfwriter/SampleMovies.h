@@ -1,0 +1,21 @@
+#pragma once
+// The sample SWF movies of the game's data, drawn in code with our SWF
+// writer. Each entry is a path relative to the repository root and the
+// movie's bytes; the bytes are the same on every run.
+//
+//   data/assets/swf/windmill.swf  "windmill", "windmill_spin"
+//   data/assets/swf/ships.swf     "ships/hull", "ships/gun", "ships/parts/barrel",
+//                                 "ships/parts/barrel_recoil", "ships/parts/barrel_rest",
+//                                 "ships/wheel", "ships/wheel_turn"
+//   data/assets/swf/crew.swf      "crew/man", "crew/man_walk"
+//   data/assets/swf/ground.swf    "ground/tile"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sampleart {
+
+std::vector<std::pair<std::string, std::string>> sampleMovies();
+
+}  // namespace sampleart

@@ -1,0 +1,149 @@
+#pragma once
+// Drawing helpers of the sample movies: closed outlines with a fill inside
+// (or a hole cut into one), circles of quadratic edges, rounded rectangles,
+// gradient matrices and timelines. Coordinates are twips with y down; every
+// outline is given clockwise on screen, so its inside lies on the right of
+// its edges. Each outline sets both fill sides, so no style leaks from one
+// outline into the next.
+
+#include "SwfWriter.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace sampleart {
+
+using swfw::ShapeRecord;
+using Pt = std::pair<int, int>;
+
+/// Fill `f` on the inside of the outline that follows, or, for a hole, on its outside.
+inline ShapeRecord fillInside(int f, bool hole) {
+    return hole ? ShapeRecord::styles(f, 0, std::nullopt) : ShapeRecord::styles(0, f, std::nullopt);
+}
+
+/// A closed polygon through the points (clockwise on screen).
+inline void polygon(std::vector<ShapeRecord>& r, int f, const std::vector<Pt>& pts, bool hole = false) {
+    r.push_back(ShapeRecord::move(pts[0].first, pts[0].second));
+    r.push_back(fillInside(f, hole));
+    for (size_t i = 1; i <= pts.size(); ++i) {
+        const Pt& a = pts[i - 1];
+        const Pt& b = pts[i % pts.size()];
+        r.push_back(ShapeRecord::straight(b.first - a.first, b.second - a.second));
+    }
+}
+
+inline void rect(std::vector<ShapeRecord>& r, int f, int x0, int y0, int x1, int y1, bool hole = false) {
+    polygon(r, f, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, hole);
+}
+
+/// A circle of eight quadratic edges.
+inline void circle(std::vector<ShapeRecord>& r, int f, int cx, int cy, int radius, bool hole = false) {
+    const double step = M_PI / 4;
+    auto at = [&](double a, double rr, bool x) {
+        return int(std::lround(x ? cx + rr * std::cos(a) : cy + rr * std::sin(a)));
+    };
+    int x = at(0, radius, true), y = at(0, radius, false);
+    r.push_back(ShapeRecord::move(x, y));
+    r.push_back(fillInside(f, hole));
+    const double cr = radius / std::cos(step / 2);
+    for (int k = 0; k < 8; ++k) {
+        const int c1 = at((k + 0.5) * step, cr, true), c2 = at((k + 0.5) * step, cr, false);
+        const int a1 = at((k + 1) * step, radius, true), a2 = at((k + 1) * step, radius, false);
+        r.push_back(ShapeRecord::curved(c1 - x, c2 - y, a1 - c1, a2 - c2));
+        x = a1;
+        y = a2;
+    }
+}
+
+/// A rectangle whose corners are quadratic curves of the radius.
+inline void roundRect(std::vector<ShapeRecord>& r, int f, int x0, int y0, int x1, int y1, int radius) {
+    r.push_back(ShapeRecord::move(x0 + radius, y0));
+    r.push_back(fillInside(f, false));
+    r.push_back(ShapeRecord::straight(x1 - x0 - 2 * radius, 0));
+    r.push_back(ShapeRecord::curved(radius, 0, 0, radius));
+    r.push_back(ShapeRecord::straight(0, y1 - y0 - 2 * radius));
+    r.push_back(ShapeRecord::curved(0, radius, -radius, 0));
+    r.push_back(ShapeRecord::straight(-(x1 - x0 - 2 * radius), 0));
+    r.push_back(ShapeRecord::curved(-radius, 0, 0, -radius));
+    r.push_back(ShapeRecord::straight(0, -(y1 - y0 - 2 * radius)));
+    r.push_back(ShapeRecord::curved(0, -radius, radius, 0));
+}
+
+/// The points turned by the angle (radians, clockwise on screen) about the origin.
+inline std::vector<Pt> turned(const std::vector<Pt>& pts, double angle) {
+    std::vector<Pt> out;
+    for (const Pt& p : pts) {
+        out.emplace_back(int(std::lround(p.first * std::cos(angle) - p.second * std::sin(angle))),
+                         int(std::lround(p.first * std::sin(angle) + p.second * std::cos(angle))));
+    }
+    return out;
+}
+
+/// Rotation by the angle (clockwise on screen), then translation.
+inline swfw::Matrix2D rotation(double angle, int tx, int ty) {
+    swfw::Matrix2D m;
+    m.scaleX = std::cos(angle);
+    m.scaleY = std::cos(angle);
+    m.rotateSkew0 = std::sin(angle);
+    m.rotateSkew1 = -std::sin(angle);
+    m.translateX = tx;
+    m.translateY = ty;
+    return m;
+}
+
+/// A linear gradient running from x0 to x1 across the shape.
+inline swfw::Matrix2D horizontalRamp(int x0, int x1) {
+    swfw::Matrix2D m = swfw::Matrix2D::scale((x1 - x0) / 32768.0, (x1 - x0) / 32768.0);
+    m.translateX = (x0 + x1) / 2;
+    return m;
+}
+
+/// A linear gradient running from y0 (top) down to y1.
+inline swfw::Matrix2D verticalRamp(int y0, int y1) {
+    // The gradient's own x axis turned a quarter turn onto the shape's y axis.
+    const double s = (y1 - y0) / 32768.0;
+    swfw::Matrix2D m = swfw::Matrix2D::scale(0, 0);
+    m.rotateSkew0 = s;
+    m.rotateSkew1 = -s;
+    m.translateY = (y0 + y1) / 2;
+    return m;
+}
+
+/// A radial gradient of the radius around (cx, cy).
+inline swfw::Matrix2D radialAround(int cx, int cy, int radius) {
+    swfw::Matrix2D m = swfw::Matrix2D::scale(radius / 16384.0, radius / 16384.0);
+    m.translateX = cx;
+    m.translateY = cy;
+    return m;
+}
+
+inline swfw::Place place(int depth, int characterId, const swfw::Matrix2D& m = swfw::Matrix2D()) {
+    swfw::Place p;
+    p.depth = depth;
+    p.characterId = characterId;
+    p.matrix = m;
+    return p;
+}
+
+/// Moves what is at the depth to the matrix.
+inline swfw::Place moveTo(int depth, const swfw::Matrix2D& m) {
+    swfw::Place p;
+    p.depth = depth;
+    p.move = true;
+    p.matrix = m;
+    return p;
+}
+
+/// A sprite timeline of the frames, each a list of place actions.
+inline swfw::TagStream timeline(const std::vector<std::vector<swfw::Place>>& frames) {
+    swfw::TagStream t;
+    for (const auto& frame : frames) {
+        for (const swfw::Place& p : frame) t.placeObject2(p);
+        t.showFrame();
+    }
+    t.end();
+    return t;
+}
+
+}  // namespace sampleart
