@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "SampleData.h"
 #include "app/FrameLoop.h"
 #include "app/Startup.h"
 #include "engine/Clock.h"
@@ -325,8 +326,7 @@ TEST_F(GameFrameTest, TheFrameRateIsShownFromTheFirstUpdateAndRefreshedEveryTent
 
 // The game's own sample data, as the running game loads it first.
 TEST(GameFrameSample, TheSampleLevelRunsFrameAfterFrame) {
-    fs::resetForTests();
-    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    SampleData data;
     gameFrame();
     ASSERT_TRUE(g_currentEnv);
     ASSERT_TRUE(findGame(*g_currentEnv));
@@ -345,13 +345,10 @@ TEST(GameFrameSample, TheSampleLevelRunsFrameAfterFrame) {
     EXPECT_LE(sparks, 9u);
     g_currentEnv->destroyAllObjects();
     g_currentEnv = nullptr;
-    fs::resetForTests();
 }
 
 TEST(GameFrameSample, TheSampleLevelShowsALabelAndSpoolsALineOfDialogue) {
-    fs::resetForTests();
-    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
-    fs::mount("/assets", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets"));
+    SampleData data(true);
     mountFonts();
     resetStringTableForTests();
     gameFrame();
@@ -382,7 +379,6 @@ TEST(GameFrameSample, TheSampleLevelShowsALabelAndSpoolsALineOfDialogue) {
     EXPECT_EQ(shown->getText(), full);
     g_currentEnv->destroyAllObjects();
     g_currentEnv = nullptr;
-    fs::resetForTests();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The sample ship of the game's own data, in the level the game starts in.
 
+#include "SampleData.h"
 #include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
@@ -24,8 +25,7 @@
 namespace {
 
 TEST(SampleShip, PlaysTheBattleIntroOnTheGroundOfTheStartLevel) {
-    fs::resetForTests();
-    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    SampleData data;
     {
         StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
         GameObject* shipObject = env->findGo("/activeLevel/ship");
@@ -66,12 +66,10 @@ TEST(SampleShip, PlaysTheBattleIntroOnTheGroundOfTheStartLevel) {
         env->destroyAllObjects();
     }
     g_currentEnv = nullptr;
-    fs::resetForTests();
 }
 
 TEST(SampleShip, ADestroyedPieceSmokesAndSparksFromItsOutline) {
-    fs::resetForTests();
-    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    SampleData data;
     {
         StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
         GameObject* plate = env->findGo("/activeLevel/ship.top2");
@@ -97,7 +95,6 @@ TEST(SampleShip, ADestroyedPieceSmokesAndSparksFromItsOutline) {
         env->destroyAllObjects();
     }
     g_currentEnv = nullptr;
-    fs::resetForTests();
 }
 
 }  // namespace

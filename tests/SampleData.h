@@ -1,0 +1,42 @@
+#pragma once
+// The game's own sample data as the running game sees it: "/objects" and
+// "/assets" from the repository, and the templates generated from its SWF art
+// written to a scratch folder instead of the source tree, so that levels
+// naming "/swf/..." templates load in full. Only the SWF art of "/assets" is
+// mounted unless all of it is asked for: its bitmaps need a render manager.
+// The file system is reset on both ends.
+
+#include "fs/FileSystem.h"
+#include "fs/FsTestSupport.h"
+#include "fs/MountImplFopen.h"
+#include "swf/Swf.h"
+#include "swf/SwfImport.h"
+
+#include <filesystem>
+
+class SampleData {
+public:
+    explicit SampleData(bool allAssets = false) {
+        fs::resetForTests();
+        resetSwfRegistriesForTests();
+        fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+        if (allAssets) {
+            fs::mount("/assets", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets"));
+        } else {
+            fs::mount("/assets/swf", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/swf"));
+        }
+        for (const char* folder : {"swfTempls", "swfCache"}) std::filesystem::create_directories(m_scratch.at(folder));
+        fs::mount("/objects/swf", new fs::MountImplFopen(m_scratch.at("swfTempls")));
+        fs::mount("/swfCache", new fs::MountImplFopen(m_scratch.at("swfCache")));
+        importSwfAssets();
+    }
+    ~SampleData() {
+        resetSwfRegistriesForTests();
+        fs::resetForTests();
+    }
+    SampleData(const SampleData&) = delete;
+    SampleData& operator=(const SampleData&) = delete;
+
+private:
+    ScratchFolder m_scratch;
+};
