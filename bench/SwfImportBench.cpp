@@ -8,12 +8,19 @@
 //     read back.
 // The registries are emptied before every run, as a new program start has
 // them. The warm import should be at least ten times faster than the cold one.
+// Both parse every movie, which no cache saves; the two parts the cache trades
+// are measured alone as well:
+//   tessellateShapes: every shape of the movies tessellated at its display scale.
+//   decodeCaches: the movies' cache files (already in memory) decoded and checked.
 
 #include "core/Log.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "swf/Swf.h"
+#include "swf/SwfCache.h"
 #include "swf/SwfImport.h"
+#include "swf/SwfShape.h"
+#include "swf/SwfTessellator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +29,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +77,19 @@ public:
         stdfs::create_directories(m_root / "swfCache");
     }
     int movies() const { return m_movies; }
+    /// The movies' paths below "/assets".
+    std::vector<std::string> moviePaths() const {
+        std::vector<fs::GlobRet> files;
+        fs::glob("/assets", ".swf", files);
+        std::vector<std::string> out;
+        for (const fs::GlobRet& f : files) out.push_back(f.folder + f.name);
+        return out;
+    }
+    /// The bytes of a movie's cache file.
+    std::vector<uint8_t> cacheBytes(const std::string& moviePath) const {
+        std::ifstream in(m_root / ("swfCache" + moviePath), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
 private:
     stdfs::path m_root;
@@ -98,7 +119,55 @@ void runImport(benchmark::State& state, bool warm) {
 void importColdCache(benchmark::State& state) { runImport(state, false); }
 void importWarmCache(benchmark::State& state) { runImport(state, true); }
 
+void tessellateShapes(benchmark::State& state) {
+    StrongPtr<LogImpl> previous = logImpl();
+    setLogImpl(StrongPtr<LogImpl>(new QuietLog));
+    {
+        ImportTree tree;
+        resetSwfRegistriesForTests();
+        importSwfAssets();  // the display scales the templates ask for
+        std::vector<StrongPtr<Swf>> movies;
+        for (const std::string& path : tree.moviePaths()) movies.push_back(Swf::get(path));
+        long shapes = 0;
+        for (auto _ : state) {
+            shapes = 0;
+            for (const StrongPtr<Swf>& swf : movies)
+                for (const StrongPtr<SwfChar>& c : swf->characters) {
+                    if (!c || c->kind != SwfChar::kShape) continue;
+                    tessellateSwfShape(swf.get(), static_cast<SwfShape*>(c.get()));
+                    ++shapes;
+                }
+        }
+        state.counters["shapes"] = double(shapes);
+    }
+    setLogImpl(previous);
+}
+
+void decodeCaches(benchmark::State& state) {
+    StrongPtr<LogImpl> previous = logImpl();
+    setLogImpl(StrongPtr<LogImpl>(new QuietLog));
+    {
+        ImportTree tree;
+        resetSwfRegistriesForTests();
+        importSwfAssets();  // writes the caches
+        std::vector<std::vector<uint8_t>> files;
+        for (const std::string& path : tree.moviePaths()) files.push_back(tree.cacheBytes(path));
+        for (auto _ : state) {
+            for (const std::vector<uint8_t>& bytes : files) {
+                SwfCacheData data;
+                std::string why;
+                if (!decodeSwfCache(bytes.data(), bytes.size(), data, why)) state.SkipWithError(why.c_str());
+                benchmark::DoNotOptimize(data);
+            }
+        }
+        state.counters["files"] = double(files.size());
+    }
+    setLogImpl(previous);
+}
+
 }  // namespace
 
 BENCHMARK(importColdCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(importWarmCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(tessellateShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeCaches)->Unit(benchmark::kMillisecond);
