@@ -63,13 +63,7 @@ protected:
     }
     /// A timeline: the frames' places, a ShowFrame after each, then End.
     static swfw::TagStream timeline(const std::vector<std::vector<swfw::Place>>& frames) {
-        swfw::TagStream t;
-        for (const auto& frame : frames) {
-            for (const swfw::Place& p : frame) t.placeObject2(p);
-            t.showFrame();
-        }
-        t.end();
-        return t;
+        return swfw::timeline(frames);
     }
 
     LogCapture m_log{"swfLoad"};

@@ -135,15 +135,6 @@ inline swfw::Place moveTo(int depth, const swfw::Matrix2D& m) {
     return p;
 }
 
-/// A sprite timeline of the frames, each a list of place actions.
-inline swfw::TagStream timeline(const std::vector<std::vector<swfw::Place>>& frames) {
-    swfw::TagStream t;
-    for (const auto& frame : frames) {
-        for (const swfw::Place& p : frame) t.placeObject2(p);
-        t.showFrame();
-    }
-    t.end();
-    return t;
-}
+using swfw::timeline;
 
 }  // namespace sampleart

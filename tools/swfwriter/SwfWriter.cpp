@@ -358,6 +358,16 @@ void TagStream::placeBody(BitWriter& w, const Place& p, bool third) {
     if (p.blendMode) w.ui8(static_cast<uint32_t>(*p.blendMode));
 }
 
+TagStream timeline(const std::vector<std::vector<Place>>& frames) {
+    TagStream t;
+    for (const auto& frame : frames) {
+        for (const Place& p : frame) t.placeObject2(p);
+        t.showFrame();
+    }
+    t.end();
+    return t;
+}
+
 void TagStream::placeObject2(const Place& place) {
     BitWriter w;
     placeBody(w, place, false);

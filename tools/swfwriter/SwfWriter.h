@@ -202,6 +202,10 @@ private:
     std::string m_bytes;
 };
 
+/// A sprite's timeline: each frame's place actions with a ShowFrame after
+/// each, then End.
+TagStream timeline(const std::vector<std::vector<Place>>& frames);
+
 /// A whole movie: header fields and the main timeline.
 struct Movie {
     int version = 10;
