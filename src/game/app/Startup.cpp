@@ -12,6 +12,7 @@
 #include "engine/Config.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
+#include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/GoTempl.h"
@@ -132,6 +133,8 @@ int gameMain() {
     g_renderManager->createShader();
 
     mainLoop();
+    // The level goes while the display and the art it draws with still exist.
+    endCurrentLevel();
     unloadSwfAssets();
     // The console sender may still hold the last lines of the run.
     consoleFlush(1000);

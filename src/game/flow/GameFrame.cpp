@@ -107,4 +107,13 @@ void gameFrame() {
     buildLevelEnv(tree.get(), levelPath, args, onLoaded, attractIndex);
 }
 
+void endCurrentLevel() {
+    if (!g_currentEnv) return;
+    // Held while it dies: handlers of the kills may still reach the current environment.
+    StrongPtr<Env> env = g_currentEnv;
+    env->destroyAllObjects();
+    releaseLevelHolders();
+    g_currentEnv = nullptr;
+}
+
 bool fastForwardRequested() { return isLiveObject(g_fastForwardHolder.get()); }

@@ -32,6 +32,14 @@ constexpr const char* kGameTempl = "/templs/game/game";
 /// level stays.
 void gameFrame();
 
+/// The game's last step before it quits: the current level's objects are
+/// killed as at a level switch, what holds them outside the environment lets
+/// go, and the environment goes. Objects that keep each other alive (a body's
+/// collision callbacks hold their own object) are only freed once killed, so
+/// merely dropping the environment would leave them behind. Nothing happens
+/// without a current environment.
+void endCurrentLevel();
+
 /// Builds the level's environment on a fresh template tree of "/objects/":
 /// the level arguments and "/activeLevel" (to `levelPath`) become aliases,
 /// the game object is made first, then every template of the level's
