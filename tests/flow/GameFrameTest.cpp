@@ -18,6 +18,7 @@
 #include "object/EnvDir.h"
 #include "object/EnvWorld.h"
 #include "object/GameObject.h"
+#include "physics/CoBody.h"
 #include "physics/WoPhysical.h"
 #include "render/CoSpoolingText.h"
 #include "render/CoTextRender.h"
@@ -285,6 +286,35 @@ TEST_F(GameFrameTest, SwitchingAHundredTimesLeavesNothingOfTheOldLevelsAlive) {
     EXPECT_EQ(Remains::alive(remains.components), 0) << "components (bodies, texts) of old levels";
     EXPECT_EQ(focusGroupStack().size(), 1u) << "the current menu's group only";
     EXPECT_FALSE(g_fastForwardHolder);
+}
+
+TEST_F(GameFrameTest, EndingTheLevelFreesAllOfItEvenAPieceItsOwnBodyHolds) {
+    // A ship piece subscribes to its body's contacts with a callback that keeps
+    // the piece alive: a loop that only the piece's kill breaks.
+    std::string withPiece = level("end");
+    withPiece.insert(withPiece.rfind("</gos>"),
+                     "<go name=\"plate\"><placement/><shapeSource><shape><circle><radius>10</radius></circle>"
+                     "</shape></shapeSource><body/><piece/></go>");
+    m_tree.write("levels/end/objects.xml", withPiece);
+    createLevelEnv("/levels/end", {}, {});
+    frame();
+    GameObject* plate = g_currentEnv->findGo("/activeLevel/plate");
+    ASSERT_TRUE(plate);
+    ASSERT_FALSE(plate->co<CoBody>()->collisions().empty()) << "the piece's own callback";
+    pushCursorObject(plate);
+    g_fastForwardHolder = plate;
+    Remains remains;
+    remains.collect(*g_currentEnv);
+
+    endCurrentLevel();
+    EXPECT_FALSE(g_currentEnv);
+    EXPECT_EQ(Remains::alive(remains.envs), 0);
+    EXPECT_EQ(Remains::alive(remains.worlds), 0);
+    EXPECT_EQ(Remains::alive(remains.objects), 0) << "objects of the ended level";
+    EXPECT_EQ(Remains::alive(remains.components), 0) << "components of the ended level";
+    EXPECT_FALSE(g_fastForwardHolder);
+    endCurrentLevel();  // nothing left to end
+    EXPECT_FALSE(g_currentEnv);
 }
 
 TEST_F(GameFrameTest, TheFrameRateIsShownFromTheFirstUpdateAndRefreshedEveryTenth) {
