@@ -27,6 +27,27 @@ TEST_F(TemplDirTest, OpenListsFoldersAndXmlFilesButReadsNothing) {
     EXPECT_FALSE(dup->m_loaded);
 }
 
+TEST_F(TemplDirTest, OnlyTheFirstOpenRunsTheSwfImportAndBeforeListingItsFolder) {
+    rearmSwfAssetImportForTests();
+    StrongPtr<TemplDir> first(new TemplDir);
+    int runs = 0;
+    setSwfAssetImport([&] {
+        ++runs;
+        EXPECT_TRUE(first->m_folderPath.empty());
+        EXPECT_TRUE(first->m_subDirs.empty());
+        // The import reads base templates through a tree of its own.
+        StrongPtr<TemplDir> nested(new TemplDir);
+        nested->open("/objects/");
+    });
+    LogCapture tlog("tlog");
+    first->open("/objects/");
+    openTree();
+    setSwfAssetImport(nullptr);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(tlog.lines().empty());
+    EXPECT_TRUE(first->childDir("ui"));
+}
+
 TEST_F(TemplDirTest, ResolvingANameLoadsOnlyThatDirectory) {
     StrongPtr<TemplDir> root = openTree();
     ASSERT_TRUE(root->findTempl("ui/hud", nullptr));

@@ -82,6 +82,8 @@ TEST_F(SwfCacheLoadTest, ABrokenOrMismatchedCacheIsNotTrusted) {
     } cases[] = {
         {"empty", "", false},
         {"cut short", std::string("\x03\0\0\0\x05\0\0", 7), true},
+        // Another version is out of date, not broken: no message.
+        {"version 2", std::string("\x02\0\0\0\0\0\0\0\x0c\0\0\0\0\0\0\0", 16), false},
         // Shape 1 with one vertex and two fills where the movie has one.
         {"fill count",
          std::string("\x03\0\0\0\0\0\0\0\x24\0\0\0"

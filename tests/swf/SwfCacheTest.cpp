@@ -67,7 +67,7 @@ TEST(SwfCacheTest, Freshness) {
     struct Case {
         int64_t cache, swf;
         bool fresh;
-    } cases[] = {{100, 100, true}, {101, 100, true}, {99, 100, false}, {0, 100, false}, {0, 0, false}, {5, 0, true}};
+    } cases[] = {{100, 100, true}, {101, 100, true}, {99, 100, false}, {0, 100, false}, {0, 0, true}, {5, 0, true}};
     for (const Case& c : cases) EXPECT_EQ(swfCacheIsFresh(c.cache, c.swf), c.fresh) << c.cache << " " << c.swf;
 }
 

@@ -19,6 +19,12 @@ std::function<void()>& swfAssetImport() {
     return s;
 }
 
+// Set at start; the first `TemplDir::open` clears it before running the import.
+bool& swfAssetImportPending() {
+    static bool pending = true;
+    return pending;
+}
+
 bool endsWithXml(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".xml") == 0; }
 
 // The names of the files directly in a folder (subfolders are not walked).
@@ -37,13 +43,15 @@ void runSwfAssetImport() {
 
 void setSwfAssetImport(std::function<void()> import) { swfAssetImport() = std::move(import); }
 
+void rearmSwfAssetImportForTests() { swfAssetImportPending() = true; }
+
 TemplDir::TemplDir() = default;
 TemplDir::~TemplDir() = default;
 
 void TemplDir::open(const std::string& folderPath) {
-    static bool importedSwfAssets = false;
-    if (!importedSwfAssets) {
-        importedSwfAssets = true;
+    // Cleared first, so that the import's own open of a template tree does not start it again.
+    if (swfAssetImportPending()) {
+        swfAssetImportPending() = false;
         logLine("tlog", formatString("%s %d", "TemplDir.cpp", __LINE__).c_str());
         runSwfAssetImport();
         logLine("tlog", formatString("%s %d", "TemplDir.cpp", __LINE__).c_str());

@@ -103,3 +103,5 @@ private:
 void runSwfAssetImport();
 /// Installs the import `runSwfAssetImport` runs (empty: none).
 void setSwfAssetImport(std::function<void()> import);
+/// Makes the next `TemplDir::open` run the import again, as the first of a run does; for tests.
+void rearmSwfAssetImportForTests();

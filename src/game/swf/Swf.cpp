@@ -81,8 +81,12 @@ bool Swf::readCacheFile(const std::string& path, SwfCacheData& cache) {
     if (size <= 0) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     std::string why = "it cannot be read";
-    if (file->readAll(bytes.data(), size) == size && decodeSwfCache(bytes.data(), bytes.size(), cache, why))
-        return true;
+    if (file->readAll(bytes.data(), size) == size) {
+        // A cache of another version is out of date, not damaged: it is rebuilt without a word.
+        int32_t version = 0;
+        if (readSwfCacheVersion(bytes.data(), bytes.size(), version) && version != SWF_CACHE_VERSION) return false;
+        if (decodeSwfCache(bytes.data(), bytes.size(), cache, why)) return true;
+    }
     logText("swfLoad", (path + ": the tessellation cache is not used (" + why + "); it is rebuilt").c_str());
     return false;
 }

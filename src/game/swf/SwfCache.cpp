@@ -85,7 +85,9 @@ bool decodeShape(Cursor& c, SwfCacheShape& shape, std::string& why) {
 
 }  // namespace
 
-bool swfCacheIsFresh(int64_t cacheTime, int64_t swfTime) { return cacheTime != 0 && cacheTime >= swfTime; }
+bool swfCacheIsFresh(int64_t cacheTime, int64_t swfTime) { return cacheTime >= swfTime; }
+
+bool readSwfCacheVersion(const uint8_t* data, size_t size, int32_t& version) { return Cursor(data, size).i32(version); }
 
 bool decodeSwfCache(const uint8_t* data, size_t size, SwfCacheData& out, std::string& why) {
     out = SwfCacheData();

@@ -30,8 +30,14 @@ struct SwfCacheData {
 constexpr int32_t SWF_CACHE_VERSION = 3;
 
 /// Whether a cache modified at `cacheTime` may stand for a movie modified at
-/// `swfTime` (0 for a missing file): it exists and is not older.
+/// `swfTime` (each 0 for a missing file or a mount that keeps no times): it
+/// is not older; equal times count as fresh. A missing cache that passes is
+/// found missing when it is opened.
 bool swfCacheIsFresh(int64_t cacheTime, int64_t swfTime);
+
+/// The version a cache file begins with (its first int32); false when the
+/// bytes are too few to hold one.
+bool readSwfCacheVersion(const uint8_t* data, size_t size, int32_t& version);
 
 /// Fills `out` from a whole cache file; false (with `why` set, `out` left
 /// empty) for another version or any count, offset or index that does not fit.
