@@ -115,11 +115,10 @@ void registerAllComponents() {
     WoGraphical::registerWorldKind();
 
     registerDef(CoAnimator::MyDef::instance());
-    registerDef(CoRandomAnimator::MyDef::instance());
     // registerDef(CoLobChaser::MyDef::instance());
     // registerDef(CoLobTargetable::MyDef::instance());
     registerDef(CoPieceDeathEffect::MyDef::instance());
-    // registerDef(CoRandomAnimator::MyDef::instance());
+    registerDef(CoRandomAnimator::MyDef::instance());
     registerDef(CoShapeSource::MyDef::instance());
     registerDef(CoSplineFollower::MyDef::instance());
     registerDef(CoSpoolingText::MyDef::instance());
