@@ -31,9 +31,7 @@ class SwfBitmapSubstitutionTest : public SwfTest {
 protected:
     void SetUp() override {
         SwfTest::SetUp();
-        CoPlacement::MyDef::instance();
-        CoSwfSource::MyDef::instance();
-        CoSwfRender::MyDef::instance();
+        enterSwfObjectDefs();
         CoSpriteSource::MyDef::instance();
         CoSpriteRender::MyDef::instance();
         CoAnimator::MyDef::instance();

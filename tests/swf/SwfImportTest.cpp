@@ -36,9 +36,7 @@ class SwfImportTest : public SwfTest {
 protected:
     void SetUp() override {
         SwfTest::SetUp();
-        CoPlacement::MyDef::instance();
-        CoSwfSource::MyDef::instance();
-        CoSwfRender::MyDef::instance();
+        enterSwfObjectDefs();
         for (const char* folder : {"assets", "objects", "swfTempls", "swfCache"})
             stdfs::create_directories(m_folder.at(folder));
         fs::resetForTests();

@@ -7,6 +7,7 @@
 
 #include "LogCapture.h"
 #include "SampleMovies.h"
+#include "SwfTestSupport.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
@@ -156,9 +157,7 @@ class SwfSampleImportTest : public SwfSampleArtTest {
 protected:
     void SetUp() override {
         SwfSampleArtTest::SetUp();
-        CoPlacement::MyDef::instance();
-        CoSwfSource::MyDef::instance();
-        CoSwfRender::MyDef::instance();
+        enterSwfObjectDefs();
         fs::mount("/objects", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/objects"));
         for (const char* folder : {"swfTempls", "swfCache"}) std::filesystem::create_directories(m_folder.at(folder));
         fs::mount("/objects/swf", new fs::MountImplFopen(m_folder.at("swfTempls")));

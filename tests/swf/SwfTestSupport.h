@@ -5,6 +5,9 @@
 
 #include "LogCapture.h"
 #include "SwfWriter.h"
+#include "object/CoPlacement.h"
+#include "swf/CoSwfRender.h"
+#include "swf/CoSwfSource.h"
 #include "swf/Swf.h"
 #include "swf/SwfShape.h"
 #include "swf/SwfSprite.h"
@@ -13,6 +16,13 @@
 
 #include <string>
 #include <vector>
+
+/// Enters the definitions an object showing SWF art is built with.
+inline void enterSwfObjectDefs() {
+    CoPlacement::MyDef::instance();
+    CoSwfSource::MyDef::instance();
+    CoSwfRender::MyDef::instance();
+}
 
 class SwfTest : public ::testing::Test {
 protected:
