@@ -3,28 +3,15 @@
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "engine/TextLines.h"
 #include "fs/FileSystem.h"
 #include "swf/SwfSprite.h"
 
 #include <tinyxml.h>
 
-#include <optional>
 #include <vector>
 
 namespace {
-
-// The whole text of a file, or nullopt when there is none to read.
-std::optional<std::string> fileText(const std::string& path) {
-    fs::OpenOpts opts(path);
-    opts.errorIfMissing = false;
-    StrongPtr<fs::File> file = fs::open(opts);
-    if (!file) return std::nullopt;
-    const int size = file->size();
-    if (size < 0) return std::nullopt;
-    std::string text(static_cast<size_t>(size), '\0');
-    if (file->readAll(text.data(), size) != size) return std::nullopt;
-    return text;
-}
 
 // The folder parts of a sprite name: every part but the last.
 std::vector<std::string> folderParts(const std::string& spriteName) {
@@ -53,7 +40,8 @@ void SwfTemplContext::Node::save() const {
     const std::string text = printer.Str();
     // Most starts generate what the last one wrote: leaving the file alone
     // saves a synced write per folder.
-    if (fileText(fileName()) == text) return;
+    std::string old;
+    if (readWholeFile(fileName(), old) && old == text) return;
     // A read-only or full data tree must not stop the game: the old file stays.
     fs::ReportToLog toLog;
     fs::OpenOpts opts(fileName());
