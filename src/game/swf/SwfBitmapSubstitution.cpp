@@ -107,17 +107,8 @@ Sprite* findBitmap(const std::string& path) {
 }  // namespace
 
 std::string swfBitmapPath(const std::string& spriteName) {
-    if (spriteName.size() < 2 || spriteName[0] != '/') return "";
-    if (spriteName.find_first_of(std::string("\\\0", 2)) != std::string::npos) return "";
-    // Every part between slashes must be a plain name: nothing empty, "." or "..".
-    size_t start = 1;
-    while (start <= spriteName.size()) {
-        size_t end = spriteName.find('/', start);
-        if (end == std::string::npos) end = spriteName.size();
-        const std::string part = spriteName.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return "";
-        start = end + 1;
-    }
+    // Every part between slashes must be a plain name, as for the names the loader takes.
+    if (spriteName.empty() || spriteName[0] != '/' || !isSafeSwfExportName(spriteName)) return "";
     return kSwfBitmapFolder + spriteName + ".png";
 }
 
