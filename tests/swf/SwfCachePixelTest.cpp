@@ -4,20 +4,12 @@
 // gradients and nested sprites.
 
 #include "SwfArt.h"
+#include "SwfPixelSupport.h"
 #include "SwfTestSupport.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
-#include "object/Env.h"
-#include "object/EnvDir.h"
-#include "render/CoAnimator.h"
-#include "render/RenderManager.h"
-#include "render/RenderTestSupport.h"
-#include "swf/CoSwfRender.h"
-#include "swf/CoSwfSource.h"
 #include "swf/SwfGradientTexture.h"
-
-#include <GL/glew.h>
 
 #include <cmath>
 #include <filesystem>
@@ -75,30 +67,8 @@ protected:
         StrongPtr<Env> env(new Env());
         WoGraphical* space = WoGraphical::of(*env, "default");
         space->m_viewCenter = Vec2(960, 540);  // world points show at the same window pixels
-        StrongPtr<GameObject> o = makeLayered(nullptr, 0, Vec2(x, y));
-        o->m_envDir = env->m_rootDir.get();
-        StrongPtr<CoSwfSource> source(new CoSwfSource());
-        source->setSprite(art);
-        o->setComponent(CoSwfSource::typeName(), source.get());
-        StrongPtr<CoAnimator> animator(new CoAnimator());
-        animator->setSource(source.get());
-        o->setComponent(CoAnimator::typeName(), animator.get());
-        StrongPtr<CoSwfRender> render(new CoSwfRender());
-        render->setScale(scale);
-        o->setComponent(CoSwfRender::typeName(), render.get());
-        o->start();
-
-        glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        resetDepthBias();
-        space->render(false);
-        g_renderManager->flush();
-        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        StrongPtr<GameObject> o = makeSwfObject(*env, art, Vec2(x, y), scale);
+        const std::vector<uint8_t> pixels = drawSwfFrame(*space, kWidth, kHeight);
         o->kill();
 
         if (writeCache) {

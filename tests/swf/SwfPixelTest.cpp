@@ -2,17 +2,9 @@
 // SWF renderer through the graphical world and read back pixel by pixel.
 
 #include "SwfArt.h"
+#include "SwfPixelSupport.h"
 #include "SwfTestSupport.h"
-#include "object/Env.h"
-#include "object/EnvDir.h"
-#include "render/CoAnimator.h"
-#include "render/RenderManager.h"
-#include "render/RenderTestSupport.h"
-#include "swf/CoSwfRender.h"
-#include "swf/CoSwfSource.h"
 #include "swf/SwfGradientTexture.h"
-
-#include <GL/glew.h>
 
 #include <vector>
 
@@ -66,37 +58,20 @@ protected:
         return findSwfSprite("/art");
     }
 
-    // A started object at world (x, y) showing the sprite at one pixel per 20 twips.
-    CoSwfRender* swfObject(SwfSprite* sprite, float x, float y) {
-        StrongPtr<GameObject> o = makeLayered(nullptr, 0, Vec2(x, y));
-        o->m_envDir = m_env->m_rootDir.get();
-        StrongPtr<CoSwfSource> source(new CoSwfSource());
-        source->setSprite(sprite);
-        o->setComponent(CoSwfSource::typeName(), source.get());
-        StrongPtr<CoAnimator> animator(new CoAnimator());
-        animator->setSource(source.get());
-        o->setComponent(CoAnimator::typeName(), animator.get());
-        StrongPtr<CoSwfRender> render(new CoSwfRender());
-        render->setScale(0.05f);
-        o->setComponent(CoSwfRender::typeName(), render.get());
-        o->start();
-        m_objects.push_back(o);
-        return render.get();
+    // The same for a movie whose "art" is one frame placing shape 1.
+    SwfSprite* loadShapeOneAsArt(swfw::TagStream& tags) {
+        tags.defineSprite(10, 1, timeline({{SwfTest::place(1, 1)}}));
+        tags.exportAssets({{10, "art"}});
+        return load(tags);
     }
 
-    void drawFrame() {
-        glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        resetDepthBias();
-        m_space->render(false);
-        g_renderManager->flush();
-        m_pixels.assign(320 * 240 * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    // A started object at world (x, y) showing the sprite at one pixel per 20 twips.
+    CoSwfRender* swfObject(SwfSprite* sprite, float x, float y) {
+        m_objects.push_back(makeSwfObject(*m_env, sprite, Vec2(x, y), 0.05f));
+        return m_objects.back()->co<CoSwfRender>();
     }
+
+    void drawFrame() { m_pixels = drawSwfFrame(*m_space, 320, 240); }
     Rgb at(int x, int y) const {
         const uint8_t* p = &m_pixels[(size_t(239 - y) * 320 + size_t(x)) * 4];
         return Rgb{p[0], p[1], p[2]};
@@ -153,9 +128,7 @@ TEST_F(SwfPixelTest, AHoleStaysClear) {
     addRect(r, 1000, 1000, 2000, 2000);
     swfw::TagStream tags;
     tags.defineShape(3, shapeOf(1, solid(255, 0, 0), r, 4000));
-    tags.defineSprite(10, 1, timeline({{SwfTest::place(1, 1)}}));
-    tags.exportAssets({{10, "art"}});
-    SwfSprite* art = load(tags);
+    SwfSprite* art = loadShapeOneAsArt(tags);
     ASSERT_NE(art, nullptr);
     swfObject(art, 10, 10);
     drawFrame();
@@ -174,9 +147,7 @@ TEST_F(SwfPixelTest, ALinearGradientRunsLeftToRight) {
         swfw::FillStyle::linear(m, {{0, swfw::Rgba{0, 0, 255, 255}}, {255, swfw::Rgba{255, 0, 0, 255}}});
     swfw::TagStream tags;
     tags.defineShape(3, shapeOf(1, g, r, 4000));
-    tags.defineSprite(10, 1, timeline({{SwfTest::place(1, 1)}}));
-    tags.exportAssets({{10, "art"}});
-    SwfSprite* art = load(tags);
+    SwfSprite* art = loadShapeOneAsArt(tags);
     ASSERT_NE(art, nullptr);
     swfObject(art, 10, 10);
     drawFrame();
@@ -215,9 +186,7 @@ TEST_F(SwfPixelTest, ARedOnlyTintReachesEveryRendererOfTheTree) {
     addRect(r, 0, 0, 2000, 2000);
     swfw::TagStream tags;
     tags.defineShape(3, shapeOf(1, solid(255, 255, 255), r, 2000));
-    tags.defineSprite(10, 1, timeline({{SwfTest::place(1, 1)}}));
-    tags.exportAssets({{10, "art"}});
-    SwfSprite* art = load(tags);
+    SwfSprite* art = loadShapeOneAsArt(tags);
     ASSERT_NE(art, nullptr);
     CoSwfRender* parent = swfObject(art, 10, 10);
     CoSwfRender* child = swfObject(art, 150, 10);
