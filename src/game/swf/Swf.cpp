@@ -166,12 +166,8 @@ void Swf::linkExports() {
         it = exports.erase(it);
     }
 
-    auto exportedSprite = [this](int id) -> SwfSprite* {
-        SwfChar* c = character(id);
-        return c->kind == SwfChar::kSprite ? static_cast<SwfSprite*>(c) : nullptr;
-    };
     for (const auto& e : exports) {
-        SwfSprite* sprite = exportedSprite(e.second);
+        SwfSprite* sprite = asSwfSprite(character(e.second));
         if (!sprite) continue;
         sprite->name = fullExportName(e.first);
         sprite->shortName = sprite->name.substr(sprite->name.rfind('/') + 1);
@@ -179,7 +175,7 @@ void Swf::linkExports() {
     }
     // Instances named with a leading "_" are marks for the art's authors, not art.
     for (const auto& e : exports) {
-        SwfSprite* sprite = exportedSprite(e.second);
+        SwfSprite* sprite = asSwfSprite(character(e.second));
         if (!sprite) continue;
         for (std::vector<SwfFrameAction>& frame : sprite->frames)
             frame.erase(std::remove_if(frame.begin(), frame.end(),
@@ -190,7 +186,7 @@ void Swf::linkExports() {
     }
     // "owner_anim" makes this sprite the animation anim of the sprite "owner".
     for (const auto& e : exports) {
-        SwfSprite* sprite = exportedSprite(e.second);
+        SwfSprite* sprite = asSwfSprite(character(e.second));
         const std::string full = fullExportName(e.first);
         const size_t underscore = full.find('_');
         if (!sprite || underscore == std::string::npos) continue;

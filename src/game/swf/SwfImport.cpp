@@ -33,8 +33,6 @@ bool endsWith(const std::string& name, const std::string& ending) {
     return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-SwfSprite* asSprite(SwfChar* c) { return c && c->kind == SwfChar::kSprite ? static_cast<SwfSprite*>(c) : nullptr; }
-
 // The value of a "swfRender" property as the template and then its ancestors
 // set it, the template's own first; `fallback` when none sets it.
 template <class T>
@@ -50,16 +48,14 @@ T renderSetting(GoTempl& templ, const std::string& property, T fallback) {
     return fallback;
 }
 
-void appendChild(TiXmlElement& parent, const char* name, TiXmlElement** added = nullptr) {
-    TiXmlNode* node = parent.InsertEndChild(TiXmlElement(name));
-    if (added) *added = node->ToElement();
+TiXmlElement* appendChild(TiXmlElement& parent, const char* name) {
+    return parent.InsertEndChild(TiXmlElement(name))->ToElement();
 }
 
 // Writes the template of an exported sprite that has a base template.
 void generateTempl(const SwfTemplContext& context, SwfSprite& sprite) {
     GoTempl& base = *sprite.templ;
-    TiXmlElement* go = nullptr;
-    appendChild(context.folderNode(sprite).gos(), "go", &go);
+    TiXmlElement* go = appendChild(context.folderNode(sprite).gos(), "go");
     go->SetAttribute("name", sprite.shortName);
     go->SetAttribute("templs", base.getPath());
 
@@ -67,11 +63,7 @@ void generateTempl(const SwfTemplContext& context, SwfSprite& sprite) {
     const bool instanceable = renderSetting(base, "instanceable", false);
 
     appendChild(*go, "placement");
-    TiXmlElement* source = nullptr;
-    appendChild(*go, "swfSource", &source);
-    TiXmlElement* spriteName = nullptr;
-    appendChild(*source, "sprite", &spriteName);
-    spriteName->InsertEndChild(TiXmlText(sprite.name));
+    appendChild(*appendChild(*go, "swfSource"), "sprite")->InsertEndChild(TiXmlText(sprite.name));
 
     // The art is tessellated finely enough for the largest scale any template shows it at.
     sprite.displayScale = std::max(sprite.displayScale, scale);
@@ -82,18 +74,14 @@ void generateTempl(const SwfTemplContext& context, SwfSprite& sprite) {
     int autoNames = 0;
     for (const SwfFrameAction& place : sprite.frames[0]) {
         if (place.remove) continue;
-        SwfSprite* child = asSprite(sprite.swf->character(place.characterId));
+        SwfSprite* child = asSwfSprite(sprite.swf->character(place.characterId));
         if (!child || !child->templ) continue;
         const std::string name =
             place.instanceName.empty() ? formatString("auto%05d", autoNames++) : place.instanceName;
-        TiXmlElement* nested = nullptr;
-        appendChild(*go, "go", &nested);
+        TiXmlElement* nested = appendChild(*go, "go");
         nested->SetAttribute("name", name);
         nested->SetAttribute("templs", "/swf" + child->name);
-        TiXmlElement* placement = nullptr;
-        appendChild(*nested, "placement", &placement);
-        TiXmlElement* offset = nullptr;
-        appendChild(*placement, "childOffset", &offset);
+        TiXmlElement* offset = appendChild(*appendChild(*nested, "placement"), "childOffset");
         // SWF space is twips; the template's scale takes the offset to the object's units.
         Mat3 m = place.hasMatrix ? place.matrix : Mat3::identity();
         m(0, 2) *= scale;
@@ -117,7 +105,7 @@ void tessellateAndCache(Swf& swf) {
         shape->tessellated = true;
     }
     for (const StrongPtr<SwfChar>& c : swf.characters) {
-        SwfSprite* sprite = asSprite(c.get());
+        SwfSprite* sprite = asSwfSprite(c.get());
         if (!sprite || !sprite->templ) continue;
         sprite->referenced = true;
         sprite->markReferenced();
@@ -132,7 +120,7 @@ void importMovie(const SwfTemplContext& context, const std::string& path) {
     StrongPtr<Swf> swf = Swf::get(path);
     std::vector<SwfSprite*> exported;
     for (const auto& e : swf->exports)
-        if (SwfSprite* sprite = asSprite(swf->character(e.second))) exported.push_back(sprite);
+        if (SwfSprite* sprite = asSwfSprite(swf->character(e.second))) exported.push_back(sprite);
     // Every base template first: a parent nests only children that have one.
     for (SwfSprite* sprite : exported) sprite->templ = context.findBaseTempl(*sprite);
     for (SwfSprite* sprite : exported)

@@ -15,9 +15,6 @@ namespace {
 
 enum : int { kPlaceObject = 4, kPlaceObject3 = 70 };
 
-// The sprite of the character, or null for a shape or nothing.
-SwfSprite* asSprite(SwfChar* c) { return c && c->kind == SwfChar::kSprite ? static_cast<SwfSprite*>(c) : nullptr; }
-
 bool isVisible(const SwfFrameAction& a) {
     return !a.hasColorTransform || a.colorTransform.multAlpha + a.colorTransform.addAlpha != 0;
 }
@@ -139,7 +136,7 @@ void SwfSprite::buildDisplayLists() {
                 list.erase(a.depth);
             } else if (a.hasCharacter) {
                 SwfChar* c = swf->character(a.characterId);
-                SwfSprite* s = asSprite(c);
+                SwfSprite* s = asSwfSprite(c);
                 if (c && !(s && s->templ)) list[a.depth] = &a;
             } else {
                 auto entry = list.find(a.depth);
@@ -180,7 +177,7 @@ int SwfSprite::countLayers() {
             if (c->kind == kShape) {
                 a.layerOffset = static_cast<float>(counter) * 0.0001f;
                 fresh = true;
-            } else if (SwfSprite* child = asSprite(c); !child->templ) {
+            } else if (SwfSprite* child = asSwfSprite(c); !child->templ) {
                 if (fresh) {
                     counter += 1;
                     fresh = false;
@@ -226,7 +223,7 @@ std::vector<SwfSprite*> SwfSprite::reachableSprites() {
                 v.action = 0;
                 continue;
             }
-            SwfSprite* child = asSprite(v.sprite->swf->character(actions[v.action++].characterId));
+            SwfSprite* child = asSwfSprite(v.sprite->swf->character(actions[v.action++].characterId));
             if (child && seen.insert(child).second) next = child;
         }
         if (next) {
@@ -324,7 +321,7 @@ void SwfSprite::renderNested(float depth, int frame, const Mat3& transform, cons
     for (auto& entry : displayLists[f]) {
         const SwfFrameAction& a = *entry.second;
         if (a.baked || !isVisible(a)) continue;
-        SwfSprite* child = asSprite(swf->character(a.characterId));
+        SwfSprite* child = asSwfSprite(swf->character(a.characterId));
         if (!child || child->templ) continue;
         const Mat3 t = a.hasMatrix ? transform * a.matrix : transform;
         const SwfColorTransform x = a.hasColorTransform ? a.colorTransform : SwfColorTransform();

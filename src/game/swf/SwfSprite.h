@@ -81,3 +81,8 @@ private:
     /// children before the sprites that place them.
     std::vector<SwfSprite*> reachableSprites();
 };
+
+/// The sprite the character is, or null for a shape or nothing.
+inline SwfSprite* asSwfSprite(SwfChar* c) {
+    return c && c->kind == SwfChar::kSprite ? static_cast<SwfSprite*>(c) : nullptr;
+}
