@@ -35,9 +35,20 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// Drops the lines: the cold import logs one per shape.
-class QuietLog : public LogImpl {
-    void write(const char*, const char*) override {}
+// Drops the log lines while it lives (the cold import logs one per shape),
+// then puts the log back.
+class QuietLog {
+public:
+    QuietLog() : m_previous(logImpl()) { setLogImpl(StrongPtr<LogImpl>(new Sink)); }
+    ~QuietLog() { setLogImpl(m_previous); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+private:
+    class Sink : public LogImpl {
+        void write(const char*, const char*) override {}
+    };
+    StrongPtr<LogImpl> m_previous;
 };
 
 // A scratch data tree mounted as "/assets", "/objects", "/objects/swf" and
@@ -97,72 +108,60 @@ private:
 };
 
 void runImport(benchmark::State& state, bool warm) {
-    StrongPtr<LogImpl> previous = logImpl();
-    setLogImpl(StrongPtr<LogImpl>(new QuietLog));
-    {
-        ImportTree tree;
-        if (tree.movies() == 0) state.SkipWithError("no .swf files under data/assets");
+    QuietLog quiet;
+    ImportTree tree;
+    if (tree.movies() == 0) state.SkipWithError("no .swf files under data/assets");
+    resetSwfRegistriesForTests();
+    importSwfAssets();  // leaves fresh caches for the warm runs
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!warm) tree.removeCaches();
         resetSwfRegistriesForTests();
-        importSwfAssets();  // leaves fresh caches for the warm runs
-        for (auto _ : state) {
-            state.PauseTiming();
-            if (!warm) tree.removeCaches();
-            resetSwfRegistriesForTests();
-            state.ResumeTiming();
-            importSwfAssets();
-        }
-        state.counters["movies"] = tree.movies();
+        state.ResumeTiming();
+        importSwfAssets();
     }
-    setLogImpl(previous);
+    state.counters["movies"] = tree.movies();
 }
 
 void importColdCache(benchmark::State& state) { runImport(state, false); }
 void importWarmCache(benchmark::State& state) { runImport(state, true); }
 
 void tessellateShapes(benchmark::State& state) {
-    StrongPtr<LogImpl> previous = logImpl();
-    setLogImpl(StrongPtr<LogImpl>(new QuietLog));
-    {
-        ImportTree tree;
-        resetSwfRegistriesForTests();
-        importSwfAssets();  // the display scales the templates ask for
-        std::vector<StrongPtr<Swf>> movies;
-        for (const std::string& path : tree.moviePaths()) movies.push_back(Swf::get(path));
-        long shapes = 0;
-        for (auto _ : state) {
-            shapes = 0;
-            for (const StrongPtr<Swf>& swf : movies)
-                for (const StrongPtr<SwfChar>& c : swf->characters) {
-                    if (!c || c->kind != SwfChar::kShape) continue;
-                    tessellateSwfShape(swf.get(), static_cast<SwfShape*>(c.get()));
-                    ++shapes;
-                }
-        }
-        state.counters["shapes"] = double(shapes);
+    QuietLog quiet;
+    ImportTree tree;
+    resetSwfRegistriesForTests();
+    importSwfAssets();  // the display scales the templates ask for
+    std::vector<StrongPtr<Swf>> movies;
+    for (const std::string& path : tree.moviePaths()) movies.push_back(Swf::get(path));
+    long shapes = 0;
+    for (auto _ : state) {
+        shapes = 0;
+        for (const StrongPtr<Swf>& swf : movies)
+            for (const StrongPtr<SwfChar>& c : swf->characters) {
+                if (!c || c->kind != SwfChar::kShape) continue;
+                tessellateSwfShape(swf.get(), static_cast<SwfShape*>(c.get()));
+                ++shapes;
+            }
     }
-    setLogImpl(previous);
+    state.counters["shapes"] = double(shapes);
 }
 
 void decodeCaches(benchmark::State& state) {
-    StrongPtr<LogImpl> previous = logImpl();
-    setLogImpl(StrongPtr<LogImpl>(new QuietLog));
-    {
-        ImportTree tree;
-        resetSwfRegistriesForTests();
-        importSwfAssets();  // writes the caches
-        std::vector<std::vector<uint8_t>> files;
-        for (const std::string& path : tree.moviePaths()) files.push_back(tree.cacheBytes(path));
-        for (auto _ : state) {
-            for (const std::vector<uint8_t>& bytes : files) {
-                SwfCacheData data;
-                std::string why;
-                if (!decodeSwfCache(bytes.data(), bytes.size(), data, why)) state.SkipWithError(why.c_str());
-                benchmark::DoNotOptimize(data);
-            }
+    QuietLog quiet;
+    ImportTree tree;
+    resetSwfRegistriesForTests();
+    importSwfAssets();  // writes the caches
+    std::vector<std::vector<uint8_t>> files;
+    for (const std::string& path : tree.moviePaths()) files.push_back(tree.cacheBytes(path));
+    for (auto _ : state) {
+        for (const std::vector<uint8_t>& bytes : files) {
+            SwfCacheData data;
+            std::string why;
+            if (!decodeSwfCache(bytes.data(), bytes.size(), data, why)) state.SkipWithError(why.c_str());
+            benchmark::DoNotOptimize(data);
         }
-        state.counters["files"] = double(files.size());
     }
-    setLogImpl(previous);
+    state.counters["files"] = double(files.size());
 }
 
 }  // namespace
