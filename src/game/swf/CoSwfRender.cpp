@@ -84,8 +84,8 @@ void CoSwfRender::draw() {
     m_renderable.m_depthSlots = std::max(1, (anim ? anim : base)->countLayers());
     m_renderable.m_translucent = base->translucent;
     base->ensureRenderBlocks();
-    const Mat3 m = m_placement->getTransform() * Mat3::scale(m_scale);
     if (m_useShape || m_shapeGo) return;
+    const Mat3 m = m_placement->getTransform() * Mat3::scale(m_scale);
     SwfSprite* drawn = base;
     int frame = 0;
     if (anim) {
