@@ -114,6 +114,16 @@ void CoParticleEmitter::update(float dt) {
     if (m_spawnTimer <= 0.0f && h > 0.0f) {
         const float inverseStep = 1.0f / h;
         const float baseAngle = std::atan2(-m[3], m[4]);
+        // The shape object does not move while this update spawns: look it up once.
+        SpawnShape shape;
+        if (GameObject* shapeObject = m_shapeGo.get()) {
+            auto* source = static_cast<CoShapeSource*>(shapeObject->findComponent(CoShapeSource::typeName()));
+            auto* placement = static_cast<CoPlacement*>(shapeObject->findComponent(CoPlacement::typeName()));
+            if (source && placement && source->getShape()) {
+                shape.shape = source->getShape().get();
+                shape.transform = placement->getTransform();
+            }
+        }
         int born = 0;
         while (m_spawnTimer <= 0.0f) {
             if (born == kMaxSpawnsPerUpdate) {
@@ -127,7 +137,7 @@ void CoParticleEmitter::update(float dt) {
                 m_spawnTimer = 0.0f;
                 break;
             }
-            spawnOne(*target, m, cur, prev, -m_spawnTimer * inverseStep, baseAngle);
+            spawnOne(*target, m, shape, cur, prev, -m_spawnTimer * inverseStep, baseAngle);
             ++born;
         }
     }
@@ -138,17 +148,10 @@ void CoParticleEmitter::update(float dt) {
     m_lastPosition = m_placement->getTransform().getPosition();
 }
 
-void CoParticleEmitter::spawnOne(CoParticleSystem& system, const Mat3& m, const Vec2& cur, const Vec2& prev, float w,
-                                 float baseAngle) {
+void CoParticleEmitter::spawnOne(CoParticleSystem& system, const Mat3& m, const SpawnShape& shape, const Vec2& cur,
+                                 const Vec2& prev, float w, float baseAngle) {
     Particle& p = system.allocParticle();
-    Vec2 point = cur;
-    if (GameObject* shapeObject = m_shapeGo.get()) {
-        auto* source = static_cast<CoShapeSource*>(shapeObject->findComponent(CoShapeSource::typeName()));
-        auto* placement = static_cast<CoPlacement*>(shapeObject->findComponent(CoPlacement::typeName()));
-        if (source && placement && source->getShape()) {
-            point = placement->getTransform().transformPoint(source->getShape()->randomPoint());
-        }
-    }
+    Vec2 point = shape.shape ? shape.transform.transformPoint(shape.shape->randomPoint()) : cur;
     // Where the emitter was at this particle's spawn moment.
     point -= (cur - prev) * w;
 

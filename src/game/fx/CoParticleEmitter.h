@@ -31,6 +31,7 @@
 class CoParticleSystem;
 class CoPlacement;
 class CoShapeSource;
+class Shape;
 
 class CoParticleEmitter : public ComponentT<CoParticleEmitter> {
 public:
@@ -80,8 +81,15 @@ public:
     float delayLeft() const { return m_delayLeft; }
 
 private:
+    /// The shape particles start on in one update, and its world transform;
+    /// no shape: they start at the emitter.
+    struct SpawnShape {
+        const Shape* shape = nullptr;
+        Mat3 transform = Mat3::identity();
+    };
     /// Takes a slot and fills it; w is the share of the step since the spawn moment.
-    void spawnOne(CoParticleSystem& system, const Mat3& m, const Vec2& cur, const Vec2& prev, float w, float baseAngle);
+    void spawnOne(CoParticleSystem& system, const Mat3& m, const SpawnShape& shape, const Vec2& cur, const Vec2& prev,
+                  float w, float baseAngle);
     /// A limited period has run out: repeat, or end the emitter's object.
     void endPeriod();
 

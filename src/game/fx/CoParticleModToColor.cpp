@@ -1,7 +1,5 @@
 #include "fx/CoParticleModToColor.h"
 
-#include "fx/CoParticleEmitter.h"
-
 CoParticleModToColor::MyDef::MyDef() {
     property("targetColor", &CoParticleModToColor::m_targetColor);
     property("weight", &CoParticleModToColor::m_weight);
@@ -9,20 +7,9 @@ CoParticleModToColor::MyDef::MyDef() {
 }
 
 void CoParticleModToColor::start(int /*phase*/) {
-    GameObject* parent = getOwner()->getParent();
-    if (auto* emitter = parent ? parent->co<CoParticleEmitter>() : nullptr) {
-        const float meanLife = (emitter->m_lifetime.max + emitter->m_lifetime.min) * 0.5f;
-        if (meanLife > 0.0f) {
-            m_averageRate = (m_targetColor - emitter->m_color.mean()) * (1.0f / meanLife);
-        } else {
-            GoTempl* templ = getOwner()->getTempl();
-            logLine("error",
-                    formatMessage("particleModToColor on %s: the emitter's mean lifetime %g is not above 0; "
-                                  "the shared rate is 0",
-                                  templ ? templ->getPath().c_str() : "an object without a template", double(meanLife))
-                        .c_str());
-        }
-    }
+    float meanLife = 0.0f;
+    if (const CoParticleEmitter* emitter = sharedRateEmitter(meanLife))
+        m_averageRate = (m_targetColor - emitter->m_color.mean()) * (1.0f / meanLife);
     startModifier();
 }
 

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "fx/CoParticleEmitter.h"
+#include "fx/FxDraw.h"
 #include "fx/ParticleStats.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
@@ -19,9 +20,6 @@
 #include <cmath>
 
 namespace {
-
-// Not-a-number counts as 0.
-float clampUnit(float c) { return !(c > 0.0f) ? 0.0f : (c > 1.0f ? 1.0f : c); }
 
 std::string templPath(GameObject* object) {
     GoTempl* templ = object ? object->getTempl() : nullptr;
@@ -159,10 +157,8 @@ void CoParticleSystem::draw() {
             Particle& p = m_particles[slot];
             if (p.life <= 0.0f) continue;
             p.fresh = false;
-            const float a = clampUnit(p.color.w());
-            const uint8_t color[4] = {uint8_t(int(clampUnit(p.color.x()) * a * 255.0f)),
-                                      uint8_t(int(clampUnit(p.color.y()) * a * 255.0f)),
-                                      uint8_t(int(clampUnit(p.color.z()) * a * 255.0f)), uint8_t(int(a * 255.0f))};
+            uint8_t color[4];
+            premultipliedColorBytes(p.color, color);
             const float c = std::cos(p.angle), sn = std::sin(p.angle);
             for (int k = 0; k < 4; ++k) {
                 const float ox = cornerX[k] * p.scale, oy = cornerY[k] * p.scale;

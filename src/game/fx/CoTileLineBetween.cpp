@@ -14,13 +14,6 @@
 
 namespace {
 
-// Premultiplied bytes of a colour whose components are first clamped to [0, 1].
-void premultipliedBytes(const Vec4& color, uint8_t out[4]) {
-    Vec4 c;
-    for (int i = 0; i < 4; ++i) c[i] = color[i] > 0 ? (color[i] < 1 ? color[i] : 1.0f) : 0.0f;
-    colorToBytes(Vec4(c.x() * c.w(), c.y() * c.w(), c.z() * c.w(), c.w()), out);
-}
-
 bool isDeadObject(const GameObject* object) { return object && object->getState() == GameObject::Dead; }
 
 }  // namespace
@@ -71,8 +64,8 @@ void CoTileLineBetween::draw() {
     const float k = m_useSpriteWidth ? texture.m_width : 1.0f;
     const float h0 = m_width0 * k * 0.5f, h1 = m_width1 * k * 0.5f;
     uint8_t c0[4], c1[4];
-    premultipliedBytes(m_color0, c0);
-    premultipliedBytes(m_color1, c1);
+    premultipliedColorBytes(m_color0, c0);
+    premultipliedColorBytes(m_color1, c1);
 
     const float u0 = sprite->m_rect[0] / texture.m_width, u1 = sprite->m_rect[2] / texture.m_width;
     const float v0 = sprite->m_rect[1] / texture.m_height, v1 = sprite->m_rect[3] / texture.m_height;

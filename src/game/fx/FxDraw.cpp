@@ -26,9 +26,18 @@ bool registerDrawable(Component& component, const char* tagName, CoPlacement* pl
     return true;
 }
 
+namespace {
+
+float clampUnit(float c) { return c > 0 ? (c < 1 ? c : 1.0f) : 0.0f; }  // NaN fails c > 0
+
+}  // namespace
+
 void colorToBytes(const Vec4& color, uint8_t out[4]) {
-    for (int i = 0; i < 4; ++i) {
-        const float c = color[i] > 0 ? (color[i] < 1 ? color[i] : 1.0f) : 0.0f;  // NaN fails c > 0
-        out[i] = uint8_t(int(c * 255.0f));
-    }
+    for (int i = 0; i < 4; ++i) out[i] = uint8_t(int(clampUnit(color[i]) * 255.0f));
+}
+
+void premultipliedColorBytes(const Vec4& color, uint8_t out[4]) {
+    const float a = clampUnit(color.w());
+    for (int i = 0; i < 3; ++i) out[i] = uint8_t(int(clampUnit(color[i]) * a * 255.0f));
+    out[3] = uint8_t(int(a * 255.0f));
 }

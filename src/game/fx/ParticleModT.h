@@ -13,6 +13,7 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "fx/CoParticleEmitter.h"
 #include "fx/CoParticleSystem.h"
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"
@@ -37,6 +38,24 @@ protected:
         }
         this->addThinker(3.0f);
         return true;
+    }
+
+    /// The emitter on the parent object, for a rate shared by all particles
+    /// that spans the emitter's mean lifetime (into meanLife). Null without an
+    /// emitter, and null after a line on "error" when that mean is not above 0.
+    const CoParticleEmitter* sharedRateEmitter(float& meanLife) {
+        GameObject* parent = this->getOwner()->getParent();
+        const CoParticleEmitter* emitter = parent ? parent->co<CoParticleEmitter>() : nullptr;
+        if (!emitter) return nullptr;
+        meanLife = emitter->m_lifetime.mean();
+        if (meanLife > 0.0f) return emitter;
+        GoTempl* templ = this->getOwner()->getTempl();
+        logLine("error",
+                formatMessage("%s on %s: the emitter's mean lifetime %g is not above 0; the shared rate is 0",
+                              C::typeName().c_str(), templ ? templ->getPath().c_str() : "an object without a template",
+                              double(meanLife))
+                    .c_str());
+        return nullptr;
     }
 
     /// rule(particle) for every live particle in slot order; a rule that

@@ -89,10 +89,9 @@ void CoCrewManager::placeChair(GameObject* gun, GameObject* chairSpot) {
     if (!hasComponents(chair.get(), "chair", kChairTempl,
                        {&CoPlacement::typeName(), &CoRenderLayer::typeName(), &CoTransformAttach::typeName()}))
         return;
-    const Mat3& gunTransform = gun->co<CoPlacement>() ? gun->co<CoPlacement>()->getTransform() : Mat3::identity();
-    const float det = gunTransform[0] * gunTransform[4] - gunTransform[3] * gunTransform[1];
+    CoPlacement* gunPlacement = gun->co<CoPlacement>();
     Mat3 mirror = Mat3::identity();
-    if (det < 0.0f) mirror[0] = -1.0f;
+    if (gunPlacement && gunPlacement->getTransform().isMirrored()) mirror[0] = -1.0f;
     chair->co<CoPlacement>()->setTransform(mirror);
     chair->co<CoRenderLayer>()->setLayerParent(getOwner());
     chair->co<CoTransformAttach>()->setTarget(chairSpot);

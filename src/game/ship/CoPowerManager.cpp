@@ -68,10 +68,8 @@ void CoPowerManager::driveMotors() {
 void CoPowerManager::pushBalloonShip() {
     if (!m_ship) return;
     float target = m_throttleSign * m_throttle * kBalloonSpeed;
-    if (m_placement) {
-        const Mat3& t = m_placement->getTransform();
-        if (t[0] * t[4] - t[3] * t[1] < 0.0f) target = -target;  // a mirrored ship drives the other way
-    }
+    if (m_placement && m_placement->getTransform().isMirrored())
+        target = -target;  // a mirrored ship drives the other way
     std::vector<StrongPtr<ShipPieceData>>& pieces = m_ship->m_pieces;
     for (size_t i = 0; i < pieces.size();) {
         const ShipPieceData* record = pieces[i].get();
