@@ -99,7 +99,7 @@ void renderPassOf10000QuadsIn50Layers(benchmark::State& state) {
     glFinish();
     state.counters["drawCallsPerFrame"] = double(g_renderManager->m_calls) / frames;
     state.counters["quads"] = 10000;
-    g_renderManager->m_calls = g_renderManager->m_dynCalls = g_renderManager->m_polys = 0;
+    resetRenderCounters();
     for (auto& q : quads) q->object->kill();
 }
 BENCHMARK(renderPassOf10000QuadsIn50Layers)->Unit(benchmark::kMillisecond);

@@ -13,17 +13,12 @@
 #include "SpriteFileWriter.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
-#include "object/CoPlacement.h"
 #include "object/Env.h"
-#include "object/EnvDir.h"
 #include "object/GameObject.h"
-#include "platform/Window.h"
 #include "render/AnimPlayParams.h"
-#include "render/CoRenderLayer.h"
 #include "render/CoSpriteRender.h"
 #include "render/CoSpriteSource.h"
 #include "render/RenderManager.h"
-#include "render/Shader.h"
 #include "render/Sprite.h"
 #include "render/WoGraphical.h"
 
@@ -100,13 +95,7 @@ void thousandAnimatedSprites(benchmark::State& state) {
     WoGraphical* space = WoGraphical::of(*env, "default");
     std::vector<StrongPtr<GameObject>> objects;
     for (int i = 0; i < 1000; ++i) {
-        StrongPtr<GameObject> o(new GameObject());
-        o->m_envDir = env->m_rootDir.get();
-        StrongPtr<CoPlacement> placement(new CoPlacement());
-        placement->setTransform(Mat3::translation(Vec2(float(40 + (i * 37) % 1840), float(40 + (i * 53) % 1000))));
-        o->setComponent(CoPlacement::typeName(), placement.get());
-        StrongPtr<CoRenderLayer> layer(new CoRenderLayer());
-        o->setComponent(CoRenderLayer::typeName(), layer.get());
+        StrongPtr<GameObject> o = newScreenObject(*env, i);
         StrongPtr<CoSpriteSource> source(new CoSpriteSource());
         source->setSprite(sprite);
         o->setComponent(CoSpriteSource::typeName(), source.get());
@@ -121,7 +110,7 @@ void thousandAnimatedSprites(benchmark::State& state) {
     }
     const float dt = 1.0f / 60;
     g_renderManager->flush();
-    g_renderManager->m_calls = g_renderManager->m_dynCalls = g_renderManager->m_polys = 0;
+    resetRenderCounters();
     int frames = 0;
     double thinkSeconds = 0, renderSeconds = 0;
     for (auto _ : state) {
@@ -141,7 +130,7 @@ void thousandAnimatedSprites(benchmark::State& state) {
     state.counters["quadsPerFrame"] = double(g_renderManager->m_polys) / 2 / frames;
     state.counters["thinkMs"] = thinkSeconds * 1000 / frames;
     state.counters["renderMs"] = renderSeconds * 1000 / frames;
-    g_renderManager->m_calls = g_renderManager->m_dynCalls = g_renderManager->m_polys = 0;
+    resetRenderCounters();
     for (auto& o : objects) o->kill();
     objects.clear();
     env->destroyAllObjects();

@@ -12,15 +12,10 @@
 #include "SwfWriter.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
-#include "object/CoPlacement.h"
 #include "object/Env.h"
-#include "object/EnvDir.h"
 #include "object/GameObject.h"
-#include "platform/Window.h"
 #include "render/CoAnimator.h"
-#include "render/CoRenderLayer.h"
 #include "render/RenderManager.h"
-#include "render/Shader.h"
 #include "render/WoGraphical.h"
 #include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
@@ -180,13 +175,7 @@ void render200NestedSprites(benchmark::State& state) {
     WoGraphical* space = WoGraphical::of(*env, "default");
     std::vector<StrongPtr<GameObject>> objects;
     for (int i = 0; i < 200; ++i) {
-        StrongPtr<GameObject> o(new GameObject());
-        o->m_envDir = env->m_rootDir.get();
-        StrongPtr<CoPlacement> placement(new CoPlacement());
-        placement->setTransform(Mat3::translation(Vec2(float(40 + (i * 37) % 1840), float(40 + (i * 53) % 1000))));
-        o->setComponent(CoPlacement::typeName(), placement.get());
-        StrongPtr<CoRenderLayer> layer(new CoRenderLayer());
-        o->setComponent(CoRenderLayer::typeName(), layer.get());
+        StrongPtr<GameObject> o = newScreenObject(*env, i);
         StrongPtr<CoSwfSource> source(new CoSwfSource());
         source->setSprite(sprite);
         o->setComponent(CoSwfSource::typeName(), source.get());
@@ -200,7 +189,7 @@ void render200NestedSprites(benchmark::State& state) {
     resetDepthBias();
     space->render(false);
     g_renderManager->flush();
-    g_renderManager->m_calls = g_renderManager->m_dynCalls = g_renderManager->m_polys = 0;
+    resetRenderCounters();
     int frames = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -215,7 +204,7 @@ void render200NestedSprites(benchmark::State& state) {
     state.counters["drawCallsPerFrame"] = double(g_renderManager->m_calls) / frames;
     state.counters["trianglesPerFrame"] = double(g_renderManager->m_polys) / frames;
     state.counters["renderMs"] = seconds * 1000 / frames;
-    g_renderManager->m_calls = g_renderManager->m_dynCalls = g_renderManager->m_polys = 0;
+    resetRenderCounters();
     for (auto& o : objects) o->kill();
     objects.clear();
     env->destroyAllObjects();

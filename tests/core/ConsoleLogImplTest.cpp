@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -144,8 +145,8 @@ public:
         close(m_fds[0]);
         close(m_fds[1]);
     }
-    /// Reads what the pipe holds until `done` or 10 s passed; returns it
-    /// without the filler.
+    /// Reads what the pipe holds until `done` or 10 s passed; returns what
+    /// this call read, without the filler.
     std::string drainUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         bool finished = false;
@@ -157,8 +158,11 @@ public:
             while ((n = read(m_fds[0], buf, sizeof buf)) > 0) m_read.append(buf, size_t(n));
             if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } while (!finished && std::chrono::steady_clock::now() < deadline);
-        const size_t start = m_read.find_first_not_of('x');
-        return start == std::string::npos ? std::string() : m_read.substr(start);
+        const size_t firstLine = m_read.find_first_not_of('x');
+        if (firstLine == std::string::npos) return std::string();
+        const size_t from = std::max(firstLine, m_returned);
+        m_returned = m_read.size();
+        return m_read.substr(from);
     }
     void restore() {
         if (m_saved < 0) return;
@@ -171,6 +175,7 @@ private:
     int m_fds[2] = {-1, -1};
     int m_saved = -1;
     std::string m_read;
+    size_t m_returned = 0;  // how much of m_read earlier calls returned
 };
 
 // The (channel, text) lines of "[channel] text" output.

@@ -297,26 +297,13 @@ TEST_F(SpriteGlTest, AFrameShowsTheSpriteWithItsHolesScaledAndHalfTransparent) {
     glEnable(GL_BLEND);
     renderSpace();
     g_renderManager->flush();
-    std::vector<uint8_t> pixels(320 * 240 * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    auto at = [&](int x, int y) {
-        const uint8_t* p = &pixels[(size_t(239 - y) * 320 + size_t(x)) * 4];
-        return std::vector<int>{p[0], p[1], p[2]};
-    };
-    auto near = [](const std::vector<int>& c, const std::vector<int>& want) {
-        for (int i = 0; i < 3; ++i) {
-            if (std::abs(c[i] - want[i]) > 3) return false;
-        }
-        return true;
-    };
-    const std::vector<int> grey{77, 77, 77};
-    const std::vector<int> halfRed{166, 38, 38};  // 0.5 red over 0.3 grey at alpha 0.5
+    const pixeltest::Frame frame(320, 240);
+    const pixeltest::Rgb grey{77, 77, 77};
+    const pixeltest::Rgb halfRed{166, 38, 38};  // 0.5 red over 0.3 grey at alpha 0.5
     struct Case {
         const char* name;
         int x, y;
-        std::vector<int> colour;
+        pixeltest::Rgb colour;
     } cases[] = {
         {"the hole at the registration point", 100, 80, grey},
         {"left part", 88, 80, halfRed},
@@ -329,8 +316,7 @@ TEST_F(SpriteGlTest, AFrameShowsTheSpriteWithItsHolesScaledAndHalfTransparent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<int> got = at(c.x, c.y);
-        EXPECT_TRUE(near(got, c.colour)) << got[0] << "," << got[1] << "," << got[2];
+        EXPECT_TRUE(pixeltest::colourNear(frame.at(c.x, c.y), c.colour));
     }
 }
 

@@ -28,38 +28,14 @@
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
+using pixeltest::Frame;
+using pixeltest::Rgb;
+
 const Rgb kGrey{77, 77, 77};  // the clear colour 0.3
 const Rgb kWhite{255, 255, 255};
 const Rgb kOrange{255, 128, 0};
 
-bool isBackground(const Rgb& c) {
-    return std::abs(c.r - 77) <= 3 && std::abs(c.g - 77) <= 3 && std::abs(c.b - 77) <= 3;
-}
-
-// The back buffer as drawn, rows from the top.
-struct Frame {
-    Frame(int width, int height) : width(width), height(height), pixels(size_t(width) * height * 4) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
-    Rgb at(int x, int y) const {
-        const size_t i = (size_t(height - 1 - y) * width + x) * 4;
-        return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-    int count(const Rgb& c) const {
-        int n = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) n += at(x, y) == c;
-        return n;
-    }
-    int width, height;
-    std::vector<uint8_t> pixels;
-};
+bool isBackground(const Rgb& c) { return bool(pixeltest::colourNear(c, kGrey)); }
 
 class FontPixelTest : public ::testing::Test {
 protected:

@@ -21,38 +21,9 @@
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-// One frame as drawn: pixels of the back buffer, read before the swap.
-class Frame {
-public:
-    Frame(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
-    }
-    /// Window pixel (x right, y down from the top).
-    Rgb at(int x, int y) const {
-        const size_t i = (size_t(m_height - 1 - y) * m_width + x) * 4;
-        return Rgb{m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]};
-    }
-
-private:
-    int m_width, m_height;
-    std::vector<uint8_t> m_pixels;
-};
-
-bool near(const Rgb& c, const Rgb& want) {
-    return std::abs(c.r - want.r) <= 3 && std::abs(c.g - want.g) <= 3 && std::abs(c.b - want.b) <= 3;
-}
-
-::testing::AssertionResult colourIs(const Rgb& c, const Rgb& want) {
-    if (near(c, want)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << c.r << ", " << c.g << ", " << c.b << ") instead of (" << want.r
-                                         << ", " << want.g << ", " << want.b << ")";
-}
+using pixeltest::colourNear;
+using pixeltest::Frame;
+using pixeltest::Rgb;
 
 const Rgb kGrey{77, 77, 77};  // the clear colour 0.3
 const Rgb kRed{255, 0, 0};
@@ -112,25 +83,25 @@ TEST_P(RenderPixelTest, LayersSpacesAndLetterboxShowInTheFrame) {
     Frame frame(width, height);
     g_currentEnv = nullptr;
 
-    EXPECT_TRUE(colourIs(logical(frame, 450, 540), kRed));
-    EXPECT_TRUE(colourIs(logical(frame, 750, 540), kGreen));  // overlap: the higher layer
-    EXPECT_TRUE(colourIs(logical(frame, 900, 540), kGreen));
-    EXPECT_TRUE(colourIs(logical(frame, 1400, 540), kBlue));    // overlap: the ui space
-    EXPECT_TRUE(colourIs(logical(frame, 1250, 540), kYellow));  // the world quad shows at 1400
-    EXPECT_TRUE(colourIs(logical(frame, 960, 900), kGrey));     // background
-    EXPECT_TRUE(colourIs(logical(frame, 1700, 950), Rgb{38, 166, 38}));
-    EXPECT_TRUE(colourIs(logical(frame, 1700, 750), Rgb{128, 179, 77}));
-    EXPECT_TRUE(colourIs(logical(frame, 40, 100), kRed));
+    EXPECT_TRUE(colourNear(logical(frame, 450, 540), kRed));
+    EXPECT_TRUE(colourNear(logical(frame, 750, 540), kGreen));  // overlap: the higher layer
+    EXPECT_TRUE(colourNear(logical(frame, 900, 540), kGreen));
+    EXPECT_TRUE(colourNear(logical(frame, 1400, 540), kBlue));    // overlap: the ui space
+    EXPECT_TRUE(colourNear(logical(frame, 1250, 540), kYellow));  // the world quad shows at 1400
+    EXPECT_TRUE(colourNear(logical(frame, 960, 900), kGrey));     // background
+    EXPECT_TRUE(colourNear(logical(frame, 1700, 950), Rgb{38, 166, 38}));
+    EXPECT_TRUE(colourNear(logical(frame, 1700, 750), Rgb{128, 179, 77}));
+    EXPECT_TRUE(colourNear(logical(frame, 40, 100), kRed));
 
     // Bars: outside the viewport only the clear colour, never the quad that crosses the edge.
     if (box.pos.x() > 2) {
         int px, py;
         pixel(40, 100, px, py);
-        EXPECT_TRUE(colourIs(frame.at(int(box.pos.x()) / 2, py), kGrey));
+        EXPECT_TRUE(colourNear(frame.at(int(box.pos.x()) / 2, py), kGrey));
     }
     if (box.pos.y() > 2) {
-        EXPECT_TRUE(colourIs(frame.at(width / 2, int(box.pos.y()) / 2), kGrey));
-        EXPECT_TRUE(colourIs(frame.at(width / 2, height - 1 - int(box.pos.y()) / 2), kGrey));
+        EXPECT_TRUE(colourNear(frame.at(width / 2, int(box.pos.y()) / 2), kGrey));
+        EXPECT_TRUE(colourNear(frame.at(width / 2, height - 1 - int(box.pos.y()) / 2), kGrey));
     }
     for (auto& o : keep) o->kill();
 }
@@ -182,8 +153,8 @@ TEST(RenderPlainDraw, ACommandOfItsOwnBufferDrawsFromItsFirstVertex) {
     EXPECT_EQ(rm.m_calls, 1);
     EXPECT_EQ(rm.m_dynCalls, 0) << "a plain call is no indexed one";
     EXPECT_EQ(rm.m_polys, 2);
-    EXPECT_TRUE(colourIs(frame.at(width * 3 / 4, height / 2), kBlue));
-    EXPECT_TRUE(colourIs(frame.at(width / 4, height / 2), kGrey));
+    EXPECT_TRUE(colourNear(frame.at(width * 3 / 4, height / 2), kBlue));
+    EXPECT_TRUE(colourNear(frame.at(width / 4, height / 2), kGrey));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -129,3 +129,33 @@ bool openGlWindow(int width, int height) {
     }
     return true;
 }
+
+namespace pixeltest {
+
+Frame::Frame(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+}
+
+Rgb Frame::at(int x, int y) const {
+    const size_t i = (size_t(m_height - 1 - y) * m_width + x) * 4;
+    return Rgb{m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]};
+}
+
+int Frame::count(const Rgb& c) const {
+    int n = 0;
+    for (int y = 0; y < m_height; ++y) {
+        for (int x = 0; x < m_width; ++x) n += at(x, y) == c;
+    }
+    return n;
+}
+
+::testing::AssertionResult colourNear(const Rgb& c, const Rgb& want) {
+    if (std::abs(c.r - want.r) <= 3 && std::abs(c.g - want.g) <= 3 && std::abs(c.b - want.b) <= 3)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << c.r << ", " << c.g << ", " << c.b << ") instead of (" << want.r
+                                         << ", " << want.g << ", " << want.b << ")";
+}
+
+}  // namespace pixeltest

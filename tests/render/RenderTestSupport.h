@@ -9,8 +9,12 @@
 #include "render/Renderable.h"
 #include "render/WoGraphical.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 /// The render manager for tests that draw without GL (made when missing).
 void ensureRenderManager();
@@ -45,3 +49,29 @@ public:
 /// shader ready, reading shaders from the source tree's data. False with a
 /// test failure when no GL context could be made.
 bool openGlWindow(int width, int height);
+
+namespace pixeltest {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+/// The back buffer as drawn, read before the swap.
+class Frame {
+public:
+    Frame(int width, int height);
+    /// Window pixel (x right, y down from the top).
+    Rgb at(int x, int y) const;
+    /// How many pixels are exactly that colour.
+    int count(const Rgb& c) const;
+
+private:
+    int m_width, m_height;
+    std::vector<uint8_t> m_pixels;
+};
+
+/// Whether every channel is within 3 of the wanted colour; a failure shows both.
+::testing::AssertionResult colourNear(const Rgb& c, const Rgb& want);
+
+}  // namespace pixeltest

@@ -167,15 +167,27 @@ std::vector<uint8_t> headerThen(const std::function<void(ByteWriter&)>& rest) {
     return w.data;
 }
 
-void recordHead(ByteWriter& w, int width, int height, const std::string& pack = "", int compression = 0) {
+// The numbers that open a record: size, registration point (0, 0), scale 1, compression.
+void recordNumbers(ByteWriter& w, int width, int height, int compression = 0) {
     w.i32(width);
     w.i32(height);
     w.f32(0);
     w.f32(0);
     w.f32(1);
     w.i32(compression);
+}
+
+void recordHead(ByteWriter& w, int width, int height, const std::string& pack = "", int compression = 0) {
+    recordNumbers(w, width, height, compression);
     w.str("/img.png");
     w.str(pack);
+}
+
+// The head of a 3 x 2 record and its good one-byte hit mask: the levels come next.
+void maskedHead(ByteWriter& w) {
+    recordHead(w, 3, 2);
+    w.i32(1);
+    w.byte(0x0e);
 }
 
 TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
@@ -205,23 +217,13 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
          }(),
          "negative"},
         {"string of 1000 bytes", headerThen([](ByteWriter& w) {
-             w.i32(3);
-             w.i32(2);
-             w.f32(0);
-             w.f32(0);
-             w.f32(1);
-             w.i32(0);
+             recordNumbers(w, 3, 2);
              w.i32(1000);
              w.data.resize(w.data.size() + 1000, 'a');
          }),
          "string length of 1000"},
         {"negative string length", headerThen([](ByteWriter& w) {
-             w.i32(3);
-             w.i32(2);
-             w.f32(0);
-             w.f32(0);
-             w.f32(1);
-             w.i32(0);
+             recordNumbers(w, 3, 2);
              w.i32(-5);
          }),
          "string length of -5"},
@@ -242,9 +244,7 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
          }),
          "hit-mask bytes with only"},
         {"level larger than the bytes left", headerThen([](ByteWriter& w) {
-             recordHead(w, 3, 2);
-             w.i32(1);
-             w.byte(0x0e);
+             maskedHead(w);
              w.i32(1);
              w.i32(1000);
              w.i32(1000);
@@ -252,34 +252,26 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
          }),
          "level with 64 bytes left"},
         {"level too large to count", headerThen([](ByteWriter& w) {
-             recordHead(w, 3, 2);
-             w.i32(1);
-             w.byte(0x0e);
+             maskedHead(w);
              w.i32(1);
              w.i32(0x7fffffff);
              w.i32(0x7fffffff);
          }),
          "2147483647x2147483647 level"},
         {"level of no pixels", headerThen([](ByteWriter& w) {
-             recordHead(w, 3, 2);
-             w.i32(1);
-             w.byte(0x0e);
+             maskedHead(w);
              w.i32(1);
              w.i32(0);
              w.i32(5);
          }),
          "level of 0x5"},
         {"negative level count", headerThen([](ByteWriter& w) {
-             recordHead(w, 3, 2);
-             w.i32(1);
-             w.byte(0x0e);
+             maskedHead(w);
              w.i32(-1);
          }),
          "negative levels count"},
         {"no levels", headerThen([](ByteWriter& w) {
-             recordHead(w, 3, 2);
-             w.i32(1);
-             w.byte(0x0e);
+             maskedHead(w);
              w.i32(0);
          }),
          "0 pixel levels"},

@@ -2,6 +2,7 @@
 
 #include "core/ConsoleLogImpl.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "platform/MessageBox.h"
 
 #include <cstdio>
@@ -22,17 +23,7 @@ const size_t kContextLinesKept = 8;
 const size_t kContextLineBytes = 240;
 
 // The lines of a text, empty ones skipped, none cut.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+std::vector<std::string> linesOf(const std::string& text) { return splitAt(text, '\n'); }
 
 // The message whole, one log line per line of it: the log's own line buffer
 // would cut a long one.

@@ -12,12 +12,10 @@ CoRandomAnimator::MyDef::MyDef() {
 void CoRandomAnimator::playRandom() {
     // Without a name there is nothing to draw from (and no modulo to take).
     if (!m_animator || m_animNames.empty()) return;
-    StrongPtr<AnimPlayParams> params(new AnimPlayParams());
-    params->m_name = m_animNames[static_cast<size_t>(gameRand()) % m_animNames.size()];
+    AnimPlayRequest request(m_animNames[static_cast<size_t>(gameRand()) % m_animNames.size()]);
     // Once, on sprite and SWF sources alike.
-    params->m_loop = false;
-    params->m_loopSet = true;
-    m_animator->playAnim(params.get());
+    request.setLoop(false);
+    m_animator->playAnim(request.params());
 }
 
 void CoRandomAnimator::start(int /*phase*/) {

@@ -101,7 +101,7 @@ void Font::layoutText(float depth, const Mat3& transform, const Vec4& color, con
     const float x0 = xAlign == 0 ? float(-(int(size.x()) / 2)) : xAlign == 1 ? float(-int(size.x())) : 0.0f;
     const float y0 = yAlign == 0 ? float(-(int(size.y()) / 2)) : yAlign == 1 ? float(-m_ascender) : 0.0f;
     uint8_t defaultColor[4];
-    for (int i = 0; i < 4; ++i) defaultColor[i] = FontFace::colorByte(color[i]);
+    packColor(color, defaultColor);
     uint8_t markupColor[4] = {0, 0, 0, 255};
     const uint8_t noAdd[4] = {0, 0, 0, 0};
 

@@ -170,11 +170,7 @@ StrongPtr<Font> FontFace::getFont(const FontKey& key) {
     return font;
 }
 
-uint8_t FontFace::colorByte(float c) {
-    const float v = c * 255.0f;
-    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
-    return uint8_t(unsigned(int(v)) & 0xFF);
-}
+uint8_t FontFace::colorByte(float c) { return ::colorByte(c); }
 
 int FontFace::packGlyphs(std::vector<Glyph>& glyphs, int maxSide) {
     int side = 1;

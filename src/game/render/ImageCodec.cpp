@@ -1,6 +1,6 @@
 #include "render/ImageCodec.h"
 
-#include "fs/FileSystem.h"
+#include "engine/TextLines.h"
 
 #include <IL/il.h>
 #include <IL/ilu.h>
@@ -88,15 +88,9 @@ bool decodePng(const uint8_t* bytes, size_t size, RgbaImage& out) {
 }
 
 bool readPng(const std::string& path, RgbaImage& out) {
-    fs::OpenOpts opts(path);
-    opts.errorIfMissing = false;
-    StrongPtr<fs::File> file = fs::open(opts);
-    if (!file) return false;
-    const int size = file->size();
-    if (size <= 0) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
-    if (file->readAll(bytes.data(), size) != size) return false;
-    return decodePng(bytes.data(), bytes.size(), out);
+    std::string bytes;
+    if (!readWholeFile(path, bytes) || bytes.empty()) return false;
+    return decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
 }
 
 bool encodePng(const RgbaImage& image, std::vector<uint8_t>& out) {

@@ -222,8 +222,15 @@ Mat4 widenTransform(const Mat3& t) {
     return out;
 }
 
+uint8_t colorByte(float c) {
+    const float v = c * 255.0f;
+    // Converting a float outside int's range is undefined; data can hold such colours.
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
+    return uint8_t(unsigned(int(v)) & 0xFF);
+}
+
 void packColor(const Vec4& color, uint8_t out[4]) {
-    for (int i = 0; i < 4; ++i) out[i] = uint8_t(int(color[i] * 255.0f));
+    for (int i = 0; i < 4; ++i) out[i] = colorByte(color[i]);
 }
 
 namespace {

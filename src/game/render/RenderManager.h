@@ -143,5 +143,8 @@ float nextDepthBias(float weight);
 /// Starts the depth values of a frame at 0.
 void resetDepthBias();
 
-/// Writes a colour as the vertex's bytes: the low 8 bits of trunc(c x 255).
+/// The byte of a colour component: the low 8 bits of trunc(c x 255); a value
+/// beyond the range of int (or not a number) gives 0.
+uint8_t colorByte(float c);
+/// Writes a colour as the vertex's bytes, each component through `colorByte`.
 void packColor(const Vec4& color, uint8_t out[4]);

@@ -54,11 +54,6 @@ int nextPowerOfTwo(int v) {
     return p;
 }
 
-bool endsWith(const std::string& s, const char* tail) {
-    const size_t n = std::char_traits<char>::length(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 // Grows the list to hold `index` and puts the name there.
 void setAt(std::vector<std::string>& list, int index, const std::string& name) {
     if (list.size() <= size_t(index)) list.resize(size_t(index) + 1);
@@ -126,15 +121,6 @@ bool appendMipLevels(SpriteFileWriter& out, const RgbaImage& image, const std::s
                     .c_str());
     }
     return good;
-}
-
-bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-    fs::OpenOpts opts(path);
-    opts.read = false;
-    StrongPtr<fs::File> file = fs::open(opts);
-    if (!file) return false;
-    const bool written = file->writeAll(bytes.data(), int(bytes.size()));
-    return file->close() && written;
 }
 
 }  // namespace
@@ -354,7 +340,7 @@ bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSpr
         for (const auto& event : events) out.f32(event->m_time / animSettings->frameRate());
     }
 
-    if (!writeWhole(output, out.data)) {
+    if (!writeBuildOutput(output, out.data)) {
         logLine("error",
                 formatMessage("%s could not be written; it is compiled again next time", output.c_str()).c_str());
         return false;
@@ -363,8 +349,10 @@ bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSpr
 }
 
 bool buildSprites(const DataBuildKeepFn& keep) {
-    const size_t sources = syncSpritePackList();
-    if (sources == 0) return false;  // no source tree: leave what is built alone
+    std::vector<fs::GlobRet> files;
+    fs::glob(kSourceRoot, ".png", files);
+    if (files.empty()) return false;  // no source tree: leave what is built alone
+    syncSpritePackList(files);
     buildSpritePacks(keep);
     for (const auto& entry : spritePackList()) {
         if (!entry.second.empty()) keep("/assets" + spritePackPath(entry.second));
@@ -373,12 +361,10 @@ bool buildSprites(const DataBuildKeepFn& keep) {
     packs.swap(g_packSaveInfos);
     for (const auto& pack : packs) compileSpriteFile(pack->m_path, pack->m_subSprites.get(), "", keep);
 
-    std::vector<fs::GlobRet> files;
-    fs::glob(kSourceRoot, ".png", files);
     for (const fs::GlobRet& file : files) {
-        const std::string& name = file.name;
-        if (name.size() < 4 || !endsWith(name, ".png") || name.find('_') != std::string::npos) continue;
-        compileSpriteFile(file.folder + name, nullptr, kSourceRoot, keep);
+        // Frames ("hull_walk_0.png") are compiled into their sprite's file.
+        if (file.name.find('_') != std::string::npos) continue;
+        compileSpriteFile(file.folder + file.name, nullptr, kSourceRoot, keep);
     }
     return true;
 }

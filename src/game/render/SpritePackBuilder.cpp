@@ -3,6 +3,7 @@
 #include "core/EngError.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "engine/TextLines.h"
 #include "fs/FileSystem.h"
 #include "render/ImageCodec.h"
 #include "render/PackNode.h"
@@ -26,17 +27,9 @@ PackListState& listState() {
     return s;
 }
 
-bool readText(const std::string& path, std::string& out) {
-    fs::OpenOpts opts(path);
-    opts.errorIfMissing = false;
-    StrongPtr<fs::File> file = fs::open(opts);
-    if (!file) return false;
-    const int size = file->size();
-    out.assign(size_t(size > 0 ? size : 0), '\0');
-    return size <= 0 || file->readAll(&out[0], size) == size;
-}
+}  // namespace
 
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool writeBuildOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
     fs::OpenOpts opts(path);
     opts.read = false;
     StrongPtr<fs::File> file = fs::open(opts);
@@ -46,8 +39,6 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     // the old one (or none), so it never looks fresh.
     return file->close() && written;
 }
-
-}  // namespace
 
 bool isSafePackName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -95,22 +86,19 @@ std::map<std::string, std::string>& spritePackList() {
     if (!s.loaded) {
         s.loaded = true;
         std::string text;
-        if (readText(kListPath, text)) parseSpritePackList(text, kListPath, s.list);
+        if (readWholeFile(kListPath, text)) parseSpritePackList(text, kListPath, s.list);
     }
     return s.list;
 }
 
-size_t syncSpritePackList() {
-    std::vector<fs::GlobRet> files;
-    fs::glob("/assetsSrc", ".png", files);
+void syncSpritePackList(const std::vector<fs::GlobRet>& sources) {
     std::set<std::string> found;
-    for (const fs::GlobRet& file : files) found.insert(file.folder + file.name);
+    for (const fs::GlobRet& file : sources) found.insert(file.folder + file.name);
     std::map<std::string, std::string>& list = spritePackList();
     for (const std::string& path : found) list.emplace(path, "");
     for (auto it = list.begin(); it != list.end();) {
         it = found.count(it->first) ? std::next(it) : list.erase(it);
     }
-    return found.size();
 }
 
 void buildSpritePacks(const DataBuildKeepFn& keep) {
@@ -177,7 +165,7 @@ void buildSpritePack(const std::string& name, const std::vector<std::string>& im
     buffer.rgba.assign(size_t(side) * size_t(side) * 4, 0);
     root->render(buffer);
     std::vector<uint8_t> png;
-    if (!imageCodec::encodePng(buffer, png) || !writeBytes(packPath, png)) {
+    if (!imageCodec::encodePng(buffer, png) || !writeBuildOutput(packPath, png)) {
         logLine("error", formatMessage("sprite pack %s could not be written", packPath.c_str()).c_str());
         return;
     }

@@ -12,8 +12,10 @@
 /// "error" naming the list's line. Main thread only.
 
 #include "core/RefCounted.h"
+#include "fs/WalkInfo.h"
 #include "render/Sprite.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,13 +37,17 @@ using DataBuildKeepFn = std::function<void(const std::string& path)>;
 /// Image path (relative to "/assetsSrc", beginning with "/") to pack name;
 /// empty: in no pack. Read from the list file on the first call.
 std::map<std::string, std::string>& spritePackList();
-/// Adds every PNG under "/assetsSrc" the list lacks (in no pack) and drops the
-/// entries whose PNG is gone. Returns how many PNGs there are.
-size_t syncSpritePackList();
+/// Adds every PNG of `sources` (the ".png" files under "/assetsSrc") the list
+/// lacks (in no pack) and drops the entries whose PNG is gone.
+void syncSpritePackList(const std::vector<fs::GlobRet>& sources);
 /// Builds every pack of the list that is out of date, in pack-name order.
 void buildSpritePacks(const DataBuildKeepFn& keep);
 /// Builds one pack from its images (in list order) when it is out of date.
 void buildSpritePack(const std::string& name, const std::vector<std::string>& images, const DataBuildKeepFn& keep);
+
+/// Writes a file of the data build whole: it takes the place of the old one
+/// only once closed, so a failed write never looks fresh. False on failure.
+bool writeBuildOutput(const std::string& path, const std::vector<uint8_t>& bytes);
 
 /// Whether a pack name may name a folder under "/spritePack".
 bool isSafePackName(const std::string& name);
