@@ -113,18 +113,7 @@ void readXmlIntMap(LevelNumberMap& map, const TiXmlElement& element) {
     }
 }
 
-void writeXmlIntMap(const LevelNumberMap& map, TiXmlElement& element) {
-    for (const auto& pair : map) {
-        TiXmlElement entry("entry");
-        TiXmlElement key("key");
-        appendText(key, pair.first);
-        TiXmlElement val("val");
-        PropertyCodec<int>::write(val, pair.second);
-        entry.InsertEndChild(key);
-        entry.InsertEndChild(val);
-        element.InsertEndChild(entry);
-    }
-}
+void writeXmlIntMap(const LevelNumberMap& map, TiXmlElement& element) { writeKeyValEntries(map, element); }
 
 namespace {
 
