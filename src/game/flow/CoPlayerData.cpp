@@ -122,13 +122,6 @@ namespace {
 WeakPtr<Env> g_cachedEnv;
 WeakPtr<GameObject> g_cachedPlayerData;
 
-// A name beside `path` that nothing uses yet: path + suffix, then + "-2"...
-std::string freeNameBeside(const std::string& path, const std::string& suffix) {
-    std::string name = path + suffix;
-    for (int n = 2; fs::modTime(name) != 0 || fs::isFolder(name); ++n) name = path + suffix + formatString("-%d", n);
-    return name;
-}
-
 // A progress file that does not parse would stop the template directory from
 // loading, and the first save would then replace it: move it aside before
 // the directory reads it, so the player's progress stays on disk.
@@ -142,7 +135,7 @@ void setAsideUnreadableFiles(TemplDir& dir) {
             ++it;
             continue;
         }
-        const std::string aside = freeNameBeside(path, ".unreadable");
+        const std::string aside = fs::freeName(path + ".unreadable");
         if (fs::rename(path, aside)) {
             logLine("error", formatString("player data %s cannot be read (%s, line %d); kept as %s, play starts fresh",
                                           path, doc.ErrorDesc(), doc.ErrorRow(), aside)

@@ -85,6 +85,12 @@ bool isFolder(const std::string& path) {
     return findMount(node)->isFolder(node, rest);
 }
 
+std::string freeName(const std::string& base) {
+    std::string name = base;
+    for (int n = 2; modTime(name) != 0 || isFolder(name); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
 void mount(const std::string& path, MountImpl* mountImpl) {
     StrongPtr<MountImpl> keep(mountImpl);
     if (!checkPath(path)) return;
