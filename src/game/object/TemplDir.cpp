@@ -127,13 +127,16 @@ void TemplDir::load() {
 }
 
 TemplDir* TemplDir::findDir(const std::string& path) {
+    TemplDir* dir = dirAt(path);
+    if (!dir) engError(formatString("Template directory %s not found below %s", path, m_folderPath));
+    return dir;
+}
+
+TemplDir* TemplDir::dirAt(const std::string& path) {
     TemplDir* dir = this;
     for (const ObjectPath::Step& step : ObjectPath::parseDirs(path).m_dirs) {
         dir = dir->childDir(step.m_text);
-        if (!dir) {
-            engError(formatString("Template directory %s not found below %s", path, m_folderPath));
-            return nullptr;
-        }
+        if (!dir) return nullptr;
     }
     return dir;
 }
