@@ -38,3 +38,10 @@ TEST_F(RenameTest, AFolderNeverReplacesOneWithFilesAndMountsAreNotCrossed) {
     EXPECT_FALSE(fs::rename("/a/src/x.txt", "/a/../x.txt"));
     EXPECT_EQ(m_errors.size(), 3u) << errors();
 }
+
+TEST_F(RenameTest, AFreeNameSkipsFilesAndFoldersAlike) {
+    m_a.write("kept.bad", "1");
+    m_a.write("kept.bad-2/x.txt", "x");
+    EXPECT_EQ(fs::freeName("/a/kept.bad"), "/a/kept.bad-3");
+    EXPECT_EQ(fs::freeName("/a/fresh"), "/a/fresh");
+}

@@ -113,3 +113,8 @@ TEST_F(WalkTest, PackFoldersWalkAndSkipLikeOsFolders) {
 }
 
 }  // namespace
+
+TEST_F(WalkTest, FilesInListsOnlyTheFolderItself) {
+    EXPECT_EQ(fs::filesIn("/sfx/"), (std::vector<std::string>{"a.wav", "b.WAV", "m.ogg", "xpng"}));
+    EXPECT_TRUE(fs::filesIn("/sfx/none/").empty());
+}

@@ -8,6 +8,7 @@
 #include "platform/KeyMap.h"
 #include "platform/Pointer.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace platform;
@@ -91,6 +92,8 @@ void pushCursorObject(GameObject* object) {
 
 void dropDeadCursorObjects() {
     std::vector<StrongPtr<GameObject>>& stack = cursorStack();
+    // Asked every frame: nothing is built while every object lives.
+    if (std::none_of(stack.begin(), stack.end(), [](const StrongPtr<GameObject>& o) { return o->isDead(); })) return;
     std::vector<StrongPtr<GameObject>> live;
     for (const StrongPtr<GameObject>& o : stack) {
         if (!o->isDead()) live.push_back(o);

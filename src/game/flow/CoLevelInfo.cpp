@@ -52,15 +52,6 @@ void collectTempls(TemplDir& dir, std::vector<NumberedTempl>& out) {
     for (const auto& sub : dir.m_subDirs) collectTempls(*sub.second, out);
 }
 
-// Walks a template directory path without reporting a missing part.
-TemplDir* quietDir(TemplDir* dir, const std::string& path) {
-    for (const ObjectPath::Step& step : ObjectPath::parseDirs(path).m_dirs) {
-        if (!dir) return nullptr;
-        dir = dir->childDir(step.m_text);
-    }
-    return dir;
-}
-
 // What follows the last "_" of a folder name (the whole name without one).
 std::string baseName(const std::string& name) {
     const size_t cut = name.find_last_of('_');
@@ -124,7 +115,7 @@ void CoLevelInfo::start(int) {
 std::string CoLevelInfo::productionLevelPath() const {
     if (!isSafeLevelKey(m_levelKey)) return std::string();
     Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
-    TemplDir* production = env ? quietDir(env->m_templDir.get(), kProductionDir) : nullptr;
+    TemplDir* production = env && env->m_templDir ? env->m_templDir->dirAt(kProductionDir) : nullptr;
     if (!production) {
         logLine("error", formatString("level %s: no production directory %s", m_levelKey, kProductionDir).c_str());
         return std::string();
@@ -193,7 +184,7 @@ std::vector<StrongPtr<GameObject>>& levelInfoList(Env& env) {
     if (builtHere || env.m_rootDir->findGo(kStubObject, false, nullptr, nullptr)) return g_levelInfos;
     g_levelInfos.clear();
     g_levelInfosEnv = &env;
-    TemplDir* dir = quietDir(env.m_templDir.get(), kLevelInfoDir);
+    TemplDir* dir = env.m_templDir ? env.m_templDir->dirAt(kLevelInfoDir) : nullptr;
     if (!dir) {
         logLine("error", formatString("no level information: %s is missing", kLevelInfoDir).c_str());
         return g_levelInfos;

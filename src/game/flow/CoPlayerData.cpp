@@ -113,18 +113,7 @@ void readXmlIntMap(LevelNumberMap& map, const TiXmlElement& element) {
     }
 }
 
-void writeXmlIntMap(const LevelNumberMap& map, TiXmlElement& element) {
-    for (const auto& pair : map) {
-        TiXmlElement entry("entry");
-        TiXmlElement key("key");
-        appendText(key, pair.first);
-        TiXmlElement val("val");
-        PropertyCodec<int>::write(val, pair.second);
-        entry.InsertEndChild(key);
-        entry.InsertEndChild(val);
-        element.InsertEndChild(entry);
-    }
-}
+void writeXmlIntMap(const LevelNumberMap& map, TiXmlElement& element) { writeKeyValEntries(map, element); }
 
 namespace {
 
@@ -132,13 +121,6 @@ namespace {
 // keeps a finished level alive.
 WeakPtr<Env> g_cachedEnv;
 WeakPtr<GameObject> g_cachedPlayerData;
-
-// A name beside `path` that nothing uses yet: path + suffix, then + "-2"...
-std::string freeNameBeside(const std::string& path, const std::string& suffix) {
-    std::string name = path + suffix;
-    for (int n = 2; fs::modTime(name) != 0 || fs::isFolder(name); ++n) name = path + suffix + formatString("-%d", n);
-    return name;
-}
 
 // A progress file that does not parse would stop the template directory from
 // loading, and the first save would then replace it: move it aside before
@@ -153,7 +135,7 @@ void setAsideUnreadableFiles(TemplDir& dir) {
             ++it;
             continue;
         }
-        const std::string aside = freeNameBeside(path, ".unreadable");
+        const std::string aside = fs::freeName(path + ".unreadable");
         if (fs::rename(path, aside)) {
             logLine("error", formatString("player data %s cannot be read (%s, line %d); kept as %s, play starts fresh",
                                           path, doc.ErrorDesc(), doc.ErrorRow(), aside)

@@ -23,15 +23,8 @@ StrongPtr<TemplDir> openObjectsTree() {
 // Whether the tree holds the level's directory. Quiet: the caller decides
 // what a missing level means.
 bool hasLevelDir(TemplDir& tree, const std::string& levelPath) {
-    const ObjectPath path = ObjectPath::parseDirs(levelPath);
-    if (path.m_dirs.empty()) return false;
-    TemplDir* dir = &tree;
-    for (const ObjectPath::Step& step : path.m_dirs) {
-        if (step.m_kind != ObjectPath::Step::Dir) return false;
-        dir = dir->childDir(step.m_text);
-        if (!dir) return false;
-    }
-    return true;
+    // The root is no level; "." and ".." name no directory of the tree.
+    return !ObjectPath::parseDirs(levelPath).m_dirs.empty() && tree.dirAt(levelPath);
 }
 
 Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::LevelArgs& args,

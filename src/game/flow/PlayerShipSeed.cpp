@@ -10,14 +10,6 @@
 
 namespace {
 
-// The names of the files directly in a folder (subfolders are not walked).
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    fs::walk(folder, fs::WalkInfo([&names](const std::string& name) { names.push_back(name); },
-                                  [](const std::string&) { return fs::WalkInfo(true); }));
-    return names;
-}
-
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -36,17 +28,10 @@ void splitFolder(const std::string& folder, std::string& parent, std::string& na
     name = bare.substr(slash + 1);
 }
 
-// A name beside the folder that nothing uses yet.
-std::string freeFolderName(const std::string& base) {
-    std::string name = base;
-    for (int n = 2; fs::isFolder(name) || fs::modTime(name) != 0; ++n) name = base + formatString("-%d", n);
-    return name;
-}
-
 }  // namespace
 
 bool hasShipTemplate(const std::string& folder) {
-    for (const std::string& name : filesIn(folder)) {
+    for (const std::string& name : fs::filesIn(folder)) {
         if (!endsWith(name, ".xml")) continue;
         TiXmlDocument doc;
         if (!fs::loadXml(doc, folder + name) || !doc.RootElement()) continue;
@@ -72,12 +57,12 @@ bool seedPlayerShip(const std::string& source, const std::string& target) {
     splitFolder(target, parent, name);
     // Hidden: the template tree does not list names beginning with ".".
     const std::string staging = parent + "." + name + ".seeding/";
-    for (const std::string& stale : filesIn(staging)) fs::remove(staging + stale);
-    for (const std::string& file : filesIn(source)) {
+    for (const std::string& stale : fs::filesIn(staging)) fs::remove(staging + stale);
+    for (const std::string& file : fs::filesIn(source)) {
         if (!fs::copyFile(staging + file, source + file)) return false;  // reported; the target is unchanged
     }
     if (fs::isFolder(target)) {
-        const std::string aside = freeFolderName(parent + name + ".broken");
+        const std::string aside = fs::freeName(parent + name + ".broken");
         if (!fs::rename(withoutSlash(target), aside)) return false;
         logLine("error",
                 formatString("player ship: %s held no \"ship\" template; kept as %s and seeded again", target, aside)

@@ -31,10 +31,12 @@ public:
     /// Length in bytes; leaves the position where it was.
     virtual int64_t size();
 
-    /// Reads exactly `length` bytes unless the file ends or fails first.
-    int readAll(void* buffer, int length);
-    /// Writes all `length` bytes; false when any could not be written.
-    bool writeAll(const void* buffer, int length);
+    /// Reads exactly `length` bytes unless the file ends or fails first;
+    /// returns how many were read. Any length: it reads in several steps.
+    int64_t readAll(void* buffer, int64_t length);
+    /// Writes all `length` bytes, in several steps when need be; false when
+    /// any could not be written.
+    bool writeAll(const void* buffer, int64_t length);
 };
 
 }  // namespace fs

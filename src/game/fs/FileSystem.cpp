@@ -8,7 +8,6 @@
 #include "fs/Node.h"
 #include "platform/Paths.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,8 +15,6 @@ namespace fs {
 
 namespace {
 
-// One read or write of a stream moves at most this much.
-const int kChunkBytes = 1 << 30;
 // A copy holds the whole file in memory.
 const int64_t kCopyMaxBytes = int64_t(1) << 32;
 
@@ -88,6 +85,12 @@ bool isFolder(const std::string& path) {
     return findMount(node)->isFolder(node, rest);
 }
 
+std::string freeName(const std::string& base) {
+    std::string name = base;
+    for (int n = 2; modTime(name) != 0 || isFolder(name); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
 void mount(const std::string& path, MountImpl* mountImpl) {
     StrongPtr<MountImpl> keep(mountImpl);
     if (!checkPath(path)) return;
@@ -124,13 +127,7 @@ bool copyFile(const std::string& destination, const std::string& source) {
         return false;
     }
     std::vector<char> buffer(static_cast<size_t>(size));
-    int64_t got = 0;
-    while (got < size) {
-        const int chunk = static_cast<int>(std::min<int64_t>(size - got, kChunkBytes));
-        const int n = in->readAll(buffer.data() + got, chunk);
-        got += n;
-        if (n < chunk) break;
-    }
+    const int64_t got = in->readAll(buffer.data(), size);
     in = nullptr;
     if (got != size) {
         reportError(formatMessage("Copy of %s to %s failed: read ", source.c_str(), destination.c_str()) +
@@ -141,12 +138,7 @@ bool copyFile(const std::string& destination, const std::string& source) {
     outOpts.read = false;
     StrongPtr<File> out = open(outOpts);
     if (!out) return false;
-    bool written = true;
-    for (int64_t done = 0; done < size && written;) {
-        const int chunk = static_cast<int>(std::min<int64_t>(size - done, kChunkBytes));
-        written = out->writeAll(buffer.data() + done, chunk);
-        done += chunk;
-    }
+    const bool written = out->writeAll(buffer.data(), size);
     // A failed write makes close keep the old destination and report it.
     return out->close() && written;
 }

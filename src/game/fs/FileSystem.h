@@ -41,6 +41,9 @@ void remove(const std::string& path);
 void mount(const std::string& path, MountImpl* mountImpl);
 /// Makes `path` reach the node of `target`; creates the missing nodes of both.
 void alias(const std::string& path, const std::string& target);
+/// `base` when no file or folder has that name, else the first of base + "-2",
+/// base + "-3"... that is free: a name to move something aside to.
+std::string freeName(const std::string& base);
 /// Copies a whole file of up to 4 GiB (it is held in memory); the destination
 /// is replaced only once the copy is complete. False (after a report) when
 /// any step failed.
@@ -50,6 +53,9 @@ bool copyFile(const std::string& destination, const std::string& source);
 /// each folder, its folder callback, whose result governs that folder's walk:
 /// first what the folder's mount lists, then the virtual child nodes in name order.
 void walk(const std::string& path, const WalkInfo& info);
+/// The names of the files directly in the folder, in the order the walk
+/// meets them; subfolders are not walked.
+std::vector<std::string> filesIn(const std::string& folder);
 /// Appends every file at any depth below `folder` whose name ends in one of
 /// `extensions` (".png", or ".wav.ogg" for two; "" for every file).
 void glob(const std::string& folder, const std::string& extensions, std::vector<GlobRet>& results);

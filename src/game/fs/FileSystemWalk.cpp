@@ -53,6 +53,13 @@ void walk(const std::string& path, const WalkInfo& info) {
     walkNode(node, rest, info);
 }
 
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    walk(folder, WalkInfo([&names](const std::string& name) { names.push_back(name); },
+                          [](const std::string&) { return WalkInfo(true); }));
+    return names;
+}
+
 void glob(const std::string& folder, const std::string& extensions, std::vector<GlobRet>& results) {
     walk(folder, globInfo("/", extensions, &results));
 }

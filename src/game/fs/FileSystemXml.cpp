@@ -63,11 +63,7 @@ bool readForParser(File& file, std::vector<char>& text) {
     const int64_t size = file.size();
     if (size < 0 || uint64_t(size) > SIZE_MAX - kTextPadding) return false;
     text.assign(static_cast<size_t>(size) + kTextPadding, '\0');
-    for (int64_t done = 0; done < size;) {
-        const int chunk = static_cast<int>(std::min<int64_t>(size - done, 1 << 30));
-        if (file.readAll(text.data() + done, chunk) != chunk) return false;
-        done += chunk;
-    }
+    if (file.readAll(text.data(), size) != size) return false;
     char* out = text.data();
     for (const char* in = text.data(); *in; ++in) {
         if (*in == '\r') {

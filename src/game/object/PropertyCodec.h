@@ -35,6 +35,11 @@ std::string elementLocation(const TiXmlElement& element);
 /// element's location. The caller goes on with the fallback.
 void logDataError(const TiXmlElement& at, const std::string& text);
 
+/// Appends one "entry" element per pair of the map, in its order: a "key"
+/// holding the key's text and a "val" written by the value's codec.
+template <class Map>
+void writeKeyValEntries(const Map& map, TiXmlElement& element);
+
 /// `xs:element` with `type` "xs:string": the schema of every scalar value.
 std::unique_ptr<TiXmlElement> scalarSchema();
 /// `xs:element` > `xs:complexType` > `xs:sequence` > an unbounded `xs:element` named "entry".
@@ -136,3 +141,17 @@ struct PropertyCodec<std::vector<T>> {
     }
     static std::unique_ptr<TiXmlElement> schema() { return listSchema(); }
 };
+
+template <class Map>
+void writeKeyValEntries(const Map& map, TiXmlElement& element) {
+    for (const auto& pair : map) {
+        TiXmlElement entry("entry");
+        TiXmlElement key("key");
+        appendText(key, pair.first);
+        TiXmlElement val("val");
+        PropertyCodec<typename Map::mapped_type>::write(val, pair.second);
+        entry.InsertEndChild(key);
+        entry.InsertEndChild(val);
+        element.InsertEndChild(entry);
+    }
+}

@@ -27,14 +27,6 @@ bool& swfAssetImportPending() {
 
 bool endsWithXml(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".xml") == 0; }
 
-// The names of the files directly in a folder (subfolders are not walked).
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    fs::walk(folder, fs::WalkInfo([&names](const std::string& name) { names.push_back(name); },
-                                  [](const std::string&) { return fs::WalkInfo(true); }));
-    return names;
-}
-
 }  // namespace
 
 void runSwfAssetImport() {
@@ -135,13 +127,16 @@ void TemplDir::load() {
 }
 
 TemplDir* TemplDir::findDir(const std::string& path) {
+    TemplDir* dir = dirAt(path);
+    if (!dir) engError(formatString("Template directory %s not found below %s", path, m_folderPath));
+    return dir;
+}
+
+TemplDir* TemplDir::dirAt(const std::string& path) {
     TemplDir* dir = this;
     for (const ObjectPath::Step& step : ObjectPath::parseDirs(path).m_dirs) {
         dir = dir->childDir(step.m_text);
-        if (!dir) {
-            engError(formatString("Template directory %s not found below %s", path, m_folderPath));
-            return nullptr;
-        }
+        if (!dir) return nullptr;
     }
     return dir;
 }
@@ -213,7 +208,7 @@ bool TemplDir::copyFrom(TemplDir& source) {
     m_loaded = false;
     if (source.m_folderPath == m_folderPath) return true;
 
-    const std::vector<std::string> sourceFiles = filesIn(source.m_folderPath);
+    const std::vector<std::string> sourceFiles = fs::filesIn(source.m_folderPath);
     for (const std::string& name : sourceFiles) {
         if (!fs::copyFile(m_folderPath + name, source.m_folderPath + name)) {
             // The files not yet replaced are still the old, complete ones.
@@ -222,7 +217,7 @@ bool TemplDir::copyFrom(TemplDir& source) {
             return false;
         }
     }
-    for (const std::string& name : filesIn(m_folderPath)) {
+    for (const std::string& name : fs::filesIn(m_folderPath)) {
         if (std::find(sourceFiles.begin(), sourceFiles.end(), name) == sourceFiles.end()) {
             fs::remove(m_folderPath + name);
         }

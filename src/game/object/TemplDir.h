@@ -45,6 +45,8 @@ public:
     /// The directory at the "/"-separated path below this one; a missing one
     /// is reported through `engError` and gives null.
     TemplDir* findDir(const std::string& path);
+    /// The same walk without a report: null when a directory is missing.
+    TemplDir* dirAt(const std::string& path);
     /// The same walk, making the missing directories (no folder is created on
     /// disk until a template is saved into it).
     TemplDir* makeDir(const std::string& path);
