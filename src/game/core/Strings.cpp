@@ -26,3 +26,7 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
     }
     return parts;
 }
+
+bool endsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}

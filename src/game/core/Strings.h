@@ -12,3 +12,5 @@ std::string formatMessage(const char* format, ...) __attribute__((format(printf,
 void splitPath(const std::string& path, std::vector<std::string>& out);
 /// The parts of the text between separators, in order; empty parts dropped.
 std::vector<std::string> splitAt(const std::string& text, char separator);
+/// Whether the text ends with `ending` (case-sensitive).
+bool endsWith(const std::string& text, const std::string& ending);

@@ -2,6 +2,7 @@
 
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "fs/FileSystem.h"
 
 #include <tinyxml.h>
@@ -9,10 +10,6 @@
 #include <vector>
 
 namespace {
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // "/a/b/" gives "/a/b".
 std::string withoutSlash(std::string folder) {

@@ -3,6 +3,7 @@
 #include "core/EngError.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "fs/FileSystem.h"
 #include "object/GoTempl.h"
 #include "object/ObjectPath.h"
@@ -24,8 +25,6 @@ bool& swfAssetImportPending() {
     static bool pending = true;
     return pending;
 }
-
-bool endsWithXml(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".xml") == 0; }
 
 }  // namespace
 
@@ -61,7 +60,7 @@ void TemplDir::listFolder() {
     std::function<fs::WalkInfo(TemplDir*)> infoFor = [&infoFor](TemplDir* dir) {
         return fs::WalkInfo(
             [dir](const std::string& name) {
-                if (endsWithXml(name)) dir->m_fileNames.push_back(name);
+                if (endsWith(name, ".xml")) dir->m_fileNames.push_back(name);
             },
             [dir, &infoFor](const std::string& name) { return infoFor(dir->makeChild(name)); });
     };

@@ -2,6 +2,7 @@
 
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "fs/FileSystem.h"
 #include "object/CoTempl.h"
 #include "object/GoTempl.h"
@@ -27,10 +28,6 @@ const char kOutputFolder[] = "/objects/swf";
 StrongPtr<TemplDir>& baseTemplTree() {
     static StrongPtr<TemplDir> tree;
     return tree;
-}
-
-bool endsWith(const std::string& name, const std::string& ending) {
-    return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 // The value of a "swfRender" property as the template and then its ancestors
