@@ -16,9 +16,8 @@ CoGroundDebugDraw::MyDef::MyDef() { componentRef(&CoGroundDebugDraw::m_shapeRend
 void CoGroundDebugDraw::start(int /*phase*/) {
     GameObject* owner = getOwner();
     if (!m_shapeRender) {
-        GoTempl* templ = owner->getTempl();
         logLine("error", formatMessage("groundDebugDraw on %s needs a shapeRender beside it; nothing to switch",
-                                       templ ? templ->getPath().c_str() : "an object without a template")
+                                       templPathOf(owner).c_str())
                              .c_str());
         return;
     }

@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string templPath(GameObject* object) {
-    GoTempl* templ = object ? object->getTempl() : nullptr;
-    return templ ? templ->getPath() : std::string("an object without a template");
-}
-
 // Truncated toward zero; out of range and not-a-number are held to the int range (NaN: 0).
 int truncToInt(float v) {
     if (!(v == v)) return 0;
@@ -74,13 +69,13 @@ void CoParticleEmitter::start(int /*phase*/) {
     }
     if (!m_placement) {
         logLine("error",
-                formatMessage("particle emitter on %s needs a placement; it emits nothing", templPath(owner).c_str())
+                formatMessage("particle emitter on %s needs a placement; it emits nothing", templPathOf(owner).c_str())
                     .c_str());
         m_systemObject = nullptr;
     }
     if (!(m_spawnRate.min >= 0.0f) || !(m_spawnRate.max >= 0.0f)) {
         logLine("error", formatMessage("particle emitter on %s: spawnRate %g to %g is below 0; it uses 10",
-                                       templPath(owner).c_str(), double(m_spawnRate.min), double(m_spawnRate.max))
+                                       templPathOf(owner).c_str(), double(m_spawnRate.min), double(m_spawnRate.max))
                              .c_str());
         m_spawnRate.min = m_spawnRate.max = 10.0f;
     }
@@ -131,7 +126,7 @@ void CoParticleEmitter::update(float dt) {
                     m_reportedCap = true;
                     logLine("error", formatMessage("particle emitter on %s would spawn more than %d particles in "
                                                    "one update; the rest are dropped",
-                                                   templPath(getOwner()).c_str(), kMaxSpawnsPerUpdate)
+                                                   templPathOf(getOwner()).c_str(), kMaxSpawnsPerUpdate)
                                          .c_str());
                 }
                 m_spawnTimer = 0.0f;

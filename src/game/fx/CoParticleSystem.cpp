@@ -19,14 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-std::string templPath(GameObject* object) {
-    GoTempl* templ = object ? object->getTempl() : nullptr;
-    return templ ? templ->getPath() : std::string("an object without a template");
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CoParticleSystem::MyDef::MyDef() {
     property("blendMode", &CoParticleSystem::m_blendMode);
@@ -42,7 +35,7 @@ void CoParticleSystem::start(int /*phase*/) {
     Env* env = owner->getEnv();
     if (!env) {
         logLine("error",
-                formatMessage("particle system on %s has no environment; it does nothing", templPath(owner).c_str())
+                formatMessage("particle system on %s has no environment; it does nothing", templPathOf(owner).c_str())
                     .c_str());
         return;
     }
@@ -56,7 +49,7 @@ void CoParticleSystem::start(int /*phase*/) {
         logLine(
             "error",
             formatMessage("particle system on %s needs a placement, a spriteSource and a renderLayer; it draws nothing",
-                          templPath(owner).c_str())
+                          templPathOf(owner).c_str())
                 .c_str());
     }
     addThinker(2.0f);
@@ -71,7 +64,7 @@ void CoParticleSystem::start(int /*phase*/) {
         if (want > 0.0f) m_particles.reserve(size_t(std::min(want, float(kMaxReserve))));
     } else {
         logLine("error", formatMessage("particle system on %s has no particle emitter on its parent; it ends at once",
-                                       templPath(owner).c_str())
+                                       templPathOf(owner).c_str())
                              .c_str());
     }
     m_liveCount = 0;

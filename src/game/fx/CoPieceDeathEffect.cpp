@@ -10,8 +10,7 @@ CoPieceDeathEffect::MyDef::MyDef() { componentRef(&CoPieceDeathEffect::m_shapeSo
 
 void CoPieceDeathEffect::start(int /*phase*/) {
     GameObject* owner = getOwner();
-    GoTempl* templ = owner->getTempl();
-    const std::string where = templ ? templ->getPath() : std::string("an object without a template");
+    const std::string where = templPathOf(owner);
     const Shape* shape = m_shapeSource ? m_shapeSource->getShape().get() : nullptr;
     if (!shape) {
         logLine(

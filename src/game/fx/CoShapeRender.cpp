@@ -29,9 +29,8 @@ void CoShapeRender::registerOutline() {
     GameObject* owner = getOwner();
     Env* env = owner ? owner->getEnv() : nullptr;
     if (!m_placement || !env) {
-        GoTempl* templ = owner ? owner->getTempl() : nullptr;
         logLine("error", formatMessage("shapeRender on %s needs a placement and an environment; no outline",
-                                       templ ? templ->getPath().c_str() : "an object without a template")
+                                       templPathOf(owner).c_str())
                              .c_str());
         return;
     }

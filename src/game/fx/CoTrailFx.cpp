@@ -15,9 +15,8 @@ void CoTrailFx::start(int /*phase*/) {
         m_tileLine->m_color1 = m_color1;
         m_tileLine->m_p0 = m_tileLine->m_p1 = positionOf(owner);
     } else {
-        GoTempl* templ = owner->getTempl();
         logLine("error", formatMessage("trailFx on %s needs a tileLineBetween beside it; it draws nothing",
-                                       templ ? templ->getPath().c_str() : "an object without a template")
+                                       templPathOf(owner).c_str())
                              .c_str());
     }
     m_fadeLength = 20;

@@ -14,9 +14,8 @@ bool registerDrawable(Component& component, const char* tagName, CoPlacement* pl
     GameObject* owner = component.getOwner();
     Env* env = owner ? owner->getEnv() : nullptr;
     if (!placement || !env) {
-        GoTempl* templ = owner ? owner->getTempl() : nullptr;
         logLine("error", formatMessage("%s on %s needs a placement and an environment; it draws nothing", tagName,
-                                       templ ? templ->getPath().c_str() : "an object without a template")
+                                       templPathOf(owner).c_str())
                              .c_str());
         return false;
     }

@@ -29,11 +29,9 @@ protected:
     /// Registers the update at 3.0; false (reported) without a particle system.
     bool startModifier() {
         if (!m_system) {
-            GoTempl* templ = this->getOwner()->getTempl();
-            logLine("error",
-                    formatMessage("%s on %s needs a particleSystem beside it; it does nothing", C::typeName().c_str(),
-                                  templ ? templ->getPath().c_str() : "an object without a template")
-                        .c_str());
+            logLine("error", formatMessage("%s on %s needs a particleSystem beside it; it does nothing",
+                                           C::typeName().c_str(), templPathOf(this->getOwner()).c_str())
+                                 .c_str());
             return false;
         }
         this->addThinker(3.0f);
@@ -49,12 +47,9 @@ protected:
         if (!emitter) return nullptr;
         meanLife = emitter->m_lifetime.mean();
         if (meanLife > 0.0f) return emitter;
-        GoTempl* templ = this->getOwner()->getTempl();
-        logLine("error",
-                formatMessage("%s on %s: the emitter's mean lifetime %g is not above 0; the shared rate is 0",
-                              C::typeName().c_str(), templ ? templ->getPath().c_str() : "an object without a template",
-                              double(meanLife))
-                    .c_str());
+        logLine("error", formatMessage("%s on %s: the emitter's mean lifetime %g is not above 0; the shared rate is 0",
+                                       C::typeName().c_str(), templPathOf(this->getOwner()).c_str(), double(meanLife))
+                             .c_str());
         return nullptr;
     }
 

@@ -528,6 +528,11 @@ std::string sourceLocationOf(const GameObject* object) {
     return templ ? templ->sourceLocation() : std::string("(made by code)");
 }
 
+std::string templPathOf(GameObject* object) {
+    GoTempl* templ = object ? object->getTempl() : nullptr;
+    return templ ? templ->getPath() : std::string("an object without a template");
+}
+
 GoTempl* findTemplInContext(const std::string& path) {
     if (path.empty() || g_dirStack.empty() || !g_dirStack.back()) return nullptr;
     GameObject* top = g_objectStack.empty() ? nullptr : g_objectStack.back();

@@ -134,6 +134,9 @@ private:
 /// Where an object comes from, for reports: its template's `sourceLocation`,
 /// or "(made by code)" for an object without one.
 std::string sourceLocationOf(const GameObject* object);
+/// The path of the object's template, for reports; "an object without a
+/// template" for a null object or one without a template.
+std::string templPathOf(GameObject* object);
 
 /// Resolve a path relative to the instantiation in progress: templates with
 /// the object being built's template as "self", objects with that object as

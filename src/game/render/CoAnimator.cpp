@@ -17,9 +17,8 @@ bool CoAnimator::unbound() {
     if (!m_reportedUnbound) {
         m_reportedUnbound = true;
         GameObject* owner = getOwner();
-        GoTempl* templ = owner ? owner->getTempl() : nullptr;
         logLine("error", formatMessage("an animator on %s has no sprite or SWF source to play through",
-                                       templ ? templ->getPath().c_str() : "an object without a template")
+                                       templPathOf(owner).c_str())
                              .c_str());
     }
     return true;

@@ -54,10 +54,9 @@ void CoSpriteRender::start(int /*phase*/) {
     GameObject* owner = getOwner();
     Env* env = owner ? owner->getEnv() : nullptr;
     if (!m_placement || !m_source || !env) {
-        GoTempl* templ = owner ? owner->getTempl() : nullptr;
         logLine("error", formatMessage("spriteRender on %s needs a placement, a spriteSource and an environment; "
                                        "it draws nothing",
-                                       templ ? templ->getPath().c_str() : "an object without a template")
+                                       templPathOf(owner).c_str())
                              .c_str());
         return;
     }

@@ -48,15 +48,4 @@ void readXmlFloatMap(DamageScaleMap& map, const TiXmlElement& element) {
     }
 }
 
-void writeXmlFloatMap(const DamageScaleMap& map, TiXmlElement& element) {
-    for (const auto& row : map) {
-        TiXmlElement entry("entry");
-        TiXmlElement key("key");
-        appendText(key, row.first);
-        TiXmlElement val("val");
-        PropertyCodec<float>::write(val, row.second);
-        entry.InsertEndChild(key);
-        entry.InsertEndChild(val);
-        element.InsertEndChild(entry);
-    }
-}
+void writeXmlFloatMap(const DamageScaleMap& map, TiXmlElement& element) { writeKeyValEntries(map, element); }
