@@ -1,4 +1,5 @@
 #include "app/ComponentRegistration.h"
+#include "app/GameServices.h"
 #include "core/Log.h"
 #include "platform/MessageBox.h"
 
@@ -22,6 +23,10 @@ struct StdoutSink : LogImpl {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     registerAllComponents();
+    // Tests run without the services that act on the whole run (no SWF art is
+    // imported or replaced, no font rasterised again); a test that needs one
+    // installs it for its scope.
+    installServices(gameServicesForTests());
     setLogImpl(StrongPtr<LogImpl>(new StdoutSink));
     // Unit tests exercise the fallbacks after an error, so every error box is
     // answered Retry; a test that needs Cancel sets it itself.

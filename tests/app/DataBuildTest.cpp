@@ -1,10 +1,12 @@
 #include "app/DataBuild.h"
 
+#include "app/GameServices.h"
 #include "app/Startup.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
 
 #include "LogCapture.h"
+#include "ScopedServices.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 
@@ -28,7 +30,6 @@ protected:
         resetDataBuildForTests();
     }
     void TearDown() override {
-        setTemplSavedHook(nullptr);
         resetDataBuildForTests();
         unsetenv("VELMOR_DIR");
         unsetenv("XDG_DATA_HOME");
@@ -150,9 +151,10 @@ TEST_F(DataBuildTest, AMissingSourceTreeDoesNotWipeTheData) {
                                         "no source images under /assetsSrc: /spritePack left as it is"}));
 }
 
-// Start-up wires the save of a template to the write-back: an edit saved in
-// the running game reaches the source tree.
+// The game's services wire the save of a template to the write-back: an edit
+// saved in the running game reaches the source tree.
 TEST_F(DataBuildTest, ATemplateSavedInTheGameIsWrittenBackToItsSource) {
+    ScopedServices game(gameServices());
     makeDevelopmentTree();
     put("objects/levels/one.xml", "<gos><go name=\"ship\"/></gos>", 2000000);
     initGameData();

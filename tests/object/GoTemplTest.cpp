@@ -3,6 +3,8 @@
 #include "object/CoTempl.h"
 #include "object/TemplNotFoundException.h"
 
+#include "ScopedServices.h"
+
 #include <tinyxml.h>
 
 namespace {
@@ -274,9 +276,10 @@ TEST_F(GoTemplTest, SaveAndReloadIsByteStable) {
     GoTempl* blue = m_env->findTempl("blue");
     ASSERT_TRUE(blue->m_coTempls["probe"]->set<float>("speed", 4.5f));
     std::vector<std::string> saved;
-    setTemplSavedHook([&saved](const std::string& path) { saved.push_back(path); });
-    ASSERT_TRUE(blue->save());
-    setTemplSavedHook(nullptr);
+    {
+        ScopedServices saving(&Services::templSaved, [&saved](const std::string& path) { saved.push_back(path); });
+        ASSERT_TRUE(blue->save());
+    }
     EXPECT_EQ(saved, (std::vector<std::string>{"/objects/objects.xml"}));
     const std::string first = m_scratch.read("objects.xml");
 
@@ -310,7 +313,7 @@ public:
     };
 };
 
-TEST(GoTemplSwfTest, TheSubstitutionHookDecidesWhetherTheSwfSourceIsMade) {
+TEST(GoTemplSwfTest, TheSubstitutionServiceDecidesWhetherTheSwfSourceIsMade) {
     CoSwfSource::MyDef::instance();
     TiXmlElement element("go");
     element.InsertEndChild(TiXmlElement("swfSource"));
@@ -318,14 +321,13 @@ TEST(GoTemplSwfTest, TheSubstitutionHookDecidesWhetherTheSwfSourceIsMade) {
     int calls = 0;
     for (bool substitutes : {false, true}) {
         SCOPED_TRACE(substitutes);
-        setSwfSubstitution([&calls, substitutes](GoTempl&, GameObject&) {
+        ScopedServices substitution(&Services::substituteComponent, [&calls, substitutes](GoTempl&, GameObject&) {
             ++calls;
             return substitutes;
         });
         StrongPtr<GameObject> o = templ->instantiate(nullptr, nullptr, false, nullptr, true);
         EXPECT_EQ(o->hasComponent("swfSource"), !substitutes);
     }
-    setSwfSubstitution(nullptr);
     EXPECT_EQ(calls, 2);
     StrongPtr<GameObject> plain = templ->instantiate(nullptr, nullptr, false, nullptr, true);
     EXPECT_TRUE(plain->hasComponent("swfSource"));

@@ -2,6 +2,8 @@
 
 #include "object/TemplNotFoundException.h"
 
+#include "ScopedServices.h"
+
 #include <tinyxml.h>
 
 namespace {
@@ -31,7 +33,7 @@ TEST_F(TemplDirTest, OnlyTheFirstOpenRunsTheSwfImportAndBeforeListingItsFolder) 
     rearmSwfAssetImportForTests();
     StrongPtr<TemplDir> first(new TemplDir);
     int runs = 0;
-    setSwfAssetImport([&] {
+    ScopedServices import(&Services::importSwfAssets, [&] {
         ++runs;
         EXPECT_TRUE(first->m_folderPath.empty());
         EXPECT_TRUE(first->m_subDirs.empty());
@@ -42,7 +44,6 @@ TEST_F(TemplDirTest, OnlyTheFirstOpenRunsTheSwfImportAndBeforeListingItsFolder) 
     LogCapture tlog("tlog");
     first->open("/objects/");
     openTree();
-    setSwfAssetImport(nullptr);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(tlog.lines().empty());
     EXPECT_TRUE(first->childDir("ui"));

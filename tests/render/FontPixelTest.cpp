@@ -4,6 +4,7 @@
 
 #include "FontTestSupport.h"
 #include "RenderTestSupport.h"
+#include "ScopedServices.h"
 #include "fs/FsTestSupport.h"
 
 #include "app/FrameLoop.h"
@@ -42,7 +43,6 @@ protected:
     void TearDown() override {
         g_currentEnv = nullptr;
         for (auto& o : m_objects) o->kill();
-        setPixelScaleHandler(nullptr);
         g_config = nullptr;
         setPixelScale(1.0f);
     }
@@ -169,7 +169,7 @@ TEST_F(FontPixelTest, AResizeRasterisesAgainAndNoFontGoesBlank) {
     fs::mount("/config", new fs::MountImplFopen(save.path()));
     g_config = new Config("/config/config.xml");
     ASSERT_TRUE(window(1280, 720));
-    setPixelScaleHandler(&FontFace::rerasterizeAll);
+    ScopedServices rasterising(&Services::pixelScaleChanged, &FontFace::rerasterizeAll);
     CoTextRender* t = label("Resize", "<size>30</size><antialiased>false</antialiased>", Vec2(200, 200));
     const int before = frame(1280, 720).count(kWhite);
     EXPECT_GT(before, 100);

@@ -4,6 +4,7 @@
 // object keeps its SWF source, and names from the data never reach outside
 // the bitmap folder.
 
+#include "ScopedServices.h"
 #include "SpriteFileWriter.h"
 #include "SwfTestSupport.h"
 #include "fs/FileSystem.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -50,10 +52,10 @@ protected:
         m_swf = read(movie(tags), "/ships.swf");
         ASSERT_NE(findSwfSprite("/hull"), nullptr);
         findSwfSprite("/hull")->displayScale = 0.1f;
-        setSwfSubstitution(substituteSwfBitmap);
+        m_substitution.emplace(&Services::substituteComponent, substituteSwfBitmap);
     }
     void TearDown() override {
-        setSwfSubstitution(nullptr);
+        m_substitution.reset();
         if (m_env) m_env->destroyAllObjects();
         m_env = nullptr;
         m_templates = nullptr;
@@ -134,6 +136,8 @@ protected:
     StrongPtr<TemplDir> m_templates;
     StrongPtr<Env> m_env;
     LogCapture m_all;
+    // The game's substitution, installed for each test once its art exists.
+    std::optional<ScopedServices> m_substitution;
 };
 
 TEST_F(SwfBitmapSubstitutionTest, ABitmapStandsInForTheSwfArtAtItsSize) {

@@ -3,6 +3,7 @@
 #include "app/ComponentRegistration.h"
 #include "app/DataBuild.h"
 #include "app/FrameLoop.h"
+#include "app/GameServices.h"
 #include "core/ConsoleLogImpl.h"
 #include "core/CrashReport.h"
 #include "core/EngError.h"
@@ -15,14 +16,10 @@
 #include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
-#include "object/GoTempl.h"
 #include "object/TemplDir.h"
 #include "platform/Signals.h"
-#include "render/FontFace.h"
 #include "render/RenderManager.h"
 #include "swf/Swf.h"
-#include "swf/SwfBitmapSubstitution.h"
-#include "swf/SwfImport.h"
 
 #include <GL/glew.h>
 #include <IL/il.h>
@@ -66,9 +63,6 @@ int checkedFrameRate(int setting) {
 }
 
 void initGameData() {
-    // The first template load reads the SWF art, so that templates can name its sprites.
-    setSwfAssetImport(importSwfAssets);
-    setSwfSubstitution(substituteSwfBitmap);
     dataBuild();
     // After the data build: its clean step deletes what it did not produce
     // under "/assets", and the system's fonts are not its to delete.
@@ -80,15 +74,11 @@ void initGameData() {
         objects->open("/objects/");
         loadTemplatesBelow(*objects);
     }
-    // Templates edited and saved in the running game reach the source tree.
-    setTemplSavedHook(dataBuildWriteBack);
 }
 
 bool initEngine(bool show) {
     logLine("startup", "begin");
     g_mouseControl = g_config->getBool("mouseControl", true);
-    // Every font is rasterised for the window's pixel size: a new size makes them again.
-    setPixelScaleHandler(&FontFace::rerasterizeAll);
 
     // Height first: a first run writes the keys in the order they are asked for.
     int height = g_config->getInt("screenSize.y", 720);
@@ -123,6 +113,10 @@ bool initEngine(bool show) {
 int gameMain() {
     installCrashHandler();
     registerAllComponents();
+    // Before anything that calls a service: the first template load imports
+    // the SWF art, a saved template reaches the source tree, a new window size
+    // rasterises the fonts again.
+    installServices(gameServices());
     initCoreServices();
 
     g_maxFrameRate = checkedFrameRate(g_config->getInt("maxFrameRate", kDefaultFrameRate));

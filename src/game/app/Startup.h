@@ -22,9 +22,8 @@ void mountFonts();
 /// later calls return at once.
 void initCoreServices();
 
-/// The game's data: the development data build, a first read of every
-/// template it refreshed, and the hook through which templates saved in the
-/// running game are written back to their sources. `initEngine` runs it.
+/// The game's data: the development data build and a first read of every
+/// template it refreshed. `initEngine` runs it.
 void initGameData();
 
 /// The second half of start-up, after the render manager exists: clock,

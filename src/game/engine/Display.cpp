@@ -6,6 +6,7 @@
 #include "engine/Config.h"
 #include "engine/Keyboard.h"
 #include "engine/Mouse.h"
+#include "object/Services.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@ Vec2 g_invPixelScale(1, 1);
 bool g_quitRequested = false;
 
 namespace {
-
-void (*g_pixelScaleHandler)() = nullptr;
 
 const float kWideRatio = 1.7777778f;  // 16:9
 const float kTallRatio = 0.5625f;     // 9:16
@@ -104,10 +103,8 @@ void setScreenSize(const Vec2& size) {
         g_config->setInt("screenSize.x", int(std::min(size.x(), float(kMaxScreenSide))));
         g_config->setInt("screenSize.y", int(std::min(size.y(), float(kMaxScreenSide))));
     }
-    if (g_pixelScaleHandler) g_pixelScaleHandler();
+    services().pixelScaleChanged();
 }
-
-void setPixelScaleHandler(void (*handler)()) { g_pixelScaleHandler = handler; }
 
 bool initDisplay(bool show) {
     logLine("startup", "registerWndClass");

@@ -47,14 +47,10 @@ struct Letterbox {
 Letterbox computeLetterbox(float w, float h);
 
 /// Takes a new client size: letterbox, pixel scale, and, when windowed, the
-/// stored "screenSize.x"/"screenSize.y"; then calls the pixel-scale handler.
+/// stored "screenSize.x"/"screenSize.y"; then calls the pixel-scale service
+/// (`Services::pixelScaleChanged`).
 /// An empty size (a minimised window) changes nothing.
 void setScreenSize(const Vec2& size);
-
-/// What `setScreenSize` calls once the new pixel scale is stored: the
-/// renderer rasterises its fonts again at the new scale (null: nothing).
-/// Start-up sets it; the renderer sits above this area.
-void setPixelScaleHandler(void (*handler)());
 
 /// Opens the window with its OpenGL context made current. False when no
 /// window could be made (the reason has been reported).

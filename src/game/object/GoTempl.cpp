@@ -11,6 +11,7 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GameObject.h"
+#include "object/Services.h"
 #include "object/TemplDir.h"
 #include "object/TemplNotFoundException.h"
 
@@ -38,16 +39,6 @@ bool g_cycleReported = false;
 // Deeper nesting than this can only come from a template that contains itself
 // (through a child's parent list); real data nests a handful of levels.
 constexpr size_t kMaxNesting = 64;
-
-SwfSubstitution& swfSubstitution() {
-    static SwfSubstitution s;
-    return s;
-}
-
-std::function<void(const std::string&)>& templSavedHook() {
-    static std::function<void(const std::string&)> s;
-    return s;
-}
 
 const char* documentName(const TiXmlElement* element) {
     const TiXmlDocument* doc = element ? element->GetDocument() : nullptr;
@@ -282,7 +273,7 @@ void GoTempl::installComponents(EnvDir* dir, GameObject& object) {
         const std::string& tag = entry.first;
         ComponentDef* def = findDef(tag);
         if (!def || !(def->m_categoryMask & mask)) continue;
-        if (tag == "swfSource" && swfSubstitution() && swfSubstitution()(*this, object)) continue;
+        if (tag == "swfSource" && services().substituteComponent(*this, object)) continue;
         StrongPtr<Component> component = entry.second->instantiate(object.findComponent(tag));
         if (!component) continue;
         object.setComponent(tag, component.get());
@@ -519,7 +510,7 @@ bool GoTempl::save() {
     }
     const std::string path = doc->Value();
     if (!fs::saveXml(*doc, path)) return false;
-    if (templSavedHook()) templSavedHook()(path);
+    services().templSaved(path);
     return true;
 }
 
@@ -545,10 +536,6 @@ GameObject* findGoInContext(const std::string& path, bool create) {
     GameObject* top = g_objectStack.empty() ? nullptr : g_objectStack.back();
     return g_dirStack.back()->findGo(path, create, nullptr, top);
 }
-
-void setSwfSubstitution(SwfSubstitution substitution) { swfSubstitution() = std::move(substitution); }
-
-void setTemplSavedHook(std::function<void(const std::string&)> hook) { templSavedHook() = std::move(hook); }
 
 GoTempl* PropertyKept<GoTempl*>::resolve(const std::string& path) { return findTemplInContext(path); }
 

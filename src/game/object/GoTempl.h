@@ -144,17 +144,6 @@ std::string templPathOf(GameObject* object);
 GoTempl* findTemplInContext(const std::string& path);
 GameObject* findGoInContext(const std::string& path, bool create);
 
-/// Hook for the SWF sprite substitution: called for a template's "swfSource"
-/// component template while an object is built; returns true when it gave
-/// the object a sprite instead (the SWF source is then not made). The vector
-/// graphics layer installs it; without one the SWF source is always made.
-using SwfSubstitution = std::function<bool(GoTempl& templ, GameObject& object)>;
-void setSwfSubstitution(SwfSubstitution substitution);
-
-/// Hook told the virtual path of every template document saved (the
-/// development data build copies it back to its source). Empty: none.
-void setTemplSavedHook(std::function<void(const std::string& path)> hook);
-
 /// Template and object paths in component templates: the template keeps the
 /// path text and resolves it when it is instantiated. An empty text gives null.
 template <>

@@ -7,6 +7,7 @@
 #include "fs/FileSystem.h"
 #include "object/GoTempl.h"
 #include "object/ObjectPath.h"
+#include "object/Services.h"
 #include "object/TemplNotFoundException.h"
 
 #include <tinyxml.h>
@@ -15,11 +16,6 @@
 
 namespace {
 
-std::function<void()>& swfAssetImport() {
-    static std::function<void()> s;
-    return s;
-}
-
 // Set at start; the first `TemplDir::open` clears it before running the import.
 bool& swfAssetImportPending() {
     static bool pending = true;
@@ -27,12 +23,6 @@ bool& swfAssetImportPending() {
 }
 
 }  // namespace
-
-void runSwfAssetImport() {
-    if (swfAssetImport()) swfAssetImport()();
-}
-
-void setSwfAssetImport(std::function<void()> import) { swfAssetImport() = std::move(import); }
 
 void rearmSwfAssetImportForTests() { swfAssetImportPending() = true; }
 
@@ -44,7 +34,7 @@ void TemplDir::open(const std::string& folderPath) {
     if (swfAssetImportPending()) {
         swfAssetImportPending() = false;
         logLine("tlog", formatString("%s %d", "TemplDir.cpp", __LINE__).c_str());
-        runSwfAssetImport();
+        services().importSwfAssets();
         logLine("tlog", formatString("%s %d", "TemplDir.cpp", __LINE__).c_str());
     }
     m_root = this;

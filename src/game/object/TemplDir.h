@@ -32,7 +32,7 @@ public:
     /// Makes this directory the root of a tree on the folder (a virtual path;
     /// a missing final "/" is added) and lists the ".xml" files of every
     /// folder below it. Reads no document. The first call of the run runs the
-    /// installed SWF asset import first (`runSwfAssetImport`).
+    /// SWF asset import service first (`Services::importSwfAssets`).
     void open(const std::string& folderPath);
 
     /// The named top-level templates of all the folder's documents (a later
@@ -98,12 +98,5 @@ private:
     std::vector<std::unique_ptr<TiXmlDocument>> m_retiredDocuments;  // replaced by copyFrom, still pointed into
 };
 
-/// Runs the installed SWF asset import, which generates the templates of the
-/// SWF exports under the objects folder; without one nothing is done. The
-/// vector-graphics layer, above this one, provides the import and the program
-/// start-up installs it.
-void runSwfAssetImport();
-/// Installs the import `runSwfAssetImport` runs (empty: none).
-void setSwfAssetImport(std::function<void()> import);
 /// Makes the next `TemplDir::open` run the import again, as the first of a run does; for tests.
 void rearmSwfAssetImportForTests();

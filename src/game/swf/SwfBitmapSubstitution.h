@@ -36,7 +36,7 @@ std::string swfBitmapPath(const std::string& spriteName);
 /// (empty otherwise), for the caller to report.
 float swfBitmapScale(float extraScale, float scaleX, const SwfSprite* sprite, std::string& problem);
 
-/// The object model's SWF substitution hook (`setSwfSubstitution`): called
+/// The game's substitution service (`Services::substituteComponent`): called
 /// for a template's "swfSource" while `object` is built; true when the object
 /// got the bitmap instead, so that no SWF source is made. Every template of
 /// the object's inheritance chain asks the same question and gets the same

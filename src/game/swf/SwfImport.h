@@ -8,8 +8,8 @@
 /// of its own. Movies without a fresh tessellation cache are tessellated at
 /// the scale their templates ask for and their cache is written.
 ///
-/// Run once, before the first template directory is read (program start-up
-/// installs it with `setSwfAssetImport`). The ".xml" files under
+/// Run once, before the first template directory is read (the services
+/// table's `importSwfAssets`). The ".xml" files under
 /// "/objects/swf" that the run does not write are removed; other files there
 /// stay, and a generated file that comes out unchanged is not written again.
 /// Writes that fail are logged on "error" and the game goes on. Main thread
