@@ -304,12 +304,21 @@ TEST_F(GoTemplTest, SaveAndReloadIsByteStable) {
 
 namespace {
 
-// Stands in for the vector-graphics layer's SWF source class, by tag only.
+// Stands in for the vector-graphics layer's SWF source class: a component
+// whose template may be substituted.
 class CoSwfSource : public ComponentT<CoSwfSource> {
 public:
     static constexpr const char* className = "CoSwfSource";
     struct MyDef : ComponentDefT<CoSwfSource> {
         MyDef() {}
+        StrongPtr<CoTempl> createTemplate(const TiXmlElement* element) override {
+            return StrongPtr<CoTempl>(new Templ(element));
+        }
+    };
+    class Templ : public CoTemplT<CoSwfSource> {
+    public:
+        using CoTemplT<CoSwfSource>::CoTemplT;
+        bool isSubstitutable() const override { return true; }
     };
 };
 
@@ -332,6 +341,23 @@ TEST(GoTemplSwfTest, TheSubstitutionServiceDecidesWhetherTheSwfSourceIsMade) {
     StrongPtr<GameObject> plain = templ->instantiate(nullptr, nullptr, false, nullptr, true);
     EXPECT_TRUE(plain->hasComponent("swfSource"));
     EXPECT_EQ(templ->getPath(), "inner");
+}
+
+// A component whose template does not say it may be substituted is made
+// without asking, whatever its tag.
+TEST(GoTemplSwfTest, OnlySubstitutableTemplatesAreOfferedForSubstitution) {
+    CoProbe::MyDef::instance();
+    TiXmlElement element("go");
+    element.InsertEndChild(TiXmlElement("probe"));
+    StrongPtr<GoTempl> templ(new GoTempl(nullptr, &element));
+    int calls = 0;
+    ScopedServices substitution(&Services::substituteComponent, [&calls](GoTempl&, GameObject&) {
+        ++calls;
+        return true;
+    });
+    StrongPtr<GameObject> o = templ->instantiate(nullptr, nullptr, false, nullptr, true);
+    EXPECT_TRUE(o->hasComponent("probe"));
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

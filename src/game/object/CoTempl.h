@@ -45,6 +45,11 @@ public:
     /// component of this template's class) or into a new one; unset properties
     /// keep the component's value. Null for a template of no class.
     virtual StrongPtr<Component> instantiate(Component* existing);
+    /// Whether, while an object is built, the substitution service
+    /// (`Services::substituteComponent`) may give the object something in
+    /// place of this template's component. Only a class of a higher area that
+    /// has a stand-in for its component says yes; the base says no.
+    virtual bool isSubstitutable() const { return false; }
 
     ComponentDef* getDef() const { return m_def; }
 

@@ -273,8 +273,9 @@ void GoTempl::installComponents(EnvDir* dir, GameObject& object) {
         const std::string& tag = entry.first;
         ComponentDef* def = findDef(tag);
         if (!def || !(def->m_categoryMask & mask)) continue;
-        if (tag == "swfSource" && services().substituteComponent(*this, object)) continue;
-        StrongPtr<Component> component = entry.second->instantiate(object.findComponent(tag));
+        CoTempl& coTempl = *entry.second;
+        if (coTempl.isSubstitutable() && services().substituteComponent(*this, object)) continue;
+        StrongPtr<Component> component = coTempl.instantiate(object.findComponent(tag));
         if (!component) continue;
         object.setComponent(tag, component.get());
         def->runInstallHooks(object, *component);

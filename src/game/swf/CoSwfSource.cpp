@@ -17,6 +17,10 @@ CoSwfSource::MyDef::MyDef() {
     installHook<CoAnimator>();
 }
 
+StrongPtr<CoTempl> CoSwfSource::MyDef::createTemplate(const TiXmlElement* element) {
+    return StrongPtr<CoTempl>(new CoTemplCoSwfSource(element));
+}
+
 CoSwfSource::CoSwfSource() = default;
 
 void CoSwfSource::start(int /*phase*/) { addThinker(0.0f); }

@@ -42,6 +42,8 @@ public:
     static constexpr const char* className = "CoSwfSource";
     struct MyDef : ComponentDefT<CoSwfSource> {
         MyDef();
+        /// A `CoTemplCoSwfSource`.
+        StrongPtr<CoTempl> createTemplate(const TiXmlElement* element) override;
     };
     /// Frames per second of SWF animation time.
     static constexpr float kFramesPerSecond = 60.0f;
@@ -80,4 +82,12 @@ private:
     float m_frameTime = 0;
     bool m_reverse = false;
 };
-using CoTemplCoSwfSource = CoTemplT<CoSwfSource>;
+
+/// The template of a "swfSource": the SWF art it names may be replaced by a
+/// compiled bitmap while an object is built, so it is the template the
+/// substitution service is asked about.
+class CoTemplCoSwfSource : public CoTemplT<CoSwfSource> {
+public:
+    using CoTemplT<CoSwfSource>::CoTemplT;
+    bool isSubstitutable() const override { return true; }
+};
