@@ -57,7 +57,7 @@ public:
     bool isInstantiable() const;
 
     /// Builds (or, with `existing`, fills) an object in directory `dir`, in
-    /// the order of the private steps below. `setTempl` makes this the
+    /// the order `GoTemplInstantiation` gives. `setTempl` makes this the
     /// object's template. Parent cycles, a template containing itself and
     /// runaway nesting are logged on "error" (once per build) and cut off.
     StrongPtr<GameObject> instantiate(EnvDir* dir, GameObject* parent, bool start, GameObject* existing, bool setTempl);
@@ -70,6 +70,9 @@ public:
     /// children of the outer template's chain. A template met again on its own
     /// chain (a cycle) is logged on "error" and not followed.
     void collectParentTempls(std::vector<GoTempl*>& out);
+    /// Logs on "error" a template cycle that closes at this template, with
+    /// its place; whoever walks the cycle goes on without the repeated part.
+    void logCycle(const std::string& text) const;
     /// The component templates of the tag: the template's own, then those
     /// along its chain, in chain order.
     void findCoTempls(const std::string& tag, std::vector<CoTempl*>& out);
@@ -97,32 +100,7 @@ public:
     bool save();
 
 private:
-    class InstantiationFrame;
-
     GoTempl(TemplDir* dir, TiXmlElement* element, GoTempl* outer);
-
-    // The steps of `instantiate`, in the order they run.
-    /// Registers this template as applied onto `existing`; false (after a
-    /// report) for a parent cycle or nesting past the limit.
-    bool enterApplication(InstantiationFrame& frame, GameObject* existing);
-    /// The environment's directory mirroring this template's directory, the
-    /// one its relative paths start from; `dir` when there is none.
-    EnvDir* ownEnvDir(EnvDir* dir) const;
-    /// `existing`, or a new object; entered by name in `dir` (when the name is
-    /// free) and in `parent`.
-    StrongPtr<GameObject> takeOrMakeObject(InstantiationFrame& frame, EnvDir* dir, GameObject* parent,
-                                           GameObject* existing);
-    /// Makes the object's named children that are missing, empty, so parents
-    /// fill the same ones.
-    void makeNamedChildren(GameObject& object, bool setTempl);
-    /// Applies every parent template onto the object, in the listed order.
-    void applyParentTempls(EnvDir* ownDir, GameObject& object);
-    /// Makes or fills the components of the environment's categories.
-    void installComponents(EnvDir* dir, GameObject& object);
-    /// Sets the object's active flag, template (with `setTempl`) and directory.
-    void settleObject(GameObject& object, EnvDir* dir, bool setTempl);
-    /// Instantiates the nested templates onto the object's children.
-    void instantiateChildren(EnvDir* dir, GameObject& object);
 
     void readElement();
     void collectChain(std::vector<GoTempl*>& out, std::vector<const GoTempl*>& path);
@@ -138,9 +116,10 @@ std::string sourceLocationOf(const GameObject* object);
 /// template" for a null object or one without a template.
 std::string templPathOf(GameObject* object);
 
-/// Resolve a path relative to the instantiation in progress: templates with
-/// the object being built's template as "self", objects with that object as
-/// "self". Null outside an instantiation or when nothing is found.
+/// Resolve a path relative to the innermost instantiation in progress
+/// (`InstantiationContext::current`): templates with the object being
+/// built's template as "self", objects with that object as "self". Null
+/// outside an instantiation or when nothing is found.
 GoTempl* findTemplInContext(const std::string& path);
 GameObject* findGoInContext(const std::string& path, bool create);
 

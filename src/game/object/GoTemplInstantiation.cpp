@@ -1,0 +1,198 @@
+#include "object/GoTemplInstantiation.h"
+
+#include "core/FormatString.h"
+#include "object/CoTempl.h"
+#include "object/Component.h"
+#include "object/ComponentDef.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/GameObject.h"
+#include "object/GoTempl.h"
+#include "object/InstantiationContext.h"
+#include "object/Services.h"
+#include "object/TemplDir.h"
+#include "object/TemplNotFoundException.h"
+
+#include <tinyxml.h>
+
+StrongPtr<GameObject> GoTemplInstantiation::instantiate(GoTempl& templ, EnvDir* dir, GameObject* parent, bool start,
+                                                        GameObject* existing, bool setTempl) {
+    if (InstantiationContext* context = InstantiationContext::current()) {
+        return GoTemplInstantiation(*context, templ).run(dir, parent, start, existing, setTempl);
+    }
+    InstantiationContext context;
+    InstantiationContext::CurrentScope scope(context);
+    return GoTemplInstantiation(context, templ).run(dir, parent, start, existing, setTempl);
+}
+
+StrongPtr<GameObject> GoTemplInstantiation::create(GoTempl& templ, GameObject* parent, bool start) {
+    if (!parent) {
+        engError("GoTempl cannot create with Null parentGo");
+        return nullptr;
+    }
+    return instantiate(templ, parent->m_envDir.get(), parent, start, nullptr, true);
+}
+
+GoTemplInstantiation::GoTemplInstantiation(InstantiationContext& context, GoTempl& templ)
+    : m_context(context),
+      m_templ(templ),
+      m_errorContext(formatString("Loading GoTempl %s : (%s)\n", templ.getPath(), templ.sourceLocation())),
+      m_applying(context.m_applying.size()),
+      m_dirs(context.m_dirs.size()),
+      m_objects(context.m_objects.size()) {}
+
+GoTemplInstantiation::~GoTemplInstantiation() {
+    while (m_context.m_applying.size() > m_applying) m_context.m_applying.pop_back();
+    while (m_context.m_objects.size() > m_objects) m_context.m_objects.pop_back();
+    while (m_context.m_dirs.size() > m_dirs) m_context.m_dirs.pop_back();
+    if (m_context.m_applying.size() <= m_context.m_buildBase) m_context.m_cycleReported = false;
+}
+
+StrongPtr<GameObject> GoTemplInstantiation::run(EnvDir* dir, GameObject* parent, bool start, GameObject* existing,
+                                                bool setTempl) {
+    if (!enterApplication(existing)) return existing;
+    EnvDir* ownDir = ownEnvDir(dir);
+    m_context.m_dirs.push_back(ownDir);
+    StrongPtr<GameObject> object = takeOrMakeObject(dir, parent, existing);
+    makeNamedChildren(*object, setTempl);
+    m_context.m_objects.push_back(object.get());
+    applyParentTempls(ownDir, *object);
+    installComponents(dir, *object);
+    settleObject(*object, dir, setTempl);
+    instantiateChildren(dir, *object);
+    if (start) startObject(*object);
+    return object;
+}
+
+bool GoTemplInstantiation::enterApplication(GameObject* existing) {
+    const GoTempl* requester = m_context.requester();
+    const GoTempl& where = requester ? *requester : m_templ;
+    // Applying a template onto an object it is already being applied onto can
+    // only mean a parent cycle (A inherits B inherits A).
+    if (existing && m_context.isApplying(&m_templ, existing)) {
+        reportCycle(where, formatString("GoTempl %s inherits from itself", m_templ.getPath()));
+        return false;
+    }
+    // Applying it again inside its own build, onto another object, means it
+    // contains itself (a nested template inheriting from its outer one):
+    // every copy would hold further copies, without end.
+    if (m_context.isBuilding(&m_templ)) {
+        reportCycle(where, formatString("GoTempl %s contains itself", m_templ.getPath()));
+        return false;
+    }
+    if (m_context.m_applying.size() > InstantiationContext::kMaxNesting) {
+        reportCycle(where, formatString("GoTempl %s nests more than %d levels deep", m_templ.getPath(),
+                                        int(InstantiationContext::kMaxNesting)));
+        return false;
+    }
+    if (existing) m_context.m_applying.emplace_back(&m_templ, existing);
+    return true;
+}
+
+EnvDir* GoTemplInstantiation::ownEnvDir(EnvDir* dir) const {
+    Env* env = dir ? dir->m_env : nullptr;
+    if (env && m_templ.m_dir) return env->m_rootDir->findDir(m_templ.m_dir->m_templPath);
+    return dir;
+}
+
+StrongPtr<GameObject> GoTemplInstantiation::takeOrMakeObject(EnvDir* dir, GameObject* parent, GameObject* existing) {
+    StrongPtr<GameObject> object = existing ? StrongPtr<GameObject>(existing) : StrongPtr<GameObject>(new GameObject);
+    if (!existing) m_context.m_applying.emplace_back(&m_templ, object.get());
+    const std::string& name = m_templ.m_name;
+    if (dir && !name.empty() && !dir->m_objects.count(name)) dir->m_objects[name] = object;
+    if (!object->getTempl()) object->setTempl(&m_templ);
+    if (parent) {
+        object->setParent(parent);
+        parent->addChild(object.get());
+        if (!name.empty()) parent->nameChild(name, object.get());
+    }
+    return object;
+}
+
+void GoTemplInstantiation::makeNamedChildren(GameObject& object, bool setTempl) {
+    // Named children exist before the parents are applied, so a parent's
+    // child template of the same name fills the same object.
+    for (const auto& child : m_templ.m_children) {
+        if (!child->isInstantiable() || !child->m_element || child->m_name.empty()) continue;
+        GameObject* existingChild = object.findChild(child->m_name);
+        if (!existingChild) {
+            StrongPtr<GameObject> made(new GameObject);
+            made->setTempl(child.get());
+            made->setParent(&object);
+            object.addChild(made.get());
+            object.nameChild(child->m_name, made.get());
+        } else if (setTempl) {
+            existingChild->setTempl(child.get());
+        }
+    }
+}
+
+void GoTemplInstantiation::applyParentTempls(EnvDir* ownDir, GameObject& object) {
+    for (const std::string& parentName : m_templ.m_parentNames) {
+        EnvDir* foundIn = nullptr;
+        GoTempl* context = object.getTempl();
+        GoTempl* parentTempl = nullptr;
+        try {
+            if (ownDir) {
+                parentTempl = ownDir->findTempl(parentName, &foundIn, context);
+            } else if (m_templ.m_dir) {
+                parentTempl = m_templ.m_dir->findTempl(parentName, context);
+            }
+        } catch (const TemplNotFoundException& e) {
+            reportTemplNotFound(e);
+            continue;
+        }
+        if (!parentTempl) {
+            engError(formatString("Parent templ %s not found", parentName));
+            continue;
+        }
+        GoTemplInstantiation(m_context, *parentTempl).run(foundIn ? foundIn : ownDir, nullptr, false, &object, false);
+    }
+}
+
+void GoTemplInstantiation::installComponents(EnvDir* dir, GameObject& object) {
+    Env* env = dir ? dir->m_env : nullptr;
+    const uint32_t mask = env ? env->m_categoryMask : categoryBit("default");
+    for (const auto& entry : m_templ.m_coTempls) {
+        const std::string& tag = entry.first;
+        ComponentDef* def = findDef(tag);
+        if (!def || !(def->m_categoryMask & mask)) continue;
+        CoTempl& coTempl = *entry.second;
+        if (coTempl.isSubstitutable() && services().substituteComponent(m_templ, object)) continue;
+        StrongPtr<Component> component = coTempl.instantiate(object.findComponent(tag));
+        if (!component) continue;
+        object.setComponent(tag, component.get());
+        def->runInstallHooks(object, *component);
+    }
+}
+
+void GoTemplInstantiation::settleObject(GameObject& object, EnvDir* dir, bool setTempl) {
+    const TiXmlElement* element = m_templ.m_element;
+    const char* active = element ? element->Attribute("isActive") : nullptr;
+    object.setActive(!(active && std::string(active) == "false"));
+    if (setTempl) object.setTempl(&m_templ);
+    object.m_envDir = dir;
+}
+
+void GoTemplInstantiation::instantiateChildren(EnvDir* dir, GameObject& object) {
+    for (const auto& child : m_templ.m_children) {
+        if (!child->isInstantiable() || !child->m_element) continue;
+        GameObject* existingChild = child->m_name.empty() ? nullptr : object.findChild(child->m_name);
+        StrongPtr<GameObject> made =
+            GoTemplInstantiation(m_context, *child).run(dir, nullptr, false, existingChild, false);
+        if (!made) continue;
+        made->setParent(&object);
+        if (!existingChild) object.addChild(made.get());
+    }
+}
+
+void GoTemplInstantiation::startObject(GameObject& object) {
+    InstantiationContext::BuildScope build(m_context);
+    object.start();
+}
+
+void GoTemplInstantiation::reportCycle(const GoTempl& where, const std::string& text) {
+    if (m_context.m_cycleReported) return;
+    m_context.m_cycleReported = true;
+    where.logCycle(text);
+}
