@@ -1,6 +1,7 @@
 #include "object/TemplTestSupport.h"
 
 #include "object/CoTempl.h"
+#include "object/InstantiationContext.h"
 #include "object/TemplNotFoundException.h"
 
 #include "ScopedServices.h"
@@ -358,6 +359,41 @@ TEST(GoTemplSwfTest, OnlySubstitutableTemplatesAreOfferedForSubstitution) {
     StrongPtr<GameObject> o = templ->instantiate(nullptr, nullptr, false, nullptr, true);
     EXPECT_TRUE(o->hasComponent("probe"));
     EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a start hook sees of the build that starts its object.
+const InstantiationContext* g_startContext = nullptr;
+GameObject* g_startObject = nullptr;
+
+// Stands in for a component whose start hook builds objects or resolves paths.
+class CoContextSpy : public ComponentT<CoContextSpy> {
+public:
+    static constexpr const char* className = "CoContextSpy";
+    struct MyDef : ComponentDefT<CoContextSpy> {
+        MyDef() {}
+    };
+    void start(int /*phase*/) override {
+        g_startContext = InstantiationContext::current();
+        g_startObject = g_startContext ? g_startContext->innermostObject() : nullptr;
+    }
+};
+
+// Start hooks reach the build in progress through the current context, which
+// exists only while a build runs.
+TEST(GoTemplContextTest, TheBuildIsCurrentWhileItRunsAndOnlyThen) {
+    CoContextSpy::MyDef::instance();
+    TiXmlElement element("go");
+    element.InsertEndChild(TiXmlElement("contextSpy"));
+    StrongPtr<GoTempl> templ(new GoTempl(nullptr, &element));
+    EXPECT_EQ(InstantiationContext::current(), nullptr);
+    StrongPtr<GameObject> o = templ->instantiate(nullptr, nullptr, true, nullptr, true);
+    EXPECT_NE(g_startContext, nullptr);
+    EXPECT_EQ(g_startObject, o.get());
+    EXPECT_EQ(InstantiationContext::current(), nullptr);
 }
 
 }  // namespace
