@@ -4,7 +4,7 @@
 // object keeps its SWF source, and names from the data never reach outside
 // the bitmap folder.
 
-#include "SpriteFileWriter.h"
+#include "SpriteFileEncoder.h"
 #include "SwfTestSupport.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"

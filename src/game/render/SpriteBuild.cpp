@@ -7,8 +7,8 @@
 #include "fs/FileSystem.h"
 #include "render/ImageCodec.h"
 #include "render/RenderManager.h"
+#include "render/SpriteByteWriter.h"
 #include "render/SpriteConfig.h"
-#include "render/SpriteFileWriter.h"
 
 #include <GL/glew.h>
 
@@ -72,7 +72,7 @@ void deleteGlTexture(unsigned& name) {
 
 // Uploads the pixels with GL building the mipmap chain, then appends every
 // level as GL returns it. False when GL would not take the image.
-bool appendMipLevels(SpriteFileWriter& out, const RgbaImage& image, const std::string& sourcePath) {
+bool appendMipLevels(SpriteByteWriter& out, const RgbaImage& image, const std::string& sourcePath) {
     GLuint name = 0;
     glGenTextures(1, &name);
     unsigned texture = name;
@@ -183,7 +183,7 @@ DirSpriteFiles* scanSpriteDir(const std::string& dir) {
     return files.get();
 }
 
-bool compileImageRecord(SpriteFileWriter& out, const std::string& sourcePath, const SpriteConfig& settings) {
+bool compileImageRecord(SpriteByteWriter& out, const std::string& sourcePath, const SpriteConfig& settings) {
     readTextureSettings();
     const size_t rootLength = sizeof(kSourceRoot) - 1;
     const std::string key =
@@ -261,7 +261,7 @@ bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSpr
         imageSettings->write();
     }
 
-    SpriteFileWriter out;
+    SpriteByteWriter out;
     if (subSprites) {
         out.i32(1);
         out.i32(int32_t(subSprites->m_subSprites.size()));
