@@ -5,10 +5,9 @@
 #include "core/Utf8.h"
 #include "engine/Display.h"
 #include "render/FontFace.h"
+#include "render/GlTextureSetup.h"
 #include "render/RenderManager.h"
 #include "render/Vbo.h"
-
-#include <GL/glew.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -59,18 +58,11 @@ Vec2 Font::measure(const std::string& text, bool includeAdvance) const {
 
 unsigned Font::texture() {
     if (m_texture == 0 && !m_pendingPixels.empty() && g_renderManager) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        m_texture = name;
-        // Through the manager's binding cache, which must know what is bound.
-        g_renderManager->bindTexture(m_texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_textureSize, m_textureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     m_pendingPixels.data());
+        // Nearest: glyphs are rasterised at the pixel size they are drawn at.
+        GlTextureSetup setup;
+        setup.filter = GlTextureSetup::Filter::Nearest;
+        m_texture = setup.create();
+        GlTextureSetup::uploadRgba(0, m_textureSize, m_textureSize, m_pendingPixels.data());
         std::vector<uint8_t>().swap(m_pendingPixels);
     }
     return m_texture;

@@ -5,6 +5,7 @@
 #include "core/Strings.h"
 #include "engine/Config.h"
 #include "fs/FileSystem.h"
+#include "render/GlTextureSetup.h"
 #include "render/ImageCodec.h"
 #include "render/RenderManager.h"
 #include "render/SpriteByteWriter.h"
@@ -73,23 +74,14 @@ void deleteGlTexture(unsigned& name) {
 // Uploads the pixels with GL building the mipmap chain, then appends every
 // level as GL returns it. False when GL would not take the image.
 bool appendMipLevels(SpriteByteWriter& out, const RgbaImage& image, const std::string& sourcePath) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    unsigned texture = name;
-    if (g_renderManager) {
-        g_renderManager->bindTexture(texture);
-    } else {
-        glBindTexture(GL_TEXTURE_2D, name);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GlTextureSetup setup;
+    setup.generateMipmaps = true;
+    unsigned texture = setup.create();
+    // The levels are read back as tightly packed rows.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Only the upload's own errors say whether GL took the image.
     while (glGetError() != GL_NO_ERROR) {}
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    GlTextureSetup::uploadRgba(0, image.width, image.height, image.rgba.data());
     bool good = glGetError() == GL_NO_ERROR;
 
     const size_t countAt = out.data.size();
