@@ -1,8 +1,9 @@
 #pragma once
-/// `GlTextureSetup`: the one way the engine makes a 2D GL texture and hands
-/// it RGBA pixels. Every texture clamps at its edges; what differs between
-/// users (filtering, whether GL builds the mipmap chain) is a field here, so
-/// a caller states only that. Main thread only; needs the GL context.
+/// `GlTextureSetup`: how the engine makes its 2D GL textures of art (fonts,
+/// sprites, gradients) and hands them RGBA pixels. Every such texture clamps
+/// at its edges; what differs between users (filtering, whether GL builds the
+/// mipmap chain) is a field here, so a caller states only that. Main thread
+/// only; needs the GL context.
 
 struct GlTextureSetup {
     enum class Filter { Nearest, Linear };
