@@ -10,7 +10,7 @@
 
 #include "BenchGl.h"
 #include "SampleArt.h"
-#include "SpriteFileWriter.h"
+#include "SpriteFileEncoder.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/Env.h"

@@ -309,7 +309,7 @@ TEST_F(AnimatorTest, ASpriteSourceGetsAnAnimatorThatPlaysItsStartAnimation) {
             // Source's default looping: the animation's own flag (true here).
             EXPECT_FALSE(current->m_loopSet);
             m_env->think(0.15f);
-            EXPECT_EQ(source->frameIndex(), 1);
+            EXPECT_EQ(source->currentFrameIndex(), 1);
         } else {
             EXPECT_EQ(current, nullptr);
         }

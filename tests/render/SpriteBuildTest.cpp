@@ -9,9 +9,9 @@
 #include "render/ImageCodec.h"
 #include "render/PackNode.h"
 #include "render/SpriteBuild.h"
+#include "render/SpriteByteWriter.h"
 #include "render/SpriteConfig.h"
 #include "render/SpriteFileReader.h"
-#include "render/SpriteFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,6 @@
 namespace {
 
 using spritefile::Anim;
-using spritefile::ByteWriter;
 using spritefile::File;
 using spritefile::Image;
 
@@ -160,15 +159,15 @@ TEST_F(SpriteFileTest, EveryTruncationGivesANullSpriteAndOneLine) {
 }
 
 // Builders of damaged files: the start of a good file, then the bad value.
-std::vector<uint8_t> headerThen(const std::function<void(ByteWriter&)>& rest) {
-    ByteWriter w;
+std::vector<uint8_t> headerThen(const std::function<void(SpriteByteWriter&)>& rest) {
+    SpriteByteWriter w;
     w.i32(0);  // no sub-sprites
     rest(w);
     return w.data;
 }
 
 // The numbers that open a record: size, registration point (0, 0), scale 1, compression.
-void recordNumbers(ByteWriter& w, int width, int height, int compression = 0) {
+void recordNumbers(SpriteByteWriter& w, int width, int height, int compression = 0) {
     w.i32(width);
     w.i32(height);
     w.f32(0);
@@ -177,14 +176,14 @@ void recordNumbers(ByteWriter& w, int width, int height, int compression = 0) {
     w.i32(compression);
 }
 
-void recordHead(ByteWriter& w, int width, int height, const std::string& pack = "", int compression = 0) {
+void recordHead(SpriteByteWriter& w, int width, int height, const std::string& pack = "", int compression = 0) {
     recordNumbers(w, width, height, compression);
     w.str("/img.png");
     w.str(pack);
 }
 
 // The head of a 3 x 2 record and its good one-byte hit mask: the levels come next.
-void maskedHead(ByteWriter& w) {
+void maskedHead(SpriteByteWriter& w) {
     recordHead(w, 3, 2);
     w.i32(1);
     w.byte(0x0e);
@@ -196,13 +195,13 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
         std::vector<uint8_t> bytes;
         const char* says;
     };
-    ByteWriter good;
+    SpriteByteWriter good;
     spritefile::writeRecord(good, record(maskImage(), "/img.png"));
     std::vector<Case> cases = {
         {"empty file", {}, "ends early"},
         {"sub-sprite count past the end",
          [] {
-             ByteWriter w;
+             SpriteByteWriter w;
              w.i32(1);
              w.i32(1000000);
              return w.data;
@@ -210,24 +209,24 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
          "sub-sprites with only"},
         {"negative sub-sprite count",
          [] {
-             ByteWriter w;
+             SpriteByteWriter w;
              w.i32(1);
              w.i32(-1);
              return w.data;
          }(),
          "negative"},
-        {"string of 1000 bytes", headerThen([](ByteWriter& w) {
+        {"string of 1000 bytes", headerThen([](SpriteByteWriter& w) {
              recordNumbers(w, 3, 2);
              w.i32(1000);
              w.data.resize(w.data.size() + 1000, 'a');
          }),
          "string length of 1000"},
-        {"negative string length", headerThen([](ByteWriter& w) {
+        {"negative string length", headerThen([](SpriteByteWriter& w) {
              recordNumbers(w, 3, 2);
              w.i32(-5);
          }),
          "string length of -5"},
-        {"mask shorter than the image", headerThen([](ByteWriter& w) {
+        {"mask shorter than the image", headerThen([](SpriteByteWriter& w) {
              recordHead(w, 30, 2);
              w.i32(7);  // 60 pixels need 8 bytes
              w.data.resize(w.data.size() + 7, 0xff);
@@ -237,13 +236,13 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
              w.i32(0);
          }),
          "hit mask of 7 bytes"},
-        {"mask count past the end", headerThen([](ByteWriter& w) {
+        {"mask count past the end", headerThen([](SpriteByteWriter& w) {
              recordHead(w, 3, 2);
              w.i32(50);
              w.byte(0);
          }),
          "hit-mask bytes with only"},
-        {"level larger than the bytes left", headerThen([](ByteWriter& w) {
+        {"level larger than the bytes left", headerThen([](SpriteByteWriter& w) {
              maskedHead(w);
              w.i32(1);
              w.i32(1000);
@@ -251,34 +250,35 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
              w.data.resize(w.data.size() + 64, 0);
          }),
          "level with 64 bytes left"},
-        {"level too large to count", headerThen([](ByteWriter& w) {
+        {"level too large to count", headerThen([](SpriteByteWriter& w) {
              maskedHead(w);
              w.i32(1);
              w.i32(0x7fffffff);
              w.i32(0x7fffffff);
          }),
          "2147483647x2147483647 level"},
-        {"level of no pixels", headerThen([](ByteWriter& w) {
+        {"level of no pixels", headerThen([](SpriteByteWriter& w) {
              maskedHead(w);
              w.i32(1);
              w.i32(0);
              w.i32(5);
          }),
          "level of 0x5"},
-        {"negative level count", headerThen([](ByteWriter& w) {
+        {"negative level count", headerThen([](SpriteByteWriter& w) {
              maskedHead(w);
              w.i32(-1);
          }),
          "negative levels count"},
-        {"no levels", headerThen([](ByteWriter& w) {
+        {"no levels", headerThen([](SpriteByteWriter& w) {
              maskedHead(w);
              w.i32(0);
          }),
          "0 pixel levels"},
-        {"negative image size", headerThen([](ByteWriter& w) { recordHead(w, -3, 2, "somePack"); }),
+        {"negative image size", headerThen([](SpriteByteWriter& w) { recordHead(w, -3, 2, "somePack"); }),
          "image size of -3x2"},
-        {"unknown compression", headerThen([](ByteWriter& w) { recordHead(w, 3, 2, "", 7); }), "unknown compression 7"},
-        {"compressed level of the wrong size", headerThen([](ByteWriter& w) {
+        {"unknown compression", headerThen([](SpriteByteWriter& w) { recordHead(w, 3, 2, "", 7); }),
+         "unknown compression 7"},
+        {"compressed level of the wrong size", headerThen([](SpriteByteWriter& w) {
              recordHead(w, 4, 4, "", 1);
              w.i32(2);
              w.byte(0xff);
@@ -290,17 +290,17 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
              w.data.resize(w.data.size() + 9, 0);
          }),
          "9 compressed bytes"},
-        {"negative animation count", headerThen([&good](ByteWriter& w) {
+        {"negative animation count", headerThen([&good](SpriteByteWriter& w) {
              w.bytes(good.data.data(), good.data.size());
              w.i32(-2);
          }),
          "negative animations count"},
-        {"animation count past the end", headerThen([&good](ByteWriter& w) {
+        {"animation count past the end", headerThen([&good](SpriteByteWriter& w) {
              w.bytes(good.data.data(), good.data.size());
              w.i32(3);
          }),
          "3 animations with only"},
-        {"frame count past the end", headerThen([&good](ByteWriter& w) {
+        {"frame count past the end", headerThen([&good](SpriteByteWriter& w) {
              w.bytes(good.data.data(), good.data.size());
              w.i32(1);
              w.str("walk");
@@ -310,7 +310,7 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
          "frames with only"},
         {"sub-sprite outside the pack image",
          [] {
-             ByteWriter w;
+             SpriteByteWriter w;
              w.i32(1);
              w.i32(1);
              w.str("/a.png");
@@ -320,7 +320,7 @@ TEST_F(SpriteFileTest, DamagedFilesGiveANullSpriteAndOneLine) {
              return w.data;
          }(),
          "outside the 3x2 image"},
-        {"base image in a missing pack", headerThen([](ByteWriter& w) {
+        {"base image in a missing pack", headerThen([](SpriteByteWriter& w) {
              recordHead(w, 3, 2, "nowhere");
              w.i32(0);
          }),

@@ -5,7 +5,7 @@
 // captured. Loading runs without GL unless a test turns uploads on.
 
 #include "LogCapture.h"
-#include "SpriteFileWriter.h"
+#include "SpriteFileEncoder.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"

@@ -5,7 +5,7 @@
 #include "shape/ShapePoly.h"
 #include "shape/ShapePolyLine.h"
 #include "shape/ShapeSpline.h"
-#include "shape/ShapeVistor.h"
+#include "shape/ShapeVisitor.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +191,7 @@ TEST(Shape, CloneOfMultiSharesNoChildAndCloneOfSplineIsOpen) {
 namespace {
 
 /// Counts what it is shown, overriding only some operations.
-class CountingVisitor : public ShapeVistor {
+class CountingVisitor : public ShapeVisitor {
 public:
     void visitConvexPoly(ShapeConvexPoly&) override { ++convex; }
     void visitCircle(ShapeCircle&) override { ++circles; }

@@ -73,10 +73,10 @@ TEST(CoSwfSourceTest, FramesFollowTheTimingTable) {
         Source s;
         s.animator->m_speed = c.animatorSpeed;
         StrongPtr<AnimPlayParams> p = s.play("walk", c.loopSet, c.loop, c.requestSpeed, c.reverse);
-        EXPECT_EQ(s.source->frameIndex(), c.reverse ? 9 : 0);
+        EXPECT_EQ(s.source->currentFrameIndex(), c.reverse ? 9 : 0);
         for (size_t k = 0; k < c.frames.size(); ++k) {
             s.source->update(kStep);
-            EXPECT_EQ(s.source->frameIndex(), c.frames[k]) << "after update " << k + 1;
+            EXPECT_EQ(s.source->currentFrameIndex(), c.frames[k]) << "after update " << k + 1;
             EXPECT_EQ(p->m_done, c.doneAfter != 0 && int(k) + 1 >= c.doneAfter) << "after update " << k + 1;
             if (c.doneAfter == 0) {
                 EXPECT_GE(s.source->frameTime(), 0.0f);
@@ -117,7 +117,7 @@ TEST(CoSwfSourceTest, AnUnknownNameIsDoneAtOnceAndTheBaseSpriteShows) {
     EXPECT_TRUE(p->m_done);
     EXPECT_TRUE(s.source->queue().empty());
     EXPECT_EQ(s.source->animSprite(), nullptr);
-    EXPECT_EQ(s.source->frameIndex(), 0);
+    EXPECT_EQ(s.source->currentFrameIndex(), 0);
     EXPECT_TRUE(s.source->hasAnim("jump"));
     EXPECT_FALSE(s.source->hasAnim("fly"));
 }
@@ -127,14 +127,14 @@ TEST(CoSwfSourceTest, AnAnimationWithoutFramesNeverDividesByItsZeroLength) {
     StrongPtr<AnimPlayParams> p = looping.play("empty", false, false);
     for (int k = 0; k < 3; ++k) looping.source->update(kStep);
     EXPECT_EQ(looping.source->frameTime(), 0.0f);
-    EXPECT_EQ(looping.source->frameIndex(), 0);
+    EXPECT_EQ(looping.source->currentFrameIndex(), 0);
     EXPECT_FALSE(p->m_done);
 
     Source once;
     StrongPtr<AnimPlayParams> q = once.play("empty", true, false);
     once.source->update(kStep);
     EXPECT_TRUE(q->m_done);
-    EXPECT_EQ(once.source->frameIndex(), 0);
+    EXPECT_EQ(once.source->currentFrameIndex(), 0);
 }
 
 TEST(CoSwfSourceTest, WithoutABaseSpriteNothingPlaysAndRequestsWait) {
@@ -146,7 +146,7 @@ TEST(CoSwfSourceTest, WithoutABaseSpriteNothingPlaysAndRequestsWait) {
     source.update(kStep);
     EXPECT_FALSE(p->m_done);
     EXPECT_EQ(source.queue().size(), 1u);
-    EXPECT_EQ(source.frameIndex(), 0);
+    EXPECT_EQ(source.currentFrameIndex(), 0);
 }
 
 }  // namespace

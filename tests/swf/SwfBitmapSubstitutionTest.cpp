@@ -5,7 +5,7 @@
 // the bitmap folder.
 
 #include "ScopedServices.h"
-#include "SpriteFileWriter.h"
+#include "SpriteFileEncoder.h"
 #include "SwfTestSupport.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"

@@ -224,7 +224,7 @@ TEST_F(SwfPixelTest, FramesAdvanceAtSixtyPerSecond) {
     const Rgb expected[] = {kRed, kGreen, kBlue, kRed};
     for (const Rgb& want : expected) {
         drawFrame();
-        EXPECT_TRUE(near(at(60, 60), want)) << "frame " << source->frameIndex();
+        EXPECT_TRUE(near(at(60, 60), want)) << "frame " << source->currentFrameIndex();
         source->update(1.0f / 60.0f);
     }
 }

@@ -147,7 +147,7 @@ TEST_F(SwfSampleArtTest, TheAnimationsPlayAtSixtyFramesASecond) {
         AnimPlayRequest request(row.anim);
         source.playAnim(request.params());
         for (int k = 0; k < row.updates; ++k) source.update(1.0f / 60.0f);
-        EXPECT_EQ(source.frameIndex(), row.frame) << row.sprite;
+        EXPECT_EQ(source.currentFrameIndex(), row.frame) << row.sprite;
     }
 }
 

@@ -2,7 +2,7 @@
 // The sample data's own bitmap art, drawn from code, and the small files the
 // loader's fuzzer starts from.
 
-#include "SpriteFileWriter.h"
+#include "SpriteFileEncoder.h"
 
 #include <string>
 #include <utility>

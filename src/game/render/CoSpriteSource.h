@@ -59,7 +59,8 @@ public:
     const std::vector<StrongPtr<AnimPlayParams>>& queue() const { return m_queue; }
     SpriteAnim* animation() const { return m_animation.get(); }
     float time() const { return m_time; }
-    int frameIndex() const { return m_frameIndex; }
+    /// The index of the frame showing now within the playing animation's frames.
+    int currentFrameIndex() const { return m_frameIndex; }
 
     CoPlacement* m_placement = nullptr;  ///< sibling "placement"; not used by the source itself
     bool m_wrapX = false;                ///< stored and written back only

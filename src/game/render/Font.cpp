@@ -5,10 +5,9 @@
 #include "core/Utf8.h"
 #include "engine/Display.h"
 #include "render/FontFace.h"
+#include "render/GlTextureSetup.h"
 #include "render/RenderManager.h"
 #include "render/Vbo.h"
-
-#include <GL/glew.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -30,6 +29,184 @@ unsigned char byteAt(const std::string& text, size_t i) {
 }
 
 float clampTo(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+
+// Where the first line starts, in design units, for the alignments of `layoutText`.
+Vec2 alignedOrigin(const Font& font, const std::string& text, int xAlign, int yAlign) {
+    const Vec2 size = font.measure(text, false);
+    const float x0 = xAlign == 0 ? float(-(int(size.x()) / 2)) : xAlign == 1 ? float(-int(size.x())) : 0.0f;
+    const float y0 = yAlign == 0 ? float(-(int(size.y()) / 2)) : yAlign == 1 ? float(-font.m_ascender) : 0.0f;
+    return Vec2(x0, y0);
+}
+
+// Lays one text out as glyph quads written from `out` on: colour markup,
+// line breaks, and wrapping at spaces. A wrap goes back to the line's last
+// space and lays the text out again from there, over the quads written since.
+class TextLayout {
+public:
+    TextLayout(const Font& font, const Mat4& transform, const TextClip& clip, const Vec4& color, MainVertex* out)
+        : m_font(font), m_transform(transform), m_clip(clip), m_out(out) {
+        packColor(color, m_defaultColor);
+    }
+
+    void setOrigin(const Vec2& origin) {
+        m_x0 = origin.x();
+        m_penX = origin.x();
+        m_penY = origin.y();
+    }
+
+    // Lays the text out; returns the vertices written, four per quad.
+    int run(const std::string& text) {
+        const size_t length = text.size();
+        for (size_t index = 0; index < length;) {
+            const uint32_t code = utf8NextCodePoint(text, index);
+            const Glyph* g = m_font.glyph(code);
+            if (!g) {
+                logLine("font",
+                        formatMessage("missing glyph %x %x", unsigned(code), unsigned(m_font.m_glyphs.size())).c_str());
+                continue;
+            }
+            const unsigned char next = index < length - 1 ? byteAt(text, index) : 0;
+            if (readMarkup(code, index, text)) continue;
+
+            if (code == ' ' && m_lineStart) continue;
+            m_lineStart = false;
+            if (breakLine(code, next, *g, index)) continue;
+            if (code == ' ') rememberBreakPoint(index);
+            emitQuad(*g);
+        }
+        return m_emitted;
+    }
+
+private:
+    // Follows colour markup ("{", two unread bytes, "rrggbb", ")", the
+    // coloured part, "}"); true when the code point is markup, which draws nothing.
+    bool readMarkup(uint32_t code, size_t index, const std::string& text) {
+        if (m_markup == Markup::Outside && code == '{') {
+            m_markupStart = index;
+            m_markup = Markup::BeforeColour;
+            return true;
+        }
+        if (m_markup == Markup::BeforeColour) {
+            if (code == ')') {
+                for (int c = 0; c < 3; ++c) {
+                    const size_t at = m_markupStart + 2 + 2 * size_t(c);
+                    m_markupColor[c] = uint8_t(hexDigit(byteAt(text, at)) * 16 + hexDigit(byteAt(text, at + 1)));
+                }
+                m_markupColor[3] = 255;
+                m_markup = Markup::Coloured;
+            }
+            return true;
+        }
+        if (m_markup == Markup::Coloured && code == '}') {
+            m_markup = Markup::Outside;
+            return true;
+        }
+        return false;
+    }
+
+    // Starts a new line where the glyph would pass the wrap edge, or at a
+    // line break; true when it did, `index` then being where the text goes on.
+    bool breakLine(uint32_t code, unsigned char next, const Glyph& g, size_t& index) {
+        bool lineBreak = false;
+        size_t resume = index;
+        if (code == '\\' && next == 'n') {
+            lineBreak = true;
+            resume = index + 1;
+        } else if (code == '\n') {
+            lineBreak = true;
+        }
+        // Glyph advance in pixels against the edge, as the text has always wrapped.
+        if (code != ' ' && m_penX + g.advance >= m_clip.max.x() && m_breakPoint > m_lineBegin) {
+            m_emitted = m_savedCount;
+            m_markup = m_savedMarkup;
+            index = m_breakPoint;
+            startLine(m_breakPoint);
+            return true;
+        }
+        // Without a break point on this line the word is wider than the line: it overflows.
+        if (lineBreak) {
+            index = resume;
+            startLine(resume);
+            return true;
+        }
+        return false;
+    }
+
+    // A space is where the line may wrap: the text, the quads and the markup
+    // state from just after it are what a wrap goes back to.
+    void rememberBreakPoint(size_t index) {
+        m_breakPoint = index;
+        m_savedCount = m_emitted + 4;
+        m_savedMarkup = m_markup;
+    }
+
+    // Moves the pen to the start of the next line, whose text begins at `lineBegin`.
+    void startLine(size_t lineBegin) {
+        m_lineBegin = lineBegin;
+        m_lineStart = true;
+        m_penX = m_x0;
+        m_penY += m_font.m_lineHeight * m_inv.y();
+    }
+
+    // Writes the glyph's quad at the pen, clamped into the clip box (the
+    // texture coordinates follow the clamp), and advances the pen.
+    void emitQuad(const Glyph& g) {
+        const Vec2 inv = m_inv, ps = m_ps;
+        const TextClip& clip = m_clip;
+        const float textureSize = float(m_font.m_textureSize);
+        const float p0x = m_penX + g.xOffset * inv.x(), p0y = m_penY + g.yOffset * inv.y();
+        const float p1x = p0x + g.width * inv.x(), p1y = p0y + g.height * inv.y();
+        const float c0x = clampTo(p0x, clip.min.x(), clip.max.x()), c0y = clampTo(p0y, clip.min.y(), clip.max.y());
+        const float c1x = clampTo(p1x, clip.min.x(), clip.max.x()), c1y = clampTo(p1y, clip.min.y(), clip.max.y());
+        const float xs[4] = {c0x, c1x, c1x, c0x};
+        const float ys[4] = {c0y, c0y, c1y, c1y};
+        const uint8_t* colour = m_markup == Markup::Coloured ? m_markupColor : m_defaultColor;
+        const uint8_t noAdd[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            const Vec4 p = m_transform * Vec4(xs[k], ys[k], 0, 1);
+            MainVertex& v = m_out[m_emitted + k];
+            v.x = p.x();
+            v.y = p.y();
+            v.z = p.z();
+            std::copy_n(colour, 4, v.colorScale);
+            std::copy_n(noAdd, 4, v.colorAdd);
+            v.u = (g.texX + (xs[k] - c0x) * ps.x()) / textureSize;
+            v.v = (g.texY + (ys[k] - c0y) * ps.y()) / textureSize;
+        }
+        m_emitted += 4;
+        m_penX += g.advance * inv.x();
+    }
+
+    const Font& m_font;
+    const Mat4 m_transform;
+    const TextClip& m_clip;
+    MainVertex* m_out;
+    const Vec2 m_ps = g_pixelScale;
+    const Vec2 m_inv = g_invPixelScale;
+    uint8_t m_defaultColor[4];
+    uint8_t m_markupColor[4] = {0, 0, 0, 255};
+    float m_x0 = 0;
+    float m_penX = 0;
+    float m_penY = 0;
+    int m_emitted = 0;
+    size_t m_breakPoint = 0;  // just after the line's last space: where a wrap goes on
+    int m_savedCount = 0;     // vertices written up to and including that space
+    Markup m_savedMarkup = Markup::Outside;
+    size_t m_lineBegin = 0;  // where the current line's text starts: a wrap needs a break point after it
+    bool m_lineStart = true;
+    Markup m_markup = Markup::Outside;
+    size_t m_markupStart = 0;
+};
+
+// Two triangles per quad, appended to the command's indices.
+void appendQuadIndices(RenderManager& rm, RenderCommand& cmd, int first, int quads) {
+    std::vector<uint16_t>& indices = rm.indices()->m_indices;
+    for (int q = 0; q < quads; ++q) {
+        const uint16_t base = uint16_t(first + 4 * q);
+        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(uint16_t(base + i));
+    }
+    cmd.count += 6 * quads;
+}
 
 }  // namespace
 
@@ -59,18 +236,11 @@ Vec2 Font::measure(const std::string& text, bool includeAdvance) const {
 
 unsigned Font::texture() {
     if (m_texture == 0 && !m_pendingPixels.empty() && g_renderManager) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        m_texture = name;
-        // Through the manager's binding cache, which must know what is bound.
-        g_renderManager->bindTexture(m_texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_textureSize, m_textureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     m_pendingPixels.data());
+        // Nearest: glyphs are rasterised at the pixel size they are drawn at.
+        GlTextureSetup setup;
+        setup.filter = GlTextureSetup::Filter::Nearest;
+        m_texture = setup.create();
+        GlTextureSetup::uploadRgba(0, m_textureSize, m_textureSize, m_pendingPixels.data());
         std::vector<uint8_t>().swap(m_pendingPixels);
     }
     return m_texture;
@@ -91,125 +261,10 @@ void Font::layoutText(float depth, const Mat3& transform, const Vec4& color, con
     // At most one quad per byte.
     const int first = rm.addVertices(cmd, int(std::min(text.size(), size_t(RenderManager::kMaxVertices)) * 4));
     if (first < 0) return;  // refused and logged: the text is too long for one batch
-    MainVertex* vertices = rm.vbo()->vertices() + first;
 
-    const Mat4 f = rm.drawTransform(transform, depth);
-    const Vec2 ps = g_pixelScale, inv = g_invPixelScale;
-    const float textureSize = float(m_textureSize);
-
-    const Vec2 size = measure(text, false);
-    const float x0 = xAlign == 0 ? float(-(int(size.x()) / 2)) : xAlign == 1 ? float(-int(size.x())) : 0.0f;
-    const float y0 = yAlign == 0 ? float(-(int(size.y()) / 2)) : yAlign == 1 ? float(-m_ascender) : 0.0f;
-    uint8_t defaultColor[4];
-    packColor(color, defaultColor);
-    uint8_t markupColor[4] = {0, 0, 0, 255};
-    const uint8_t noAdd[4] = {0, 0, 0, 0};
-
-    float penX = x0, penY = y0;
-    int emitted = 0;
-    size_t breakPoint = 0;
-    int savedCount = 0;
-    Markup savedMarkup = Markup::Outside;
-    size_t lineBegin = 0;  // where the current line's text starts: a wrap needs a break point after it
-    bool lineStart = true;
-    Markup markup = Markup::Outside;
-    size_t markupStart = 0;
-    const size_t length = text.size();
-
-    for (size_t index = 0; index < length;) {
-        const uint32_t code = utf8NextCodePoint(text, index);
-        const Glyph* g = glyph(code);
-        if (!g) {
-            logLine("font", formatMessage("missing glyph %x %x", unsigned(code), unsigned(m_glyphs.size())).c_str());
-            continue;
-        }
-        const unsigned char next = index < length - 1 ? byteAt(text, index) : 0;
-
-        if (markup == Markup::Outside && code == '{') {
-            markupStart = index;
-            markup = Markup::BeforeColour;
-            continue;
-        }
-        if (markup == Markup::BeforeColour) {
-            if (code == ')') {
-                for (int c = 0; c < 3; ++c) {
-                    const size_t at = markupStart + 2 + 2 * size_t(c);
-                    markupColor[c] = uint8_t(hexDigit(byteAt(text, at)) * 16 + hexDigit(byteAt(text, at + 1)));
-                }
-                markupColor[3] = 255;
-                markup = Markup::Coloured;
-            }
-            continue;
-        }
-        if (markup == Markup::Coloured && code == '}') {
-            markup = Markup::Outside;
-            continue;
-        }
-
-        if (code == ' ' && lineStart) continue;
-        lineStart = false;
-
-        bool lineBreak = false;
-        size_t resume = index;
-        if (code == '\\' && next == 'n') {
-            lineBreak = true;
-            resume = index + 1;
-        } else if (code == '\n') {
-            lineBreak = true;
-        }
-        // Glyph advance in pixels against the edge, as the text has always wrapped.
-        if (code != ' ' && penX + g->advance >= clip.max.x() && breakPoint > lineBegin) {
-            emitted = savedCount;
-            markup = savedMarkup;
-            index = breakPoint;
-            lineBegin = breakPoint;
-            lineStart = true;
-            penX = x0;
-            penY += m_lineHeight * inv.y();
-            continue;
-        }
-        // Without a break point on this line the word is wider than the line: it overflows.
-        if (lineBreak) {
-            index = resume;
-            lineBegin = resume;
-            lineStart = true;
-            penX = x0;
-            penY += m_lineHeight * inv.y();
-            continue;
-        }
-
-        if (code == ' ') {
-            breakPoint = index;
-            savedCount = emitted + 4;
-            savedMarkup = markup;
-        }
-        const float p0x = penX + g->xOffset * inv.x(), p0y = penY + g->yOffset * inv.y();
-        const float p1x = p0x + g->width * inv.x(), p1y = p0y + g->height * inv.y();
-        const float c0x = clampTo(p0x, clip.min.x(), clip.max.x()), c0y = clampTo(p0y, clip.min.y(), clip.max.y());
-        const float c1x = clampTo(p1x, clip.min.x(), clip.max.x()), c1y = clampTo(p1y, clip.min.y(), clip.max.y());
-        const float xs[4] = {c0x, c1x, c1x, c0x};
-        const float ys[4] = {c0y, c0y, c1y, c1y};
-        const uint8_t* colour = markup == Markup::Coloured ? markupColor : defaultColor;
-        for (int k = 0; k < 4; ++k) {
-            const Vec4 p = f * Vec4(xs[k], ys[k], 0, 1);
-            MainVertex& v = vertices[emitted + k];
-            v.x = p.x();
-            v.y = p.y();
-            v.z = p.z();
-            std::copy_n(colour, 4, v.colorScale);
-            std::copy_n(noAdd, 4, v.colorAdd);
-            v.u = (g->texX + (xs[k] - c0x) * ps.x()) / textureSize;
-            v.v = (g->texY + (ys[k] - c0y) * ps.y()) / textureSize;
-        }
-        emitted += 4;
-        penX += g->advance * inv.x();
-    }
-
+    TextLayout layout(*this, rm.drawTransform(transform, depth), clip, color, rm.vbo()->vertices() + first);
+    layout.setOrigin(alignedOrigin(*this, text, xAlign, yAlign));
+    const int emitted = layout.run(text);
     rm.vbo()->setVertexCount(first + emitted);
-    std::vector<uint16_t>& indices = rm.indices()->m_indices;
-    for (int q = 0; q < emitted / 4; ++q) {
-        const uint16_t base = uint16_t(first + 4 * q);
-        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(uint16_t(base + i));
-    }
-    cmd->count += 6 * (emitted / 4);
+    appendQuadIndices(rm, *cmd, first, emitted / 4);
 }

@@ -91,6 +91,188 @@ struct StrokerHolder {
     }
 };
 
+// Deletes the font's texture and clears its glyphs, metrics and pixels.
+void emptyFont(Font& font, FontFace* face) {
+    if (g_renderManager) {
+        g_renderManager->deleteTexture(font.m_texture);
+    } else {
+        font.m_texture = 0;
+    }
+    font.m_face = face;
+    font.m_glyphs.assign(Font::kGlyphTableSize, Glyph());
+    font.m_pendingPixels.clear();
+    font.m_textureSize = 0;
+    font.m_lineHeight = 0;
+    font.m_ascender = 0;
+}
+
+// Sizes the face for the key at the current pixel scale; the reason when it cannot.
+const char* setPixelSize(FT_Face face, const FontKey& key) {
+    // In double: the float scale of a 1280-pixel area is a hair above 2/3, and
+    // size 12 must come out at 9 pixels, not at the 8 that float rounding gives.
+    const double scaled = std::ceil(double(key.size) * double(std::min(g_pixelScale.x(), g_pixelScale.y())));
+    if (!(scaled >= 1.0 && scaled <= double(FontFace::kMaxPixelSize))) return "the pixel size is out of range";
+    if (!(key.outlineSize >= 0.0f && key.outlineSize <= FontFace::kMaxOutlineSize)) {
+        return "the outline size is out of range";
+    }
+    const FT_F26Dot6 px = FT_F26Dot6(scaled);
+    if (FT_Set_Char_Size(face, px * 64, px * 64, 96, 96) != 0) return "FreeType refused the size";
+    return nullptr;
+}
+
+// A stroker drawing round borders of the outline width; the reason when there is none.
+const char* makeStroker(float outlineSize, StrokerHolder& stroker) {
+    if (FT_Stroker_New(library(), &stroker.stroker) != 0) return "no stroker";
+    FT_Stroker_Set(stroker.stroker, FT_Fixed(outlineSize * 64), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    return nullptr;
+}
+
+// Where a glyph bitmap lies against the pen: its left and top bearings and
+// its size, in pixels.
+struct BitmapBox {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Makes each glyph's image of one key: the glyph filled in the fill colour,
+// laid over its outside border in the outline colour, premultiplied.
+class GlyphRasterizer {
+public:
+    GlyphRasterizer(FT_Face face, FT_Stroker stroker, const FontKey& key, FT_Pos ascender)
+        : m_face(face),
+          m_stroker(stroker),
+          m_ascender(ascender),
+          m_outlineSize(key.outlineSize),
+          m_mono(!key.antialiased),
+          m_loadFlags(key.antialiased ? FT_LOAD_NO_BITMAP : (FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO)),
+          m_mode(key.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) {
+        for (int i = 0; i < 3; ++i) {
+            m_fill[i] = colorByte(key.color[i]);
+            m_outline[i] = colorByte(key.outlineColor[i]);
+        }
+    }
+
+    // Fills the glyph entry and its image (RGBA, entry width x height) for the
+    // code point and grows the line height to hold it. The reason when
+    // FreeType fails.
+    const char* rasterize(uint32_t code, Glyph& entry, float& lineHeight, std::vector<uint8_t>& image) {
+        // A code point the face lacks gets glyph 0, the face's missing-glyph shape.
+        if (FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, code), m_loadFlags) != 0) {
+            return "a glyph does not load (the file is damaged)";
+        }
+        FT_GlyphSlot slot = m_face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return "only outline fonts can be rasterised";
+        const FT_Glyph_Metrics& metrics = slot->metrics;
+
+        BitmapBox fillBox;
+        if (!renderFill(slot, fillBox)) return "a glyph does not render";
+        lineHeight = std::max(lineHeight, float((m_ascender - metrics.horiBearingY) / 64 + fillBox.height));
+
+        // The outside border, stroked at the outline width (0 too).
+        GlyphHolder stroked;
+        if (FT_Get_Glyph(slot, &stroked.glyph) != 0 || FT_Glyph_StrokeBorder(&stroked.glyph, m_stroker, 0, 1) != 0 ||
+            FT_Glyph_To_Bitmap(&stroked.glyph, m_mode, nullptr, 1) != 0) {
+            return "a glyph outline does not render";
+        }
+        const FT_BitmapGlyph strokeBitmap = reinterpret_cast<FT_BitmapGlyph>(stroked.glyph);
+        const Coverage strokeCov{strokeBitmap->bitmap, m_mono};
+        const BitmapBox strokeBox{strokeBitmap->left, strokeBitmap->top, strokeCov.width(), strokeCov.rows()};
+        layFillOverOutline(strokeCov, fillBox, strokeBox, image);
+
+        // The image is the outline's box; offsets are against the pen and the line top.
+        entry.present = true;
+        entry.width = float(strokeBox.width);
+        entry.height = float(strokeBox.height);
+        entry.xOffset = float(metrics.horiBearingX / 64 + strokeBox.left - fillBox.left);
+        entry.yOffset = float((m_ascender - metrics.horiBearingY) / 64 + fillBox.top - strokeBox.top);
+        entry.advance = std::ceil(m_outlineSize) + float(metrics.horiAdvance / 64);
+        lineHeight = std::max(lineHeight, entry.yOffset + entry.height);
+        return nullptr;
+    }
+
+private:
+    // Renders the glyph's fill into `m_fillImage`: the fill colour with the
+    // coverage as alpha. False when FreeType fails.
+    bool renderFill(FT_GlyphSlot slot, BitmapBox& box) {
+        GlyphHolder filled;
+        if (FT_Get_Glyph(slot, &filled.glyph) != 0 || FT_Glyph_To_Bitmap(&filled.glyph, m_mode, nullptr, 1) != 0) {
+            return false;
+        }
+        const FT_BitmapGlyph fillBitmap = reinterpret_cast<FT_BitmapGlyph>(filled.glyph);
+        const Coverage fillCov{fillBitmap->bitmap, m_mono};
+        box = BitmapBox{fillBitmap->left, fillBitmap->top, fillCov.width(), fillCov.rows()};
+        const int w1 = box.width, h1 = box.height;
+        m_fillImage.assign(size_t(w1) * size_t(h1) * 4, 0);
+        for (int y = 0; y < h1; ++y) {
+            for (int x = 0; x < w1; ++x) {
+                uint8_t* p = &m_fillImage[(size_t(y) * w1 + x) * 4];
+                p[0] = m_fill[0];
+                p[1] = m_fill[1];
+                p[2] = m_fill[2];
+                p[3] = uint8_t(fillCov.at(x, y));
+            }
+        }
+        return true;
+    }
+
+    // The fill over the outline, premultiplied, in the outline's box (the
+    // larger one: the border lies around the fill).
+    void layFillOverOutline(const Coverage& strokeCov, const BitmapBox& fillBox, const BitmapBox& strokeBox,
+                            std::vector<uint8_t>& image) const {
+        const int l1 = fillBox.left, t1 = fillBox.top, w1 = fillBox.width, h1 = fillBox.height;
+        const int l2 = strokeBox.left, t2 = strokeBox.top, w2 = strokeBox.width, h2 = strokeBox.height;
+        image.assign(size_t(w2) * size_t(h2) * 4, 0);
+        for (int y = 0; y < h2; ++y) {
+            for (int x = 0; x < w2; ++x) {
+                const int fx = x + l2 - l1, fy = y - t2 + t1;
+                const bool inFill = fx >= 0 && fy >= 0 && fx < w1 && fy < h1;
+                const uint8_t* f = inFill ? &m_fillImage[(size_t(fy) * w1 + fx) * 4] : nullptr;
+                const int fa = f ? f[3] : 0;
+                const int m = strokeCov.at(x, y);
+                uint8_t* out = &image[(size_t(y) * w2 + x) * 4];
+                for (int c = 0; c < 3; ++c) {
+                    const int fc = f ? f[c] : 0;
+                    const int o = m * m_outline[c] / 255;
+                    out[c] = uint8_t(std::min(((255 - fa) * o + fa * fc) / 255, 255));
+                }
+                out[3] = uint8_t(std::min(m + fa, 255));
+            }
+        }
+    }
+
+    FT_Face m_face;
+    FT_Stroker m_stroker;
+    FT_Pos m_ascender;
+    float m_outlineSize;
+    bool m_mono;
+    FT_Int32 m_loadFlags;
+    FT_Render_Mode m_mode;
+    uint8_t m_fill[3];
+    uint8_t m_outline[3];
+    std::vector<uint8_t> m_fillImage;  // reused from glyph to glyph
+};
+
+// Packs the glyphs into one square texture and copies their images into the
+// font's pending pixels; the reason when the texture would be too large.
+const char* packIntoTexture(Font& font, const std::vector<std::vector<uint8_t>>& images) {
+    const int side = FontFace::packGlyphs(font.m_glyphs, FontFace::kMaxTextureSide);
+    if (side == 0) return "the glyphs need a texture larger than 8192 pixels";
+    font.m_textureSize = side;
+    font.m_pendingPixels.assign(size_t(side) * size_t(side) * 4, 0);
+    for (uint32_t code : glyphSet()) {
+        const Glyph& g = font.m_glyphs[code];
+        const int w = int(g.width), h = int(g.height);
+        if (w == 0 || h == 0) continue;
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(&images[code][size_t(y) * w * 4], size_t(w) * 4,
+                        &font.m_pendingPixels[((size_t(g.texY) + y) * side + size_t(g.texX)) * 4]);
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool FontKey::operator<(const FontKey& other) const {
@@ -210,17 +392,7 @@ int FontFace::packGlyphs(std::vector<Glyph>& glyphs, int maxSide) {
 
 bool FontFace::rasterize(Font& font, const FontKey& key) {
     // Whatever happens below, the font starts empty: a failed font draws nothing.
-    if (g_renderManager) {
-        g_renderManager->deleteTexture(font.m_texture);
-    } else {
-        font.m_texture = 0;
-    }
-    font.m_face = this;
-    font.m_glyphs.assign(Font::kGlyphTableSize, Glyph());
-    font.m_pendingPixels.clear();
-    font.m_textureSize = 0;
-    font.m_lineHeight = 0;
-    font.m_ascender = 0;
+    emptyFont(font, this);
     auto fail = [&](const char* what) {
         logFontError(formatMessage("Font %s size %d: %s", m_name.c_str(), key.size, what));
         font.m_glyphs.assign(Font::kGlyphTableSize, Glyph());
@@ -228,118 +400,21 @@ bool FontFace::rasterize(Font& font, const FontKey& key) {
         return false;
     };
 
-    // In double: the float scale of a 1280-pixel area is a hair above 2/3, and
-    // size 12 must come out at 9 pixels, not at the 8 that float rounding gives.
-    const double scaled = std::ceil(double(key.size) * double(std::min(g_pixelScale.x(), g_pixelScale.y())));
-    if (!(scaled >= 1.0 && scaled <= double(kMaxPixelSize))) return fail("the pixel size is out of range");
-    if (!(key.outlineSize >= 0.0f && key.outlineSize <= kMaxOutlineSize))
-        return fail("the outline size is out of range");
-    const FT_F26Dot6 px = FT_F26Dot6(scaled);
-    if (FT_Set_Char_Size(m_face, px * 64, px * 64, 96, 96) != 0) return fail("FreeType refused the size");
+    if (const char* error = setPixelSize(m_face, key)) return fail(error);
     const FT_Pos ascender = m_face->size->metrics.ascender;
     font.m_ascender = int(ascender / 64);
-
     StrokerHolder stroker;
-    if (FT_Stroker_New(library(), &stroker.stroker) != 0) return fail("no stroker");
-    FT_Stroker_Set(stroker.stroker, FT_Fixed(key.outlineSize * 64), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
-                   0);
+    if (const char* error = makeStroker(key.outlineSize, stroker)) return fail(error);
 
-    const FT_Int32 loadFlags = key.antialiased ? FT_LOAD_NO_BITMAP : (FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO);
-    const FT_Render_Mode mode = key.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
-    uint8_t fill[3], outline[3];
-    for (int i = 0; i < 3; ++i) {
-        fill[i] = colorByte(key.color[i]);
-        outline[i] = colorByte(key.outlineColor[i]);
-    }
+    GlyphRasterizer rasterizer(m_face, stroker.stroker, key, ascender);
     // Each glyph's final image, by code point, until packed.
     std::vector<std::vector<uint8_t>> images(Font::kGlyphTableSize);
-    std::vector<uint8_t> fillImage;
-
     for (uint32_t code : glyphSet()) {
-        Glyph& entry = font.m_glyphs[code];
-        // A code point the face lacks gets glyph 0, the face's missing-glyph shape.
-        if (FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, code), loadFlags) != 0) {
-            return fail("a glyph does not load (the file is damaged)");
-        }
-        FT_GlyphSlot slot = m_face->glyph;
-        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return fail("only outline fonts can be rasterised");
-        const FT_Glyph_Metrics& metrics = slot->metrics;
-
-        // Fill pass.
-        GlyphHolder filled;
-        if (FT_Get_Glyph(slot, &filled.glyph) != 0 || FT_Glyph_To_Bitmap(&filled.glyph, mode, nullptr, 1) != 0) {
-            return fail("a glyph does not render");
-        }
-        const FT_BitmapGlyph fillBitmap = reinterpret_cast<FT_BitmapGlyph>(filled.glyph);
-        const Coverage fillCov{fillBitmap->bitmap, !key.antialiased};
-        const int l1 = fillBitmap->left, t1 = fillBitmap->top;
-        const int w1 = fillCov.width(), h1 = fillCov.rows();
-        fillImage.assign(size_t(w1) * size_t(h1) * 4, 0);
-        for (int y = 0; y < h1; ++y) {
-            for (int x = 0; x < w1; ++x) {
-                uint8_t* p = &fillImage[(size_t(y) * w1 + x) * 4];
-                p[0] = fill[0];
-                p[1] = fill[1];
-                p[2] = fill[2];
-                p[3] = uint8_t(fillCov.at(x, y));
-            }
-        }
-        font.m_lineHeight = std::max(font.m_lineHeight, float((ascender - metrics.horiBearingY) / 64 + h1));
-
-        // Outline pass: the outside border, stroked at the outline width (0 too).
-        GlyphHolder stroked;
-        if (FT_Get_Glyph(slot, &stroked.glyph) != 0 ||
-            FT_Glyph_StrokeBorder(&stroked.glyph, stroker.stroker, 0, 1) != 0 ||
-            FT_Glyph_To_Bitmap(&stroked.glyph, mode, nullptr, 1) != 0) {
-            return fail("a glyph outline does not render");
-        }
-        const FT_BitmapGlyph strokeBitmap = reinterpret_cast<FT_BitmapGlyph>(stroked.glyph);
-        const Coverage strokeCov{strokeBitmap->bitmap, !key.antialiased};
-        const int l2 = strokeBitmap->left, t2 = strokeBitmap->top;
-        const int w2 = strokeCov.width(), h2 = strokeCov.rows();
-
-        // The fill over the outline, premultiplied.
-        std::vector<uint8_t>& image = images[code];
-        image.assign(size_t(w2) * size_t(h2) * 4, 0);
-        for (int y = 0; y < h2; ++y) {
-            for (int x = 0; x < w2; ++x) {
-                const int fx = x + l2 - l1, fy = y - t2 + t1;
-                const bool inFill = fx >= 0 && fy >= 0 && fx < w1 && fy < h1;
-                const uint8_t* f = inFill ? &fillImage[(size_t(fy) * w1 + fx) * 4] : nullptr;
-                const int fa = f ? f[3] : 0;
-                const int m = strokeCov.at(x, y);
-                uint8_t* out = &image[(size_t(y) * w2 + x) * 4];
-                for (int c = 0; c < 3; ++c) {
-                    const int fc = f ? f[c] : 0;
-                    const int o = m * outline[c] / 255;
-                    out[c] = uint8_t(std::min(((255 - fa) * o + fa * fc) / 255, 255));
-                }
-                out[3] = uint8_t(std::min(m + fa, 255));
-            }
-        }
-
-        entry.present = true;
-        entry.width = float(w2);
-        entry.height = float(h2);
-        entry.xOffset = float(metrics.horiBearingX / 64 + l2 - l1);
-        entry.yOffset = float((ascender - metrics.horiBearingY) / 64 + t1 - t2);
-        entry.advance = std::ceil(key.outlineSize) + float(metrics.horiAdvance / 64);
-        font.m_lineHeight = std::max(font.m_lineHeight, entry.yOffset + entry.height);
-    }
-
-    const int side = packGlyphs(font.m_glyphs, kMaxTextureSide);
-    if (side == 0) return fail("the glyphs need a texture larger than 8192 pixels");
-    font.m_textureSize = side;
-    font.m_pendingPixels.assign(size_t(side) * size_t(side) * 4, 0);
-    for (uint32_t code : glyphSet()) {
-        const Glyph& g = font.m_glyphs[code];
-        const int w = int(g.width), h = int(g.height);
-        if (w == 0 || h == 0) continue;
-        for (int y = 0; y < h; ++y) {
-            std::copy_n(&images[code][size_t(y) * w * 4], size_t(w) * 4,
-                        &font.m_pendingPixels[((size_t(g.texY) + y) * side + size_t(g.texX)) * 4]);
+        if (const char* error = rasterizer.rasterize(code, font.m_glyphs[code], font.m_lineHeight, images[code])) {
+            return fail(error);
         }
     }
+    if (const char* error = packIntoTexture(font, images)) return fail(error);
     return true;
 }
 

@@ -5,10 +5,11 @@
 #include "core/Strings.h"
 #include "engine/Config.h"
 #include "fs/FileSystem.h"
+#include "render/GlTextureSetup.h"
 #include "render/ImageCodec.h"
 #include "render/RenderManager.h"
+#include "render/SpriteByteWriter.h"
 #include "render/SpriteConfig.h"
-#include "render/SpriteFileWriter.h"
 
 #include <GL/glew.h>
 
@@ -72,24 +73,15 @@ void deleteGlTexture(unsigned& name) {
 
 // Uploads the pixels with GL building the mipmap chain, then appends every
 // level as GL returns it. False when GL would not take the image.
-bool appendMipLevels(SpriteFileWriter& out, const RgbaImage& image, const std::string& sourcePath) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    unsigned texture = name;
-    if (g_renderManager) {
-        g_renderManager->bindTexture(texture);
-    } else {
-        glBindTexture(GL_TEXTURE_2D, name);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+bool appendMipLevels(SpriteByteWriter& out, const RgbaImage& image, const std::string& sourcePath) {
+    GlTextureSetup setup;
+    setup.generateMipmaps = true;
+    unsigned texture = setup.create();
+    // The levels are read back as tightly packed rows.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Only the upload's own errors say whether GL took the image.
     while (glGetError() != GL_NO_ERROR) {}
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    GlTextureSetup::uploadRgba(0, image.width, image.height, image.rgba.data());
     bool good = glGetError() == GL_NO_ERROR;
 
     const size_t countAt = out.data.size();
@@ -183,7 +175,7 @@ DirSpriteFiles* scanSpriteDir(const std::string& dir) {
     return files.get();
 }
 
-bool compileImageRecord(SpriteFileWriter& out, const std::string& sourcePath, const SpriteConfig& settings) {
+bool compileImageRecord(SpriteByteWriter& out, const std::string& sourcePath, const SpriteConfig& settings) {
     readTextureSettings();
     const size_t rootLength = sizeof(kSourceRoot) - 1;
     const std::string key =
@@ -222,19 +214,18 @@ bool compileImageRecord(SpriteFileWriter& out, const std::string& sourcePath, co
     return appendMipLevels(out, image, sourcePath);
 }
 
-bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSprites, const std::string& root,
-                       const DataBuildKeepFn& keep) {
-    const std::string source = root + spritePath;
-    const std::string output = "/assets" + spritePath;
-    keep(output);
+namespace {
 
-    const size_t cut = source.find_last_of("/\\");
-    const std::string dir = source.substr(0, cut + 1);
-    const SpriteFileName parsed = parseSpriteFileName(source.substr(cut + 1));
-    StrongPtr<SpriteFiles>& entry = scanSpriteDir(dir)->m_sprites[parsed.sprite];
+// The sprite's source files in the folder (an empty set when it has none there).
+const SpriteFiles& spriteFilesIn(const std::string& dir, const std::string& sprite) {
+    StrongPtr<SpriteFiles>& entry = scanSpriteDir(dir)->m_sprites[sprite];
     if (!entry) entry = new SpriteFiles();
-    const SpriteFiles& files = *entry;
+    return *entry;
+}
 
+// The newest modification time among the files the compiled sprite is made
+// from: its image and settings and every frame image and frame settings file.
+int64_t newestSourceTime(const std::string& dir, const SpriteFiles& files) {
     int64_t newest = fs::modTime(dir + files.m_image);
     if (!files.m_settings.empty()) newest = std::max(newest, fs::modTime(dir + files.m_settings));
     for (const auto& anim : files.m_anims) {
@@ -245,99 +236,166 @@ bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSpr
             if (!name.empty()) newest = std::max(newest, fs::modTime(dir + name));
         }
     }
-    if (fs::modTime(output) >= newest) return false;
+    return newest;
+}
+
+// Settings without a registration point get the image's centre, written back
+// so the source tree says where the point is. False (reported) when the image
+// cannot be read.
+bool ensureRegistrationPoint(SpriteConfig& settings, const std::string& source) {
+    if (settings.hasOwnRegistrationPoint()) return true;
+    RgbaImage image;
+    if (!imageCodec::readPng(source, image)) {
+        engError(formatMessage("Can't find TextureFile %s", source.c_str()));
+        return false;
+    }
+    settings.setRegistrationPoint(Vec2(float(image.width / 2), float(image.height / 2)));
+    settings.write();
+    return true;
+}
+
+// The file's opening: whether it is a pack, and then the pack's table of sub-images.
+void appendSubSpriteTable(SpriteByteWriter& out, const SubSpriteMap* subSprites) {
+    if (!subSprites) {
+        out.i32(0);
+        return;
+    }
+    out.i32(1);
+    out.i32(int32_t(subSprites->m_subSprites.size()));
+    for (const auto& sub : subSprites->m_subSprites) {
+        out.str(sub.first);
+        out.f32(sub.second->m_left);
+        out.f32(sub.second->m_top);
+        out.f32(sub.second->m_right);
+        out.f32(sub.second->m_bottom);
+    }
+}
+
+// Frame numbers without an image are left out (logged): the stored frames are
+// the images there are. Maps each frame number to its stored place, -1 where
+// left out; `frameCount` gets the number stored.
+std::vector<int> storedFramePlaces(const AnimFiles& anim, const std::string& dir, const std::string& sprite,
+                                   const std::string& animName, int& frameCount) {
+    std::vector<int> stored(anim.m_frameImages.size(), -1);
+    frameCount = 0;
+    for (size_t i = 0; i < anim.m_frameImages.size(); ++i) {
+        if (!anim.m_frameImages[i].empty()) {
+            stored[i] = frameCount++;
+        } else {
+            logLine("error", formatMessage("%s%s_%s: no image for frame %d; the frame is left out", dir.c_str(),
+                                           sprite.c_str(), animName.c_str(), int(i))
+                                 .c_str());
+        }
+    }
+    return stored;
+}
+
+// Appends the record of every stored frame, each with its own settings where
+// it has a file of them; `times` gets each frame's cumulative end time at its
+// settings' frame rate. False when a frame cannot be compiled.
+bool appendFrameRecords(SpriteByteWriter& out, const std::string& dir, const AnimFiles& anim,
+                        const std::vector<int>& stored, const StrongPtr<SpriteConfig>& animSettings,
+                        std::vector<float>& times) {
+    float time = 0;
+    for (size_t i = 0; i < anim.m_frameImages.size(); ++i) {
+        if (stored[i] < 0) continue;
+        StrongPtr<SpriteConfig> frameSettings = animSettings;
+        if (i < anim.m_frameSettings.size() && !anim.m_frameSettings[i].empty()) {
+            frameSettings = new SpriteConfig(dir + anim.m_frameSettings[i], animSettings.get());
+        }
+        if (!compileImageRecord(out, dir + anim.m_frameImages[i], *frameSettings)) return false;
+        time += 1.0f / frameSettings->frameRate();
+        times.push_back(time);
+    }
+    return true;
+}
+
+// The stored frames in the order a "frames" setting plays them, each for one
+// frame at the animation's rate (its end times replace `times`); frames it
+// names without an image are left out (logged). Empty without the setting:
+// the frames play in stored order.
+std::vector<int> playOrder(const SpriteConfig& animSettings, const std::vector<int>& stored,
+                           std::vector<float>& times) {
+    std::vector<int> order;
+    if (!animSettings.hasFrames()) return order;
+    const float rate = animSettings.frameRate();
+    times.clear();
+    for (int index : animSettings.frames()) {
+        if (index < 0 || size_t(index) >= stored.size() || stored[size_t(index)] < 0) {
+            logLine("error", formatMessage("%s: frames names frame %d, which has no image; left out",
+                                           animSettings.path().c_str(), index)
+                                 .c_str());
+            continue;
+        }
+        order.push_back(stored[size_t(index)]);
+        times.push_back(float(order.size()) / rate);
+    }
+    return order;
+}
+
+// The animation's tail: play order, end times, events (in frames), and the
+// events' times in seconds.
+void appendPlayTables(SpriteByteWriter& out, const std::vector<int>& order, const std::vector<float>& times,
+                      const SpriteConfig& animSettings) {
+    out.i32(int32_t(order.size()));
+    for (int index : order) out.i32(index);
+    out.i32(int32_t(times.size()));
+    for (float t : times) out.f32(t);
+    const auto& events = animSettings.events();
+    out.i32(int32_t(events.size()));
+    for (const auto& event : events) {
+        out.f32(event->m_time);
+        out.str(event->m_name);
+    }
+    out.i32(int32_t(events.size()));
+    for (const auto& event : events) out.f32(event->m_time / animSettings.frameRate());
+}
+
+// Appends one animation: its settings, its frames' records and its play tables.
+// False when a frame cannot be compiled.
+bool appendAnim(SpriteByteWriter& out, const std::string& dir, const std::string& sprite, const std::string& animName,
+                const AnimFiles& anim, SpriteConfig* dirSettings) {
+    StrongPtr<SpriteConfig> animSettings(new SpriteConfig(dir + anim.m_settings, dirSettings));
+    int frameCount = 0;
+    const std::vector<int> stored = storedFramePlaces(anim, dir, sprite, animName, frameCount);
+    out.str(animName);
+    out.i32(frameCount);
+    out.byte(animSettings->loop() ? 1 : 0);
+    out.f32(animSettings->loopDuration());
+    out.byte(animSettings->maintainLast() ? 1 : 0);
+    std::vector<float> times;
+    if (!appendFrameRecords(out, dir, anim, stored, animSettings, times)) return false;
+    const std::vector<int> order = playOrder(*animSettings, stored, times);
+    appendPlayTables(out, order, times, *animSettings);
+    return true;
+}
+
+}  // namespace
+
+bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSprites, const std::string& root,
+                       const DataBuildKeepFn& keep) {
+    const std::string source = root + spritePath;
+    const std::string output = "/assets" + spritePath;
+    keep(output);
+
+    const size_t cut = source.find_last_of("/\\");
+    const std::string dir = source.substr(0, cut + 1);
+    const SpriteFileName parsed = parseSpriteFileName(source.substr(cut + 1));
+    const SpriteFiles& files = spriteFilesIn(dir, parsed.sprite);
+    if (fs::modTime(output) >= newestSourceTime(dir, files)) return false;
 
     StrongPtr<SpriteConfig> dirSettings(new SpriteConfig(dir + "all.xml", nullptr));
     StrongPtr<SpriteConfig> imageSettings(new SpriteConfig(source + ".xml", dirSettings.get()));
     // A pack's settings lie beside its PNG in "/spritePack", which is cleaned.
     if (root != kSourceRoot) keep(imageSettings->path());
-    if (!imageSettings->hasOwnRegistrationPoint()) {
-        RgbaImage image;
-        if (!imageCodec::readPng(source, image)) {
-            engError(formatMessage("Can't find TextureFile %s", source.c_str()));
-            return false;
-        }
-        imageSettings->setRegistrationPoint(Vec2(float(image.width / 2), float(image.height / 2)));
-        imageSettings->write();
-    }
+    if (!ensureRegistrationPoint(*imageSettings, source)) return false;
 
-    SpriteFileWriter out;
-    if (subSprites) {
-        out.i32(1);
-        out.i32(int32_t(subSprites->m_subSprites.size()));
-        for (const auto& sub : subSprites->m_subSprites) {
-            out.str(sub.first);
-            out.f32(sub.second->m_left);
-            out.f32(sub.second->m_top);
-            out.f32(sub.second->m_right);
-            out.f32(sub.second->m_bottom);
-        }
-    } else {
-        out.i32(0);
-    }
+    SpriteByteWriter out;
+    appendSubSpriteTable(out, subSprites);
     if (!compileImageRecord(out, source, *imageSettings)) return false;
-
     out.i32(int32_t(files.m_anims.size()));
     for (const auto& named : files.m_anims) {
-        const AnimFiles& anim = *named.second;
-        StrongPtr<SpriteConfig> animSettings(new SpriteConfig(dir + anim.m_settings, dirSettings.get()));
-        // Frame numbers without an image are left out: the stored frames are
-        // the images there are, and `stored` maps a frame number to its place.
-        std::vector<int> stored(anim.m_frameImages.size(), -1);
-        int frameCount = 0;
-        for (size_t i = 0; i < anim.m_frameImages.size(); ++i) {
-            if (!anim.m_frameImages[i].empty()) {
-                stored[i] = frameCount++;
-            } else {
-                logLine("error", formatMessage("%s%s_%s: no image for frame %d; the frame is left out", dir.c_str(),
-                                               parsed.sprite.c_str(), named.first.c_str(), int(i))
-                                     .c_str());
-            }
-        }
-        out.str(named.first);
-        out.i32(frameCount);
-        out.byte(animSettings->loop() ? 1 : 0);
-        out.f32(animSettings->loopDuration());
-        out.byte(animSettings->maintainLast() ? 1 : 0);
-        std::vector<float> times;
-        float time = 0;
-        for (size_t i = 0; i < anim.m_frameImages.size(); ++i) {
-            if (stored[i] < 0) continue;
-            StrongPtr<SpriteConfig> frameSettings = animSettings;
-            if (i < anim.m_frameSettings.size() && !anim.m_frameSettings[i].empty()) {
-                frameSettings = new SpriteConfig(dir + anim.m_frameSettings[i], animSettings.get());
-            }
-            if (!compileImageRecord(out, dir + anim.m_frameImages[i], *frameSettings)) return false;
-            time += 1.0f / frameSettings->frameRate();
-            times.push_back(time);
-        }
-        std::vector<int> order;
-        if (animSettings->hasFrames()) {
-            const float rate = animSettings->frameRate();
-            times.clear();
-            for (int index : animSettings->frames()) {
-                if (index < 0 || size_t(index) >= stored.size() || stored[size_t(index)] < 0) {
-                    logLine("error", formatMessage("%s: frames names frame %d, which has no image; left out",
-                                                   animSettings->path().c_str(), index)
-                                         .c_str());
-                    continue;
-                }
-                order.push_back(stored[size_t(index)]);
-                times.push_back(float(order.size()) / rate);
-            }
-        }
-        out.i32(int32_t(order.size()));
-        for (int index : order) out.i32(index);
-        out.i32(int32_t(times.size()));
-        for (float t : times) out.f32(t);
-        const auto& events = animSettings->events();
-        out.i32(int32_t(events.size()));
-        for (const auto& event : events) {
-            out.f32(event->m_time);
-            out.str(event->m_name);
-        }
-        out.i32(int32_t(events.size()));
-        for (const auto& event : events) out.f32(event->m_time / animSettings->frameRate());
+        if (!appendAnim(out, dir, parsed.sprite, named.first, *named.second, dirSettings.get())) return false;
     }
 
     if (!writeBuildOutput(output, out.data)) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 class SpriteConfig;
-struct SpriteFileWriter;
+struct SpriteByteWriter;
 
 /// The parts of a source file name.
 struct SpriteFileName {
@@ -68,7 +68,7 @@ bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSpr
                        const DataBuildKeepFn& keep);
 /// Appends the sprite record of one source image. False (after a report)
 /// when the image cannot be used.
-bool compileImageRecord(SpriteFileWriter& out, const std::string& sourcePath, const SpriteConfig& settings);
+bool compileImageRecord(SpriteByteWriter& out, const std::string& sourcePath, const SpriteConfig& settings);
 /// The sprite files directly in a folder (ending in "/"), scanned once per run.
 DirSpriteFiles* scanSpriteDir(const std::string& dir);
 SpriteFileName parseSpriteFileName(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "render/GlTextureSetup.h"
 #include "render/RenderManager.h"
 
 #include <GL/glew.h>
@@ -32,24 +33,17 @@ float Texture::alphaAt(int x, int y) const {
 
 void Texture::createGlTexture() {
     if (!g_glUploads || m_glName != 0) return;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    m_glName = name;
-    g_renderManager->bindTexture(m_glName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Linear although every level is loaded: the art is drawn near its own size.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_glName = GlTextureSetup().create();
 }
 
 bool Texture::uploadLevel(int level, int width, int height, const uint8_t* bytes, int byteCount) {
     if (!g_glUploads || m_glName == 0) return true;
     g_renderManager->bindTexture(m_glName);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (m_compression == 0) {
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+        GlTextureSetup::uploadRgba(level, width, height, bytes);
     } else {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glCompressedTexImage2D(GL_TEXTURE_2D, level, compressedFormat(m_compression), width, height, 0, byteCount,
                                bytes);
     }

@@ -6,11 +6,11 @@
 /// kept as the area's point.
 
 #include "shape/OverlapRings.h"
-#include "shape/ShapeVistor.h"
+#include "shape/ShapeVisitor.h"
 
 class GameObject;
 
-class RingShapeVisitor : public ShapeVistor {
+class RingShapeVisitor : public ShapeVisitor {
 public:
     /// Rings keyed by id, placed by transform (local to world pixels).
     RingShapeVisitor(GameObject* id, const Mat3& transform, bool smallCircles);

@@ -13,7 +13,7 @@
 
 #include <cfloat>
 
-class ShapeVistor;
+class ShapeVisitor;
 
 /// An axis-aligned box in pixels.
 struct ShapeBox {
@@ -46,7 +46,7 @@ public:
     /// The axis-aligned box of the shape under m.
     virtual ShapeBox bounds(const Mat3& m) const = 0;
     /// Double dispatch to the visitor's operation for this class.
-    virtual void accept(ShapeVistor& visitor) = 0;
+    virtual void accept(ShapeVisitor& visitor) = 0;
 
     /// Cached by `rebuild`: the enclosed area of area shapes, the length of
     /// lines, the children's sum for a multi shape; 0 where never computed.

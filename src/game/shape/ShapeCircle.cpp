@@ -1,7 +1,7 @@
 #include "shape/ShapeCircle.h"
 
 #include "shape/PolygonAlgorithms.h"
-#include "shape/ShapeVistor.h"
+#include "shape/ShapeVisitor.h"
 
 StrongPtr<Shape> ShapeCircle::clone() const {
     StrongPtr<ShapeCircle> copy(new ShapeCircle);
@@ -37,4 +37,4 @@ ShapeBox ShapeCircle::bounds(const Mat3& m) const {
     return {c.x() - m_radius, c.y() - m_radius, c.x() + m_radius, c.y() + m_radius};
 }
 
-void ShapeCircle::accept(ShapeVistor& visitor) { visitor.visitCircle(*this); }
+void ShapeCircle::accept(ShapeVisitor& visitor) { visitor.visitCircle(*this); }

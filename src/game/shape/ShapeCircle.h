@@ -20,7 +20,7 @@ public:
     bool equals(const Shape& other) const override;
     /// The transformed centre ± radius; the radius is not scaled by m.
     ShapeBox bounds(const Mat3& m) const override;
-    void accept(ShapeVistor& visitor) override;
+    void accept(ShapeVisitor& visitor) override;
 
     const Vec2& center() const { return m_center; }
     float radius() const { return m_radius; }

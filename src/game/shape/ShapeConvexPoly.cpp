@@ -1,6 +1,6 @@
 #include "shape/ShapeConvexPoly.h"
 
-#include "shape/ShapeVistor.h"
+#include "shape/ShapeVisitor.h"
 
 #include <cfloat>
 
@@ -49,4 +49,4 @@ ShapeBox ShapeConvexPoly::bounds(const Mat3& m) const {
     return box;
 }
 
-void ShapeConvexPoly::accept(ShapeVistor& visitor) { visitor.visitConvexPoly(*this); }
+void ShapeConvexPoly::accept(ShapeVisitor& visitor) { visitor.visitConvexPoly(*this); }

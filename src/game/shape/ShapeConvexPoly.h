@@ -20,7 +20,7 @@ public:
     Vec2 randomPoint() const override;
     bool equals(const Shape& other) const override;
     ShapeBox bounds(const Mat3& m) const override;
-    void accept(ShapeVistor& visitor) override;
+    void accept(ShapeVisitor& visitor) override;
 
     const VertexList& vertices() const { return m_vertices; }
     void setVertices(const VertexList& vertices) { m_vertices = vertices; }

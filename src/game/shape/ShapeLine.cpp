@@ -1,7 +1,7 @@
 #include "shape/ShapeLine.h"
 
 #include "shape/PolygonAlgorithms.h"
-#include "shape/ShapeVistor.h"
+#include "shape/ShapeVisitor.h"
 
 StrongPtr<Shape> ShapeLine::clone() const {
     StrongPtr<ShapeLine> copy(new ShapeLine);
@@ -30,4 +30,4 @@ ShapeBox ShapeLine::bounds(const Mat3& m) const {
     return box;
 }
 
-void ShapeLine::accept(ShapeVistor& visitor) { visitor.visitLine(*this); }
+void ShapeLine::accept(ShapeVisitor& visitor) { visitor.visitLine(*this); }

@@ -17,7 +17,7 @@ public:
     Vec2 randomPoint() const override;
     bool equals(const Shape& other) const override;
     ShapeBox bounds(const Mat3& m) const override;
-    void accept(ShapeVistor& visitor) override;
+    void accept(ShapeVisitor& visitor) override;
 
     const Vec2& v0() const { return m_v0; }
     const Vec2& v1() const { return m_v1; }

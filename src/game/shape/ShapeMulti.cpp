@@ -43,6 +43,6 @@ ShapeBox ShapeMulti::bounds(const Mat3& m) const {
     return box;
 }
 
-void ShapeMulti::accept(ShapeVistor& visitor) {
+void ShapeMulti::accept(ShapeVisitor& visitor) {
     for (const auto& child : m_shapes) child->accept(visitor);
 }

@@ -24,7 +24,7 @@ public:
     bool equals(const Shape& other) const override;
     ShapeBox bounds(const Mat3& m) const override;
     /// Passes the visitor to each child in order.
-    void accept(ShapeVistor& visitor) override;
+    void accept(ShapeVisitor& visitor) override;
 
     const std::vector<StrongPtr<Shape>>& shapes() const { return m_shapes; }
     void setShapes(const std::vector<StrongPtr<Shape>>& shapes) { m_shapes = shapes; }

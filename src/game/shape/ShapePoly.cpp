@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "shape/PolygonDecomposition.h"
-#include "shape/ShapeVistor.h"
+#include "shape/ShapeVisitor.h"
 
 #include <cfloat>
 
@@ -49,4 +49,4 @@ ShapeBox ShapePoly::bounds(const Mat3& m) const {
     return box;
 }
 
-void ShapePoly::accept(ShapeVistor& visitor) { visitor.visitPoly(*this); }
+void ShapePoly::accept(ShapeVisitor& visitor) { visitor.visitPoly(*this); }

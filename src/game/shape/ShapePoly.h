@@ -28,7 +28,7 @@ public:
     bool equals(const Shape& other) const override;
     /// The union of the pieces' boxes.
     ShapeBox bounds(const Mat3& m) const override;
-    void accept(ShapeVistor& visitor) override;
+    void accept(ShapeVisitor& visitor) override;
 
     const std::vector<VertexList>& rings() const { return m_rings; }
     void setRings(const std::vector<VertexList>& rings) { m_rings = rings; }

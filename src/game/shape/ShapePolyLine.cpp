@@ -1,6 +1,6 @@
 #include "shape/ShapePolyLine.h"
 
-#include "shape/ShapeVistor.h"
+#include "shape/ShapeVisitor.h"
 
 StrongPtr<Shape> ShapePolyLine::clone() const {
     StrongPtr<ShapePolyLine> copy(new ShapePolyLine);
@@ -54,4 +54,4 @@ ShapeBox ShapePolyLine::bounds(const Mat3& m) const {
     return box;
 }
 
-void ShapePolyLine::accept(ShapeVistor& visitor) { visitor.visitPolyLine(*this); }
+void ShapePolyLine::accept(ShapeVisitor& visitor) { visitor.visitPolyLine(*this); }

@@ -1,6 +1,6 @@
 #include "shape/ShapeSpline.h"
 
-#include "shape/ShapeVistor.h"
+#include "shape/ShapeVisitor.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -131,4 +131,4 @@ ShapeBox ShapeSpline::bounds(const Mat3& m) const {
     return box;
 }
 
-void ShapeSpline::accept(ShapeVistor& visitor) { visitor.visitSpline(*this); }
+void ShapeSpline::accept(ShapeVisitor& visitor) { visitor.visitSpline(*this); }

@@ -34,7 +34,7 @@ public:
     bool equals(const Shape& other) const override;
     /// The box of the transformed control points, handles included.
     ShapeBox bounds(const Mat3& m) const override;
-    void accept(ShapeVistor& visitor) override;
+    void accept(ShapeVisitor& visitor) override;
 
     /// The curve as a point list, each segment split where it strays from its
     /// chord by at least tolerance; anchors shared once, a cyclic curve ending

@@ -90,7 +90,7 @@ void CoSwfRender::draw() {
     int frame = 0;
     if (anim) {
         anim->ensureRenderBlocks();
-        frame = m_source->frameIndex();
+        frame = m_source->currentFrameIndex();
         drawn = anim;
     }
     drawn->render(m_renderable.m_drawDepth, frame, m, m_colorScale, m_colorAdd);

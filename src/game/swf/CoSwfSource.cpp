@@ -80,7 +80,7 @@ void CoSwfSource::update(float dt) {
     }
 }
 
-int CoSwfSource::frameIndex() const {
+int CoSwfSource::currentFrameIndex() const {
     if (!m_animSprite) return 0;
     const int n = int(m_animSprite->frames.size());
     const float t = m_reverse ? float(n) - m_frameTime : m_frameTime;

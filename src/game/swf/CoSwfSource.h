@@ -66,7 +66,7 @@ public:
 
     /// The frame of the animation sprite to show: 0 without one; otherwise the
     /// frame time truncated (frame count minus it when reversed), within the frames.
-    int frameIndex() const;
+    int currentFrameIndex() const;
     float frameTime() const { return m_frameTime; }
     const std::vector<StrongPtr<AnimPlayParams>>& queue() const { return m_queue; }
 

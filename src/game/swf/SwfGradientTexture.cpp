@@ -1,6 +1,7 @@
 #include "swf/SwfGradientTexture.h"
 
 #include "core/Log.h"
+#include "render/GlTextureSetup.h"
 #include "render/RenderManager.h"
 #include "swf/SwfColorTransform.h"
 
@@ -24,17 +25,12 @@ int toTexel(float position) {
 
 unsigned gradientTexture() {
     if (g_gradientTexture != 0) return g_gradientTexture;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    g_gradientTexture = name;
-    g_renderManager->bindTexture(name);
+    // Nearest: each row is one gradient, and sampling must not mix two.
+    GlTextureSetup setup;
+    setup.filter = GlTextureSetup::Filter::Nearest;
+    g_gradientTexture = setup.create();
     const std::vector<uint32_t> white(size_t(kGradientTextureSize) * kGradientTextureSize, 0xFFFFFFFFu);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kGradientTextureSize, kGradientTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 white.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GlTextureSetup::uploadRgba(0, kGradientTextureSize, kGradientTextureSize, white.data());
     return g_gradientTexture;
 }
 

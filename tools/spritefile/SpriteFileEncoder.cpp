@@ -1,4 +1,4 @@
-#include "SpriteFileWriter.h"
+#include "SpriteFileEncoder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -62,7 +62,7 @@ std::vector<float> evenTimes(int n, float frameSeconds) {
     return times;
 }
 
-void writeRecord(ByteWriter& out, const Record& record) {
+void writeRecord(SpriteByteWriter& out, const Record& record) {
     writeSpriteRecordHead(out, record.image.width, record.image.height, record.regX, record.regY, record.scale, 0,
                           record.path, record.pack);
     if (!record.pack.empty()) return;
@@ -78,7 +78,7 @@ void writeRecord(ByteWriter& out, const Record& record) {
     }
 }
 
-void writeAnim(ByteWriter& out, const Anim& anim) {
+void writeAnim(SpriteByteWriter& out, const Anim& anim) {
     out.str(anim.name);
     out.i32(int32_t(anim.frames.size()));
     out.byte(anim.loop ? 1 : 0);
@@ -99,7 +99,7 @@ void writeAnim(ByteWriter& out, const Anim& anim) {
 }
 
 std::vector<uint8_t> encode(const File& file) {
-    ByteWriter out;
+    SpriteByteWriter out;
     out.i32(file.hasSubSprites ? 1 : 0);
     if (file.hasSubSprites) {
         std::vector<SubImage> subs = file.subSprites;

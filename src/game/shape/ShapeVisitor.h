@@ -11,7 +11,7 @@ class ShapeCircle;
 class ShapeConvexPoly;
 class ShapePoly;
 
-class ShapeVistor {
+class ShapeVisitor {
 public:
     /// Visits each of the spline's band pieces as a convex polygon.
     virtual void visitSpline(ShapeSpline& spline);
@@ -23,5 +23,5 @@ public:
     virtual void visitPoly(ShapePoly& poly);
 
 protected:
-    ~ShapeVistor() = default;
+    ~ShapeVisitor() = default;
 };

@@ -1,31 +1,31 @@
-#include "render/SpriteFileWriter.h"
+#include "render/SpriteByteWriter.h"
 
 #include <cstring>
 
-void SpriteFileWriter::i32(int32_t v) {
+void SpriteByteWriter::i32(int32_t v) {
     const uint32_t u = uint32_t(v);
     for (int i = 0; i < 4; ++i) data.push_back(uint8_t(u >> (8 * i)));
 }
 
-void SpriteFileWriter::f32(float v) {
+void SpriteByteWriter::f32(float v) {
     int32_t bits = 0;
     std::memcpy(&bits, &v, 4);
     i32(bits);
 }
 
-void SpriteFileWriter::byte(uint8_t v) { data.push_back(v); }
+void SpriteByteWriter::byte(uint8_t v) { data.push_back(v); }
 
-void SpriteFileWriter::str(const std::string& s) {
+void SpriteByteWriter::str(const std::string& s) {
     i32(int32_t(s.size()));
     bytes(s.data(), s.size());
 }
 
-void SpriteFileWriter::bytes(const void* p, size_t n) {
+void SpriteByteWriter::bytes(const void* p, size_t n) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
     data.insert(data.end(), b, b + n);
 }
 
-void SpriteFileWriter::patchI32(size_t at, int32_t v) {
+void SpriteByteWriter::patchI32(size_t at, int32_t v) {
     const uint32_t u = uint32_t(v);
     for (int i = 0; i < 4; ++i) data[at + size_t(i)] = uint8_t(u >> (8 * i));
 }
@@ -46,7 +46,7 @@ void premultiplyAlpha(std::vector<uint8_t>& rgba) {
     }
 }
 
-void writeSpriteRecordHead(SpriteFileWriter& out, int width, int height, float regX, float regY, float scale,
+void writeSpriteRecordHead(SpriteByteWriter& out, int width, int height, float regX, float regY, float scale,
                            int compression, const std::string& path, const std::string& pack) {
     out.i32(width);
     out.i32(height);

@@ -1,5 +1,5 @@
 #pragma once
-/// `SpriteFileWriter`: appends the values of a compiled sprite file (the
+/// `SpriteByteWriter`: appends the values of a compiled sprite file (the
 /// format `SpriteFileReader` reads) to a byte buffer, little-endian, with the
 /// record header, hit mask and premultiplication that every writer of the
 /// format shares: the data build's sprite step and our tools.
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct SpriteFileWriter {
+struct SpriteByteWriter {
     void i32(int32_t v);
     void f32(float v);
     void byte(uint8_t v);
@@ -28,5 +28,5 @@ std::vector<uint8_t> spriteHitMask(const uint8_t* rgba, int width, int height);
 void premultiplyAlpha(std::vector<uint8_t>& rgba);
 /// The fields of a sprite record up to its pack name; the hit mask and the
 /// levels follow only when the pack is empty.
-void writeSpriteRecordHead(SpriteFileWriter& out, int width, int height, float regX, float regY, float scale,
+void writeSpriteRecordHead(SpriteByteWriter& out, int width, int height, float regX, float regY, float scale,
                            int compression, const std::string& path, const std::string& pack);

@@ -1,6 +1,7 @@
 #pragma once
-// Writes compiled sprite files, the binary the game's sprite loader reads,
-// from images held in memory. For tools and tests, not for the game: the
+// Encodes whole compiled sprite files, the binary the game's sprite loader
+// reads, from images held in memory (the bytes themselves go through the
+// game's `SpriteByteWriter`). For tools and tests, not for the game: the
 // game's own data build compiles source images with GL.
 //
 // The format (little-endian; strings are an int32 length and the bytes;
@@ -17,7 +18,7 @@
 //              string name) each; vector<float> eventTimes
 // Sub-sprites and animations are written in name order.
 
-#include "render/SpriteFileWriter.h"
+#include "render/SpriteByteWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -25,10 +26,6 @@
 #include <vector>
 
 namespace spritefile {
-
-/// Appends little-endian values: the writer the game's data build uses.
-/// Tests use it directly to build malformed files.
-using ByteWriter = ::SpriteFileWriter;
 
 /// An RGBA image with straight (not premultiplied) alpha, rows top first.
 struct Image {
@@ -89,8 +86,8 @@ struct File {
 /// Cumulative end times of n frames of equal length.
 std::vector<float> evenTimes(int n, float frameSeconds);
 
-void writeRecord(ByteWriter& out, const Record& record);
-void writeAnim(ByteWriter& out, const Anim& anim);
+void writeRecord(SpriteByteWriter& out, const Record& record);
+void writeAnim(SpriteByteWriter& out, const Anim& anim);
 std::vector<uint8_t> encode(const File& file);
 /// Writes the bytes to an operating-system path; false when that failed.
 bool saveBytes(const std::string& path, const std::vector<uint8_t>& bytes);
