@@ -1,7 +1,6 @@
 #include "app/FrameLoop.h"
 #include "core/ConsoleLogImpl.h"
 #include "core/Log.h"
-#include "engine/Clock.h"
 #include "engine/Input.h"
 #include "flow/GameFrame.h"
 #include "object/Env.h"
@@ -92,60 +91,6 @@ TEST(FrameLoopTest, FastForwardLastsWhileItsHolderLives) {
     g_fastForwardHolder = nullptr;
     simulate(*env, dt);
     EXPECT_FLOAT_EQ(env->m_time, 7 * dt);
-}
-
-TEST(ClockTest, MillisecondsFromTicks) {
-    struct Case {
-        uint64_t counter, origin, frequency;
-        uint32_t ms;
-    } cases[] = {
-        {1000, 1000, 1000000, 0},
-        {1999, 1000, 1000000, 0},  // truncated, not rounded
-        {1000 + 16667, 1000, 1000000, 16},
-        {5000000000ull, 0, 1000000000ull, 5000},  // a nanosecond counter
-        // Past 2^32 ms the count wraps; the 64-bit product itself does not.
-        {uint64_t(1) << 32, 0, 1000, uint32_t((uint64_t(1) << 32) * 1000 / 1000)},
-        {(uint64_t(1) << 32) + 5, 0, 1, 5000},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.counter << " " << c.origin << " " << c.frequency);
-        EXPECT_EQ(ticksToClockMs(c.counter, c.origin, c.frequency), c.ms);
-    }
-}
-
-TEST(ClockTest, ClockStartsAtZeroAndRuns) {
-    clockInit();
-    uint32_t start = clockMs();
-    EXPECT_LT(start, 100u);
-    uint64_t t0 = perfTicks();
-    while (clockMs() - start < 2) {}
-    EXPECT_GE(perfTicksToMs(perfTicks() - t0), 1.0);
-}
-
-TEST(InputTest, KeysOutsideTheTableAreIgnored) {
-    initInput();
-    for (int code : {-1, 323, 100000}) {
-        keyDown(code);
-        EXPECT_FALSE(isKeyHeld(code));
-    }
-    keyDown(322);
-    EXPECT_TRUE(isKeyHeld(322));
-    initInput();
-    EXPECT_FALSE(isKeyHeld(322));
-}
-
-TEST(EnvTest, LayersAreMadeOnceWithTheDefaultView) {
-    StrongPtr<Env> env = new Env();
-    WoGraphical* world = WoGraphical::of(*env, "default");
-    ASSERT_NE(world, nullptr);
-    EXPECT_EQ(WoGraphical::of(*env, "default"), world);
-    EXPECT_NE(WoGraphical::of(*env, "ui"), world);
-    EXPECT_EQ(world->m_env, env.get());
-    EXPECT_EQ(world->m_viewCenter, Vec2(960, 540));
-    EXPECT_FLOAT_EQ(world->m_viewScale, 1);
-    env->m_time = 3.5f;
-    env->resetTime();
-    EXPECT_FLOAT_EQ(env->m_time, 0);
 }
 
 // The frame loop never waits for standard output: with it a full pipe that

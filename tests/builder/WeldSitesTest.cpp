@@ -1,4 +1,6 @@
 #include "builder/WeldSites.h"
+
+#include "BuilderTestSupport.h"
 #include "shape/RingShapeVisitor.h"
 #include "shape/ShapeCircle.h"
 #include "shape/ShapeConvexPoly.h"
@@ -6,7 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
+
+using buildertest::convex;
+using buildertest::kNone;
+using buildertest::kRivetable;
+using buildertest::makeObject;
 
 char g_pieces[4];
 GameObject* piece(int i) { return reinterpret_cast<GameObject*>(&g_pieces[i]); }
@@ -97,4 +107,38 @@ TEST(WeldSites, RivetInsideTheRegionBecomesTheCentre) {
     // Without a rivet inside, the centre is the mean of the first ring's corners.
     EXPECT_NEAR(out[0].centre.x(), 90.0f, 1e-4f);
     EXPECT_NEAR(out[0].centre.y(), 50.0f, 1e-4f);
+}
+
+TEST(WeldSiteObjects, RivetableDescendantsJoinTheirPieces) {
+    auto a = makeObject(nullptr, Mat3::identity(), kNone);
+    auto b = makeObject(nullptr, Mat3::identity(), kNone);
+    auto c = makeObject(nullptr, Mat3::identity(), kNone);
+    auto ra = makeObject(convex(rect(0, 0, 100, 100)), Mat3::identity(), kRivetable, a.get());
+    // b's rivet (a circle) sits inside the common region of a and b.
+    StrongPtr<ShapeMulti> withRivet(new ShapeMulti);
+    withRivet->addShape(convex(rect(0, 0, 100, 100)));
+    StrongPtr<ShapeCircle> rivet(new ShapeCircle);
+    rivet->setCenter({5, 50});
+    rivet->setRadius(4);
+    rivet->rebuild();
+    withRivet->addShape(rivet);
+    withRivet->rebuild();
+    auto rb = makeObject(withRivet, Mat3::translation({80, 0}), kRivetable, b.get());
+    auto plain = makeObject(convex(rect(0, 0, 10, 10)), Mat3::identity(), kNone, c.get());
+
+    std::vector<GameObject*> found;
+    collectRivetables(a.get(), found);
+    EXPECT_EQ(found, (std::vector<GameObject*>{ra.get()}));
+
+    std::vector<WeldSite> sites;
+    findWeldSites({a.get(), b.get(), c.get()}, sites);
+    ASSERT_EQ(sites.size(), 1u);
+    std::vector<GameObject*> expected{a.get(), b.get()};
+    std::sort(expected.begin(), expected.end(), std::less<GameObject*>());
+    EXPECT_EQ(sites[0].joinedPieces, expected);
+    EXPECT_EQ(sites[0].centre, Vec2(85, 50));
+
+    std::vector<WeldSite> none;
+    findWeldSites({}, none);
+    EXPECT_TRUE(none.empty());
 }

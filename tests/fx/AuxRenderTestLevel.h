@@ -15,11 +15,13 @@
 #include "object/GameObject.h"
 #include "object/TemplDir.h"
 #include "render/RenderManager.h"
+#include "render/RenderTestSupport.h"
 #include "render/Sprite.h"
 #include "render/Texture.h"
 #include "render/WoGraphical.h"
 
 #include <GL/glew.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -130,5 +132,13 @@ private:
 };
 
 const std::vector<int> kGrey{127, 127, 127};
+
+/// For the components that take part in drawing without a window: the render
+/// manager is there to take their commands, and the log is captured.
+class AuxRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureRenderManager(); }
+    LogCapture m_log;
+};
 
 }  // namespace auxtest

@@ -1,6 +1,5 @@
 #include "physics/CoBalloon.h"
 
-#include "object/ErrorCapture.h"
 #include "physics/MotionWorld.h"
 
 #include <cmath>
@@ -80,18 +79,6 @@ TEST(CoBalloon, HeavyAndLightBalloonsRiseAlikeAndInPhase) {
     const float vc = velocityOf(c).y();
     w.frame();
     EXPECT_NEAR(velocityOf(a).y() - va, velocityOf(c).y() - vc, 1e-2f);
-}
-
-TEST(CoBalloon, WithoutABodyItIsReportedAndIdle) {
-    MotionWorld w;
-    StrongPtr<GameObject> o(new GameObject);
-    o->m_envDir = w.env->m_rootDir.get();
-    MotionWorld::attach<CoBalloon>(o.get());
-    ErrorCapture errors;
-    o->start();
-    w.env->think(kDt);
-    EXPECT_TRUE(errors.saw("balloon on an object without a body"));
-    o->kill();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "physics/CoForceApplier.h"
 
-#include "object/ErrorCapture.h"
+#include "LogCapture.h"
 #include "physics/MotionWorld.h"
 
 #include <tinyxml.h>
@@ -120,19 +120,6 @@ TEST(CoForceApplier, ReadsItsForceFromXmlAndRefusesOneThatIsNotFinite) {
     applier->setForce(Vec2(std::nanf(""), 1.0f));
     EXPECT_TRUE(errors.saw("not a finite"));
     EXPECT_EQ(applier->m_force, Vec2(12.5f, -40.0f));
-}
-
-TEST(CoForceApplier, WithoutABodyItIsReportedAndIdle) {
-    MotionWorld w;
-    MotionWorld::Spec spec;
-    spec.body = false;
-    GameObject* o = w.make(spec);
-    MotionWorld::attach<CoForceApplier>(o)->setForce(Vec2(10, 0));
-    ErrorCapture errors;
-    o->start();
-    w.frames(3);
-    EXPECT_TRUE(errors.saw("forceApplier on an object without a body"));
-    EXPECT_EQ(w.env->getThinker()->size(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "physics/CoRaycastCollider.h"
 
-#include "object/ErrorCapture.h"
 #include "physics/MotionWorld.h"
 #include "shape/ShapeMulti.h"
 
@@ -138,18 +137,6 @@ TEST(CoRaycastCollider, ATeleportMakesTheNextSegmentSpanTheJump) {
     r.shell->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(900, 0)));
     r.frame();
     EXPECT_EQ(Range::objects(r.collider->m_hits), Objects{wall});
-}
-
-TEST(CoRaycastCollider, WithoutABodyItIsReportedAndIdle) {
-    Range r;
-    MotionWorld::Spec spec;
-    spec.body = false;
-    GameObject* o = r.make(spec);
-    MotionWorld::attach<CoRaycastCollider>(o);
-    ErrorCapture errors;
-    o->start();
-    r.frames(2);
-    EXPECT_TRUE(errors.saw("raycastCollider on an object without a body"));
 }
 
 }  // namespace

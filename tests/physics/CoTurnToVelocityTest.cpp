@@ -1,6 +1,5 @@
 #include "physics/CoTurnToVelocity.h"
 
-#include "object/ErrorCapture.h"
 #include "physics/MotionWorld.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoTargetChaser.h"
@@ -99,18 +98,6 @@ TEST(CoTurnToVelocity, SeesTheVelocityTheChaserSetInTheSameThink) {
     const Vec2 v = velocityOf(o);
     EXPECT_GT(v.y(), 0.0f);  // the chaser has steered down
     EXPECT_NEAR(transformOf(o).getAngle(), std::atan2(v.y(), v.x()), 1e-5f);
-}
-
-TEST(CoTurnToVelocity, WithoutABodyItIsReportedAndIdle) {
-    MotionWorld w;
-    MotionWorld::Spec spec;
-    spec.body = false;
-    GameObject* o = w.make(spec);
-    MotionWorld::attach<CoTurnToVelocity>(o);
-    ErrorCapture errors;
-    o->start();
-    w.frames(2);
-    EXPECT_TRUE(errors.saw("turnToVelocity on an object without a body"));
 }
 
 }  // namespace

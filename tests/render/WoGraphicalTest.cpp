@@ -236,4 +236,18 @@ TEST_F(WoGraphicalTest, AMovedRenderableFreedByAQueryIsNotTouchedLater) {
     EXPECT_FALSE(watch.get());
 }
 
+TEST(EnvTest, LayersAreMadeOnceWithTheDefaultView) {
+    StrongPtr<Env> env = new Env();
+    WoGraphical* world = WoGraphical::of(*env, "default");
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(WoGraphical::of(*env, "default"), world);
+    EXPECT_NE(WoGraphical::of(*env, "ui"), world);
+    EXPECT_EQ(world->m_env, env.get());
+    EXPECT_EQ(world->m_viewCenter, Vec2(960, 540));
+    EXPECT_FLOAT_EQ(world->m_viewScale, 1);
+    env->m_time = 3.5f;
+    env->resetTime();
+    EXPECT_FLOAT_EQ(env->m_time, 0);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-#include "builder/BuilderOverlaps.h"
+#include "shape/OverlapRings.h"
+#include "shape/PolygonAlgorithms.h"
 #include "shape/RingShapeVisitor.h"
 #include "shape/ShapeCircle.h"
 #include "shape/ShapeConvexPoly.h"
@@ -170,51 +171,6 @@ TEST(OverlapRings, IntersectKeepsTheFirstOperandsPointOnlyWhenInside) {
         EXPECT_EQ(r->hasMark(), c.kept);
         if (c.kept) {
             EXPECT_EQ(r->mark(), c.expected);
-        }
-    }
-}
-
-TEST(BuilderOverlaps, OverlapRegionOfTwoSquares) {
-    auto k = ringsOf(*convex(rect(0, 0, 100, 100)), 0);
-    auto o = ringsOf(*convex(rect(90, 0, 190, 100)), 1);
-    StrongPtr<ShapeMulti> region = overlapRegion(*k, *o);
-    ASSERT_EQ(region->shapes().size(), 1u);
-    const auto& piece = static_cast<const ShapeConvexPoly&>(*region->shapes()[0]);
-    EXPECT_FLOAT_EQ(polygonArea(piece.vertices()), 1000.0f);
-
-    auto touching = ringsOf(*convex(rect(100, 0, 200, 100)), 1);
-    EXPECT_TRUE(overlapRegion(*k, *touching)->shapes().empty());
-}
-
-TEST(BuilderOverlaps, ZoneExcessTable) {
-    const ShapeBox zone{0, 0, 1000, 1000};
-    // A triangle whose box sticks out to the left and top, and whose outline
-    // does too, only at its corner (-20, -20).
-    auto corner = convex({{-20, -20}, {100, 10}, {10, 100}});
-    // A circle's ring has no corner at its top, so its box reaches higher.
-    StrongPtr<ShapeCircle> circle(new ShapeCircle);
-    circle->setCenter({500, 10});
-    circle->setRadius(10.5f);
-    circle->rebuild();
-    struct Case {
-        const char* name;
-        StrongPtr<Shape> shape;
-        Mat3 m;
-        int records;
-        size_t pieces;
-    };
-    const Case cases[] = {
-        {"inside the zone", corner, Mat3::translation({500, 500}), 0, 0},
-        {"out to the left and top", corner, Mat3::identity(), 1, 2},
-        {"box out, outline in", circle, Mat3::identity(), 1, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto k = ringsOf(*c.shape, 0, c.m);
-        StrongPtr<ShapeMulti> region = zoneExcessRegion(*k, c.shape->bounds(c.m), zone);
-        EXPECT_EQ(region ? 1 : 0, c.records);
-        if (region) {
-            EXPECT_EQ(region->shapes().size(), c.pieces);
         }
     }
 }

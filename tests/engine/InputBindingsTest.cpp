@@ -162,4 +162,16 @@ TEST_F(InputBindings, InitInputClearsKeysAndHeldActions) {
     EXPECT_FALSE(isButtonDown("fire"));
 }
 
+TEST(InputTest, KeysOutsideTheTableAreIgnored) {
+    initInput();
+    for (int code : {-1, 323, 100000}) {
+        keyDown(code);
+        EXPECT_FALSE(isKeyHeld(code));
+    }
+    keyDown(322);
+    EXPECT_TRUE(isKeyHeld(322));
+    initInput();
+    EXPECT_FALSE(isKeyHeld(322));
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "FsTestSupport.h"
+#include "fs/FsTestSupport.h"
 
 #include "engine/Config.h"
 #include "fs/MountImplFopen.h"

@@ -1,9 +1,15 @@
 // The piece death effect: the rate of its smoke and explosion emitters comes
-// from the area of the shape it was given, per effect.
+// from the area of the shape it was given, per effect; in a ship level a
+// destroyed piece hands the effect a copy of its shape.
 
 #include "FxTestLevel.h"
+#include "ship/ShipTestLevel.h"
 
+#include "fx/CoParticleEmitter.h"
+#include "fx/CoParticleSystem.h"
 #include "fx/CoPieceDeathEffect.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -67,6 +73,49 @@ TEST(PieceDeathEffect, ReportsWhatIsMissingAndLeavesTheRest) {
     EXPECT_EQ(level.go("/shapeless.smoke")->co<CoParticleEmitter>()->m_spawnRate.min, 99.0f);
     EXPECT_TRUE(level.log.saw("error", "has no child \"explosions\" with a particleEmitter"));
     EXPECT_NEAR(level.go("/lonely.smoke")->co<CoParticleEmitter>()->m_spawnRate.min, 13.3378f, 1e-3f);
+}
+
+// An emitter of one particle a second until its effect sets the rate.
+std::string slowEmitterChild(const std::string& name) {
+    return "<go name=\"" + name +
+           "\"><placement/><particleEmitter><spawnRate>1</spawnRate></particleEmitter>"
+           "<go name=\"system\"><placement/><renderLayer/><spriteSource/><particleSystem/></go></go>";
+}
+
+TEST(PieceDeathEffect, ADyingPiecesEffectBurnsAtARateFromItsArea) {
+    using shiptest::piece;
+    using shiptest::ship;
+    using shiptest::ShipLevel;
+    const std::string effect = "<go name=\"burn\" instance=\"false\"><placement/><shapeSource/><pieceDeathEffect/>" +
+                               slowEmitterChild("smoke") + slowEmitterChild("explosions") + "</go>";
+    const std::string wide =
+        "<shapeSource><shape><convexPoly><vertices><entry>-40, -20</entry><entry>40, -20</entry><entry>40, 20</entry>"
+        "<entry>-40, 20</entry></vertices></convexPoly></shape></shapeSource>";
+    ShipLevel level(
+        effect +
+        ship("ship", 200, 100,
+             piece("A", "/plate", 0, 0, "<piece><deathEffectTempl>/burn</deathEffectTempl></piece>") +
+                 piece("B", "/plate", 200, 0, wide + "<piece><deathEffectTempl>/burn</deathEffectTempl></piece>")));
+    level.destroy("ship.A");
+    GameObject* first = level.go("/burn");
+    ASSERT_TRUE(first);
+    level.destroy("ship.B");
+    std::vector<GameObject*> effects;
+    for (const StrongPtr<GameObject>& o : level.env->m_objects)
+        if (o->hasComponent("pieceDeathEffect") && !o->isDead()) effects.push_back(o.get());
+    ASSERT_EQ(effects.size(), 2u);
+    // 40 x 40 and 80 x 40: area x 7.0 x 0.001190876 particles per second.
+    const float want[2] = {13.3378f, 26.6756f};
+    for (size_t i = 0; i < 2; ++i) {
+        for (const char* child : {"smoke", "explosions"}) {
+            const CoParticleEmitter* emitter = effects[i]->findChild(child)->co<CoParticleEmitter>();
+            EXPECT_NEAR(emitter->m_spawnRate.min, want[i], 1e-3f) << i << child;
+            EXPECT_EQ(emitter->m_spawnRate.max, emitter->m_spawnRate.min);
+        }
+    }
+    level.frames(60);
+    EXPECT_GT(effects[1]->findChild("smoke")->findChild("system")->co<CoParticleSystem>()->liveCount(),
+              effects[0]->findChild("smoke")->findChild("system")->co<CoParticleSystem>()->liveCount());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "InputTestSupport.h"
+#include "engine/InputTestSupport.h"
 
 #include "object/ComponentDef.h"
 #include "ui/CoFocusGroup.h"
