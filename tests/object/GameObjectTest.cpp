@@ -39,6 +39,16 @@ TEST(GameObject, MissingComponentIsReportedAndYieldsNone) {
     EXPECT_EQ(o->co<CoA>()->getOwner(), o.get());
 }
 
+TEST(GameObject, FindGivesTheComponentOrNullWithoutReporting) {
+    auto o = newObject();
+    CoA* a = add<CoA>(*o);
+    ErrorCapture errors;
+    EXPECT_EQ(o->find<CoA>(), a);
+    EXPECT_EQ(o->find<CoProbe>(), nullptr);
+    EXPECT_TRUE(errors.errors().empty());
+    EXPECT_EQ(o->components().size(), 1u);  // the look-up adds nothing
+}
+
 TEST(GameObject, ActiveFlag) {
     auto parent = newObject();
     GameObject* child = addNamedChild(*parent, "c", newObject());

@@ -43,6 +43,12 @@ public:
     }
     /// The component stored under the type name, or null, without reporting.
     Component* findComponent(const std::string& typeName) const;
+    /// The component of class C, or null without reporting: for a component
+    /// the object may lack (`findComponent` with C's type name).
+    template <class C>
+    C* find() const {
+        return static_cast<C*>(findComponent(C::typeName()));
+    }
     bool hasComponent(const std::string& typeName) const;
     /// Stores the component under the type name (releasing any it replaces) and
     /// makes this object its owner.

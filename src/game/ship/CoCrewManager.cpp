@@ -108,7 +108,7 @@ void CoCrewManager::seatCrew() {
 }
 
 void CoCrewManager::seatCrewMan(GameObject* spot) {
-    const auto* place = static_cast<CoCrewManSpot*>(spot->findComponent(CoCrewManSpot::typeName()));
+    const auto* place = spot->find<CoCrewManSpot>();
     const std::string path = formatString("%s/%s", m_crewFolder, place->m_crewType);
     GoTempl* templ = findTemplOrReport(getOwner()->getEnv(), path, "crew");
     if (!templ) return;

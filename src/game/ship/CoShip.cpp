@@ -54,8 +54,8 @@ void CoShip::addPiece(GameObject* piece) {
     if (piece->hasComponent(kVictoryPieceTag)) m_victoryPiece = piece;
     StrongPtr<ShipPieceData> data(new ShipPieceData);
     data->m_piece = piece;
-    data->m_coPiece = findPiece(piece);
-    data->m_shapeSource = static_cast<CoShapeSource*>(piece->findComponent(CoShapeSource::typeName()));
+    data->m_coPiece = piece->find<CoPiece>();
+    data->m_shapeSource = piece->find<CoShapeSource>();
     std::vector<GameObject*> withBodies;
     piece->collectDescendantsWithComponent(CoBody::typeName(), withBodies);
     if (piece->hasComponent(CoBody::typeName())) withBodies.push_back(piece);
@@ -110,13 +110,13 @@ const ShapeBox& CoShip::getBounds() {
 
 void floodWelds(std::set<GameObject*>& visited, GameObject* piece) {
     visited.insert(piece);
-    CoPiece* coPiece = findPiece(piece);
+    CoPiece* coPiece = piece->find<CoPiece>();
     if (!coPiece) return;
     std::vector<StrongPtr<GameObject>>& welds = coPiece->getWelds();
     // getWelds dropped the dead welds; copy, the flood below may not change the list.
     const std::vector<StrongPtr<GameObject>> walk = welds;
     for (const StrongPtr<GameObject>& weld : walk) {
-        auto* coWeld = static_cast<CoWeld*>(weld->findComponent(CoWeld::typeName()));
+        auto* coWeld = weld->find<CoWeld>();
         if (!coWeld) continue;
         const std::vector<StrongPtr<GameObject>> pieces = coWeld->m_pieces;
         for (const StrongPtr<GameObject>& next : pieces) {
@@ -137,7 +137,7 @@ void checkShipConnectivity(GameObject* shipObject) {
     shipObject->collectDescendantsWithComponent(CoPiece::typeName(), pieces);
     std::vector<StrongPtr<GameObject>> held(pieces.begin(), pieces.end());  // handlers may drop objects
     for (const StrongPtr<GameObject>& o : held) {
-        CoPiece* piece = findPiece(o.get());
+        CoPiece* piece = o->find<CoPiece>();
         if (!piece || !piece->m_connected || o->isDead()) continue;
         if (!visited.count(o.get()) || !hasGun) piece->disconnect();
     }
