@@ -16,6 +16,21 @@ GameObject* addNamedChild(GameObject& parent, const std::string& name, StrongPtr
     return child.get();
 }
 
+// Stands for an interface a lower area owns and a component class of a higher
+// one adds as a second base.
+class Marker {
+protected:
+    ~Marker() = default;
+};
+
+class CoMarked : public ComponentT<CoMarked>, public Marker {
+public:
+    static constexpr const char* className = "CoMarked";
+    struct MyDef : ComponentDefT<CoMarked> {
+        MyDef() {}
+    };
+};
+
 struct JournalReset : testing::Test {
     void SetUp() override { journal().clear(); }
 };
@@ -93,6 +108,22 @@ TEST(GameObject, ChildAddedEventAndLookups) {
     std::vector<GameObject*> found;
     root->collectDescendantsWithComponent("probe", found);
     EXPECT_EQ(found, (std::vector<GameObject*>{a, deep}));
+}
+
+TEST(GameObject, DescendantsImplementingAnInterfaceComeDepthFirstAndLive) {
+    auto root = newObject();
+    add<CoMarked>(*root);  // the object itself is no descendant
+    GameObject* a = addNamedChild(*root, "a", newObject());
+    GameObject* plain = addNamedChild(*root, "plain", newObject());
+    GameObject* deep = addNamedChild(*plain, "deep", newObject());
+    GameObject* dead = addNamedChild(*root, "dead", newObject());
+    GameObject* last = addNamedChild(*root, "last", newObject());
+    for (GameObject* o : {a, deep, dead, last}) add<CoMarked>(*o);
+    add<CoProbe>(*plain);
+    dead->kill();
+    std::vector<GameObject*> found;
+    root->collectDescendantsImplementing<Marker>(found);
+    EXPECT_EQ(found, (std::vector<GameObject*>{a, deep, last}));
 }
 
 TEST(GameObject, DeadChildrenArePrunedOnWalkAndAdd) {

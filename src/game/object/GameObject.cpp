@@ -136,6 +136,14 @@ void GameObject::collectDescendantsWithComponent(const std::string& typeName, st
     }
 }
 
+void GameObject::collectDescendantsWhere(bool (*test)(const GameObject& o), std::vector<GameObject*>& out) {
+    pruneDeadChildren();
+    for (const auto& child : m_children) {
+        if (test(*child)) out.push_back(child.get());
+        child->collectDescendantsWhere(test, out);
+    }
+}
+
 GameObject* GameObject::findByPath(const std::string& path) const {
     const GameObject* o = this;
     size_t start = 0;

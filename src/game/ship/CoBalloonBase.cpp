@@ -7,7 +7,7 @@
 #include "physics/CoSpring.h"
 #include "render/AnimPlayParams.h"
 #include "render/CoAnimator.h"
-#include "ship/BattleListeners.h"
+#include "ship/BattlePhase.h"
 
 namespace {
 

@@ -16,11 +16,12 @@
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
 #include "shape/Shape.h"
-#include "ship/BattleListeners.h"
+#include "ship/CameraShaker.h"
 #include "ship/CoHealth.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
 #include "ship/ShipSaveable.h"
+#include "ship/VictoryPieceListener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,7 +261,8 @@ void CoPiece::onDeath() {
 
 void CoPiece::throwDebris() {
     GameObject* owner = getOwner();
-    GameObject* logic = firstTrackedObject(owner->getEnv(), "levelLogic");
+    // The level logic, which hears of lost victory pieces, keeps the level's debris.
+    GameObject* logic = findVictoryPieceListenerObject(owner->getEnv());
     if (!logic) logLine("coPiece.onDeath", "not found");
     auto* manager = logic ? logic->find<CoDebrisManager>() : nullptr;
 

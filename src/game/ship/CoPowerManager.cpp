@@ -5,7 +5,7 @@
 #include "physics/CoBalloon.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
-#include "ship/BattleListeners.h"
+#include "ship/BattlePhase.h"
 #include "ship/CoMotor.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"

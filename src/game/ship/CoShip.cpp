@@ -9,6 +9,7 @@
 #include "shape/CoShapeSource.h"
 #include "ship/CoPiece.h"
 #include "ship/CoWeld.h"
+#include "ship/ShipGun.h"
 #include "ship/ShipSaveable.h"
 
 namespace {
@@ -17,7 +18,6 @@ const float kThinkPriority = 100.0f;
 // A broken-off piece keeps counting in the bounds for this long.
 const float kBoundsGraceSeconds = 2.0f;
 // Guns are the weapons' components; here only their presence counts.
-const char* const kGunTag = "gun";
 const char* const kVictoryPieceTag = "victoryPiece";
 
 }  // namespace
@@ -77,7 +77,7 @@ void CoShip::save() {
     m_savePending = false;
     GameObject* owner = getOwner();
     std::vector<GameObject*> saveables;
-    owner->collectDescendantsWithComponent("builderSaveable", saveables);
+    owner->collectDescendantsImplementing<ShipSaveable>(saveables);
     for (GameObject* o : saveables) {
         if (ShipSaveable* s = findShipSaveable(o)) s->saveToTemplate();
     }
@@ -131,7 +131,7 @@ void checkShipConnectivity(GameObject* shipObject) {
     shipObject->collectDescendantsWithComponent(kVictoryPieceTag, cores);
     if (!cores.empty()) floodWelds(visited, cores.front());
     bool hasGun = false;
-    for (GameObject* o : visited) hasGun = hasGun || o->hasComponent(kGunTag);
+    for (GameObject* o : visited) hasGun = hasGun || o->findComponentImplementing<ShipGun>();
 
     std::vector<GameObject*> pieces;
     shipObject->collectDescendantsWithComponent(CoPiece::typeName(), pieces);

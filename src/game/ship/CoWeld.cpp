@@ -4,21 +4,20 @@
 #include "object/CoPlacement.h"
 #include "object/CoTempl.h"
 #include "object/CoTransformAttach.h"
+#include "object/Env.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 #include "physics/CoWeldJoint.h"
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
-#include "ship/BattleListeners.h"
 #include "ship/CoPiece.h"
+#include "ship/RivetableArea.h"
 #include "ship/ShipSaveable.h"
 
 #include <algorithm>
 
 namespace {
 
-// Rivetable areas are marked by the builder's tag component; only its presence counts here.
-const char* const kRivetableTag = "builderRivetable";
 // The weld draws just above the body it rides on.
 const float kWeldLayer = 0.5f;
 
@@ -54,7 +53,7 @@ CoWeld::~CoWeld() = default;
 
 GameObject* findRivetableBody(GameObject* object, const Vec2& point) {
     if (!object) return nullptr;
-    const bool rivetable = object->hasComponent(kRivetableTag);
+    const bool rivetable = object->findComponentImplementing<RivetableArea>() != nullptr;
     if (rivetable && hasMassiveBody(object) && holdsPoint(object, point)) return object;
     GameObject* parent = object->getParent();
     if (rivetable && parent && hasMassiveBody(parent) && holdsPoint(object, point)) return parent;
@@ -95,7 +94,8 @@ void CoWeld::removePiece(GameObject* piece) {
     GameObject* owner = getOwner();
     ObjectKeepAlive keep(owner);
     if (CoPiece* p = piece ? piece->find<CoPiece>() : nullptr) p->removeWeld(owner);
-    const bool building = firstTrackedObject(owner->getEnv(), "shipBuilder") != nullptr;
+    Env* env = owner->getEnv();
+    const bool building = env && env->firstObjectWithComponent("shipBuilder");
     auto it = std::find(m_pieces.begin(), m_pieces.end(), piece);
     if (it != m_pieces.end()) m_pieces.erase(it);
     if (m_pieces.size() >= 2) {
