@@ -17,7 +17,6 @@ namespace {
 const float kThinkPriority = 100.0f;
 // A broken-off piece keeps counting in the bounds for this long.
 const float kBoundsGraceSeconds = 2.0f;
-// Guns are the weapons' components; here only their presence counts.
 const char* const kVictoryPieceTag = "victoryPiece";
 
 }  // namespace
