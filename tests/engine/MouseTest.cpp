@@ -140,8 +140,8 @@ TEST_F(CursorObjects, TheLastLiveActiveObjectIsTheCursor) {
 
     StrongPtr<GameObject> arrow = makeObject(), hand = makeObject(), crosshair = makeObject();
     for (GameObject* o : {arrow.get(), hand.get(), crosshair.get()}) {
-        StrongPtr<Component> source = CoPlainProbe::MyDef::instance()->createComponent();
-        o->setComponent("spriteSource", source.get());
+        StrongPtr<Component> art = CoArtProbe::MyDef::instance()->createComponent();
+        o->setComponent("spriteRender", art.get());
     }
     pushCursorObject(arrow.get());
     pushCursorObject(hand.get());
@@ -171,8 +171,8 @@ TEST_F(CursorObjects, PushingHidesTheCursorArt) {
 // arrow is hidden each frame for as long as it shows, and comes back after.
 TEST_F(CursorObjects, AShownCursorObjectHidesTheSystemArrow) {
     StrongPtr<GameObject> cursor = makeObject();
-    StrongPtr<Component> source = CoPlainProbe::MyDef::instance()->createComponent();
-    cursor->setComponent("spriteSource", source.get());
+    StrongPtr<Component> art = CoArtProbe::MyDef::instance()->createComponent();
+    cursor->setComponent("spriteRender", art.get());
     setCursorInClient(true);
     pumpMessages();
     EXPECT_TRUE(systemCursorVisible()) << "no cursor object yet";
@@ -199,14 +199,22 @@ TEST_F(CursorObjects, AShownCursorObjectHidesTheSystemArrow) {
     EXPECT_TRUE(systemCursorVisible());
 }
 
-TEST_F(CursorObjects, ACursorWithoutSpriteSourceIsReported) {
+TEST_F(CursorObjects, ACursorWithoutCursorArtIsReported) {
     LogCapture log;
     StrongPtr<GameObject> cursor = makeObject();
+    // A component without art does not count.
+    StrongPtr<Component> plain = CoPlainProbe::MyDef::instance()->createComponent();
+    cursor->setComponent("spriteSource", plain.get());
     pushCursorObject(cursor.get());
     EXPECT_TRUE(applyCursorObject());
     std::vector<std::string> errors = log.lines("engError");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Requested missing component spriteSource"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Requested missing component implementing CursorArt"), std::string::npos) << errors[0];
+
+    StrongPtr<Component> art = CoArtProbe::MyDef::instance()->createComponent();
+    cursor->setComponent("spriteRender", art.get());
+    EXPECT_TRUE(applyCursorObject());
+    EXPECT_EQ(log.lines("engError").size(), 1u) << "with its art the cursor is complete";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "flow/CoLevelLogic.h"
 
 #include "flow/CoDirector.h"
-#include "ship/BattleListeners.h"
+#include "ship/BattlePhase.h"
 #include "ship/ShipTestLevel.h"
 
 #include <gtest/gtest.h>

@@ -19,6 +19,36 @@ public:
     };
 };
 
+// Stands for an interface a lower area owns, implemented by higher components.
+class Signal {
+protected:
+    ~Signal() = default;
+};
+
+template <class Self, bool tracked>
+class SignalComponent : public ComponentT<Self>, public Signal {
+public:
+    struct MyDef : ComponentDefT<Self> {
+        MyDef() { this->m_trackInEnv = tracked; }
+    };
+};
+
+class CoTrackedSignal : public SignalComponent<CoTrackedSignal, true> {
+public:
+    static constexpr const char* className = "CoTrackedSignal";
+};
+
+// Its type name comes before "trackedSignal".
+class CoAlsoSignal : public SignalComponent<CoAlsoSignal, true> {
+public:
+    static constexpr const char* className = "CoAlsoSignal";
+};
+
+class CoLooseSignal : public SignalComponent<CoLooseSignal, false> {
+public:
+    static constexpr const char* className = "CoLooseSignal";
+};
+
 class EnvTest : public TemplTest {
 protected:
     StrongPtr<GameObject> startedWith(Component* component, const char* typeName) {
@@ -60,6 +90,26 @@ TEST_F(EnvTest, TrackedObjectsPerClass) {
     EXPECT_TRUE(m_env->objectsWithComponent("probe").empty());
     EXPECT_TRUE(m_env->objectsWithComponent("noSuchClass").empty());
     EXPECT_EQ(m_env->firstObjectWithComponent("noSuchClass"), nullptr);
+}
+
+TEST_F(EnvTest, TheFirstTrackedObjectWhoseClassImplementsAnInterface) {
+    auto plain = startedWith(new CoTracked, "tracked");
+    auto loose = startedWith(new CoLooseSignal, "looseSignal");
+    EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), nullptr)
+        << "tracked without the interface, or with it but untracked";
+
+    auto x = startedWith(new CoTrackedSignal, "trackedSignal");
+    auto y = startedWith(new CoTrackedSignal, "trackedSignal");
+    EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), x.get());
+    x->kill();
+    EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), y.get());
+
+    auto also = startedWith(new CoAlsoSignal, "alsoSignal");
+    EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), also.get()) << "the class first by type name counts";
+    also->kill();
+    EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), y.get());
+    y->kill();
+    EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), nullptr);
 }
 
 TEST_F(EnvTest, DestroyAllObjectsKillsEveryLiveObject) {

@@ -16,6 +16,21 @@ GameObject* addNamedChild(GameObject& parent, const std::string& name, StrongPtr
     return child.get();
 }
 
+// Stands for an interface a lower area owns and a component class of a higher
+// one adds as a second base.
+class Marker {
+protected:
+    ~Marker() = default;
+};
+
+class CoMarked : public ComponentT<CoMarked>, public Marker {
+public:
+    static constexpr const char* className = "CoMarked";
+    struct MyDef : ComponentDefT<CoMarked> {
+        MyDef() {}
+    };
+};
+
 struct JournalReset : testing::Test {
     void SetUp() override { journal().clear(); }
 };
@@ -37,6 +52,16 @@ TEST(GameObject, MissingComponentIsReportedAndYieldsNone) {
     EXPECT_FALSE(o->hasComponent("probe"));
     ASSERT_TRUE(o->co<CoA>());
     EXPECT_EQ(o->co<CoA>()->getOwner(), o.get());
+}
+
+TEST(GameObject, FindGivesTheComponentOrNullWithoutReporting) {
+    auto o = newObject();
+    CoA* a = add<CoA>(*o);
+    ErrorCapture errors;
+    EXPECT_EQ(o->find<CoA>(), a);
+    EXPECT_EQ(o->find<CoProbe>(), nullptr);
+    EXPECT_TRUE(errors.errors().empty());
+    EXPECT_EQ(o->components().size(), 1u);  // the look-up adds nothing
 }
 
 TEST(GameObject, ActiveFlag) {
@@ -83,6 +108,22 @@ TEST(GameObject, ChildAddedEventAndLookups) {
     std::vector<GameObject*> found;
     root->collectDescendantsWithComponent("probe", found);
     EXPECT_EQ(found, (std::vector<GameObject*>{a, deep}));
+}
+
+TEST(GameObject, DescendantsImplementingAnInterfaceComeDepthFirstAndLive) {
+    auto root = newObject();
+    add<CoMarked>(*root);  // the object itself is no descendant
+    GameObject* a = addNamedChild(*root, "a", newObject());
+    GameObject* plain = addNamedChild(*root, "plain", newObject());
+    GameObject* deep = addNamedChild(*plain, "deep", newObject());
+    GameObject* dead = addNamedChild(*root, "dead", newObject());
+    GameObject* last = addNamedChild(*root, "last", newObject());
+    for (GameObject* o : {a, deep, dead, last}) add<CoMarked>(*o);
+    add<CoProbe>(*plain);
+    dead->kill();
+    std::vector<GameObject*> found;
+    root->collectDescendantsImplementing<Marker>(found);
+    EXPECT_EQ(found, (std::vector<GameObject*>{a, deep, last}));
 }
 
 TEST(GameObject, DeadChildrenArePrunedOnWalkAndAdd) {

@@ -5,6 +5,9 @@
 #include "RenderTestSupport.h"
 #include "SpriteTestSupport.h"
 
+#include "LogCapture.h"
+#include "engine/Input.h"
+#include "engine/Mouse.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "render/CoSpriteRender.h"
@@ -104,6 +107,24 @@ TEST_F(SpriteRenderTest, BoundsFollowTheSpriteScaleAndPlacement) {
     StrongPtr<Shape> empty(new ShapePoly());
     CoSpriteRender* shaped = spriteObject(wide, Mat3::identity(), Vec2(2, 1), empty, true);
     EXPECT_EQ(bounds(*shaped), (std::vector<float>{-20, -10, 20, 10}));
+}
+
+// As a cursor object the sprite shows only where the game draws the pointer:
+// pushing it hides it in the scene, and it is all the cursor needs.
+TEST_F(SpriteRenderTest, AsTheCursorArtItIsHiddenInTheScene) {
+    File file;
+    file.base = record(Image::filled(8, 8, 255, 255, 255, 255), "/dot.png", 4, 4);
+    Sprite* dot = load("/t/dot.png", file);
+    ASSERT_NE(dot, nullptr);
+    CoSpriteRender* render = spriteObject(dot, Mat3::identity());
+    render->m_colorScale = Vec4(1, 0.5f, 1, 1);
+    LogCapture log("engError");
+    pushCursorObject(render->getOwner());
+    EXPECT_EQ(render->m_colorScale, Vec4(0, 0, 0, 0));
+    EXPECT_EQ(cursorObject(), render->getOwner());
+    EXPECT_TRUE(applyCursorObject());
+    EXPECT_TRUE(log.lines().empty());
+    resetInput();
 }
 
 TEST_F(SpriteRenderTest, ScaleVWinsOverScaleInATemplate) {

@@ -10,7 +10,7 @@ CoBuilderSaveable::MyDef::MyDef() = default;
 void CoBuilderSaveable::saveToTemplate() {
     GameObject* owner = getOwner();
     GoTempl* templ = owner->getTempl();
-    auto* placement = static_cast<CoPlacement*>(owner->findComponent(CoPlacement::typeName()));
+    auto* placement = owner->find<CoPlacement>();
     CoTempl* placementTempl = templ ? templ->getComponentTempl(CoPlacement::typeName()) : nullptr;
     if (placement && placementTempl) placementTempl->set("transform", placement->getStoredTransform());
     m_onSaving->fire();

@@ -1,5 +1,6 @@
 #include "engine/Mouse.h"
 
+#include "core/EngError.h"
 #include "engine/CursorArt.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
@@ -113,7 +114,8 @@ GameObject* cursorObject() {
 bool applyCursorObject() {
     GameObject* object = cursorObject();
     if (!object) return false;
-    object->co("spriteSource");
+    if (!object->findComponentImplementing<CursorArt>())
+        engError("Requested missing component implementing CursorArt on the cursor object");
     return true;
 }
 

@@ -43,8 +43,8 @@ void pushCursorObject(GameObject* object);
 GameObject* cursorObject();
 /// Drops dead objects from the stack.
 void dropDeadCursorObjects();
-/// True when there is a cursor object; it must carry a "spriteSource" (a
-/// missing one is reported). The window keeps the system arrow from
+/// True when there is a cursor object; it must have `CursorArt` (a missing
+/// one is reported through `engError`). The window keeps the system arrow from
 /// reappearing over the client area while this is true.
 bool applyCursorObject();
 /// Once per pumped frame: over the client area, while `applyCursorObject`

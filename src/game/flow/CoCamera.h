@@ -4,7 +4,7 @@
 /// with the game flow. The environment tracks camera objects.
 
 #include "object/ComponentFamily.h"
-#include "ship/BattleListeners.h"
+#include "ship/CameraShaker.h"
 
 class CoCamera : public ComponentT<CoCamera>, public CameraShaker {
 public:

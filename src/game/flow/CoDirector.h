@@ -8,7 +8,7 @@
 /// objects. Thinks at priority 0, before the components that read its flags.
 
 #include "object/ComponentFamily.h"
-#include "ship/BattleListeners.h"
+#include "ship/BattlePhase.h"
 
 class CoDirector : public ComponentT<CoDirector>, public BattlePhase {
 public:

@@ -77,7 +77,7 @@ void CoGame::update(float) {
         if (elapsedMs > 0) m_frameRate = float((kRateSamples - 1) / elapsedMs * 1000.0);
         m_rateIndex = 0;
     }
-    if (CoTextRender* text = static_cast<CoTextRender*>(m_rateObject->findComponent(CoTextRender::typeName()))) {
+    if (CoTextRender* text = m_rateObject->find<CoTextRender>()) {
         text->setText(formatString("%0.1f", m_frameRate));
     }
 }

@@ -197,8 +197,7 @@ std::vector<StrongPtr<GameObject>>& levelInfoList(Env& env) {
     EnvDir* envDir = env.findDir(kLevelInfoDir);
     for (const NumberedTempl& t : templs) {
         StrongPtr<GameObject> object = t.templ->instantiate(envDir, nullptr, true, nullptr, true);
-        CoLevelInfo* info =
-            object ? static_cast<CoLevelInfo*>(object->findComponent(CoLevelInfo::typeName())) : nullptr;
+        CoLevelInfo* info = object ? object->find<CoLevelInfo>() : nullptr;
         if (!info) continue;  // the stub and other helpers
         // The key names the level's save folder: refuse what could leave it.
         if (!isSafeLevelKey(info->m_levelKey)) {

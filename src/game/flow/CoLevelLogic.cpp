@@ -33,14 +33,14 @@ void CoLevelLogic::onGunLost(GameObject* gun) {
     for (const StrongPtr<GameObject>& other : gun->getEnv()->objectsWithComponent(CoGun::typeName())) {
         if (other.get() == gun || other->isDead() || findTeamId(other.get()) != team) continue;
         GameObject* pieceObject = other->findAncestorWithComponent(CoPiece::typeName());
-        CoPiece* piece = findPiece(pieceObject);
+        CoPiece* piece = pieceObject ? pieceObject->find<CoPiece>() : nullptr;
         if (piece && piece->m_connected && !pieceObject->isDead()) return;
     }
     // A copy: a surrender plays animations, which may start or end objects.
     const std::vector<StrongPtr<GameObject>> crew = gun->getEnv()->objectsWithComponent(CoCrewMan::typeName());
     for (const StrongPtr<GameObject>& member : crew) {
         if (member->isDead() || findTeamId(member.get()) != team) continue;
-        if (auto* man = static_cast<CoCrewMan*>(member->findComponent(CoCrewMan::typeName()))) man->surrender();
+        if (auto* man = member->find<CoCrewMan>()) man->surrender();
     }
     endBattleFor(team);
 }

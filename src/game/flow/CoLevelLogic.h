@@ -8,7 +8,7 @@
 /// tracks level-logic objects.
 
 #include "object/ComponentFamily.h"
-#include "ship/BattleListeners.h"
+#include "ship/VictoryPieceListener.h"
 
 class CoLevelLogic : public ComponentT<CoLevelLogic>, public VictoryPieceListener {
 public:

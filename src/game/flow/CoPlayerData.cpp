@@ -176,7 +176,7 @@ GameObject* getPlayerData(Env& env) {
     EnvDir* envDir = env.findDir(kPlayerDataDir);
     envDir->ensureTemplDir();
     GameObject* found = envDir->findGo(kPlayerDataName, true, nullptr, nullptr);
-    if (found && !found->findComponent(CoPlayerData::typeName())) {
+    if (found && !found->find<CoPlayerData>()) {
         logLine("error", formatString("player data: %s/%s has no \"playerData\"; play starts fresh", kPlayerDataDir,
                                       kPlayerDataName)
                              .c_str());

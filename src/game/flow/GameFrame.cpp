@@ -39,7 +39,7 @@ Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::L
     }
     // Known before the level's objects start, so none of them takes an
     // attract battle for the player's own.
-    CoGame* game = gameObject ? static_cast<CoGame*>(gameObject->findComponent(CoGame::typeName())) : nullptr;
+    CoGame* game = gameObject ? gameObject->find<CoGame>() : nullptr;
     if (game && attractIndex > 0) {
         game->m_attract = true;
         game->m_attractIndex = attractIndex;

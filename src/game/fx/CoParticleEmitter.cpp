@@ -52,7 +52,7 @@ CoParticleEmitter::~CoParticleEmitter() = default;
 CoParticleSystem* CoParticleEmitter::system() const {
     GameObject* object = m_systemObject.get();
     if (!isLiveObject(object)) return nullptr;
-    return static_cast<CoParticleSystem*>(object->findComponent(CoParticleSystem::typeName()));
+    return object->find<CoParticleSystem>();
 }
 
 void CoParticleEmitter::start(int /*phase*/) {
@@ -112,8 +112,8 @@ void CoParticleEmitter::update(float dt) {
         // The shape object does not move while this update spawns: look it up once.
         SpawnShape shape;
         if (GameObject* shapeObject = m_shapeGo.get()) {
-            auto* source = static_cast<CoShapeSource*>(shapeObject->findComponent(CoShapeSource::typeName()));
-            auto* placement = static_cast<CoPlacement*>(shapeObject->findComponent(CoPlacement::typeName()));
+            auto* source = shapeObject->find<CoShapeSource>();
+            auto* placement = shapeObject->find<CoPlacement>();
             if (source && placement && source->getShape()) {
                 shape.shape = source->getShape().get();
                 shape.transform = placement->getTransform();

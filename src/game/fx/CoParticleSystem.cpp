@@ -40,7 +40,7 @@ void CoParticleSystem::start(int /*phase*/) {
         return;
     }
     // The graphics space orders what it draws by render layer: without one it would refuse the renderable.
-    if (m_placement && m_spriteSource && owner->findComponent(CoRenderLayer::typeName())) {
+    if (m_placement && m_spriteSource && owner->find<CoRenderLayer>()) {
         m_renderable.m_owner = owner;
         m_renderable.m_draw = [this] { draw(); };
         m_renderable.m_translucent = true;
@@ -55,9 +55,7 @@ void CoParticleSystem::start(int /*phase*/) {
     addThinker(2.0f);
 
     GameObject* emitterObject = m_emitterObject.get();
-    auto* emitter = emitterObject
-                        ? static_cast<CoParticleEmitter*>(emitterObject->findComponent(CoParticleEmitter::typeName()))
-                        : nullptr;
+    auto* emitter = emitterObject ? emitterObject->find<CoParticleEmitter>() : nullptr;
     if (emitter) {
         // A capacity only: what the emitter can have alive at its highest rate, with room to spare.
         const float want = emitter->m_lifetime.max * emitter->m_spawnRate.max * 2.0f;

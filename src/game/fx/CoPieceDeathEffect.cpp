@@ -21,8 +21,7 @@ void CoPieceDeathEffect::start(int /*phase*/) {
     const float rate = rateForArea(shape->area());
     for (const char* name : {"smoke", "explosions"}) {
         GameObject* child = owner->findChild(name);
-        auto* emitter =
-            child ? static_cast<CoParticleEmitter*>(child->findComponent(CoParticleEmitter::typeName())) : nullptr;
+        auto* emitter = child ? child->find<CoParticleEmitter>() : nullptr;
         if (!emitter) {
             logLine("error", formatMessage("pieceDeathEffect on %s has no child \"%s\" with a particleEmitter",
                                            where.c_str(), name)

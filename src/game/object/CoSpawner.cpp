@@ -83,7 +83,7 @@ void CoSpawner::spawnOne() {
     if (!spawned) return;
     // A spawnee without a placement has nowhere to be put; one with a
     // placement needs the spawner's (a missing one is reported by co).
-    if (auto* placement = static_cast<CoPlacement*>(spawned->findComponent(CoPlacement::typeName()))) {
+    if (auto* placement = spawned->find<CoPlacement>()) {
         if (auto* from = owner->co<CoPlacement>()) placement->setTransform(from->getTransform());
     }
     spawned->start();

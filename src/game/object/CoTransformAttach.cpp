@@ -38,7 +38,7 @@ bool CoTransformAttach::closesLoop() const {
     for (const GameObject* go = m_targetGo.get(); go;) {
         if (go == owner) return true;
         if (!seen.insert(go).second) return false;  // a loop further on, not through this object
-        auto* next = static_cast<const CoTransformAttach*>(go->findComponent(CoTransformAttach::typeName()));
+        const auto* next = go->find<CoTransformAttach>();
         go = next ? next->m_targetGo.get() : nullptr;
     }
     return false;
@@ -83,7 +83,7 @@ void CoTransformAttach::setOffset(const Mat3& offset) {
     m_offset = offset;
     GameObject* owner = getOwner();
     if (!m_targetGo || !owner || owner->getState() == GameObject::Created || m_noAngle || !m_placement) return;
-    auto* target = static_cast<CoPlacement*>(m_targetGo->findComponent(CoPlacement::typeName()));
+    auto* target = m_targetGo->find<CoPlacement>();
     if (target) m_placement->setTransform(target->getTransform() * m_offset);
 }
 

@@ -103,7 +103,7 @@ template <class A, class B>
 class InstallCoImplConcrete : public InstallCoImpl {
 public:
     void install(GameObject& object, Component& newComponent) override {
-        A* a = static_cast<A*>(object.findComponent(A::typeName()));
+        A* a = object.find<A>();
         if (!a) {
             StrongPtr<Component> made = A::MyDef::instance()->createComponent();
             object.setComponent(A::typeName(), made.get());

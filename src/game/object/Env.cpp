@@ -131,3 +131,18 @@ GameObject* Env::firstObjectWithComponent(const std::string& typeName) {
     const auto& objects = objectsWithComponent(typeName);
     return objects.empty() ? nullptr : objects.front().get();
 }
+
+GameObject* Env::firstTrackedObjectOfClassWhere(bool (*test)(Component& sample)) {
+    ComponentDef* found = nullptr;
+    for (const auto& entry : m_objectsByDef) {
+        ComponentDef* def = entry.first;
+        if (found && found->m_typeName < def->m_typeName) continue;
+        // Every object of a list carries a component of the same class: one answers for all.
+        Component* sample = nullptr;
+        for (const StrongPtr<GameObject>& o : entry.second->m_objects) {
+            if ((sample = o->findComponent(def->m_typeName))) break;
+        }
+        if (sample && test(*sample) && !objectsWithDef(def).empty()) found = def;
+    }
+    return found ? objectsWithDef(found).front().get() : nullptr;
+}

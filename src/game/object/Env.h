@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class Component;
 class ComponentDef;
 class EnvDir;
 class GameObject;
@@ -86,6 +87,15 @@ public:
     const std::vector<StrongPtr<GameObject>>& objectsWithComponent(const std::string& typeName);
     /// The first of those, or null.
     GameObject* firstObjectWithComponent(const std::string& typeName);
+    /// The first live tracked object of the tracked class whose component
+    /// implements the interface I (a second base of component classes), or
+    /// null. Should several tracked classes implement it, the one first by
+    /// type name counts. Lets a lower area find a higher area's object by what
+    /// its component does rather than by its type name.
+    template <class I>
+    GameObject* firstTrackedObjectImplementing() {
+        return firstTrackedObjectOfClassWhere([](Component& c) { return dynamic_cast<I*>(&c) != nullptr; });
+    }
 
     /// Sets the clock back to 0 (when a level starts).
     void resetTime() { m_time = 0.0f; }
@@ -99,6 +109,10 @@ public:
     float m_time = 0.0f;      ///< seconds of simulation; the frame loop adds each sub-step
 
 private:
+    /// `firstTrackedObjectImplementing` with the interface test as a
+    /// function, asked of one component of each tracked class.
+    GameObject* firstTrackedObjectOfClassWhere(bool (*test)(Component& sample));
+
     StrongPtr<WoThinker> m_thinker;
     /// Worlds other than spaces, by kind, and every world in the order made.
     std::map<std::string, StrongPtr<EnvWorld>> m_worlds;

@@ -136,6 +136,14 @@ void GameObject::collectDescendantsWithComponent(const std::string& typeName, st
     }
 }
 
+void GameObject::collectDescendantsWhere(bool (*test)(const GameObject& o), std::vector<GameObject*>& out) {
+    pruneDeadChildren();
+    for (const auto& child : m_children) {
+        if (test(*child)) out.push_back(child.get());
+        child->collectDescendantsWhere(test, out);
+    }
+}
+
 GameObject* GameObject::findByPath(const std::string& path) const {
     const GameObject* o = this;
     size_t start = 0;
@@ -207,11 +215,11 @@ void GameObject::start() {
 }
 
 void GameObject::placeChildren() {
-    auto* parent = static_cast<CoPlacement*>(findComponent(CoPlacement::typeName()));
+    auto* parent = find<CoPlacement>();
     if (!parent) return;
     const auto children = m_children;  // the children's handlers run in between
     for (const auto& child : children) {
-        auto* placement = static_cast<CoPlacement*>(child->findComponent(CoPlacement::typeName()));
+        auto* placement = child->find<CoPlacement>();
         if (!placement) continue;
         // The space first, so handlers of the move see the child where it now lives.
         placement->m_spaceName = parent->m_spaceName;

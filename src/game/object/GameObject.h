@@ -43,6 +43,12 @@ public:
     }
     /// The component stored under the type name, or null, without reporting.
     Component* findComponent(const std::string& typeName) const;
+    /// The component of class C, or null without reporting: for a component
+    /// the object may lack (`findComponent` with C's type name).
+    template <class C>
+    C* find() const {
+        return static_cast<C*>(findComponent(C::typeName()));
+    }
     bool hasComponent(const std::string& typeName) const;
     /// Stores the component under the type name (releasing any it replaces) and
     /// makes this object its owner.
@@ -82,6 +88,12 @@ public:
     /// Appends every live descendant with the component, depth-first, a child
     /// before its own descendants; dead subtrees are skipped.
     void collectDescendantsWithComponent(const std::string& typeName, std::vector<GameObject*>& out);
+    /// Appends every live descendant with a component that implements the
+    /// interface I, in the same order.
+    template <class I>
+    void collectDescendantsImplementing(std::vector<GameObject*>& out) {
+        collectDescendantsWhere([](const GameObject& o) { return o.findComponentImplementing<I>() != nullptr; }, out);
+    }
     /// Follows `findChild` for each "."-separated part; null when one is missing.
     GameObject* findByPath(const std::string& path) const;
 
@@ -129,6 +141,8 @@ public:
 
 private:
     void pruneDeadChildren();
+    /// The walk of `collectDescendantsWithComponent` with the test as a function.
+    void collectDescendantsWhere(bool (*test)(const GameObject& o), std::vector<GameObject*>& out);
     /// Puts each child with a placement at this object's stored transform times
     /// the child's offset, in this object's graphics space. Once, at start,
     /// before any component of this object starts.

@@ -12,14 +12,14 @@ void CoDebrisManager::addDebris(GameObject* object) {
         engError("debrisManager was handed no object");
         return;
     }
-    if (!object->findComponent(CoBody::typeName())) {
+    if (!object->find<CoBody>()) {
         engError("debrisManager was handed an object without a body: it is not tracked");
         return;
     }
     while (m_debris.size() > limit()) {
         GameObject* oldest = m_debris.front().get();
         // A dead object's body is gone; only the entry is dropped.
-        auto* body = static_cast<CoBody*>(oldest->findComponent(CoBody::typeName()));
+        auto* body = oldest->find<CoBody>();
         if (!oldest->isDead() && body) body->setCollideWith(0);
         m_debris.pop_front();
     }

@@ -5,7 +5,7 @@ CoFilterGroupFamily::MyDef::MyDef() { property("filterGroup", &CoFilterGroupFami
 bool CoFilterGroupFamily::rootGroup(GameObject* object, int& group) {
     bool found = false;
     for (GameObject* o = object; o; o = o->getParent()) {
-        auto* family = static_cast<CoFilterGroupFamily*>(o->findComponent(typeName()));
+        auto* family = o->find<CoFilterGroupFamily>();
         if (family) {
             group = family->m_filterGroup;
             found = true;

@@ -72,7 +72,7 @@ bool CoSplineFollower::pathPoint(float t, Vec2& out) {
     CoShapeSource* source = nullptr;
     if (!m_pathGo) {
         fault = "has no path object";
-    } else if (!(source = static_cast<CoShapeSource*>(m_pathGo->findComponent(CoShapeSource::typeName())))) {
+    } else if (!(source = m_pathGo->find<CoShapeSource>())) {
         fault = "has a path object without a shapeSource";
     } else if (!source->getShape() || !(chain = vertexChain(*source->getShape()))) {
         fault = "has a path object whose shape is no chain of vertices (spline, polyLine or convexPoly)";
@@ -88,7 +88,7 @@ bool CoSplineFollower::pathPoint(float t, Vec2& out) {
     float length = 0.0f;
     for (size_t i = 0; i + 1 < chain->size(); ++i) length += ((*chain)[i + 1] - (*chain)[i]).length();
     const Vec2 local = pointAlong(*chain, length * t);
-    auto* path = static_cast<CoPlacement*>(m_pathGo->findComponent(CoPlacement::typeName()));
+    auto* path = m_pathGo->find<CoPlacement>();
     out = path ? path->getTransform().transformPoint(local) : local;
     return true;
 }

@@ -32,7 +32,7 @@ void watchJointDestruction(b2World& world) { world.SetDestructionListener(&g_joi
 
 CoBody* liveBodyOf(GameObject* object) {
     if (!isLiveObject(object)) return nullptr;
-    auto* body = static_cast<CoBody*>(object->findComponent(CoBody::typeName()));
+    auto* body = object->find<CoBody>();
     return body && body->getBody() ? body : nullptr;
 }
 
@@ -69,9 +69,7 @@ void RelinkableJoint::unlinkAndDestroy(CoBody* body0, CoBody* body1) {
     m_link.m_joint = nullptr;
 }
 
-CoBody* bodyComponentOf(GameObject* object) {
-    return object ? static_cast<CoBody*>(object->findComponent(CoBody::typeName())) : nullptr;
-}
+CoBody* bodyComponentOf(GameObject* object) { return object ? object->find<CoBody>() : nullptr; }
 
 bool findJointEnds(const char* tag, GameObject* object0, GameObject* object1, CoBody*& body0, CoBody*& body1) {
     body0 = body1 = nullptr;

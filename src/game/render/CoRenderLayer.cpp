@@ -38,7 +38,7 @@ void CoRenderLayer::start(int /*phase*/) {
 void CoRenderLayer::rebuildKey() {
     m_key.assign(1, KeyPair{m_layer, m_serial});
     for (GameObject* o = m_layerParent.get(); o;) {
-        if (CoRenderLayer* r = static_cast<CoRenderLayer*>(o->findComponent(typeName()))) {
+        if (CoRenderLayer* r = o->find<CoRenderLayer>()) {
             m_key.push_back(KeyPair{r->m_layer, r->m_serial});
             o = r->m_layerParent.get();
         } else {

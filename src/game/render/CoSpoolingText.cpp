@@ -23,7 +23,7 @@ std::string describe(const Vec2& v) {
 // The marker's position; (0, 0) when there is none.
 Vec2 markerPosition(GameObject* parent, const char* name) {
     GameObject* marker = parent ? parent->findDescendant(name) : nullptr;
-    return marker && marker->findComponent(CoPlacement::typeName()) ? positionOf(marker) : Vec2(0, 0);
+    return marker && marker->find<CoPlacement>() ? positionOf(marker) : Vec2(0, 0);
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ CoSpriteRender::CoSpriteRender() = default;
 
 Sprite* CoSpriteRender::sprite() const { return m_started && m_source ? m_source->getSprite() : nullptr; }
 
+void CoSpriteRender::hideCursorArt() { m_colorScale = Vec4(0, 0, 0, 0); }
+
 void CoSpriteRender::start(int /*phase*/) {
     GameObject* owner = getOwner();
     Env* env = owner ? owner->getEnv() : nullptr;

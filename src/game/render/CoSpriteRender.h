@@ -11,10 +11,14 @@
 /// source's outline decides instead of the sprite's rectangle, and the
 /// texture repeats across it.
 ///
+/// As `CursorArt` it is the art of a cursor object, hidden in the scene while
+/// the object serves as the pointer.
+///
 /// Needs a "placement" and a "spriteSource" beside it; without either it
 /// reports once on channel "error" and does nothing. Main thread only.
 
 #include "core/Matrix.h"
+#include "engine/CursorArt.h"
 #include "object/ComponentFamily.h"
 #include "render/Renderable.h"
 
@@ -23,7 +27,7 @@ class CoShapeSource;
 class CoSpriteSource;
 class Sprite;
 
-class CoSpriteRender : public ComponentT<CoSpriteRender> {
+class CoSpriteRender : public ComponentT<CoSpriteRender>, public CursorArt {
 public:
     static constexpr const char* className = "CoSpriteRender";
     struct MyDef : ComponentDefT<CoSpriteRender> {
@@ -45,6 +49,9 @@ public:
 
     /// The sprite drawn now, or null.
     Sprite* sprite() const;
+    /// Sets the colour scale to 0, 0, 0, 0: the sprite draws no more where its
+    /// object stands, only where the game draws the object as the pointer.
+    void hideCursorArt() override;
 
     CoPlacement* m_placement = nullptr;
     CoSpriteSource* m_source = nullptr;

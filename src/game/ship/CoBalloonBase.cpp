@@ -7,16 +7,14 @@
 #include "physics/CoSpring.h"
 #include "render/AnimPlayParams.h"
 #include "render/CoAnimator.h"
-#include "ship/BattleListeners.h"
+#include "ship/BattlePhase.h"
 
 namespace {
 
 const char* const kBalloonSpotName = "balloonSpot";
 const char* const kSpringAttachSpotName = "springAttachSpot";
 
-CoPlacement* placementOf(GameObject* object) {
-    return isLiveObject(object) ? static_cast<CoPlacement*>(object->findComponent(CoPlacement::typeName())) : nullptr;
-}
+CoPlacement* placementOf(GameObject* object) { return isLiveObject(object) ? object->find<CoPlacement>() : nullptr; }
 
 // The world point in the frame of the transform, taking its linear part as a
 // rotation (the transpose stands in for the inverse).
@@ -82,9 +80,8 @@ void CoBalloonBase::release() {
         return giveUp("balloon template without a placement");
     }
     StrongPtr<GameObject> spring = m_springTempl->create(base, false);
-    auto* link = spring ? static_cast<CoSpring*>(spring->findComponent(CoSpring::typeName())) : nullptr;
-    auto* line =
-        spring ? static_cast<CoTileLineBetween*>(spring->findComponent(CoTileLineBetween::typeName())) : nullptr;
+    auto* link = spring ? spring->find<CoSpring>() : nullptr;
+    auto* line = spring ? spring->find<CoTileLineBetween>() : nullptr;
     if (!link || !line) {
         balloon->kill();
         if (spring) spring->kill();

@@ -21,7 +21,7 @@ void CoCrewMan::attachToSpot(GameObject* spot) {
     m_spot = spot;
     if (m_transformAttach) m_transformAttach->setTarget(spot);
     if (m_body) m_body->setGravityEffected(false);
-    auto* place = spot ? static_cast<CoCrewManSpot*>(spot->findComponent(CoCrewManSpot::typeName())) : nullptr;
+    auto* place = spot ? spot->find<CoCrewManSpot>() : nullptr;
     if (place) play(place->m_sitAnim, false);
 }
 

@@ -9,16 +9,16 @@
 #include "object/GoTempl.h"
 #include "object/TemplNotFoundException.h"
 #include "render/CoRenderLayer.h"
-#include "ship/BattleListeners.h"
+#include "ship/BattlePhase.h"
 #include "ship/CoCrewMan.h"
 #include "ship/CoCrewManSpot.h"
+#include "ship/ShipGun.h"
 
 #include <vector>
 
 namespace {
 
 // Guns are the weapons' components; here only their presence counts.
-const char* const kGunTag = "gun";
 const char* const kChairSpotName = "chairSpot";
 
 // The template at the path, or null after a line on "error": a missing
@@ -70,7 +70,7 @@ void CoCrewManager::update(float /*dt*/) {
 
 void CoCrewManager::placeChairs() {
     std::vector<GameObject*> guns;
-    getOwner()->collectDescendantsWithComponent(kGunTag, guns);
+    getOwner()->collectDescendantsImplementing<ShipGun>(guns);
     // Held strongly: making a chair runs foreign start hooks, which may kill a gun.
     const std::vector<StrongPtr<GameObject>> held(guns.begin(), guns.end());
     for (const StrongPtr<GameObject>& gun : held) {
@@ -108,7 +108,7 @@ void CoCrewManager::seatCrew() {
 }
 
 void CoCrewManager::seatCrewMan(GameObject* spot) {
-    const auto* place = static_cast<CoCrewManSpot*>(spot->findComponent(CoCrewManSpot::typeName()));
+    const auto* place = spot->find<CoCrewManSpot>();
     const std::string path = formatString("%s/%s", m_crewFolder, place->m_crewType);
     GoTempl* templ = findTemplOrReport(getOwner()->getEnv(), path, "crew");
     if (!templ) return;

@@ -33,7 +33,7 @@ float CoHealth::applyDamage(float amount, std::string type) {
     }
     ObjectKeepAlive keep(owner);
     float factor = 1.0f;
-    CoPiece* piece = findPiece(owner);
+    CoPiece* piece = owner->find<CoPiece>();
     if (piece && piece->m_connected && m_shipMaterial) factor = m_shipMaterial->damageScale(type);
     if (piece) piece->flash(factor > 0.5f);
 
@@ -67,11 +67,11 @@ float CoHealth::spreadDamage(float amount, const std::string& type) {
     std::vector<StrongPtr<GameObject>> neighbours;
     std::set<GameObject*> seen;
     for (const StrongPtr<GameObject>& weld : m_piece->getWelds()) {
-        auto* coWeld = static_cast<CoWeld*>(weld->findComponent(CoWeld::typeName()));
+        auto* coWeld = weld->find<CoWeld>();
         if (!coWeld) continue;
         for (const StrongPtr<GameObject>& o : coWeld->m_pieces) {
             if (!isLiveObject(o.get()) || o.get() == owner || seen.count(o.get())) continue;
-            auto* health = static_cast<CoHealth*>(o->findComponent(typeName()));
+            auto* health = o->find<CoHealth>();
             if (!health || health->m_damageSpreader) continue;
             seen.insert(o.get());
             neighbours.push_back(o);

@@ -10,7 +10,7 @@ CoMotor::MyDef::MyDef() { componentRef(&CoMotor::m_weld); }
 
 void CoMotor::start(int /*phase*/) {
     GameObject* parent = getOwner()->getParent();
-    auto* manager = parent ? static_cast<CoPowerManager*>(parent->findComponent(CoPowerManager::typeName())) : nullptr;
+    auto* manager = parent ? parent->find<CoPowerManager>() : nullptr;
     if (!manager) {
         GoTempl* templ = getOwner()->getTempl();
         logLine("error", formatString("motor %s: its parent has no power manager; the motor stays idle",
@@ -25,6 +25,6 @@ bool CoMotor::isEngaged() const {
     if (!m_weld || m_weld->m_pieces.empty()) return false;
     GameObject* first = m_weld->m_pieces.front().get();
     if (!isLiveObject(first)) return false;
-    const CoPiece* piece = findPiece(first);
+    const CoPiece* piece = first->find<CoPiece>();
     return piece && piece->m_connected;
 }

@@ -16,11 +16,12 @@
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
 #include "shape/Shape.h"
-#include "ship/BattleListeners.h"
+#include "ship/CameraShaker.h"
 #include "ship/CoHealth.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
 #include "ship/ShipSaveable.h"
+#include "ship/VictoryPieceListener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,10 +97,6 @@ CoPiece::MyDef::MyDef() {
 CoPiece::CoPiece() : m_onDisconnected(new GoEventT<void()>) {}
 
 CoPiece::~CoPiece() = default;
-
-CoPiece* findPiece(GameObject* object) {
-    return object ? static_cast<CoPiece*>(object->findComponent(CoPiece::typeName())) : nullptr;
-}
 
 void CoPiece::start(int /*phase*/) {
     GameObject* owner = getOwner();
@@ -177,10 +174,9 @@ void CoPiece::updateIce() {
             StrongPtr<GameObject> block = m_iceBlockTempl->create(carrier, false);
             if (!block) break;
             const float angle = float(gameRand()) * 0.00019165625f - 3.14f;
-            const CoShapeSource* source =
-                static_cast<CoShapeSource*>(carrier->findComponent(CoShapeSource::typeName()));
+            const CoShapeSource* source = carrier->find<CoShapeSource>();
             const Vec2 at = source && source->getShape() ? source->getShape()->randomPoint() : Vec2(0, 0);
-            if (auto* placement = static_cast<CoPlacement*>(block->findComponent(CoPlacement::typeName()))) {
+            if (auto* placement = block->find<CoPlacement>()) {
                 Mat3 local = Mat3::rotation(angle);
                 local = Mat3::translation(at) * local;
                 placement->m_childOffset = local;
@@ -228,9 +224,8 @@ void CoPiece::onGroundContact(GameObject* /*other*/, const CollisionContact* con
     GameObject* owner = getOwner();
     m_dust = templ->create(owner, false);
     if (!m_dust) return;
-    if (auto* placement = static_cast<CoPlacement*>(m_dust->findComponent(CoPlacement::typeName())))
-        placement->setTransform(Mat3::translation(point));
-    auto* layer = static_cast<CoRenderLayer*>(m_dust->findComponent(CoRenderLayer::typeName()));
+    if (auto* placement = m_dust->find<CoPlacement>()) placement->setTransform(Mat3::translation(point));
+    auto* layer = m_dust->find<CoRenderLayer>();
     if (layer && m_renderLayer) {
         layer->setLayerParent(m_renderLayer->getLayerParent());
         layer->setLayer(m_renderLayer->getLayer() + 1);
@@ -266,19 +261,19 @@ void CoPiece::onDeath() {
 
 void CoPiece::throwDebris() {
     GameObject* owner = getOwner();
-    GameObject* logic = firstTrackedObject(owner->getEnv(), "levelLogic");
+    // The level logic, which hears of lost victory pieces, keeps the level's debris.
+    GameObject* logic = findVictoryPieceListenerObject(owner->getEnv());
     if (!logic) logLine("coPiece.onDeath", "not found");
-    auto* manager = logic ? static_cast<CoDebrisManager*>(logic->findComponent(CoDebrisManager::typeName())) : nullptr;
+    auto* manager = logic ? logic->find<CoDebrisManager>() : nullptr;
 
     const Mat3 transform = m_placement ? m_placement->getTransform() : Mat3::identity();
     const Vec2 centre = transform.getPosition();
     StrongPtr<GameObject> debris = m_debrisTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
     if (!debris) return;
-    if (auto* placement = static_cast<CoPlacement*>(debris->findComponent(CoPlacement::typeName())))
-        placement->setTransform(transform);
+    if (auto* placement = debris->find<CoPlacement>()) placement->setTransform(transform);
     debris->start();
     for (const StrongPtr<GameObject>& child : debris->children()) {
-        auto* body = static_cast<CoBody*>(child->findComponent(CoBody::typeName()));
+        auto* body = child->find<CoBody>();
         if (!body || child->isDead()) continue;
         const Vec2 at = positionOf(child.get());
         Vec2 velocity = (m_body ? m_body->getVelocityAtPoint(at) : Vec2(0, 0)) + (at - centre) * 2.0f;
@@ -297,12 +292,12 @@ void CoPiece::playDeathEffect() {
     StrongPtr<GameObject> effect =
         m_deathEffectTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
     if (!effect) return;
-    auto* spotPlacement = static_cast<CoPlacement*>(spot->findComponent(CoPlacement::typeName()));
-    if (auto* placement = static_cast<CoPlacement*>(effect->findComponent(CoPlacement::typeName())))
+    auto* spotPlacement = spot->find<CoPlacement>();
+    if (auto* placement = effect->find<CoPlacement>())
         placement->setTransform(spotPlacement ? spotPlacement->getTransform() : Mat3::identity());
-    auto* source = static_cast<CoShapeSource*>(effect->findComponent(CoShapeSource::typeName()));
+    auto* source = effect->find<CoShapeSource>();
     if (source && m_shapeSource && m_shapeSource->getShape()) source->setShape(m_shapeSource->getShape()->clone());
-    auto* layer = static_cast<CoRenderLayer*>(effect->findComponent(CoRenderLayer::typeName()));
+    auto* layer = effect->find<CoRenderLayer>();
     if (layer && m_renderLayer) {
         layer->setLayerParent(m_renderLayer->getLayerParent());
         layer->setLayer(m_renderLayer->getLayer());
@@ -314,8 +309,7 @@ void CoPiece::leaveWelds() {
     const std::vector<StrongPtr<GameObject>> welds = m_welds;
     for (const StrongPtr<GameObject>& weld : welds) {
         if (!isLiveObject(weld.get())) continue;
-        if (auto* coWeld = static_cast<CoWeld*>(weld->findComponent(CoWeld::typeName())))
-            coWeld->removePiece(getOwner());
+        if (auto* coWeld = weld->find<CoWeld>()) coWeld->removePiece(getOwner());
     }
 }
 
@@ -352,7 +346,7 @@ std::vector<StrongPtr<GameObject>>& CoPiece::getWelds() {
 void CoPiece::collectWeldedGroup(std::vector<StrongPtr<GameObject>>& out) {
     out.clear();
     visitWelded(out);
-    for (const StrongPtr<GameObject>& o : out) findPiece(o.get())->m_visited = false;
+    for (const StrongPtr<GameObject>& o : out) o->find<CoPiece>()->m_visited = false;
 }
 
 void CoPiece::visitWelded(std::vector<StrongPtr<GameObject>>& out) {
@@ -361,10 +355,10 @@ void CoPiece::visitWelded(std::vector<StrongPtr<GameObject>>& out) {
     out.push_back(getOwner());
     const std::vector<StrongPtr<GameObject>> welds = getWelds();
     for (const StrongPtr<GameObject>& weld : welds) {
-        auto* coWeld = static_cast<CoWeld*>(weld->findComponent(CoWeld::typeName()));
+        auto* coWeld = weld->find<CoWeld>();
         if (!coWeld) continue;
         for (const StrongPtr<GameObject>& piece : coWeld->m_pieces) {
-            if (CoPiece* p = findPiece(piece.get())) p->visitWelded(out);
+            if (CoPiece* p = piece ? piece->find<CoPiece>() : nullptr) p->visitWelded(out);
         }
     }
 }

@@ -120,6 +120,3 @@ private:
     StrongPtr<GoTempl> m_iceBlockTempl;
 };
 using CoTemplCoPiece = CoTemplT<CoPiece>;
-
-/// The piece component of the object, or null (no report).
-CoPiece* findPiece(GameObject* object);

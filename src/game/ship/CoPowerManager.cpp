@@ -5,7 +5,7 @@
 #include "physics/CoBalloon.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
-#include "ship/BattleListeners.h"
+#include "ship/BattlePhase.h"
 #include "ship/CoMotor.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
@@ -48,7 +48,7 @@ void CoPowerManager::driveMotors() {
             continue;
         }
         ++i;
-        auto* motor = static_cast<CoMotor*>(motorObject->findComponent(CoMotor::typeName()));
+        auto* motor = motorObject->find<CoMotor>();
         const bool engaged = motor && motor->isEngaged();
         const float torque = engaged ? kMotorTorque : 0.0f;
         const float speed = engaged ? m_throttleSign * m_throttle * kMotorSpeed : 0.0f;
@@ -57,7 +57,7 @@ void CoPowerManager::driveMotors() {
         // A copy: a joint set on may die and be pruned while the list is walked.
         const std::vector<StrongPtr<GameObject>> joints = weld->joints();
         for (const StrongPtr<GameObject>& joint : joints) {
-            auto* hinge = static_cast<CoRevoluteJoint*>(joint->findComponent(CoRevoluteJoint::typeName()));
+            auto* hinge = joint->find<CoRevoluteJoint>();
             if (!hinge) continue;
             hinge->setMaxMotorTorque(torque);
             hinge->setMotorSpeed(speed);

@@ -9,6 +9,7 @@
 #include "shape/CoShapeSource.h"
 #include "ship/CoPiece.h"
 #include "ship/CoWeld.h"
+#include "ship/ShipGun.h"
 #include "ship/ShipSaveable.h"
 
 namespace {
@@ -16,8 +17,6 @@ namespace {
 const float kThinkPriority = 100.0f;
 // A broken-off piece keeps counting in the bounds for this long.
 const float kBoundsGraceSeconds = 2.0f;
-// Guns are the weapons' components; here only their presence counts.
-const char* const kGunTag = "gun";
 const char* const kVictoryPieceTag = "victoryPiece";
 
 }  // namespace
@@ -54,8 +53,8 @@ void CoShip::addPiece(GameObject* piece) {
     if (piece->hasComponent(kVictoryPieceTag)) m_victoryPiece = piece;
     StrongPtr<ShipPieceData> data(new ShipPieceData);
     data->m_piece = piece;
-    data->m_coPiece = findPiece(piece);
-    data->m_shapeSource = static_cast<CoShapeSource*>(piece->findComponent(CoShapeSource::typeName()));
+    data->m_coPiece = piece->find<CoPiece>();
+    data->m_shapeSource = piece->find<CoShapeSource>();
     std::vector<GameObject*> withBodies;
     piece->collectDescendantsWithComponent(CoBody::typeName(), withBodies);
     if (piece->hasComponent(CoBody::typeName())) withBodies.push_back(piece);
@@ -77,7 +76,7 @@ void CoShip::save() {
     m_savePending = false;
     GameObject* owner = getOwner();
     std::vector<GameObject*> saveables;
-    owner->collectDescendantsWithComponent("builderSaveable", saveables);
+    owner->collectDescendantsImplementing<ShipSaveable>(saveables);
     for (GameObject* o : saveables) {
         if (ShipSaveable* s = findShipSaveable(o)) s->saveToTemplate();
     }
@@ -110,13 +109,13 @@ const ShapeBox& CoShip::getBounds() {
 
 void floodWelds(std::set<GameObject*>& visited, GameObject* piece) {
     visited.insert(piece);
-    CoPiece* coPiece = findPiece(piece);
+    CoPiece* coPiece = piece->find<CoPiece>();
     if (!coPiece) return;
     std::vector<StrongPtr<GameObject>>& welds = coPiece->getWelds();
     // getWelds dropped the dead welds; copy, the flood below may not change the list.
     const std::vector<StrongPtr<GameObject>> walk = welds;
     for (const StrongPtr<GameObject>& weld : walk) {
-        auto* coWeld = static_cast<CoWeld*>(weld->findComponent(CoWeld::typeName()));
+        auto* coWeld = weld->find<CoWeld>();
         if (!coWeld) continue;
         const std::vector<StrongPtr<GameObject>> pieces = coWeld->m_pieces;
         for (const StrongPtr<GameObject>& next : pieces) {
@@ -131,13 +130,13 @@ void checkShipConnectivity(GameObject* shipObject) {
     shipObject->collectDescendantsWithComponent(kVictoryPieceTag, cores);
     if (!cores.empty()) floodWelds(visited, cores.front());
     bool hasGun = false;
-    for (GameObject* o : visited) hasGun = hasGun || o->hasComponent(kGunTag);
+    for (GameObject* o : visited) hasGun = hasGun || o->findComponentImplementing<ShipGun>();
 
     std::vector<GameObject*> pieces;
     shipObject->collectDescendantsWithComponent(CoPiece::typeName(), pieces);
     std::vector<StrongPtr<GameObject>> held(pieces.begin(), pieces.end());  // handlers may drop objects
     for (const StrongPtr<GameObject>& o : held) {
-        CoPiece* piece = findPiece(o.get());
+        CoPiece* piece = o->find<CoPiece>();
         if (!piece || !piece->m_connected || o->isDead()) continue;
         if (!visited.count(o.get()) || !hasGun) piece->disconnect();
     }

@@ -8,7 +8,7 @@ void CoTeamOwned::start(int /*phase*/) {
 
 int findTeamId(GameObject* object) {
     for (GameObject* o = object; o; o = o->getParent()) {
-        if (auto* owner = static_cast<CoTeamOwned*>(o->findComponent(CoTeamOwned::typeName()))) return owner->m_teamId;
+        if (auto* owner = o->find<CoTeamOwned>()) return owner->m_teamId;
     }
     return -1;
 }

@@ -4,36 +4,35 @@
 #include "object/CoPlacement.h"
 #include "object/CoTempl.h"
 #include "object/CoTransformAttach.h"
+#include "object/Env.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 #include "physics/CoWeldJoint.h"
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
-#include "ship/BattleListeners.h"
 #include "ship/CoPiece.h"
+#include "ship/RivetableArea.h"
 #include "ship/ShipSaveable.h"
 
 #include <algorithm>
 
 namespace {
 
-// Rivetable areas are marked by the builder's tag component; only its presence counts here.
-const char* const kRivetableTag = "builderRivetable";
 // The weld draws just above the body it rides on.
 const float kWeldLayer = 0.5f;
 
 float layerOf(GameObject* piece) {
-    auto* layer = static_cast<CoRenderLayer*>(piece->findComponent(CoRenderLayer::typeName()));
+    auto* layer = piece->find<CoRenderLayer>();
     return layer ? layer->getLayer() : 0.0f;
 }
 
 bool holdsPoint(GameObject* object, const Vec2& point) {
-    auto* source = static_cast<CoShapeSource*>(object->findComponent(CoShapeSource::typeName()));
+    auto* source = object->find<CoShapeSource>();
     return source && source->containsPoint(point);
 }
 
 bool hasMassiveBody(GameObject* object) {
-    auto* body = static_cast<CoBody*>(object->findComponent(CoBody::typeName()));
+    auto* body = object->find<CoBody>();
     return body && body->getMass() != 0;
 }
 
@@ -54,7 +53,7 @@ CoWeld::~CoWeld() = default;
 
 GameObject* findRivetableBody(GameObject* object, const Vec2& point) {
     if (!object) return nullptr;
-    const bool rivetable = object->hasComponent(kRivetableTag);
+    const bool rivetable = object->findComponentImplementing<RivetableArea>() != nullptr;
     if (rivetable && hasMassiveBody(object) && holdsPoint(object, point)) return object;
     GameObject* parent = object->getParent();
     if (rivetable && parent && hasMassiveBody(parent) && holdsPoint(object, point)) return parent;
@@ -68,7 +67,7 @@ GameObject* findRivetableBody(GameObject* object, const Vec2& point) {
 void CoWeld::start(int /*phase*/) {
     GameObject* owner = getOwner();
     for (const StrongPtr<GameObject>& piece : m_pieces) {
-        if (CoPiece* p = findPiece(piece.get())) p->addWeld(owner);
+        if (CoPiece* p = piece ? piece->find<CoPiece>() : nullptr) p->addWeld(owner);
     }
     m_saveable = findShipSaveable(owner);
     if (m_saveable) m_saveable->m_onSaving->subscribe(owner, this, &CoWeld::writePiecePaths);
@@ -78,7 +77,7 @@ void CoWeld::start(int /*phase*/) {
 void CoWeld::onKill() {
     GameObject* owner = getOwner();
     for (const StrongPtr<GameObject>& piece : m_pieces) {
-        if (CoPiece* p = findPiece(piece.get())) p->removeWeld(owner);
+        if (CoPiece* p = piece ? piece->find<CoPiece>() : nullptr) p->removeWeld(owner);
     }
 }
 
@@ -86,7 +85,7 @@ void CoWeld::addPiece(GameObject* piece) {
     m_pieces.push_back(piece);
     GameObject* owner = getOwner();
     if (owner->getState() >= GameObject::Started) {
-        if (CoPiece* p = findPiece(piece)) p->addWeld(owner);
+        if (CoPiece* p = piece ? piece->find<CoPiece>() : nullptr) p->addWeld(owner);
         buildJoints();
     }
 }
@@ -94,8 +93,9 @@ void CoWeld::addPiece(GameObject* piece) {
 void CoWeld::removePiece(GameObject* piece) {
     GameObject* owner = getOwner();
     ObjectKeepAlive keep(owner);
-    if (CoPiece* p = findPiece(piece)) p->removeWeld(owner);
-    const bool building = firstTrackedObject(owner->getEnv(), "shipBuilder") != nullptr;
+    if (CoPiece* p = piece ? piece->find<CoPiece>() : nullptr) p->removeWeld(owner);
+    Env* env = owner->getEnv();
+    const bool building = env && env->firstObjectWithComponent("shipBuilder");
     auto it = std::find(m_pieces.begin(), m_pieces.end(), piece);
     if (it != m_pieces.end()) m_pieces.erase(it);
     if (m_pieces.size() >= 2) {
@@ -136,7 +136,7 @@ void CoWeld::buildJoints() {
         m_renderLayer->setLayer(kWeldLayer);
     }
     if (m_transformAttach) {
-        auto* placement = static_cast<CoPlacement*>(rideOn->findComponent(CoPlacement::typeName()));
+        auto* placement = rideOn->find<CoPlacement>();
         const Mat3 on = placement ? placement->getTransform() : Mat3::identity();
         const Vec2 d = point - on.getPosition();
         // The weld point in the frame of the body it rides on (for a rigid transform).
@@ -156,15 +156,15 @@ void CoWeld::makeJoint(GameObject* piece) {
     if (!from) from = m_anchor.get();
     GameObject* to = findRivetableBody(piece, point);
     if (!to) to = piece;
-    if (auto* hinge = static_cast<CoRevoluteJoint*>(joint->findComponent(CoRevoluteJoint::typeName()))) {
+    if (auto* hinge = joint->find<CoRevoluteJoint>()) {
         hinge->setBody0(from);
         hinge->setBody1(to);
     }
-    if (auto* weld = static_cast<CoWeldJoint*>(joint->findComponent(CoWeldJoint::typeName()))) {
+    if (auto* weld = joint->find<CoWeldJoint>()) {
         weld->setBody0(from);
         weld->setBody1(to);
     }
-    if (auto* placement = static_cast<CoPlacement*>(joint->findComponent(CoPlacement::typeName())))
+    if (auto* placement = joint->find<CoPlacement>())
         placement->setTransform(m_placement ? m_placement->getTransform() : Mat3::identity());
     joint->start();
     m_joints.push_back(joint);

@@ -1,8 +1,9 @@
 #pragma once
-/// `ShipSaveable`: what the ship needs of the builder's saveable marker
-/// (component "builderSaveable", which the builder implements). Pieces and
-/// welds listen to its two events; a weld that loses its last partner in the
-/// build phase leaves the ship through `removeFromShip`.
+/// `ShipSaveable`: what the ship needs of the builder's saveable marker, the
+/// builder's component that implements it as a second base; the ship finds
+/// it by this interface, not by the builder's tag. Pieces and welds listen to
+/// its two events; a weld that loses its last partner in the build phase
+/// leaves the ship through `removeFromShip`.
 
 #include "object/Component.h"
 #include "object/GameObject.h"

@@ -40,9 +40,8 @@ bool shapeHitTest(const SwfShape& shape, const Vec2& q) {
 void setRecursive(GameObject* object, const Vec4& color, Vec4 CoSwfRender::*swfField,
                   Vec4 CoSpriteRender::*spriteField) {
     if (!object) return;
-    if (auto* swf = static_cast<CoSwfRender*>(object->findComponent(CoSwfRender::typeName()))) swf->*swfField = color;
-    if (auto* sprite = static_cast<CoSpriteRender*>(object->findComponent(CoSpriteRender::typeName())))
-        sprite->*spriteField = color;
+    if (auto* swf = object->find<CoSwfRender>()) swf->*swfField = color;
+    if (auto* sprite = object->find<CoSpriteRender>()) sprite->*spriteField = color;
     for (const StrongPtr<GameObject>& child : object->children())
         setRecursive(child.get(), color, swfField, spriteField);
 }

@@ -60,7 +60,7 @@ struct RenderScale {
 
 RenderScale renderScaleOf(const std::vector<GoTempl*>& chain, GameObject& object) {
     RenderScale out;
-    if (auto* render = static_cast<CoSwfRender*>(object.findComponent(CoSwfRender::typeName()))) {
+    if (auto* render = object.find<CoSwfRender>()) {
         out.extra = render->m_overrideExtraScale;
         out.scaleX = render->m_scale.x();
     }
@@ -84,7 +84,7 @@ RenderScale renderScaleOf(const std::vector<GoTempl*>& chain, GameObject& object
 // The component of class C on the object, made (with its install hooks run) when missing.
 template <class C>
 C* takeOrMake(GameObject& object) {
-    if (auto* existing = static_cast<C*>(object.findComponent(C::typeName()))) return existing;
+    if (auto* existing = object.find<C>()) return existing;
     StrongPtr<Component> made = C::MyDef::instance()->createComponent();
     object.setComponent(C::typeName(), made.get());
     C::MyDef::instance()->runInstallHooks(object, *made);

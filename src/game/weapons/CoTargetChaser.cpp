@@ -38,15 +38,15 @@ void CoTargetChaser::update(float dt) {
         return;
     }
     if (!m_source) return reportOnce("has no source object");
-    auto* guns = static_cast<CoGunManager*>(m_source->findComponent(CoGunManager::typeName()));
+    auto* guns = m_source->find<CoGunManager>();
     if (!guns) return reportOnce("has a source object without a gunManager");
     GameObject* target = guns->m_target.get();
     if (!target) return;  // no target: coast
 
     GameObject* aimSpot = target->findChild("aimSpot");
     m_aim = aimSpot ? aimSpot : target;
-    auto* targetBody = static_cast<CoBody*>(target->findComponent(CoBody::typeName()));
-    auto* aimPlacement = static_cast<CoPlacement*>(m_aim->findComponent(CoPlacement::typeName()));
+    auto* targetBody = target->find<CoBody>();
+    auto* aimPlacement = m_aim->find<CoPlacement>();
     if (!targetBody || !aimPlacement) return reportOnce("has a target without a body or placement");
 
     const Vec2 v = m_body->getLinearVelocity();
