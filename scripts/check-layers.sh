@@ -71,9 +71,6 @@ find src/platform src/game -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | 
       gsub(/\/\*([^*]|\*+[^*\/])*\*+\//, "", code)
       if (sub(/\/\*.*$/, "", code)) inBlock = 1
       sub(/\/\/.*$/, "", code)
-      # TEMPORARY: the SWF substitution hook in object/ still tests its tag;
-      # it goes when that hook moves into the services table. Remove this line then.
-      if (FILENAME == "src/game/object/GoTempl.cpp" && index(code, "tag == \"swfSource\" && swfSubstitution()")) next
       while (match(code, /"[A-Za-z_][A-Za-z0-9_]*"/)) {
         tag = substr(code, RSTART + 1, RLENGTH - 2)
         code = substr(code, RSTART + RLENGTH)
