@@ -17,7 +17,7 @@ bash "$repo/scripts/check-format.sh"
 bash "$repo/scripts/build.sh" "$repo/build"
 (cd "$repo/build" && ctest --output-on-failure -j "$jobs")
 
-bash "$repo/scripts/build.sh" "$repo/build-asan" -DTARNWING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+TARNWING_TARGET=tests_all bash "$repo/scripts/build.sh" "$repo/build-asan" -DTARNWING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd "$repo/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE e2e)
 
 # Every libFuzzer target, when clang is there to build them: a bounded run each,
