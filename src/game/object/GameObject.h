@@ -47,7 +47,9 @@ public:
     /// the object may lack (`findComponent` with C's type name).
     template <class C>
     C* find() const {
-        return static_cast<C*>(findComponent(C::typeName()));
+        // The one place a component is cast from its type name; callers use this or co<C>().
+        Component* found = findComponent(C::typeName());
+        return static_cast<C*>(found);
     }
     bool hasComponent(const std::string& typeName) const;
     /// Stores the component under the type name (releasing any it replaces) and
