@@ -20,6 +20,8 @@ fx menuWhack synth 0.08 square 880 fade q 0.002 0.08 0.06 gain -14
 # "Loop" in the name makes the event loop; two variants of the engine hum.
 fx engineLoop_a synth 1.0 sawtooth 55 lowpass 400 gain -10
 fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -10
+# The battle begins: a horn call rising an octave over a drum hit.
+fx battleStart synth 0.7 square 220-440 synth 0.7 noise mix lowpass 2500 fade q 0.01 0.7 0.3 gain -12
 
 # Music: four bars of a plain arpeggio, encoded to MP3.
 tmp=$(mktemp -d)
@@ -32,4 +34,13 @@ for i in "${!notes[@]}"; do
 done
 sox -R "${parts[@]}" "$tmp/theme.wav"
 lame --quiet -m m -b 48 --resample 22.05 "$tmp/theme.wav" "$music/theme.mp3"
+# Battle music: the same plain arpeggio, quicker, in D minor.
+notes=(D3 F3 A3 D4 A#2 D3 F3 A#3 C3 E3 G3 C4 A2 C#3 E3 A3)
+parts=()
+for i in "${!notes[@]}"; do
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/b$i.wav" synth 0.18 pluck "${notes[$i]}" fade q 0.005 0.18 0.08 gain -6
+  parts+=("$tmp/b$i.wav")
+done
+sox -R "${parts[@]}" "${parts[@]}" "$tmp/battle.wav"
+lame --quiet -m m -b 48 --resample 22.05 "$tmp/battle.wav" "$music/battle.mp3"
 echo "wrote $(ls "$sfx" | wc -l) effects and $(ls "$music" | wc -l) music file(s)"
