@@ -2,6 +2,7 @@
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
+#include "flow/CoDirector.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
@@ -90,4 +91,24 @@ TEST(BuilderOverlapsInAnEnvironment, AreaWithoutABodyIsReported) {
     computeBuilderOverlaps({moved}, out);
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(errors.saw("Requested missing component body"));
+}
+
+TEST(BuilderOverlapsInAnEnvironment, TheEnemyShipEditorHasNoBuildZones) {
+    Scene scene;
+    scene.add(rect(0, 0, 500, 500), {0, 0}, {"buildZone"}, false);
+    GameObject* moved = scene.add(rect(0, 0, 100, 100), {-40, 250}, {"builderNonoverlap"});
+    StrongPtr<GameObject> directorObject(new GameObject);
+    directorObject->m_envDir = scene.dir.get();
+    StrongPtr<Component> director = CoDirector::MyDef::instance()->createComponent();
+    directorObject->setComponent(CoDirector::typeName(), director.get());
+    directorObject->start();
+    directorObject->setActive(false);  // held: it never picks a state
+
+    for (bool enemyEdit : {false, true}) {
+        directorObject->co<CoDirector>()->m_enemyEditMode = enemyEdit;
+        std::vector<BuilderOverlap> out;
+        computeBuilderOverlaps({moved}, out);
+        EXPECT_EQ(out.size(), enemyEdit ? 0u : 1u) << enemyEdit;
+    }
+    directorObject->kill();
 }

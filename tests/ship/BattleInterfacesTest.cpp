@@ -30,11 +30,13 @@ public:
     void shake() override { ++m_shakes; }
     bool battleIntroStarted() const override { return m_introStarted; }
     bool battleStarted() const override { return m_battleStarted; }
+    bool enemyEditMode() const override { return m_enemyEdit; }
 
     std::vector<GameObject*> m_lost;
     int m_shakes = 0;
     bool m_introStarted = false;
     bool m_battleStarted = false;
+    bool m_enemyEdit = false;
 };
 
 TEST(BattleInterfaces, ATrackedImplementerIsFoundWithoutTheFlowsTags) {
@@ -42,6 +44,7 @@ TEST(BattleInterfaces, ATrackedImplementerIsFoundWithoutTheFlowsTags) {
     EXPECT_EQ(findVictoryPieceListener(env.get()), nullptr);
     EXPECT_EQ(findCameraShaker(env.get()), nullptr);
     EXPECT_FALSE(isBattleIntroStarted(env.get()));
+    EXPECT_FALSE(isEnemyEditMode(env.get()));
 
     StrongPtr<GameObject> object(new GameObject);
     object->m_envDir = env->m_rootDir.get();
@@ -63,11 +66,15 @@ TEST(BattleInterfaces, ATrackedImplementerIsFoundWithoutTheFlowsTags) {
     EXPECT_FALSE(isBattleStarted(env.get()));
     probe->m_battleStarted = true;
     EXPECT_TRUE(isBattleStarted(env.get()));
+    EXPECT_FALSE(isEnemyEditMode(env.get()));
+    probe->m_enemyEdit = true;
+    EXPECT_TRUE(isEnemyEditMode(env.get()));
 
     object->kill();
     EXPECT_EQ(findVictoryPieceListenerObject(env.get()), nullptr);
     EXPECT_EQ(findCameraShaker(env.get()), nullptr);
     EXPECT_FALSE(isBattleStarted(env.get()));
+    EXPECT_FALSE(isEnemyEditMode(env.get()));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "shape/CoShapeSource.h"
 #include "shape/RingShapeVisitor.h"
 #include "shape/ShapeConvexPoly.h"
+#include "ship/BattlePhase.h"
 
 #include <algorithm>
 
@@ -121,11 +122,6 @@ void computeBuilderOverlaps(const std::vector<GameObject*>& moved, BuilderOverla
 }
 
 namespace {
-
-/// Whether the builder is editing the enemy's ship in env. The director keeps
-/// that flag; until the director exists no environment holds one, and the
-/// answer is no.
-bool isEnemyEditMode(Env*) { return false; }
 
 /// The live world: bodies answer the overlap query, the environment lists its zones.
 class EnvBuilderOverlapWorld : public BuilderOverlapWorld {

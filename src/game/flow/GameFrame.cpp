@@ -11,6 +11,7 @@
 #include "object/TemplDir.h"
 
 StrongPtr<GameObject> g_fastForwardHolder;
+std::string g_editShipName;
 
 namespace {
 

@@ -18,6 +18,9 @@ class GameObject;
 /// Set by the battle's fast-forward button to the object holding it while it
 /// is held; cleared on release.
 extern StrongPtr<GameObject> g_fastForwardHolder;
+/// The enemy-ship template the next level opens in the enemy-ship editor;
+/// empty for an ordinary level. The director reads it to pick its first state.
+extern std::string g_editShipName;
 
 /// The level the game starts in. The start screen does not exist yet, so
 /// the first environment is the sample level, reached through the same

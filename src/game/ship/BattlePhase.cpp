@@ -22,3 +22,8 @@ bool isBattleStarted(Env* env) {
     const BattlePhase* phase = findBattlePhase(env);
     return phase && phase->battleStarted();
 }
+
+bool isEnemyEditMode(Env* env) {
+    const BattlePhase* phase = findBattlePhase(env);
+    return phase && phase->enemyEditMode();
+}

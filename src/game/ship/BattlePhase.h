@@ -1,10 +1,10 @@
 #pragma once
 /// `BattlePhase`: how far the current level's battle has come, as the ship
 /// side asks the director, which lives in the game flow above it. The flow's
-/// director component implements it as a second base; ship code asks through
-/// `isBattleIntroStarted` and `isBattleStarted`, which find it by what it does
-/// rather than by the flow's tag. Never freed through this interface. Main
-/// thread only.
+/// director component implements it as a second base; ship code (and the
+/// builder) asks through `isBattleIntroStarted`, `isBattleStarted` and
+/// `isEnemyEditMode`, which find it by what it does rather than by the flow's
+/// tag. Never freed through this interface. Main thread only.
 
 class Env;
 
@@ -14,6 +14,8 @@ public:
     virtual bool battleIntroStarted() const = 0;
     /// The battle itself has begun.
     virtual bool battleStarted() const = 0;
+    /// The level is the enemy-ship editor (it stays so for the level).
+    virtual bool enemyEditMode() const = 0;
 
 protected:
     ~BattlePhase() = default;
@@ -26,3 +28,6 @@ bool isBattleIntroStarted(Env* env);
 /// Whether the battle has begun, as that object says; false without one or
 /// without an environment.
 bool isBattleStarted(Env* env);
+/// Whether the level is the enemy-ship editor, as that object says; false
+/// without one or without an environment.
+bool isEnemyEditMode(Env* env);
