@@ -2,8 +2,9 @@
 // The game's own sample data as the running game sees it: "/objects" and
 // "/assets" from the repository, and the templates generated from its SWF art
 // written to a scratch folder instead of the source tree, so that levels
-// naming "/swf/..." templates load in full. Only the SWF art of "/assets" is
-// mounted unless all of it is asked for: its bitmaps need a render manager.
+// naming "/swf/..." templates load in full; the save folder is scratch too.
+// Only the SWF art of "/assets" is mounted unless all of it is asked for: its
+// bitmaps need a render manager.
 // The file system is reset on both ends.
 
 #include "fs/FileSystem.h"
@@ -28,6 +29,11 @@ public:
         for (const char* folder : {"swfTempls", "swfCache"}) std::filesystem::create_directories(m_scratch.at(folder));
         fs::mount("/objects/swf", new fs::MountImplFopen(m_scratch.at("swfTempls")));
         fs::mount("/swfCache", new fs::MountImplFopen(m_scratch.at("swfCache")));
+        // The levels' progress (a level marks itself started) is saved where
+        // the game keeps it, outside the data tree: here, in scratch.
+        std::filesystem::create_directories(m_scratch.at("save"));
+        fs::mount("/save", new fs::MountImplFopen(m_scratch.at("save")));
+        fs::alias("/objects/save", "/save/objects");
         importSwfAssets();
     }
     ~SampleData() {

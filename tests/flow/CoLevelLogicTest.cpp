@@ -1,5 +1,6 @@
 #include "flow/CoLevelLogic.h"
 
+#include "CampaignTestSupport.h"
 #include "flow/CoDirector.h"
 #include "ship/BattlePhase.h"
 #include "ship/ShipTestLevel.h"
@@ -46,6 +47,54 @@ TEST(CoLevelLogic, TheBattleFlagsComeFromTheDirector) {
     ShipLevel none("");
     EXPECT_FALSE(isBattleStarted(none.env.get()));
     EXPECT_FALSE(isBattleIntroStarted(nullptr));
+}
+
+// The level logic learns at its start which campaign level runs: the one at
+// the player data's last level, kept inside the list.
+TEST_F(CampaignTest, LevelLogicStartTakesTheLevelAtTheLastLevel) {
+    struct Case {
+        int lastLevel;
+        const char* key;
+        int maxMaterial;
+    };
+    const Case cases[] = {{0, "a", 300}, {1, "b", 450}, {7, "b", 450}, {-2, "a", 300}};
+    writeLevelInfos(levelInfoGo("1-1", displayName("A") + "<maxMaterial>300</maxMaterial>") +
+                    levelInfoGo("1-2", displayName("B") + "<maxMaterial>450</maxMaterial><maxGuns>3</maxGuns>"));
+    m_tree.write("templs/logic/objects.xml", "<gos><go name=\"logic\"><levelLogic/></go></gos>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastLevel);
+        m_save.write("objects/playerData/objects.xml", "<gos><go name=\"playerData\"><playerData><lastLevel>" +
+                                                           std::to_string(c.lastLevel) +
+                                                           "</lastLevel></playerData></go></gos>");
+        Env& env = freshEnv();
+        CoLevelLogic* logic = env.findGo("/templs/logic/logic")->co<CoLevelLogic>();
+        ASSERT_TRUE(logic->m_level);
+        EXPECT_EQ(logic->m_level->co<CoLevelInfo>()->m_levelKey, c.key);
+        CoPlayerData* data = findPlayerData(env);
+        EXPECT_EQ(data->levelMaxMaterial(), c.maxMaterial);
+        EXPECT_EQ(data->m_startedLevels, std::vector<std::string>{c.key});
+        EXPECT_NE(savedPlayerData().find(std::string("<entry>") + c.key + "</entry>"), std::string::npos)
+            << savedPlayerData();
+    }
+}
+
+TEST_F(CampaignTest, LevelLogicStartInAnAttractBattleMarksNothing) {
+    writeLevelInfos(levelInfoGo("1-1", displayName("A")));
+    m_tree.write("templs/logic/objects.xml", "<gos><go name=\"logic\"><levelLogic/></go></gos>");
+    Env& env = freshEnv();
+    env.findGo(kGameTempl)->co<CoGame>()->m_attract = true;
+    CoLevelLogic* logic = env.findGo("/templs/logic/logic")->co<CoLevelLogic>();
+    ASSERT_TRUE(logic->m_level) << "the attract battle still knows its level";
+    EXPECT_TRUE(findPlayerData(env)->m_startedLevels.empty());
+    EXPECT_FALSE(logic->m_level->co<CoLevelInfo>()->m_started);
+}
+
+TEST_F(CampaignTest, LevelLogicStartWithoutACampaignHasNoLevel) {
+    writeLevelInfos("");
+    m_tree.write("templs/logic/objects.xml", "<gos><go name=\"logic\"><levelLogic/></go></gos>");
+    Env& env = freshEnv();
+    EXPECT_FALSE(env.findGo("/templs/logic/logic")->co<CoLevelLogic>()->m_level);
+    EXPECT_EQ(findPlayerData(env)->levelMaxMaterial(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "flow/CoLevelLogic.h"
 
+#include "flow/CoLevelInfo.h"
+#include "flow/CoPlayerData.h"
 #include "object/Env.h"
 #include "ship/CoCrewMan.h"
 #include "ship/CoPiece.h"
@@ -17,6 +19,19 @@ const float kEndDelay = 2.0f;
 }  // namespace
 
 CoLevelLogic::MyDef::MyDef() { m_trackInEnv = true; }
+
+void CoLevelLogic::start(int /*phase*/) {
+    Env* env = getOwner()->getEnv();
+    std::vector<StrongPtr<GameObject>>* levels = env ? &levelInfoList(*env) : nullptr;
+    if (levels && !levels->empty()) {
+        CoPlayerData* data = findPlayerData(*env);
+        // A saved index beyond the list (a campaign that shrank) must still name a level.
+        m_level = (*levels)[size_t(clampLevelIndex(*env, data ? data->m_lastLevel : 0))];
+        // Refused in an attract battle, which plays the level without the player.
+        m_level->co<CoLevelInfo>()->markLevelStarted();
+    }
+    addThinker(2.0f);
+}
 
 void CoLevelLogic::onVictoryPieceDestroyed(GameObject* piece) {
     if (m_battleEnding || !piece) return;

@@ -4,8 +4,11 @@
 /// (`onVictoryPieceDestroyed`) or its last working gun (`onGunLost`), the
 /// battle ends for that team two seconds after the whole second of the
 /// moment. Recording the result and showing the menus come with the game
-/// flow. Its object also carries the level's debris manager. The environment
-/// tracks level-logic objects.
+/// flow. At its start it learns which campaign level runs (`m_level`), which
+/// the player data's unlocks and the director's states read. Its object also
+/// carries the level's debris manager, and its object directory is where the
+/// director's states make their objects. The environment tracks level-logic
+/// objects.
 
 #include "object/ComponentFamily.h"
 #include "ship/VictoryPieceListener.h"
@@ -16,6 +19,11 @@ public:
     struct MyDef : ComponentDefT<CoLevelLogic> {
         MyDef();
     };
+
+    /// Takes the running level from the level list at the player data's last
+    /// level (kept inside the list) and, unless the battle is an attract one,
+    /// marks it started; thinks at priority 2, after the director.
+    void start(int phase) override;
 
     /// Ends the battle for the piece's team unless it is ending already or the
     /// team has another live victory piece (the reported one, still alive, is
