@@ -210,6 +210,23 @@ TEST_F(FontLayoutTest, MarkupHasNoWidthWhereverTheMeasuredPieceStarts) {
     }
 }
 
+TEST_F(FontLayoutTest, ATextLongerThanABatchGoesOnInTheNext) {
+    // One quad per byte: 20,000 take two batches of at most 65,536 vertices.
+    const int length = 20000;
+    const std::string text(size_t(length), 'a');
+    RenderManager& rm = *g_renderManager;
+    rm.flush();
+    rm.m_polys = 0;
+    const std::vector<DrawnGlyph> last = layOut(*m_font, text);
+    EXPECT_EQ(rm.m_polys, 2 * length);
+    // The batch left open holds the tail, placed where the pen had got to.
+    const int inFirst = RenderManager::kMaxVertices / 4;
+    ASSERT_EQ(last.size(), size_t(length - inFirst));
+    const Glyph& a = m_font->m_glyphs['a'];
+    EXPECT_FLOAT_EQ(last[0].min.x(), float(inFirst) * a.advance + a.xOffset);
+    EXPECT_FLOAT_EQ(last.back().min.x(), float(length - 1) * a.advance + a.xOffset);
+}
+
 TEST_F(FontLayoutTest, MeasuringCountsInkOrAdvance) {
     EXPECT_EQ(m_font->measure("", true), Vec2(0, m_font->m_lineHeight));
     const Glyph& a = m_font->m_glyphs['a'];

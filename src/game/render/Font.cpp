@@ -270,13 +270,33 @@ void Font::layoutText(float depth, const Mat3& transform, const Vec4& color, con
     if (tex == 0) return;  // a font that failed to rasterise draws nothing
     RenderManager& rm = *g_renderManager;
     RenderCommand* cmd = rm.getCommand(tex, false, false);
+    const Mat4 drawTransform = rm.drawTransform(transform, depth);
+    const Vec2 origin = alignedOrigin(*this, text, xAlign, yAlign);
     // At most one quad per byte.
-    const int first = rm.addVertices(cmd, int(std::min(text.size(), size_t(RenderManager::kMaxVertices)) * 4));
-    if (first < 0) return;  // refused and logged: the text is too long for one batch
-
-    TextLayout layout(*this, rm.drawTransform(transform, depth), clip, color, rm.vbo()->vertices() + first);
-    layout.setOrigin(alignedOrigin(*this, text, xAlign, yAlign));
+    const size_t most = text.size() * 4;
+    if (most <= size_t(RenderManager::kMaxVertices)) {
+        const int first = rm.addVertices(cmd, int(most));
+        if (first < 0) return;  // refused and logged
+        TextLayout layout(*this, drawTransform, clip, color, rm.vbo()->vertices() + first);
+        layout.setOrigin(origin);
+        const int emitted = layout.run(text);
+        rm.vbo()->setVertexCount(first + emitted);
+        appendQuadIndices(rm, *cmd, first, emitted / 4);
+        return;
+    }
+    // More quads than 16-bit indices reach: laid out aside, then handed over
+    // one batch at a time (a wrap may take back quads from before a batch's end).
+    std::vector<MainVertex> quads(most);
+    TextLayout layout(*this, drawTransform, clip, color, quads.data());
+    layout.setOrigin(origin);
     const int emitted = layout.run(text);
-    rm.vbo()->setVertexCount(first + emitted);
-    appendQuadIndices(rm, *cmd, first, emitted / 4);
+    for (int done = 0; done < emitted;) {
+        const int n = std::min(emitted - done, RenderManager::kMaxVertices);
+        const int first = rm.addVertices(cmd, n);
+        if (first < 0) return;  // refused and logged
+        std::copy_n(quads.data() + done, n, rm.vbo()->vertices() + first);
+        rm.vbo()->setVertexCount(first + n);
+        appendQuadIndices(rm, *cmd, first, n / 4);
+        done += n;
+    }
 }

@@ -68,7 +68,8 @@ public:
     /// is the state the text starts in and becomes the one it ends in.
     Vec2 measure(const std::string& text, bool includeAdvance, TextMarkup* markup = nullptr) const;
 
-    /// Appends the text's glyph quads to the render manager's batch, under
+    /// Appends the text's glyph quads to the render manager's batch (a text
+    /// of more quads than one batch holds goes on in the next), under
     /// the draw transform of `transform` at `depth`. `xAlign`: 0 centres the
     /// ink on the origin, 1 ends it there, other values start there.
     /// `yAlign`: 0 centres one line height on the origin, 1 lifts the text by
