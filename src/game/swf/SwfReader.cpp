@@ -291,8 +291,9 @@ bool SwfReader::checkSprite(const SwfSprite& sprite) {
     // places (all read before it), so art that places one sprite twice at
     // every level costs a sum here, not the doubling it costs to draw.
     long long instances = 1;
-    long long shown = 1;            // in the frame being read
-    std::map<int, long long> live;  // depth to the instances what is shown there reaches
+    long long shown = 1;             // in the frame being read
+    long long firstFramePlaced = 1;  // the hit test walks every place of the first frame, replaced ones too
+    std::map<int, long long> live;   // depth to the instances what is shown there reaches
     auto clear = [&](int depth) {
         auto at = live.find(depth);
         if (at == live.end()) return;
@@ -319,9 +320,10 @@ bool SwfReader::checkSprite(const SwfSprite& sprite) {
             const long long reach = reached == m_spriteInstances.end() ? 1 : reached->second;
             live[a.depth] = reach;
             shown += reach;
+            if (&frame == &sprite.frames.front()) firstFramePlaced += reach;
         }
         entries += static_cast<long long>(live.size());
-        instances = std::max(instances, shown);
+        instances = std::max({instances, shown, firstFramePlaced});
     }
     if (nesting > kMaxNesting)
         return fail(formatString("sprite %d nests sprites more than %d deep", sprite.id, kMaxNesting));
