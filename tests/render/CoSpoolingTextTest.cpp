@@ -106,6 +106,25 @@ TEST_F(CoSpoolingTextTest, WrapsBetweenTheMarkers) {
               "Vec2(100, 30) Vec2(" + std::to_string(int(100 + width("Hello world", false) - 1)) + ", 30)");
 }
 
+TEST_F(CoSpoolingTextTest, ColourMarkupTakesNoRoomOnTheLine) {
+    // The line is just wide enough for the words as drawn.
+    marker("attachTextMin", 100);
+    marker("attachTextMax", 100 + width("Load the cannon and", false) + 1);
+    CoSpoolingText* spool = spooler();
+    struct Case {
+        std::string text, wrapped;
+    };
+    const Case cases[] = {
+        {"Load the {xxff8000)cannon} and hold on ", "Load the {xxff8000)cannon} and \nhold on "},
+        {"Load {xxff8000)the cannon} and hold on ", "Load {xxff8000)the cannon} and \nhold on "},
+        {"{xxff8000)Load the cannon and} hold on ", "{xxff8000)Load the cannon and} \nhold on "},
+    };
+    for (const Case& c : cases) {
+        spool->setText(c.text);
+        EXPECT_EQ(spool->wrappedText(), c.wrapped) << c.text;
+    }
+}
+
 TEST_F(CoSpoolingTextTest, WithoutMarkersEveryWordGetsALineOfItsOwn) {
     CoSpoolingText* spool = spooler();
     spool->setText("Hello world ");

@@ -116,8 +116,8 @@ TEST_F(FontLayoutTest, MarkupColoursItsWordAndIsNotDrawn) {
             marked ? std::vector<int>{255, 128, 0, 255} : std::vector<int>{127, 127, 255, 255};
         EXPECT_EQ(std::vector<int>(g.color, g.color + 4), want) << char(g.code);
     }
-    // The markup still counts in the width measured for alignment.
-    EXPECT_GT(m_font->measure(text, false).x(), m_font->measure("a or ng b", false).x());
+    // The markup has no width, so alignment places the words alone.
+    EXPECT_FLOAT_EQ(m_font->measure(text, false).x(), m_font->measure("a or ng b", false).x());
 
     // A wrap inside the markup keeps its colour on the next line, and the markup is read once.
     const std::vector<DrawnGlyph> wrapped = layOut(*m_font, "aa {xxff8000)bbbb cccc}", wrapAt(5 * advance('b')));
@@ -181,6 +181,50 @@ TEST_F(FontLayoutTest, TheClipBoxClampsCornersAndKeepsTexelsOnePerPixel) {
         EXPECT_GE(g.min.y(), 5);
     }
     EXPECT_EQ(drawn[0].code, uint32_t('H'));  // cut on the left and top, still from its own corner texel
+}
+
+TEST_F(FontLayoutTest, MarkupHasNoWidthWhereverTheMeasuredPieceStarts) {
+    struct Case {
+        const char* text;
+        TextMarkup from;
+        const char* drawn;  // what layout draws of it
+        TextMarkup after;
+    };
+    const Case cases[] = {
+        {"{xxff8000)cannon}", TextMarkup::Outside, "cannon", TextMarkup::Outside},
+        {"a {xxff8000)or ng} b", TextMarkup::Outside, "a or ng b", TextMarkup::Outside},
+        {"{xxff8000)or", TextMarkup::Outside, "or", TextMarkup::Coloured},  // a coloured part spanning words
+        {"ng}", TextMarkup::Coloured, "ng", TextMarkup::Outside},
+        {"ng}", TextMarkup::Outside, "ng}", TextMarkup::Outside},
+        {"{xx", TextMarkup::Outside, "", TextMarkup::BeforeColour},
+        {"ff8000)ab", TextMarkup::BeforeColour, "ab", TextMarkup::Coloured},
+        {"{ab12345)x}", TextMarkup::Outside, "x", TextMarkup::Outside},
+    };
+    for (const Case& c : cases) {
+        for (bool advance : {false, true}) {
+            TextMarkup state = c.from;
+            EXPECT_FLOAT_EQ(m_font->measure(c.text, advance, &state).x(), m_font->measure(c.drawn, advance).x())
+                << c.text << (advance ? " with advance" : "");
+            EXPECT_EQ(state, c.after) << c.text;
+        }
+    }
+}
+
+TEST_F(FontLayoutTest, ATextLongerThanABatchGoesOnInTheNext) {
+    // One quad per byte: 20,000 take two batches of at most 65,536 vertices.
+    const int length = 20000;
+    const std::string text(size_t(length), 'a');
+    RenderManager& rm = *g_renderManager;
+    rm.flush();
+    rm.m_polys = 0;
+    const std::vector<DrawnGlyph> last = layOut(*m_font, text);
+    EXPECT_EQ(rm.m_polys, 2 * length);
+    // The batch left open holds the tail, placed where the pen had got to.
+    const int inFirst = RenderManager::kMaxVertices / 4;
+    ASSERT_EQ(last.size(), size_t(length - inFirst));
+    const Glyph& a = m_font->m_glyphs['a'];
+    EXPECT_FLOAT_EQ(last[0].min.x(), float(inFirst) * a.advance + a.xOffset);
+    EXPECT_FLOAT_EQ(last.back().min.x(), float(length - 1) * a.advance + a.xOffset);
 }
 
 TEST_F(FontLayoutTest, MeasuringCountsInkOrAdvance) {

@@ -225,6 +225,20 @@ TEST_F(SwfBadInputTest, EachDamageIsLoggedAndSkipsTheFileOrTheCharacter) {
     }
     cases.push_back({"more frames than the file holds", sprite10(timeline({{}}), 65535), "more than the file can hold",
                      keeps({1, 2}, {10})});
+    for (int secondDepth : {2, 1}) {
+        // Each sprite places the one before it twice: sprite 100 + k reaches 2^(k + 1) - 1 instances,
+        // drawn, or (placed twice at one depth) walked by the hit test.
+        TagStream tags;
+        tags.defineShape(1, square(1));
+        tags.defineSprite(100, 1, timeline({{place(1, 1)}}));
+        for (int k = 1; k <= 20; ++k)
+            tags.defineSprite(100 + k, 1, timeline({{place(1, 99 + k), place(secondDepth, 99 + k)}}));
+        static_assert(SwfReader::kMaxSpriteInstances == 16384, "sprite 113 reaches 16383 instances, 114 twice that");
+        cases.push_back(
+            {secondDepth == 2 ? "sprites that double the one below" : "sprites that place one twice at a depth",
+             movie(tags), "sprite 114 shows more than 16384 sprite instances in one frame",
+             keeps({1, 100, 113, 115, 120}, {114})});
+    }
     {
         TagStream t;
         for (int depth = 1; depth <= 2100; ++depth) t.placeObject2(place(depth, 1));

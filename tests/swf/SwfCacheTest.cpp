@@ -105,6 +105,10 @@ TEST(SwfCacheTest, MalformedCachesAreRejected) {
         {"huge shape index count", indexOffset, 0x7fffffffu},
         {"block offset inside the scale table", indexOffset + 8, 8},
         {"block offset at the index", indexOffset + 8, indexOffset},
+        // The index holds shape 2 (at 28), then shape 9.
+        {"one block named twice", indexOffset + 16, 28},
+        {"a block inside another", indexOffset + 16, 32},
+        {"one shape listed twice", indexOffset + 12, 2},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;

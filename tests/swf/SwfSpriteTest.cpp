@@ -240,18 +240,23 @@ TEST_F(SwfSpriteTest, MarkReferencedMarksEverythingPlacedBelowButNotTheSpriteIts
 }
 
 TEST_F(SwfSpriteTest, SharedSpritesAreWalkedOnceAndDeepLayerCountsAreCapped) {
-    // Each sprite places the one before it twice: 2^40 paths from the top.
+    // Each sprite places the one before it twice: 2^40 paths from the top. The
+    // reader refuses such art, so the second place is added once the file is read.
     swfw::TagStream tags;
     tags.defineShape(1, square(1));
     tags.defineSprite(100, 1, timeline({{place(1, 1)}}));
-    for (int id = 101; id <= 140; ++id) {
-        Place bigger = place(2, id - 1);
-        bigger.matrix = Matrix2D::scale(1.01, 1.01);
-        tags.defineSprite(id, 1, timeline({{place(1, id - 1), bigger}}));
-    }
+    for (int id = 101; id <= 140; ++id) tags.defineSprite(id, 1, timeline({{place(1, id - 1)}}));
     StrongPtr<Swf> swf = read(movie(tags));
+    for (int id = 101; id <= 140; ++id) {
+        ASSERT_NE(sprite(*swf, id), nullptr);
+        std::vector<SwfFrameAction>& frame = sprite(*swf, id)->frames[0];
+        SwfFrameAction bigger = frame[0];
+        bigger.depth = 2;
+        bigger.hasMatrix = true;
+        bigger.matrix = Mat3::scale(Vec2(1.01f, 1.01f));
+        frame.push_back(bigger);
+    }
     SwfSprite* top = sprite(*swf, 140);
-    ASSERT_NE(top, nullptr);
     top->propagateScale();
     top->markReferenced();
     EXPECT_NEAR(shape(*swf, 1)->displayScale, 0.05 * std::pow(1.01, 40), 1e-4);

@@ -6,6 +6,7 @@
 #include "SwfTestSupport.h"
 #include "swf/SwfTessellator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -79,6 +80,58 @@ TEST_F(SwfTessellatorTest, AnUnscaledShapeIsThinnedToThreePointsPerRing) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->vertices.size(), 3u);
     EXPECT_EQ(s->triangles[0].size(), 3u);
+}
+
+// A rectangle whose top edge is drawn as `pieces` straight edges of ten twips each.
+std::vector<swfw::ShapeRecord> longTopEdge(int pieces) {
+    std::vector<swfw::ShapeRecord> r{swfw::ShapeRecord::move(0, 0)};
+    for (int k = 0; k < pieces; ++k) r.push_back(swfw::ShapeRecord::straight(10, 0));
+    r.push_back(swfw::ShapeRecord::straight(0, 1000));
+    for (int left = 10 * pieces; left > 0; left -= 10000)
+        r.push_back(swfw::ShapeRecord::straight(-std::min(left, 10000), 0));
+    r.push_back(swfw::ShapeRecord::straight(0, -1000));
+    return r;
+}
+
+TEST_F(SwfTessellatorTest, ThinningRemovesAtMostARunOfPointsBetweenTwoItKeeps) {
+    // Every point along the edge lies on the chord; only the run limit keeps some,
+    // which is what makes thinning linear in the ring's length. The corners stay at this scale.
+    const int pieces = 5000;
+    SwfShape* s = tessellate(oneFill(1, kRed, longTopEdge(pieces), swfw::Rect{0, 10 * pieces, 0, 1000}), 1.0f);
+    ASSERT_NE(s, nullptr);
+    EXPECT_DOUBLE_EQ(fillArea(*s, 0), 10.0 * pieces * 1000.0);
+    std::vector<float> top;
+    for (const Vec2& v : s->vertices)
+        if (v.y() == 0) top.push_back(v.x());
+    std::sort(top.begin(), top.end());
+    ASSERT_GE(top.size(), 2u);
+    EXPECT_EQ(top.front(), 0);
+    EXPECT_EQ(top.back(), 10.0f * pieces);
+    for (size_t k = 1; k < top.size(); ++k)
+        EXPECT_LE(top[k] - top[k - 1], 10.0f * (SwfTessellator::kMaxThinRun + 1)) << top[k];
+    // Far fewer than the ring's points remain.
+    EXPECT_LE(top.size(), size_t(pieces) / SwfTessellator::kMaxThinRun + 3);
+}
+
+TEST_F(SwfTessellatorTest, AShapeOfTooManyPointsGetsNoTrianglesAndOneLine) {
+    // Each straight edge is two points, once per side that has a fill (one here).
+    auto points = [](int pieces) { return 2 * (longTopEdge(pieces).size() - 1); };
+    int most = int(SwfTessellator::kMaxPoints) / 2;
+    while (points(most) > SwfTessellator::kMaxPoints) --most;
+    SwfShape* s = tessellate(oneFill(1, kRed, longTopEdge(most), swfw::Rect{0, 10 * most, 0, 1000}), 1.0f);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(m_log.lines().empty());
+    EXPECT_DOUBLE_EQ(fillArea(*s, 0), 10.0 * most * 1000.0);
+
+    s = tessellate(oneFill(1, kRed, longTopEdge(most + 1), swfw::Rect{0, 10 * most + 10, 0, 1000}));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(m_log.lines().size(), 1u);
+    EXPECT_EQ(m_log.lines()[0],
+              "/test.swf: shape 1 has more than 65536 points once its curves are flattened; it is "
+              "not drawn");
+    ASSERT_EQ(s->triangles.size(), 1u);
+    EXPECT_TRUE(s->triangles[0].empty());
+    EXPECT_TRUE(s->vertices.empty());
 }
 
 TEST_F(SwfTessellatorTest, AStraightEdgeAddsNoSamplesAndATinyCurveBecomesStraight) {

@@ -68,13 +68,16 @@ void CoSpoolingText::wrap(const std::string& text) {
 
     float x = 0;
     size_t wordStart = 0;
+    // A coloured part may span words: each is measured from where the markup stood before it.
+    TextMarkup markup = TextMarkup::Outside;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (!isWhitespace(c)) continue;
         if (i > wordStart) {
             const std::string word = text.substr(wordStart, i - wordStart);
-            const float advanceWidth = font->measure(word, true).x();
-            const float inkWidth = font->measure(word, false).x();
+            TextMarkup inkMarkup = markup;
+            const float inkWidth = font->measure(word, false, &inkMarkup).x();
+            const float advanceWidth = font->measure(word, true, &markup).x();
             if (x + inkWidth > width) {
                 m_wrappedText += '\n';
                 x = advanceWidth;
@@ -83,7 +86,7 @@ void CoSpoolingText::wrap(const std::string& text) {
             }
             m_wrappedText += word;
         }
-        x += font->measure(std::string(1, char(c)), true).x();
+        x += font->measure(std::string(1, char(c)), true, &markup).x();
         m_wrappedText += char(c);
         wordStart = i + 1;
         if (c == '\n') x = 0;

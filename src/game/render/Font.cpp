@@ -14,8 +14,6 @@
 
 namespace {
 
-enum class Markup { Outside, BeforeColour, Coloured };
-
 int hexDigit(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -26,6 +24,26 @@ int hexDigit(unsigned char c) {
 // A byte of the text, or 0 beyond its end: markup near the end must not read past it.
 unsigned char byteAt(const std::string& text, size_t i) {
     return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+}
+
+// Follows colour markup ("{", two unread bytes, "rrggbb", ")", the coloured
+// part, "}") by one code point; true when the code point is markup, which
+// draws nothing and has no width.
+bool followMarkup(TextMarkup& markup, uint32_t code) {
+    switch (markup) {
+    case TextMarkup::Outside:
+        if (code != '{') return false;
+        markup = TextMarkup::BeforeColour;
+        return true;
+    case TextMarkup::BeforeColour:
+        if (code == ')') markup = TextMarkup::Coloured;
+        return true;
+    case TextMarkup::Coloured:
+        if (code != '}') return false;
+        markup = TextMarkup::Outside;
+        return true;
+    }
+    return false;
 }
 
 float clampTo(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
@@ -78,30 +96,20 @@ public:
     }
 
 private:
-    // Follows colour markup ("{", two unread bytes, "rrggbb", ")", the
-    // coloured part, "}"); true when the code point is markup, which draws nothing.
+    // Follows colour markup and reads its colour; true when the code point
+    // is markup.
     bool readMarkup(uint32_t code, size_t index, const std::string& text) {
-        if (m_markup == Markup::Outside && code == '{') {
-            m_markupStart = index;
-            m_markup = Markup::BeforeColour;
-            return true;
-        }
-        if (m_markup == Markup::BeforeColour) {
-            if (code == ')') {
-                for (int c = 0; c < 3; ++c) {
-                    const size_t at = m_markupStart + 2 + 2 * size_t(c);
-                    m_markupColor[c] = uint8_t(hexDigit(byteAt(text, at)) * 16 + hexDigit(byteAt(text, at + 1)));
-                }
-                m_markupColor[3] = 255;
-                m_markup = Markup::Coloured;
+        const TextMarkup before = m_markup;
+        if (!followMarkup(m_markup, code)) return false;
+        if (before == TextMarkup::Outside) m_markupStart = index;
+        if (before == TextMarkup::BeforeColour && m_markup == TextMarkup::Coloured) {
+            for (int c = 0; c < 3; ++c) {
+                const size_t at = m_markupStart + 2 + 2 * size_t(c);
+                m_markupColor[c] = uint8_t(hexDigit(byteAt(text, at)) * 16 + hexDigit(byteAt(text, at + 1)));
             }
-            return true;
+            m_markupColor[3] = 255;
         }
-        if (m_markup == Markup::Coloured && code == '}') {
-            m_markup = Markup::Outside;
-            return true;
-        }
-        return false;
+        return true;
     }
 
     // Starts a new line where the glyph would pass the wrap edge, or at a
@@ -160,7 +168,7 @@ private:
         const float c1x = clampTo(p1x, clip.min.x(), clip.max.x()), c1y = clampTo(p1y, clip.min.y(), clip.max.y());
         const float xs[4] = {c0x, c1x, c1x, c0x};
         const float ys[4] = {c0y, c0y, c1y, c1y};
-        const uint8_t* colour = m_markup == Markup::Coloured ? m_markupColor : m_defaultColor;
+        const uint8_t* colour = m_markup == TextMarkup::Coloured ? m_markupColor : m_defaultColor;
         const uint8_t noAdd[4] = {0, 0, 0, 0};
         for (int k = 0; k < 4; ++k) {
             const Vec4 p = m_transform * Vec4(xs[k], ys[k], 0, 1);
@@ -191,10 +199,10 @@ private:
     int m_emitted = 0;
     size_t m_breakPoint = 0;  // just after the line's last space: where a wrap goes on
     int m_savedCount = 0;     // vertices written up to and including that space
-    Markup m_savedMarkup = Markup::Outside;
+    TextMarkup m_savedMarkup = TextMarkup::Outside;
     size_t m_lineBegin = 0;  // where the current line's text starts: a wrap needs a break point after it
     bool m_lineStart = true;
-    Markup m_markup = Markup::Outside;
+    TextMarkup m_markup = TextMarkup::Outside;
     size_t m_markupStart = 0;
 };
 
@@ -222,14 +230,18 @@ const Glyph* Font::glyph(uint32_t codePoint) const {
     return &m_glyphs[codePoint];
 }
 
-Vec2 Font::measure(const std::string& text, bool includeAdvance) const {
+Vec2 Font::measure(const std::string& text, bool includeAdvance, TextMarkup* markup) const {
+    TextMarkup state = markup ? *markup : TextMarkup::Outside;
     float pen = 0, right = 0;
     for (size_t i = 0; i < text.size();) {
-        if (const Glyph* g = glyph(utf8NextCodePoint(text, i))) {
+        const uint32_t code = utf8NextCodePoint(text, i);
+        if (followMarkup(state, code)) continue;
+        if (const Glyph* g = glyph(code)) {
             right = std::max(right, pen + g->xOffset + g->width);
             pen += g->advance;
         }
     }
+    if (markup) *markup = state;
     const float width = includeAdvance ? std::max(right, pen) : right;
     return Vec2(width * g_invPixelScale.x(), m_lineHeight * g_invPixelScale.y());
 }
@@ -258,13 +270,33 @@ void Font::layoutText(float depth, const Mat3& transform, const Vec4& color, con
     if (tex == 0) return;  // a font that failed to rasterise draws nothing
     RenderManager& rm = *g_renderManager;
     RenderCommand* cmd = rm.getCommand(tex, false, false);
+    const Mat4 drawTransform = rm.drawTransform(transform, depth);
+    const Vec2 origin = alignedOrigin(*this, text, xAlign, yAlign);
     // At most one quad per byte.
-    const int first = rm.addVertices(cmd, int(std::min(text.size(), size_t(RenderManager::kMaxVertices)) * 4));
-    if (first < 0) return;  // refused and logged: the text is too long for one batch
-
-    TextLayout layout(*this, rm.drawTransform(transform, depth), clip, color, rm.vbo()->vertices() + first);
-    layout.setOrigin(alignedOrigin(*this, text, xAlign, yAlign));
+    const size_t most = text.size() * 4;
+    if (most <= size_t(RenderManager::kMaxVertices)) {
+        const int first = rm.addVertices(cmd, int(most));
+        if (first < 0) return;  // refused and logged
+        TextLayout layout(*this, drawTransform, clip, color, rm.vbo()->vertices() + first);
+        layout.setOrigin(origin);
+        const int emitted = layout.run(text);
+        rm.vbo()->setVertexCount(first + emitted);
+        appendQuadIndices(rm, *cmd, first, emitted / 4);
+        return;
+    }
+    // More quads than 16-bit indices reach: laid out aside, then handed over
+    // one batch at a time (a wrap may take back quads from before a batch's end).
+    std::vector<MainVertex> quads(most);
+    TextLayout layout(*this, drawTransform, clip, color, quads.data());
+    layout.setOrigin(origin);
     const int emitted = layout.run(text);
-    rm.vbo()->setVertexCount(first + emitted);
-    appendQuadIndices(rm, *cmd, first, emitted / 4);
+    for (int done = 0; done < emitted;) {
+        const int n = std::min(emitted - done, RenderManager::kMaxVertices);
+        const int first = rm.addVertices(cmd, n);
+        if (first < 0) return;  // refused and logged
+        std::copy_n(quads.data() + done, n, rm.vbo()->vertices() + first);
+        rm.vbo()->setVertexCount(first + n);
+        appendQuadIndices(rm, *cmd, first, n / 4);
+        done += n;
+    }
 }

@@ -36,6 +36,10 @@ struct Glyph {
     float advance = 0;  ///< pen advance
 };
 
+/// Where a text stands in colour markup. Measuring a piece of a longer text
+/// (a word of it) goes on from where the text before it left the markup.
+enum class TextMarkup { Outside, BeforeColour, Coloured };
+
 /// The box that layout clamps quad corners into, in the text's local design
 /// units; `max.x` is the wrap edge.
 struct TextClip {
@@ -60,9 +64,12 @@ public:
     /// Width and height of the text as one line, in design units; the height
     /// is the line height. Without `includeAdvance` the width is the ink
     /// extent (the last glyph's advance beyond its image does not count).
-    Vec2 measure(const std::string& text, bool includeAdvance) const;
+    /// Colour markup is not drawn and has no width. `markup`, when given,
+    /// is the state the text starts in and becomes the one it ends in.
+    Vec2 measure(const std::string& text, bool includeAdvance, TextMarkup* markup = nullptr) const;
 
-    /// Appends the text's glyph quads to the render manager's batch, under
+    /// Appends the text's glyph quads to the render manager's batch (a text
+    /// of more quads than one batch holds goes on in the next), under
     /// the draw transform of `transform` at `depth`. `xAlign`: 0 centres the
     /// ink on the origin, 1 ends it there, other values start there.
     /// `yAlign`: 0 centres one line height on the origin, 1 lifts the text by

@@ -2,6 +2,7 @@
 
 #include "fs/FileSystem.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -15,6 +16,7 @@ public:
         return true;
     }
     size_t left() const { return m_size - m_pos; }
+    size_t pos() const { return m_pos; }
     bool u32(uint32_t& v) {
         if (left() < 4) return false;
         const uint8_t* p = m_data + m_pos;
@@ -114,13 +116,18 @@ bool decodeSwfCache(const uint8_t* data, size_t size, SwfCacheData& out, std::st
         c.i32(e.first);
         c.i32(e.second);
     }
+    // Blocks are taken in file order, each after the end of the one before:
+    // an index naming one block many times would decode it once per entry.
+    std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    int64_t blocksStart = 12 + 8 * int64_t(n);  // a block lies between the scale table and the index
     for (const auto& e : index) {
-        // A block lies between the scale table and the index.
-        const int64_t blocksStart = 12 + 8 * int64_t(n);
-        if (e.second < blocksStart || e.second >= indexOffset) return why = "shape block offset out of range", false;
+        if (e.second < blocksStart || e.second >= indexOffset)
+            return why = "shape block offset out of range or inside another block", false;
+        if (result.shapes.count(e.first)) return why = "a shape is listed twice", false;
         Cursor block(data, static_cast<size_t>(indexOffset));
         block.seek(e.second);
         if (!decodeShape(block, result.shapes[e.first], why)) return false;
+        blocksStart = static_cast<int64_t>(block.pos());
     }
     out = std::move(result);
     return true;

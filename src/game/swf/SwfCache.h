@@ -5,8 +5,9 @@
 /// int32/float32, version 3.
 ///
 /// Decoding checks every count, offset and vertex index against the bytes it
-/// was given, so a cut-short or corrupted cache is rejected as a whole and the
-/// movie is tessellated afresh instead. Writing replaces the file only once it
+/// was given, and that no two index entries share a shape or a block's bytes,
+/// so a cut-short or corrupted cache is rejected as a whole (and costs no
+/// more than its size to read) and the movie is tessellated afresh instead. Writing replaces the file only once it
 /// is complete, so a failed write never leaves a cache that looks fresh.
 
 #include "core/Matrix.h"
@@ -40,7 +41,8 @@ bool swfCacheIsFresh(int64_t cacheTime, int64_t swfTime);
 bool readSwfCacheVersion(const uint8_t* data, size_t size, int32_t& version);
 
 /// Fills `out` from a whole cache file; false (with `why` set, `out` left
-/// empty) for another version or any count, offset or index that does not fit.
+/// empty) for another version, any count, offset or index that does not fit,
+/// or index entries that repeat a shape or overlap another's block.
 bool decodeSwfCache(const uint8_t* data, size_t size, SwfCacheData& out, std::string& why);
 
 /// The file bytes for `data`; shapes in id order.

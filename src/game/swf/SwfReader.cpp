@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 namespace {
 
@@ -274,6 +273,7 @@ void SwfReader::defineCharacter(SwfChar* c) {
 void SwfReader::undefineCharacter(int id) {
     if (static_cast<size_t>(id) < swf->characters.size()) swf->characters[static_cast<size_t>(id)] = nullptr;
     m_spriteNesting.erase(id);
+    m_spriteInstances.erase(id);
 }
 
 bool SwfReader::claimFrames(int frameCount) {
@@ -287,29 +287,54 @@ bool SwfReader::claimFrames(int frameCount) {
 bool SwfReader::checkSprite(const SwfSprite& sprite) {
     int nesting = 1;
     long long entries = 0;
-    std::set<int> live;
+    // Instances are counted once per sprite, from those of the sprites it
+    // places (all read before it), so art that places one sprite twice at
+    // every level costs a sum here, not the doubling it costs to draw.
+    long long instances = 1;
+    long long shown = 1;             // in the frame being read
+    long long firstFramePlaced = 1;  // the hit test walks every place of the first frame, replaced ones too
+    std::map<int, long long> live;   // depth to the instances what is shown there reaches
+    auto clear = [&](int depth) {
+        auto at = live.find(depth);
+        if (at == live.end()) return;
+        shown -= at->second;
+        live.erase(at);
+    };
     for (const std::vector<SwfFrameAction>& frame : sprite.frames) {
         for (const SwfFrameAction& a : frame) {
-            if (a.remove) live.erase(a.depth);
+            if (a.remove) clear(a.depth);
             if (!a.hasCharacter) continue;
-            live.insert(a.depth);
+            clear(a.depth);
             const SwfChar* c = swf->character(a.characterId);
-            if (!c || c->kind != SwfChar::kSprite) continue;
+            if (!c || c->kind != SwfChar::kSprite) {
+                live[a.depth] = 0;
+                continue;
+            }
             // Sprites defined earlier are complete and place only what came
             // before them, so a loop must pass through a sprite still being read.
             if (c == &sprite || std::find(sprites.begin(), sprites.end(), c) != sprites.end())
                 return fail(formatString("sprite %d places itself (through sprite %d)", sprite.id, c->id));
             auto below = m_spriteNesting.find(c->id);
             nesting = std::max(nesting, (below == m_spriteNesting.end() ? 1 : below->second) + 1);
+            auto reached = m_spriteInstances.find(c->id);
+            const long long reach = reached == m_spriteInstances.end() ? 1 : reached->second;
+            live[a.depth] = reach;
+            shown += reach;
+            if (&frame == &sprite.frames.front()) firstFramePlaced += reach;
         }
         entries += static_cast<long long>(live.size());
+        instances = std::max({instances, shown, firstFramePlaced});
     }
     if (nesting > kMaxNesting)
         return fail(formatString("sprite %d nests sprites more than %d deep", sprite.id, kMaxNesting));
+    if (instances > kMaxSpriteInstances)
+        return fail(
+            formatString("sprite %d shows more than %d sprite instances in one frame", sprite.id, kMaxSpriteInstances));
     m_displayListEntries += entries;
     if (m_displayListEntries > kMaxDisplayListEntries)
         return fail(formatString("the display lists of sprite %d would take the file past %d entries", sprite.id,
                                  kMaxDisplayListEntries));
     m_spriteNesting[sprite.id] = nesting;
+    m_spriteInstances[sprite.id] = instances;
     return true;
 }

@@ -32,6 +32,9 @@ public:
     static constexpr int kMaxNesting = 64;
     /// All display lists of one file together may hold this many entries.
     static constexpr long long kMaxDisplayListEntries = 1LL << 22;
+    /// One draw or hit test of a sprite may reach this many sprite instances,
+    /// itself and every nested one counted each time it is placed.
+    static constexpr long long kMaxSpriteInstances = 1LL << 14;
 
     SwfReader(Swf* movie, const uint8_t* bytes, size_t size);
 
@@ -86,8 +89,9 @@ public:
     void defineCharacter(SwfChar* c);
     /// Takes a failed character out again.
     void undefineCharacter(int id);
-    /// Checks what a sprite just read places and records its nesting depth;
-    /// false (failed) for a sprite that places itself, nests too deep, or
+    /// Checks what a sprite just read places and records its nesting depth
+    /// and instance count; false (failed) for a sprite that places itself,
+    /// nests too deep, reaches more than `kMaxSpriteInstances` instances, or
     /// whose display lists would pass the file's allowance.
     bool checkSprite(const SwfSprite& sprite);
     /// Counts a sprite's declared frames against the file; false (failed) when
@@ -123,6 +127,8 @@ private:
     bool m_fileFailed = false;
     std::string m_fileFailure;
     std::unordered_map<int, int> m_spriteNesting;  ///< sprite id to its nesting depth, 1 for a sprite of shapes
+    /// Sprite id to the instances one draw of it reaches in its fullest frame, itself included.
+    std::unordered_map<int, long long> m_spriteInstances;
     long long m_displayListEntries = 0;
     long long m_framesClaimed = 0;
 };

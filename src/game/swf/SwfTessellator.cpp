@@ -1,11 +1,16 @@
 #include "swf/SwfTessellator.h"
 
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "swf/Swf.h"
 #include "swf/SwfShape.h"
 
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -54,7 +59,7 @@ void SwfTessellator::run() {
     for (size_t i = 0; i < fills; ++i) m_rings.push_back(StrongPtr<swftes::SpiderRings>(new swftes::SpiderRings()));
     m_shape->vertices.clear();
     m_shape->triangles.assign(fills, std::vector<unsigned>());
-    buildSegments();
+    if (!buildSegments()) return;
     for (size_t f = 0; f < fills; ++f) buildRings(f);
     // Counts first, over every ring, so that thinning one ring sees the points others share.
     for (const auto& rings : m_rings)
@@ -65,7 +70,7 @@ void SwfTessellator::run() {
     for (size_t f = 0; f < fills; ++f) tessellateFill(f);
 }
 
-void SwfTessellator::buildSegments() {
+bool SwfTessellator::buildSegments() {
     const float step = 1.0f / 49.0f;
     for (const SwfEdgePath& path : m_shape->paths) {
         const int f0 = path.fill0Style ? path.fill0Style->index : -1;
@@ -86,6 +91,15 @@ void SwfTessellator::buildSegments() {
                 }
             }
             seg.push_back(p1);
+            m_points += seg.size() * ((f0 >= 0) + (f1 >= 0));
+            if (m_points > kMaxPoints) {
+                m_segmentArena.clear();
+                logText("swfLoad", formatString("%s: shape %d has more than %d points once its curves are flattened; "
+                                                "it is not drawn",
+                                                m_swf->name, m_shape->id, kMaxPoints)
+                                       .c_str());
+                return false;
+            }
             if (f1 >= 0) {
                 m_segmentArena.push_back(seg);
                 addSegment(f1, &m_segmentArena.back());
@@ -96,6 +110,7 @@ void SwfTessellator::buildSegments() {
             }
         }
     }
+    return true;
 }
 
 void SwfTessellator::addSegment(int fill, Segment* segment) {
@@ -159,30 +174,41 @@ void SwfTessellator::buildRings(size_t fill) {
 void SwfTessellator::thinRing(std::vector<Vec2>& ring) {
     const size_t n = ring.size();
     if (n <= 3) return;
-    std::vector<bool> alive(n, true);
     size_t aliveCount = n;
+    // Points after i are not visited yet, so alive; before i the nearest
+    // alive point is the last one kept, or the ring's end while none is.
+    const size_t none = n;
+    size_t firstKept = none, lastKept = none;
     for (size_t i = 0; i < n && aliveCount > 3; ++i) {
-        size_t before = (i + n - 1) % n;
-        while (!alive[before]) before = (before + n - 1) % n;
-        size_t after = (i + 1) % n;
-        while (!alive[after]) after = (after + 1) % n;
-        const Vec2& a = ring[before];
-        const Vec2& b = ring[after];
-        const Vec2 chord = b - a;
-        const float length = std::sqrt(chord.x() * chord.x() + chord.y() * chord.y());
+        const size_t before = lastKept != none ? lastKept : n - 1;
+        const size_t after = i + 1 < n ? i + 1 : firstKept;
+        assert(after != none);  // more than three alive: one was kept before the last point
+        // Every point removed since the last kept one is measured against the
+        // chord again, so a run is cut short where that would cost more than it saves.
+        const size_t between = (after + n - before - 1) % n;
         float error = 0;
-        for (size_t k = (before + 1) % n; k != after; k = (k + 1) % n) {
-            const Vec2& p = ring[k];
-            // A chord of no length has no normal: the distance to its end stands in.
-            const float e = length > 0
-                                ? std::fabs((-chord.y() * (p.x() - b.x()) + chord.x() * (p.y() - b.y())) / length)
-                                : std::sqrt(squaredDistance(p, b));
-            error = std::max(error, e);
+        if (between > kMaxThinRun) {
+            error = std::numeric_limits<float>::infinity();
+        } else {
+            const Vec2& a = ring[before];
+            const Vec2& b = ring[after];
+            const Vec2 chord = b - a;
+            const float length = std::sqrt(chord.x() * chord.x() + chord.y() * chord.y());
+            for (size_t k = (before + 1) % n; k != after; k = (k + 1) % n) {
+                const Vec2& p = ring[k];
+                // A chord of no length has no normal: the distance to its end stands in.
+                const float e = length > 0
+                                    ? std::fabs((-chord.y() * (p.x() - b.x()) + chord.x() * (p.y() - b.y())) / length)
+                                    : std::sqrt(squaredDistance(p, b));
+                error = std::max(error, e);
+            }
         }
         if (error * m_shape->displayScale <= 0.5f) {
-            alive[i] = false;
             --aliveCount;
             --m_useCounts[FloatPoint::of(ring[i])];
+        } else {
+            if (firstKept == none) firstKept = i;
+            lastKept = i;
         }
     }
 }

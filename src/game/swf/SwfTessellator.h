@@ -10,6 +10,12 @@
 /// the shape's `failed`; the rest is still tessellated. Degenerate input
 /// (zero-length edges, curves collapsed to a point, fills without area) gives
 /// no triangles and never a non-finite vertex. Needs no GL context.
+///
+/// Costs are bounded for any input: a shape whose fills flatten to more than
+/// `kMaxPoints` points gets no triangles (one "swfLoad" line), and thinning
+/// removes at most `kMaxThinRun` points in a row, so it is linear in a ring's
+/// length. Rings of ordinary art never have such runs and thin as if there
+/// were no limit.
 
 #include "core/Matrix.h"
 #include "swf/SpiderRings.h"
@@ -28,6 +34,11 @@ void tessellateSwfShape(Swf* swf, SwfShape* shape);
 
 class SwfTessellator {
 public:
+    /// Points the flattened edges of one shape may have, both sides of an edge counted.
+    static constexpr size_t kMaxPoints = 1 << 16;
+    /// Points thinning may remove between two points it keeps.
+    static constexpr size_t kMaxThinRun = 1024;
+
     SwfTessellator(Swf* swf, SwfShape* shape);
     ~SwfTessellator();
     SwfTessellator(const SwfTessellator&) = delete;
@@ -70,7 +81,8 @@ private:
     using Segment = std::vector<Vec2>;
     using RingMap = std::unordered_map<IntPoint, std::vector<Segment*>, PointHash>;
 
-    void buildSegments();
+    /// False (nothing kept, logged) when the shape passes `kMaxPoints`.
+    bool buildSegments();
     void addSegment(int fill, Segment* segment);
     void buildRings(size_t fill);
     void thinRing(std::vector<Vec2>& ring);
@@ -83,6 +95,7 @@ private:
     std::vector<RingMap> m_ringMaps;
     std::vector<StrongPtr<swftes::SpiderRings>> m_rings;
     std::deque<Segment> m_segmentArena;
+    size_t m_points = 0;  ///< in `m_segmentArena`
     std::deque<unsigned> m_cellArena;
     std::unordered_map<FloatPoint, unsigned, PointHash> m_vertexMap;
     std::unordered_map<FloatPoint, int, PointHash> m_useCounts;
