@@ -152,6 +152,36 @@ TEST_F(SpriteBuildTest, AFrameRateThatIsNotAbove0CountsAsUnset) {
     }
 }
 
+TEST_F(SpriteBuildTest, ASettingThatIsNotFiniteIsLoggedAndCountsAsUnset) {
+    const struct {
+        const char* element;
+        const char* text;
+    } cases[] = {
+        {"scale", "nan"},
+        {"scale", "inf"},
+        {"loopDuration", "-Infinity"},
+        {"registrationPoint", "1e39, 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " " + c.text);
+        put("src/all.xml", settings("<scale>2</scale><loopDuration>3</loopDuration>"
+                                    "<registrationPoint>5, 6</registrationPoint>"));
+        put("src/x.xml", settings(std::string("<") + c.element + ">" + c.text + "</" + c.element +
+                                  "><events><entry><frame>nan</frame><name>step</name></entry></events>"));
+        StrongPtr<SpriteConfig> dir(new SpriteConfig("/assetsSrc/all.xml", nullptr));
+        StrongPtr<SpriteConfig> x(new SpriteConfig("/assetsSrc/x.xml", dir.get()));
+        EXPECT_EQ(x->scale(), 2.0f);
+        EXPECT_EQ(x->loopDuration(), 0.0f);  // the file's own, not inherited: unset is 0
+        EXPECT_EQ(x->registrationPoint(), Vec2(5, 6));
+        EXPECT_TRUE(m_log.saw("error", std::string("/assetsSrc/x.xml line 1: ") + c.element + " \"" + c.text +
+                                           "\" is not a finite number; it counts as unset"));
+        // An event at a time that is not finite stays at its start.
+        ASSERT_EQ(x->events().size(), 1u);
+        EXPECT_EQ(x->events()[0]->m_time, 0.0f);
+        EXPECT_TRUE(m_log.saw("error", "/assetsSrc/x.xml line 1: frame \"nan\" is not a finite number"));
+    }
+}
+
 TEST_F(SpriteBuildTest, SourceNamesSplitIntoSpriteAnimationFrameAndExtension) {
     struct Case {
         const char* name;
