@@ -288,15 +288,16 @@ TEST_F(SpriteGlTest, AFreedTextureLeavesNoStaleBinding) {
     first = nullptr;  // the only holder: the texture goes
     EXPECT_NE(g_renderManager->m_boundTexture, oldName);
 
-    // GL may hand the freed name to the next texture; binding it must reach GL.
-    StrongPtr<Sprite> second = Sprite::load("/t/first.png");
-    ASSERT_NE(second, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    g_renderManager->m_boundTexture = 0;
-    g_renderManager->bindTexture(second->m_texture->m_glName);
+    // GL may hand the freed name to the next texture it makes, and binding
+    // that name must then reach GL, which unbound the name when it freed it.
+    // Binding the name itself (an unused name makes a new texture) checks
+    // that whatever names GL hands out.
+    g_renderManager->bindTexture(oldName);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(unsigned(bound), second->m_texture->m_glName);
+    EXPECT_EQ(unsigned(bound), oldName);
+    unsigned made = oldName;
+    g_renderManager->deleteTexture(made);
 }
 
 TEST_F(SpriteGlTest, AFrameShowsTheSpriteWithItsHolesScaledAndHalfTransparent) {
