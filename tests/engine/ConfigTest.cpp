@@ -1,5 +1,6 @@
 #include "fs/FsTestSupport.h"
 
+#include "LogCapture.h"
 #include "engine/Config.h"
 #include "fs/MountImplFopen.h"
 
@@ -78,6 +79,24 @@ TEST_F(ConfigTest, StoredTextIsReadLeniently) {
     // A value whose first child is an element counts as missing: the default replaces it.
     EXPECT_EQ(c->getInt("nested", 4), 4);
     EXPECT_FALSE(c->find("nested.child"));
+}
+
+TEST_F(ConfigTest, AStoredNumberThatIsNotFiniteIsLoggedAndTheDefaultUsed) {
+    m_save.write("config/config.xml", "<settings>\n<a>nan</a>\n<b>-inf</b>\n<c>1e39</c>\n<d>Infinity</d></settings>");
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    LogCapture log("error");
+    const struct {
+        const char* key;
+        int line;
+        const char* text;
+    } cases[] = {{"a", 2, "nan"}, {"b", 3, "-inf"}, {"c", 4, "1e39"}, {"d", 5, "Infinity"}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(c->getFloat(k.key, 0.75f), 0.75f) << k.key;
+        EXPECT_TRUE(log.saw(std::string("/config/config.xml:") + std::to_string(k.line) + ": setting " + k.key + " \"" +
+                            k.text + "\" is not a finite number; using 0.750000"))
+            << k.key;
+    }
+    EXPECT_EQ(log.lines().size(), 4u);
 }
 
 TEST_F(ConfigTest, KeysMapToElementPaths) {

@@ -23,6 +23,9 @@
 #include "render/CoSpoolingText.h"
 #include "render/CoTextRender.h"
 #include "render/Font.h"
+#include "ship/CoHealth.h"
+#include "swf/CoSwfRender.h"
+#include "swf/CoSwfSource.h"
 #include "ui/CoFocusGroup.h"
 
 #include <box2d/box2d.h>
@@ -373,6 +376,30 @@ TEST(GameFrameSample, TheSampleLevelRunsFrameAfterFrame) {
     for (const auto& c : left->children()) sparks += c->isDead() ? 0 : 1;
     EXPECT_GE(sparks, 3u);
     EXPECT_LE(sparks, 9u);
+    g_currentEnv->destroyAllObjects();
+    g_currentEnv = nullptr;
+}
+
+TEST(GameFrameSample, AHitOnASampleHullPlateGreysAndFlashesItsSwfArt) {
+    SampleData data;
+    gameFrame();
+    ASSERT_TRUE(g_currentEnv);
+    GameObject* plate = g_currentEnv->findGo("/activeLevel/quay.plate0");
+    ASSERT_TRUE(plate);
+    CoSwfRender* art = plate->co<CoSwfRender>();
+    // Drawn from its SWF art, not from a bitmap stand-in.
+    ASSERT_TRUE(art && art->m_source && art->m_source->sprite());
+    EXPECT_EQ(art->m_colorScale, Vec4(1, 1, 1, 1));
+    // Wood takes the whole of a ballistic hit: 40 of its 80 hit points go.
+    EXPECT_EQ(plate->co<CoHealth>()->damage(40, "ballistic"), 1.0f);
+    g_currentEnv->think(1.0f / 60);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(art->m_colorScale[i], 0.6f, 1e-6f);
+        EXPECT_NEAR(art->m_colorAdd[i], (0.15f - 1.0f / 60) / 0.15f, 1e-4f);
+    }
+    EXPECT_EQ(art->m_colorScale[3], 1.0f);
+    // The other plates were not hit.
+    EXPECT_EQ(g_currentEnv->findGo("/activeLevel/quay.plate1")->co<CoSwfRender>()->m_colorScale, Vec4(1, 1, 1, 1));
     g_currentEnv->destroyAllObjects();
     g_currentEnv = nullptr;
 }

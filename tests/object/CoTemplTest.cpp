@@ -97,6 +97,31 @@ TEST(CoTempl, BadInputIsLoggedWithItsPlaceAndReadAsTheFallback) {
     EXPECT_FALSE(t->hasOwnProperty("colour"));
 }
 
+TEST(CoTempl, ANumberThatIsNotFiniteIsLoggedAndTheDefaultKept) {
+    const struct {
+        const char* element;
+        const char* text;
+    } cases[] = {
+        {"speed", "nan"}, {"speed", "-Infinity"}, {"speed", "1e39"}, {"aim", "1, nan"}, {"aim", "INF, 2"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("<probe>\n<") + c.element + ">" + c.text + "</" + c.element + "></probe>";
+        SCOPED_TRACE(text);
+        Xml xml(text.c_str());
+        LogCapture log;
+        StrongPtr<CoTempl> t = probeTempl(xml);
+        EXPECT_EQ(log.lines("error"), std::vector<std::string>{std::string("probe.xml:2: Property ") + c.element +
+                                                               " of probe holds a number that is not finite (\"" +
+                                                               c.text + "\"); it keeps its default"});
+        EXPECT_FALSE(t->hasOwnProperty(c.element));
+        StrongPtr<Component> made = t->instantiate(nullptr);
+        auto* p = static_cast<CoProbe*>(made.get());
+        EXPECT_EQ(p->m_speed, 1.5f);
+        EXPECT_EQ(p->m_speedSets, 0);
+        EXPECT_EQ(p->m_aim, Vec2(3, 4));
+    }
+}
+
 TEST(CoTempl, WriteBackRoundTrip) {
     Xml xml("<probe><colour>red</colour><speed>1.5</speed><count>2</count></probe>");
     StrongPtr<CoTempl> t;

@@ -54,9 +54,9 @@ TEST(ComponentDef, BaseDefinition) {
 
 TEST(ComponentDef, PropertyIndicesFollowDeclarationNotNames) {
     ComponentDef* def = CoProbe::MyDef::instance();
-    const char* declared[] = {"speed", "count", "on", "label", "names", "numbers"};
-    ASSERT_EQ(def->m_properties.size(), 6u);
-    for (int i = 0; i < 6; ++i) {
+    const char* declared[] = {"speed", "count", "on", "label", "names", "numbers", "aim"};
+    ASSERT_EQ(def->m_properties.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(def->m_properties.at(declared[i])->m_index, i) << declared[i];
         EXPECT_EQ(def->propertiesInOrder()[i]->m_name, declared[i]);
     }

@@ -1,10 +1,12 @@
 #include "LogCapture.h"
 #include "object/NumberList.h"
+#include "object/NumberRefusals.h"
 #include "object/PropertyCodec.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cmath>
 #include <string>
 
 // The vector codecs and the transform steps read their numbers alike: each case
@@ -56,4 +58,60 @@ TEST(NumberList, VectorsAndTransformsReadNumbersAlike) {
         EXPECT_EQ(PropertyCodec<Mat3>::read(transform, m), c.good);
         EXPECT_EQ(m, c.good ? Mat3::translation(c.value) : Mat3::identity());
     }
+}
+
+TEST(NumberList, ASingleNumberReadsAsAtofDoesButNeverNonFinite) {
+    const struct {
+        const char* text;
+        DataNumber result;
+        float value;
+    } cases[] = {
+        {"1.5", DataNumber::Good, 1.5f},
+        {" -2 \n", DataNumber::Good, -2.0f},
+        {"0x10", DataNumber::Good, 16.0f},
+        {"1e-50", DataNumber::Good, 0.0f},  // too small to hold: it is 0, which is finite
+        {"", DataNumber::Malformed, 0.0f},
+        {"abc", DataNumber::Malformed, 0.0f},
+        {"1.5abc", DataNumber::Malformed, 1.5f},
+        {"nan", DataNumber::NonFinite, 0.0f},
+        {"-NaN", DataNumber::NonFinite, 0.0f},
+        {"inf", DataNumber::NonFinite, 0.0f},
+        {" -Infinity", DataNumber::NonFinite, 0.0f},
+        {"1e39", DataNumber::NonFinite, 0.0f},  // a double, but beyond float range
+        {"-1e400", DataNumber::NonFinite, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        NumberRefusals refusals;
+        float value = -7.0f;
+        EXPECT_EQ(readDataFloat(c.text, value), c.result);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(refusals.count(), c.result == DataNumber::NonFinite ? 1 : 0);
+    }
+}
+
+TEST(NumberList, ListsCountTheNumbersTheyRefuseAsNotFinite) {
+    const struct {
+        const char* text;
+        int refused;
+    } cases[] = {
+        {"3, 4", 0},    {"1, nan", 1},    {"-INF, Infinity", 2},
+        {"1e39, 1", 1}, {"-1e400, 1", 1}, {"1e-50, 1", 0},  // refused, but not for being too large
+        {"x, 2", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        NumberRefusals outer;
+        NumberRefusals refusals;
+        float out[2];
+        readNumberList(c.text, out, 2);
+        EXPECT_EQ(refusals.count(), c.refused);
+        EXPECT_EQ(outer.count(), 0);  // only the innermost scope counts
+        EXPECT_TRUE(std::isfinite(out[0]) && std::isfinite(out[1]));
+    }
+    // Outside every scope a refusal is dropped; a scope opened later starts at 0.
+    float out[2];
+    readNumberList("nan, nan", out, 2);
+    NumberRefusals later;
+    EXPECT_EQ(later.count(), 0);
 }

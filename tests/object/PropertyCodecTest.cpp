@@ -38,9 +38,10 @@ TEST(PropertyCodec, Float) {
         float value;
         bool good;
     } cases[] = {
-        {"<p>1.5</p>", 1.5f, true},   {"<p>-2</p>", -2.f, true}, {"<p> 3e2 </p>", 300.f, true},
-        {"<p>abc</p>", 0.f, false},   {"<p/>", 0.f, false},      {"<p>1.5abc</p>", 1.5f, false},
+        {"<p>1.5</p>", 1.5f, true},   {"<p>-2</p>", -2.f, true},   {"<p> 3e2 </p>", 300.f, true},
+        {"<p>abc</p>", 0.f, false},   {"<p/>", 0.f, false},        {"<p>1.5abc</p>", 1.5f, false},
         {"<p><x/>4</p>", 0.f, false},  // the first child is no text: no text at all
+        {"<p>nan</p>", 0.f, false},   {"<p>-inf</p>", 0.f, false}, {"<p>1e39</p>", 0.f, false},
     };
     for (const auto& c : cases) {
         bool good = false;

@@ -36,6 +36,7 @@ public:
             property("label", &CoProbe::setLabel);
             property("names", &CoProbe::m_names);
             property("numbers", &CoProbe::m_numbers);
+            property("aim", &CoProbe::m_aim);
         }
     };
 
@@ -51,6 +52,7 @@ public:
     std::string m_label = "none";
     std::vector<std::string> m_names{"x"};
     std::vector<int> m_numbers{9};
+    Vec2 m_aim = Vec2(3, 4);
     int m_speedSets = 0;
 };
 using CoTemplCoProbe = CoTemplT<CoProbe>;

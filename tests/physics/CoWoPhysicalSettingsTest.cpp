@@ -70,9 +70,12 @@ TEST(CoWoPhysicalSettings, NotANumberGravityNeverReachesTheWorld) {
     Level level;
     LogCapture log;
     level.startSettings("<woPhysicalSettings><gravity>nan, 5</gravity></woPhysicalSettings>");
-    EXPECT_TRUE(log.saw("error", "Bad value \"nan, 5\" for property gravity"));
+    EXPECT_TRUE(log.saw("error",
+                        "Property gravity of woPhysicalSettings holds a number that is not finite "
+                        "(\"nan, 5\"); it keeps its default"));
     Vec2 g = WoPhysical::of(*level.env)->getGravity();
     EXPECT_TRUE(std::isfinite(g.x()) && std::isfinite(g.y()));
+    EXPECT_NEAR(g.y(), 200.0f, 1e-3f);  // the default: the world keeps its own
 
     ErrorCapture direct;
     CoWoPhysicalSettings settings;

@@ -288,15 +288,16 @@ TEST_F(SpriteGlTest, AFreedTextureLeavesNoStaleBinding) {
     first = nullptr;  // the only holder: the texture goes
     EXPECT_NE(g_renderManager->m_boundTexture, oldName);
 
-    // GL may hand the freed name to the next texture; binding it must reach GL.
-    StrongPtr<Sprite> second = Sprite::load("/t/first.png");
-    ASSERT_NE(second, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    g_renderManager->m_boundTexture = 0;
-    g_renderManager->bindTexture(second->m_texture->m_glName);
+    // GL may hand the freed name to the next texture it makes, and binding
+    // that name must then reach GL, which unbound the name when it freed it.
+    // Binding the name itself (an unused name makes a new texture) checks
+    // that whatever names GL hands out.
+    g_renderManager->bindTexture(oldName);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(unsigned(bound), second->m_texture->m_glName);
+    EXPECT_EQ(unsigned(bound), oldName);
+    unsigned made = oldName;
+    g_renderManager->deleteTexture(made);
 }
 
 TEST_F(SpriteGlTest, AFrameShowsTheSpriteWithItsHolesScaledAndHalfTransparent) {
@@ -339,6 +340,35 @@ TEST_F(SpriteGlTest, AFrameShowsTheSpriteWithItsHolesScaledAndHalfTransparent) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(pixeltest::colourNear(frame.at(c.x, c.y), c.colour));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A hit flash on sprite art: the added colour shows on the sprite's opaque
+// pixels and nowhere else, not as a box around it.
+TEST_F(SpriteGlTest, AnAddedColourShowsOnTheSpriteAndNotInItsHoles) {
+    File file;
+    file.base = record(holedImage(), "/flash.png", 8, 8);
+    Sprite* sprite = load("/t/flash.png", file);
+    ASSERT_NE(sprite, nullptr);
+    glViewport(0, 0, 320, 240);
+    g_renderManager->m_projection = orthoMatrix(0, 320, 240, 0, -1, 1);
+    m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
+    CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(960, 540)));
+    setColorScaleRecursive(r->getOwner(), Vec4(0.5f, 0.5f, 0.5f, 1));
+    setColorAddRecursive(r->getOwner(), Vec4(0, 0, 1, 0));
+
+    glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    renderSpace();
+    g_renderManager->flush();
+    const pixeltest::Frame frame(320, 240);
+    EXPECT_TRUE(pixeltest::colourNear(frame.at(94, 80), pixeltest::Rgb{128, 0, 255}));  // half red, blue added
+    EXPECT_TRUE(pixeltest::colourNear(frame.at(100, 80), pixeltest::Rgb{77, 77, 77}));  // the hole shows the ground
 }
 
 }  // namespace

@@ -112,6 +112,14 @@ TEST_F(CoTextRenderTest, BadFontElementsAreReportedAndFallBack) {
         {face() + "<size>big</size>", twelve, "font size \"big\""},
         {face() + "<size>12</size><outlineColor>0,0,0,1</outlineColor><outlineSize>-1</outlineSize>",
          FontFace::findFont(kSans, 12, true, true, Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 1), 0), "font outlineSize \"-1\""},
+        // A number that is not finite keeps that value's default, and the font its other values.
+        {face() + "<size>12</size><color>1, nan, 1, 1</color>",
+         FontFace::findFont(kSans, 12, true, true, Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), 0),
+         "test.xml line 1: font color \"1, nan, 1, 1\" is not four finite numbers; using the default"},
+        {face() + "<size>12</size><outlineColor>0, 0, inf, 1</outlineColor><outlineSize>2</outlineSize>",
+         FontFace::findFont(kSans, 12, true, true, Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), 2), "font outlineColor"},
+        {face() + "<size>12</size><outlineColor>0,0,0,1</outlineColor><outlineSize>nan</outlineSize>",
+         FontFace::findFont(kSans, 12, true, true, Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 1), 0), "font outlineSize \"nan\""},
         {face("/fonts/Missing.ttf"), nullptr, "could not be made"},
         {face("../fonts/DejaVuSans.ttf"), nullptr, "refused"},
     };

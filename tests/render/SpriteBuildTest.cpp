@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "RenderTestSupport.h"
+#include "engine/Config.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
 #include "render/ImageCodec.h"
@@ -149,6 +150,36 @@ TEST_F(SpriteBuildTest, AFrameRateThatIsNotAbove0CountsAsUnset) {
         StrongPtr<SpriteConfig> c(new SpriteConfig("/assetsSrc/x.xml", dir.get()));
         EXPECT_FLOAT_EQ(c->frameRate(), 12) << text;
         EXPECT_TRUE(m_log.saw("error", "/assetsSrc/x.xml line 1: frameRate")) << text;
+    }
+}
+
+TEST_F(SpriteBuildTest, ASettingThatIsNotFiniteIsLoggedAndCountsAsUnset) {
+    const struct {
+        const char* element;
+        const char* text;
+    } cases[] = {
+        {"scale", "nan"},
+        {"scale", "inf"},
+        {"loopDuration", "-Infinity"},
+        {"registrationPoint", "1e39, 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " " + c.text);
+        put("src/all.xml", settings("<scale>2</scale><loopDuration>3</loopDuration>"
+                                    "<registrationPoint>5, 6</registrationPoint>"));
+        put("src/x.xml", settings(std::string("<") + c.element + ">" + c.text + "</" + c.element +
+                                  "><events><entry><frame>nan</frame><name>step</name></entry></events>"));
+        StrongPtr<SpriteConfig> dir(new SpriteConfig("/assetsSrc/all.xml", nullptr));
+        StrongPtr<SpriteConfig> x(new SpriteConfig("/assetsSrc/x.xml", dir.get()));
+        EXPECT_EQ(x->scale(), 2.0f);
+        EXPECT_EQ(x->loopDuration(), 0.0f);  // the file's own, not inherited: unset is 0
+        EXPECT_EQ(x->registrationPoint(), Vec2(5, 6));
+        EXPECT_TRUE(m_log.saw("error", std::string("/assetsSrc/x.xml line 1: ") + c.element + " \"" + c.text +
+                                           "\" is not a finite number; it counts as unset"));
+        // An event at a time that is not finite stays at its start.
+        ASSERT_EQ(x->events().size(), 1u);
+        EXPECT_EQ(x->events()[0]->m_time, 0.0f);
+        EXPECT_TRUE(m_log.saw("error", "/assetsSrc/x.xml line 1: frame \"nan\" is not a finite number"));
     }
 }
 
@@ -461,6 +492,37 @@ TEST_F(SpriteCompileTest, PackImagesLandOnTheirRectangles) {
     EXPECT_EQ(inPack.base.pack, "hud");
     EXPECT_TRUE(inPack.base.levels.empty());
     EXPECT_EQ(readCompiled("assets/ui/c.png").base.pack, "");
+}
+
+TEST_F(SpriteCompileTest, TextureSettingsSetTheStoredSizeButNotTheRecordedOne) {
+    const struct {
+        const char* settings;
+        int width, height;  // of the stored pixels; the record keeps 5 x 3
+    } cases[] = {
+        {"", 5, 3},
+        {"<squareTextures>true</squareTextures>", 8, 4},  // each side to its power of two, not made equal
+        {"<maxTextureSize>4</maxTextureSize>", 4, 3},
+        {"<squareTextures>true</squareTextures><maxTextureSize>4</maxTextureSize>", 4, 4},
+        {"<squareTextures>false</squareTextures><maxTextureSize>2</maxTextureSize>", 2, 2},
+    };
+    m_tree.write("config/.keep", "");
+    fs::mount("/config", new fs::MountImplFopen(m_tree.at("config")));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        m_tree.write("config/config.xml", std::string("<settings>") + c.settings + "</settings>");
+        g_config = new Config("/config/config.xml");
+        const std::string name = "c" + std::to_string(n++) + ".png";
+        putPng("src/" + name, makeImage(5, 3, 9));
+        EXPECT_TRUE(build());
+        g_config = nullptr;
+        const SpriteFileData data = readCompiled("assets/" + name);
+        EXPECT_EQ(data.base.width, 5);
+        EXPECT_EQ(data.base.height, 3);
+        ASSERT_FALSE(data.base.levels.empty());
+        EXPECT_EQ(data.base.levels[0].width, c.width);
+        EXPECT_EQ(data.base.levels[0].height, c.height);
+    }
 }
 
 TEST_F(SpriteCompileTest, WithoutSourcesNothingIsBuiltOrCleaned) {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 using namespace shiptest;
 
 namespace {
@@ -52,7 +50,10 @@ TEST(CoHealth, TheMaterialScalesEachTypeWhileThePieceIsConnected) {
         EXPECT_NEAR(1000 - health->m_hp, c.hpLost, 1e-3f);
         EXPECT_EQ(damaged, 1);
         level.frames(1);  // the flash fades for one frame from 0.15 s
-        EXPECT_NEAR(piece->flashColorAdd().x(), c.flash * (0.15f - kDt) / 0.15f, 1e-4f);
+        const Vec4 added = artColorAdd(level.go("/ship.P"));
+        const float white = c.flash * (0.15f - kDt) / 0.15f;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(added[i], white, 1e-4f);
+        EXPECT_EQ(added.w(), 0.0f);
     }
 }
 
@@ -61,25 +62,35 @@ TEST(CoHealth, IceFreezesThePieceInsteadOfHurtingIt) {
     CoHealth* health = level.healthOf("/ship.P");
     EXPECT_EQ(health->damage(5, "ice"), 1.0f);
     EXPECT_EQ(health->m_hp, 100.0f);
-    EXPECT_EQ(health->tint(), Vec4(1, 1, 1, 1));
+    EXPECT_EQ(artColorScale(level.go("/ship.P")), Vec4(1, 1, 1, 1));
+    EXPECT_EQ(artColorAdd(level.go("/ship.P")), Vec4(0, 0, 0, 0));
     EXPECT_EQ(level.pieceOf("/ship.P")->m_freezeLevel, 5.0f);
     // The ice makes the material weaker against the next hit.
     EXPECT_NEAR(health->damage(10, "fire"), 0.7f, 1e-6f);
 }
 
-TEST(CoHealth, TintsGreyInTenthsAsHitPointsFall) {
-    ShipLevel level(onePlate());
-    CoHealth* health = level.healthOf("/ship.P");
-    health->damage(75 / 0.19f, "ballistic");  // leaves 25 of 100
-    EXPECT_NEAR(health->m_hp, 25.0f, 1e-3f);
-    EXPECT_NEAR(health->tint().x(), 0.4f, 1e-6f);
-    EXPECT_NEAR(health->tint().y(), 0.4f, 1e-6f);
-    EXPECT_NEAR(health->tint().z(), 0.4f, 1e-6f);
-    EXPECT_EQ(health->tint().w(), 1.0f);
-    // 35 of 100 gives 0.48 before the steps, which rounds up to 0.5.
-    health->m_hp = 45;
-    health->damage(10 / 0.19f, "ballistic");
-    EXPECT_NEAR(health->tint().x(), 0.5f, 1e-6f);
+TEST(CoHealth, TintsTheArtGreyInTenthsAsHitPointsFall) {
+    const struct {
+        float maxHp, hpLeft;
+        float grey;
+    } cases[] = {
+        {100, 100, 1.0f},                   // a hit of nothing at full health
+        {80, 40, 0.6f},                     // half
+        {100, 25, 0.4f},  {100, 35, 0.5f},  // 0.48 before the steps rounds up
+        {100, 1, 0.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hpLeft << " of " << c.maxHp);
+        ShipLevel level(onePlate("", "<health><maxHp>" + std::to_string(c.maxHp) + "</maxHp></health>"));
+        CoHealth* health = level.healthOf("/ship.P");
+        health->damage((c.maxHp - c.hpLeft) / 0.19f, "ballistic");
+        EXPECT_NEAR(health->m_hp, c.hpLeft, 1e-3f);
+        const Vec4 tint = artColorScale(level.go("/ship.P"));
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(tint[i], c.grey, 1e-6f);
+        EXPECT_EQ(tint.w(), 1.0f);
+        // The welded core was not hit: its art keeps its colours.
+        EXPECT_EQ(artColorScale(level.go("/ship.V")), Vec4(1, 1, 1, 1));
+    }
 }
 
 TEST(CoHealth, TheShipsMultiplierScalesMaxHp) {
@@ -96,11 +107,11 @@ TEST(CoHealth, WithoutMaxHpEveryHitIsIgnoredAndNothingIsNaN) {
         EXPECT_EQ(health->m_hp, 0.0f);
         EXPECT_EQ(health->damage(10, "fire"), 1.0f);
         EXPECT_FALSE(level.go("/ship.Q")->isDead());
-        EXPECT_FALSE(std::isnan(health->tint().x()));
+        EXPECT_EQ(artColorScale(level.go("/ship.Q")), Vec4(1, 1, 1, 1));
         // Hit points set by hand without a maxHp tint the darkest grey, not NaN.
         health->m_hp = 50;
         health->damage(10, "fire");
-        EXPECT_NEAR(health->tint().x(), 0.2f, 1e-6f);
+        EXPECT_NEAR(artColorScale(level.go("/ship.Q")).x(), 0.2f, 1e-6f);
     }
 }
 

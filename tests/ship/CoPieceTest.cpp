@@ -40,17 +40,72 @@ TEST(CoPiece, IceShowsABlockWhileThePieceThawsAndNotAfter) {
 TEST(CoPiece, AWeakHitLeavesAStrongFlashAndAStrongOneRestartsAWeakFlash) {
     ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0)));
     CoPiece* piece = level.pieceOf("/ship.V");
+    GameObject* v = level.go("/ship.V");
     piece->flash(true);
     level.frames(1);
     piece->flash(false);
     level.frames(1);
-    EXPECT_NEAR(piece->flashColorAdd().x(), (0.15f - 2 * kDt) / 0.15f, 1e-4f);
+    EXPECT_NEAR(artColorAdd(v).x(), (0.15f - 2 * kDt) / 0.15f, 1e-4f);
     level.frames(10);  // over
     piece->flash(false);
     level.frames(1);
     piece->flash(true);
     level.frames(1);
-    EXPECT_NEAR(piece->flashColorAdd().x(), (0.15f - kDt) / 0.15f, 1e-4f);
+    EXPECT_NEAR(artColorAdd(v).x(), (0.15f - kDt) / 0.15f, 1e-4f);
+}
+
+TEST(CoPiece, AFlashFadesFromItsWhiteToNothingOver0_15Seconds) {
+    const struct {
+        bool strong;
+        int frames;
+        float white;
+    } cases[] = {
+        {true, 1, 1.0f * (0.15f - kDt) / 0.15f},
+        {true, 5, 1.0f * (0.15f - 5 * kDt) / 0.15f},
+        {false, 1, 0.3f * (0.15f - kDt) / 0.15f},
+        {false, 8, 0.3f * (0.15f - 8 * kDt) / 0.15f},
+        {true, 10, 0.0f},  // the last frame adds nothing
+        {false, 30, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.strong ? "strong, " : "weak, ") << c.frames << " frames");
+        ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0)));
+        GameObject* v = level.go("/ship.V");
+        level.pieceOf("/ship.V")->flash(c.strong);
+        level.frames(c.frames);
+        const Vec4 added = artColorAdd(v);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(added[i], c.white, 1e-4f);
+        EXPECT_EQ(added.w(), 0.0f);
+    }
+}
+
+TEST(CoPiece, IceBlocksFollowTheIceAndTheAreaOfTheSwfArt) {
+    // A 100 x 100 plate: K = trunc(sqrt(ice) x 10000 x 0.00016), L = trunc(10000 x 0.00055266113) = 5.
+    const struct {
+        const char* templ;
+        float ice;
+        size_t blocks;
+    } cases[] = {
+        {"/bigPlate", 0.01f, 1},  // K = 0: at least one
+        {"/bigPlate", 1, 1},      // K = 1
+        {"/bigPlate", 4, 3},      // K = 3
+        {"/bigPlate", 9, 4},      // K = 4
+        {"/bigPlate", 16, 5},     // K = 6, L = 5
+        {"/bigPlate", 100, 5},    // K = 16, L = 5
+        {"/plate", 100, 1},       // 1600 square pixels: L = 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.templ << ", ice " << c.ice);
+        ShipLevel level(ship("ship", 0, 0, piece("V", c.templ, 0, 0, "<piece><thawRate>0</thawRate></piece>")));
+        CoPiece* piece = level.pieceOf("/ship.V");
+        piece->m_freezeLevel = c.ice;
+        level.frames(1);
+        ASSERT_EQ(piece->iceBlocks().size(), c.blocks);
+        for (const StrongPtr<GameObject>& block : piece->iceBlocks()) {
+            EXPECT_EQ(block->getParent(), level.go("/ship.V"));
+            EXPECT_EQ(block->co<CoSwfRender>()->m_scale, Vec2(0.05f, 0.05f));
+        }
+    }
 }
 
 TEST(CoPiece, ALooseTouchingPieceIsCrushedByTheHardestPieceOnIt) {

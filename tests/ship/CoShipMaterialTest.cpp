@@ -41,6 +41,32 @@ TEST(CoShipMaterial, SkipsAnEntryWithoutKeyOrValueWithALogLine) {
     EXPECT_NE(log.lines()[1].find("\"val\""), std::string::npos);
 }
 
+TEST(CoShipMaterial, AFactorThatIsNotFiniteIsLoggedAndItsRowSkipped) {
+    for (const char* factor : {"nan", "-inf", "Infinity", "1e39"}) {
+        SCOPED_TRACE(factor);
+        LogCapture log("error");
+        TiXmlDocument doc("wood.xml");
+        doc.Parse((std::string("<damageScale>\n<entry><key>fire</key><val>") + factor +
+                   "</val></entry>\n<entry><key>ice</key><val>0.5</val></entry></damageScale>")
+                      .c_str());
+        DamageScaleMap map;
+        readXmlFloatMap(map, *doc.RootElement());
+        EXPECT_EQ(map, (DamageScaleMap{{"ice", 0.5f}}));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("wood.xml:2: damage scale \"") + factor +
+                                                        "\" of \"fire\" is not a finite number; the row is skipped"});
+    }
+    // On a piece, fire then bites as an unlisted type would: a hit is no longer fatal.
+    LogCapture quiet("error");
+    ShipLevel level(ship("ship", 0, 0,
+                         piece("V", "/core", 0, 0) +
+                             piece("P", "/plate", 40, 0,
+                                   "<shipMaterial><damageScale><entry><key>fire</key><val>nan</val></entry>"
+                                   "</damageScale></shipMaterial>") +
+                             weld("w", 20, 0, {"V", "P"})));
+    EXPECT_NEAR(level.healthOf("/ship.P")->damage(10, "fire"), 0.19f, 1e-6f);
+    EXPECT_NEAR(level.healthOf("/ship.P")->m_hp, 100 - 1.9f, 1e-4f);
+}
+
 TEST(CoShipMaterial, WritesRowsInKeyOrderWithSixDecimals) {
     TiXmlElement out("damageScale");
     writeXmlFloatMap({{"ice", 1.0f}, {"crush", 0.25f}}, out);

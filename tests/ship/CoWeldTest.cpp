@@ -47,6 +47,37 @@ TEST(CoWeld, AnchorsOnTheHighestLayerAndJoinsEveryOtherPieceToIt) {
     EXPECT_EQ(positionOf(level.go("/ship.w")), Vec2(470, 500));
 }
 
+TEST(CoWeld, RidesAtItsPointInTheFrameOfATurnedAnchor) {
+    // B, the anchor, is turned a quarter to the right of V; the weld lies at V, 30 px left of B.
+    const float quarter = 1.5707964f;
+    ShipLevel level(ship("ship", 100, 100,
+                         piece("V", "/core", 0, 0, layer(4)) +
+                             "<go name=\"B\" templs=\"/plate\"><placement><childOffset><translate>30, 0</translate>"
+                             "<rotate>" +
+                             std::to_string(quarter) + "</rotate></childOffset></placement>" + layer(5) + "</go>" +
+                             weld("w", 0, 0, {"V", "B"})));
+    GameObject* b = level.go("/ship.B");
+    GameObject* w = level.go("/ship.w");
+    ASSERT_EQ(w->co<CoWeld>()->anchor(), b);
+    const struct {
+        const char* what;
+        Mat3 anchor;
+        Vec2 weld;
+    } cases[] = {
+        {"moved, still turned", Mat3::translation(Vec2(500, 500)) * Mat3::rotation(quarter), Vec2(470, 500)},
+        // In B's own frame the weld lies 30 px along its y axis.
+        {"turned back", Mat3::translation(Vec2(500, 500)), Vec2(500, 530)},
+        {"turned the other way", Mat3::translation(Vec2(500, 500)) * Mat3::rotation(-quarter), Vec2(530, 500)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        b->co<CoPlacement>()->setTransform(c.anchor);
+        const Vec2 at = positionOf(w);
+        EXPECT_NEAR(at.x(), c.weld.x(), 1e-3f);
+        EXPECT_NEAR(at.y(), c.weld.y(), 1e-3f);
+    }
+}
+
 TEST(CoWeld, RebuildsWhenAPieceDiesAndDiesWithOnePieceLeft) {
     ShipLevel level(threeInOneWeld());
     GameObject* w = level.go("/ship.w");

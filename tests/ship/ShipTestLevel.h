@@ -18,6 +18,7 @@
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
+#include "swf/CoSwfRender.h"
 
 #include <filesystem>
 #include <string>
@@ -48,6 +49,11 @@ inline std::string ship(const std::string& name, float x, float y, const std::st
     return "<go name=\"" + name + "\"><placement><transform><translate>" + std::to_string(x) + ", " +
            std::to_string(y) + "</translate></transform></placement><ship>" + shipProps + "</ship>" + body + "</go>";
 }
+
+// The colour multiplier and the added colour last given to a test plate's
+// SWF art.
+inline Vec4 artColorScale(GameObject* plate) { return plate->co<CoSwfRender>()->m_colorScale; }
+inline Vec4 artColorAdd(GameObject* plate) { return plate->co<CoSwfRender>()->m_colorAdd; }
 
 struct ShipLevel {
     ScratchFolder scratch;

@@ -4,6 +4,7 @@
 #include "SwfArt.h"
 #include "SwfPixelSupport.h"
 #include "SwfTestSupport.h"
+#include "render/CoSpriteRender.h"
 #include "swf/SwfGradientTexture.h"
 
 #include <vector>
@@ -193,12 +194,17 @@ TEST_F(SwfPixelTest, ARedOnlyTintReachesEveryRendererOfTheTree) {
     GameObject* root = parent->getOwner();
     child->getOwner()->setParent(root);
     root->addChild(child->getOwner());
+    // The child also carries a sprite renderer (as a bitmap stand-in does): both are tinted.
+    auto* sprite = new CoSpriteRender;
+    child->getOwner()->setComponent(CoSpriteRender::typeName(), sprite);
     setColorScaleRecursive(root, Vec4(1, 0, 0, 1));
     EXPECT_EQ(child->m_colorScale[1], 0.0f);
+    EXPECT_EQ(sprite->m_colorScale, Vec4(1, 0, 0, 1));
     drawFrame();
     EXPECT_TRUE(near(at(60, 60), kRed));
     EXPECT_TRUE(near(at(200, 60), kRed));
     setColorAddRecursive(root, Vec4(0, 0, 1, 0));
+    EXPECT_EQ(sprite->m_colorAdd, Vec4(0, 0, 1, 0));
     drawFrame();
     EXPECT_TRUE(near(at(200, 60), Rgb{255, 0, 255}));
 }

@@ -4,6 +4,9 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "fs/FileSystem.h"
+#include "object/NumberList.h"
+#include "object/NumberRefusals.h"
+#include "object/PropertyCodec.h"
 
 #include <tinyxml.h>
 #include <cctype>
@@ -181,7 +184,18 @@ float Config::getFloat(const std::string& key, float def) {
         set(key, formatMessage("%f", def));
         text = valueText(key);
     }
-    return text ? static_cast<float>(std::atof(text)) : def;
+    if (!text) return def;
+    float value = 0.0f;
+    NumberRefusals refusals;
+    if (readDataFloat(text, value) == DataNumber::NonFinite) {
+        // The value may come from the parent settings: its element knows its file.
+        const TiXmlElement* e = find(key);
+        logLine("error", formatMessage("%s: setting %s \"%s\" is not a finite number; using %f",
+                                       elementLocation(*e).c_str(), key.c_str(), text, def)
+                             .c_str());
+        return def;
+    }
+    return value;
 }
 
 void Config::setBool(const std::string& key, bool value) { set(key, value ? "true" : "false"); }

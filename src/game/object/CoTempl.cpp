@@ -4,6 +4,7 @@
 #include "core/FormatString.h"
 #include "object/Component.h"
 #include "object/GoTempl.h"
+#include "object/NumberRefusals.h"
 #include "object/PropertyCodec.h"
 
 #include <tinyxml.h>
@@ -20,9 +21,17 @@ CoTempl::CoTempl(ComponentDef* def, const TiXmlElement* element) : m_def(def) {
     for (PropertyDef* p : props) {
         const TiXmlElement* child = element->FirstChildElement(p->m_name);
         if (!child) continue;
-        // Data errors never stop the game: the value falls back (0, false,
-        // empty), the element is still counted as set.
-        if (!p->readSlot(*m_slots[p->m_index], *child)) {
+        // Data errors never stop the game: a malformed value falls back (0,
+        // false, empty) and still counts as set; a value holding a number that
+        // is not finite is dropped, so the component keeps its default.
+        NumberRefusals refusals;
+        const bool good = p->readSlot(*m_slots[p->m_index], *child);
+        if (refusals.count() > 0) {
+            m_slots[p->m_index] = p->makeSlot();
+            logDataError(*child, formatString("Property %s of %s holds a number that is not finite (\"%s\"); it "
+                                              "keeps its default",
+                                              p->m_name, def->m_tagName, elementText(*child)));
+        } else if (!good) {
             logDataError(*child,
                          formatString("Bad value \"%s\" for property %s of %s: expected %s; read as its fallback",
                                       elementText(*child), p->m_name, def->m_tagName, p->kindName()));

@@ -1,8 +1,13 @@
 #include "object/NumberList.h"
 
+#include "object/NumberRefusals.h"
+
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 namespace {
 
@@ -38,16 +43,57 @@ size_t scanDecimal(const char* s) {
     return i;
 }
 
-// The number of the token at p, or false when there is none or it is beyond
-// float range.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Whether the token at p spells infinity or not-a-number ("inf", "-NaN",
+// "infinity"), which a list refuses as a number that is not finite.
+bool spellsNonFinite(const char* p) {
+    if (*p == '+' || *p == '-') ++p;
+    const char* words[] = {"inf", "nan"};
+    for (const char* w : words) {
+        size_t i = 0;
+        while (w[i] && lower(p[i]) == w[i]) ++i;
+        if (!w[i]) return true;
+    }
+    return false;
+}
+
+// The number of the decimal token at p, or false when it is beyond float
+// range; one too large to be held is counted as a refused non-finite number.
 bool readToken(const char* p, size_t length, float& out) {
     // from_chars takes no leading '+'.
     const char* begin = *p == '+' ? p + 1 : p;
     const auto result = std::from_chars(begin, p + length, out);
-    return result.ec == std::errc() && std::isfinite(out);
+    if (result.ec == std::errc() && std::isfinite(out)) return true;
+    double wide = 0;
+    const auto again = std::from_chars(begin, p + length, wide);
+    // Beyond double range too: too large unless its exponent is negative.
+    const char* end = p + length;
+    const char* exponent = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
+    const bool tooLarge =
+        again.ec == std::errc() ? std::fabs(wide) > double(FLT_MAX) : !(exponent + 1 < end && exponent[1] == '-');
+    if (tooLarge) NumberRefusals::note();
+    return false;
 }
 
 }  // namespace
+
+DataNumber readDataFloat(const char* text, float& out) {
+    out = 0.0f;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);  // what atof gives
+    if (end == text) return DataNumber::Malformed;
+    // A double beyond float range has no float to become.
+    if (!std::isfinite(value) || std::fabs(value) > double(FLT_MAX)) {
+        NumberRefusals::note();
+        return DataNumber::NonFinite;
+    }
+    out = static_cast<float>(value);
+    while (*end && isBlank(*end)) ++end;
+    return *end == 0 ? DataNumber::Good : DataNumber::Malformed;
+}
 
 bool isNumberSeparator(char c) {
     // White space as the C locale has it, spelled out so no locale changes it.
@@ -66,6 +112,7 @@ bool readNumberList(const char* text, float* out, int count) {
         if (length > 0 && readToken(p, length, value)) {
             out[i] = value;
         } else {
+            if (length == 0 && spellsNonFinite(p)) NumberRefusals::note();
             good = false;
         }
         p += length;

@@ -1,6 +1,11 @@
 #pragma once
-/// `readNumberList`: the one reader of lists of numbers in template text (the
-/// vector codecs and the transform steps).
+/// The readers of numbers in data text. `readDataFloat` reads a single number
+/// (float properties, settings, table rows); `readNumberList` reads lists (the
+/// vector codecs and the transform steps). Neither ever yields a number that
+/// is not finite: "inf", "nan" and numbers beyond float range are refused and
+/// counted in the innermost `NumberRefusals` scope.
+///
+/// `readNumberList`:
 ///
 /// Numbers are separated by any run of commas and white space (space, tab,
 /// line feed, vertical tab, form feed, carriage return). Each is a decimal,
@@ -9,8 +14,23 @@
 /// reads 7, "0x10" reads 0). A token that does not begin with such a number,
 /// or whose number lies beyond float range (too large or too small to be held,
 /// so "inf", "nan" and "1e-50" are all refused), reads as 0 and makes the
-/// result false; the tokens after it are still read. Numbers the text lacks
+/// result false; the tokens after it are still read. Of these, "inf", "nan"
+/// and numbers too large are counted as refused non-finite numbers. Numbers the text lacks
 /// read as 0; tokens after the count-th are not looked at.
+
+/// How the text of a single number came out.
+enum class DataNumber {
+    Good,       ///< a finite number and nothing but white space after it
+    Malformed,  ///< no number at the start, or other text after it
+    NonFinite,  ///< "inf", "nan" or beyond float range: refused
+};
+
+/// Reads one number as the C library's atof does (leading white space, a
+/// decimal or hexadecimal number; reading stops where the number ends): out
+/// is its value, or 0 when the text does not begin with a number. A number
+/// that is not finite, or too large for a float, is refused: out is 0, the
+/// result `DataNumber::NonFinite`, and the refusal is counted.
+DataNumber readDataFloat(const char* text, float& out);
 
 /// Whether c separates two numbers of a list.
 bool isNumberSeparator(char c);

@@ -61,10 +61,7 @@ std::unique_ptr<TiXmlElement> listSchema() {
 }
 
 bool PropertyCodec<float>::read(const TiXmlElement& e, float& out) {
-    const char* text = elementText(e);
-    char* end = nullptr;
-    out = static_cast<float>(std::strtod(text, &end));  // what atof gives
-    return end != text && onlyBlanksFrom(end);
+    return readDataFloat(elementText(e), out) == DataNumber::Good;
 }
 
 void PropertyCodec<float>::write(TiXmlElement& e, const float& v) { appendText(e, formatString("%f", v)); }

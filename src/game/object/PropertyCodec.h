@@ -48,7 +48,7 @@ std::unique_ptr<TiXmlElement> listSchema();
 template <>
 struct PropertyCodec<float> {
     static const char* kind() { return "a number"; }
-    static bool read(const TiXmlElement& e, float& out);  // atof of the text
+    static bool read(const TiXmlElement& e, float& out);  // `readDataFloat` of the text
     static void write(TiXmlElement& e, const float& v);   // "%f"
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };

@@ -12,7 +12,8 @@
 /// texture repeats across it.
 ///
 /// As `CursorArt` it is the art of a cursor object, hidden in the scene while
-/// the object serves as the pointer.
+/// the object serves as the pointer; as `Tintable` its colour multiplier and
+/// add term are set from outside (`setColorScaleRecursive`).
 ///
 /// Needs a "placement" and a "spriteSource" beside it; without either it
 /// reports once on channel "error" and does nothing. Main thread only.
@@ -21,13 +22,14 @@
 #include "engine/CursorArt.h"
 #include "object/ComponentFamily.h"
 #include "render/Renderable.h"
+#include "render/Tintable.h"
 
 class CoPlacement;
 class CoShapeSource;
 class CoSpriteSource;
 class Sprite;
 
-class CoSpriteRender : public ComponentT<CoSpriteRender>, public CursorArt {
+class CoSpriteRender : public ComponentT<CoSpriteRender>, public CursorArt, public Tintable {
 public:
     static constexpr const char* className = "CoSpriteRender";
     struct MyDef : ComponentDefT<CoSpriteRender> {
@@ -52,6 +54,8 @@ public:
     /// Sets the colour scale to 0, 0, 0, 0: the sprite draws no more where its
     /// object stands, only where the game draws the object as the pointer.
     void hideCursorArt() override;
+    void setColorScale(const Vec4& color) override { m_colorScale = color; }
+    void setColorAdd(const Vec4& color) override { m_colorAdd = color; }
 
     CoPlacement* m_placement = nullptr;
     CoSpriteSource* m_source = nullptr;

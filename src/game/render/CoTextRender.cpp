@@ -5,6 +5,8 @@
 #include "core/Strings.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
+#include "object/NumberList.h"
+#include "object/NumberRefusals.h"
 #include "render/FontFace.h"
 #include "render/WoGraphical.h"
 
@@ -24,6 +26,20 @@ void logBadFontValue(const TiXmlElement& child, const char* expected, const char
     logLine("error", formatMessage("%s line %d: font %s \"%s\" is not %s; using %s", documentName(child), child.Row(),
                                    child.Value(), elementText(child), expected, fallback)
                          .c_str());
+}
+
+// A colour of the font: a malformed one keeps what could be read, one
+// holding a number that is not finite keeps the colour as it was.
+void readFontColor(const TiXmlElement& e, Vec4& color) {
+    NumberRefusals refusals;
+    Vec4 read = color;
+    const bool good = PropertyCodec<Vec4>::read(e, read);
+    if (refusals.count() > 0) {
+        logBadFontValue(e, "four finite numbers", "the default");
+    } else {
+        if (!good) logBadFontValue(e, "four numbers", "what could be read");
+        color = read;
+    }
 }
 
 }  // namespace
@@ -54,7 +70,7 @@ Font* readFontProperty(const TiXmlElement& element) {
     Vec4 color(1, 1, 1, 1);
     if (const TiXmlElement* e = element.FirstChildElement("color")) {
         coloured = true;
-        if (!PropertyCodec<Vec4>::read(*e, color)) logBadFontValue(*e, "four numbers", "what could be read");
+        readFontColor(*e, color);
     }
     Vec4 outlineColor(1, 1, 1, 1);
     float outlineSize = 0;
@@ -62,11 +78,11 @@ Font* readFontProperty(const TiXmlElement& element) {
     const TiXmlElement* outlineSizeElement = element.FirstChildElement("outlineSize");
     if (outlineColorElement && outlineSizeElement) {
         coloured = true;
-        if (!PropertyCodec<Vec4>::read(*outlineColorElement, outlineColor)) {
-            logBadFontValue(*outlineColorElement, "four numbers", "what could be read");
-        }
-        const float given = float(std::atof(elementText(*outlineSizeElement)));
-        if (given >= 0 && given <= FontFace::kMaxOutlineSize) {
+        readFontColor(*outlineColorElement, outlineColor);
+        NumberRefusals refusals;  // this value's own: the font keeps its other values
+        float given = 0.0f;
+        const bool finite = readDataFloat(elementText(*outlineSizeElement), given) != DataNumber::NonFinite;
+        if (finite && given >= 0 && given <= FontFace::kMaxOutlineSize) {
             outlineSize = given;
         } else {
             logBadFontValue(*outlineSizeElement, "a width from 0 to 64", "0");

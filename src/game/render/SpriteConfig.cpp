@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "fs/FileSystem.h"
+#include "object/NumberRefusals.h"
 #include "object/PropertyCodec.h"
 
 #include <tinyxml.h>
@@ -34,6 +35,24 @@ const SpriteConfig* firstSetting(const SpriteConfig* c, Flag isSet) {
     return nullptr;
 }
 
+// Reads one setting into value through its codec. One holding a number
+// that is not finite is logged and not taken: the result is false and the
+// setting stays unset, so it is inherited as if the file lacked it.
+template <class T>
+bool readSetting(const std::string& path, const TiXmlElement& e, T& value) {
+    NumberRefusals refusals;
+    T read = value;
+    PropertyCodec<T>::read(e, read);
+    if (refusals.count() > 0) {
+        logLine("error", formatMessage("%s line %d: %s \"%s\" is not a finite number; it counts as unset", path.c_str(),
+                                       e.Row(), e.Value(), elementText(e))
+                             .c_str());
+        return false;
+    }
+    value = read;
+    return true;
+}
+
 }  // namespace
 
 SpriteConfig::SpriteConfig(const std::string& path, SpriteConfig* parent) : m_parent(parent), m_path(path) { read(); }
@@ -46,8 +65,7 @@ void SpriteConfig::read() {
     for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string& name = e->ValueStr();
         if (name == "registrationPoint") {
-            PropertyCodec<Vec2>::read(*e, m_registrationPoint);
-            m_registrationPointSet = true;
+            m_registrationPointSet = readSetting(m_path, *e, m_registrationPoint);
         } else if (name == "loop") {
             PropertyCodec<bool>::read(*e, m_loop);
             m_loopSet = true;
@@ -68,11 +86,9 @@ void SpriteConfig::read() {
                                      .c_str());
             }
         } else if (name == "scale") {
-            PropertyCodec<float>::read(*e, m_scale);
-            m_scaleSet = true;
+            m_scaleSet = readSetting(m_path, *e, m_scale);
         } else if (name == "loopDuration") {
-            PropertyCodec<float>::read(*e, m_loopDuration);
-            m_loopDurationSet = true;
+            m_loopDurationSet = readSetting(m_path, *e, m_loopDuration);
         } else if (name == "compress") {
             // Compiled textures are never compressed, whatever the file asks.
             m_compress = 0;
@@ -86,7 +102,7 @@ void SpriteConfig::read() {
                  entry = entry->NextSiblingElement("entry")) {
                 StrongPtr<SpriteAnimEvent> event(new SpriteAnimEvent());
                 if (const TiXmlElement* frame = entry->FirstChildElement("frame")) {
-                    PropertyCodec<float>::read(*frame, event->m_time);
+                    readSetting(m_path, *frame, event->m_time);
                 }
                 if (const TiXmlElement* n = entry->FirstChildElement("name")) event->m_name = elementText(*n);
                 m_events.push_back(event);

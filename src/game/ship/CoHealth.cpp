@@ -1,5 +1,6 @@
 #include "ship/CoHealth.h"
 
+#include "render/Tintable.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoShipMaterial.h"
@@ -43,7 +44,7 @@ float CoHealth::applyDamage(float amount, std::string type) {
     // m_hp from dividing by 0.
     const float share = m_maxHp > 0 ? m_hp / m_maxHp : 0.0f;
     const float g = float(int((share * 0.8f + 0.2f) * 10.0f + 0.5f)) * 0.1f;
-    m_tint = Vec4(g, g, g, 1.0f);
+    setColorScaleRecursive(owner, Vec4(g, g, g, 1.0f));
 
     if (m_hp > 0) {
         m_damagedEvent->fire();

@@ -1,8 +1,9 @@
 #pragma once
 /// `CoHealth` (tag "health"): a ship piece's hit points. A hit is an amount
 /// and a damage type; while the piece is connected its material turns the
-/// type into a factor, which scales the amount, tints the piece grey as it
-/// weakens, flashes it and goes back to the caller (below 0.5 is a weak hit).
+/// type into a factor, which scales the amount, tints the piece's art grey as
+/// it weakens (every `Tintable` renderer of the piece's tree), flashes it and
+/// goes back to the caller (below 0.5 is a weak hit).
 /// "ice" never costs hit points but freezes the piece. A damage spreader
 /// passes each hit on, whole, to its welded neighbours instead of taking it,
 /// except "ice" and "discoCrush". The hit that takes the hit points to zero or
@@ -36,10 +37,6 @@ public:
     /// One hit on this health alone; returns its factor (1 when ignored).
     float applyDamage(float amount, std::string type);
 
-    /// The grey the last hit tinted the piece with (RGB, alpha 1). The
-    /// recursive tint of the piece's renderers reads it once they exist.
-    const Vec4& tint() const { return m_tint; }
-
     CoShipMaterial* m_shipMaterial = nullptr;  ///< sibling, wired at start; may be missing
     CoPiece* m_piece = nullptr;                ///< sibling, wired at start
     /// Full hit points. Unset in a template it is 0: the piece starts with no
@@ -52,7 +49,5 @@ public:
 
 private:
     float spreadDamage(float amount, const std::string& type);
-
-    Vec4 m_tint = Vec4(1, 1, 1, 1);
 };
 using CoTemplCoHealth = CoTemplT<CoHealth>;

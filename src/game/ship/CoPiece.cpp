@@ -14,6 +14,7 @@
 #include "physics/CollisionCallback.h"
 #include "physics/PhysicsUnits.h"
 #include "render/CoRenderLayer.h"
+#include "render/Tintable.h"
 #include "shape/CoShapeSource.h"
 #include "shape/Shape.h"
 #include "ship/CameraShaker.h"
@@ -22,6 +23,7 @@
 #include "ship/CoWeld.h"
 #include "ship/ShipSaveable.h"
 #include "ship/VictoryPieceListener.h"
+#include "swf/CoSwfRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +62,8 @@ std::vector<IceCarrier> iceCarriers(GameObject* owner, float& total) {
     std::vector<IceCarrier> out;
     total = 0.0f;
     for (GameObject* o : found) {
-        // The SWF renderer is drawn above this area; its presence is all that counts here.
-        if (!o->hasComponent("swfRender")) continue;
+        // Only SWF art carries ice; the area is that of the object's shape.
+        if (!o->find<CoSwfRender>()) continue;
         const StrongPtr<Shape>& shape = o->co<CoShapeSource>()->getShape();
         const float area = shape ? shape->area() : 0.0f;
         out.push_back({o, area});
@@ -127,7 +129,7 @@ void CoPiece::update(float dt) {
 
     if (m_flashTime > 0) {
         m_flashTime = std::max(0.0f, m_flashTime - dt);
-        m_flashAdd = m_flashColor * (m_flashTime / kFlashSeconds);
+        setColorAddRecursive(getOwner(), m_flashColor * (m_flashTime / kFlashSeconds));
     }
 
     updateIce();
@@ -181,8 +183,7 @@ void CoPiece::updateIce() {
                 local = Mat3::translation(at) * local;
                 placement->m_childOffset = local;
             }
-            // The block's SWF art is drawn at kIceBlockScale once the SWF renderer exists.
-            (void)kIceBlockScale;
+            if (auto* art = block->find<CoSwfRender>()) art->setScale(kIceBlockScale);
             block->start();
             m_iceBlocks.push_back(block);
         }

@@ -3,7 +3,8 @@
 /// plate, a gun mount, the core. It holds what the builder charges for the
 /// piece, the templates played when it breaks, and the welds that hold it,
 /// and every frame it thaws, takes crush damage once it is loose, fades its
-/// hit flash and keeps its ice blocks in step with its ice. It raises dust
+/// hit flash (the colour added to every `Tintable` renderer of its tree) and
+/// keeps its ice blocks in step with its ice. It raises dust
 /// when it hits the ground hard, and when its health runs out it throws its
 /// debris, plays its death effect, shakes the camera, leaves its welds and has
 /// its ship check what is still connected.
@@ -59,9 +60,6 @@ public:
     /// Leaves every live weld (each rebuilds without this piece, or dies).
     void leaveWelds();
 
-    /// The colour the hit flash adds this frame (RGBA, alpha 0). The recursive
-    /// tint of the piece's renderers reads it once they exist.
-    const Vec4& flashColorAdd() const { return m_flashAdd; }
     const std::vector<StrongPtr<GameObject>>& iceBlocks() const { return m_iceBlocks; }
     GameObject* dust() const { return m_dust.get(); }
 
@@ -112,7 +110,6 @@ private:
     bool m_flashStrong = false;
     float m_flashTime = 0.0f;
     Vec4 m_flashColor = Vec4(1, 1, 1, 0);
-    Vec4 m_flashAdd = Vec4(0, 0, 0, 0);
     bool m_visited = false;
     StrongPtr<GameObject> m_dust;
     StrongPtr<GameObject> m_disconnectEffect;

@@ -2,11 +2,12 @@
 
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "object/NumberList.h"
+#include "object/NumberRefusals.h"
+#include "object/PropertyCodec.h"
 #include "ship/CoPiece.h"
 
 #include <tinyxml.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -44,7 +45,18 @@ void readXmlFloatMap(DamageScaleMap& map, const TiXmlElement& element) {
                                  .c_str());
             continue;
         }
-        map.emplace(elementText(*key), float(std::atof(elementText(*val))));
+        // A factor that is not finite would make every hit fatal (or harmless)
+        // and reach the callers as NaN: the row is left out, so the type
+        // keeps the factor of an unlisted one. No text or no number gives 0.
+        NumberRefusals refusals;
+        float factor = 0.0f;
+        if (readDataFloat(elementText(*val), factor) == DataNumber::NonFinite) {
+            logDataError(*val, formatString("damage scale \"%s\" of \"%s\" is not a finite number; the row is "
+                                            "skipped",
+                                            elementText(*val), elementText(*key)));
+            continue;
+        }
+        map.emplace(elementText(*key), factor);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "object/CoPlacement.h"
 #include "object/Env.h"
-#include "render/CoSpriteRender.h"
 #include "render/WoGraphical.h"
 #include "swf/CoSwfSource.h"
 #include "swf/Swf.h"
@@ -35,15 +34,6 @@ bool shapeHitTest(const SwfShape& shape, const Vec2& q) {
         }
     }
     return count % 2 == 1;
-}
-
-void setRecursive(GameObject* object, const Vec4& color, Vec4 CoSwfRender::*swfField,
-                  Vec4 CoSpriteRender::*spriteField) {
-    if (!object) return;
-    if (auto* swf = object->find<CoSwfRender>()) swf->*swfField = color;
-    if (auto* sprite = object->find<CoSpriteRender>()) sprite->*spriteField = color;
-    for (const StrongPtr<GameObject>& child : object->children())
-        setRecursive(child.get(), color, swfField, spriteField);
 }
 
 }  // namespace
@@ -122,12 +112,4 @@ bool swfCharHitTest(SwfChar* c, const Vec2& q, int nesting) {
         if (swfCharHitTest(d, p, nesting + 1)) return true;
     }
     return false;
-}
-
-void setColorScaleRecursive(GameObject* object, const Vec4& color) {
-    setRecursive(object, color, &CoSwfRender::m_colorScale, &CoSpriteRender::m_colorScale);
-}
-
-void setColorAddRecursive(GameObject* object, const Vec4& color) {
-    setRecursive(object, color, &CoSwfRender::m_colorAdd, &CoSpriteRender::m_colorAdd);
 }

@@ -9,6 +9,9 @@
 /// sprite's first frame (counting edge crossings, curves by their control
 /// polygon); that is how `WoGraphical::pickObject` finds SWF objects.
 ///
+/// As `Tintable` its colour multiplier and add term are set from outside
+/// (`setColorScaleRecursive`, `setColorAddRecursive`).
+///
 /// Without a "swfSource" beside it the component is inert: never registered,
 /// never drawn, never hit. "useShape" or a "shapeGo" stop the drawing (not the
 /// hit test). Nested sprites deeper than `SwfReader::kMaxNesting` are neither
@@ -17,12 +20,13 @@
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"
 #include "render/Renderable.h"
+#include "render/Tintable.h"
 
 class CoPlacement;
 class CoSwfSource;
 class SwfChar;
 
-class CoSwfRender : public ComponentT<CoSwfRender> {
+class CoSwfRender : public ComponentT<CoSwfRender>, public Tintable {
 public:
     static constexpr const char* className = "CoSwfRender";
     struct MyDef : ComponentDefT<CoSwfRender> {
@@ -40,6 +44,9 @@ public:
     void draw();
     /// Whether the world point lies on the filled art of the base sprite's first frame.
     bool hitTest(const Vec2& point);
+
+    void setColorScale(const Vec4& color) override { m_colorScale = color; }
+    void setColorAdd(const Vec4& color) override { m_colorAdd = color; }
 
     CoPlacement* m_placement = nullptr;
     CoSwfSource* m_source = nullptr;
@@ -59,9 +66,3 @@ using CoTemplCoSwfRender = CoTemplT<CoSwfRender>;
 /// a sprite, on any visible child of its first frame that is not an object of
 /// its own. `nesting` counts the sprites passed through.
 bool swfCharHitTest(SwfChar* c, const Vec2& point, int nesting = 0);
-
-/// Sets the colour multiplier of every "swfRender" and "spriteRender" of the
-/// object and its descendants (depth first, child order).
-void setColorScaleRecursive(GameObject* object, const Vec4& color);
-/// The same with the colour-add terms.
-void setColorAddRecursive(GameObject* object, const Vec4& color);
