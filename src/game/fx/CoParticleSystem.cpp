@@ -17,6 +17,7 @@
 #include "render/WoGraphical.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace {}  // namespace
@@ -68,7 +69,20 @@ void CoParticleSystem::start(int /*phase*/) {
     m_liveCount = 0;
 }
 
+bool CoParticleSystem::hasRoom() {
+    if (m_liveCount < kMaxLive) return true;
+    if (!m_reportedFull) {
+        m_reportedFull = true;
+        logLine("error", formatMessage("particle system on %s holds %d live particles, the most it keeps; further "
+                                       "spawns are dropped until some end",
+                                       templPathOf(getOwner()).c_str(), kMaxLive)
+                             .c_str());
+    }
+    return false;
+}
+
 Particle& CoParticleSystem::allocParticle() {
+    assert(m_liveCount < kMaxLive);
     if (m_freeSlots.empty()) {
         m_freeSlots.push_back(int(m_particles.size()));
         m_particles.emplace_back();

@@ -17,6 +17,10 @@
 /// with the systems before it on the same texture and blending. Colours are
 /// clamped to 0..1 before they become bytes.
 ///
+/// At most `kMaxLive` particles live at once: an emitter whose rate and
+/// lifetime promise more finds no room (`hasRoom`), and its further spawns are
+/// dropped until particles end; the system reports that once on "error".
+///
 /// Once the emitter's object is dead and the last particle has ended, the
 /// system kills its own object. Killing it drops the particles and the
 /// reference to the emitter's object (held weakly, so the two never keep each
@@ -42,6 +46,8 @@ public:
 
     /// Most slots the start reserves, whatever the emitter's rates promise.
     static constexpr int kMaxReserve = 1 << 16;
+    /// Most particles alive at once in one system.
+    static constexpr int kMaxLive = 1 << 16;
 
     CoParticleSystem();
     ~CoParticleSystem() override;
@@ -52,9 +58,13 @@ public:
     /// Appends a quad per live particle to the render manager's batch.
     void draw();
 
+    /// Whether another particle may be born: false while `kMaxLive` are
+    /// alive (the first time reported on "error").
+    bool hasRoom();
     /// A slot for a new particle: the free slot pushed last, else a new one
     /// at the end. It counts as live from now on and is marked fresh; the
     /// caller sets every field and gives it a life above 0 (or frees it).
+    /// Only while `hasRoom`.
     Particle& allocParticle();
     /// Ends the particle in the slot: life 0, onto the free stack.
     void freeParticle(int slot);
@@ -79,5 +89,6 @@ private:
     std::vector<Particle> m_particles;  // every slot, live or free
     std::vector<int> m_freeSlots;       // a stack: the slot freed last is handed out first
     int m_liveCount = 0;                // slots whose life is above 0
+    bool m_reportedFull = false;        // the live cap is reported once
 };
 using CoTemplCoParticleSystem = CoTemplT<CoParticleSystem>;
