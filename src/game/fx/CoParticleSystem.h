@@ -32,6 +32,7 @@
 #include "object/ComponentFamily.h"
 #include "render/Renderable.h"
 
+#include <utility>
 #include <vector>
 
 class CoPlacement;
@@ -66,8 +67,20 @@ public:
     /// caller sets every field and gives it a life above 0 (or frees it).
     /// Only while `hasRoom`.
     Particle& allocParticle();
-    /// Ends the particle in the slot: life 0, onto the free stack.
+    /// Ends the particle in the slot: life 0, onto the free stack (during an
+    /// update, at its end, in the order separate passes would have pushed it).
     void freeParticle(int slot);
+
+    /// Slots an update takes at a time: its own step and then each modifier's
+    /// rule run over one block while it is in the cache.
+    static constexpr int kBlockSlots = 256;
+    /// Registers a modifier beside it (see `ParticleModT`): every update calls
+    /// its `update` once per block of slots, after the system's own step on
+    /// that block, modifiers in the order they registered.
+    void addModifier(Component* modifier);
+    /// The slots of the block the modifiers work on, first and one past the last.
+    int blockBegin() const { return m_blockBegin; }
+    int blockEnd() const { return m_blockEnd; }
     /// The index of a slot of this system.
     int slotIndex(const Particle& p) const { return int(&p - m_particles.data()); }
 
@@ -86,9 +99,13 @@ public:
 
 private:
     WeakPtr<GameObject> m_emitterObject;
-    std::vector<Particle> m_particles;  // every slot, live or free
-    std::vector<int> m_freeSlots;       // a stack: the slot freed last is handed out first
-    int m_liveCount = 0;                // slots whose life is above 0
-    bool m_reportedFull = false;        // the live cap is reported once
+    std::vector<Particle> m_particles;    // every slot, live or free
+    std::vector<int> m_freeSlots;         // a stack: the slot freed last is handed out first
+    int m_liveCount = 0;                  // slots whose life is above 0
+    bool m_reportedFull = false;          // the live cap is reported once
+    std::vector<Component*> m_modifiers;  // beside it on its object; cleared when it is killed
+    int m_blockBegin = 0, m_blockEnd = 0;
+    int m_stage = -1;                                 // in an update: 0 its own step, k the k-th modifier
+    std::vector<std::pair<int, int>> m_pendingFrees;  // (stage, slot) freed during an update
 };
 using CoTemplCoParticleSystem = CoTemplT<CoParticleSystem>;
