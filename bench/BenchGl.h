@@ -17,3 +17,16 @@ bool openBenchGlContext(const char* title);
 StrongPtr<GameObject> newScreenObject(Env& env, int i);
 /// Sets the render manager's call, dynamic-call and polygon counters to 0.
 void resetRenderCounters();
+
+/// Starts a frame as the game's render pass does: the window cleared, the
+/// 1920 x 1080 game area's projection over the whole window, depth test and
+/// blending on, depth values from 0. What a benchmark then draws at screen
+/// positions lands in the window (with the identity projection every quad
+/// would be clipped, and only the submission timed).
+void beginScreenFrame();
+/// Flushes the batch and waits until GL has drawn it, so a frame's time
+/// includes the drawing itself.
+void finishScreenFrame();
+/// Pixels of the window's back buffer that differ from the clear colour: how
+/// much of a frame landed on screen (read back, so only after the timing).
+int pixelsDrawn();

@@ -1,9 +1,10 @@
 // Text at scale: laying out 10,000 labels of 40 characters each into the
-// batch (CPU time, with the early flushes a full batch makes), measuring the
-// same labels, and rasterising the sample level's fonts again as a window
-// resize does (alternating between 1280- and 1920-wide windows, textures
-// handed to GL included). Needs an X display and the DejaVu fonts
-// (xvfb-run -a -s "-screen 0 1920x1080x24").
+// batch and drawing them in the window under the game's projection (with the
+// early flushes a full batch makes), measuring the same labels, and
+// rasterising the sample level's fonts again as a window resize does
+// (alternating between 1280- and 1920-wide windows, textures handed to GL
+// included). Needs an X display and the DejaVu fonts (fonts-dejavu-core;
+// xvfb-run -a -s "-screen 0 1920x1080x24").
 
 #include "BenchGl.h"
 #include "app/Startup.h"
@@ -24,7 +25,11 @@
 
 namespace {
 
-bool openContext() { return openBenchGlContext("font bench"); }
+bool openContext() {
+    if (!openBenchGlContext("font bench")) return false;
+    mountFonts();
+    return true;
+}
 
 // One window and context for every benchmark of the program.
 bool contextReady() {
@@ -66,22 +71,55 @@ void layoutOf10000Labels(benchmark::State& state) {
     const std::vector<std::string> text = labels();
     RenderManager& rm = *g_renderManager;
     rm.m_matrixStack.assign(1, Mat4::identity());
-    // Everything lands behind the far plane: the early flushes cost their
-    // upload and draw calls, but the software rasteriser draws no pixels.
-    rm.m_projection = Mat4::identity();
-    rm.m_projection[14] = 5.0f;
     const TextClip clip = TextClip::unbounded();
+    resetRenderCounters();
+    int frames = 0;
     for (auto _ : state) {
+        beginScreenFrame();
         for (size_t i = 0; i < text.size(); ++i) {
             font->layoutText(0.0f, Vec2(float(i % 40) * 40, float(i / 40 % 27) * 40), Vec4(1, 1, 1, 1), text[i], clip,
                              int(i % 3) - 1, -1);
         }
-        rm.flush();
+        finishScreenFrame();
+        ++frames;
     }
-    glFinish();
     state.counters["labels"] = double(text.size());
+    state.counters["drawCallsPerFrame"] = double(rm.m_calls) / frames;
+    state.counters["pixelsDrawn"] = pixelsDrawn();
+    resetRenderCounters();
 }
-BENCHMARK(layoutOf10000Labels)->Unit(benchmark::kMillisecond);
+BENCHMARK(layoutOf10000Labels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same labels in the first frame of a fresh render manager: its vertex
+// buffer is new, and each of the frame's early flushes hands it a full batch.
+void firstFrameOf10000Labels(benchmark::State& state) {
+    if (!contextReady()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    setScale(1280.0f / 1920.0f);
+    Font* font = sampleFonts()[0];
+    if (!font) {
+        state.SkipWithError("no DejaVu font");
+        return;
+    }
+    font->texture();
+    const std::vector<std::string> text = labels();
+    const TextClip clip = TextClip::unbounded();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RenderManager::create();
+        g_renderManager->createShader();
+        state.ResumeTiming();
+        beginScreenFrame();
+        for (size_t i = 0; i < text.size(); ++i) {
+            font->layoutText(0.0f, Vec2(float(i % 40) * 40, float(i / 40 % 27) * 40), Vec4(1, 1, 1, 1), text[i], clip,
+                             int(i % 3) - 1, -1);
+        }
+        finishScreenFrame();
+    }
+}
+BENCHMARK(firstFrameOf10000Labels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void measureOf10000Labels(benchmark::State& state) {
     Font* font = contextReady() ? sampleFonts()[0] : nullptr;

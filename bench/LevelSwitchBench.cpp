@@ -3,24 +3,76 @@
 // environment built, populated and started), and the heap in use after 100
 // switches against after 1 (and after 200 against 100), which must not grow.
 
+#include "BenchGl.h"
+#include "app/Startup.h"
 #include "core/Log.h"
 #include "flow/CoGame.h"
 #include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/Env.h"
+#include "render/SpriteBuild.h"
+#include "swf/Swf.h"
+#include "swf/SwfImport.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
 namespace {
 
+namespace stdfs = std::filesystem;
+
+// Drops the log but for errors, which go to the standard error stream: a
+// fatal one ends the run, and its reason must show.
+class ErrorsToStderr : public LogImpl {
+    void write(const char* channel, const char* text) override {
+        if (std::strcmp(channel, "error") == 0 || std::strcmp(channel, "engError") == 0)
+            std::fprintf(stderr, "[%s] %s\n", channel, text);
+    }
+};
+
+// Where the templates made from the sample SWF art go, instead of the source tree.
+const stdfs::path& scratchFolder() {
+    static const stdfs::path folder = [] {
+        std::string pattern = stdfs::temp_directory_path().string() + "/tarnwing-level-bench-XXXXXX";
+        if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
+        std::atexit([] { stdfs::remove_all(scratchFolder()); });
+        for (const char* sub : {"swfTempls", "swfCache", "sprites", "swfSprites", "spritePack"})
+            stdfs::create_directories(stdfs::path(pattern) / sub);
+        return stdfs::path(pattern);
+    }();
+    return folder;
+}
+
+// The sample data as the running game sees it: "/objects" and "/assets" from
+// the repository, its sprites compiled from their sources and the "/swf/..."
+// templates made from its SWF art (both into the scratch folder, as the game
+// makes them at start-up), and the system fonts its labels use.
 void mountSampleData() {
     // Without a sink, log lines (one per level built) are kept until one
     // exists, and would count as growth.
-    setLogImpl(StrongPtr<LogImpl>(new LogImpl));
+    setLogImpl(StrongPtr<LogImpl>(new ErrorsToStderr));
     fs::resetForTests();
+    resetSwfRegistriesForTests();
     fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    fs::mount("/assets", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets"));
+    fs::mount("/assetsSrc", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assetsSrc"));
+    for (const char* compiled : {"sprites", "swfSprites"})
+        fs::mount(std::string("/assets/") + compiled, new fs::MountImplFopen((scratchFolder() / compiled).string()));
+    fs::mount("/spritePack", new fs::MountImplFopen((scratchFolder() / "spritePack").string()));
+    static const bool spritesBuilt = buildSprites([](const std::string&) {});
+    (void)spritesBuilt;
+    mountFonts();
+    fs::mount("/objects/swf", new fs::MountImplFopen((scratchFolder() / "swfTempls").string()));
+    fs::mount("/swfCache", new fs::MountImplFopen((scratchFolder() / "swfCache").string()));
+    importSwfAssets();
 }
 
 void switchOnce() {
@@ -31,7 +83,24 @@ void switchOnce() {
 void endGame() {
     g_currentEnv->destroyAllObjects();
     g_currentEnv = nullptr;
+    resetSwfRegistriesForTests();
     fs::resetForTests();
+}
+
+// The switches below need the level that the first frame builds, and its
+// sprites a GL context for their textures.
+bool firstFrame(benchmark::State& state) {
+    static const bool glReady = openBenchGlContext("level bench");
+    if (!glReady) {
+        state.SkipWithError("no GL context");
+        return false;
+    }
+    mountSampleData();
+    gameFrame();
+    if (g_currentEnv && findCoGame(*g_currentEnv)) return true;
+    state.SkipWithError("the sample level did not load");
+    if (g_currentEnv) endGame();
+    return false;
 }
 
 size_t heapInUse() {
@@ -40,16 +109,14 @@ size_t heapInUse() {
 }
 
 void BM_LevelSwitch(benchmark::State& state) {
-    mountSampleData();
-    gameFrame();
+    if (!firstFrame(state)) return;
     for (auto _ : state) switchOnce();
     endGame();
 }
 BENCHMARK(BM_LevelSwitch)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelSwitchMemory(benchmark::State& state) {
-    mountSampleData();
-    gameFrame();
+    if (!firstFrame(state)) return;
     size_t afterOne = 0, afterHundred = 0, afterTwoHundred = 0;
     for (auto _ : state) {
         switchOnce();

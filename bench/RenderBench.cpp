@@ -1,7 +1,8 @@
 // The render pass at scale: 10,000 quads spread over 50 render layers, two
 // textures alternating by layer. Reports the GL draw calls per frame, which
-// must follow the texture changes (about 50), not the quads, and the CPU time
-// of drawing the space and flushing the batch. Needs an X display
+// must follow the texture changes (about 50), not the quads, and the time of
+// drawing the space and flushing the batch, drawn in the window under the
+// game's projection. Needs an X display
 // (xvfb-run -a -s "-screen 0 1920x1080x24").
 
 #include "BenchGl.h"
@@ -88,20 +89,20 @@ void renderPassOf10000QuadsIn50Layers(benchmark::State& state) {
         quads.push_back(std::move(q));
     }
     g_renderManager->flush();
-    g_renderManager->m_calls = 0;
+    resetRenderCounters();
     int frames = 0;
     for (auto _ : state) {
-        resetDepthBias();
+        beginScreenFrame();
         space->render(false);
-        g_renderManager->flush();
+        finishScreenFrame();
         ++frames;
     }
-    glFinish();
     state.counters["drawCallsPerFrame"] = double(g_renderManager->m_calls) / frames;
+    state.counters["pixelsDrawn"] = pixelsDrawn();
     state.counters["quads"] = 10000;
     resetRenderCounters();
     for (auto& q : quads) q->object->kill();
 }
-BENCHMARK(renderPassOf10000QuadsIn50Layers)->Unit(benchmark::kMillisecond);
+BENCHMARK(renderPassOf10000QuadsIn50Layers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -4,7 +4,8 @@
 // ground. Every step one piece, chosen by the game's random generator, takes
 // one damaging hit; then the thinkers run (pieces, the ship's flood and
 // disconnects) and the physics world steps (rebuilding what the welds split).
-// 600 steps per run; the time reported is per step, against the 16.7 ms of a
+// 600 steps per run, each run from the generator's initial state, so repeats
+// do the same work; the time reported is per step, against the 16.7 ms of a
 // frame at 60 per second.
 
 #include "core/Random.h"
@@ -160,6 +161,8 @@ struct Battle {
 };
 
 void BM_ShipUnderFire(benchmark::State& state) {
+    // Every run the same: the hits' pieces, and all else the game draws.
+    resetGameRandForTests();
     fs::resetForTests();
     fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
     {

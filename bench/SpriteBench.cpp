@@ -1,7 +1,7 @@
-// 1,000 animated sprites on screen: the CPU time of a frame's thinking (every
+// 1,000 animated sprites on screen: the time of a frame's thinking (every
 // sprite source steps its animation) plus its render pass (every sprite
-// renderer writes its quad, the batch is flushed), and the GL draw calls per
-// frame. The sprites play a six-frame animation at staggered phases.
+// renderer writes its quad, the batch is flushed and drawn in the window under
+// the game's projection), the GL draw calls per frame and the pixels drawn. The sprites play a six-frame animation at staggered phases.
 //   packed:   every frame is a rectangle of one pack texture, so all quads
 //             share one texture and batch into one call;
 //   separate: each frame has a texture of its own, so the calls follow the
@@ -117,15 +117,15 @@ void thousandAnimatedSprites(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         env->think(dt);
         const auto t1 = std::chrono::steady_clock::now();
-        resetDepthBias();
+        beginScreenFrame();
         space->render(false);
-        g_renderManager->flush();
+        finishScreenFrame();
         const auto t2 = std::chrono::steady_clock::now();
         thinkSeconds += std::chrono::duration<double>(t1 - t0).count();
         renderSeconds += std::chrono::duration<double>(t2 - t1).count();
         ++frames;
     }
-    glFinish();
+    state.counters["pixelsDrawn"] = pixelsDrawn();
     state.counters["drawCallsPerFrame"] = double(g_renderManager->m_calls) / frames;
     state.counters["quadsPerFrame"] = double(g_renderManager->m_polys) / 2 / frames;
     state.counters["thinkMs"] = thinkSeconds * 1000 / frames;
@@ -135,6 +135,6 @@ void thousandAnimatedSprites(benchmark::State& state) {
     objects.clear();
     env->destroyAllObjects();
 }
-BENCHMARK(thousandAnimatedSprites)->ArgName("packed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(thousandAnimatedSprites)->ArgName("packed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

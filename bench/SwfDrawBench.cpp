@@ -5,7 +5,9 @@
 //     saves at every later start.
 //   render200NestedSprites: the render pass over 200 SWF objects, each a
 //     sprite nesting five sprites deep (each level a shape and the next
-//     sprite); the CPU time of a frame and its GL draw calls.
+//     sprite), drawn in the window under the game's projection: the time of a
+//     frame with GL's drawing (renderMs: without it), its GL draw calls and
+//     the pixels drawn.
 // Needs an X display (xvfb-run -a -s "-screen 0 1920x1080x24").
 
 #include "BenchGl.h"
@@ -186,21 +188,22 @@ void render200NestedSprites(benchmark::State& state) {
         objects.push_back(o);
     }
     // The first frame builds the blocks and their buffers; the benchmark times steady frames.
-    resetDepthBias();
+    beginScreenFrame();
     space->render(false);
-    g_renderManager->flush();
+    finishScreenFrame();
     resetRenderCounters();
     int frames = 0;
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        resetDepthBias();
+        beginScreenFrame();
         space->render(false);
         g_renderManager->flush();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        glFinish();
         ++frames;
     }
-    glFinish();
+    state.counters["pixelsDrawn"] = pixelsDrawn();
     state.counters["drawCallsPerFrame"] = double(g_renderManager->m_calls) / frames;
     state.counters["trianglesPerFrame"] = double(g_renderManager->m_polys) / frames;
     state.counters["renderMs"] = seconds * 1000 / frames;
@@ -209,6 +212,6 @@ void render200NestedSprites(benchmark::State& state) {
     objects.clear();
     env->destroyAllObjects();
 }
-BENCHMARK(render200NestedSprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(render200NestedSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

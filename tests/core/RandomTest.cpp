@@ -32,3 +32,10 @@ TEST(Random, ProcessGeneratorFollowsTheSameSequence) {
     while (ref.next() != first) ASSERT_LT(++skipped, 100000);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(gameRand(), ref.next());
 }
+
+TEST(Random, AResetStartsTheProcessGeneratorOver) {
+    for (int i = 0; i < 7; ++i) gameRand();
+    resetGameRandForTests();
+    RandomGenerator ref;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(gameRand(), ref.next());
+}

@@ -67,11 +67,11 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     // The sample level draws its propeller (its own texture), the ground's
     // fill and the ship's plates (next to each other, so they share the white
     // texture's call), its texts' glyphs, the smoke and the quay's ground tiles
-    // (SWF art replaced by a bitmap) in a few indexed calls a frame, and each
-    // object of SWF art from a static buffer in a call of its own: the
+    // (SWF art replaced by a bitmap), and its objects of SWF art (the
     // windmill, and on the quay the flywheel, three hull plates, the cannon
-    // with its barrel and two wheels (each once: the cannon leaves its nested
-    // objects out), and the sailor.
+    // with its barrel and two wheels, and the sailor) through the same batch,
+    // in some eleven indexed calls a frame: SWF art that follows other art on
+    // its texture joins that call, and no object draws from a buffer of its own.
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
@@ -89,9 +89,9 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     // Some 270 triangles without the quay, some 530 with it (the smoke's vary a little).
     EXPECT_GE(polys, 480);
     EXPECT_LE(polys, 600);
-    EXPECT_GE(dynCalls, 5);
-    EXPECT_LE(dynCalls, 9);
-    EXPECT_EQ(dynCalls + 10, calls);
+    EXPECT_GE(dynCalls, 8);
+    EXPECT_LE(dynCalls, 14);
+    EXPECT_EQ(dynCalls, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,

@@ -294,6 +294,25 @@ TEST(ParticleEmitter, RefusesANegativeRateAndCapsSpawningPerUpdate) {
     }
 }
 
+TEST(ParticleEmitter, ASystemKeepsAtMostItsCapAlive) {
+    // A huge rate with a life that never ends: the per-update cap alone would
+    // let the particles grow without bound, 2,000 an update.
+    FxLevel level(effect("fx", "<spawnRate>1e9</spawnRate><launchSpeed>0</launchSpeed><lifetime>1e9</lifetime>"));
+    CoParticleSystem* system = level.system("/fx");
+    const int updatesToFill = CoParticleSystem::kMaxLive / CoParticleEmitter::kMaxSpawnsPerUpdate + 1;
+    level.step(0.1f, updatesToFill + 5);
+    EXPECT_EQ(system->liveCount(), CoParticleSystem::kMaxLive);
+    EXPECT_EQ(system->particles().size(), size_t(CoParticleSystem::kMaxLive));
+    EXPECT_EQ(level.log.lines("error").size(), 2u);  // the spawn cap and the live cap, each once
+    EXPECT_TRUE(level.log.saw("error", "the most it keeps"));
+    // Room made by ending particles is taken again.
+    for (int slot : {3, 40, 1000}) system->freeParticle(slot);
+    level.step(0.1f);
+    EXPECT_EQ(system->liveCount(), CoParticleSystem::kMaxLive);
+    EXPECT_EQ(system->particles().size(), size_t(CoParticleSystem::kMaxLive));
+    EXPECT_EQ(level.log.lines("error").size(), 2u);
+}
+
 TEST(ParticleEmitter, ANewbornWithoutLifeNeverLives) {
     FxLevel level(effect("fx", "<lifetime>0</lifetime>"));
     level.step(0.5f, 4);

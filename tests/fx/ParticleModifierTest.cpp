@@ -146,6 +146,22 @@ TEST(ParticleModifiers, RunInTheOrderOfTheirTags) {
     EXPECT_FLOAT_EQ(p.colorRate.x(), -0.75f);
 }
 
+TEST(ParticleModifiers, FreedSlotsAreReusedAsAfterWholePasses) {
+    // The system ends a particle far along the slots, a modifier one near
+    // the start, in the same update: the system's pass frees first, so the
+    // next particle takes the modifier's slot, the one freed last.
+    FxLevel level(effect("fx", kQuietEmitter, "<particleModColor><colorV>0, 0, 0, -6</colorV></particleModColor>"));
+    CoParticleSystem* system = level.system("/fx");
+    const int far = CoParticleSystem::kBlockSlots + 44, near = 10;
+    for (int i = 0; i <= far; ++i) addParticle(system, 100.0f);
+    system->particles()[size_t(far)].life = 0.05f;                  // its life ends in the step
+    system->particles()[size_t(near)].color = Vec4(1, 1, 1, 0.5f);  // its alpha reaches 0 in the step
+    level.step(0.1f);
+    EXPECT_EQ(system->liveCount(), far - 1);
+    EXPECT_EQ(system->freeSlots(), (std::vector<int>{far, near}));
+    EXPECT_EQ(system->slotIndex(system->allocParticle()), near);
+}
+
 TEST(ParticleModifiers, RefuseAMeanLifetimeOfZero) {
     FxLevel level(effect("fx", "<initialDelay>1000</initialDelay><lifetime><min>-1</min><max>1</max></lifetime>",
                          "<particleModToColor/><particleModToScale/>"));

@@ -249,3 +249,77 @@ TEST_F(SwfBlockTest, ALargeBlockDrawsInRunsOfThirtyThousandVertices) {
 }
 
 }  // namespace
+
+namespace {
+
+StrongPtr<SwfRenderBlock> triangleBlock(uint32_t color) {
+    StrongPtr<SwfRenderBlock> b(new SwfRenderBlock());
+    b->texture = gradientTexture();
+    b->positions = {Vec3(0, 0, 0), Vec3(100, 0, 0), Vec3(0, 100, 2)};
+    b->colors.assign(3, color);
+    b->texCoords.assign(3, Vec2(0.25f, 0.5f));
+    return b;
+}
+
+TEST_F(SwfBlockTest, SmallBlocksOnOneTextureShareTheBatchsCall) {
+    // Three objects' art, the middle one tinted: one indexed command, the
+    // positions through each draw's matrix, the tint in the colour bytes.
+    RenderManager& rm = *g_renderManager;
+    rm.flush();
+    StrongPtr<SwfRenderBlock> b = triangleBlock(rgba(200, 100, 40, 255));
+    Mat4 shifted = Mat4::identity();
+    shifted[12] = 10;
+    shifted[13] = 20;
+    b->draw(Mat4::identity(), Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0));
+    b->draw(shifted, Vec4(0.5f, 1, 1, 1), Vec4(0.2f, 0, 0, 0));
+    b->draw(Mat4::identity(), Vec4(1, 1, 1, 0.5f), Vec4(0, 0, 0, 0));
+    ASSERT_EQ(rm.numCommands(), 1);
+    const RenderCommand& c = rm.command(0);
+    EXPECT_EQ(c.vbo, static_cast<Vbo*>(rm.vbo()));
+    EXPECT_EQ(c.indices, rm.indices());
+    EXPECT_EQ(c.count, 9);
+    EXPECT_EQ(c.colorScale, Vec4(1, 1, 1, 1));
+    EXPECT_EQ(c.colorAdd, Vec4(0, 0, 0, 0));
+    EXPECT_FALSE(b->vbo);  // no buffer of its own
+    const MainVertex* v = rm.vbo()->vertices();
+    EXPECT_FLOAT_EQ(v[4].x, 110);
+    EXPECT_FLOAT_EQ(v[4].y, 20);
+    EXPECT_FLOAT_EQ(v[5].z, 2);
+    const uint8_t plain[4] = {200, 100, 40, 255}, tinted[4] = {100, 100, 40, 255}, faded[4] = {100, 50, 20, 128};
+    const uint8_t tintAdd[4] = {51, 0, 0, 0}, none[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const uint8_t* scale = i < 3 ? plain : (i < 6 ? tinted : faded);
+        const uint8_t* add = i >= 3 && i < 6 ? tintAdd : none;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(v[i].colorScale[k], scale[k]);
+            EXPECT_EQ(v[i].colorAdd[k], add[k]);
+        }
+        EXPECT_EQ(rm.indices()->m_indices[size_t(i)], i);
+    }
+    rm.flush();
+}
+
+TEST_F(SwfBlockTest, ColourTermsThatBytesCannotHoldStayInTheirOwnCommand) {
+    RenderManager& rm = *g_renderManager;
+    rm.flush();
+    StrongPtr<SwfRenderBlock> b = triangleBlock(rgba(200, 100, 40, 255));
+    const Vec4 darken(-0.25f, 0, 0, 0);
+    b->draw(Mat4::identity(), Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0));
+    b->draw(Mat4::identity(), Vec4(1, 1, 1, 1), darken);
+    b->draw(Mat4::identity(), Vec4(1, 1, 1, 1), darken);
+    b->draw(Mat4::identity(), Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0));
+    ASSERT_EQ(rm.numCommands(), 3);
+    const int counts[3] = {3, 6, 3};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rm.command(i).count, counts[i]);
+        EXPECT_EQ(rm.command(i).colorAdd, i == 1 ? darken : Vec4(0, 0, 0, 0));
+    }
+    // The vertices under the command's terms keep the art's own colours.
+    EXPECT_EQ(rm.vbo()->vertices()[4].colorScale[0], 200);
+    EXPECT_EQ(rm.vbo()->vertices()[4].colorAdd[0], 0);
+    rm.flush();
+}
+
+}  // namespace

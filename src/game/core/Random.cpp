@@ -8,3 +8,5 @@ RandomGenerator& processGenerator() {
 }  // namespace
 
 int gameRand() { return processGenerator().next(); }
+
+void resetGameRandForTests() { processGenerator() = RandomGenerator(); }

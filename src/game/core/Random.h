@@ -27,3 +27,6 @@ private:
 
 /// Next value of the process-wide generator, in [0, GAME_RAND_MAX].
 int gameRand();
+/// Puts the process-wide generator back to its initial state, so a benchmark
+/// can repeat the very same run (test seam).
+void resetGameRandForTests();

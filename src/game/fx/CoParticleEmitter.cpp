@@ -132,6 +132,11 @@ void CoParticleEmitter::update(float dt) {
                 m_spawnTimer = 0.0f;
                 break;
             }
+            if (!target->hasRoom()) {
+                // Dropped like the spawns past the per-update cap.
+                m_spawnTimer = 0.0f;
+                break;
+            }
             spawnOne(*target, m, shape, cur, prev, -m_spawnTimer * inverseStep, baseAngle);
             ++born;
         }

@@ -20,7 +20,8 @@
 ///
 /// Refused, with a line on "error": a spawn rate below 0 (the default is
 /// used). At most `kMaxSpawnsPerUpdate` particles are born in one update; the
-/// rest of that update's are dropped (reported once). Without a "system"
+/// rest of that update's are dropped (reported once); so are those its
+/// system has no room for (`CoParticleSystem::kMaxLive`). Without a "system"
 /// child the start reports "particle emitter needs a system" and the emitter
 /// stays inert, as it does once its system is dead. Main thread only.
 

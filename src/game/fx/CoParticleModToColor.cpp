@@ -14,9 +14,14 @@ void CoParticleModToColor::start(int /*phase*/) {
 }
 
 void CoParticleModToColor::update(float /*dt*/) {
-    forEachLive([this](Particle& p) {
-        if (p.fresh) p.colorRate = (m_targetColor - p.color) / p.life;
-        const Vec4 rate = p.colorRate * (1.0f - m_weight) + m_averageRate * m_weight;
+    // Copies: the writes to the particles' floats would otherwise make the
+    // compiler read the members again for every particle.
+    const Vec4 target = m_targetColor;
+    const float own = 1.0f - m_weight;
+    const Vec4 shared = m_averageRate * m_weight;
+    forEachLive([&](Particle& p) {
+        if (p.fresh) p.colorRate = (target - p.color) / p.life;
+        const Vec4 rate = p.colorRate * own + shared;
         p.color += rate * p.stepTime;
         return p.color.w() <= 0.0f;
     });

@@ -17,6 +17,7 @@
 #include "render/WoGraphical.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace {}  // namespace
@@ -68,7 +69,20 @@ void CoParticleSystem::start(int /*phase*/) {
     m_liveCount = 0;
 }
 
+bool CoParticleSystem::hasRoom() {
+    if (m_liveCount < kMaxLive) return true;
+    if (!m_reportedFull) {
+        m_reportedFull = true;
+        logLine("error", formatMessage("particle system on %s holds %d live particles, the most it keeps; further "
+                                       "spawns are dropped until some end",
+                                       templPathOf(getOwner()).c_str(), kMaxLive)
+                             .c_str());
+    }
+    return false;
+}
+
 Particle& CoParticleSystem::allocParticle() {
+    assert(m_liveCount < kMaxLive);
     if (m_freeSlots.empty()) {
         m_freeSlots.push_back(int(m_particles.size()));
         m_particles.emplace_back();
@@ -84,29 +98,63 @@ Particle& CoParticleSystem::allocParticle() {
 void CoParticleSystem::freeParticle(int slot) {
     --m_liveCount;
     m_particles[size_t(slot)].life = 0.0f;
-    m_freeSlots.push_back(slot);
+    if (m_stage >= 0) {
+        m_pendingFrees.emplace_back(m_stage, slot);
+    } else {
+        m_freeSlots.push_back(slot);
+    }
 }
+
+void CoParticleSystem::addModifier(Component* modifier) { m_modifiers.push_back(modifier); }
 
 void CoParticleSystem::update(float dt) {
     g_particleUpdates += int(m_particles.size());
     const int count = int(m_particles.size());
-    for (int i = 0; i < count; ++i) {
-        Particle& p = m_particles[size_t(i)];
-        if (p.life <= 0.0f) continue;
-        // A particle advances by this update's step only; the time since its
-        // spawn moment is added to its first update and then spent.
-        const float t = p.spawnAge + dt;
-        p.spawnAge = 0.0f;
-        p.stepTime = t;
-        p.position += p.velocity * t;
-        p.angle += p.angularVelocity * t;
-        p.life -= t;
-        if (p.life <= 0.0f) freeParticle(i);
+    const int liveBefore = m_liveCount;
+    int ownFrees = 0;
+    // Block by block, so that the modifiers find the slots still in the
+    // cache; each rule touches its own particle only, so the result is that
+    // of a whole pass of the system followed by a whole pass of each modifier.
+    for (int begin = 0; begin < count; begin += kBlockSlots) {
+        const int end = std::min(count, begin + kBlockSlots);
+        m_stage = 0;
+        for (int i = begin; i < end; ++i) {
+            Particle& p = m_particles[size_t(i)];
+            if (p.life <= 0.0f) continue;
+            // A particle advances by this update's step only; the time since its
+            // spawn moment is added to its first update and then spent.
+            const float t = p.spawnAge + dt;
+            p.spawnAge = 0.0f;
+            p.stepTime = t;
+            p.position += p.velocity * t;
+            p.angle += p.angularVelocity * t;
+            p.life -= t;
+            if (p.life <= 0.0f) {
+                freeParticle(i);
+                ++ownFrees;
+            }
+        }
+        m_blockBegin = begin;
+        m_blockEnd = end;
+        for (size_t k = 0; k < m_modifiers.size(); ++k) {
+            m_stage = int(k) + 1;
+            m_modifiers[k]->update(dt);
+        }
     }
-    if (m_liveCount <= 0 && !isLiveObject(m_emitterObject.get())) getOwner()->kill();
+    m_stage = -1;
+    m_blockBegin = m_blockEnd = 0;
+    // Freed slots go on the stack as whole passes would have pushed them: the
+    // system's own, then each modifier's, each in slot order.
+    std::stable_sort(m_pendingFrees.begin(), m_pendingFrees.end(),
+                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+    for (const std::pair<int, int>& f : m_pendingFrees) m_freeSlots.push_back(f.second);
+    m_pendingFrees.clear();
+    // Judged on what its own step left, as before the modifiers ran.
+    if (liveBefore - ownFrees <= 0 && !isLiveObject(m_emitterObject.get())) getOwner()->kill();
 }
 
 void CoParticleSystem::onKill() {
+    m_modifiers.clear();
     std::vector<Particle>().swap(m_particles);
     std::vector<int>().swap(m_freeSlots);
     m_liveCount = 0;

@@ -17,6 +17,10 @@
 /// with the systems before it on the same texture and blending. Colours are
 /// clamped to 0..1 before they become bytes.
 ///
+/// At most `kMaxLive` particles live at once: an emitter whose rate and
+/// lifetime promise more finds no room (`hasRoom`), and its further spawns are
+/// dropped until particles end; the system reports that once on "error".
+///
 /// Once the emitter's object is dead and the last particle has ended, the
 /// system kills its own object. Killing it drops the particles and the
 /// reference to the emitter's object (held weakly, so the two never keep each
@@ -28,6 +32,7 @@
 #include "object/ComponentFamily.h"
 #include "render/Renderable.h"
 
+#include <utility>
 #include <vector>
 
 class CoPlacement;
@@ -42,6 +47,8 @@ public:
 
     /// Most slots the start reserves, whatever the emitter's rates promise.
     static constexpr int kMaxReserve = 1 << 16;
+    /// Most particles alive at once in one system.
+    static constexpr int kMaxLive = 1 << 16;
 
     CoParticleSystem();
     ~CoParticleSystem() override;
@@ -52,12 +59,28 @@ public:
     /// Appends a quad per live particle to the render manager's batch.
     void draw();
 
+    /// Whether another particle may be born: false while `kMaxLive` are
+    /// alive (the first time reported on "error").
+    bool hasRoom();
     /// A slot for a new particle: the free slot pushed last, else a new one
     /// at the end. It counts as live from now on and is marked fresh; the
     /// caller sets every field and gives it a life above 0 (or frees it).
+    /// Only while `hasRoom`.
     Particle& allocParticle();
-    /// Ends the particle in the slot: life 0, onto the free stack.
+    /// Ends the particle in the slot: life 0, onto the free stack (during an
+    /// update, at its end, in the order separate passes would have pushed it).
     void freeParticle(int slot);
+
+    /// Slots an update takes at a time: its own step and then each modifier's
+    /// rule run over one block while it is in the cache.
+    static constexpr int kBlockSlots = 256;
+    /// Registers a modifier beside it (see `ParticleModT`): every update calls
+    /// its `update` once per block of slots, after the system's own step on
+    /// that block, modifiers in the order they registered.
+    void addModifier(Component* modifier);
+    /// The slots of the block the modifiers work on, first and one past the last.
+    int blockBegin() const { return m_blockBegin; }
+    int blockEnd() const { return m_blockEnd; }
     /// The index of a slot of this system.
     int slotIndex(const Particle& p) const { return int(&p - m_particles.data()); }
 
@@ -76,8 +99,13 @@ public:
 
 private:
     WeakPtr<GameObject> m_emitterObject;
-    std::vector<Particle> m_particles;  // every slot, live or free
-    std::vector<int> m_freeSlots;       // a stack: the slot freed last is handed out first
-    int m_liveCount = 0;                // slots whose life is above 0
+    std::vector<Particle> m_particles;    // every slot, live or free
+    std::vector<int> m_freeSlots;         // a stack: the slot freed last is handed out first
+    int m_liveCount = 0;                  // slots whose life is above 0
+    bool m_reportedFull = false;          // the live cap is reported once
+    std::vector<Component*> m_modifiers;  // beside it on its object; cleared when it is killed
+    int m_blockBegin = 0, m_blockEnd = 0;
+    int m_stage = -1;                                 // in an update: 0 its own step, k the k-th modifier
+    std::vector<std::pair<int, int>> m_pendingFrees;  // (stage, slot) freed during an update
 };
 using CoTemplCoParticleSystem = CoTemplT<CoParticleSystem>;

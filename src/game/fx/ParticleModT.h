@@ -1,12 +1,16 @@
 #pragma once
 /// `ParticleModT<C>`: what the seven particle modifiers share. A modifier sits
-/// beside a `CoParticleSystem` (its reference "particleSystem") and, at think
-/// priority 3.0 — after the emitters (1.0) and the systems (2.0) of the same
-/// pass — applies its rule once to every live particle, with t the
-/// particle's step of this update (`Particle::stepTime`). A rule that ends a
-/// particle frees its slot, and the modifiers after it skip it. Modifiers of
-/// one system run in the order of their tags, since an object starts its
-/// components in that order.
+/// beside a `CoParticleSystem` (its reference "particleSystem") and applies
+/// its rule once to every live particle after the system's own step of the
+/// same update, with t the particle's step of this update
+/// (`Particle::stepTime`). The system runs it (its `update`) block by block of
+/// slots, each block right after its own step on it, rather than as a thinker
+/// of its own: every rule touches its own particle only, so the result is
+/// that of a pass over all particles at think priority 3.0, after the emitters
+/// (1.0) and the systems (2.0), without reading every particle from memory
+/// again for each modifier. A rule that ends a particle frees its slot, and
+/// the modifiers after it skip it. Modifiers of one system run in the order of
+/// their tags, since an object starts its components in that order.
 ///
 /// A modifier without a particle system beside it reports it on "error" and
 /// does nothing. Main thread only.
@@ -26,7 +30,7 @@ public:
     CoParticleSystem* m_system = nullptr;  ///< sibling "particleSystem"
 
 protected:
-    /// Registers the update at 3.0; false (reported) without a particle system.
+    /// Registers with the particle system; false (reported) without one.
     bool startModifier() {
         if (!m_system) {
             logLine("error", formatMessage("%s on %s needs a particleSystem beside it; it does nothing",
@@ -34,7 +38,7 @@ protected:
                                  .c_str());
             return false;
         }
-        this->addThinker(3.0f);
+        m_system->addModifier(this);
         return true;
     }
 
@@ -53,13 +57,13 @@ protected:
         return nullptr;
     }
 
-    /// rule(particle) for every live particle in slot order; a rule that
-    /// returns true ends the particle.
+    /// rule(particle) for every live particle of the system's current block
+    /// in slot order; a rule that returns true ends the particle.
     template <class Rule>
     void forEachLive(Rule rule) {
         std::vector<Particle>& slots = m_system->particles();
-        const int count = int(slots.size());
-        for (int i = 0; i < count; ++i) {
+        const int end = m_system->blockEnd();
+        for (int i = m_system->blockBegin(); i < end; ++i) {
             Particle& p = slots[size_t(i)];
             if (p.life > 0.0f && rule(p)) m_system->freeParticle(i);
         }

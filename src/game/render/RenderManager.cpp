@@ -30,8 +30,14 @@ void RenderManager::createShader() {
 }
 
 RenderCommand* RenderManager::getCommand(unsigned texture, bool antialiased, bool additive) {
+    return getCommand(texture, antialiased, additive, Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0));
+}
+
+RenderCommand* RenderManager::getCommand(unsigned texture, bool antialiased, bool additive, const Vec4& colorScale,
+                                         const Vec4& colorAdd) {
     if (m_openCommand && m_openCommand->texture == texture && m_openCommand->antialiased == antialiased &&
-        m_openCommand->additive == additive) {
+        m_openCommand->additive == additive && m_openCommand->colorScale == colorScale &&
+        m_openCommand->colorAdd == colorAdd) {
         return m_openCommand;
     }
     m_openCommand = nullptr;
@@ -47,8 +53,8 @@ RenderCommand* RenderManager::getCommand(unsigned texture, bool antialiased, boo
     cmd->antialiased = antialiased;
     cmd->additive = additive;
     cmd->texture = texture;
-    cmd->colorScale = Vec4(1, 1, 1, 1);
-    cmd->colorAdd = Vec4(0, 0, 0, 0);
+    cmd->colorScale = colorScale;
+    cmd->colorAdd = colorAdd;
     cmd->firstVertex = 0;
     cmd->indices = m_indices.get();
     cmd->firstIndex = int(m_indices->m_indices.size());
@@ -83,8 +89,10 @@ int RenderManager::addVertices(RenderCommand*& cmd, int n) {
         const unsigned texture = cmd->texture;
         const bool antialiased = cmd->antialiased;
         const bool additive = cmd->additive;
+        const Vec4 colorScale = cmd->colorScale;
+        const Vec4 colorAdd = cmd->colorAdd;
         flush();
-        cmd = getCommand(texture, antialiased, additive);
+        cmd = getCommand(texture, antialiased, additive, colorScale, colorAdd);
         base = 0;
     }
     // Without a block (the pool ran out, reported when it did) there is nowhere to write.

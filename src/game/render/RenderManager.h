@@ -67,6 +67,12 @@ public:
     /// A command to append indexed triangles to: the open command when it has
     /// the same texture and flags, else a new one at the end of the batch.
     RenderCommand* getCommand(unsigned texture, bool antialiased, bool additive);
+    /// The same, with the command's colour terms (uniforms "colorScale" and
+    /// "colorAdd", applied to every vertex's own colours): the open command is
+    /// shared only when they are the same too. The plain form asks for white
+    /// and zero, which leave the vertices' colours as they are.
+    RenderCommand* getCommand(unsigned texture, bool antialiased, bool additive, const Vec4& colorScale,
+                              const Vec4& colorAdd);
     /// A fresh record the caller fills completely (for buffers of its own).
     /// Closes the open command. Flushes early when the records run out.
     RenderCommand* allocCommand();
@@ -74,7 +80,8 @@ public:
     /// command from `getCommand`) and returns the number of the first; the
     /// caller writes them there and appends indices base .. base + n - 1.
     /// When they would pass `kMaxVertices`, the batch is flushed first and
-    /// `cmd` replaced by a fresh command with the same texture and flags.
+    /// `cmd` replaced by a fresh command with the same texture, flags and
+    /// colour terms.
     /// A single item of more than `kMaxVertices` vertices is refused (-1, logged).
     /// A command not from `getCommand`, a negative n, or no data block to fill
     /// is reported and gives -1: the caller then writes nothing.

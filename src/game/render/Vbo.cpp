@@ -8,6 +8,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -95,9 +96,21 @@ void Vbo::upload(bool dynamic) {
         engError("A vertex buffer without a data block was uploaded: its contents stay as they were");
         return;
     }
+    const GLsizeiptr bytes = GLsizeiptr(m_vertexCount) * m_stride;
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertexCount) * m_stride, m_data->m_bytes,
-                 dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    if (dynamic) {
+        // Fresh storage of the buffer's usual size, then the vertices into it:
+        // the draws issued from the old contents keep them, so the write never
+        // waits for those draws (as rewriting storage in use would, and as a
+        // same-size glBufferData with data does on some drivers), and a size
+        // that only grows lets the driver hand the same allocation back.
+        if (bytes > m_streamCapacity) m_streamCapacity = std::max<GLsizeiptr>(bytes, 2 * m_streamCapacity);
+        glBufferData(GL_ARRAY_BUFFER, m_streamCapacity, nullptr, GL_STREAM_DRAW);
+        if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_data->m_bytes);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, bytes, m_data->m_bytes, GL_STATIC_DRAW);
+        m_streamCapacity = 0;
+    }
     m_data->m_inUse = false;
     m_data = nullptr;
 }

@@ -1,6 +1,9 @@
 #pragma once
 /// `Vbo`: one GL vertex buffer, filled on the CPU through a pooled client-side
-/// data block and handed to GL in one `glBufferData`. A buffer alternates
+/// data block and handed to GL in one piece: a static buffer by `glBufferData`,
+/// a dynamic one streamed into fresh storage of a size that only grows
+/// (orphaned, then `glBufferSubData`), so that a buffer uploaded many times a
+/// frame never waits for the draws of its earlier contents. A buffer alternates
 /// between filling (`acquireData`, `reserve`, write vertices) and uploaded
 /// (`upload` gives the block back to the pool; the vertex count stays).
 /// `MainShaderVbo` is the buffer with the `MainVertex` layout of the main
@@ -55,8 +58,8 @@ public:
     /// too small, keeping its bytes. Without a block, or for a negative or
     /// unaddressable count: reported, nothing changes, and false.
     bool reserve(int vertexCount);
-    /// Hands the vertices to GL (dynamic or static usage) and returns the
-    /// block. Without a block: reported, and the GL buffer stays as it was.
+    /// Hands the vertices to GL (streamed when dynamic, see above) and returns
+    /// the block. Without a block: reported, and the GL buffer stays as it was.
     void upload(bool dynamic);
     /// Binds the buffer to GL_ARRAY_BUFFER.
     void bind();
@@ -80,6 +83,7 @@ private:
     std::vector<Attribute> m_attributes;
     VboData* m_data = nullptr;
     int m_vertexCount = 0;
+    long m_streamCapacity = 0;  // bytes of GL storage a dynamic upload asks for; 0 until the first
 };
 
 /// One vertex of the main shader, 28 bytes. Colours are premultiplied RGBA bytes.
