@@ -16,12 +16,12 @@
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
 #include "shape/Shape.h"
+#include "ship/BattleListeners.h"
 #include "ship/CameraShaker.h"
 #include "ship/CoHealth.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
 #include "ship/ShipSaveable.h"
-#include "ship/VictoryPieceListener.h"
 
 #include <algorithm>
 #include <cmath>
