@@ -7,7 +7,8 @@
 // 600 steps per run; the time reported is per step, against the 16.7 ms of a
 // frame at 60 per second. A second run blasts instead: every step a blast of
 // radius 300 (the blast routine of shells, explosives and mines) centred on
-// one piece, chosen the same way, reaches most of the ship at once.
+// one piece, chosen the same way, reaches most of the ship at once; its
+// damage is small, so that pieces break off all through the run.
 
 #include "core/Random.h"
 #include "flow/CoLevelLogic.h"
@@ -42,6 +43,9 @@ const int kSteps = 600;
 const float kDt = 1.0f / 60.0f;
 const float kSide = 40.0f;
 const float kBlastRadius = 300.0f;
+// Light enough that the ship lasts the run: pieces break off from about the
+// 120th step on, and about a fifth of them are left at its end.
+const float kBlastDamage = 0.5f;
 
 struct Battle {
     StrongPtr<TemplDir> templates{new TemplDir};
@@ -161,7 +165,7 @@ struct Battle {
     // One blast of another team's shell, centred on a live piece.
     void blast() {
         if (GameObject* piece = pickPiece())
-            applyBlastDamage(env.get(), 1, positionOf(piece), kBlastRadius, 15.0f, "explosive");
+            applyBlastDamage(env.get(), 1, positionOf(piece), kBlastRadius, kBlastDamage, "explosive");
     }
 
     int m_stepsWithPieces = 0;
