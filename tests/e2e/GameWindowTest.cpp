@@ -65,13 +65,14 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     ASSERT_NE(particles, std::string::npos) << log;
     EXPECT_GT(std::atoi(log.c_str() + particles + 12), 10) << log;
     // The sample level draws its propeller (its own texture), the ground's
-    // fill and the ship's plates (next to each other, so they share the white
-    // texture's call), its texts' glyphs, the smoke and the quay's ground tiles
-    // (SWF art replaced by a bitmap) in a few indexed calls a frame, and each
-    // object of SWF art from a static buffer in a call of its own: the
-    // windmill, and on the quay the flywheel, three hull plates, the cannon
-    // with its barrel and two wheels (each once: the cannon leaves its nested
-    // objects out), and the sailor.
+    // fill and the ship's and the hulk's plates (next to each other, so they
+    // share the white texture's call), its texts' glyphs, the smoke, the
+    // shells' trails and bursts and the quay's ground tiles (SWF art replaced
+    // by a bitmap) in a few indexed calls a frame, and each object of SWF art
+    // from a static buffer in a call of its own: the windmill, the ship's gun
+    // barrel and the shell in flight, and on the quay the flywheel, three hull
+    // plates, the cannon with its barrel and two wheels (each once: the cannon
+    // leaves its nested objects out), and the sailor.
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
@@ -86,12 +87,13 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     ASSERT_EQ(std::sscanf(log.c_str() + secondRender, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls,
                           &dynCalls),
               3);
-    // Some 270 triangles without the quay, some 530 with it (the smoke's vary a little).
-    EXPECT_GE(polys, 480);
-    EXPECT_LE(polys, 600);
+    // Some 270 triangles without the quay, some 530 with it, some 590 with the
+    // gun's barrel, the hulk and the shells (the smoke's vary a little).
+    EXPECT_GE(polys, 540);
+    EXPECT_LE(polys, 650);
     EXPECT_GE(dynCalls, 5);
-    EXPECT_LE(dynCalls, 9);
-    EXPECT_EQ(dynCalls + 10, calls);
+    EXPECT_LE(dynCalls, 11);
+    EXPECT_EQ(dynCalls + 12, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,
