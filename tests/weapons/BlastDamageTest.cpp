@@ -10,11 +10,12 @@ using namespace weapontest;
 
 namespace {
 
-// A plate whose material scales the damage type "test" by the factor.
+// A plate whose material scales the damage types "test" and "fire" by the factor.
 std::string scaledPlate(const std::string& name, float x, float factor, const std::string& extra = "", float y = 0) {
+    const std::string val = "<val>" + std::to_string(factor) + "</val>";
     return piece(name, "/plate", x, y,
-                 "<shipMaterial><damageScale><entry><key>test</key><val>" + std::to_string(factor) +
-                     "</val></entry></damageScale></shipMaterial>" + extra);
+                 "<shipMaterial><damageScale><entry><key>test</key>" + val + "</entry><entry><key>fire</key>" + val +
+                     "</entry></damageScale></shipMaterial>" + extra);
 }
 
 std::string teamShip(const std::string& name, int team, float x, const std::string& body) {
@@ -72,7 +73,7 @@ TEST(ApplyBlastDamage, ASpreaderPassesTheHitOnceToEachWeldedNeighbourButFreezesI
                               scaledPlate("X", 0, 1, spreader, 40) + scaledPlate("F", 400, 1) +
                               weld("w1", -20, 0, {"S", "N1"}) + weld("w2", 20, 0, {"S", "N2"}) +
                               weld("w3", 0, 20, {"S", "N2", "X"})));
-    s.blast(0, Vec2(0, -10), 5, 10, "test");
+    s.blast(0, Vec2(0, -10), 5, 10, "fire");
     EXPECT_EQ(s.hp("/red.S"), 100.0f);
     EXPECT_EQ(s.hp("/red.N1"), 90.0f);
     EXPECT_EQ(s.hp("/red.N2"), 90.0f) << "once, though two welds lead to it";

@@ -3,6 +3,7 @@
 #include "flow/CoLevelLogic.h"
 #include "physics/CoRevoluteJoint.h"
 #include "render/CoAnimator.h"
+#include "ship/BattleListeners.h"
 #include "weapons/WeaponsTestLevel.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,36 @@ TEST(CoGun, LosingTheLastGunReportsItToTheLevelLogicOnce) {
         EXPECT_EQ(logic->m_reports, 1);
         EXPECT_EQ(level.log.saw("WTFWTF", "jointless gun"), c.jointless);
     }
+}
+
+// Counts the guns reported lost, in place of the level logic.
+class CoGunLostProbe : public ComponentT<CoGunLostProbe>, public GunLostListener {
+public:
+    static constexpr const char* className = "CoGunLostProbe";
+    struct MyDef : ComponentDefT<CoGunLostProbe> {
+        MyDef() { m_trackInEnv = true; }
+    };
+    void onGunLost(GameObject* gun) override { m_lost.push_back(gun); }
+    std::vector<GameObject*> m_lost;
+};
+
+TEST(CoGun, AGunBrokenOffAndThenDestroyedIsReportedLostOnce) {
+    ShipLevel level(kDirector + ship("red", 0, 0,
+                                     "<teamOwned><teamId>1</teamId></teamOwned>" + piece("V", "/core", 0, 0) +
+                                         piece("G", "/turret", 40, 0) + weld("w", 20, 0, {"V", "G"})));
+    StrongPtr<GameObject> listener(new GameObject);
+    listener->m_envDir = level.env->m_rootDir.get();
+    StrongPtr<CoGunLostProbe> probe(new CoGunLostProbe);
+    listener->setComponent(CoGunLostProbe::typeName(), probe.get());
+    listener->start();
+
+    GameObject* gun = level.go("/red.G");
+    level.pieceOf("/red.G")->disconnect();
+    level.frames(2);
+    level.destroy("/red.G");
+    level.frames(2);
+    EXPECT_EQ(probe->m_lost, std::vector<GameObject*>{gun});
+    listener->kill();
 }
 
 TEST(CoGun, ADisconnectedGunSwitchesItsAimingMotorOff) {

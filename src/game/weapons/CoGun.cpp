@@ -138,6 +138,9 @@ void CoGun::playBarrelAnim(const char* name, bool loop, bool clearQueue) {
 }
 
 void CoGun::onDisabled() {
+    // A piece broken off and later destroyed ends the gun twice: the loss is
+    // reported once, and the steps below have nothing more to do.
+    if (m_disabled) return;
     GameObject* owner = getOwner();
     GameObject* joint = owner->findChild("joint");
     if (!joint)

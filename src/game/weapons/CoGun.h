@@ -57,7 +57,8 @@ public:
     /// After a hold: a full cooldown of 1 / `effectiveFireRate`. Otherwise
     /// arms the gun: its update joins the thinkers at 2.0 (once only).
     void resumeFire();
-    /// The piece died or broke off: the gun stops for good and is reported lost.
+    /// The piece died or broke off: the gun stops for good and is reported
+    /// lost, once however often the piece is lost.
     void onDisabled();
 
     /// The object holding the gun manager the gun registered with, or null.
