@@ -6,7 +6,10 @@
 // disconnects) and the physics world steps (rebuilding what the welds split).
 // 600 steps per run, each run from the generator's initial state, so repeats
 // do the same work; the time reported is per step, against the 16.7 ms of a
-// frame at 60 per second.
+// frame at 60 per second. A second run blasts instead: every step a blast of
+// radius 300 (the blast routine of shells, explosives and mines) centred on
+// one piece, chosen the same way, reaches most of the ship at once; its
+// damage is small, so that pieces break off all through the run.
 
 #include "core/Random.h"
 #include "flow/CoLevelLogic.h"
@@ -27,6 +30,7 @@
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
+#include "weapons/BlastDamage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +43,10 @@ const int kRows = 10;
 const int kSteps = 600;
 const float kDt = 1.0f / 60.0f;
 const float kSide = 40.0f;
+const float kBlastRadius = 300.0f;
+// Light enough that the ship lasts the run: pieces break off from about the
+// 120th step on, and about a fifth of them are left at its end.
+const float kBlastDamage = 0.5f;
 
 struct Battle {
     StrongPtr<TemplDir> templates{new TemplDir};
@@ -136,8 +144,8 @@ struct Battle {
         }
     }
 
-    // One hit on a live piece, connected ones first.
-    void hit() {
+    // A live piece, connected ones first; null when none is left.
+    GameObject* pickPiece() {
         std::vector<GameObject*> live, connected;
         for (const auto& p : pieces) {
             if (p->isDead()) continue;
@@ -145,30 +153,43 @@ struct Battle {
             if (p->co<CoPiece>()->m_connected) connected.push_back(p.get());
         }
         const std::vector<GameObject*>& pool = connected.empty() ? live : connected;
-        if (pool.empty()) return;
+        if (pool.empty()) return nullptr;
         ++m_stepsWithPieces;
-        pool[size_t(gameRand()) % pool.size()]->co<CoHealth>()->damage(15.0f, "explosive");
+        return pool[size_t(gameRand()) % pool.size()];
+    }
+
+    // One hit on a live piece.
+    void hit() {
+        if (GameObject* piece = pickPiece()) piece->co<CoHealth>()->damage(15.0f, "explosive");
+    }
+
+    // One blast of another team's shell, centred on a live piece.
+    void blast() {
+        if (GameObject* piece = pickPiece())
+            applyBlastDamage(env.get(), 1, positionOf(piece), kBlastRadius, kBlastDamage, "explosive");
     }
 
     int m_stepsWithPieces = 0;
 
-    void step(bool withHit) {
-        if (withHit) hit();
+    enum class Fire { none, hit, blast };
+    void step(Fire fire) {
+        if (fire == Fire::hit) hit();
+        if (fire == Fire::blast) blast();
         env->think(kDt);
         env->stepWorlds(kDt);
         env->m_time += kDt;
     }
 };
 
-void BM_ShipUnderFire(benchmark::State& state) {
+void runBattle(benchmark::State& state, Battle::Fire fire) {
     // Every run the same: the hits' pieces, and all else the game draws.
     resetGameRandForTests();
     fs::resetForTests();
     fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
     {
         Battle battle;
-        for (int i = 0; i < 60; ++i) battle.step(false);  // settle on the ground before the clock runs
-        for (auto _ : state) battle.step(true);
+        for (int i = 0; i < 60; ++i) battle.step(Battle::Fire::none);  // settle on the ground before the clock runs
+        for (auto _ : state) battle.step(fire);
         int live = 0;
         for (const auto& p : battle.pieces) live += p->isDead() ? 0 : 1;
         state.counters["piecesLeft"] = live;
@@ -176,6 +197,10 @@ void BM_ShipUnderFire(benchmark::State& state) {
     }
     fs::resetForTests();
 }
+void BM_ShipUnderFire(benchmark::State& state) { runBattle(state, Battle::Fire::hit); }
 BENCHMARK(BM_ShipUnderFire)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+
+void BM_ShipUnderBlasts(benchmark::State& state) { runBattle(state, Battle::Fire::blast); }
+BENCHMARK(BM_ShipUnderBlasts)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 }  // namespace

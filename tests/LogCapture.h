@@ -1,7 +1,9 @@
 #pragma once
 // Records the log lines written while it exists, through a sink of its own,
 // then puts the previous sink back. Errors are answered as Retry in tests, so
-// reports show up here as lines on "engError".
+// reports show up here as lines on "engError". A capture that passes lines on
+// hands each to the previous sink too, so a capture a test made before it
+// (around a fixture that holds one) still sees them.
 
 #include "core/Log.h"
 
@@ -14,8 +16,9 @@ public:
     /// Records every channel.
     LogCapture() : LogCapture("") {}
     /// Records only the channel; `lines()` and `saw` answer for it.
-    explicit LogCapture(const char* channel) : m_previous(logImpl()), m_sink(new Sink) {
+    explicit LogCapture(const char* channel, bool passOn = false) : m_previous(logImpl()), m_sink(new Sink) {
         m_sink->m_channel = channel;
+        if (passOn) m_sink->m_next = m_previous;
         setLogImpl(StrongPtr<LogImpl>(m_sink.get()));
     }
     ~LogCapture() { setLogImpl(m_previous); }
@@ -49,8 +52,10 @@ private:
         void write(const char* channel, const char* text) override {
             m_all.emplace_back(channel, text);
             if (m_channel.empty() || m_channel == channel) m_texts.push_back(text);
+            if (m_next) m_next->write(channel, text);
         }
         std::string m_channel;
+        StrongPtr<LogImpl> m_next;
         std::vector<std::pair<std::string, std::string>> m_all;
         std::vector<std::string> m_texts;
     };

@@ -47,6 +47,7 @@
 #include "ship/CoWeld.h"
 #include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
+#include "weapons/CoCannonShell.h"
 #include "weapons/CoGun.h"
 
 // The classes built so far.
@@ -297,6 +298,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"surfaceWalker", CoSurfaceWalker::MyDef::instance()},
         {"weldJoint", CoWeldJoint::MyDef::instance()},
         {"gunManager", CoGunManager::MyDef::instance()},
+        {"cannonShell", CoCannonShell::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},

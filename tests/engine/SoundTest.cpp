@@ -1,6 +1,7 @@
 #include "engine/Sound.h"
 
 #include "LogCapture.h"
+#include "SoundRecorder.h"
 #include "engine/Config.h"
 #include "engine/EventSound.h"
 #include "fs/FsTestSupport.h"
@@ -14,23 +15,6 @@
 namespace {
 
 const std::string kSamples = std::string(TARNWING_SOURCE_DIR) + "/data/assets/";
-
-// Stand-ins for loaded files, so limits are checked without a device.
-class FakePlay : public PlatformSoundPlay {
-public:
-    void stop() override { m_stopped = true; }
-    bool m_stopped = false;
-};
-
-class FakeSound : public PlatformSound {
-public:
-    StrongPtr<SoundPlay> play(bool) override {
-        StrongPtr<FakePlay> play(new FakePlay);
-        m_plays.push_back(play);
-        return StrongPtr<SoundPlay>(new SoundPlay(play.get()));
-    }
-    std::vector<StrongPtr<FakePlay>> m_plays;
-};
 
 // Assets and settings in a scratch folder; the device on SDL's silent driver.
 class SoundTest : public FsTest {
@@ -193,4 +177,25 @@ TEST_F(SoundTest, MusicKeepsPlayingUnderItsOwnNameAndStopsForAnUnknownOne) {
     EXPECT_TRUE(theme->m_plays[1]->m_platformPlay->isPlaying());
     stopMusic();
     EXPECT_FALSE(theme->m_plays[1]->m_platformPlay->isPlaying());
+}
+
+TEST_F(SoundTest, TheRecorderSeesEveryPlayAskedForWhetherItSoundsOrNot) {
+    copySample("sfx/damageWeak.wav", "sfx/damageWeak.wav");
+    copySample("music/theme.mp3", "music/theme.mp3");
+    {
+        SoundRecorder recorder;
+        playSound("damageWeak");
+        playSound("damageWeak");  // refused, too soon, but asked for
+        playSound("noSuchSound");
+        playMusic("theme");
+        playMusic("theme");  // the music plays on: nothing new is asked for
+        EXPECT_EQ(recorder.effects(), (std::vector<std::string>{"damageWeak", "damageWeak", "noSuchSound"}));
+        EXPECT_EQ(recorder.count("damageWeak"), 2);
+        EXPECT_EQ(recorder.music(), std::vector<std::string>{"theme"});
+    }
+    SoundRecorder later;
+    stopMusic();
+    playSound("damageWeak");
+    EXPECT_EQ(later.effects(), std::vector<std::string>{"damageWeak"});
+    EXPECT_TRUE(later.music().empty());
 }

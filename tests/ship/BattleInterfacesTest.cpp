@@ -2,9 +2,9 @@
 // the interfaces it owns: any tracked component that implements them answers,
 // whatever its tag.
 
+#include "ship/BattleListeners.h"
 #include "ship/BattlePhase.h"
 #include "ship/CameraShaker.h"
-#include "ship/VictoryPieceListener.h"
 
 #include "object/ComponentFamily.h"
 #include "object/Env.h"
@@ -19,6 +19,7 @@ namespace {
 // Stands in for all three flow components, under a tag of its own.
 class CoBattleProbe : public ComponentT<CoBattleProbe>,
                       public VictoryPieceListener,
+                      public GunLostListener,
                       public CameraShaker,
                       public BattlePhase {
 public:
@@ -27,12 +28,14 @@ public:
         MyDef() { m_trackInEnv = true; }
     };
     void onVictoryPieceDestroyed(GameObject* piece) override { m_lost.push_back(piece); }
+    void onGunLost(GameObject* gun) override { m_gunsLost.push_back(gun); }
     void shake() override { ++m_shakes; }
     bool battleIntroStarted() const override { return m_introStarted; }
     bool battleStarted() const override { return m_battleStarted; }
     bool enemyEditMode() const override { return m_enemyEdit; }
 
     std::vector<GameObject*> m_lost;
+    std::vector<GameObject*> m_gunsLost;
     int m_shakes = 0;
     bool m_introStarted = false;
     bool m_battleStarted = false;
@@ -42,6 +45,7 @@ public:
 TEST(BattleInterfaces, ATrackedImplementerIsFoundWithoutTheFlowsTags) {
     StrongPtr<Env> env(new Env);
     EXPECT_EQ(findVictoryPieceListener(env.get()), nullptr);
+    EXPECT_EQ(findGunLostListener(env.get()), nullptr);
     EXPECT_EQ(findCameraShaker(env.get()), nullptr);
     EXPECT_FALSE(isBattleIntroStarted(env.get()));
     EXPECT_FALSE(isEnemyEditMode(env.get()));
@@ -57,6 +61,9 @@ TEST(BattleInterfaces, ATrackedImplementerIsFoundWithoutTheFlowsTags) {
     ASSERT_EQ(findVictoryPieceListener(env.get()), probe);
     findVictoryPieceListener(env.get())->onVictoryPieceDestroyed(object.get());
     EXPECT_EQ(probe->m_lost, std::vector<GameObject*>{object.get()});
+    ASSERT_EQ(findGunLostListener(env.get()), probe);
+    findGunLostListener(env.get())->onGunLost(object.get());
+    EXPECT_EQ(probe->m_gunsLost, std::vector<GameObject*>{object.get()});
     ASSERT_EQ(findCameraShaker(env.get()), probe);
     findCameraShaker(env.get())->shake();
     EXPECT_EQ(probe->m_shakes, 1);
@@ -72,6 +79,7 @@ TEST(BattleInterfaces, ATrackedImplementerIsFoundWithoutTheFlowsTags) {
 
     object->kill();
     EXPECT_EQ(findVictoryPieceListenerObject(env.get()), nullptr);
+    EXPECT_EQ(findGunLostListener(env.get()), nullptr);
     EXPECT_EQ(findCameraShaker(env.get()), nullptr);
     EXPECT_FALSE(isBattleStarted(env.get()));
     EXPECT_FALSE(isEnemyEditMode(env.get()));

@@ -1,14 +1,17 @@
 // The sample ship of the game's own data, in the level the game starts in.
 
 #include "SampleData.h"
+#include "SoundRecorder.h"
 #include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "fx/CoParticleEmitter.h"
 #include "fx/CoParticleSystem.h"
+#include "fx/CoTrailFx.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "physics/CoBody.h"
+#include "render/CoAnimator.h"
 #include "ship/CoBalloonBase.h"
 #include "ship/CoCrewMan.h"
 #include "ship/CoHealth.h"
@@ -16,6 +19,9 @@
 #include "ship/CoShip.h"
 #include "ship/CoShipMaterial.h"
 #include "ship/CoWeld.h"
+#include "weapons/CoCannonShell.h"
+#include "weapons/CoGun.h"
+#include "weapons/CoGunManager.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +55,10 @@ TEST(SampleShip, PlaysTheBattleIntroOnTheGroundOfTheStartLevel) {
             EXPECT_FALSE(record->m_piece->isDead());
             EXPECT_TRUE(record->m_coPiece->m_connected);
         }
-        EXPECT_EQ(env->objectsWithComponent(CoWeld::typeName()).size(), 21u);
+        int shipWelds = 0;
+        for (const StrongPtr<GameObject>& weld : env->objectsWithComponent(CoWeld::typeName()))
+            shipWelds += weld->getParent() == shipObject ? 1 : 0;
+        EXPECT_EQ(shipWelds, 21);
         EXPECT_NEAR(positionOf(ship->m_victoryPiece.get()).y(), coreAt.y(), 4.0f);
         // The battle began: the gunner sits on the gun's chair spot, the
         // balloon is up on its spring, and the wheels have driven the ship on.
@@ -91,6 +100,73 @@ TEST(SampleShip, ADestroyedPieceSmokesAndSparksFromItsOutline) {
                 EXPECT_NEAR(p.position.x(), at.x(), 20 + 250 * 2 * dt) << name;
                 EXPECT_NEAR(p.position.y(), at.y(), 20 + 250 * 2 * dt) << name;
             }
+        }
+        env->destroyAllObjects();
+    }
+    g_currentEnv = nullptr;
+}
+
+// The battle of the start level: the ship's gun fires on its cadence, shells
+// fly with trails from the barrel, and their blasts break the hulk apart
+// while the ship's own pieces stay whole.
+TEST(SampleShip, ItsGunShellsTheHulkBesideIt) {
+    SampleData data;
+    SoundRecorder sounds;
+    {
+        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        GameObject* shipObject = env->findGo("/activeLevel/ship");
+        GameObject* hulk = env->findGo("/activeLevel/hulk");
+        ASSERT_TRUE(shipObject && hulk);
+        CoGunManager* guns = shipObject->co<CoGunManager>();
+        GameObject* gun = shipObject->findChild("gun");
+        GameObject* barrel = gun->findChild("barrel");
+        ASSERT_TRUE(barrel && barrel->findChild("fireSpot") && gun->findChild("joint"));
+        CoAnimator* recoil = barrel->co<CoAnimator>();
+        std::vector<StrongPtr<GameObject>> hulkPieces;
+        for (const StrongPtr<GameObject>& child : hulk->children())
+            if (child->find<CoPiece>()) hulkPieces.push_back(child);
+        ASSERT_EQ(hulkPieces.size(), 9u);
+        std::vector<float> shots;
+        gun->co<CoGun>()->m_fireEvent->subscribe(gun, [&]() { shots.push_back(env->m_time); });
+
+        const float dt = 1.0f / 60;
+        int shellsSeen = 0, trailsSeen = 0;
+        std::set<GameObject*> counted;
+        std::vector<StrongPtr<GameObject>> held;  // so no address comes round again
+        bool recoiled = false;
+        for (int frame = 0; frame < 600; ++frame) {
+            env->think(dt);
+            env->stepWorlds(dt);
+            env->m_time += dt;
+            for (const StrongPtr<GameObject>& o : env->m_objects) {
+                if (o->isDead() || !counted.insert(o.get()).second) continue;
+                held.push_back(o);
+                if (o->find<CoCannonShell>()) ++shellsSeen;
+                if (o->find<CoTrailFx>()) ++trailsSeen;
+            }
+            // Once the battle has begun the hulk's core is the ship's target.
+            if (frame == 65) {
+                EXPECT_EQ(guns->m_target.get(), hulk->findChild("core"));
+            }
+            AnimPlayParams* playing = recoil->currentAnim();
+            recoiled = recoiled || (playing && playing->m_name == "fire");
+        }
+        // The gun fires every 1 / 0.8 s and the step it waits to fire.
+        ASSERT_GE(shots.size(), 6u);
+        for (size_t i = 1; i < shots.size(); ++i) EXPECT_NEAR(shots[i] - shots[i - 1], 1.25f + dt, dt + 1e-3f) << i;
+        EXPECT_TRUE(recoiled);
+        EXPECT_GE(sounds.count("fire"), int(shots.size()));
+        EXPECT_GE(shellsSeen, 6);
+        EXPECT_EQ(trailsSeen, shellsSeen);
+        // Blasts broke the hulk apart; the ship's own pieces are all there.
+        int hulkLoose = 0;
+        for (const StrongPtr<GameObject>& piece : hulkPieces)
+            hulkLoose += (piece->isDead() || !piece->co<CoPiece>()->m_connected) ? 1 : 0;
+        EXPECT_GE(hulkLoose, 5);
+        CoShip* ship = shipObject->co<CoShip>();
+        for (const auto& record : ship->m_pieces) {
+            EXPECT_FALSE(record->m_piece->isDead());
+            EXPECT_TRUE(record->m_coPiece->m_connected);
         }
         env->destroyAllObjects();
     }

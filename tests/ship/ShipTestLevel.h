@@ -1,9 +1,14 @@
 #pragma once
-// A level for the ship tests: the templates of tests/data/ship (plates, guns,
-// a core, welds, ground, the vfx) plus the test's own "go" elements, read
-// into one environment with its physics world. Frames run as the frame loop
-// runs them: thinkers, one world step, the clock.
+// A level for the ship and battle tests: the templates of tests/data/ship
+// (plates, guns, a core, welds, ground, shells, the vfx) plus the test's own
+// "go" elements, read into one environment with its physics world. Frames run
+// as the frame loop runs them: thinkers, one world step, the clock. The level
+// records the log (passing it on to a capture made before it) and every sound
+// asked for. Nothing seeds the game's generator: a test that draws from it
+// keeps in step through `fxtest::syncedGenerator`.
 
+#include "LogCapture.h"
+#include "SoundRecorder.h"
 #include "flow/CoDirector.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
@@ -56,6 +61,8 @@ inline Vec4 artColorScale(GameObject* plate) { return plate->co<CoSwfRender>()->
 inline Vec4 artColorAdd(GameObject* plate) { return plate->co<CoSwfRender>()->m_colorAdd; }
 
 struct ShipLevel {
+    LogCapture log{"", true};
+    SoundRecorder sounds;
     ScratchFolder scratch;
     StrongPtr<TemplDir> templates;
     StrongPtr<Env> env;

@@ -54,7 +54,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 4u);
+    ASSERT_EQ(movies.size(), 5u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -74,10 +74,11 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/windmill.swf", "/windmill", {{"spin", 24}}},
         {"/swf/ships.swf", "/ships/hull", {}},
         {"/swf/ships.swf", "/ships/gun", {}},
-        {"/swf/ships.swf", "/ships/parts/barrel", {{"recoil", 12}, {"rest", 90}}},
+        {"/swf/ships.swf", "/ships/parts/barrel", {{"fire", 12}, {"idle", 90}}},
         {"/swf/ships.swf", "/ships/wheel", {{"turn", 12}}},
         {"/swf/crew.swf", "/crew/man", {{"walk", 24}}},
         {"/swf/ground.swf", "/ground/tile", {}},
+        {"/swf/weapons.swf", "/weapons/shell", {}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -93,7 +94,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 4u);
+    EXPECT_EQ(movies.size(), 5u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;
@@ -208,7 +209,7 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
         EXPECT_EQ(std::string(sprite->GetText()), entry.first.substr(4)) << entry.first;
     }
     // Animations and art without a base template get none.
-    for (const char* path : {"/swf/ships/wheel_turn", "/swf/ships/parts/barrel_recoil", "/swf/crew/man_walk"})
+    for (const char* path : {"/swf/ships/wheel_turn", "/swf/ships/parts/barrel_fire", "/swf/crew/man_walk"})
         EXPECT_EQ(generated(path), nullptr) << path;
     EXPECT_FALSE(m_folder.exists("swfTempls/windmill"));
 

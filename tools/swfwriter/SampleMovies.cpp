@@ -285,10 +285,37 @@ std::string shipsMovie() {
     m.tags.exportAssets({{kHull, "ships/hull"},
                          {kGun, "ships/gun"},
                          {kBarrel, "ships/parts/barrel"},
-                         {kBarrelRecoil, "ships/parts/barrel_recoil"},
-                         {kBarrelRest, "ships/parts/barrel_rest"},
+                         {kBarrelRecoil, "ships/parts/barrel_fire"},
+                         {kBarrelRest, "ships/parts/barrel_idle"},
                          {kWheel, "ships/wheel"},
                          {kWheelTurn, "ships/wheel_turn"}});
+    m.tags.showFrame();
+    m.tags.end();
+    return m.bytes();
+}
+
+// ---- Weapons: a cannon shell, round shot lit from above, centred on the origin.
+
+Shape shellShape() {
+    Shape s;
+    s.id = 1;
+    s.bounds = Rect{-90, 90, -90, 90};
+    s.fills = {
+        FillStyle::radial(radialAround(-25, -30, 110),
+                          {{0, Rgba{170, 176, 186, 255}}, {120, Rgba{70, 74, 84, 255}}, {255, Rgba{24, 26, 30, 255}}}),
+        FillStyle::solid(Rgba{24, 26, 30, 255})};
+    circle(s.records, 2, 0, 0, 90);
+    circle(s.records, 1, 0, 0, 74);
+    return s;
+}
+
+std::string weaponsMovie() {
+    Movie m;
+    m.frameRate = 60;
+    m.frame = Rect{0, 2000, 0, 2000};
+    m.tags.defineShape(3, shellShape());
+    m.tags.defineSprite(10, 1, timeline({{place(1, 1)}}));
+    m.tags.exportAssets({{10, "weapons/shell"}});
     m.tags.showFrame();
     m.tags.end();
     return m.bytes();
@@ -430,7 +457,8 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
     return {{"data/assets/swf/windmill.swf", windmillMovie()},
             {"data/assets/swf/ships.swf", shipsMovie()},
             {"data/assets/swf/crew.swf", crewMovie()},
-            {"data/assets/swf/ground.swf", groundMovie()}};
+            {"data/assets/swf/ground.swf", groundMovie()},
+            {"data/assets/swf/weapons.swf", weaponsMovie()}};
 }
 
 }  // namespace sampleart

@@ -5,10 +5,11 @@
 //
 //   data/assets/swf/windmill.swf  "windmill", "windmill_spin"
 //   data/assets/swf/ships.swf     "ships/hull", "ships/gun", "ships/parts/barrel",
-//                                 "ships/parts/barrel_recoil", "ships/parts/barrel_rest",
+//                                 "ships/parts/barrel_fire", "ships/parts/barrel_idle",
 //                                 "ships/wheel", "ships/wheel_turn"
 //   data/assets/swf/crew.swf      "crew/man", "crew/man_walk"
 //   data/assets/swf/ground.swf    "ground/tile"
+//   data/assets/swf/weapons.swf   "weapons/shell"
 
 #include <string>
 #include <utility>

@@ -100,6 +100,7 @@
 #include "flow/CoPlayerData.h"
 
 // Classes of the weapons.
+#include "weapons/CoCannonShell.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
 
@@ -187,7 +188,7 @@ void registerAllComponents() {
     registerDef(CoSwfRender::MyDef::instance());
     // registerDef(CoBackLaser::MyDef::instance());
     // registerDef(CoCannon::MyDef::instance());
-    // registerDef(CoCannonShell::MyDef::instance());
+    registerDef(CoCannonShell::MyDef::instance());
     // registerDef(CoCannonTargetSource::MyDef::instance());
     // registerDef(CoExplosive::MyDef::instance());
     // registerDef(CoFlamer::MyDef::instance());

@@ -9,6 +9,7 @@
 #include "platform/Audio.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +59,12 @@ struct SoundState {
 SoundState& state() {
     static SoundState s;
     return s;
+}
+
+// Outside the state: a reset between tests leaves a recorder in place.
+SoundRequestHook& requestHook() {
+    static SoundRequestHook hook;
+    return hook;
 }
 
 void readSwitches() {
@@ -128,6 +135,7 @@ StrongPtr<PlatformSound> loadPlatformSound(const void* data, std::size_t size, b
 StrongPtr<SoundPlay> playSound(const std::string& name) { return playSoundEvent(name, false); }
 
 StrongPtr<SoundPlay> playSoundEvent(const std::string& name, bool isMusic) {
+    if (requestHook()) requestHook()(name, isMusic);
     EventSound* event = findSoundEvent(name);
     return event ? event->play(isMusic) : StrongPtr<SoundPlay>();
 }
@@ -142,6 +150,8 @@ void playMusic(const std::string& name) {
     s.music = playSoundEvent(name, true);
     logChannelMessage("sfxAndroid", "music start end %s", name.c_str());
 }
+
+void setSoundRequestHook(SoundRequestHook hook) { requestHook() = std::move(hook); }
 
 void stopMusic() {
     SoundState& s = state();

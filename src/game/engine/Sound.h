@@ -13,6 +13,7 @@
 #include "core/RefCounted.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class SoundPlay;
@@ -75,6 +76,13 @@ StrongPtr<PlatformSound> loadPlatformSound(const void* data, std::size_t size, b
 class EventSound;
 /// The event of that name, or null. Scans the folders first when not done yet.
 EventSound* findSoundEvent(const std::string& name);
+/// Sees every effect and music play asked for (`playSound`, `playSoundEvent`,
+/// and the play of a new `playMusic` name), by name, before the event is
+/// looked up, whether it then plays or not. An empty function removes it. For
+/// tests, which record what game code asks to hear.
+using SoundRequestHook = std::function<void(const std::string& name, bool isMusic)>;
+void setSoundRequestHook(SoundRequestHook hook);
+
 /// Forgets every event, play, switch and the music, closes the audio device and
 /// restarts the clock, so the next call starts afresh. For tests.
 void resetSoundForTests();

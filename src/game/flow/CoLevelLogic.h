@@ -11,9 +11,9 @@
 /// objects.
 
 #include "object/ComponentFamily.h"
-#include "ship/VictoryPieceListener.h"
+#include "ship/BattleListeners.h"
 
-class CoLevelLogic : public ComponentT<CoLevelLogic>, public VictoryPieceListener {
+class CoLevelLogic : public ComponentT<CoLevelLogic>, public VictoryPieceListener, public GunLostListener {
 public:
     static constexpr const char* className = "CoLevelLogic";
     struct MyDef : ComponentDefT<CoLevelLogic> {
@@ -31,7 +31,7 @@ public:
     void onVictoryPieceDestroyed(GameObject* piece) override;
     /// Ends the battle for the gun's team unless it is ending already or
     /// another gun of that team sits on a piece still connected.
-    void onGunLost(GameObject* gun);
+    void onGunLost(GameObject* gun) override;
 
     bool isBattleEnding() const { return m_battleEnding; }
 

@@ -17,12 +17,12 @@
 #include "render/Tintable.h"
 #include "shape/CoShapeSource.h"
 #include "shape/Shape.h"
+#include "ship/BattleListeners.h"
 #include "ship/CameraShaker.h"
 #include "ship/CoHealth.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
 #include "ship/ShipSaveable.h"
-#include "ship/VictoryPieceListener.h"
 #include "swf/CoSwfRender.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ship/VictoryPieceListener.h"
+#include "ship/BattleListeners.h"
 
 #include "object/Component.h"
 #include "object/Env.h"
@@ -11,4 +11,9 @@ GameObject* findVictoryPieceListenerObject(Env* env) {
 VictoryPieceListener* findVictoryPieceListener(Env* env) {
     GameObject* logic = findVictoryPieceListenerObject(env);
     return logic ? logic->findComponentImplementing<VictoryPieceListener>() : nullptr;
+}
+
+GunLostListener* findGunLostListener(Env* env) {
+    GameObject* logic = env ? env->firstTrackedObjectImplementing<GunLostListener>() : nullptr;
+    return logic ? logic->findComponentImplementing<GunLostListener>() : nullptr;
 }

@@ -1,0 +1,83 @@
+#include "weapons/BlastDamage.h"
+
+#include "engine/Sound.h"
+#include "object/Env.h"
+#include "object/GameObject.h"
+#include "physics/WoPhysical.h"
+#include "ship/CoHealth.h"
+#include "ship/CoPiece.h"
+#include "ship/CoTeamOwned.h"
+#include "ship/CoWeld.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// Factors below this mean, on average, are a hit mostly wasted on armour.
+const float kWeakMean = 0.5f;
+
+// The healths one blast damages, each once, in the order they were found.
+class Victims {
+public:
+    void add(GameObject* object) {
+        if (m_seen.insert(object).second) m_order.emplace_back(object);
+    }
+    const std::vector<StrongPtr<GameObject>>& order() const { return m_order; }
+
+private:
+    std::unordered_set<GameObject*> m_seen;
+    std::vector<StrongPtr<GameObject>> m_order;
+};
+
+// Own-team objects are spared, but for pieces shot off their ship.
+bool sparedByTeam(GameObject* object, int team) {
+    if (findTeamId(object) != team) return false;
+    GameObject* pieceObject = object->findAncestorWithComponent(CoPiece::typeName());
+    return !pieceObject || pieceObject->co<CoPiece>()->m_connected;
+}
+
+// A spreader's live, non-spreading welded neighbours take its hit instead.
+void addNeighbours(GameObject* spreader, Victims& victims) {
+    CoPiece* piece = spreader->co<CoPiece>();
+    if (!piece) return;
+    for (const StrongPtr<GameObject>& weld : piece->getWelds()) {
+        CoWeld* coWeld = weld->isDead() ? nullptr : weld->co<CoWeld>();
+        if (!coWeld) continue;
+        for (const StrongPtr<GameObject>& neighbour : coWeld->m_pieces) {
+            if (!neighbour || neighbour->isDead() || neighbour.get() == spreader) continue;
+            CoHealth* health = neighbour->co<CoHealth>();
+            if (health && !health->m_damageSpreader) victims.add(neighbour.get());
+        }
+    }
+}
+
+}  // namespace
+
+void applyBlastDamage(Env* env, int team, const Vec2& centre, float radius, float damage,
+                      const std::string& damageType) {
+    if (!env) return;
+    std::vector<WoPhysical::CircleHit> found;
+    // A positive group skips nothing: every fixture in range counts.
+    WoPhysical::of(*env)->queryCircle(centre, radius, 1, found);
+
+    Victims victims;
+    for (const WoPhysical::CircleHit& hit : found) {
+        GameObject* object = hit.object;
+        if (!object || sparedByTeam(object, team)) continue;
+        GameObject* healthObject = object->findAncestorWithComponent(CoHealth::typeName());
+        if (!healthObject) continue;
+        if (damageType != "ice" && healthObject->co<CoHealth>()->m_damageSpreader) {
+            addNeighbours(healthObject, victims);
+        } else {
+            victims.add(healthObject);
+        }
+    }
+
+    float sum = 0.0f;
+    for (const StrongPtr<GameObject>& victim : victims.order()) {
+        // An earlier hit may have killed it: its health then answers 1 and changes nothing.
+        sum += victim->co<CoHealth>()->applyDamage(damage, damageType);
+    }
+    if (!victims.order().empty() && sum / float(victims.order().size()) < kWeakMean) playSound("damageWeak");
+}
