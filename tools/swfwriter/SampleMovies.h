@@ -7,8 +7,10 @@
 //   data/assets/swf/ships.swf     "ships/hull", "ships/gun", "ships/parts/barrel",
 //                                 "ships/parts/barrel_recoil", "ships/parts/barrel_rest",
 //                                 "ships/wheel", "ships/wheel_turn"
-//   data/assets/swf/crew.swf      "crew/man", "crew/man_walk"
+//   data/assets/swf/crew.swf      "crew/man", "crew/man_walk", and the gunner (SampleShipPieces.h)
 //   data/assets/swf/ground.swf    "ground/tile"
+//   data/assets/swf/pieces.swf    the sample ship's art (SampleShipPieces.h)
+//   data/assets/swf/effects.swf   "fx/iceBlock", "fx/chip"
 
 #include <string>
 #include <utility>
