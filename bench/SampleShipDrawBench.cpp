@@ -14,6 +14,7 @@
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
+#include "object/EnvDir.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "render/RenderManager.h"
@@ -51,6 +52,8 @@ void render100SampleShips(benchmark::State& state) {
     }
     for (const char* folder : {"/swfTempls", "/swfCache"}) std::filesystem::create_directories(scratch + folder);
     fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    // The level's texts, in Debian's fonts as start-up mounts them.
+    fs::mount("/assets/fonts", new fs::MountImplFopen("/usr/share/fonts/truetype/dejavu"));
     fs::mount("/objects/swf", new fs::MountImplFopen(scratch + "/swfTempls"));
     fs::mount("/swfCache", new fs::MountImplFopen(scratch + "/swfCache"));
     resetSwfRegistriesForTests();
