@@ -65,32 +65,37 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     ASSERT_NE(particles, std::string::npos) << log;
     EXPECT_GT(std::atoi(log.c_str() + particles + 12), 10) << log;
     // The sample level draws its propeller (its own texture), the ground's
-    // fill and the ship's plates (next to each other, so they share the white
-    // texture's call), its texts' glyphs, the smoke and the quay's ground tiles
-    // (SWF art replaced by a bitmap), and its objects of SWF art (the
-    // windmill, and on the quay the flywheel, three hull plates, the cannon
-    // with its barrel and two wheels, and the sailor) through the same batch,
-    // in some eleven indexed calls a frame: SWF art that follows other art on
+    // fill, its texts' glyphs, the smoke, the shells' trails and bursts, the
+    // ground tiles of the quay and of the wall at the ground's end (SWF art
+    // replaced by a bitmap) and the balloon's rope, and its objects of SWF art
+    // (the windmill; on the quay the flywheel, three hull plates, the cannon
+    // with its barrel and two wheels, and the sailor; on the ship and the hulk
+    // their plates, wheels and balloon plate, the gun's barrel, the gunner's
+    // chair, the gunner, the balloon and the shells in flight) through the same
+    // batch, in a few indexed calls a frame: SWF art that follows other art on
     // its texture joins that call, and no object draws from a buffer of its own.
     // The counters are per-frame averages over 100 frames, and the first
-    // window holds only 99 drawn frames: read the second.
-    size_t firstRender = log.find("[render] ", fps);
-    while (log.find("[render] ", firstRender + 1) == std::string::npos &&
-           Clock::now() < end + std::chrono::seconds(10)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        log = game.log();
+    // window holds only 99 drawn frames; the balloon is let out during the
+    // second: read the third.
+    size_t renderLine = log.find("[render] ", fps);
+    for (int window = 2; window <= 3; ++window) {
+        while (log.find("[render] ", renderLine + 1) == std::string::npos &&
+               Clock::now() < end + std::chrono::seconds(10)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            log = game.log();
+        }
+        renderLine = log.find("[render] ", renderLine + 1);
+        ASSERT_NE(renderLine, std::string::npos) << log;
     }
-    size_t secondRender = log.find("[render] ", firstRender + 1);
-    ASSERT_NE(secondRender, std::string::npos) << log;
     int polys = 0, calls = 0, dynCalls = 0;
-    ASSERT_EQ(std::sscanf(log.c_str() + secondRender, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls,
-                          &dynCalls),
-              3);
-    // Some 270 triangles without the quay, some 530 with it (the smoke's vary a little).
-    EXPECT_GE(polys, 480);
-    EXPECT_LE(polys, 600);
-    EXPECT_GE(dynCalls, 8);
-    EXPECT_LE(dynCalls, 14);
+    ASSERT_EQ(
+        std::sscanf(log.c_str() + renderLine, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls, &dynCalls),
+        3);
+    // Some 530 triangles without the ship's art, some 1850 with it, the hulk and the shells in flight (the smoke's vary a little).
+    EXPECT_GE(polys, 1700);
+    EXPECT_LE(polys, 2000);
+    EXPECT_GE(dynCalls, 20);
+    EXPECT_LE(dynCalls, 40);
     EXPECT_EQ(dynCalls, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
@@ -112,6 +117,41 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         }
     }
     EXPECT_TRUE(coreShows) << "the ship's core plate is nowhere to be seen";
+    // Along the ship's row (away from the quay at the left, whose sailor and
+    // cannon share colours with it): a wheel's red spokes at its wheels'
+    // height, logical y 984, and the gunner's blue coat on his seat above the
+    // gun mount, some 30 logical units higher than the mount's top.
+    const struct {
+        const char* what;
+        int rgb[3];
+        int tolerance;
+        int y0, y1;
+    } shipArt[] = {
+        {"a wheel's spokes", {176, 48, 40}, 16, 646, 666},
+        {"the gunner's coat", {52, 84, 160}, 14, 530, 570},
+    };
+    for (const auto& art : shipArt) {
+        // One read of the whole band: the art is a few pixels across, so every pixel is looked at.
+        XImage* band = XGetImage(m_display, w, 300, art.y0, 970, unsigned(art.y1 - art.y0 + 1), AllPlanes, ZPixmap);
+        ASSERT_NE(band, nullptr) << art.what;
+        bool shows = false;
+        for (int y = 0; y <= art.y1 - art.y0 && !shows; ++y) {
+            for (int x = 0; x < 970 && !shows; ++x) {
+                const unsigned long p = XGetPixel(band, x, y);
+                const unsigned long masks[3] = {band->red_mask, band->green_mask, band->blue_mask};
+                shows = true;
+                for (int i = 0; i < 3; ++i) {
+                    unsigned long m = masks[i];
+                    int shift = 0;
+                    for (; m && !(m & 1); m >>= 1) ++shift;
+                    const int c = int(((p & masks[i]) >> shift) * 255 / (m ? m : 1));
+                    shows = shows && std::abs(c - art.rgb[i]) <= art.tolerance;
+                }
+            }
+        }
+        XDestroyImage(band);
+        EXPECT_TRUE(shows) << art.what << " is nowhere to be seen";
+    }
     // The quay at logical (100..340, 960..1000): its tiles' grass along the
     // top, and the planks of the middle hull plate resting on them, centred
     // at logical (210, 940).

@@ -3,12 +3,13 @@
 
 #include "CampaignTestSupport.h"
 #include "LogCapture.h"
+#include "SampleData.h"
 #include "ship/CoShip.h"
 
 TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
     ScratchFolder save;
-    fs::resetForTests();
-    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    // The ships' pieces show SWF art through the templates generated from it.
+    SampleData data;
     fs::mount("/save", new fs::MountImplFopen(save.path()));
     fs::alias("/objects/save", "/save/objects");
     LogCapture errors("error");

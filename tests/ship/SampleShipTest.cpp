@@ -7,11 +7,13 @@
 #include "fs/MountImplFopen.h"
 #include "fx/CoParticleEmitter.h"
 #include "fx/CoParticleSystem.h"
+#include "fx/CoTileLineBetween.h"
 #include "fx/CoTrailFx.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "physics/CoBody.h"
 #include "render/CoAnimator.h"
+#include "render/CoSpriteSource.h"
 #include "ship/CoBalloonBase.h"
 #include "ship/CoCrewMan.h"
 #include "ship/CoHealth.h"
@@ -19,13 +21,19 @@
 #include "ship/CoShip.h"
 #include "ship/CoShipMaterial.h"
 #include "ship/CoWeld.h"
+#include "swf/CoSwfRender.h"
+#include "swf/CoSwfSource.h"
+#include "swf/Swf.h"
+#include "swf/SwfSprite.h"
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -72,6 +80,131 @@ TEST(SampleShip, PlaysTheBattleIntroOnTheGroundOfTheStartLevel) {
         EXPECT_LT(positionOf(lift->balloon()).y(), positionOf(lift->getOwner()).y() - 60.0f);
         EXPECT_GT(std::abs(shipObject->findByPath("wheelL")->co<CoBody>()->getAngularVelocity()), 0.5f);
         EXPECT_GT(positionOf(ship->m_victoryPiece.get()).x(), coreAt.x() + 10.0f);
+        env->destroyAllObjects();
+    }
+    g_currentEnv = nullptr;
+}
+
+// Runs the level's frames as the frame loop does.
+void runFrames(Env& env, int frames) {
+    const float dt = 1.0f / 60;
+    for (int frame = 0; frame < frames; ++frame) {
+        env.think(dt);
+        env.stepWorlds(dt);
+        env.m_time += dt;
+    }
+}
+
+// The SWF sprite the object shows, by name ("" when it shows none).
+std::string swfArtOf(GameObject* object) {
+    if (!object || !object->find<CoSwfRender>()) return "";
+    CoSwfSource* source = object->find<CoSwfSource>();
+    return source && source->sprite() ? source->sprite()->name : "";
+}
+
+// The ground ends in a wall: driving on at its throttle, the ship is still on
+// its wheels and in view after a minute, and stands against the wall after two.
+TEST(SampleShip, AfterAMinuteItIsInViewAndAfterTwoItStandsAgainstTheEndOfTheGround) {
+    SampleData data;
+    {
+        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        CoShip* ship = env->findGo("/activeLevel/ship")->co<CoShip>();
+        ASSERT_TRUE(ship->m_victoryPiece);
+        const Vec2 start = positionOf(ship->m_victoryPiece.get());
+        runFrames(*env, 60 * 60);
+        const Vec2 core = positionOf(ship->m_victoryPiece.get());
+        // It drove on, up to the wall (tiles from x 1780) less its 100 pixels of half-width.
+        EXPECT_GT(core.x(), start.x() + 500.0f);
+        EXPECT_LE(core.x(), 1780.0f - 95.0f);
+        EXPECT_GE(core.x(), 100.0f);
+        EXPECT_NEAR(core.y(), start.y(), 10.0f);
+        for (const auto& record : ship->m_pieces) {
+            EXPECT_FALSE(record->m_piece->isDead());
+            EXPECT_TRUE(record->m_coPiece->m_connected);
+        }
+        // A minute more: up against the wall, still standing there.
+        runFrames(*env, 60 * 60);
+        const Vec2 later = positionOf(ship->m_victoryPiece.get());
+        EXPECT_GE(later.x(), 1780.0f - 110.0f);
+        EXPECT_LE(later.x(), 1780.0f - 95.0f);
+        EXPECT_NEAR(later.y(), start.y(), 10.0f);
+        env->destroyAllObjects();
+    }
+    g_currentEnv = nullptr;
+}
+
+// Every part of the ship shows our own art once the battle has begun: each
+// piece its plate, the wheels, the gun's chair with the gunner seated on it,
+// the balloon plate with its hatch open, the balloon and the rope to it.
+TEST(SampleShip, EveryPartShowsItsArt) {
+    SampleData data;
+    {
+        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        GameObject* shipObject = env->findGo("/activeLevel/ship");
+        runFrames(*env, 300);
+        const std::map<std::string, std::string> pieces = {
+            {"low0", "/ships/stonePlate"},   {"mid0", "/ships/woodPlate"},    {"core", "/ships/core"},
+            {"top0", "/ships/steelPlate"},   {"gun", "/ships/gunMount"},      {"wheelL", "/ships/driveWheel"},
+            {"wheelR", "/ships/driveWheel"}, {"lift", "/ships/balloonPlate"},
+        };
+        for (const auto& entry : pieces) EXPECT_EQ(swfArtOf(shipObject->findByPath(entry.first)), entry.second);
+        for (const auto& record : shipObject->co<CoShip>()->m_pieces) EXPECT_NE(swfArtOf(record->m_piece.get()), "");
+
+        GameObject* gun = shipObject->findByPath("gun");
+        std::vector<std::string> gunChildren;
+        for (const StrongPtr<GameObject>& child : gun->children()) gunChildren.push_back(swfArtOf(child.get()));
+        EXPECT_EQ(std::count(gunChildren.begin(), gunChildren.end(), "/ships/chair"), 1);
+        const auto& crew = env->objectsWithComponent(CoCrewMan::typeName());
+        ASSERT_EQ(crew.size(), 1u);
+        EXPECT_EQ(swfArtOf(crew[0].get()), "/crew/gunner");
+        // Seated: the sit animation has played to its end and its last frame shows.
+        CoSwfSource* gunner = crew[0]->find<CoSwfSource>();
+        EXPECT_EQ(gunner->animSprite(), findSwfSprite("/crew/gunner")->anims["sit"].get());
+        EXPECT_EQ(gunner->currentAnim(), nullptr);
+
+        CoBalloonBase* lift = shipObject->findByPath("lift")->co<CoBalloonBase>();
+        EXPECT_EQ(lift->getOwner()->find<CoSwfSource>()->animSprite(),
+                  findSwfSprite("/ships/balloonPlate")->anims["open"].get());
+        ASSERT_TRUE(lift->balloon());
+        EXPECT_EQ(swfArtOf(lift->balloon()), "/ships/balloon");
+        ASSERT_TRUE(lift->spring());
+        ASSERT_TRUE(lift->spring()->find<CoTileLineBetween>());
+        EXPECT_TRUE(lift->spring()->find<CoSpriteSource>());
+        env->destroyAllObjects();
+    }
+    g_currentEnv = nullptr;
+}
+
+// The effects a piece makes show art: ice blocks over a frozen piece, the
+// smoke and sparks of a piece broken off from its outline, and the chips
+// that a broken piece throws.
+TEST(SampleShip, ThePiecesEffectsShowTheirArt) {
+    SampleData data;
+    {
+        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        GameObject* shipObject = env->findGo("/activeLevel/ship");
+        GameObject* frozen = shipObject->findByPath("mid0");
+        frozen->co<CoPiece>()->m_freezeLevel = 4.0f;
+        GameObject* loose = shipObject->findByPath("top0");
+        loose->co<CoPiece>()->disconnect();
+        runFrames(*env, 1);
+        ASSERT_EQ(frozen->co<CoPiece>()->iceBlocks().size(), 1u);
+        EXPECT_EQ(swfArtOf(frozen->co<CoPiece>()->iceBlocks()[0].get()), "/fx/iceBlock");
+
+        GameObject* effect = nullptr;
+        for (const StrongPtr<GameObject>& child : loose->children())
+            if (child->findChild("smoke")) effect = child.get();
+        ASSERT_TRUE(effect);
+        for (const char* name : {"smoke", "sparks"}) {
+            EXPECT_EQ(effect->findChild(name)->co<CoParticleEmitter>()->shapeGo(), loose) << name;
+            EXPECT_GT(effect->findChild(name)->findChild("system")->co<CoParticleSystem>()->liveCount(), 0) << name;
+        }
+
+        shipObject->findByPath("low0")->co<CoHealth>()->damage(1e6f, "crush");
+        int chips = 0;
+        for (const StrongPtr<GameObject>& o : env->m_objects)
+            if (o->find<CoBody>() && swfArtOf(o.get()) == "/fx/chip") ++chips;
+        EXPECT_EQ(chips, 2);
         env->destroyAllObjects();
     }
     g_currentEnv = nullptr;

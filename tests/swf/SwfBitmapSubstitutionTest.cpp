@@ -181,10 +181,13 @@ TEST_F(SwfBitmapSubstitutionTest, WithoutABitmapTheSwfSourceIsMadeQuietly) {
     ASSERT_NE(unnamed, nullptr);
     EXPECT_NE(swfSource(unnamed), nullptr);
     EXPECT_EQ(spriteSource(unnamed), nullptr);
+    // The name no movie exports is a data fault of its own, reported as such.
+    ASSERT_EQ(m_all.lines("error").size(), 1u);
+    EXPECT_NE(m_all.lines("error")[0].find("/nowhere is not exported"), std::string::npos);
     // A bitmap file that cannot be loaded leaves the SWF art in place; the loader reports it.
     m_folder.write("assets/swfSprites/plain.png", "not a sprite");
     EXPECT_TRUE(keepsSwf(instantiate(templ("thing", "/plain", swfRender)), "/plain"));
-    EXPECT_EQ(m_all.lines("error").size(), 1u);
+    EXPECT_EQ(m_all.lines("error").size(), 2u);
     EXPECT_EQ(m_all.lines("engError"), std::vector<std::string>{});
 }
 

@@ -15,6 +15,7 @@
 #include "object/GoTempl.h"
 #include "object/PropertyCodec.h"
 #include "object/TemplDir.h"
+#include "render/CoRenderLayer.h"
 #include "render/WoGraphical.h"
 #include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
@@ -286,6 +287,92 @@ TEST_F(SwfImportTest, GeneratedTemplatesInstantiateWithTheBaseComponentsAndNeste
     EXPECT_NEAR(placement->m_childOffset.getPosition().y(), 200 * 0.05f, 1e-4f);
     EXPECT_EQ(gun->findChild("flag"), nullptr);
     gun->kill();
+}
+
+// Art that names an export its movie lacks is a data fault, not a reason to
+// stop: the first object built from the template reports the element's file
+// and line once, and every object from it starts and shows nothing.
+TEST_F(SwfImportTest, ArtNamingAMissingExportIsLoggedOnceWithItsLineAndDrawsNothing) {
+    CoRenderLayer::MyDef::instance();
+    writeShipBases();
+    m_folder.write("assets/ships.swf", shipsMovie());
+    m_folder.write("objects/art/objects.xml",
+                   "<gos>\n"
+                   "  <go name=\"ghost\" instance=\"false\"><placement/><renderLayer/><swfRender/>\n"
+                   "    <swfSource><sprite>/ships/cannon</sprite></swfSource>\n"
+                   "  </go>\n"
+                   "  <go name=\"gun\" instance=\"false\"><placement/><renderLayer/><swfRender/>\n"
+                   "    <swfSource><sprite>/ships/gun</sprite></swfSource>\n"
+                   "  </go>\n"
+                   "</gos>\n");
+    runImport();
+    StrongPtr<TemplDir> tree(new TemplDir);
+    tree->open("/objects/");
+    StrongPtr<Env> env(new Env(tree.get()));
+    LogCapture log;
+    std::vector<StrongPtr<GameObject>> objects;
+    for (const char* path : {"/art/ghost", "/art/ghost", "/art/gun"}) {
+        GoTempl* templ = env->findTempl(path);
+        ASSERT_NE(templ, nullptr) << path;
+        objects.push_back(templ->instantiate(env->m_rootDir.get(), nullptr, true, nullptr, true));
+        ASSERT_TRUE(objects.back()) << path;
+    }
+    const std::vector<std::string> errors = log.lines("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("art/objects.xml:3"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("/ships/cannon"), std::string::npos) << errors[0];
+    EXPECT_EQ(log.lines("engError"), std::vector<std::string>{});
+    for (size_t i = 0; i < 2; ++i) {
+        auto* source = static_cast<CoSwfSource*>(objects[i]->findComponent("swfSource"));
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->sprite(), nullptr);
+        // Drawing it adds nothing and does not need the art.
+        static_cast<CoSwfRender*>(objects[i]->findComponent("swfRender"))->draw();
+    }
+    EXPECT_EQ(static_cast<CoSwfSource*>(objects[2]->findComponent("swfSource"))->sprite(), findSwfSprite("/ships/gun"));
+    for (const StrongPtr<GameObject>& o : objects) o->kill();
+}
+
+// The same fault one step earlier: a template deriving from the template
+// of an export its movie lacks (its folder there or not) is logged once with
+// its file and line, and its objects are built, showing nothing of that art.
+TEST_F(SwfImportTest, ATemplateDerivingFromTheArtOfAMissingExportIsLoggedOnceAndBuilt) {
+    CoRenderLayer::MyDef::instance();
+    writeShipBases();
+    m_folder.write("assets/ships.swf", shipsMovie());
+    m_folder.write("objects/art/objects.xml",
+                   "<gos>\n"
+                   "  <go name=\"base\" instance=\"false\"><placement/><renderLayer/></go>\n"
+                   "  <go name=\"plate\" templs=\"base /swf/ships/plate\" instance=\"false\"/>\n"
+                   "  <go name=\"chip\" templs=\"/swf/fx/chip base\" instance=\"false\"/>\n"
+                   "  <go name=\"gun\" templs=\"base /swf/ships/gun\" instance=\"false\"/>\n"
+                   "</gos>\n");
+    runImport();
+    StrongPtr<TemplDir> tree(new TemplDir);
+    tree->open("/objects/");
+    StrongPtr<Env> env(new Env(tree.get()));
+    LogCapture log;
+    std::vector<StrongPtr<GameObject>> objects;
+    for (const char* path : {"/art/plate", "/art/chip", "/art/plate", "/art/chip", "/art/gun"}) {
+        GoTempl* templ = env->findTempl(path);
+        ASSERT_NE(templ, nullptr) << path;
+        // The chain is looked along too (by the bitmap substitution and the builder).
+        std::vector<GoTempl*> chain;
+        templ->collectParentTempls(chain);
+        objects.push_back(templ->instantiate(env->m_rootDir.get(), nullptr, true, nullptr, true));
+        ASSERT_TRUE(objects.back()) << path;
+        EXPECT_TRUE(objects.back()->find<CoPlacement>()) << path;
+    }
+    const std::vector<std::string> errors = log.lines("error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("art/objects.xml:3"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("/swf/ships/plate"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("art/objects.xml:4"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("/swf/fx/chip"), std::string::npos) << errors[1];
+    EXPECT_EQ(log.lines("engError"), std::vector<std::string>{});
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(objects[i]->findComponent("swfSource"), nullptr);
+    EXPECT_EQ(static_cast<CoSwfSource*>(objects[4]->findComponent("swfSource"))->sprite(), findSwfSprite("/ships/gun"));
+    for (const StrongPtr<GameObject>& o : objects) o->kill();
 }
 
 TEST_F(SwfImportTest, AFreshVersion3CacheIsKeptAndAnyOtherIsRebuilt) {

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 5u);
+    ASSERT_EQ(movies.size(), 7u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -79,6 +80,18 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/crew.swf", "/crew/man", {{"walk", 24}}},
         {"/swf/ground.swf", "/ground/tile", {}},
         {"/swf/weapons.swf", "/weapons/shell", {}},
+        {"/swf/crew.swf", "/crew/gunner", {{"sit", 12}, {"surrender", 24}}},
+        {"/swf/pieces.swf", "/ships/woodPlate", {}},
+        {"/swf/pieces.swf", "/ships/stonePlate", {}},
+        {"/swf/pieces.swf", "/ships/steelPlate", {}},
+        {"/swf/pieces.swf", "/ships/core", {}},
+        {"/swf/pieces.swf", "/ships/gunMount", {}},
+        {"/swf/pieces.swf", "/ships/balloonPlate", {{"open", 30}}},
+        {"/swf/pieces.swf", "/ships/driveWheel", {}},
+        {"/swf/pieces.swf", "/ships/balloon", {}},
+        {"/swf/pieces.swf", "/ships/chair", {}},
+        {"/swf/effects.swf", "/fx/iceBlock", {}},
+        {"/swf/effects.swf", "/fx/chip", {}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -94,7 +107,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 5u);
+    EXPECT_EQ(movies.size(), 7u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;
@@ -196,11 +209,16 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
 
     // Each export with the base template meant for it: by name, by name from
     // a folder the base templates lack ("parts"), and the folder's default.
-    const std::map<std::string, std::string> bases = {
+    std::map<std::string, std::string> bases = {
         {"/swf/ships/hull", "/swfBases/ships/hull"},   {"/swf/ships/gun", "/swfBases/ships/gun"},
         {"/swf/ships/wheel", "/swfBases/ships/wheel"}, {"/swf/ships/parts/barrel", "/swfBases/ships/barrel"},
         {"/swf/crew/man", "/swfBases/crew/man"},       {"/swf/ground/tile", "/swfBases/ground/default"},
+        {"/swf/crew/gunner", "/swfBases/crew/gunner"},
     };
+    // The sample ship's art, each export with the base template of its name.
+    for (const char* name : {"woodPlate", "stonePlate", "steelPlate", "core", "gunMount", "balloonPlate", "driveWheel",
+                             "balloon", "chair"})
+        bases[std::string("/swf/ships/") + name] = std::string("/swfBases/ships/") + name;
     for (const auto& entry : bases) {
         TiXmlElement* templ = generated(entry.first);
         ASSERT_NE(templ, nullptr) << entry.first;
@@ -209,7 +227,8 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
         EXPECT_EQ(std::string(sprite->GetText()), entry.first.substr(4)) << entry.first;
     }
     // Animations and art without a base template get none.
-    for (const char* path : {"/swf/ships/wheel_turn", "/swf/ships/parts/barrel_fire", "/swf/crew/man_walk"})
+    for (const char* path : {"/swf/ships/wheel_turn", "/swf/ships/parts/barrel_fire", "/swf/crew/man_walk",
+                             "/swf/ships/balloonPlate_open", "/swf/crew/gunner_sit"})
         EXPECT_EQ(generated(path), nullptr) << path;
     EXPECT_FALSE(m_folder.exists("swfTempls/windmill"));
 
@@ -228,6 +247,23 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
     collectSwfTemplPaths(level.RootElement(), named);
     EXPECT_GE(named.size(), 4u);
     for (const std::string& path : named) EXPECT_NE(generated(path), nullptr) << path;
+
+    // ... and so is every one that the ship's and the crew's templates derive from.
+    std::set<std::string> parents;
+    for (const char* file : {"ship", "templs/crew", "templs/ship/pieces/base/gunMount"}) {
+        TiXmlDocument doc;
+        ASSERT_TRUE(
+            doc.LoadFile((std::string(TARNWING_SOURCE_DIR) + "/data/objects/" + file + "/objects.xml").c_str()));
+        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("go"); e; e = e->NextSiblingElement("go")) {
+            const char* templs = e->Attribute("templs");
+            if (!templs) continue;
+            std::istringstream names(templs);
+            for (std::string name; names >> name;)
+                if (name.rfind("/swf/", 0) == 0) parents.insert(name);
+        }
+    }
+    EXPECT_EQ(parents.size(), 10u);
+    for (const std::string& path : parents) EXPECT_NE(generated(path), nullptr) << path;
 }
 
 }  // namespace

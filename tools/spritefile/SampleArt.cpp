@@ -113,6 +113,24 @@ Image groundTileImage() {
     return image;
 }
 
+Image ropeImage() {
+    // Two strands twisted round each other: bands slanting across the rope,
+    // lit along its top, in the rope tone of the SWF art's palette.
+    const int length = 64, thick = 6;
+    Image image(length, thick);
+    for (int y = 0; y < thick; ++y) {
+        for (int x = 0; x < length; ++x) {
+            const bool dark = (x + y) % 6 < 2;
+            const float light = 1.1f - 0.12f * float(y);
+            const float r = dark ? 96.0f : 176.0f * light, g = dark ? 72.0f : 140.0f * light, b = dark ? 44.0f : 92.0f;
+            const bool edge = y == 0 || y == thick - 1;
+            image.set(x, y, uint8_t(std::min(255.0f, edge ? 38.0f : r)), uint8_t(std::min(255.0f, edge ? 30.0f : g)),
+                      uint8_t(std::min(255.0f, edge ? 26.0f : b)), 255);
+        }
+    }
+    return image;
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
     auto png = [](const Image& image) {
         RgbaImage rgba;
@@ -140,6 +158,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
     files.emplace_back("sprites/smoke.png", png(smokeImage()));
     files.emplace_back("sprites/smoke.png.xml",
                        text("<settings>\n    <registrationPoint>16, 16</registrationPoint>\n</settings>\n"));
+    files.emplace_back("sprites/rope.png", png(ropeImage()));
+    files.emplace_back("sprites/rope.png.xml",
+                       text("<settings>\n    <registrationPoint>32, 3</registrationPoint>\n</settings>\n"));
     // Objects showing the SWF sprite /ground/tile show this bitmap instead.
     files.emplace_back("swfSprites/ground/tile.png", png(groundTileImage()));
     files.emplace_back("swfSprites/ground/tile.png.xml",

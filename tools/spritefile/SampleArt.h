@@ -23,10 +23,13 @@ Image smokeImage();
 /// scale (0.05 pixels per twip): earth darkening downwards with three stones,
 /// under a strip of grass with four tufts.
 Image groundTileImage();
+/// A 64 x 6 length of twisted rope, outlined along both sides; a balloon's
+/// spring stretches it between the ship and the balloon.
+Image ropeImage();
 /// The sample data's sprite sources, by path below the source tree: the
 /// propeller at rest ("sprites/propeller.png") with its settings (registration
 /// point at the hub), and the six frames of its looping animation "spin" with
-/// the animation's settings (12.5 frames per second), the smoke puff, and the
+/// the animation's settings (12.5 frames per second), the smoke puff, the rope, and the
 /// ground tile that replaces the SWF sprite "/ground/tile" (registration point
 /// at its centre, where the SWF art has its origin). PNG files are encoded by
 /// the game's image codec.

@@ -5,6 +5,7 @@
 #include "SampleMovies.h"
 
 #include "SampleShapes.h"
+#include "SampleShipPieces.h"
 #include "SwfWriter.h"
 
 #include <cmath>
@@ -412,6 +413,7 @@ std::string crewMovie() {
     for (int k = 0; k < n; ++k) walk.push_back(manPose(2 * M_PI * k / n, k == 0));
     m.tags.defineSprite(kManWalk, n, timeline(walk));
     m.tags.exportAssets({{kMan, "crew/man"}, {kManWalk, "crew/man_walk"}});
+    addGunner(m.tags, 20, kArmShape, kHeadShape);
     m.tags.showFrame();
     m.tags.end();
     return m.bytes();
@@ -454,11 +456,10 @@ std::string groundMovie() {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> sampleMovies() {
-    return {{"data/assets/swf/windmill.swf", windmillMovie()},
-            {"data/assets/swf/ships.swf", shipsMovie()},
-            {"data/assets/swf/crew.swf", crewMovie()},
-            {"data/assets/swf/ground.swf", groundMovie()},
-            {"data/assets/swf/weapons.swf", weaponsMovie()}};
+    return {{"data/assets/swf/windmill.swf", windmillMovie()}, {"data/assets/swf/ships.swf", shipsMovie()},
+            {"data/assets/swf/crew.swf", crewMovie()},         {"data/assets/swf/ground.swf", groundMovie()},
+            {"data/assets/swf/weapons.swf", weaponsMovie()},   {"data/assets/swf/pieces.swf", piecesMovie()},
+            {"data/assets/swf/effects.swf", effectsMovie()}};
 }
 
 }  // namespace sampleart

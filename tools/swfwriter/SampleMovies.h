@@ -7,9 +7,11 @@
 //   data/assets/swf/ships.swf     "ships/hull", "ships/gun", "ships/parts/barrel",
 //                                 "ships/parts/barrel_fire", "ships/parts/barrel_idle",
 //                                 "ships/wheel", "ships/wheel_turn"
-//   data/assets/swf/crew.swf      "crew/man", "crew/man_walk"
+//   data/assets/swf/crew.swf      "crew/man", "crew/man_walk", and the gunner (SampleShipPieces.h)
 //   data/assets/swf/ground.swf    "ground/tile"
 //   data/assets/swf/weapons.swf   "weapons/shell"
+//   data/assets/swf/pieces.swf    the sample ship's art (SampleShipPieces.h)
+//   data/assets/swf/effects.swf   "fx/iceBlock", "fx/chip"
 
 #include <string>
 #include <utility>

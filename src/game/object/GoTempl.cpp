@@ -63,6 +63,18 @@ void GoTempl::readElement() {
     }
 }
 
+bool GoTempl::isGeneratedArtPath(const std::string& parentName) { return parentName.rfind("/swf/", 0) == 0; }
+
+void GoTempl::reportMissingArtParent(const std::string& parentName) {
+    // Once: every object built from the template, and every look along its chain, would say it again.
+    if (m_missingArtReported) return;
+    m_missingArtReported = true;
+    logLine("error", formatString("%s: %s names the art template %s, which was not made: its export is missing "
+                                  "from its movie; the object shows nothing of it",
+                                  sourceLocation(), getPath(), parentName)
+                         .c_str());
+}
+
 std::string GoTempl::sourceLocation() const {
     return formatString("%s:%d", documentName(m_element), m_element ? m_element->Row() : 0);
 }
@@ -105,7 +117,16 @@ void GoTempl::collectChain(std::vector<GoTempl*>& out, std::vector<const GoTempl
     for (auto it = m_parentNames.rbegin(); it != m_parentNames.rend(); ++it) {
         if (!m_dir) break;
         const std::string& name = *it;
-        GoTempl* parent = findTemplReported([&] { return m_dir->findTempl(name, this); });
+        GoTempl* parent = nullptr;
+        try {
+            parent = m_dir->findTempl(name, this);
+        } catch (const TemplNotFoundException& e) {
+            if (isGeneratedArtPath(name)) {
+                reportMissingArtParent(name);
+            } else {
+                reportTemplNotFound(e);
+            }
+        }
         if (!parent) continue;
         if (std::find(path.begin(), path.end(), parent) != path.end()) {
             logCycle(formatString("GoTempl %s inherits from itself", parent->getPath()));

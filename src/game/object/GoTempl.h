@@ -55,6 +55,13 @@ public:
     std::string sourceLocation() const;
     /// False when the element's `instance` attribute is "false".
     bool isInstantiable() const;
+    /// Whether a parent path names a template generated at start-up from an
+    /// export of the art ("/swf/..."): one missing means the export is missing
+    /// from its movie, a data fault the object survives without that parent.
+    static bool isGeneratedArtPath(const std::string& parentName);
+    /// Logs, once per template, on "error" with its file and line, that the
+    /// generated art parent is missing.
+    void reportMissingArtParent(const std::string& parentName);
 
     /// Builds (or, with `existing`, fills) an object in directory `dir`, in
     /// the order `GoTemplInstantiation` gives. `setTempl` makes this the
@@ -107,6 +114,7 @@ private:
     void repointElements(TiXmlElement* from, TiXmlElement* to);
 
     std::unique_ptr<TiXmlElement> m_ownedElement;  // m_element when detached
+    bool m_missingArtReported = false;
 };
 
 /// Where an object comes from, for reports: its template's `sourceLocation`,

@@ -139,11 +139,19 @@ void GoTemplInstantiation::applyParentTempls(EnvDir* ownDir, GameObject& object)
                 parentTempl = m_templ.m_dir->findTempl(parentName, context);
             }
         } catch (const TemplNotFoundException& e) {
-            reportTemplNotFound(e);
+            if (GoTempl::isGeneratedArtPath(parentName)) {
+                m_templ.reportMissingArtParent(parentName);
+            } else {
+                reportTemplNotFound(e);
+            }
             continue;
         }
         if (!parentTempl) {
-            engError(formatString("Parent templ %s not found", parentName));
+            if (GoTempl::isGeneratedArtPath(parentName)) {
+                m_templ.reportMissingArtParent(parentName);
+            } else {
+                engError(formatString("Parent templ %s not found", parentName));
+            }
             continue;
         }
         GoTemplInstantiation(m_context, *parentTempl).run(foundIn ? foundIn : ownDir, nullptr, false, &object, false);

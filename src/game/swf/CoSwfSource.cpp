@@ -1,5 +1,8 @@
 #include "swf/CoSwfSource.h"
 
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "object/PropertyCodec.h"
 #include "render/CoAnimator.h"
 #include "swf/Swf.h"
 
@@ -19,6 +22,25 @@ CoSwfSource::MyDef::MyDef() {
 
 StrongPtr<CoTempl> CoSwfSource::MyDef::createTemplate(const TiXmlElement* element) {
     return StrongPtr<CoTempl>(new CoTemplCoSwfSource(element));
+}
+
+CoTemplCoSwfSource::CoTemplCoSwfSource(const TiXmlElement* element) : CoTemplT<CoSwfSource>(element) {
+    const TiXmlElement* sprite = element ? element->FirstChildElement("sprite") : nullptr;
+    if (sprite) m_spriteLocation = elementLocation(*sprite);
+}
+
+StrongPtr<Component> CoTemplCoSwfSource::instantiate(Component* existing) {
+    StrongPtr<Component> made = CoTemplT<CoSwfSource>::instantiate(existing);
+    const std::string* path = get<std::string>("sprite");
+    // A name that could never be an export is refused, and reported, where objects are built.
+    if (!m_missingReported && path && !path->empty() && isSafeSwfExportName(*path) && !findSwfSprite(*path)) {
+        // Once per template: a level full of such objects would flood the log.
+        m_missingReported = true;
+        logLine("error", formatMessage("%s: the SWF sprite %s is not exported by any movie; the object shows nothing",
+                                       m_spriteLocation.c_str(), path->c_str())
+                             .c_str());
+    }
+    return made;
 }
 
 CoSwfSource::CoSwfSource() = default;

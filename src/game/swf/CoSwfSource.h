@@ -86,8 +86,18 @@ private:
 /// The template of a "swfSource": the SWF art it names may be replaced by a
 /// compiled bitmap while an object is built, so it is the template the
 /// substitution service is asked about.
+///
+/// A "sprite" that names no loaded export (a typo, or art dropped from its
+/// movie) is a data fault: the first object built from the template logs it
+/// on "error" with the element's file and line, and every object built from
+/// it shows nothing, as without a sprite.
 class CoTemplCoSwfSource : public CoTemplT<CoSwfSource> {
 public:
-    using CoTemplT<CoSwfSource>::CoTemplT;
+    explicit CoTemplCoSwfSource(const TiXmlElement* element = nullptr);
     bool isSubstitutable() const override { return true; }
+    StrongPtr<Component> instantiate(Component* existing) override;
+
+private:
+    std::string m_spriteLocation;  ///< file and line of the "sprite" element, for the report
+    bool m_missingReported = false;
 };

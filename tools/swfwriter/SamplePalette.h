@@ -1,0 +1,64 @@
+#pragma once
+// The one palette of the sample art (tools/README.md, "Style"): each
+// material has a light and a dark tone (a vertical ramp, lit from above) and
+// the colours of its details; every outline is the same dark brown, 40 twips
+// wide (2 pixels at the display scale of 0.05 pixels per twip).
+
+#include "SwfWriter.h"
+
+namespace sampleart {
+namespace palette {
+
+using swfw::Rgba;
+
+/// Width of every outline, in twips.
+constexpr int kOutline = 40;
+
+constexpr Rgba kOutlineColor{38, 30, 26, 255};
+
+// Wood: planks, their seams and the iron nails that hold them.
+constexpr Rgba kWoodLight{204, 150, 88, 255};
+constexpr Rgba kWoodDark{128, 82, 42, 255};
+constexpr Rgba kWoodSeam{74, 46, 24, 255};
+
+// Stone: dressed blocks in courses, set in mortar.
+constexpr Rgba kStoneLight{178, 174, 162, 255};
+constexpr Rgba kStoneDark{118, 114, 106, 255};
+constexpr Rgba kMortar{84, 80, 76, 255};
+constexpr Rgba kStoneFleck{100, 96, 90, 255};
+
+// Steel: sheets lit from above, their seams and bright rivet heads.
+constexpr Rgba kSteelLight{150, 160, 176, 255};
+constexpr Rgba kSteelDark{84, 94, 110, 255};
+constexpr Rgba kGunSteelLight{104, 112, 124, 255};
+constexpr Rgba kGunSteelDark{52, 58, 68, 255};
+constexpr Rgba kSteelSeam{62, 70, 84, 255};
+constexpr Rgba kRivet{186, 192, 204, 255};
+constexpr Rgba kIron{70, 76, 88, 255};
+
+// Brass and the core's gold.
+constexpr Rgba kBrassLight{250, 220, 120, 255};
+constexpr Rgba kBrassDark{150, 104, 30, 255};
+constexpr Rgba kGold{216, 165, 38, 255};
+
+// Paint, cloth and rope.
+constexpr Rgba kPaintRed{176, 48, 40, 255};
+constexpr Rgba kCloth{236, 224, 196, 255};
+constexpr Rgba kRope{176, 140, 92, 255};
+constexpr Rgba kHole{30, 24, 20, 255};
+
+// The crew: the gunner's coat, skin and cap.
+constexpr Rgba kCoat{52, 84, 160, 255};
+constexpr Rgba kCoatShade{34, 56, 112, 255};
+constexpr Rgba kTrousers{60, 56, 70, 255};
+constexpr Rgba kBoot{34, 26, 20, 255};
+constexpr Rgba kSkin{236, 188, 150, 255};
+constexpr Rgba kCap{40, 44, 60, 255};
+
+// Ice: translucent, with a bright facet.
+constexpr Rgba kIceEdge{70, 120, 160, 230};
+constexpr Rgba kIce{190, 225, 245, 170};
+constexpr Rgba kIceShine{245, 252, 255, 210};
+
+}  // namespace palette
+}  // namespace sampleart
