@@ -125,6 +125,21 @@ TEST(CoWeld, AddingAPieceItHoldsAlreadyIsRefused) {
     EXPECT_EQ(level.pieceOf("/ship.A")->getWelds().size(), 1u);
 }
 
+TEST(CoWeld, TwoPiecesOnOneBodyGetNoJointAndALine) {
+    // The core's rivetable part rides on the core's own body.
+    LogCapture log;
+    ShipLevel level(ship("ship", 0, 0,
+                         piece("V", "/core", 0, 0,
+                               "<go name=\"rivets\"><placement/><builderRivetable/><shapeSource><shape><circle>"
+                               "<radius>10</radius></circle></shape></shapeSource></go>") +
+                             weld("w", 5, 0, {"V", "V.rivets"})));
+    CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
+    EXPECT_EQ(weld->m_pieces.size(), 2u);
+    EXPECT_TRUE(weld->joints().empty());
+    EXPECT_TRUE(log.lines("engError").empty()) << log.lines("engError").front();
+    EXPECT_TRUE(log.saw("error", "to the body it rides on already; no joint made"));
+}
+
 TEST(CoWeld, AWeldKilledBeforeItsJointsWereBuiltSkipsItsNullPieces) {
     ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0)));
     StrongPtr<GameObject> w = level.templates->findTempl("/weldBase", nullptr)->create(level.go("/ship"), false);
