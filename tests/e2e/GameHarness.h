@@ -59,13 +59,17 @@ public:
         for (char** e = environ; *e; ++e) {
             std::string var = *e;
             if (var.rfind("XDG_DATA_HOME=", 0) == 0 || var.rfind("VELMOR_DIR=", 0) == 0 ||
-                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0 || (m_noDisplay && var.rfind("DISPLAY=", 0) == 0)) {
+                var.rfind("TARNWING_NO_DIALOGS=", 0) == 0 || var.rfind("TARNWING_NO_CONSOLE=", 0) == 0 ||
+                (m_noDisplay && var.rfind("DISPLAY=", 0) == 0)) {
                 continue;
             }
             env.push_back(var);
         }
         // An error box would wait for an answer nobody gives.
         env.push_back("TARNWING_NO_DIALOGS=1");
+        // The log is read from standard output: a console listener that
+        // another program left on the machine must not take it.
+        env.push_back("TARNWING_NO_CONSOLE=1");
         env.push_back("XDG_DATA_HOME=" + m_dataHome);
         env.push_back(std::string("VELMOR_DIR=") + TARNWING_SOURCE_DIR);
         std::vector<char*> envp;

@@ -216,24 +216,38 @@ TEST_F(GameFrameTest, ASecondRequestReplacesTheWholePendingSwitch) {
     EXPECT_EQ(g->m_nextLevel, "/levels/a");
 }
 
-TEST_F(GameFrameTest, AMissingLevelIsRefusedAndTheCurrentOneStays) {
-    createLevelEnv("/levels/a", {}, {});
-    Env* current = g_currentEnv.get();
-    GameObject* p = probe();
-    LogCapture log("error");
-    int calls = 0;
-    game()->setNextLevel("/levels/none", [&] { ++calls; });
-    frame();
-    EXPECT_EQ(g_currentEnv.get(), current);
-    EXPECT_FALSE(p->isDead());
-    EXPECT_EQ(calls, 0);
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("/levels/none"), std::string::npos);
-    frame();
-    EXPECT_EQ(log.lines().size(), 1u) << "refused once, not retried every frame";
-    game()->setNextLevel("/levels/b");
-    frame();
-    EXPECT_EQ(levelName(), "b");
+TEST_F(GameFrameTest, ALevelThatCannotLoadIsRefusedAndTheCurrentOneStays) {
+    // A level folder whose templates file is gone would load blank.
+    m_tree.write("levels/lost/level/notes.txt", "no templates here");
+    m_tree.write("levels/lost/level/sub/objects.xml", level("sub"));
+    struct Case {
+        const char* level;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"/levels/none", "level /levels/none: no such directory under /objects; the current level stays"},
+        {"/levels/lost/level", "level /levels/lost/level: its folder holds no objects.xml; the current level stays"},
+    };
+    for (const Case& c : cases) {
+        createLevelEnv("/levels/a", {}, {});
+        Env* current = g_currentEnv.get();
+        GameObject* p = probe();
+        LogCapture log("error");
+        int calls = 0;
+        game()->setNextLevel(c.level, [&] { ++calls; });
+        frame();
+        EXPECT_EQ(g_currentEnv.get(), current) << c.level;
+        EXPECT_FALSE(p->isDead()) << c.level;
+        EXPECT_EQ(calls, 0) << c.level;
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.logged});
+        frame();
+        EXPECT_EQ(log.lines().size(), 1u) << c.level << ": refused once, not retried every frame";
+        game()->setNextLevel("/levels/b");
+        frame();
+        EXPECT_EQ(levelName(), "b") << c.level;
+        g_currentEnv->destroyAllObjects();
+        g_currentEnv = nullptr;
+    }
 }
 
 // What an environment and its objects leave behind: weak pointers to all of

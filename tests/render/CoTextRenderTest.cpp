@@ -168,6 +168,18 @@ TEST_F(CoTextRenderTest, WithoutAFontItIsReportedAndDrawsNothing) {
     EXPECT_TRUE(drawQuads(*text).empty());
 }
 
+TEST_F(CoTextRenderTest, AFontThatCouldNotBeMadeShowsNoTextAndStopsNothing) {
+    for (const char* faceName : {"/fonts/Missing.ttf", "../fonts/DejaVuSans.ttf"}) {
+        ErrorCapture errors;
+        CoTextRender* text =
+            textObject("<textRender><text>shown?</text><font>" + face(faceName) + "</font></textRender>");
+        EXPECT_TRUE(errors.errors().empty()) << faceName << ": " << errors.errors().front();
+        EXPECT_TRUE(errors.saw("error", "its text is not shown")) << faceName;
+        EXPECT_EQ(text->getFont(), nullptr) << faceName;
+        EXPECT_TRUE(drawQuads(*text).empty()) << faceName;
+    }
+}
+
 TEST_F(CoTextRenderTest, PositionOnlyDrawsUprightAndAWrapWidthClampsToItsBox) {
     const std::string xml = "<textRender><text>Ab</text><font>" + face() + "</font></textRender>";
     const Mat3 turned = Mat3::translation(Vec2(100, 50)) * Mat3::rotation(1.0f) * Mat3::scale(Vec2(2, 2));

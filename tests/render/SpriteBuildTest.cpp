@@ -525,6 +525,104 @@ TEST_F(SpriteCompileTest, TextureSettingsSetTheStoredSizeButNotTheRecordedOne) {
     }
 }
 
+uint32_t crc32Of(const std::string& bytes) {
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string bigEndian(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+// A well-formed PNG whose header declares the size, with a valid checksum,
+// followed by nothing else of the image.
+std::string pngDeclaring(uint32_t width, uint32_t height) {
+    const std::string chunk = "IHDR" + bigEndian(width) + bigEndian(height) + std::string("\x08\x06\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + chunk + bigEndian(crc32Of(chunk));
+}
+
+// One broken source costs only the sprites made from it: it is logged with its
+// path and why, the rest is built, and nothing stops the game.
+TEST_F(SpriteCompileTest, ABrokenSourceImageIsLoggedAndOnlyItsSpritesAreMissing) {
+    std::vector<uint8_t> encoded;
+    ASSERT_TRUE(imageCodec::encodePng(makeImage(200, 200, 3), encoded));
+    const std::string png(encoded.begin(), encoded.end());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"empty", "", "the file is empty"},
+        {"text", "<settings>not an image</settings>", "not a PNG file"},
+        {"cut", png.substr(0, png.size() / 2), "a damaged or cut-short PNG file"},
+        {"header", png.substr(0, 20), "a PNG file cut short"},
+        {"huge", pngDeclaring(20000, 20000), "its header declares 20000 x 20000 pixels; at most 16384 a side are read"},
+    };
+    // Each once with its own registration point and once without, which the
+    // build works out from the image first.
+    for (const Case& c : cases) {
+        put(std::string("src/plain/") + c.name + ".png", c.bytes);
+        put(std::string("src/placed/") + c.name + ".png", c.bytes);
+        put(std::string("src/placed/") + c.name + ".png.xml", settings("<registrationPoint>1, 1</registrationPoint>"));
+    }
+    putPng("src/plain/good.png", makeImage(4, 4, 1));
+    putPng("src/anim/ship.png", makeImage(4, 4, 1));
+    put("src/anim/ship_fly_0.png", png.substr(0, png.size() / 2));
+    putPng("src/ui/a.png", makeImage(6, 6, 2));
+    put("src/ui/bad.png", "not an image");
+    put("src/spritePackWindows.csv", "/ui/a.png,hud\n/ui/bad.png,hud\n");
+
+    EXPECT_TRUE(build());
+    EXPECT_TRUE(m_log.lines("engError").empty()) << m_log.lines("engError").front();
+    for (const Case& c : cases) {
+        for (const std::string folder : {"plain", "placed"}) {
+            const std::string path = "/assetsSrc/" + folder + "/" + c.name + ".png";
+            EXPECT_TRUE(m_log.saw("error", path + ": " + c.why + "; the sprite is not built")) << path;
+            EXPECT_FALSE(m_tree.exists("assets/" + folder + "/" + c.name + ".png")) << path;
+        }
+    }
+    EXPECT_TRUE(m_log.saw("error", "/assetsSrc/anim/ship_fly_0.png: a damaged or cut-short PNG file"));
+    EXPECT_FALSE(m_tree.exists("assets/anim/ship.png")) << "a sprite with a broken frame";
+    EXPECT_TRUE(m_log.saw("error", "/ui/bad.png: not a PNG file; left out of sprite pack hud"));
+    EXPECT_FALSE(m_tree.exists("assets/ui/bad.png"));
+    const SpriteFileData pack = readCompiled("assets/spritePack/hud/pack.png");
+    ASSERT_EQ(pack.subSprites.size(), 1u);
+    EXPECT_EQ(pack.subSprites[0].name, "/ui/a.png");
+    EXPECT_EQ(readCompiled("assets/ui/a.png").base.pack, "hud");
+    EXPECT_EQ(readCompiled("assets/plain/good.png").base.width, 4);
+}
+
+TEST_F(SpriteBuildTest, AFailedDecodeGivesBackEverythingTheImageLibraryTook) {
+    std::vector<uint8_t> encoded;
+    ASSERT_TRUE(imageCodec::encodePng(makeImage(200, 200, 3), encoded));
+    const std::string png(encoded.begin(), encoded.end());
+    // Damaged image data in a sound chunk (its checksum made again), which
+    // only the decoder itself finds out.
+    std::string damaged = png;
+    const size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const uint32_t length = uint32_t(uint8_t(png[idat - 4])) << 24 | uint32_t(uint8_t(png[idat - 3])) << 16 |
+                            uint32_t(uint8_t(png[idat - 2])) << 8 | uint32_t(uint8_t(png[idat - 1]));
+    for (size_t i = idat + 4 + length / 4; i < idat + 4 + length; ++i) damaged[i] = char(damaged[i] ^ 0x5a);
+    damaged.replace(idat + 4 + length, 4, bigEndian(crc32Of(damaged.substr(idat, length + 4))));
+    for (const std::string& bytes : {damaged, png.substr(0, png.size() / 2), png.substr(0, 100)}) {
+        const size_t before = imageCodec::libraryBlocksForTests();
+        RgbaImage out;
+        std::string why;
+        EXPECT_FALSE(imageCodec::decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, &why));
+        EXPECT_EQ(why, "a damaged or cut-short PNG file");
+        EXPECT_EQ(imageCodec::libraryBlocksForTests(), before) << bytes.size() << " bytes";
+    }
+    const size_t before = imageCodec::libraryBlocksForTests();
+    RgbaImage out;
+    EXPECT_TRUE(imageCodec::decodePng(encoded.data(), encoded.size(), out));
+    EXPECT_EQ(out.width, 200);
+    EXPECT_EQ(imageCodec::libraryBlocksForTests(), before);
+}
+
 TEST_F(SpriteCompileTest, WithoutSourcesNothingIsBuiltOrCleaned) {
     put("packs/p/pack.png", "pack");
     EXPECT_FALSE(build());

@@ -1,5 +1,6 @@
 #include "ship/CoWeld.h"
 
+#include "LogCapture.h"
 #include "ShipTestLevel.h"
 #include "builder/CoBuilderSaveable.h"
 #include "object/CoTempl.h"
@@ -112,6 +113,62 @@ TEST(CoWeld, AnUnresolvedPieceIsSkippedAtStartAndDroppedByTheBuild) {
     CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
     EXPECT_EQ(weld->m_pieces.size(), 2u);
     EXPECT_EQ(weld->joints().size(), 1u);
+}
+
+TEST(CoWeld, APieceListedTwiceIsWeldedOnceAndLogged) {
+    struct Case {
+        std::initializer_list<const char*> pieces;
+        size_t kept;
+        size_t joints;
+    };
+    const Case cases[] = {
+        {{"V", "V"}, 1, 0},
+        {{"V", "A", "V"}, 2, 1},
+        {{"V", "A", "A", "V", "A"}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        ShipLevel level(
+            ship("ship", 0, 0, piece("V", "/core", 0, 0) + piece("A", "/plate", 40, 0) + weld("w", 20, 0, c.pieces)));
+        std::string names;
+        for (const char* p : c.pieces) names += std::string(p) + " ";
+        EXPECT_TRUE(log.lines("engError").empty()) << names << ": " << log.lines("engError").front();
+        EXPECT_TRUE(log.saw("error", "more than once")) << names;
+        GameObject* w = level.go("/ship.w");
+        ASSERT_TRUE(w) << names;
+        EXPECT_EQ(w->co<CoWeld>()->m_pieces.size(), c.kept) << names;
+        EXPECT_EQ(w->co<CoWeld>()->joints().size(), c.joints) << names;
+        EXPECT_EQ(level.pieceOf("/ship.V")->getWelds().size(), 1u) << names;
+        level.frames(2);
+    }
+}
+
+TEST(CoWeld, AddingAPieceItHoldsAlreadyIsRefused) {
+    ShipLevel level(
+        ship("ship", 0, 0, piece("V", "/core", 0, 0) + piece("A", "/plate", 40, 0) + weld("w", 20, 0, {"V", "A"})));
+    CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
+    LogCapture log;
+    weld->addPiece(level.go("/ship.A"));
+    EXPECT_TRUE(log.lines("engError").empty());
+    EXPECT_TRUE(log.saw("error", "more than once"));
+    EXPECT_EQ(weld->m_pieces.size(), 2u);
+    EXPECT_EQ(weld->joints().size(), 1u);
+    EXPECT_EQ(level.pieceOf("/ship.A")->getWelds().size(), 1u);
+}
+
+TEST(CoWeld, TwoPiecesOnOneBodyGetNoJointAndALine) {
+    // The core's rivetable part rides on the core's own body.
+    LogCapture log;
+    ShipLevel level(ship("ship", 0, 0,
+                         piece("V", "/core", 0, 0,
+                               "<go name=\"rivets\"><placement/><builderRivetable/><shapeSource><shape><circle>"
+                               "<radius>10</radius></circle></shape></shapeSource></go>") +
+                             weld("w", 5, 0, {"V", "V.rivets"})));
+    CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
+    EXPECT_EQ(weld->m_pieces.size(), 2u);
+    EXPECT_TRUE(weld->joints().empty());
+    EXPECT_TRUE(log.lines("engError").empty()) << log.lines("engError").front();
+    EXPECT_TRUE(log.saw("error", "to the body it rides on already; no joint made"));
 }
 
 TEST(CoWeld, AWeldKilledBeforeItsJointsWereBuiltSkipsItsNullPieces) {

@@ -3,9 +3,15 @@
 // registry by its path under "/assets".
 
 #include "SwfTestSupport.h"
+#include "core/EngError.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
 #include "object/ErrorCapture.h"
+#include "platform/MessageBox.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -92,6 +98,30 @@ TEST_F(SwfExportTest, GetReadsTheFileUnderAssetsOnceAndAMissingFileGivesAnEmptyM
     EXPECT_TRUE(missing->characters.empty());
     EXPECT_TRUE(m_log.saw("/art/none.swf: the file cannot be opened"));
     fs::resetForTests();
+}
+
+// The registries made in the order the game makes them: by the first movie read.
+class SwfExitTest : public SwfExportTest {
+protected:
+    void SetUp() override {}
+    void TearDown() override {}
+};
+
+TEST_F(SwfExitTest, ACancelledFatalErrorWithMoviesReadEndsTheRunCleanly) {
+    // In a process of its own, whose exit runs the static teardown.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                ScratchFolder folder;
+                folder.write("art/crates.swf", exporting({{10, "crate"}, {11, "barrel"}}));
+                fs::mount("/assets", new fs::MountImplFopen(folder.path()));
+                Swf::get("/art/crates.swf");
+            }
+            setBoxAnswerForTest(BoxAnswer::Cancel);
+            engError("fatal");
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), ::testing::Not(::testing::HasSubstr("AddressSanitizer")));
 }
 
 }  // namespace

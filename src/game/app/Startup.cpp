@@ -45,7 +45,7 @@ void initCoreServices() {
     done = true;
     // A closed standard output or a full disk must fail a write, not end the game.
     ignoreWriteSignals();
-    consoleStart();
+    consoleStart(consolePortFromEnvironment());
     fs::init();
     fs::removeStaleTempFiles(fs::saveDir(), kStaleTempFileSeconds);
     g_config = new Config(kSettingsPath);

@@ -12,6 +12,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -211,7 +212,7 @@ void consoleStart(uint16_t port) {
     // The socket does not exist yet, so held lines print to standard output.
     setLogImpl(StrongPtr<LogImpl>(new ConsoleLogImpl));
     assert(g_consoleSock == 0);
-    if (g_consoleSock != 0) return;
+    if (g_consoleSock != 0 || port == 0) return;
 
     const int sock = tcpConnect("127.0.0.1", port, kConnectTimeoutMs);
     if (sock == 0) return;
@@ -225,6 +226,11 @@ void consoleStart(uint16_t port) {
     boost::unique_lock<boost::mutex> lock(c.mutex);
     g_consoleSock = sock;
     c.socket.thread = boost::thread(senderLoop);
+}
+
+uint16_t consolePortFromEnvironment() {
+    const char* off = std::getenv("TARNWING_NO_CONSOLE");
+    return off && std::strcmp(off, "1") == 0 ? 0 : kConsolePort;
 }
 
 bool consoleFlush(int timeoutMs) {

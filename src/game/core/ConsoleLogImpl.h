@@ -43,8 +43,15 @@ constexpr size_t kMaxChannelBytes = 64;
 /// Installs a `ConsoleLogImpl` (held lines go to standard output), then
 /// connects to the listener on 127.0.0.1:port and, when one answers within a
 /// short bound, sends the connect message and starts the sender thread. Call
-/// once at start-up; the port parameter is a test seam.
+/// once at start-up; the port parameter is a test seam. Port 0 connects to
+/// nothing: every line goes to standard output.
 void consoleStart(uint16_t port = kConsolePort);
+
+/// The port start-up connects to: 0 (no console) when the environment
+/// variable TARNWING_NO_CONSOLE is "1", so that a run whose log is read from
+/// standard output (the end-to-end tests) keeps it whatever listens on the
+/// machine; else kConsolePort.
+uint16_t consolePortFromEnvironment();
 
 /// Waits at most timeoutMs for every queued line to reach the socket or
 /// standard output, so a process about to end does not lose its last lines.

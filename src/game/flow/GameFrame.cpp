@@ -21,11 +21,15 @@ StrongPtr<TemplDir> openObjectsTree() {
     return tree;
 }
 
-// Whether the tree holds the level's directory. Quiet: the caller decides
-// what a missing level means.
-bool hasLevelDir(TemplDir& tree, const std::string& levelPath) {
+// Why the tree cannot load the level, or "" when it can. Quiet: the caller
+// decides what a missing level means.
+std::string levelProblem(TemplDir& tree, const std::string& levelPath) {
     // The root is no level; "." and ".." name no directory of the tree.
-    return !ObjectPath::parseDirs(levelPath).m_dirs.empty() && tree.dirAt(levelPath);
+    TemplDir* dir = ObjectPath::parseDirs(levelPath).m_dirs.empty() ? nullptr : tree.dirAt(levelPath);
+    if (!dir) return "no such directory under /objects";
+    // Its templates file lost, a level would load blank.
+    if (dir->m_fileNames.empty()) return "its folder holds no objects.xml";
+    return "";
 }
 
 Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::LevelArgs& args,
@@ -63,9 +67,8 @@ void releaseLevelHolders() {
 
 Env* createLevelEnv(const std::string& levelPath, const CoGame::LevelArgs& args, const CoGame::LevelLoaded& onLoaded) {
     StrongPtr<TemplDir> tree = openObjectsTree();
-    if (!hasLevelDir(*tree, levelPath)) {
-        logLine("error", formatString("level %s: no such directory under /objects", levelPath).c_str());
-    }
+    const std::string problem = levelProblem(*tree, levelPath);
+    if (!problem.empty()) logLine("error", formatString("level %s: %s", levelPath, problem).c_str());
     return buildLevelEnv(tree.get(), levelPath, args, onLoaded, 0);
 }
 
@@ -89,9 +92,9 @@ void gameFrame() {
     // Checked before anything of the old level goes: a level that cannot be
     // built must not cost the player the one that runs.
     StrongPtr<TemplDir> tree = openObjectsTree();
-    if (!hasLevelDir(*tree, levelPath)) {
-        logLine("error",
-                formatString("level %s: no such directory under /objects; the current level stays", levelPath).c_str());
+    const std::string problem = levelProblem(*tree, levelPath);
+    if (!problem.empty()) {
+        logLine("error", formatString("level %s: %s; the current level stays", levelPath, problem).c_str());
         return;
     }
     // Held until the new one replaces it: the old level stays current while it dies.

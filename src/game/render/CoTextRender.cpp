@@ -121,7 +121,8 @@ void CoTextRender::setText(const std::string& text) {
 }
 
 void CoTextRender::start(int /*phase*/) {
-    if (!m_font) engError("CoTextRender needs a font");
+    // A font that could not be made has been reported where it was read.
+    if (!m_fontGiven) engError("CoTextRender needs a font");
     GameObject* owner = getOwner();
     Env* env = owner ? owner->getEnv() : nullptr;
     if (!env || !m_placement) return;  // nowhere to be drawn (a missing placement is reported when wired)

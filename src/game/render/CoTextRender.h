@@ -15,8 +15,9 @@
 /// when the template is read, so every instance shares one `Font`. A font has
 /// no text form to write back: a template written to XML leaves "font" out.
 ///
-/// Without a font (none given, or one that could not be made) it draws
-/// nothing. Main thread only.
+/// Without a font it draws nothing: none given is reported at start
+/// ("CoTextRender needs a font"); one that could not be made was reported on
+/// "error" when it was read, and is not reported again. Main thread only.
 
 #include "core/Matrix.h"
 #include "engine/Localize.h"
@@ -59,8 +60,12 @@ public:
     /// Stores the text (keys unexpanded); it is expanded before the next draw.
     void setText(const std::string& text);
     const std::string& getText() const { return m_text; }
-    /// Holds the font (null too) and releases the old one.
-    void setFont(Font* font) { m_font = font; }
+    /// Holds the font and releases the old one. Null is a font element whose
+    /// font could not be made (already reported): the text is not shown.
+    void setFont(Font* font) {
+        m_font = font;
+        m_fontGiven = true;
+    }
     Font* getFont() const { return m_font.get(); }
 
     void start(int phase) override;
@@ -82,6 +87,7 @@ private:
     std::string m_text;
     std::string m_expandedText;
     StrongPtr<Font> m_font;
+    bool m_fontGiven = false;            ///< a "font" was set, even one that could not be made
     StringMap m_textKeys;                ///< consulted before the string table
     CoPlacement* m_placement = nullptr;  ///< sibling, wired at start
 };

@@ -4,6 +4,7 @@
 /// first, whatever row order the library keeps inside: the codec turns rows
 /// around where the library's origin asks for it. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,14 +24,20 @@ namespace imageCodec {
 /// rather than allocated.
 constexpr int kMaxSide = 16384;
 
-/// Decodes PNG bytes. False when they are not an image the library reads.
-bool decodePng(const uint8_t* bytes, size_t size, RgbaImage& out);
-/// Reads and decodes the PNG at a virtual path; false (silently) when it is
-/// missing or cannot be decoded.
-bool readPng(const std::string& path, RgbaImage& out);
+/// Decodes PNG bytes. False when they are not an image the library reads,
+/// with the reason in `why` when given. The header's size is checked before
+/// the library sees the bytes, so a huge declared image allocates nothing.
+bool decodePng(const uint8_t* bytes, size_t size, RgbaImage& out, std::string* why = nullptr);
+/// Reads and decodes the PNG at a virtual path; false when it is missing or
+/// cannot be decoded, with the reason in `why` when given (nothing is logged).
+bool readPng(const std::string& path, RgbaImage& out, std::string* why = nullptr);
 /// Encodes as PNG. False when the library refused.
 bool encodePng(const RgbaImage& image, std::vector<uint8_t>& out);
 /// Scales to width x height with bilinear filtering. False when refused.
 bool scale(RgbaImage& image, int width, int height);
+
+/// Test seam: the blocks the image library holds now (every decode, failed
+/// or not, gives back all it took).
+size_t libraryBlocksForTests();
 
 }  // namespace imageCodec

@@ -1,6 +1,5 @@
 #include "render/SpriteBuild.h"
 
-#include "core/EngError.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "engine/Config.h"
@@ -175,6 +174,18 @@ DirSpriteFiles* scanSpriteDir(const std::string& dir) {
     return files.get();
 }
 
+namespace {
+
+bool readSourceImage(const std::string& path, RgbaImage& image) {
+    std::string why;
+    if (imageCodec::readPng(path, image, &why)) return true;
+    // One bad source costs the sprites made from it, never the game.
+    logLine("error", formatMessage("%s: %s; the sprite is not built", path.c_str(), why.c_str()).c_str());
+    return false;
+}
+
+}  // namespace
+
 bool compileImageRecord(SpriteByteWriter& out, const std::string& sourcePath, const SpriteConfig& settings) {
     readTextureSettings();
     const size_t rootLength = sizeof(kSourceRoot) - 1;
@@ -185,10 +196,7 @@ bool compileImageRecord(SpriteByteWriter& out, const std::string& sourcePath, co
     const std::string pack = inPack == packs.end() ? std::string() : inPack->second;
 
     RgbaImage image;
-    if (!imageCodec::readPng(sourcePath, image)) {
-        engError(formatMessage("Can't find TextureFile %s", sourcePath.c_str()));
-        return false;
-    }
+    if (!readSourceImage(sourcePath, image)) return false;
     const std::vector<uint8_t> mask = spriteHitMask(image.rgba.data(), image.width, image.height);
     const int width = image.width, height = image.height;
     premultiplyAlpha(image.rgba);
@@ -245,10 +253,7 @@ int64_t newestSourceTime(const std::string& dir, const SpriteFiles& files) {
 bool ensureRegistrationPoint(SpriteConfig& settings, const std::string& source) {
     if (settings.hasOwnRegistrationPoint()) return true;
     RgbaImage image;
-    if (!imageCodec::readPng(source, image)) {
-        engError(formatMessage("Can't find TextureFile %s", source.c_str()));
-        return false;
-    }
+    if (!readSourceImage(source, image)) return false;
     settings.setRegistrationPoint(Vec2(float(image.width / 2), float(image.height / 2)));
     settings.write();
     return true;

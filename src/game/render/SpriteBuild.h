@@ -13,7 +13,10 @@
 /// premultiplied, scaled when "squareTextures" or "maxTextureSize" ask for it,
 /// and stored with the mipmap chain that GL builds; compiling needs the GL
 /// context. Every file is written whole through a temporary file, so a failed
-/// write never looks fresh. Main thread only.
+/// write never looks fresh. A source image that cannot be decoded (empty, not
+/// a PNG, cut short, larger than `imageCodec::kMaxSide` a side) is logged on
+/// "error" with its path, and the sprites made from it are not built; the
+/// build goes on with the others. Main thread only.
 
 #include "core/RefCounted.h"
 #include "render/SpritePackBuilder.h"
@@ -66,8 +69,8 @@ bool buildSprites(const DataBuildKeepFn& keep);
 /// `subSprites` is the table of a pack, else null. True when it was written.
 bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSprites, const std::string& root,
                        const DataBuildKeepFn& keep);
-/// Appends the sprite record of one source image. False (after a report)
-/// when the image cannot be used.
+/// Appends the sprite record of one source image. False (after an "error"
+/// line naming the file) when the image cannot be used.
 bool compileImageRecord(SpriteByteWriter& out, const std::string& sourcePath, const SpriteConfig& settings);
 /// The sprite files directly in a folder (ending in "/"), scanned once per run.
 DirSpriteFiles* scanSpriteDir(const std::string& dir);

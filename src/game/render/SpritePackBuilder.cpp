@@ -1,6 +1,5 @@
 #include "render/SpritePackBuilder.h"
 
-#include "core/EngError.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "engine/TextLines.h"
@@ -127,9 +126,13 @@ void buildSpritePack(const std::string& name, const std::vector<std::string>& im
     for (const std::string& image : images) {
         StrongPtr<PackSprite> sprite(new PackSprite());
         sprite->m_path = image;
-        if (!fs::isSafePath(image) || !imageCodec::readPng("/assetsSrc" + image, sprite->m_image)) {
-            engError(formatMessage("Can't find TextureFile %s", image.c_str()));
-            return;
+        std::string why = "not a path under /assetsSrc";
+        if (!fs::isSafePath(image) || !imageCodec::readPng("/assetsSrc" + image, sprite->m_image, &why)) {
+            // The pack is built from the images that can be read.
+            logLine(
+                "error",
+                formatMessage("%s: %s; left out of sprite pack %s", image.c_str(), why.c_str(), name.c_str()).c_str());
+            continue;
         }
         sprites.push_back(sprite);
     }

@@ -43,6 +43,7 @@ void syncSpritePackList(const std::vector<fs::GlobRet>& sources);
 /// Builds every pack of the list that is out of date, in pack-name order.
 void buildSpritePacks(const DataBuildKeepFn& keep);
 /// Builds one pack from its images (in list order) when it is out of date.
+/// An image that cannot be read is logged on "error" and left out.
 void buildSpritePack(const std::string& name, const std::vector<std::string>& images, const DataBuildKeepFn& keep);
 
 /// Writes a file of the data build whole: it takes the place of the old one

@@ -1,6 +1,7 @@
 #include "ship/CoWeld.h"
 
 #include "core/FormatString.h"
+#include "core/Log.h"
 #include "object/CoPlacement.h"
 #include "object/CoTempl.h"
 #include "object/CoTransformAttach.h"
@@ -66,6 +67,7 @@ GameObject* findRivetableBody(GameObject* object, const Vec2& point) {
 
 void CoWeld::start(int /*phase*/) {
     GameObject* owner = getOwner();
+    dropRepeatedPieces();
     for (const StrongPtr<GameObject>& piece : m_pieces) {
         if (CoPiece* p = piece ? piece->find<CoPiece>() : nullptr) p->addWeld(owner);
     }
@@ -82,6 +84,10 @@ void CoWeld::onKill() {
 }
 
 void CoWeld::addPiece(GameObject* piece) {
+    if (piece && std::find(m_pieces.begin(), m_pieces.end(), piece) != m_pieces.end()) {
+        reportRepeatedPiece(piece);
+        return;
+    }
     m_pieces.push_back(piece);
     GameObject* owner = getOwner();
     if (owner->getState() >= GameObject::Started) {
@@ -105,6 +111,23 @@ void CoWeld::removePiece(GameObject* piece) {
     } else {
         owner->kill();
     }
+}
+
+void CoWeld::dropRepeatedPieces() {
+    for (size_t i = 0; i < m_pieces.size(); ++i) {
+        if (!m_pieces[i]) continue;
+        const auto repeats = std::remove(m_pieces.begin() + std::ptrdiff_t(i) + 1, m_pieces.end(), m_pieces[i]);
+        if (repeats == m_pieces.end()) continue;
+        reportRepeatedPiece(m_pieces[i].get());
+        m_pieces.erase(repeats, m_pieces.end());
+    }
+}
+
+void CoWeld::reportRepeatedPiece(GameObject* piece) {
+    // A piece joined to itself is no joint: the copy goes, the weld holds the rest.
+    logLine("error", formatString("%s: weld lists the piece %s more than once; it is welded once",
+                                  sourceLocationOf(getOwner()), templPathOf(piece))
+                         .c_str());
 }
 
 Vec2 CoWeld::weldPoint() const { return m_placement ? m_placement->getTransform().getPosition() : Vec2(0, 0); }
@@ -150,12 +173,19 @@ void CoWeld::buildJoints() {
 void CoWeld::makeJoint(GameObject* piece) {
     if (!m_jointTempl) return;
     const Vec2 point = weldPoint();
-    StrongPtr<GameObject> joint = m_jointTempl->create(getOwner(), false);
-    if (!joint) return;
     GameObject* from = findRivetableBody(m_anchor.get(), point);
     if (!from) from = m_anchor.get();
     GameObject* to = findRivetableBody(piece, point);
     if (!to) to = piece;
+    if (from == to) {
+        // Two pieces that ride on one body (a piece and a part of it) have nothing to join.
+        logLine("error", formatString("%s: weld joins %s to the body it rides on already; no joint made",
+                                      sourceLocationOf(getOwner()), templPathOf(piece))
+                             .c_str());
+        return;
+    }
+    StrongPtr<GameObject> joint = m_jointTempl->create(getOwner(), false);
+    if (!joint) return;
     if (auto* hinge = joint->find<CoRevoluteJoint>()) {
         hinge->setBody0(from);
         hinge->setBody1(to);

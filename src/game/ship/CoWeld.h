@@ -35,12 +35,14 @@ public:
     CoWeld();
     ~CoWeld() override;
 
-    /// Registers with the pieces, listens for the builder's save, builds the joints.
+    /// Drops pieces listed twice (logged on "error"), registers with the
+    /// pieces, listens for the builder's save, builds the joints.
     void start(int phase) override;
     /// Unregisters from every piece still listed (null entries skipped).
     void onKill() override;
 
-    /// Adds a piece; once started, also registers with it and rebuilds.
+    /// Adds a piece; once started, also registers with it and rebuilds. A
+    /// piece listed already is refused (logged on "error").
     void addPiece(GameObject* piece);
     /// Takes a piece out: rebuilds when two or more remain, else leaves.
     void removePiece(GameObject* piece);
@@ -64,6 +66,9 @@ public:
 
 private:
     void writePiecePaths();
+    /// Keeps the first of each piece listed more than once (logged on "error").
+    void dropRepeatedPieces();
+    void reportRepeatedPiece(GameObject* piece);
     Vec2 weldPoint() const;
 
     std::vector<StrongPtr<GameObject>> m_joints;

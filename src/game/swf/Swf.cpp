@@ -14,15 +14,26 @@
 
 namespace {
 
-std::map<std::string, StrongPtr<Swf>>& swfRegistry() {
-    static std::map<std::string, StrongPtr<Swf>> registry;
-    return registry;
+// Set when the registries are torn down at process exit (a cancelled fatal
+// error exits from anywhere). Constant-initialised, so it can be read through
+// the whole of static teardown, by movies that die with the registry or later.
+bool g_registriesGone = false;
+
+// The movies and the sprites they export, in one object so that they end together.
+struct SwfRegistries {
+    std::map<std::string, StrongPtr<Swf>> movies;
+    std::map<std::string, SwfSprite*> sprites;
+    ~SwfRegistries() { g_registriesGone = true; }
+};
+
+SwfRegistries& registries() {
+    static SwfRegistries r;
+    return r;
 }
 
-std::map<std::string, SwfSprite*>& swfSpriteRegistry() {
-    static std::map<std::string, SwfSprite*> registry;
-    return registry;
-}
+std::map<std::string, StrongPtr<Swf>>& swfRegistry() { return registries().movies; }
+
+std::map<std::string, SwfSprite*>& swfSpriteRegistry() { return registries().sprites; }
 
 std::string fullExportName(const std::string& exportName) {
     return !exportName.empty() && exportName[0] == '/' ? exportName : "/" + exportName;
@@ -35,6 +46,8 @@ Swf::~Swf() {
         if (!c || c->kind != SwfChar::kSprite) continue;
         SwfSprite* sprite = static_cast<SwfSprite*>(c.get());
         sprite->anims.clear();
+        // At exit the sprite registry may be gone already; it no longer matters.
+        if (g_registriesGone) continue;
         auto registered = swfSpriteRegistry().find(sprite->name);
         if (registered != swfSpriteRegistry().end() && registered->second == sprite)
             swfSpriteRegistry().erase(registered);

@@ -1,0 +1,138 @@
+// Every template the game ships under data/objects, made in a running level
+// as the game makes it: none may log an error or stop the game, whatever
+// setting of the game's own brings it in.
+
+#include "LogCapture.h"
+#include "app/Startup.h"
+#include "engine/Config.h"
+#include "flow/GameFrame.h"
+#include "fs/FileSystem.h"
+#include "fs/FsTestSupport.h"
+#include "fs/MountImplFopen.h"
+#include "object/Env.h"
+#include "object/GameObject.h"
+#include "object/GoTempl.h"
+#include "object/TemplDir.h"
+#include "render/RenderTestSupport.h"
+#include "render/Sprite.h"
+#include "render/SpriteBuild.h"
+#include "ship/CoHealth.h"
+#include "swf/Swf.h"
+#include "swf/SwfImport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kData = TARNWING_SOURCE_DIR "/data";
+
+// The game's data as start-up mounts it, with what the game builds at start
+// (compiled sprites, SWF templates and cache) in a scratch folder instead of
+// the source tree, and the settings in a scratch save folder.
+class ShippedData {
+public:
+    ShippedData() {
+        fs::resetForTests();
+        for (const char* folder : {"sprites", "swfSprites", "spritePack", "swfTempls", "swfCache", "save/config"})
+            std::filesystem::create_directories(m_scratch.at(folder));
+        fs::mount("/objects", new fs::MountImplFopen(kData + "/objects"));
+        fs::mount("/assets", new fs::MountImplFopen(kData + "/assets"));
+        fs::mount("/assets/sprites", new fs::MountImplFopen(m_scratch.at("sprites")));
+        fs::mount("/assets/swfSprites", new fs::MountImplFopen(m_scratch.at("swfSprites")));
+        fs::mount("/assetsSrc", new fs::MountImplFopen(kData + "/assetsSrc"));
+        fs::mount("/spritePack", new fs::MountImplFopen(m_scratch.at("spritePack")));
+        fs::mount("/objects/swf", new fs::MountImplFopen(m_scratch.at("swfTempls")));
+        fs::mount("/swfCache", new fs::MountImplFopen(m_scratch.at("swfCache")));
+        fs::mount("/save", new fs::MountImplFopen(m_scratch.at("save")));
+        fs::alias("/config", "/save/config");
+        fs::alias("/objects/save", "/save/objects");
+        mountFonts();
+        g_config = new Config("/config/config.xml");
+        Sprite::clearCacheForTests();
+        resetSwfRegistriesForTests();
+        resetSpriteBuildForTests();
+        buildSprites([](const std::string&) {});
+        importSwfAssets();
+    }
+    ~ShippedData() {
+        if (g_currentEnv) g_currentEnv->destroyAllObjects();
+        g_currentEnv = nullptr;
+        g_config = nullptr;
+        Sprite::clearCacheForTests();
+        resetSwfRegistriesForTests();
+        resetSpriteBuildForTests();
+        fs::resetForTests();
+    }
+    ShippedData(const ShippedData&) = delete;
+    ShippedData& operator=(const ShippedData&) = delete;
+
+private:
+    ScratchFolder m_scratch;
+};
+
+// Every top-level template of the directory and those below it.
+void collectTemplates(TemplDir& dir, std::vector<GoTempl*>& out) {
+    dir.forEachTemplate([&out](const std::string&, GoTempl* templ) { out.push_back(templ); });
+    for (auto& sub : dir.m_subDirs) collectTemplates(*sub.second, out);
+}
+
+// The campaign's level folders: each "level" beside its "playerShip".
+void collectCampaignLevels(TemplDir& dir, std::vector<std::string>& out) {
+    if (dir.childDir("level") && dir.childDir("playerShip")) out.push_back(dir.m_templPath);
+    for (auto& sub : dir.m_subDirs) collectCampaignLevels(*sub.second, out);
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+TEST(ShippedTemplates, EveryTemplateIsMadeInALevelWithoutAnErrorLine) {
+    ASSERT_TRUE(openGlWindow(320, 240));
+    ShippedData data;
+    // The settings the game itself writes, each on, so their templates come in too.
+    g_config->setBool("drawFps", true);
+    LogCapture log;
+
+    // Levels load whole, as the game loads them, each with its player ship.
+    std::vector<std::string> campaign;
+    {
+        StrongPtr<TemplDir> tree(new TemplDir);
+        tree->open("/objects/");
+        collectCampaignLevels(*tree, campaign);
+    }
+    EXPECT_EQ(campaign.size(), 4u);
+    for (const std::string& production : campaign) {
+        createLevelEnv(production + "level", {{"/playerShip", production + "playerShip"}}, {});
+        EXPECT_GT(g_currentEnv->m_objects.size(), 2u) << production;
+        g_currentEnv->destroyAllObjects();
+    }
+    createLevelEnv(kFirstLevel, {}, {});
+    ASSERT_TRUE(g_currentEnv);
+    GameObject* game = findGame(*g_currentEnv);
+    GameObject* ship = g_currentEnv->findGo("/activeLevel/ship");
+    ASSERT_TRUE(game && ship);
+
+    // The rest is made one by one; a motor drives from its ship's power manager.
+    std::vector<GoTempl*> templates;
+    collectTemplates(*g_currentEnv->m_templDir, templates);
+    EXPECT_GT(templates.size(), 50u);
+    for (GoTempl* templ : templates) {
+        const std::string path = templ->getPath();
+        // Made by a dying piece, which hands it its outline: below.
+        if (startsWith(path, "/levels/") || path == "/templs/vfx/pieceDeath") continue;
+        const size_t before = log.lines("error").size() + log.lines("engError").size();
+        StrongPtr<GameObject> made = templ->create(templ->hasComponentTempl("motor") ? ship : game, true);
+        EXPECT_TRUE(made) << path;
+        EXPECT_EQ(log.lines("error").size() + log.lines("engError").size(), before) << path;
+    }
+    GameObject* plate = g_currentEnv->findGo("/activeLevel/ship.low0");
+    ASSERT_TRUE(plate);
+    plate->co<CoHealth>()->damage(1e6f, "crush");
+    EXPECT_TRUE(plate->isDead());
+    for (const char* channel : {"error", "engError"})
+        for (const std::string& line : log.lines(channel)) ADD_FAILURE() << "[" << channel << "] " << line;
+}
+
+}  // namespace
