@@ -19,6 +19,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 namespace {
@@ -461,6 +464,49 @@ TEST_F(SpriteCompileTest, PackImagesLandOnTheirRectangles) {
     EXPECT_EQ(inPack.base.pack, "hud");
     EXPECT_TRUE(inPack.base.levels.empty());
     EXPECT_EQ(readCompiled("assets/ui/c.png").base.pack, "");
+}
+
+// A data tree that cannot be written (read-only or full) still starts: each
+// output that cannot be written is one "error" line, never the fatal box, and
+// the next build tries again.
+TEST_F(SpriteCompileTest, OutputsThatCannotBeWrittenAreLoggedNotFatal) {
+    putPng("src/ui/a.png", makeImage(4, 4, 5));
+    putPng("src/ui/b.png", makeImage(4, 4, 6));
+    put("src/spritePackWindows.csv", "/ui/a.png,hud\n");
+    // A folder where b's settings file would go, and a file where the output
+    // folders would go: no write there can succeed, not even as root.
+    std::filesystem::create_directories(m_tree.at("src/ui/b.png.xml"));
+    m_tree.write("blocked", "a file, not a folder");
+    fs::mount("/assets", new fs::MountImplFopen(m_tree.at("blocked/assets")));
+    fs::mount("/spritePack", new fs::MountImplFopen(m_tree.at("blocked/packs")));
+    build();
+    EXPECT_TRUE(m_log.lines("engError").empty());
+    EXPECT_TRUE(m_log.saw("error", "sprite pack /spritePack/hud/pack.png could not be written"));
+    EXPECT_TRUE(m_log.saw("error", "/assets/ui/b.png could not be written; it is compiled again next time"));
+    EXPECT_TRUE(m_log.saw("error", "/assetsSrc/ui/b.png.xml could not be written"));
+}
+
+// The step never writes outside the data tree through a folder link: not a
+// settings file beside a source reached through a link (the walk does not
+// follow one out of its mount), and not an output whose folder is a link.
+TEST_F(SpriteCompileTest, NothingIsWrittenThroughAFolderLink) {
+    ScratchFolder elsewhere;
+    putPng("src/a.png", makeImage(4, 4, 5));
+    putPng("src/away/b.png", makeImage(4, 4, 6));
+    elsewhere.write("away/.keep", "");
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(imageCodec::encodePng(makeImage(4, 4, 7), png));
+    elsewhere.write("outdir/c.png", std::string(png.begin(), png.end()));
+    std::filesystem::create_directory_symlink(elsewhere.at("outdir"), m_tree.at("src/outdir"));
+    std::filesystem::create_directory_symlink(elsewhere.at("away"), m_tree.at("assets/away"));
+    build();
+    EXPECT_TRUE(m_log.lines("engError").empty());
+    EXPECT_FALSE(elsewhere.exists("outdir/c.png.xml"));
+    EXPECT_FALSE(m_tree.exists("assets/outdir"));
+    EXPECT_TRUE(m_log.saw("error", "skipped the folder link " + m_tree.at("src/outdir")));
+    EXPECT_EQ(elsewhere.list("away"), std::vector<std::string>{".keep"});
+    EXPECT_TRUE(m_log.saw("error", "/assets/away/b.png could not be written"));
+    EXPECT_TRUE(m_tree.exists("assets/a.png"));
 }
 
 TEST_F(SpriteCompileTest, WithoutSourcesNothingIsBuiltOrCleaned) {

@@ -250,7 +250,13 @@ bool ensureRegistrationPoint(SpriteConfig& settings, const std::string& source) 
         return false;
     }
     settings.setRegistrationPoint(Vec2(float(image.width / 2), float(image.height / 2)));
-    settings.write();
+    // A read-only source tree costs the next build this guess again, nothing more.
+    fs::ReportToLog toLog;
+    if (!settings.write()) {
+        logLine("error", formatMessage("%s could not be written; the registration point is worked out again next time",
+                                       settings.path().c_str())
+                             .c_str());
+    }
     return true;
 }
 
@@ -407,6 +413,9 @@ bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSpr
 }
 
 bool buildSprites(const DataBuildKeepFn& keep) {
+    // Every output lands inside the data tree: a link there must not carry a
+    // compiled file, a pack or a settings file somewhere else.
+    fs::RefuseLinkedWrites insideOnly;
     std::vector<fs::GlobRet> files;
     fs::glob(kSourceRoot, ".png", files);
     if (files.empty()) return false;  // no source tree: leave what is built alone

@@ -13,7 +13,9 @@
 /// premultiplied, scaled when "squareTextures" or "maxTextureSize" ask for it,
 /// and stored with the mipmap chain that GL builds; compiling needs the GL
 /// context. Every file is written whole through a temporary file, so a failed
-/// write never looks fresh. Main thread only.
+/// write never looks fresh; an output that cannot be written (a read-only or
+/// full tree, or a path through a symbolic link, which the step never writes
+/// through) is logged and built again next time. Main thread only.
 
 #include "core/RefCounted.h"
 #include "render/SpritePackBuilder.h"

@@ -30,11 +30,14 @@ PackListState& listState() {
 }  // namespace
 
 bool writeBuildOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
+    // A read-only or full data tree must not stop the game: the caller logs
+    // the failure and the output is built again next time.
+    fs::ReportToLog toLog;
     fs::OpenOpts opts(path);
     opts.read = false;
     StrongPtr<fs::File> file = fs::open(opts);
     if (!file) return false;
-    const bool written = file->writeAll(bytes.data(), int(bytes.size()));
+    const bool written = file->writeAll(bytes.data(), int64_t(bytes.size()));
     // The file takes its place only when closed whole; a failed write leaves
     // the old one (or none), so it never looks fresh.
     return file->close() && written;

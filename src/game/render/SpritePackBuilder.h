@@ -46,7 +46,9 @@ void buildSpritePacks(const DataBuildKeepFn& keep);
 void buildSpritePack(const std::string& name, const std::vector<std::string>& images, const DataBuildKeepFn& keep);
 
 /// Writes a file of the data build whole: it takes the place of the old one
-/// only once closed, so a failed write never looks fresh. False on failure.
+/// only once closed, so a failed write never looks fresh. False on failure,
+/// which the file system logs on "error" (a read-only or full data tree must
+/// not stop the game).
 bool writeBuildOutput(const std::string& path, const std::vector<uint8_t>& bytes);
 
 /// Whether a pack name may name a folder under "/spritePack".
