@@ -466,6 +466,70 @@ TEST_F(SpriteCompileTest, PackImagesLandOnTheirRectangles) {
     EXPECT_EQ(readCompiled("assets/ui/c.png").base.pack, "");
 }
 
+// Only packing gives the table a pack is compiled with: a compiled pack that
+// is missing, or older than its pack image (its compile failed or was cut
+// short), has the pack built and compiled again.
+TEST_F(SpriteCompileTest, APackWhoseCompiledFileIsMissingOrOlderIsCompiledAgain) {
+    putPng("src/ui/a.png", makeImage(4, 4, 5));
+    put("src/spritePackWindows.csv", "/ui/a.png,hud\n");
+    const std::string compiled = "assets/spritePack/hud/pack.png";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"lost", [&] { std::filesystem::remove(m_tree.at(compiled)); }},
+        {"older than the pack image",
+         [&] {
+             m_tree.write(compiled, "cut short");
+             setTime(compiled, 500000);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build();
+        ASSERT_TRUE(readCompiled(compiled).hasSubSprites);
+        c.damage();
+        build();
+        ASSERT_TRUE(m_tree.exists(compiled));
+        const SpriteFileData pack = readCompiled(compiled);
+        EXPECT_TRUE(pack.hasSubSprites);
+        EXPECT_EQ(pack.subSprites.size(), 1u);
+    }
+}
+
+// A record names the pack its image is in: when the pack list moves an image
+// into or out of a pack, its compiled file is made again.
+TEST_F(SpriteCompileTest, AnImageWhosePackChangedIsCompiledAgain) {
+    putPng("src/ui/a.png", makeImage(4, 4, 5));
+    putPng("src/ui/b.png", makeImage(4, 4, 6));
+    put("src/spritePackWindows.csv", "/ui/a.png,hud\n/ui/b.png,hud\n");
+    build();
+    ASSERT_EQ(readCompiled("assets/ui/a.png").base.pack, "hud");
+    struct Case {
+        const char* list;
+        const char* aPack;
+        const char* bPack;
+    };
+    const Case cases[] = {
+        {"/ui/b.png,hud\n", "", "hud"},              // a taken out of its pack
+        {"/ui/a.png,hud\n/ui/b.png,\n", "hud", ""},  // a back in, b out
+        {"/ui/a.png,tray\n", "tray", ""},            // a moved to another pack
+    };
+    // Each list is newer than everything built before it.
+    long time = long(std::time(nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        put("src/spritePackWindows.csv", c.list, time += 100);
+        build();
+        for (const auto& [rel, pack] : {std::pair{"assets/ui/a.png", c.aPack}, std::pair{"assets/ui/b.png", c.bPack}}) {
+            const SpriteFileData data = readCompiled(rel);
+            EXPECT_EQ(data.base.pack, pack) << rel;
+            EXPECT_EQ(data.base.levels.empty(), *pack != '\0') << rel << ": pixels only outside a pack";
+        }
+    }
+}
+
 // A data tree that cannot be written (read-only or full) still starts: each
 // output that cannot be written is one "error" line, never the fatal box, and
 // the next build tries again.

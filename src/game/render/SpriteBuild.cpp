@@ -388,7 +388,10 @@ bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSpr
     const std::string dir = source.substr(0, cut + 1);
     const SpriteFileName parsed = parseSpriteFileName(source.substr(cut + 1));
     const SpriteFiles& files = spriteFilesIn(dir, parsed.sprite);
-    if (fs::modTime(output) >= newestSourceTime(dir, files)) return false;
+    // Every record names the pack its image is in, so a changed pack list
+    // may change any compiled file, also one whose image left its pack.
+    const int64_t newest = std::max(newestSourceTime(dir, files), spritePackListTime());
+    if (fs::modTime(output) >= newest) return false;
 
     StrongPtr<SpriteConfig> dirSettings(new SpriteConfig(dir + "all.xml", nullptr));
     StrongPtr<SpriteConfig> imageSettings(new SpriteConfig(source + ".xml", dirSettings.get()));

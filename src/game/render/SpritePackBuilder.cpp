@@ -43,6 +43,8 @@ bool writeBuildOutput(const std::string& path, const std::vector<uint8_t>& bytes
     return file->close() && written;
 }
 
+int64_t spritePackListTime() { return fs::modTime(kListPath); }
+
 bool isSafePackName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
@@ -122,7 +124,7 @@ void buildSpritePack(const std::string& name, const std::vector<std::string>& im
     keep(packPath);
 
     const int64_t packTime = fs::modTime(packPath);
-    bool outOfDate = fs::modTime(kListPath) > packTime;
+    bool outOfDate = spritePackListTime() > packTime || fs::modTime("/assets" + packPath) < packTime;
     for (const std::string& image : images) outOfDate = outOfDate || fs::modTime("/assetsSrc" + image) > packTime;
     if (!outOfDate) return;
 
