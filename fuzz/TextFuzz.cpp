@@ -10,6 +10,7 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GameObject.h"
+#include "object/WoThinker.h"
 #include "platform/MessageBox.h"
 #include "render/CoSpoolingText.h"
 #include "render/CoTextRender.h"
@@ -70,5 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     o->kill();
+    // As a frame's think does: the dead object leaves the environment and its
+    // thinker list, so a long run measures the text code, not a growing heap.
+    env->think(0);
+    if (!env->m_objects.empty() || env->getThinker()->size() != 0) std::abort();
     return 0;
 }

@@ -104,6 +104,19 @@ void matchPermissions(std::FILE* file, const std::string& like) {
     fchmod(fileno(file), mode);
 }
 
+bool isLink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string realPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return std::string();
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
 bool listFolder(const std::string& path, std::vector<FolderEntry>& out) {
     DIR* dir = opendir(path.c_str());
     if (!dir) return false;
@@ -111,8 +124,10 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& out) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         bool folder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) folder = isFolder(path + "/" + name);
-        out.push_back(FolderEntry{name, folder});
+        bool link = e->d_type == DT_LNK;
+        if (e->d_type == DT_UNKNOWN) link = isLink(path + "/" + name);
+        if (e->d_type == DT_UNKNOWN || link) folder = isFolder(path + "/" + name);
+        out.push_back(FolderEntry{name, folder, link});
     }
     closedir(dir);
     return true;

@@ -51,9 +51,17 @@ void syncFolder(const std::string& path);
 /// given it, or those of `like` when that file exists.
 void matchPermissions(std::FILE* file, const std::string& like);
 
+/// True when the path itself is a symbolic link (it is not followed).
+bool isLink(const std::string& path);
+
+/// The absolute path with every symbolic link, "." and ".." resolved; empty
+/// when the path does not exist.
+std::string realPath(const std::string& path);
+
 struct FolderEntry {
     std::string name;  ///< bare name, never "." or ".."
     bool folder;       ///< true for a folder (symbolic links are followed)
+    bool link;         ///< true when the entry is a symbolic link
 };
 
 /// The entries of a folder in the order the OS returns them; false when the

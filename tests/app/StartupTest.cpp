@@ -17,6 +17,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,9 +48,9 @@ protected:
     void writeSettings(const std::string& text) const { m_home.write("tarnwing/save/config/config.xml", text); }
 
     // In the child: the core services, then the settings start-up reads.
-    void startAndReadSettings() const {
+    void startAndReadSettings(const std::string& dataRoot = TARNWING_SOURCE_DIR) const {
         setenv("XDG_DATA_HOME", m_home.path().c_str(), 1);
-        setenv("VELMOR_DIR", TARNWING_SOURCE_DIR, 1);
+        setenv("VELMOR_DIR", dataRoot.c_str(), 1);
         setenv("TARNWING_NO_DIALOGS", "1", 1);
         setBoxAnswerForTest(std::nullopt);
         initCoreServices();
@@ -122,6 +124,40 @@ TEST_F(StartupChildTest, FullSaveFolderDoesNotEndTheGameNorLeaveTemporaryFiles) 
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(m_home.list("tarnwing/save/config"), std::vector<std::string>{});
+}
+
+// A write killed midway leaves its temporary file beside its target; the
+// data tree's own (caches, generated templates, built sprites) are swept at
+// start like the save folder's, but never through a link out of the tree.
+TEST_F(StartupChildTest, StaleTemporaryFilesInTheDataTreeAreSwept) {
+    ScratchFolder root, elsewhere;
+    struct Case {
+        std::string path;
+        bool old;
+        bool swept;
+    };
+    const std::vector<Case> cases = {
+        {root.at("data/swfCache/.m.swf.tmpAb12Cd"), true, true},
+        {root.at("data/swfTempls/ui/.objects.xml.tmpXy34Zw"), true, true},
+        {root.at("data/assets/sprites/.ship.png.tmp000000"), true, true},
+        {root.at("data/assets/.young.png.tmpAb12Cd"), false, false},
+        {root.at("data/assets/ship.png"), true, false},
+        {elsewhere.at(".far.png.tmpAb12Cd"), true, false},
+    };
+    const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(std::filesystem::path(c.path).parent_path());
+        std::ofstream(c.path) << "";
+        if (c.old) utimensat(AT_FDCWD, c.path.c_str(), old, 0);
+    }
+    std::filesystem::create_directory_symlink(elsewhere.path(), root.at("data/assets/linked"));
+    EXPECT_EXIT(
+        {
+            startAndReadSettings(root.path());
+            finish();
+        },
+        ::testing::ExitedWithCode(0), "");
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(c.path), !c.swept) << c.path;
 }
 
 }  // namespace

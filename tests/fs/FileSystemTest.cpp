@@ -1,8 +1,11 @@
 #include "FsTestSupport.h"
 
+#include "LogCapture.h"
 #include "fs/MountImplFopen.h"
 
 #include <tinyxml.h>
+
+#include <filesystem>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -285,6 +288,62 @@ TEST_F(VirtualPathTest, StaleTemporaryFilesAreRemoved) {
     }
     fs::removeStaleTempFiles(m_a.path(), 60);
     for (const Case& c : cases) EXPECT_EQ(m_a.exists(c.name), !c.removed) << c.name;
+}
+
+// The save folder's links are the player's own and are swept through (a
+// config folder linked elsewhere); a data tree's links are not, and a link
+// back up is never followed, in either.
+TEST_F(VirtualPathTest, StaleTemporaryFilesBehindFolderLinks) {
+    ScratchFolder elsewhere;
+    const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    elsewhere.write(".config.xml.tmpAb12Cd", "");
+    utimensat(AT_FDCWD, elsewhere.at(".config.xml.tmpAb12Cd").c_str(), old, 0);
+    std::filesystem::create_directory_symlink(elsewhere.path(), m_a.at("config"));
+    std::filesystem::create_directory_symlink("..", m_a.at("sub/up"));
+    struct Case {
+        fs::LinksOut links;
+        bool sweptElsewhere;
+    };
+    for (const Case& c : {Case{fs::LinksOut::Skip, false}, Case{fs::LinksOut::Follow, true}}) {
+        LogCapture log("error");
+        fs::removeStaleTempFiles(m_a.path(), 60, c.links);
+        EXPECT_EQ(elsewhere.exists(".config.xml.tmpAb12Cd"), !c.sweptElsewhere);
+    }
+}
+
+// Writes go through a folder link (the player's linked config folder) unless
+// a RefuseLinkedWrites exists: then a link anywhere on the way below the
+// mount's folder, or the file being a link, fails the write with a report.
+TEST_F(VirtualPathTest, RefuseLinkedWritesKeepsWritesOffLinks) {
+    ScratchFolder elsewhere;
+    elsewhere.write("target.txt", "old");
+    std::filesystem::create_directory_symlink(elsewhere.path(), m_a.at("linked"));
+    std::filesystem::create_symlink(elsewhere.at("target.txt"), m_a.at("sub/file.txt"));
+    struct Case {
+        const char* path;
+        const char* written;  // the file that changes without the guard
+    };
+    const Case cases[] = {
+        {"/m/linked/new.txt", "new.txt"},
+        {"/m/linked/deeper/new2.txt", "deeper/new2.txt"},
+        {"/al/file.txt", nullptr},  // replaces the link itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        {
+            fs::ReportToLog toLog;
+            fs::RefuseLinkedWrites insideOnly;
+            m_errors.clear();
+            EXPECT_FALSE(writeVirtual(c.path, "refused"));
+            EXPECT_NE(errors().find("symbolic link"), std::string::npos) << errors();
+        }
+        if (c.written) {
+            EXPECT_FALSE(elsewhere.exists(c.written));
+        }
+        EXPECT_EQ(elsewhere.read("target.txt"), "old");
+    }
+    EXPECT_TRUE(writeVirtual("/m/linked/new.txt", "through"));
+    EXPECT_EQ(elsewhere.read("new.txt"), "through");
 }
 
 // Sizes and positions are 64-bit: a file past 2 GiB (sparse, so it costs no

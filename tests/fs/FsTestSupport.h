@@ -39,6 +39,12 @@ public:
         return ss.str();
     }
     bool exists(const std::string& rel) const { return std::filesystem::exists(at(rel)); }
+    /// Makes the file `extra` bytes longer without writing them (a sparse
+    /// tail of zeros, which costs no disk): a file past 4 GiB whose size cut
+    /// to 32 bits is its true contents.
+    void growSparse(const std::string& rel, int64_t extra) const {
+        std::filesystem::resize_file(at(rel), std::filesystem::file_size(at(rel)) + uint64_t(extra));
+    }
     /// Names in one folder, sorted.
     std::vector<std::string> list(const std::string& rel) const {
         std::vector<std::string> out;

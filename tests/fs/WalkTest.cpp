@@ -3,6 +3,12 @@
 #include "fs/MountImplFopen.h"
 #include "fs/MountImplPack.h"
 
+#include "LogCapture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
 namespace {
 
 class WalkTest : public FsTest {
@@ -117,4 +123,46 @@ TEST_F(WalkTest, PackFoldersWalkAndSkipLikeOsFolders) {
 TEST_F(WalkTest, FilesInListsOnlyTheFolderItself) {
     EXPECT_EQ(fs::filesIn("/sfx/"), (std::vector<std::string>{"a.wav", "b.WAV", "m.ogg", "xpng"}));
     EXPECT_TRUE(fs::filesIn("/sfx/none/").empty());
+}
+
+// A folder link is followed only to a folder inside its mount that the walk is
+// not already in: one leading out of the mount could hand the data build
+// files from anywhere, one leading back up would nest the tree without end.
+// Each skipped link is one "error" line, however many walks meet it.
+TEST_F(WalkTest, FolderLinksOutOfTheMountOrBackUpAreNotFollowed) {
+    ScratchFolder outside;
+    outside.write("secret.wav", "");
+    m_root.write("data/other/e.wav", "");
+    struct Case {
+        const char* link;
+        std::string target;
+        std::vector<std::string> extra;  // what the link adds to the walk
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"out", outside.path(), {}, 1}, {"up", "..", {}, 1},           {"here", ".", {}, 1},
+        {"top", m_root.path(), {}, 1},  {"sub/loop", "../sub", {}, 1}, {"sibling", "../other", {"/sibling/e.wav"}, 0},
+        {"dangling", "nowhere", {}, 0},  // no folder: met as a file that no ".wav" matches
+    };
+    const std::vector<std::string> own = {"/a.wav", "/skip/d.wav", "/sub/c.wav"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string path = m_root.at(std::string("data/sfx/") + c.link);
+        std::filesystem::create_directory_symlink(c.target, path);
+        LogCapture log("error");
+        std::vector<std::string> expected = own;
+        expected.insert(expected.end(), c.extra.begin(), c.extra.end());
+        std::sort(expected.begin(), expected.end());
+        for (int walk = 0; walk < 2; ++walk) {
+            std::vector<fs::GlobRet> results;
+            fs::glob("/sfx", ".wav", results);
+            std::vector<std::string> found = flat(results);
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, expected);
+        }
+        size_t lines = 0;
+        for (const std::string& line : log.lines()) lines += line.find(path + ":") != std::string::npos;
+        EXPECT_EQ(lines, c.lines);
+        std::filesystem::remove(path);
+    }
 }

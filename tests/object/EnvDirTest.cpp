@@ -27,6 +27,24 @@ TEST_F(EnvDirTest, TheRootMirrorsTheTemplateTree) {
     EXPECT_EQ(m_env->findDir("/level/one"), made);
 }
 
+// "." and ".." name no object directory: findDir refuses them before it makes
+// any directory on the way, so no directory named ".." ever exists.
+TEST_F(EnvDirTest, FindDirRefusesDotPartsBeforeMakingAnything) {
+    EnvDir* root = m_env->m_rootDir.get();
+    const size_t uiChildren = root->m_subDirs["ui"]->m_subDirs.size();
+    for (const char* path : {"ui/..", "ui/./x", "fresh/../y", "/fresh/."}) {
+        LogCapture log;
+        EXPECT_EQ(m_env->findDir(path), nullptr) << path;
+        EXPECT_TRUE(log.saw("engError", path)) << path;
+    }
+    EXPECT_EQ(root->m_subDirs.count("fresh"), 0u);
+    EXPECT_EQ(root->m_subDirs["ui"]->m_subDirs.size(), uiChildren);
+    // An alias to such a path changes nothing either.
+    LogCapture log;
+    root->alias("/away", "ui/..");
+    EXPECT_EQ(root->m_subDirs.count("away"), 0u);
+}
+
 TEST_F(EnvDirTest, FindGoMakesAMissingObjectFromItsTemplateOnce) {
     GameObject* ship = m_env->findGo("/ship");
     ASSERT_TRUE(ship);

@@ -158,6 +158,19 @@ TEST_F(TemplDirTest, FindDirReportsAMissingDirectoryAndMakeDirMakesIt) {
     EXPECT_TRUE(log.saw("engError", "ui/../escape"));
 }
 
+// A path that leaves the tree is refused whole: not even the directories
+// before its "." or ".." are made.
+TEST_F(TemplDirTest, MakeDirRefusesDotPartsBeforeMakingAnything) {
+    StrongPtr<TemplDir> root = openTree();
+    for (const char* path : {"a/b/../c", "fresh/./x", "fresh/.."}) {
+        LogCapture log;
+        EXPECT_EQ(root->makeDir(path), nullptr) << path;
+        EXPECT_TRUE(log.saw("engError", path)) << path;
+    }
+    EXPECT_FALSE(root->childDir("a"));
+    EXPECT_FALSE(root->childDir("fresh"));
+}
+
 TEST_F(TemplDirTest, ABrokenFileIsReportedWithItsPathAndTheOthersStillLoad) {
     StrongPtr<TemplDir> root = openTree();
     TemplDir* broken = root->childDir("broken");

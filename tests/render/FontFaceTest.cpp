@@ -5,12 +5,16 @@
 #include "FontTestSupport.h"
 #include "LogCapture.h"
 
+#include "fs/FsTestSupport.h"
+#include "fs/MountImplFopen.h"
 #include "render/Font.h"
 #include "render/FontFace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -239,6 +243,23 @@ TEST_F(FontFaceTest, FacesThatCannotBeLoadedGiveNoFontAndALogLine) {
         EXPECT_EQ(FontFace::findFont(c.name, 12, true, false, Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 1), 0), nullptr);
         EXPECT_TRUE(log.saw(c.logged));
     }
+}
+
+// A face file past 4 GiB is refused whole: a size cut to 32 bits would read
+// only its first bytes (here a whole good font) and take them for the file.
+TEST_F(FontFaceTest, AFaceFilePast4GiBIsRefusedNotReadInPart) {
+    ScratchFolder folder;
+    std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::stringstream bytes;
+    bytes << font.rdbuf();
+    ASSERT_FALSE(bytes.str().empty());
+    folder.write("huge.ttf", bytes.str());
+    folder.growSparse("huge.ttf", int64_t(1) << 32);
+    fs::mount("/assets/hugeFonts", new fs::MountImplFopen(folder.path()));
+    LogCapture log("error");
+    EXPECT_EQ(FontFace::find("/hugeFonts/huge.ttf"), nullptr);
+    EXPECT_TRUE(log.saw("more than a file of ours can be"));
+    fs::mount("/assets/hugeFonts", nullptr);
 }
 
 TEST_F(FontFaceTest, StylesThatCannotBeRasterisedFailWithALogLine) {

@@ -20,6 +20,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 namespace {
@@ -621,6 +624,113 @@ TEST_F(SpriteBuildTest, AFailedDecodeGivesBackEverythingTheImageLibraryTook) {
     EXPECT_TRUE(imageCodec::decodePng(encoded.data(), encoded.size(), out));
     EXPECT_EQ(out.width, 200);
     EXPECT_EQ(imageCodec::libraryBlocksForTests(), before);
+}
+
+// Only packing gives the table a pack is compiled with: a compiled pack that
+// is missing, or older than its pack image (its compile failed or was cut
+// short), has the pack built and compiled again.
+TEST_F(SpriteCompileTest, APackWhoseCompiledFileIsMissingOrOlderIsCompiledAgain) {
+    putPng("src/ui/a.png", makeImage(4, 4, 5));
+    put("src/spritePackWindows.csv", "/ui/a.png,hud\n");
+    const std::string compiled = "assets/spritePack/hud/pack.png";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"lost", [&] { std::filesystem::remove(m_tree.at(compiled)); }},
+        {"older than the pack image",
+         [&] {
+             m_tree.write(compiled, "cut short");
+             setTime(compiled, 500000);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build();
+        ASSERT_TRUE(readCompiled(compiled).hasSubSprites);
+        c.damage();
+        build();
+        ASSERT_TRUE(m_tree.exists(compiled));
+        const SpriteFileData pack = readCompiled(compiled);
+        EXPECT_TRUE(pack.hasSubSprites);
+        EXPECT_EQ(pack.subSprites.size(), 1u);
+    }
+}
+
+// A record names the pack its image is in: when the pack list moves an image
+// into or out of a pack, its compiled file is made again.
+TEST_F(SpriteCompileTest, AnImageWhosePackChangedIsCompiledAgain) {
+    putPng("src/ui/a.png", makeImage(4, 4, 5));
+    putPng("src/ui/b.png", makeImage(4, 4, 6));
+    put("src/spritePackWindows.csv", "/ui/a.png,hud\n/ui/b.png,hud\n");
+    build();
+    ASSERT_EQ(readCompiled("assets/ui/a.png").base.pack, "hud");
+    struct Case {
+        const char* list;
+        const char* aPack;
+        const char* bPack;
+    };
+    const Case cases[] = {
+        {"/ui/b.png,hud\n", "", "hud"},              // a taken out of its pack
+        {"/ui/a.png,hud\n/ui/b.png,\n", "hud", ""},  // a back in, b out
+        {"/ui/a.png,tray\n", "tray", ""},            // a moved to another pack
+    };
+    // Each list is newer than everything built before it.
+    long time = long(std::time(nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        put("src/spritePackWindows.csv", c.list, time += 100);
+        build();
+        for (const auto& [rel, pack] : {std::pair{"assets/ui/a.png", c.aPack}, std::pair{"assets/ui/b.png", c.bPack}}) {
+            const SpriteFileData data = readCompiled(rel);
+            EXPECT_EQ(data.base.pack, pack) << rel;
+            EXPECT_EQ(data.base.levels.empty(), *pack != '\0') << rel << ": pixels only outside a pack";
+        }
+    }
+}
+
+// A data tree that cannot be written (read-only or full) still starts: each
+// output that cannot be written is one "error" line, never the fatal box, and
+// the next build tries again.
+TEST_F(SpriteCompileTest, OutputsThatCannotBeWrittenAreLoggedNotFatal) {
+    putPng("src/ui/a.png", makeImage(4, 4, 5));
+    putPng("src/ui/b.png", makeImage(4, 4, 6));
+    put("src/spritePackWindows.csv", "/ui/a.png,hud\n");
+    // A folder where b's settings file would go, and a file where the output
+    // folders would go: no write there can succeed, not even as root.
+    std::filesystem::create_directories(m_tree.at("src/ui/b.png.xml"));
+    m_tree.write("blocked", "a file, not a folder");
+    fs::mount("/assets", new fs::MountImplFopen(m_tree.at("blocked/assets")));
+    fs::mount("/spritePack", new fs::MountImplFopen(m_tree.at("blocked/packs")));
+    build();
+    EXPECT_TRUE(m_log.lines("engError").empty());
+    EXPECT_TRUE(m_log.saw("error", "sprite pack /spritePack/hud/pack.png could not be written"));
+    EXPECT_TRUE(m_log.saw("error", "/assets/ui/b.png could not be written; it is compiled again next time"));
+    EXPECT_TRUE(m_log.saw("error", "/assetsSrc/ui/b.png.xml could not be written"));
+}
+
+// The step never writes outside the data tree through a folder link: not a
+// settings file beside a source reached through a link (the walk does not
+// follow one out of its mount), and not an output whose folder is a link.
+TEST_F(SpriteCompileTest, NothingIsWrittenThroughAFolderLink) {
+    ScratchFolder elsewhere;
+    putPng("src/a.png", makeImage(4, 4, 5));
+    putPng("src/away/b.png", makeImage(4, 4, 6));
+    elsewhere.write("away/.keep", "");
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(imageCodec::encodePng(makeImage(4, 4, 7), png));
+    elsewhere.write("outdir/c.png", std::string(png.begin(), png.end()));
+    std::filesystem::create_directory_symlink(elsewhere.at("outdir"), m_tree.at("src/outdir"));
+    std::filesystem::create_directory_symlink(elsewhere.at("away"), m_tree.at("assets/away"));
+    build();
+    EXPECT_TRUE(m_log.lines("engError").empty());
+    EXPECT_FALSE(elsewhere.exists("outdir/c.png.xml"));
+    EXPECT_FALSE(m_tree.exists("assets/outdir"));
+    EXPECT_TRUE(m_log.saw("error", "skipped the folder link " + m_tree.at("src/outdir")));
+    EXPECT_EQ(elsewhere.list("away"), std::vector<std::string>{".keep"});
+    EXPECT_TRUE(m_log.saw("error", "/assets/away/b.png could not be written"));
+    EXPECT_TRUE(m_tree.exists("assets/a.png"));
 }
 
 TEST_F(SpriteCompileTest, WithoutSourcesNothingIsBuiltOrCleaned) {

@@ -34,6 +34,18 @@ TEST_F(SpriteFileTest, HitMaskBitsAndAlphaAt) {
     EXPECT_EQ(s->m_texture->alphaAt(-1, 0), 0);
 }
 
+// A sprite file past 4 GiB is refused whole: a size cut to 32 bits would read
+// only its first bytes (here a whole good file) and take them for the file.
+TEST_F(SpriteFileTest, AFilePast4GiBIsRefusedNotReadInPart) {
+    File file;
+    file.base = record(maskImage(), "/huge.png");
+    install("/t/huge.png", file);
+    m_scratch.growSparse("t/huge.png", int64_t(1) << 32);
+    EXPECT_EQ(Sprite::find("/t/huge.png"), nullptr);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("assets/t/huge.png: 4294967"), std::string::npos) << errors()[0];
+}
+
 TEST_F(SpriteFileTest, OwnTextureGivesTheWholeRectangleAndRegistrationPoint) {
     File file;
     file.base = record(Image::filled(64, 32, 255, 255, 255, 255), "/wide.png", 32, 16);

@@ -74,6 +74,30 @@ TEST_F(SwfCacheLoadTest, AWrittenCacheGivesTheNextLoadItsTessellationsAndScales)
     EXPECT_FALSE(shape(*third, 1)->tessellated);
 }
 
+// A movie or cache past 4 GiB is refused whole: a size cut to 32 bits would
+// read only its first bytes (here a whole good file) and take them for the file.
+TEST_F(SwfCacheLoadTest, FilesPast4GiBAreRefusedNotReadInPart) {
+    StrongPtr<Swf> first = load();
+    for (int id : {1, 2}) {
+        SwfTessellator(first.get(), shape(*first, id)).run();
+        shape(*first, id)->tessellated = true;
+    }
+    ASSERT_TRUE(first->writeCache());
+    struct Case {
+        const char* grown;
+        bool movieRead;
+    };
+    for (const Case& c : {Case{"swfCache/m.swf", true}, Case{"assets/m.swf", false}}) {
+        SCOPED_TRACE(c.grown);
+        m_folder.growSparse(c.grown, int64_t(1) << 32);
+        LogCapture log("swfLoad");
+        StrongPtr<Swf> again = load();
+        EXPECT_TRUE(log.saw("more than a file of ours can be"));
+        EXPECT_EQ(shape(*again, 1) != nullptr, c.movieRead);
+        EXPECT_EQ(again->cacheMissing, c.movieRead) << "an unread movie asks for no cache";
+    }
+}
+
 TEST_F(SwfCacheLoadTest, ABrokenOrMismatchedCacheIsNotTrusted) {
     struct Case {
         const char* what;

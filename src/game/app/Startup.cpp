@@ -48,6 +48,9 @@ void initCoreServices() {
     consoleStart(consolePortFromEnvironment());
     fs::init();
     fs::removeStaleTempFiles(fs::saveDir(), kStaleTempFileSeconds);
+    // The game writes into its data tree too (tessellation caches, generated
+    // templates, built sprites); links there are not the player's own.
+    fs::removeStaleTempFiles(fs::rootDir() + "data", kStaleTempFileSeconds, fs::LinksOut::Skip);
     g_config = new Config(kSettingsPath);
     // Crash reports go beside the settings, where a player can find them.
     setCrashReportFolder(fs::saveDir());

@@ -18,8 +18,9 @@ constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 /// system like any asset; fonts are not part of the data tree).
 void mountFonts();
 
-/// Brings up the log sink, the file system's mount table and the settings;
-/// later calls return at once.
+/// Brings up the log sink, the file system's mount table and the settings,
+/// after sweeping the temporary files a killed write left in the save folder
+/// and in the data tree; later calls return at once.
 void initCoreServices();
 
 /// The game's data: the development data build and a first read of every

@@ -1,6 +1,8 @@
 #include "fs/File.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 
 namespace fs {
 
@@ -41,6 +43,23 @@ bool File::writeAll(const void* buffer, int64_t length) {
         done += n;
     }
     return true;
+}
+
+std::string File::readWhole(std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    const int64_t length = size();
+    if (length < 0) return "cannot be read";
+    if (length > kMaxWholeFileBytes) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%" PRId64 " bytes is more than a file of ours can be", length);
+        return text;
+    }
+    bytes.resize(static_cast<size_t>(length));
+    if (readAll(bytes.data(), length) != length) {
+        bytes.clear();
+        return "cannot be read";
+    }
+    return std::string();
 }
 
 }  // namespace fs

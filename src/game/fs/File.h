@@ -7,8 +7,14 @@
 #include "core/RefCounted.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace fs {
+
+/// The most a loader reads whole into memory. Our file formats count their
+/// bytes in 32 bits, so a larger file is no file of ours.
+constexpr int64_t kMaxWholeFileBytes = 0xffffffffLL;
 
 class File : public RefCounted {
 public:
@@ -37,6 +43,10 @@ public:
     /// Writes all `length` bytes, in several steps when need be; false when
     /// any could not be written.
     bool writeAll(const void* buffer, int64_t length);
+    /// Reads the whole file into `bytes`, sized in 64 bits. Empty when it
+    /// worked, else the reason for a report ("... bytes is more than ...",
+    /// "cannot be read"); `bytes` is then empty.
+    std::string readWhole(std::vector<uint8_t>& bytes);
 };
 
 }  // namespace fs

@@ -40,6 +40,13 @@ static int g_reportToLog = 0;
 ReportToLog::ReportToLog() { ++g_reportToLog; }
 ReportToLog::~ReportToLog() { --g_reportToLog; }
 
+static int g_refuseLinkedWrites = 0;
+
+RefuseLinkedWrites::RefuseLinkedWrites() { ++g_refuseLinkedWrites; }
+RefuseLinkedWrites::~RefuseLinkedWrites() { --g_refuseLinkedWrites; }
+
+bool linkedWritesRefused() { return g_refuseLinkedWrites > 0; }
+
 void reportError(const std::string& message) {
     if (errorObserver()) errorObserver()(message);
     if (g_reportToLog > 0)

@@ -50,6 +50,9 @@ public:
 /// a ReportToLog exists (and to the test observer).
 void reportError(const std::string& message);
 
+/// Whether a RefuseLinkedWrites exists.
+bool linkedWritesRefused();
+
 /// Why a path was refused by fs::isSafePath.
 extern const char* const kUnsafePath;
 

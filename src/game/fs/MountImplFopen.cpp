@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <set>
+#include <vector>
 
 namespace fs {
 
@@ -47,16 +49,57 @@ bool isTempName(const std::string& name) {
     return true;
 }
 
-// The save folder is shallow; the bound keeps a folder link loop finite.
-const int kMaxCleanDepth = 8;
+// Deep enough for any data tree; a bound all the same.
+const size_t kMaxCleanDepth = 32;
 
-void removeStaleTempFilesBelow(const std::string& folder, int64_t newestTime, int depth) {
+// Whether the real path `path` is the real folder `folder` or lies below it.
+bool isWithin(const std::string& path, const std::string& folder) {
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
+    return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
+}
+
+// Why a folder link must not be followed, or empty when it may: `inside`
+// holds the real paths of the folders being walked, outermost first; `top` is
+// the real folder the link must stay within (empty: anywhere).
+std::string linkRefusal(const std::string& real, const std::vector<std::string>& inside, const std::string& top) {
+    if (real.empty()) return "it leads nowhere";
+    if (!top.empty() && !isWithin(real, top)) return "it leads outside " + top;
+    for (const std::string& folder : inside) {
+        if (isWithin(folder, real)) return "it leads back into a folder the walk is in, which would never end";
+    }
+    return std::string();
+}
+
+// Each link is named once a run, however many walks meet it.
+void logSkippedLink(const std::string& link, const std::string& why) {
+    static std::set<std::string> reported;
+    if (reported.insert(link).second) logLine("error", ("skipped the folder link " + link + ": " + why).c_str());
+}
+
+// The real path of the folder entry to descend into, or empty (after a log
+// line) when it is a link that must not be followed.
+std::string folderToEnter(const std::string& path, const platform::FolderEntry& entry,
+                          const std::vector<std::string>& inside, const std::string& top) {
+    if (!entry.link) return inside.back() + "/" + entry.name;
+    const std::string real = platform::realPath(path);
+    const std::string why = linkRefusal(real, inside, top);
+    if (why.empty()) return real;
+    logSkippedLink(path, why);
+    return std::string();
+}
+
+void removeStaleTempFilesBelow(const std::string& folder, int64_t newestTime, const std::string& top,
+                               std::vector<std::string>& inside) {
     std::vector<platform::FolderEntry> entries;
-    if (depth > kMaxCleanDepth || !platform::listFolder(folder, entries)) return;
+    if (inside.size() > kMaxCleanDepth || !platform::listFolder(folder, entries)) return;
     for (const platform::FolderEntry& e : entries) {
         const std::string path = folder + "/" + e.name;
         if (e.folder) {
-            removeStaleTempFilesBelow(path, newestTime, depth + 1);
+            const std::string real = folderToEnter(path, e, inside, top);
+            if (real.empty()) continue;
+            inside.push_back(real);
+            removeStaleTempFilesBelow(path, newestTime, top, inside);
+            inside.pop_back();
         } else if (isTempName(e.name)) {
             const int64_t written = platform::modTime(path);
             if (written != 0 && written <= newestTime && platform::removeFile(path) == 0) {
@@ -66,10 +109,48 @@ void removeStaleTempFilesBelow(const std::string& folder, int64_t newestTime, in
     }
 }
 
+void listBelow(const WalkInfo& info, const std::string& folder, const std::string& top,
+               std::vector<std::string>& inside) {
+    if (info.skip) return;
+    std::vector<platform::FolderEntry> entries;
+    platform::listFolder(folder, entries);
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
+    for (const platform::FolderEntry& e : entries) {
+        if (e.name[0] == '.') continue;
+        if (!e.folder) {
+            info.fileFn(e.name);
+            continue;
+        }
+        const std::string real = folderToEnter(folder + e.name, e, inside, top);
+        if (real.empty()) continue;
+        WalkInfo sub = info.folderFn(e.name);
+        inside.push_back(real);
+        listBelow(sub, folder + e.name + "/", top, inside);
+        inside.pop_back();
+    }
+}
+
+// The first symbolic link on the way from the mount's folder `root` down to
+// `path` (which lies below it), the file itself included; empty when none.
+std::string linkOnTheWay(const std::string& root, const std::string& path) {
+    for (size_t at = root.size(); at < path.size();) {
+        size_t next = path.find('/', at + 1);
+        if (next == std::string::npos) next = path.size();
+        if (next > at + 1 && platform::isLink(path.substr(0, next))) return path.substr(0, next);
+        at = next;
+    }
+    return std::string();
+}
+
 }  // namespace
 
-void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds) {
-    removeStaleTempFilesBelow(osFolder, static_cast<int64_t>(std::time(nullptr)) - minAgeSeconds, 0);
+void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds, LinksOut linksOut) {
+    const std::string real = platform::realPath(osFolder);
+    if (real.empty()) return;
+    std::vector<std::string> inside{real};
+    removeStaleTempFilesBelow(osFolder, static_cast<int64_t>(std::time(nullptr)) - minAgeSeconds,
+                              linksOut == LinksOut::Follow ? std::string() : real, inside);
 }
 
 MountImplFopen::MountImplFopen(const std::string& rootFolder) : m_root(rootFolder) {}
@@ -105,6 +186,15 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) return fail(errno);
         return StrongPtr<File>(new FileFopen(f, where));
+    }
+
+    if (linkedWritesRefused()) {
+        const std::string link = linkOnTheWay(m_root, path);
+        if (!link.empty()) {
+            reportError(where + "os path " + path + " passes through the symbolic link " + link +
+                        ", which is not written through here");
+            return nullptr;
+        }
     }
 
     bool replace = opts.m_newFile;
@@ -147,20 +237,12 @@ int MountImplFopen::rename(Node* node, const std::string& rest, Node* toNode, co
 bool MountImplFopen::isFolder(Node* node, const std::string& rest) { return platform::isFolder(osPathOf(node, rest)); }
 
 void MountImplFopen::list(Node* node, const WalkInfo& info, const std::string& directory) {
-    if (info.skip) return;
-    std::vector<platform::FolderEntry> entries;
-    platform::listFolder(osPathOf(node, directory), entries);
-    std::sort(entries.begin(), entries.end(),
-              [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
-    for (const platform::FolderEntry& e : entries) {
-        if (e.name[0] == '.') continue;
-        if (e.folder) {
-            WalkInfo sub = info.folderFn(e.name);
-            list(node, sub, directory + e.name + "/");
-        } else {
-            info.fileFn(e.name);
-        }
-    }
+    // One "/" between names: the paths below name skipped links in the log.
+    std::string folder = osPathOf(node, directory);
+    folder.erase(std::unique(folder.begin(), folder.end(), [](char a, char b) { return a == '/' && b == '/'; }),
+                 folder.end());
+    std::vector<std::string> inside{platform::realPath(folder)};
+    listBelow(info, folder, platform::realPath(m_root), inside);
 }
 
 }  // namespace fs

@@ -20,7 +20,9 @@ public:
     /// rename(2): atomic; a folder may only replace an empty folder.
     int rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest) override;
     bool isFolder(Node* node, const std::string& rest) override;
-    /// Files and folders in name order; names beginning with "." are never listed.
+    /// Files and folders in name order; names beginning with "." are never
+    /// listed. A folder link is followed only when it leads to a folder
+    /// inside the mount's folder that the walk is not already in.
     void list(Node* node, const WalkInfo& info, const std::string& directory) override;
 
     /// The operating-system path of (node, rest).

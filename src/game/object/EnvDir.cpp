@@ -36,8 +36,17 @@ EnvDir* EnvDir::root() {
 std::string EnvDir::folderPath() const { return m_templDir ? m_templDir->m_folderPath : std::string(); }
 
 EnvDir* EnvDir::findDir(const std::string& path) {
+    const std::vector<ObjectPath::Step> steps = ObjectPath::parseDirs(path).m_dirs;
+    // A directory made here may get a template directory, whose name becomes
+    // part of a virtual path: "." and ".." are refused before anything is made.
+    for (const ObjectPath::Step& step : steps) {
+        if (step.isRelative()) {
+            engError(formatString("Object directory path %s may not hold \".\" or \"..\"", path));
+            return nullptr;
+        }
+    }
     EnvDir* dir = this;
-    for (const ObjectPath::Step& step : ObjectPath::parseDirs(path).m_dirs) {
+    for (const ObjectPath::Step& step : steps) {
         StrongPtr<EnvDir>& child = dir->m_subDirs[step.m_text];
         if (!child) {
             child = new EnvDir;
@@ -76,6 +85,7 @@ void EnvDir::alias(const std::string& path, const std::string& target) {
         return;
     }
     EnvDir* dir = findDir(target);
+    if (!dir) return;
     // A directory that holds itself, through its children or through aliases
     // made before, would own itself (never freed) and make every walk of the
     // tree endless.

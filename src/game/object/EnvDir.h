@@ -31,7 +31,8 @@ public:
 
     /// The directory at the "/"-separated path below this one, making the
     /// missing ones (each takes the template directory of the same name, when
-    /// there is one).
+    /// there is one). A path holding "." or ".." is reported (engError) and
+    /// gives null, with nothing made.
     EnvDir* findDir(const std::string& path);
     /// Gives the directory a template directory when it has none: its
     /// parent's child of this name, made when missing.

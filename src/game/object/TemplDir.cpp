@@ -131,15 +131,17 @@ TemplDir* TemplDir::dirAt(const std::string& path) {
 }
 
 TemplDir* TemplDir::makeDir(const std::string& path) {
-    TemplDir* dir = this;
-    for (const ObjectPath::Step& step : ObjectPath::parseDirs(path).m_dirs) {
-        // The folder name becomes part of a virtual path: refuse what could leave the tree.
+    const std::vector<ObjectPath::Step> steps = ObjectPath::parseDirs(path).m_dirs;
+    // The folder names become part of a virtual path: refuse what could leave
+    // the tree, before any directory of the path is made.
+    for (const ObjectPath::Step& step : steps) {
         if (step.isRelative()) {
             engError(formatString("Template directory path %s may not hold \".\" or \"..\"", path));
             return nullptr;
         }
-        dir = dir->makeChild(step.m_text);
     }
+    TemplDir* dir = this;
+    for (const ObjectPath::Step& step : steps) dir = dir->makeChild(step.m_text);
     return dir;
 }
 

@@ -311,12 +311,13 @@ FontFace* FontFace::find(const std::string& name) {
         return nullptr;
     }
     StrongPtr<FontFace> face(new FontFace());
-    const int size = file->size();
-    face->m_fileBytes.resize(size_t(std::max(size, 0)));
-    if (size <= 0 || file->readAll(face->m_fileBytes.data(), size) != size) {
-        logFontError(formatMessage("Font face %s: the file is empty or could not be read", name.c_str()));
+    const std::string unread = file->readWhole(face->m_fileBytes);
+    if (!unread.empty() || face->m_fileBytes.empty()) {
+        const std::string why = unread.empty() ? std::string("is empty") : unread;
+        logFontError(formatMessage("Font face %s: the file %s", name.c_str(), why.c_str()));
         return nullptr;
     }
+    const size_t size = face->m_fileBytes.size();
     FT_Library lib = library();
     if (!lib) return nullptr;
     if (FT_New_Memory_Face(lib, face->m_fileBytes.data(), FT_Long(size), 0, &face->m_face) != 0) {

@@ -147,10 +147,10 @@ StrongPtr<Sprite> Sprite::load(const std::string& path) {
         if (g_loadDepth == 0) reportBadFile(path, "cannot be opened");
         return nullptr;
     }
-    const int size = file->size();
-    std::vector<uint8_t> bytes(size_t(size > 0 ? size : 0));
-    if (size < 0 || file->readAll(bytes.data(), size) != size) {
-        reportBadFile(path, "cannot be read");
+    std::vector<uint8_t> bytes;
+    const std::string unread = file->readWhole(bytes);
+    if (!unread.empty()) {
+        reportBadFile(path, unread);
         return nullptr;
     }
     file = nullptr;

@@ -255,7 +255,13 @@ bool ensureRegistrationPoint(SpriteConfig& settings, const std::string& source) 
     RgbaImage image;
     if (!readSourceImage(source, image)) return false;
     settings.setRegistrationPoint(Vec2(float(image.width / 2), float(image.height / 2)));
-    settings.write();
+    // A read-only source tree costs the next build this guess again, nothing more.
+    fs::ReportToLog toLog;
+    if (!settings.write()) {
+        logLine("error", formatMessage("%s could not be written; the registration point is worked out again next time",
+                                       settings.path().c_str())
+                             .c_str());
+    }
     return true;
 }
 
@@ -387,7 +393,10 @@ bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSpr
     const std::string dir = source.substr(0, cut + 1);
     const SpriteFileName parsed = parseSpriteFileName(source.substr(cut + 1));
     const SpriteFiles& files = spriteFilesIn(dir, parsed.sprite);
-    if (fs::modTime(output) >= newestSourceTime(dir, files)) return false;
+    // Every record names the pack its image is in, so a changed pack list
+    // may change any compiled file, also one whose image left its pack.
+    const int64_t newest = std::max(newestSourceTime(dir, files), spritePackListTime());
+    if (fs::modTime(output) >= newest) return false;
 
     StrongPtr<SpriteConfig> dirSettings(new SpriteConfig(dir + "all.xml", nullptr));
     StrongPtr<SpriteConfig> imageSettings(new SpriteConfig(source + ".xml", dirSettings.get()));
@@ -412,6 +421,9 @@ bool compileSpriteFile(const std::string& spritePath, const SubSpriteMap* subSpr
 }
 
 bool buildSprites(const DataBuildKeepFn& keep) {
+    // Every output lands inside the data tree: a link there must not carry a
+    // compiled file, a pack or a settings file somewhere else.
+    fs::RefuseLinkedWrites insideOnly;
     std::vector<fs::GlobRet> files;
     fs::glob(kSourceRoot, ".png", files);
     if (files.empty()) return false;  // no source tree: leave what is built alone

@@ -8,15 +8,18 @@
 /// Source names: "hull.png" is sprite hull, "hull.png.xml" its settings,
 /// "hull_walk_0.png" frame 0 of its animation walk, "hull_walk_0.xml" that
 /// frame's settings, "hull_walk.xml" the animation's, "all.xml" the folder's.
-/// A file is compiled again when its image, its settings, or any frame image
-/// or frame settings file is newer than the compiled file. The pixels are
-/// premultiplied, scaled when "squareTextures" or "maxTextureSize" ask for it,
-/// and stored with the mipmap chain that GL builds; compiling needs the GL
-/// context. Every file is written whole through a temporary file, so a failed
-/// write never looks fresh. A source image that cannot be decoded (empty, not
-/// a PNG, cut short, larger than `imageCodec::kMaxSide` a side) is logged on
-/// "error" with its path, and the sprites made from it are not built; the
-/// build goes on with the others. Main thread only.
+/// A file is compiled again when its image, its settings, any frame image or
+/// frame settings file, or the pack list (every record names its pack) is
+/// newer than the compiled file. The pixels are premultiplied, scaled when
+/// "squareTextures" or "maxTextureSize" ask for it, and stored with the
+/// mipmap chain that GL builds; compiling needs the GL context. Every file is
+/// written whole through a temporary file, so a failed write never looks
+/// fresh; an output that cannot be written (a read-only or full tree, or a
+/// path through a symbolic link, which the step never writes through) is
+/// logged and built again next time. A source image that cannot be decoded
+/// (empty, not a PNG, cut short, larger than `imageCodec::kMaxSide` a side) is
+/// logged on "error" with its path, and the sprites made from it are not built;
+/// the build goes on with the others. Main thread only.
 
 #include "core/RefCounted.h"
 #include "render/SpritePackBuilder.h"

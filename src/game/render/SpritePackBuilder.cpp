@@ -29,15 +29,20 @@ PackListState& listState() {
 }  // namespace
 
 bool writeBuildOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
+    // A read-only or full data tree must not stop the game: the caller logs
+    // the failure and the output is built again next time.
+    fs::ReportToLog toLog;
     fs::OpenOpts opts(path);
     opts.read = false;
     StrongPtr<fs::File> file = fs::open(opts);
     if (!file) return false;
-    const bool written = file->writeAll(bytes.data(), int(bytes.size()));
+    const bool written = file->writeAll(bytes.data(), int64_t(bytes.size()));
     // The file takes its place only when closed whole; a failed write leaves
     // the old one (or none), so it never looks fresh.
     return file->close() && written;
 }
+
+int64_t spritePackListTime() { return fs::modTime(kListPath); }
 
 bool isSafePackName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -118,7 +123,7 @@ void buildSpritePack(const std::string& name, const std::vector<std::string>& im
     keep(packPath);
 
     const int64_t packTime = fs::modTime(packPath);
-    bool outOfDate = fs::modTime(kListPath) > packTime;
+    bool outOfDate = spritePackListTime() > packTime || fs::modTime("/assets" + packPath) < packTime;
     for (const std::string& image : images) outOfDate = outOfDate || fs::modTime("/assetsSrc" + image) > packTime;
     if (!outOfDate) return;
 

@@ -42,13 +42,21 @@ std::map<std::string, std::string>& spritePackList();
 void syncSpritePackList(const std::vector<fs::GlobRet>& sources);
 /// Builds every pack of the list that is out of date, in pack-name order.
 void buildSpritePacks(const DataBuildKeepFn& keep);
-/// Builds one pack from its images (in list order) when it is out of date.
+/// Builds one pack from its images (in list order) when it is out of date:
+/// when the pack list or an image is newer than the pack PNG, or when the
+/// pack's compiled file is missing or older than the PNG (lost, or its
+/// compile failed), since only packing gives the table it is compiled with.
 /// An image that cannot be read is logged on "error" and left out.
 void buildSpritePack(const std::string& name, const std::vector<std::string>& images, const DataBuildKeepFn& keep);
 
 /// Writes a file of the data build whole: it takes the place of the old one
-/// only once closed, so a failed write never looks fresh. False on failure.
+/// only once closed, so a failed write never looks fresh. False on failure,
+/// which the file system logs on "error" (a read-only or full data tree must
+/// not stop the game).
 bool writeBuildOutput(const std::string& path, const std::vector<uint8_t>& bytes);
+
+/// Modification time of the pack list file; 0 when there is none.
+int64_t spritePackListTime();
 
 /// Whether a pack name may name a folder under "/spritePack".
 bool isSafePackName(const std::string& name);

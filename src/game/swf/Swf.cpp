@@ -72,10 +72,10 @@ void Swf::load(const std::string& path) {
         logText("swfLoad", (path + ": the file cannot be opened; nothing is read from it").c_str());
         return;
     }
-    const int size = file->size();
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max(size, 0)));
-    if (size < 0 || file->readAll(bytes.data(), size) != size) {
-        logText("swfLoad", (path + ": the file cannot be read; nothing is read from it").c_str());
+    std::vector<uint8_t> bytes;
+    const std::string unread = file->readWhole(bytes);
+    if (!unread.empty()) {
+        logText("swfLoad", (path + ": the file " + unread + "; nothing is read from it").c_str());
         return;
     }
     SwfCacheData cache;
@@ -90,11 +90,10 @@ bool Swf::readCacheFile(const std::string& path, SwfCacheData& cache) {
     opts.errorIfMissing = false;
     StrongPtr<fs::File> file = fs::open(opts);
     if (!file) return false;
-    const int size = file->size();
-    if (size <= 0) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    std::string why = "it cannot be read";
-    if (file->readAll(bytes.data(), size) == size) {
+    std::vector<uint8_t> bytes;
+    std::string why = file->readWhole(bytes);
+    if (why.empty() && bytes.empty()) return false;
+    if (why.empty()) {
         // A cache of another version is out of date, not damaged: it is rebuilt without a word.
         int32_t version = 0;
         if (readSwfCacheVersion(bytes.data(), bytes.size(), version) && version != SWF_CACHE_VERSION) return false;
