@@ -52,6 +52,9 @@ public:
     /// Sets the colour scale to 0, 0, 0, 0: the sprite draws no more where its
     /// object stands, only where the game draws the object as the pointer.
     void hideCursorArt() override;
+    /// Draws the sprite with the colour scale it had before `hideCursorArt`,
+    /// unturned and at its scale, its registration point at the game point.
+    void drawCursorArt(const Vec2& at) override;
 
     CoPlacement* m_placement = nullptr;
     CoSpriteSource* m_source = nullptr;
@@ -66,6 +69,11 @@ public:
     Renderable m_renderable;
 
 private:
+    /// Appends the quad of the current sprite under the transform at the depth.
+    void drawQuad(const Mat3& transform, float depth, const Vec4& colorScale);
+
     bool m_started = false;
+    bool m_cursorArtHidden = false;
+    Vec4 m_cursorColorScale = Vec4(1, 1, 1, 1);  // the colour scale before the art was hidden
 };
 using CoTemplCoSpriteRender = CoTemplT<CoSpriteRender>;
