@@ -71,7 +71,8 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     // object of SWF art from a static buffer in a call of its own: the
     // windmill, and on the quay the flywheel, three hull plates, the cannon
     // with its barrel and two wheels (each once: the cannon leaves its nested
-    // objects out), and the sailor.
+    // objects out), and the sailor; and the interface panel with its five
+    // widgets (the pointer is elsewhere, so no cursor is drawn).
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
@@ -86,12 +87,13 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     ASSERT_EQ(std::sscanf(log.c_str() + secondRender, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls,
                           &dynCalls),
               3);
-    // Some 270 triangles without the quay, some 530 with it (the smoke's vary a little).
-    EXPECT_GE(polys, 480);
-    EXPECT_LE(polys, 600);
+    // Some 270 triangles without the quay, some 530 with it, some 660 with the
+    // panel (the smoke's vary a little).
+    EXPECT_GE(polys, 610);
+    EXPECT_LE(polys, 730);
     EXPECT_GE(dynCalls, 5);
     EXPECT_LE(dynCalls, 9);
-    EXPECT_EQ(dynCalls + 10, calls);
+    EXPECT_EQ(dynCalls + 16, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,

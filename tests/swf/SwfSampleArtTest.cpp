@@ -54,7 +54,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 4u);
+    ASSERT_EQ(movies.size(), 5u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -78,6 +78,11 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/ships.swf", "/ships/wheel", {{"turn", 12}}},
         {"/swf/crew.swf", "/crew/man", {{"walk", 24}}},
         {"/swf/ground.swf", "/ground/tile", {}},
+        {"/swf/ui.swf", "/ui/panel", {}},
+        {"/swf/ui.swf", "/ui/button", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/ui.swf", "/ui/tab", {{"idle", 1}, {"hover", 1}, {"selected", 1}}},
+        {"/swf/ui.swf", "/ui/checkBox", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/ui.swf", "/ui/check", {}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -93,7 +98,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 4u);
+    EXPECT_EQ(movies.size(), 5u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;
@@ -199,6 +204,9 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
         {"/swf/ships/hull", "/swfBases/ships/hull"},   {"/swf/ships/gun", "/swfBases/ships/gun"},
         {"/swf/ships/wheel", "/swfBases/ships/wheel"}, {"/swf/ships/parts/barrel", "/swfBases/ships/barrel"},
         {"/swf/crew/man", "/swfBases/crew/man"},       {"/swf/ground/tile", "/swfBases/ground/default"},
+        {"/swf/ui/panel", "/swfBases/ui/panel"},       {"/swf/ui/button", "/swfBases/ui/button"},
+        {"/swf/ui/tab", "/swfBases/ui/tab"},           {"/swf/ui/checkBox", "/swfBases/ui/checkBox"},
+        {"/swf/ui/check", "/swfBases/ui/check"},
     };
     for (const auto& entry : bases) {
         TiXmlElement* templ = generated(entry.first);
@@ -208,7 +216,8 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
         EXPECT_EQ(std::string(sprite->GetText()), entry.first.substr(4)) << entry.first;
     }
     // Animations and art without a base template get none.
-    for (const char* path : {"/swf/ships/wheel_turn", "/swf/ships/parts/barrel_recoil", "/swf/crew/man_walk"})
+    for (const char* path :
+         {"/swf/ships/wheel_turn", "/swf/ships/parts/barrel_recoil", "/swf/crew/man_walk", "/swf/ui/button_hover"})
         EXPECT_EQ(generated(path), nullptr) << path;
     EXPECT_FALSE(m_folder.exists("swfTempls/windmill"));
 
@@ -225,7 +234,7 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
     ASSERT_TRUE(level.LoadFile((std::string(TARNWING_SOURCE_DIR) + "/data/objects/levels/demo/objects.xml").c_str()));
     std::set<std::string> named;
     collectSwfTemplPaths(level.RootElement(), named);
-    EXPECT_GE(named.size(), 4u);
+    EXPECT_GE(named.size(), 8u);
     for (const std::string& path : named) EXPECT_NE(generated(path), nullptr) << path;
 }
 

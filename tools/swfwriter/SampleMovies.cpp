@@ -6,6 +6,7 @@
 
 #include "SampleShapes.h"
 #include "SwfWriter.h"
+#include "UiMovie.h"
 
 #include <cmath>
 
@@ -430,7 +431,8 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
     return {{"data/assets/swf/windmill.swf", windmillMovie()},
             {"data/assets/swf/ships.swf", shipsMovie()},
             {"data/assets/swf/crew.swf", crewMovie()},
-            {"data/assets/swf/ground.swf", groundMovie()}};
+            {"data/assets/swf/ground.swf", groundMovie()},
+            {"data/assets/swf/ui.swf", uiMovie()}};
 }
 
 }  // namespace sampleart

@@ -9,6 +9,8 @@
 //                                 "ships/wheel", "ships/wheel_turn"
 //   data/assets/swf/crew.swf      "crew/man", "crew/man_walk"
 //   data/assets/swf/ground.swf    "ground/tile"
+//   data/assets/swf/ui.swf        "ui/panel", "ui/button", "ui/tab", "ui/checkBox",
+//                                 "ui/check" and the widgets' looks (UiMovie.h)
 
 #include <string>
 #include <utility>
