@@ -3,6 +3,7 @@
 // environment built, populated and started), and the heap in use after 100
 // switches against after 1 (and after 200 against 100), which must not grow.
 
+#include "BenchData.h"
 #include "BenchGl.h"
 #include "app/Startup.h"
 #include "core/Log.h"
@@ -38,19 +39,6 @@ class ErrorsToStderr : public LogImpl {
     }
 };
 
-// Where the templates made from the sample SWF art go, instead of the source tree.
-const stdfs::path& scratchFolder() {
-    static const stdfs::path folder = [] {
-        std::string pattern = stdfs::temp_directory_path().string() + "/tarnwing-level-bench-XXXXXX";
-        if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
-        std::atexit([] { stdfs::remove_all(scratchFolder()); });
-        for (const char* sub : {"swfTempls", "swfCache", "sprites", "swfSprites", "spritePack"})
-            stdfs::create_directories(stdfs::path(pattern) / sub);
-        return stdfs::path(pattern);
-    }();
-    return folder;
-}
-
 // The sample data as the running game sees it: "/objects" and "/assets" from
 // the repository, its sprites compiled from their sources and the "/swf/..."
 // templates made from its SWF art (both into the scratch folder, as the game
@@ -61,17 +49,17 @@ void mountSampleData() {
     setLogImpl(StrongPtr<LogImpl>(new ErrorsToStderr));
     fs::resetForTests();
     resetSwfRegistriesForTests();
-    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    mountSampleObjects();
     fs::mount("/assets", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets"));
     fs::mount("/assetsSrc", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assetsSrc"));
     for (const char* compiled : {"sprites", "swfSprites"})
-        fs::mount(std::string("/assets/") + compiled, new fs::MountImplFopen((scratchFolder() / compiled).string()));
-    fs::mount("/spritePack", new fs::MountImplFopen((scratchFolder() / "spritePack").string()));
+        fs::mount(std::string("/assets/") + compiled, new fs::MountImplFopen(benchScratchFolder() + "/" + compiled));
+    fs::mount("/spritePack", new fs::MountImplFopen(benchScratchFolder() + "/spritePack"));
     static const bool spritesBuilt = buildSprites([](const std::string&) {});
     (void)spritesBuilt;
     mountFonts();
-    fs::mount("/objects/swf", new fs::MountImplFopen((scratchFolder() / "swfTempls").string()));
-    fs::mount("/swfCache", new fs::MountImplFopen((scratchFolder() / "swfCache").string()));
+    fs::mount("/objects/swf", new fs::MountImplFopen(benchScratchFolder() + "/swfTempls"));
+    fs::mount("/swfCache", new fs::MountImplFopen(benchScratchFolder() + "/swfCache"));
     importSwfAssets();
 }
 

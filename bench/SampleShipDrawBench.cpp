@@ -8,6 +8,7 @@
 // are timed.
 // Needs an X display (xvfb-run -a -s "-screen 0 1920x1080x24").
 
+#include "BenchData.h"
 #include "BenchGl.h"
 #include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
@@ -45,13 +46,8 @@ void render100SampleShips(benchmark::State& state) {
         return;
     }
     // The sample data as the game sees it, its generated templates in a scratch folder.
-    std::string scratch = std::filesystem::temp_directory_path().string() + "/tarnwing-bench-XXXXXX";
-    if (!mkdtemp(&scratch[0])) {
-        state.SkipWithError("no scratch folder");
-        return;
-    }
-    for (const char* folder : {"/swfTempls", "/swfCache"}) std::filesystem::create_directories(scratch + folder);
-    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    const std::string& scratch = benchScratchFolder();
+    mountSampleObjects();
     // The level's texts, in Debian's fonts as start-up mounts them.
     fs::mount("/assets/fonts", new fs::MountImplFopen("/usr/share/fonts/truetype/dejavu"));
     fs::mount("/objects/swf", new fs::MountImplFopen(scratch + "/swfTempls"));
@@ -64,7 +60,6 @@ void render100SampleShips(benchmark::State& state) {
     GoTempl* shipTempl = first ? first->getTempl() : nullptr;
     if (!shipTempl) {
         state.SkipWithError("the start level has no ship");
-        std::filesystem::remove_all(scratch);
         return;
     }
     std::vector<StrongPtr<GameObject>> ships{first};
@@ -116,7 +111,6 @@ void render100SampleShips(benchmark::State& state) {
     env->destroyAllObjects();
     g_currentEnv = nullptr;
     resetSwfRegistriesForTests();
-    std::filesystem::remove_all(scratch);
 }
 BENCHMARK(render100SampleShips)->Unit(benchmark::kMillisecond);
 

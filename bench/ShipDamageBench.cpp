@@ -11,6 +11,7 @@
 // one piece, chosen the same way, reaches most of the ship at once; its
 // damage is small, so that pieces break off all through the run.
 
+#include "BenchData.h"
 #include "core/Random.h"
 #include "flow/CoLevelLogic.h"
 #include "fs/FileSystem.h"
@@ -185,7 +186,7 @@ void runBattle(benchmark::State& state, Battle::Fire fire) {
     // Every run the same: the hits' pieces, and all else the game draws.
     resetGameRandForTests();
     fs::resetForTests();
-    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
+    mountSampleObjects();
     {
         Battle battle;
         for (int i = 0; i < 60; ++i) battle.step(Battle::Fire::none);  // settle on the ground before the clock runs

@@ -24,6 +24,8 @@ fx engineLoop_a synth 1.0 sawtooth 55 lowpass 400 gain -10
 fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -10
 # The battle begins: a horn call rising an octave over a drum hit.
 fx battleStart synth 0.7 square 220-440 synth 0.7 noise mix lowpass 2500 fade q 0.01 0.7 0.3 gain -12
+# An interface button clicks: a short, soft tick falling a fifth.
+fx buttonPress synth 0.06 sine 1320-880 fade q 0.002 0.06 0.04 gain -12
 
 # Music: four bars of a plain arpeggio, encoded to MP3.
 tmp=$(mktemp -d)

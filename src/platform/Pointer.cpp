@@ -4,7 +4,18 @@
 
 namespace platform {
 
+namespace {
+
+std::optional<std::pair<int, int>> g_positionForTest;
+
+}  // namespace
+
 bool pointerClientPos(int& x, int& y) {
+    if (g_positionForTest) {
+        x = g_positionForTest->first;
+        y = g_positionForTest->second;
+        return true;
+    }
     x = y = 0;
     // The game's window is the one whose GL context is current.
     SDL_Window* window = SDL_GL_GetCurrentWindow();
@@ -34,6 +45,8 @@ bool pointerClientPos(int& x, int& y) {
     }
     return true;
 }
+
+void setPointerClientPosForTest(std::optional<std::pair<int, int>> position) { g_positionForTest = position; }
 
 void setMouseCapture(bool capture) {
     // Refused where the video driver cannot capture; the game then only

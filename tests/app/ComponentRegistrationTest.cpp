@@ -78,6 +78,12 @@
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
 #include "ui/CoFocusGroup.h"
+#include "ui/CoUiButton.h"
+#include "ui/CoUiCheckBox.h"
+#include "ui/CoUiDispatch.h"
+#include "ui/CoUiTab.h"
+#include "ui/CoUiTarget.h"
+#include "ui/CoUiTargetCursor.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoTargetChaser.h"
 
@@ -283,6 +289,12 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"placement", CoPlacement::MyDef::instance()},
         {"transformAttach", CoTransformAttach::MyDef::instance()},
         {"focusGroup", CoFocusGroup::MyDef::instance()},
+        {"uiButton", CoUiButton::MyDef::instance()},
+        {"uiCheckBox", CoUiCheckBox::MyDef::instance()},
+        {"uiDispatch", CoUiDispatch::MyDef::instance()},
+        {"uiTab", CoUiTab::MyDef::instance()},
+        {"uiTarget", CoUiTarget::MyDef::instance()},
+        {"uiTargetCursor", CoUiTargetCursor::MyDef::instance()},
         {"renderLayer", CoRenderLayer::MyDef::instance()},
         {"balloon", CoBalloon::MyDef::instance()},
         {"body", CoBody::MyDef::instance()},

@@ -120,8 +120,10 @@ TEST(ShippedTemplates, EveryTemplateIsMadeInALevelWithoutAnErrorLine) {
     EXPECT_GT(templates.size(), 50u);
     for (GoTempl* templ : templates) {
         const std::string path = templ->getPath();
-        // Made by a dying piece, which hands it its outline: below.
-        if (startsWith(path, "/levels/") || path == "/templs/vfx/pieceDeath") continue;
+        // Made by a dying piece, which hands it its outline (below), and by a
+        // piece that breaks off, whose outline its smoke rises from.
+        if (startsWith(path, "/levels/") || path == "/templs/vfx/pieceDeath" || path == "/templs/vfx/disconnectedPiece")
+            continue;
         const size_t before = log.lines("error").size() + log.lines("engError").size();
         StrongPtr<GameObject> made = templ->create(templ->hasComponentTempl("motor") ? ship : game, true);
         EXPECT_TRUE(made) << path;

@@ -73,7 +73,9 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     // their plates, wheels and balloon plate, the gun's barrel, the gunner's
     // chair, the gunner, the balloon and the shells in flight) through the same
     // batch, in a few indexed calls a frame: SWF art that follows other art on
-    // its texture joins that call, and no object draws from a buffer of its own.
+    // its texture joins that call, and no object draws from a buffer of its own;
+    // and the interface panel with its five widgets (the pointer is elsewhere,
+    // so no cursor is drawn).
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames; the balloon is let out during the
     // second: read the third.
@@ -91,11 +93,12 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     ASSERT_EQ(
         std::sscanf(log.c_str() + renderLine, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls, &dynCalls),
         3);
-    // Some 530 triangles without the ship's art, some 1850 with it, the hulk and the shells in flight (the smoke's vary a little).
-    EXPECT_GE(polys, 1700);
-    EXPECT_LE(polys, 2000);
+    // Some 530 triangles without the ship's art, some 2000 with it, the hulk,
+    // the shells in flight and the interface panel (the smoke's vary a little).
+    EXPECT_GE(polys, 1850);
+    EXPECT_LE(polys, 2150);
     EXPECT_GE(dynCalls, 20);
-    EXPECT_LE(dynCalls, 40);
+    EXPECT_LE(dynCalls, 45);
     EXPECT_EQ(dynCalls, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 

@@ -1,7 +1,8 @@
 // Drives the running game with real key presses and mouse clicks through the
 // X server (xdotool) and checks in the game's input trace what they did: F12
 // stops the level clock, back-quote runs five steps a frame, mouse buttons and
-// the wheel arrive as buttons at the right game point.
+// the wheel arrive as buttons at the right game point, and a click on an
+// interface button clicks it.
 
 #include "GameHarness.h"
 
@@ -141,6 +142,37 @@ TEST_F(InputEndToEnd, KeysAndMouseReachTheGame) {
     release = findTrace(trace, "button", 4, false);
     ASSERT_TRUE(press && release);
     EXPECT_EQ(press->frame, release->frame);
+
+    closeAndExpectCleanExit(game, w);
+}
+
+// The sample level's interface panel: the pointer over its push button, a
+// real click of the left button, and the button clicks once.
+TEST_F(InputEndToEnd, AClickOnThePanelsButtonClicksItOnce) {
+    GameProcess game(m_dataHome);
+    Window w = startGame(game, "");
+    ASSERT_NE(w, 0u) << game.log();
+    ASSERT_EQ(clientSize(w), std::make_pair(1280, 720));
+    int rgb[3];
+    ASSERT_TRUE(waitForGrey(w, 640, 360, rgb, 10)) << "the frame loop does not run";
+
+    // The push button sits at logical (1740, 460); the window shows the game at 2/3 scale.
+    ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 1160 307"));
+    pause(300);
+    ASSERT_TRUE(xdotool("mousedown 1"));
+    pause(150);
+    ASSERT_TRUE(xdotool("mouseup 1"));
+    ASSERT_TRUE(waitForTrace(game, "button", 1, false)) << game.log();
+    const std::string click = "[input] click /levels/demo/panel.pushButton";
+    auto end = Clock::now() + std::chrono::seconds(5);
+    while (game.log().find(click) == std::string::npos && Clock::now() < end) pause(50);
+    pause(300);
+    std::string log = game.log();
+    size_t first = log.find(click);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(click, first + 1), std::string::npos) << "clicked more than once:\n" << log;
+    EXPECT_EQ(log.find("[input] click", first + 1), std::string::npos) << "another widget clicked:\n" << log;
+    EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     closeAndExpectCleanExit(game, w);
 }

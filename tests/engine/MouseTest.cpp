@@ -1,6 +1,7 @@
 #include "InputTestSupport.h"
 
 #include "LogCapture.h"
+#include "PointerTestSupport.h"
 #include "engine/CursorArt.h"
 #include "engine/Display.h"
 #include "engine/Mouse.h"
@@ -121,7 +122,9 @@ public:
         MyDef() {}
     };
     void hideCursorArt() override { m_hidden = true; }
+    void drawCursorArt(const Vec2& at) override { m_drawnAt.push_back(at); }
     bool m_hidden = false;
+    std::vector<Vec2> m_drawnAt;
 };
 
 class CoPlainProbe : public ComponentT<CoPlainProbe> {
@@ -197,6 +200,59 @@ TEST_F(CursorObjects, AShownCursorObjectHidesTheSystemArrow) {
     cursor->kill();
     pumpMessages();
     EXPECT_TRUE(systemCursorVisible());
+}
+
+// The game draws its pointer itself: the shown cursor object's art, at the
+// frame's pointer, only over the client area.
+TEST_F(CursorObjects, TheShownCursorObjectIsDrawnAtThePointer) {
+    ScopedTestPointer pointer;
+    StrongPtr<GameObject> cursor = makeObject();
+    StrongPtr<Component> art = CoArtProbe::MyDef::instance()->createComponent();
+    auto* probe = static_cast<CoArtProbe*>(art.get());
+    cursor->setComponent("spriteRender", art.get());
+    setCursorInClient(true);
+    pointer.moveTo(Vec2(300, 200));
+    drawCursorObject();
+    EXPECT_TRUE(probe->m_drawnAt.empty()) << "no cursor object yet";
+
+    pushCursorObject(cursor.get());
+    drawCursorObject();
+    pointer.moveTo(Vec2(310, 220));
+    drawCursorObject();
+    ASSERT_EQ(probe->m_drawnAt.size(), 2u);
+    expectNear(probe->m_drawnAt[0], Vec2(300, 200));
+    expectNear(probe->m_drawnAt[1], Vec2(310, 220));
+
+    setCursorInClient(false);
+    drawCursorObject();
+    setCursorInClient(true);
+    cursor->setActive(false);
+    drawCursorObject();
+    EXPECT_EQ(probe->m_drawnAt.size(), 2u) << "outside the client area, or hidden, it is not drawn";
+}
+
+// The test hook stands in for the platform's pointer; the game reads it
+// through the letterbox like the real one.
+TEST_F(MouseMessages, ThePointerHookFeedsTheFramesPointer) {
+    ScopedTestPointer pointer;
+    pointer.moveTo(Vec2(480, 270));
+    expectNear(mousePos(), Vec2(480, 270));
+    int x = 0, y = 0;
+    EXPECT_TRUE(pointerClientPos(x, y)) << "answered without a window";
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(480, 270));
+
+    // A 1280 by 720 client area shows the game at 2/3 scale.
+    useClientSize(1280, 720);
+    setPointerClientPosForTest(std::make_pair(640, 360));
+    expectNear(mousePos(), Vec2(480, 270));  // read by the next input update only
+    updateInput();
+    expectNear(mousePos(), Vec2(960, 540));
+    setPointerClientPosForTest(std::make_pair(320, 180));
+    updateInput();
+    expectNear(mousePos(), Vec2(480, 270));
+
+    setPointerClientPosForTest(std::nullopt);
+    EXPECT_FALSE(pointerClientPos(x, y)) << "no window: the real pointer answers nothing";
 }
 
 TEST_F(CursorObjects, ACursorWithoutCursorArtIsReported) {

@@ -55,7 +55,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 7u);
+    ASSERT_EQ(movies.size(), 8u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -92,6 +92,11 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/pieces.swf", "/ships/chair", {}},
         {"/swf/effects.swf", "/fx/iceBlock", {}},
         {"/swf/effects.swf", "/fx/chip", {}},
+        {"/swf/ui.swf", "/ui/panel", {}},
+        {"/swf/ui.swf", "/ui/button", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/ui.swf", "/ui/tab", {{"idle", 1}, {"hover", 1}, {"selected", 1}}},
+        {"/swf/ui.swf", "/ui/checkBox", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/ui.swf", "/ui/check", {}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -107,7 +112,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 7u);
+    EXPECT_EQ(movies.size(), 8u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;
@@ -213,7 +218,9 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
         {"/swf/ships/hull", "/swfBases/ships/hull"},   {"/swf/ships/gun", "/swfBases/ships/gun"},
         {"/swf/ships/wheel", "/swfBases/ships/wheel"}, {"/swf/ships/parts/barrel", "/swfBases/ships/barrel"},
         {"/swf/crew/man", "/swfBases/crew/man"},       {"/swf/ground/tile", "/swfBases/ground/default"},
-        {"/swf/crew/gunner", "/swfBases/crew/gunner"},
+        {"/swf/crew/gunner", "/swfBases/crew/gunner"}, {"/swf/ui/panel", "/swfBases/ui/panel"},
+        {"/swf/ui/button", "/swfBases/ui/button"},     {"/swf/ui/tab", "/swfBases/ui/tab"},
+        {"/swf/ui/checkBox", "/swfBases/ui/checkBox"}, {"/swf/ui/check", "/swfBases/ui/check"},
     };
     // The sample ship's art, each export with the base template of its name.
     for (const char* name : {"woodPlate", "stonePlate", "steelPlate", "core", "gunMount", "balloonPlate", "driveWheel",
@@ -228,7 +235,7 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
     }
     // Animations and art without a base template get none.
     for (const char* path : {"/swf/ships/wheel_turn", "/swf/ships/parts/barrel_fire", "/swf/crew/man_walk",
-                             "/swf/ships/balloonPlate_open", "/swf/crew/gunner_sit"})
+                             "/swf/ships/balloonPlate_open", "/swf/crew/gunner_sit", "/swf/ui/button_hover"})
         EXPECT_EQ(generated(path), nullptr) << path;
     EXPECT_FALSE(m_folder.exists("swfTempls/windmill"));
 
@@ -245,7 +252,7 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
     ASSERT_TRUE(level.LoadFile((std::string(TARNWING_SOURCE_DIR) + "/data/objects/levels/demo/objects.xml").c_str()));
     std::set<std::string> named;
     collectSwfTemplPaths(level.RootElement(), named);
-    EXPECT_GE(named.size(), 4u);
+    EXPECT_GE(named.size(), 8u);
     for (const std::string& path : named) EXPECT_NE(generated(path), nullptr) << path;
 
     // ... and so is every one that the ship's and the crew's templates derive from.

@@ -131,6 +131,32 @@ Image ropeImage() {
     return image;
 }
 
+Image cursorImage() {
+    const int size = 32;
+    Image image(size, size);
+    // The arrow: a triangle from the tip down and to the right, with a tail.
+    auto inside = [](float x, float y, float grow) {
+        const bool head =
+            y >= 2.0f - grow && x >= 2.0f - grow && x - 2.0f <= (y - 2.0f) * 0.62f + grow && y <= 24.0f + grow;
+        const float t = (x - 2.0f) * 0.5f - (y - 2.0f) * 0.866f;  // across the tail's axis
+        const float along = (x - 2.0f) * 0.866f + (y - 2.0f) * 0.5f;
+        const bool tail = std::fabs(t + 6.0f) <= 2.5f + grow && along >= 12.0f && along <= 27.0f + grow;
+        return head || tail;
+    };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            if (inside(px, py, 0.0f)) {
+                const uint8_t shade = uint8_t(230 - 3 * y);
+                image.set(x, y, shade, uint8_t(shade * 0.8f), 60, 255);
+            } else if (inside(px, py, 1.5f)) {
+                image.set(x, y, 30, 24, 16, 255);
+            }
+        }
+    }
+    return image;
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
     auto png = [](const Image& image) {
         RgbaImage rgba;
@@ -161,6 +187,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
     files.emplace_back("sprites/rope.png", png(ropeImage()));
     files.emplace_back("sprites/rope.png.xml",
                        text("<settings>\n    <registrationPoint>32, 3</registrationPoint>\n</settings>\n"));
+    files.emplace_back("sprites/cursor.png", png(cursorImage()));
+    files.emplace_back("sprites/cursor.png.xml",
+                       text("<settings>\n    <registrationPoint>2, 2</registrationPoint>\n</settings>\n"));
     // Objects showing the SWF sprite /ground/tile show this bitmap instead.
     files.emplace_back("swfSprites/ground/tile.png", png(groundTileImage()));
     files.emplace_back("swfSprites/ground/tile.png.xml",

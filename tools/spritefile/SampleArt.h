@@ -26,12 +26,16 @@ Image groundTileImage();
 /// A 64 x 6 length of twisted rope, outlined along both sides; a balloon's
 /// spring stretches it between the ship and the balloon.
 Image ropeImage();
+/// A 32 x 32 pointer for the interface: a gold arrow in a dark outline
+/// whose tip is the pixel (2, 2), transparent around it.
+Image cursorImage();
 /// The sample data's sprite sources, by path below the source tree: the
 /// propeller at rest ("sprites/propeller.png") with its settings (registration
 /// point at the hub), and the six frames of its looping animation "spin" with
 /// the animation's settings (12.5 frames per second), the smoke puff, the rope, and the
 /// ground tile that replaces the SWF sprite "/ground/tile" (registration point
-/// at its centre, where the SWF art has its origin). PNG files are encoded by
+/// at its centre, where the SWF art has its origin), and the interface's
+/// pointer ("sprites/cursor.png", registered at its tip). PNG files are encoded by
 /// the game's image codec.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources();
 /// Seed files for the fuzzer, by name: a plain image, an animation with a

@@ -7,6 +7,7 @@
 #include "SampleShapes.h"
 #include "SampleShipPieces.h"
 #include "SwfWriter.h"
+#include "UiMovie.h"
 
 #include <cmath>
 
@@ -459,7 +460,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
     return {{"data/assets/swf/windmill.swf", windmillMovie()}, {"data/assets/swf/ships.swf", shipsMovie()},
             {"data/assets/swf/crew.swf", crewMovie()},         {"data/assets/swf/ground.swf", groundMovie()},
             {"data/assets/swf/weapons.swf", weaponsMovie()},   {"data/assets/swf/pieces.swf", piecesMovie()},
-            {"data/assets/swf/effects.swf", effectsMovie()}};
+            {"data/assets/swf/effects.swf", effectsMovie()},   {"data/assets/swf/ui.swf", uiMovie()}};
 }
 
 }  // namespace sampleart

@@ -12,6 +12,8 @@
 //   data/assets/swf/weapons.swf   "weapons/shell"
 //   data/assets/swf/pieces.swf    the sample ship's art (SampleShipPieces.h)
 //   data/assets/swf/effects.swf   "fx/iceBlock", "fx/chip"
+//   data/assets/swf/ui.swf        "ui/panel", "ui/button", "ui/tab", "ui/checkBox",
+//                                 "ui/check" and the widgets' looks (UiMovie.h)
 
 #include <string>
 #include <utility>

@@ -90,6 +90,12 @@
 
 // Classes of the user interface.
 #include "ui/CoFocusGroup.h"
+#include "ui/CoUiButton.h"
+#include "ui/CoUiCheckBox.h"
+#include "ui/CoUiDispatch.h"
+#include "ui/CoUiTab.h"
+#include "ui/CoUiTarget.h"
+#include "ui/CoUiTargetCursor.h"
 
 // Classes of the game flow.
 #include "flow/CoCamera.h"
@@ -133,11 +139,11 @@ void registerAllComponents() {
     // registerDef(CoShipReticle::MyDef::instance());
     // registerDef(CoSplashScreen::MyDef::instance());
     // registerDef(CoTutorialBox::MyDef::instance());
-    // registerDef(CoUiButton::MyDef::instance());
-    // registerDef(CoUiCheckBox::MyDef::instance());
-    // registerDef(CoUiDispatch::MyDef::instance());
-    // registerDef(CoUiTab::MyDef::instance());
-    // registerDef(CoUiTarget::MyDef::instance());
+    registerDef(CoUiButton::MyDef::instance());
+    registerDef(CoUiCheckBox::MyDef::instance());
+    registerDef(CoUiDispatch::MyDef::instance());
+    registerDef(CoUiTab::MyDef::instance());
+    registerDef(CoUiTarget::MyDef::instance());
     // registerDef(CoUiVictoryMenu::MyDef::instance());
     registerDef(CoBarRender::MyDef::instance());
     registerDef(CoGroundDebugDraw::MyDef::instance());
@@ -182,7 +188,7 @@ void registerAllComponents() {
     // registerDef(CoResourceManager::MyDef::instance());
     registerDef(CoShip::MyDef::instance());
     registerDef(CoTeamOwned::MyDef::instance());
-    // registerDef(CoUiTargetCursor::MyDef::instance());
+    registerDef(CoUiTargetCursor::MyDef::instance());
     registerDef(CoWeld::MyDef::instance());
     registerDef(CoSwfSource::MyDef::instance());
     registerDef(CoSwfRender::MyDef::instance());

@@ -5,6 +5,7 @@
 #include "engine/Config.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
+#include "engine/Mouse.h"
 #include "engine/Sound.h"
 #include "flow/GameFrame.h"
 #include "fx/ParticleStats.h"
@@ -71,6 +72,8 @@ void renderPass(Env& env) {
     overlay->m_viewCenter = world->m_viewCenter;
     overlay->m_viewScale = world->m_viewScale;
     overlay->render();
+    // The game's own pointer goes over everything.
+    drawCursorObject();
     g_renderManager->flush();
     glDisable(GL_DEPTH_TEST);
 }

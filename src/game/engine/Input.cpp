@@ -185,6 +185,8 @@ bool isButtonDown(const std::string& action) {
 
 Vec2 mousePos() { return g_mousePos; }
 
+bool inputTraceEnabled() { return g_trace; }
+
 bool isKeyHeld(int keyCode) { return validKey(keyCode) && g_keyState[keyCode] != 0; }
 
 void resetInput() {

@@ -64,6 +64,10 @@ void mouseButtonUp(int button);
 bool isButtonDown(const std::string& action);
 /// The pointer in game units, as read by this frame's `updateInput`.
 Vec2 mousePos();
+/// Test seam: whether TARNWING_INPUT_TRACE asked for the input trace (read by
+/// `initInput`); components that act on input may add their own trace lines
+/// on channel "input".
+bool inputTraceEnabled();
 /// Whether the key is down right now; false for codes outside the table.
 bool isKeyHeld(int keyCode);
 

@@ -124,6 +124,13 @@ void updateSystemCursor() {
     applySystemCursor();
 }
 
+void drawCursorObject() {
+    if (!g_cursorInClient) return;
+    GameObject* object = cursorObject();
+    if (!object) return;
+    if (CursorArt* art = object->findComponentImplementing<CursorArt>()) art->drawCursorArt(mousePos());
+}
+
 void setCursorInClient(bool inside) { g_cursorInClient = inside; }
 
 void resetMouse() {

@@ -52,6 +52,11 @@ bool applyCursorObject();
 /// otherwise the display counter decides.
 void updateSystemCursor();
 
+/// Once per drawn frame, after the scene: draws the cursor object's art at
+/// the frame's pointer position (`mousePos`). Nothing while the pointer is
+/// outside the client area or no cursor object shows.
+void drawCursorObject();
+
 /// The pointer entered or left the client area.
 void setCursorInClient(bool inside);
 /// Releases the capture and clears the counters and the cursor-object stack.

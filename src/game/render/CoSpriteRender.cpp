@@ -50,7 +50,21 @@ CoSpriteRender::CoSpriteRender() = default;
 
 Sprite* CoSpriteRender::sprite() const { return m_started && m_source ? m_source->getSprite() : nullptr; }
 
-void CoSpriteRender::hideCursorArt() { m_colorScale = Vec4(0, 0, 0, 0); }
+void CoSpriteRender::hideCursorArt() {
+    // Kept from the first call only: a second one would remember the hidden colour.
+    if (!m_cursorArtHidden) m_cursorColorScale = m_colorScale;
+    m_cursorArtHidden = true;
+    m_colorScale = Vec4(0, 0, 0, 0);
+}
+
+void CoSpriteRender::drawCursorArt(const Vec2& at) {
+    if (!g_renderManager) return;
+    // The pointer is in game units: no space's view applies.
+    std::vector<Mat4>& views = g_renderManager->m_matrixStack;
+    views.push_back(Mat4::identity());
+    drawQuad(Mat3::translation(at), nextDepthBias(1.0f), m_cursorColorScale);
+    views.pop_back();
+}
 
 void CoSpriteRender::start(int /*phase*/) {
     GameObject* owner = getOwner();
@@ -99,7 +113,9 @@ bool CoSpriteRender::updateBounds(const Mat3& transform) {
     return false;
 }
 
-void CoSpriteRender::draw() {
+void CoSpriteRender::draw() { drawQuad(m_placement->getTransform(), m_renderable.m_drawDepth, m_colorScale); }
+
+void CoSpriteRender::drawQuad(const Mat3& transform, float depth, const Vec4& colorScale) {
     const Sprite* s = sprite();
     if (!s || !s->m_texture) return;
     const Texture& texture = *s->m_texture;
@@ -107,9 +123,9 @@ void CoSpriteRender::draw() {
     RenderCommand* cmd = rm.getCommand(texture.m_glName, true, false);
     const int base = rm.addVertices(cmd, 4);
     if (base < 0) return;
-    const Mat4 f = rm.drawTransform(m_placement->getTransform(), m_renderable.m_drawDepth);
+    const Mat4 f = rm.drawTransform(transform, depth);
     uint8_t scaleBytes[4], addBytes[4];
-    packColor(m_colorScale, scaleBytes);
+    packColor(colorScale, scaleBytes);
     packColor(m_colorAdd, addBytes);
     const float xs[4] = {s->m_rect[0], s->m_rect[2], s->m_rect[2], s->m_rect[0]};
     const float ys[4] = {s->m_rect[1], s->m_rect[1], s->m_rect[3], s->m_rect[3]};

@@ -56,6 +56,9 @@ public:
     void hideCursorArt() override;
     void setColorScale(const Vec4& color) override { m_colorScale = color; }
     void setColorAdd(const Vec4& color) override { m_colorAdd = color; }
+    /// Draws the sprite with the colour scale it had before `hideCursorArt`,
+    /// unturned and at its scale, its registration point at the game point.
+    void drawCursorArt(const Vec2& at) override;
 
     CoPlacement* m_placement = nullptr;
     CoSpriteSource* m_source = nullptr;
@@ -70,6 +73,11 @@ public:
     Renderable m_renderable;
 
 private:
+    /// Appends the quad of the current sprite under the transform at the depth.
+    void drawQuad(const Mat3& transform, float depth, const Vec4& colorScale);
+
     bool m_started = false;
+    bool m_cursorArtHidden = false;
+    Vec4 m_cursorColorScale = Vec4(1, 1, 1, 1);  // the colour scale before the art was hidden
 };
 using CoTemplCoSpriteRender = CoTemplT<CoSpriteRender>;

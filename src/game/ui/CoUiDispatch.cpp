@@ -1,0 +1,169 @@
+#include "ui/CoUiDispatch.h"
+
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "engine/Input.h"
+#include "engine/InputButtonHandler.h"
+#include "engine/InputFocusGroup.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/GoTempl.h"
+#include "render/CoRenderLayer.h"
+#include "render/CoSpriteRender.h"
+#include "render/WoGraphical.h"
+#include "shape/CoShapeSource.h"
+#include "swf/CoSwfRender.h"
+#include "ui/CoFocusGroup.h"
+#include "ui/CoUiTarget.h"
+
+CoUiDispatch::MyDef::MyDef() {
+    componentRef(&CoUiDispatch::m_focusGroup);
+    m_trackInEnv = true;
+}
+
+CoUiDispatch::CoUiDispatch() : m_altEvent(new GoEventT<void()>) {}
+
+CoUiDispatch::~CoUiDispatch() = default;
+
+void CoUiDispatch::start(int /*phase*/) {
+    GameObject* owner = getOwner();
+    InputFocusGroup* group = m_focusGroup ? m_focusGroup->getGroup() : nullptr;
+    if (!group) {
+        // Without a group of its own it could only listen globally and would
+        // never know whether it has the focus: it stays still instead.
+        logLine("error", formatMessage("uiDispatch on %s needs a focusGroup beside it; the pointer is not tracked",
+                                       templPathOf(owner).c_str())
+                             .c_str());
+        return;
+    }
+    // The group keeps the handlers; they die with the object.
+    StrongPtr<InputButtonHandler> select(new InputButtonHandler(
+        "buildSelect", group, owner, [this](bool pressed) { onSelect(pressed); }, false));
+    StrongPtr<InputButtonHandler> alt(new InputButtonHandler(
+        "buildAlt", group, owner, [this](bool pressed) { onAlt(pressed); }, false));
+    addThinker(2.0f);
+}
+
+void CoUiDispatch::dropDeadTargets() {
+    if (m_hoveredTarget && m_hoveredTarget->isDead()) {
+        if (CoUiTarget* target = m_hoveredTarget->find<CoUiTarget>()) {
+            target->m_hovered = false;
+            if (isLiveObject(target->m_cursor.get())) target->m_cursor->setActive(false);
+        }
+        m_hoveredTarget.reset();
+    }
+    if (m_pressedTarget && m_pressedTarget->isDead()) {
+        if (CoUiTarget* target = m_pressedTarget->find<CoUiTarget>()) target->m_pressed = false;
+        m_pressedTarget.reset();
+    }
+}
+
+void CoUiDispatch::update(float /*dt*/) {
+    dropDeadTargets();
+    InputFocusGroup* group = m_focusGroup ? m_focusGroup->getGroup() : nullptr;
+    if (!group || !isTopFocusGroup(group)) return;
+    Env* env = getOwner()->getEnv();
+    if (!env) return;
+    const Vec2 uiPoint = mousePos();
+    const Vec2 worldPoint = WoGraphical::of(*env, "ui")->pointToSpace("default", uiPoint);
+    setHovered(pick(uiPoint, worldPoint));
+}
+
+GameObject* CoUiDispatch::pick(const Vec2& uiPoint, const Vec2& worldPoint) {
+    GameObject* owner = getOwner();
+    m_candidates.clear();
+    owner->collectDescendantsWithComponent(CoUiTarget::typeName(), m_candidates);
+    if (owner->find<CoUiTarget>()) m_candidates.push_back(owner);
+
+    GameObject* best = nullptr;
+    CoRenderLayer* bestLayer = nullptr;
+    bool bestInWorld = false;
+    for (GameObject* candidate : m_candidates) {
+        if (!candidate->isActive()) continue;
+        bool inWorld = false;
+        if (!hitTest(*candidate, *candidate->find<CoUiTarget>(), uiPoint, worldPoint, inWorld)) continue;
+        CoRenderLayer* layer = candidate->find<CoRenderLayer>();
+        // Drawn below the best: the best stays on top.
+        if (best && layer && bestLayer && layer->drawsBefore(*bestLayer)) continue;
+        // A target in the world is never displaced by one of another space.
+        if (bestInWorld && !inWorld) continue;
+        best = candidate;
+        bestLayer = layer;
+        bestInWorld = inWorld;
+    }
+    return best;
+}
+
+bool CoUiDispatch::hitTest(GameObject& candidate, CoUiTarget& target, const Vec2& uiPoint, const Vec2& worldPoint,
+                           bool& inWorld) {
+    if (target.m_reportedUnfit) return false;
+    CoPlacement* placement = candidate.find<CoPlacement>();
+    CoSwfRender* swf = candidate.find<CoSwfRender>();
+    CoSpriteRender* sprite = candidate.find<CoSpriteRender>();
+    CoShapeSource* shape = candidate.find<CoShapeSource>();
+    if (!placement || (!swf && !sprite && !shape)) {
+        logLine("error", formatMessage("uiTarget on %s needs a placement and a swfRender, spriteRender or "
+                                       "shapeSource to be hit; it is passed over",
+                                       templPathOf(&candidate).c_str())
+                             .c_str());
+        target.m_reportedUnfit = true;
+        return false;
+    }
+    inWorld = placement->m_spaceName == "default";
+    const Vec2& point = inWorld ? worldPoint : uiPoint;
+    if (swf && swf->hitTest(point)) return true;
+    if (sprite) return sprite->hitTest(point);
+    if (swf) return false;
+    // A shape source without a shape holds no point.
+    return shape->getShape() && shape->containsPoint(point);
+}
+
+void CoUiDispatch::setHovered(GameObject* best) {
+    if (best == m_hoveredTarget.get()) return;
+    // Handlers may kill objects or change the hover again; hold both for the change.
+    StrongPtr<GameObject> previous = m_hoveredTarget;
+    StrongPtr<GameObject> next(best);
+    if (previous) {
+        if (CoUiTarget* target = previous->find<CoUiTarget>()) {
+            target->m_hovered = false;
+            target->m_hoverEvent->fire(false);
+            if (target->m_cursor) target->m_cursor->setActive(false);
+        }
+    }
+    m_hoveredTarget = next;
+    if (next) {
+        if (CoUiTarget* target = next->find<CoUiTarget>()) {
+            target->m_hovered = true;
+            target->m_hoverEvent->fire(true);
+            if (target->m_cursor) target->m_cursor->setActive(true);
+        }
+    }
+}
+
+void CoUiDispatch::onSelect(bool pressed) {
+    dropDeadTargets();
+    if (pressed) {
+        StrongPtr<GameObject> hovered = m_hoveredTarget;
+        if (hovered) {
+            if (CoUiTarget* target = hovered->find<CoUiTarget>()) {
+                target->m_pressed = true;
+                target->m_pressEvent->fire(true);
+            }
+        }
+        m_pressedTarget = hovered;
+        return;
+    }
+    // The release goes to the target that took the press, wherever the pointer is now.
+    StrongPtr<GameObject> pressedTarget = m_pressedTarget;
+    if (pressedTarget) {
+        if (CoUiTarget* target = pressedTarget->find<CoUiTarget>()) {
+            target->m_pressed = false;
+            target->m_pressEvent->fire(false);
+        }
+    }
+    m_pressedTarget.reset();
+}
+
+void CoUiDispatch::onAlt(bool pressed) {
+    if (pressed) m_altEvent->fire();
+}

@@ -1,0 +1,72 @@
+#pragma once
+/// `CoUiDispatch` (tag "uiDispatch"): drives the pointer targets below its
+/// object. At every thinker pass (priority 2.0) it finds the topmost target
+/// under the pointer and moves the hover there; "buildSelect" going down
+/// presses the hovered target, and its release ends the press on the target
+/// that took it, wherever the pointer is by then. "buildAlt" going down fires
+/// the alt event.
+///
+/// The pick: the live descendants with a "uiTarget" in pre-order, then the
+/// object itself when it is one. Active candidates are hit-tested at the
+/// pointer in their own space ("default" ones at the pointer carried over
+/// from "ui"). Of two hits with render layers the one drawn later wins;
+/// otherwise the later candidate, except that a hit in "default" is never
+/// displaced by one of another space.
+///
+/// It needs a "focusGroup" beside it: its handlers live in that group, and
+/// while another group is on top it neither hears "buildSelect" nor moves the
+/// hover. A target unfit for the hit test (no "placement", or none of
+/// "swfRender", "spriteRender", "shapeSource") is reported once and passed
+/// over. A killed target gets no further events, and the dispatcher lets go
+/// of it at its next update. Environments track the objects that carry one.
+/// Main thread only.
+
+#include "core/Matrix.h"
+#include "object/ComponentFamily.h"
+#include "object/GoEvent.h"
+
+#include <vector>
+
+class CoFocusGroup;
+class CoUiTarget;
+
+class CoUiDispatch : public ComponentT<CoUiDispatch> {
+public:
+    static constexpr const char* className = "CoUiDispatch";
+    struct MyDef : ComponentDefT<CoUiDispatch> {
+        MyDef();
+    };
+
+    CoUiDispatch();
+    ~CoUiDispatch() override;
+
+    /// Binds "buildSelect" and "buildAlt" in the focus group and registers the thinker.
+    void start(int phase) override;
+    /// The pick and the hover change; `dt` is not used.
+    void update(float dt) override;
+    /// Press (true) or release (false) of "buildSelect".
+    void onSelect(bool pressed);
+    /// "buildAlt": fires the alt event when it goes down.
+    void onAlt(bool pressed);
+
+    /// The topmost target under the pointer at `uiPoint` (a "ui" point; the
+    /// "default" point is `worldPoint`), or null: the pick of `update`.
+    GameObject* pick(const Vec2& uiPoint, const Vec2& worldPoint);
+
+    CoFocusGroup* m_focusGroup = nullptr;    ///< sibling, wired at start; scopes the input and gates the update
+    StrongPtr<GoEventT<void()>> m_altEvent;  ///< fired each time "buildAlt" goes down
+    StrongPtr<GameObject> m_hoveredTarget;   ///< the target under the pointer, or null
+    StrongPtr<GameObject> m_pressedTarget;   ///< the target that took the last press, until its release
+
+private:
+    /// Lets go of killed hovered and pressed targets, silently; a killed
+    /// target's cursor is hidden.
+    void dropDeadTargets();
+    /// Whether the candidate is hit; writes whether it lives in "default".
+    /// False, after one report, for a target unfit for the hit test.
+    bool hitTest(GameObject& candidate, CoUiTarget& target, const Vec2& uiPoint, const Vec2& worldPoint, bool& inWorld);
+    void setHovered(GameObject* best);
+
+    std::vector<GameObject*> m_candidates;  // scratch of `pick`, kept to spare an allocation per update
+};
+using CoTemplCoUiDispatch = CoTemplT<CoUiDispatch>;

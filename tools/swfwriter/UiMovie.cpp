@@ -1,0 +1,149 @@
+// The sample interface art (UiMovie.h). Coordinates in twips, y down, every
+// widget centred on its origin.
+
+#include "UiMovie.h"
+
+#include "SampleShapes.h"
+#include "SwfWriter.h"
+
+#include <vector>
+
+namespace sampleart {
+
+namespace {
+
+using namespace swfw;
+
+// One look of a widget: the colour of its face and how far the face sinks.
+struct Look {
+    const char* name;
+    Rgba face;
+    int sink;
+};
+
+Rgba shade(const Rgba& c, int d) {
+    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
+}
+
+// A widget's dark rim: the whole outline, so the face and its shine lie over
+// it. Shapes that overlap in one outline would cancel each other in the hit
+// test, so each part is a shape of its own.
+Shape rimShape(int id, int hw, int hh, int radius) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-hw, hw, -hh, hh};
+    s.fills = {FillStyle::solid(Rgba{24, 28, 36, 255})};
+    roundRect(s.records, 1, -hw, -hh, hw, hh, radius);
+    return s;
+}
+
+// The face of one look inside the rim, lit from above, sunk by the look's depth.
+Shape faceShape(int id, int hw, int hh, int radius, const Look& look) {
+    Shape s;
+    s.id = id;
+    const int y0 = -hh + 60 + look.sink, y1 = hh - 60 + look.sink;
+    s.bounds = Rect{-hw + 60, hw - 60, y0, y1};
+    s.fills = {FillStyle::linear(verticalRamp(y0, y1), {{0, shade(look.face, 30)}, {255, shade(look.face, -30)}})};
+    roundRect(s.records, 1, -hw + 60, y0, hw - 60, y1, radius - 40);
+    return s;
+}
+
+// A shine along the face's upper edge.
+Shape shineShape(int id, int hw, int hh, int radius, const Look& look) {
+    Shape s;
+    s.id = id;
+    const int y0 = -hh + 60 + look.sink;
+    s.bounds = Rect{-hw + radius, hw - radius, y0 + 30, y0 + 70};
+    s.fills = {FillStyle::solid(shade(look.face, 60))};
+    rect(s.records, 1, -hw + radius, y0 + 30, hw - radius, y0 + 70);
+    return s;
+}
+
+// A widget's sprites: the base (its first look) and one per look, each
+// exported under the base name and the look's.
+void defineWidget(TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& name,
+                  int& nextId, int hw, int hh, int radius, const std::vector<Look>& looks) {
+    const int rim = nextId++;
+    tags.defineShape(3, rimShape(rim, hw, hh, radius));
+    std::vector<std::vector<Place>> frames;
+    for (const Look& look : looks) {
+        const int face = nextId++, shine = nextId++;
+        tags.defineShape(3, faceShape(face, hw, hh, radius, look));
+        tags.defineShape(3, shineShape(shine, hw, hh, radius, look));
+        frames.push_back({place(1, rim), place(2, face), place(3, shine)});
+    }
+    const int base = nextId++;
+    tags.defineSprite(base, 1, timeline({frames[0]}));
+    exports.emplace_back(base, name);
+    for (size_t i = 0; i < looks.size(); ++i) {
+        const int sprite = nextId++;
+        tags.defineSprite(sprite, 1, timeline({frames[i]}));
+        exports.emplace_back(sprite, name + "_" + looks[i].name);
+    }
+}
+
+// The panel behind the widgets: dark glass in a light frame.
+Shape panelShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-3000, 3000, -3300, 3300};
+    s.fills = {FillStyle::solid(Rgba{150, 160, 180, 255}), FillStyle::solid(Rgba{28, 34, 46, 235})};
+    roundRect(s.records, 1, -3000, -3300, 3000, 3300, 400);
+    roundRect(s.records, 2, -2920, -3220, 2920, 3220, 340);
+    return s;
+}
+
+// A tick for the check box: a short stroke down to the right, a long one up.
+Shape checkShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-360, 400, -420, 340};
+    s.fills = {FillStyle::solid(Rgba{40, 150, 60, 255})};
+    polygon(s.records, 1, {{-360, -20}, {-220, -160}, {-60, 20}, {260, -420}, {400, -290}, {-60, 340}});
+    return s;
+}
+
+}  // namespace
+
+std::string uiMovie() {
+    Movie m;
+    m.frameRate = 60;
+    m.frame = Rect{0, 8000, 0, 8000};
+    std::vector<std::pair<int, std::string>> exports;
+    int nextId = 1;
+
+    const int panelShapeId = nextId++;
+    m.tags.defineShape(3, panelShape(panelShapeId));
+    const int panel = nextId++;
+    m.tags.defineSprite(panel, 1, timeline({{place(1, panelShapeId)}}));
+    exports.emplace_back(panel, "ui/panel");
+
+    defineWidget(m.tags, exports, "ui/button", nextId, 2000, 560, 240,
+                 {{"idle", Rgba{70, 96, 140, 255}, 0},
+                  {"hover", Rgba{96, 132, 190, 255}, 0},
+                  {"depressed", Rgba{44, 62, 96, 255}, 40},
+                  {"selected", Rgba{206, 160, 56, 255}, 0}});
+    defineWidget(m.tags, exports, "ui/tab", nextId, 1000, 480, 200,
+                 {{"idle", Rgba{90, 92, 104, 255}, 0},
+                  {"hover", Rgba{130, 132, 152, 255}, 0},
+                  {"selected", Rgba{220, 180, 80, 255}, 0}});
+    defineWidget(m.tags, exports, "ui/checkBox", nextId, 480, 480, 120,
+                 {{"idle", Rgba{226, 226, 216, 255}, 0},
+                  {"hover", Rgba{250, 246, 200, 255}, 0},
+                  {"depressed", Rgba{180, 180, 170, 255}, 30},
+                  {"selected", Rgba{226, 226, 216, 255}, 0}});
+
+    const int checkShapeId = nextId++;
+    m.tags.defineShape(3, checkShape(checkShapeId));
+    const int check = nextId++;
+    m.tags.defineSprite(check, 1, timeline({{place(1, checkShapeId)}}));
+    exports.emplace_back(check, "ui/check");
+
+    m.tags.exportAssets(exports);
+    m.tags.showFrame();
+    m.tags.end();
+    return m.bytes();
+}
+
+}  // namespace sampleart
