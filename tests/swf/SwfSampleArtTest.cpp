@@ -54,7 +54,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 4u);
+    ASSERT_EQ(movies.size(), 5u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -78,6 +78,8 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/ships.swf", "/ships/wheel", {{"turn", 12}}},
         {"/swf/crew.swf", "/crew/man", {{"walk", 24}}},
         {"/swf/ground.swf", "/ground/tile", {}},
+        {"/swf/cutscenes.swf", "/cutscenes/textBox", {}},
+        {"/swf/cutscenes.swf", "/cutscenes/cover", {}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -93,7 +95,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 4u);
+    EXPECT_EQ(movies.size(), 5u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;

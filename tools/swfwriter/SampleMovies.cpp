@@ -430,7 +430,8 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
     return {{"data/assets/swf/windmill.swf", windmillMovie()},
             {"data/assets/swf/ships.swf", shipsMovie()},
             {"data/assets/swf/crew.swf", crewMovie()},
-            {"data/assets/swf/ground.swf", groundMovie()}};
+            {"data/assets/swf/ground.swf", groundMovie()},
+            {"data/assets/swf/cutscenes.swf", cutsceneMovie()}};
 }
 
 }  // namespace sampleart

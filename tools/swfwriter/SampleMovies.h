@@ -9,6 +9,9 @@
 //                                 "ships/wheel", "ships/wheel_turn"
 //   data/assets/swf/crew.swf      "crew/man", "crew/man_walk"
 //   data/assets/swf/ground.swf    "ground/tile"
+//   data/assets/swf/cutscenes.swf "cutscenes/textBox" (nesting "label" and the wrap
+//                                 markers "attachTextMin", "attachTextMax"),
+//                                 "cutscenes/cover", "cutscenes/label", "cutscenes/marker"
 
 #include <string>
 #include <utility>
@@ -17,5 +20,7 @@
 namespace sampleart {
 
 std::vector<std::pair<std::string, std::string>> sampleMovies();
+/// The cutscene player's text box and cover.
+std::string cutsceneMovie();
 
 }  // namespace sampleart
