@@ -23,8 +23,11 @@ void mountSampleData() {
     fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
 }
 
+// The sample level: a switch to it builds a whole level of every kind of object.
+const char* const kDemoLevel = "/levels/demo";
+
 void switchOnce() {
-    findCoGame(*g_currentEnv)->setNextLevel(kFirstLevel);
+    findCoGame(*g_currentEnv)->setNextLevel(kDemoLevel);
     gameFrame();
 }
 
@@ -41,7 +44,7 @@ size_t heapInUse() {
 
 void BM_LevelSwitch(benchmark::State& state) {
     mountSampleData();
-    gameFrame();
+    createLevelEnv(kDemoLevel, {}, {});
     for (auto _ : state) switchOnce();
     endGame();
 }
@@ -49,7 +52,7 @@ BENCHMARK(BM_LevelSwitch)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelSwitchMemory(benchmark::State& state) {
     mountSampleData();
-    gameFrame();
+    createLevelEnv(kDemoLevel, {}, {});
     size_t afterOne = 0, afterHundred = 0, afterTwoHundred = 0;
     for (auto _ : state) {
         switchOnce();

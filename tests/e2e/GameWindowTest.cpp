@@ -1,6 +1,6 @@
 // Starts the real game binary on the current X display and checks what a
-// player would see first: the window, its size, a drawn frame, and a clean
-// exit when the window is closed.
+// player would see first: the window, its size, a drawn frame (a new player's
+// first cutscene), and a clean exit when the window is closed.
 
 #include "GameHarness.h"
 
@@ -44,8 +44,44 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         last = at;
     }
 
+    // A new player sees the first level's cutscene: its picture fades in
+    // from the black cover, and its text types itself out in the text box.
+    // The sun of the picture "skyline" (logical (660, 532), the picture at
+    // 2.5 times its size around (960, 420)) is at (440, 355) in the window.
+    auto near = [](const int c[3], int r, int g, int b, int tolerance) {
+        return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance;
+    };
+    auto waitForColor = [&](int x, int y, int r, int g, int b, int tolerance, double seconds, int out[3]) {
+        for (auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end;) {
+            if (readPixel(w, x, y, out) && near(out, r, g, b, tolerance)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
     int rgb[3] = {0, 0, 0};
-    EXPECT_TRUE(waitForGrey(w, 640, 360, rgb, 10)) << "centre pixel is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    EXPECT_TRUE(waitForColor(440, 355, 255, 220, 150, 12, 10, rgb))
+        << "the picture's sun is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    // The text types: the bright pixels of the label's line (from logical
+    // (310, 835), in the window (207, 557)) grow in number.
+    auto textPixels = [&] {
+        int count = 0;
+        for (int y = 552; y <= 592; y += 2) {
+            for (int x = 200; x <= 700; x += 2) {
+                int c[3] = {0, 0, 0};
+                if (readPixel(w, x, y, c) && c[0] > 180 && c[1] > 170 && c[2] > 120) ++count;
+            }
+        }
+        return count;
+    };
+    int firstText = 0;
+    bool typed = false;
+    for (auto end = Clock::now() + std::chrono::seconds(15); !typed && Clock::now() < end;) {
+        const int count = textPixels();
+        if (firstText == 0) firstText = count;
+        typed = firstText > 0 && count > firstText;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_TRUE(typed) << "the cutscene's text does not type itself out (" << firstText << " pixels)";
 
     // The 100th frame logs the frame statistics and then the render counters.
     // The frame wait caps the rate at 1000 / 16 frames per second.
@@ -60,20 +96,13 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_GT(rate, 0.0);
     EXPECT_LE(rate, 62.6);
     EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
-    // The chimney smoke: one emitter update and a few dozen particle slots a frame.
-    size_t particles = log.find("particles:1x", fps);
-    ASSERT_NE(particles, std::string::npos) << log;
-    EXPECT_GT(std::atoi(log.c_str() + particles + 12), 10) << log;
-    // The sample level draws its propeller (its own texture), the ground's
-    // fill and the ship's plates (next to each other, so they share the white
-    // texture's call), its texts' glyphs, the smoke and the quay's ground tiles
-    // (SWF art replaced by a bitmap) in a few indexed calls a frame, and each
-    // object of SWF art from a static buffer in a call of its own: the
-    // windmill, and on the quay the flywheel, three hull plates, the cannon
-    // with its barrel and two wheels (each once: the cannon leaves its nested
-    // objects out), and the sailor.
-    // The counters are per-frame averages over 100 frames, and the first
-    // window holds only 99 drawn frames: read the second.
+    // A cutscene has no particles.
+    EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
+    // The cutscene draws its picture (a texture of its own) and the label's
+    // glyphs in a few indexed calls a frame, and the cover and the text box's
+    // panel, SWF art, each from a static buffer in a call of
+    // its own. The counters are per-frame averages over 100 frames, and the
+    // first window holds only 99 drawn frames: read the second.
     size_t firstRender = log.find("[render] ", fps);
     while (log.find("[render] ", firstRender + 1) == std::string::npos &&
            Clock::now() < end + std::chrono::seconds(10)) {
@@ -86,63 +115,26 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     ASSERT_EQ(std::sscanf(log.c_str() + secondRender, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls,
                           &dynCalls),
               3);
-    // Some 270 triangles without the quay, some 530 with it (the smoke's vary a little).
-    EXPECT_GE(polys, 480);
-    EXPECT_LE(polys, 600);
-    EXPECT_GE(dynCalls, 5);
-    EXPECT_LE(dynCalls, 9);
-    EXPECT_EQ(dynCalls + 10, calls);
+    // Some 30 triangles without the text, some 130 with it typed (it types during the window).
+    EXPECT_GE(polys, 60);
+    EXPECT_LE(polys, 200);
+    EXPECT_GE(dynCalls, 1);
+    EXPECT_LE(dynCalls, 4);
+    EXPECT_EQ(dynCalls + 2, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
-    // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,
-    // is in the window at (960, 200); its hub is opaque, the world around it is not.
-    int hub[3] = {0, 0, 0};
-    ASSERT_TRUE(readPixel(w, 960, 200, hub));
-    EXPECT_FALSE(std::abs(hub[0] - 77) <= 3 && std::abs(hub[1] - 77) <= 3 && std::abs(hub[2] - 77) <= 3)
-        << "the propeller's hub shows the clear colour " << hub[0] << "," << hub[1] << "," << hub[2];
-    EXPECT_TRUE(waitForGrey(w, 960 + 60, 200 + 60, rgb, 1)) << "beside the propeller is not the clear colour";
-    // The ship shows: its core plate in its colour, somewhere along the ground
-    // (its wheels drive it from where it starts, at logical x 960).
-    bool coreShows = false;
-    for (int y = 570; y <= 650 && !coreShows; y += 4) {
-        for (int x = 400; x <= 1200 && !coreShows; x += 4) {
-            int c[3] = {0, 0, 0};
-            coreShows = readPixel(w, x, y, c) && std::abs(c[0] - 216) <= 12 && std::abs(c[1] - 165) <= 12 &&
-                        std::abs(c[2] - 38) <= 12;
-        }
-    }
-    EXPECT_TRUE(coreShows) << "the ship's core plate is nowhere to be seen";
-    // The quay at logical (100..340, 960..1000): its tiles' grass along the
-    // top, and the planks of the middle hull plate resting on them, centred
-    // at logical (210, 940).
-    int grass[3] = {0, 0, 0};
-    ASSERT_TRUE(readPixel(w, 150, 642, grass));
-    EXPECT_TRUE(std::abs(grass[0] - 92) <= 12 && std::abs(grass[1] - 164) <= 12 && std::abs(grass[2] - 58) <= 12)
-        << "the quay's grass is " << grass[0] << "," << grass[1] << "," << grass[2];
-    int planks[3] = {0, 0, 0};
-    ASSERT_TRUE(readPixel(w, 140, 627, planks));
-    EXPECT_TRUE(std::abs(planks[0] - 166) <= 20 && std::abs(planks[1] - 116) <= 20 && std::abs(planks[2] - 65) <= 20)
-        << "the hull plate's planks are " << planks[0] << "," << planks[1] << "," << planks[2];
-    // The blades turn: some pixel of the sprite changes within a second.
-    std::vector<int> first, later;
-    auto sample = [&](std::vector<int>& out) {
-        out.clear();
-        for (int dy = -20; dy <= 20; dy += 5) {
-            for (int dx = -20; dx <= 20; dx += 5) {
-                int c[3] = {0, 0, 0};
-                readPixel(w, 960 + dx, 200 + dy, c);
-                out.insert(out.end(), c, c + 3);
-            }
-        }
-    };
-    sample(first);
-    bool turned = false;
-    for (auto end = Clock::now() + std::chrono::seconds(2); !turned && Clock::now() < end;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        sample(later);
-        turned = later != first;
-    }
-    EXPECT_TRUE(turned) << "the propeller does not turn";
+    // ... and it shows: the balloon of the airship (logical (1185, 357)), the
+    // text box's rim (logical (265, 910)) and its dark panel (logical (960, 910)).
+    int balloon[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 790, 238, balloon));
+    EXPECT_TRUE(near(balloon, 240, 228, 200, 12))
+        << "the balloon is " << balloon[0] << "," << balloon[1] << "," << balloon[2];
+    int rim[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 177, 640, rim));
+    EXPECT_TRUE(near(rim, 200, 190, 150, 20)) << "the box's rim is " << rim[0] << "," << rim[1] << "," << rim[2];
+    int panel[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 900, 640, panel));
+    EXPECT_TRUE(near(panel, 26, 32, 62, 16)) << "the box's panel is " << panel[0] << "," << panel[1] << "," << panel[2];
 
     closeAndExpectCleanExit(game, w);
 

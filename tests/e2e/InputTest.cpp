@@ -96,7 +96,8 @@ TEST_F(InputEndToEnd, KeysAndMouseReachTheGame) {
     ASSERT_NE(w, 0u) << game.log();
     ASSERT_EQ(clientSize(w), std::make_pair(1280, 720));
     int rgb[3];
-    ASSERT_TRUE(waitForGrey(w, 640, 360, rgb, 10)) << "the frame loop does not run";
+    // The corner shows the clear colour once the first screen has faded in.
+    ASSERT_TRUE(waitForGrey(w, 10, 10, rgb, 10)) << "the frame loop does not run";
 
     // Keys go to the window under the pointer.
     ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 640 360"));

@@ -27,7 +27,7 @@ namespace {
 TEST(SampleShip, PlaysTheBattleIntroOnTheGroundOfTheStartLevel) {
     SampleData data;
     {
-        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         ASSERT_TRUE(shipObject);
         CoShip* ship = shipObject->co<CoShip>();
@@ -71,7 +71,7 @@ TEST(SampleShip, PlaysTheBattleIntroOnTheGroundOfTheStartLevel) {
 TEST(SampleShip, ADestroyedPieceSmokesAndSparksFromItsOutline) {
     SampleData data;
     {
-        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
         GameObject* plate = env->findGo("/activeLevel/ship.top2");
         ASSERT_TRUE(plate);
         const Vec2 at = positionOf(plate);
