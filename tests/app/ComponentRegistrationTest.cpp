@@ -1,11 +1,14 @@
 #include "app/ComponentRegistration.h"
 #include "builder/CoBuilderSaveable.h"
 #include "flow/CoCamera.h"
+#include "flow/CoCutscene.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
 #include "flow/CoPlayerData.h"
+#include "flow/CoSplashScreen.h"
+#include "flow/CoStartScreen.h"
 #include "fx/CoBarRender.h"
 #include "fx/CoGroundDebugDraw.h"
 #include "fx/CoLobPathRender.h"
@@ -278,6 +281,9 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"gun", CoGun::MyDef::instance()},
         {"game", CoGame::MyDef::instance()},
         {"director", CoDirector::MyDef::instance()},
+        {"cutscene", CoCutscene::MyDef::instance()},
+        {"startScreen", CoStartScreen::MyDef::instance()},
+        {"splashScreen", CoSplashScreen::MyDef::instance()},
         {"camera", CoCamera::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},

@@ -99,11 +99,14 @@
 
 // Classes of the game flow.
 #include "flow/CoCamera.h"
+#include "flow/CoCutscene.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
 #include "flow/CoPlayerData.h"
+#include "flow/CoSplashScreen.h"
+#include "flow/CoStartScreen.h"
 
 // Classes of the weapons.
 #include "weapons/CoCannonShell.h"
@@ -137,7 +140,7 @@ void registerAllComponents() {
     registerDef(CoFocusGroup::MyDef::instance());
     // registerDef(CoOptionsMenu::MyDef::instance());
     // registerDef(CoShipReticle::MyDef::instance());
-    // registerDef(CoSplashScreen::MyDef::instance());
+    registerDef(CoSplashScreen::MyDef::instance());
     // registerDef(CoTutorialBox::MyDef::instance());
     registerDef(CoUiButton::MyDef::instance());
     registerDef(CoUiCheckBox::MyDef::instance());
@@ -236,7 +239,7 @@ void registerAllComponents() {
     // registerDef(CoBuilderToolDelete::MyDef::instance());
     // registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
     // registerDef(CoBuilderToolGrab::MyDef::instance());
-    // registerDef(CoCutscene::MyDef::instance());
+    registerDef(CoCutscene::MyDef::instance());
     registerDef(CoDirector::MyDef::instance());
     registerDef(CoGame::MyDef::instance());
     registerDef(CoLevelInfo::MyDef::instance());
@@ -244,7 +247,7 @@ void registerAllComponents() {
     // registerDef(CoLevelSelectMenu::MyDef::instance());
     // registerDef(CoLevelTimer::MyDef::instance());
     registerDef(CoPlayerData::MyDef::instance());
-    // registerDef(CoStartScreen::MyDef::instance());
+    registerDef(CoStartScreen::MyDef::instance());
     // registerDef(CoEnemyShipAi::MyDef::instance());
     // registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
