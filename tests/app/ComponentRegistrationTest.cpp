@@ -87,7 +87,11 @@
 #include "ui/CoUiTab.h"
 #include "ui/CoUiTarget.h"
 #include "ui/CoUiTargetCursor.h"
+#include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoLobTargetSource.h"
+#include "weapons/CoPowerLobTargetSource.h"
+#include "weapons/CoRifle.h"
 #include "weapons/CoTargetChaser.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +321,10 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"weldJoint", CoWeldJoint::MyDef::instance()},
         {"gunManager", CoGunManager::MyDef::instance()},
         {"cannonShell", CoCannonShell::MyDef::instance()},
+        {"cannonTargetSource", CoCannonTargetSource::MyDef::instance()},
+        {"lobTargetSource", CoLobTargetSource::MyDef::instance()},
+        {"powerLobTargetSource", CoPowerLobTargetSource::MyDef::instance()},
+        {"rifle", CoRifle::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},

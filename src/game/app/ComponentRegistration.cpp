@@ -110,8 +110,12 @@
 
 // Classes of the weapons.
 #include "weapons/CoCannonShell.h"
+#include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoLobTargetSource.h"
+#include "weapons/CoPowerLobTargetSource.h"
+#include "weapons/CoRifle.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
@@ -198,19 +202,19 @@ void registerAllComponents() {
     // registerDef(CoBackLaser::MyDef::instance());
     // registerDef(CoCannon::MyDef::instance());
     registerDef(CoCannonShell::MyDef::instance());
-    // registerDef(CoCannonTargetSource::MyDef::instance());
+    registerDef(CoCannonTargetSource::MyDef::instance());
     // registerDef(CoExplosive::MyDef::instance());
     // registerDef(CoFlamer::MyDef::instance());
     registerDef(CoGun::MyDef::instance());
     registerDef(CoGunManager::MyDef::instance());
     // registerDef(CoLightningGun::MyDef::instance());
     // registerDef(CoLightningRod::MyDef::instance());
-    // registerDef(CoLobTargetSource::MyDef::instance());
+    registerDef(CoLobTargetSource::MyDef::instance());
     // registerDef(CoMirv::MyDef::instance());
     // registerDef(CoMirvCanister::MyDef::instance());
-    // registerDef(CoPowerLobTargetSource::MyDef::instance());
+    registerDef(CoPowerLobTargetSource::MyDef::instance());
     // registerDef(CoRapidRifle::MyDef::instance());
-    // registerDef(CoRifle::MyDef::instance());
+    registerDef(CoRifle::MyDef::instance());
     // registerDef(CoRocketLauncher::MyDef::instance());
     // registerDef(CoSeedling::MyDef::instance());
     // registerDef(CoSeedlingLauncher::MyDef::instance());
