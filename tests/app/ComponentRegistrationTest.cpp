@@ -57,6 +57,9 @@
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
+#include "builder/CoBuilderSelectable.h"
+#include "builder/CoBuilderTrayPiece.h"
+#include "builder/CoResourceManager.h"
 #include "object/CoPlacement.h"
 #include "object/CoSpawner.h"
 #include "object/CoTimedKill.h"
@@ -328,6 +331,9 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},
+        {"builderSelectable", CoBuilderSelectable::MyDef::instance()},
+        {"builderTrayPiece", CoBuilderTrayPiece::MyDef::instance()},
+        {"resourceManager", CoResourceManager::MyDef::instance()},
         {"spawner", CoSpawner::MyDef::instance()},
         {"timedKill", CoTimedKill::MyDef::instance()},
         {"mponent", Component::MyDef::instance()},

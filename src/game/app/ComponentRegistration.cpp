@@ -122,6 +122,27 @@
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
 #include "builder/CoBuilderSaveable.h"
+#include "builder/CoBuilderSelectable.h"
+#include "builder/CoBuilderTrayPiece.h"
+#include "builder/CoResourceManager.h"
+#include "builder/ResourceLimits.h"
+
+namespace {
+
+// The builder's budget reads the running level's limits from the player's
+// progress, which lives above it.
+void installBuilderResourceLimits() {
+    setResourceLimitsSource([](Env& env) {
+        ResourceLimits limits;
+        if (CoPlayerData* data = findPlayerData(env)) {
+            limits.maxMaterial = data->levelMaxMaterial();
+            limits.maxGuns = data->levelMaxGuns();
+        }
+        return limits;
+    });
+}
+
+}  // namespace
 
 void registerAllComponents() {
     // The worlds an environment makes on first use.
@@ -192,7 +213,7 @@ void registerAllComponents() {
     registerDef(CoCrewManSpot::MyDef::instance());
     registerDef(CoPiece::MyDef::instance());
     registerDef(CoPowerManager::MyDef::instance());
-    // registerDef(CoResourceManager::MyDef::instance());
+    registerDef(CoResourceManager::MyDef::instance());
     registerDef(CoShip::MyDef::instance());
     registerDef(CoTeamOwned::MyDef::instance());
     registerDef(CoUiTargetCursor::MyDef::instance());
@@ -232,8 +253,8 @@ void registerAllComponents() {
     registerDef(CoBuilderNonoverlap::MyDef::instance());
     // registerDef(CoBuilderResourceDisplay::MyDef::instance());
     registerDef(CoBuilderRivetable::MyDef::instance());
-    // registerDef(CoBuilderSelectable::MyDef::instance());
-    // registerDef(CoBuilderTrayPiece::MyDef::instance());
+    registerDef(CoBuilderSelectable::MyDef::instance());
+    registerDef(CoBuilderTrayPiece::MyDef::instance());
     registerDef(CoBuildZone::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
     // registerDef(CoShipBuilder::MyDef::instance());
@@ -260,4 +281,5 @@ void registerAllComponents() {
     registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());
     registerDef(CoWoPhysicalSettings::MyDef::instance());
+    installBuilderResourceLimits();
 }
