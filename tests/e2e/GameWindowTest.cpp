@@ -26,6 +26,22 @@ std::vector<std::string> startupLines(const std::string& log) {
     return lines;
 }
 
+// The 100th frame logs the frame statistics and then the render counters.
+// The frame wait caps the rate at 1000 / 16 frames per second. Waits for them
+// until `end`, checks the rate, and gives the log and where "[fps] " is in it.
+void expectFrameStatistics(GameProcess& game, Clock::time_point end, std::string& log, size_t& fps) {
+    while (game.log().find("[render] ") == std::string::npos && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    log = game.log();
+    fps = log.find("[fps] ");
+    ASSERT_NE(fps, std::string::npos) << log;
+    double rate = std::atof(log.c_str() + fps + 6);
+    EXPECT_GT(rate, 0.0);
+    EXPECT_LE(rate, 62.6);
+    EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
+}
+
 TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     GameProcess game(m_dataHome);
     Window w = startGame(game, "");
@@ -83,19 +99,10 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     }
     EXPECT_TRUE(typed) << "the cutscene's text does not type itself out (" << firstText << " pixels)";
 
-    // The 100th frame logs the frame statistics and then the render counters.
-    // The frame wait caps the rate at 1000 / 16 frames per second.
     auto end = Clock::now() + std::chrono::seconds(20);
-    while (game.log().find("[render] ") == std::string::npos && Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    std::string log = game.log();
-    size_t fps = log.find("[fps] ");
-    ASSERT_NE(fps, std::string::npos) << log;
-    double rate = std::atof(log.c_str() + fps + 6);
-    EXPECT_GT(rate, 0.0);
-    EXPECT_LE(rate, 62.6);
-    EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
+    std::string log;
+    size_t fps = 0;
+    ASSERT_NO_FATAL_FAILURE(expectFrameStatistics(game, end, log, fps));
     // A cutscene has no particles.
     EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
     // The cutscene draws its picture (a texture of its own), the label's glyphs,
@@ -171,19 +178,10 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     int rgb[3] = {0, 0, 0};
     EXPECT_TRUE(waitForGrey(w, 640, 360, rgb, 10)) << "centre pixel is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
 
-    // The 100th frame logs the frame statistics and then the render counters.
-    // The frame wait caps the rate at 1000 / 16 frames per second.
     auto end = Clock::now() + std::chrono::seconds(20);
-    while (game.log().find("[render] ") == std::string::npos && Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    std::string log = game.log();
-    size_t fps = log.find("[fps] ");
-    ASSERT_NE(fps, std::string::npos) << log;
-    double rate = std::atof(log.c_str() + fps + 6);
-    EXPECT_GT(rate, 0.0);
-    EXPECT_LE(rate, 62.6);
-    EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
+    std::string log;
+    size_t fps = 0;
+    ASSERT_NO_FATAL_FAILURE(expectFrameStatistics(game, end, log, fps));
     // The chimney smoke: one emitter update and a few dozen particle slots a frame.
     size_t particles = log.find("particles:1x", fps);
     ASSERT_NE(particles, std::string::npos) << log;
