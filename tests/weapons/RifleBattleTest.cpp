@@ -18,6 +18,7 @@
 #include "ship/CoTeamOwned.h"
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoGun.h"
+#include "weapons/ScoreShotInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,20 @@ TEST(RifleBattle, TheFirstLevelIsFoughtToItsEnd) {
         };
         // A build phase ends when the player presses Go.
         for (int i = 0; i < 10; ++i) frame();
+        // A rifle scores its shot at the enemy core through the sample
+        // pieces: the shot meets enemy pieces, up to the core at the most.
+        {
+            GameObject* rifle = env->findGo("/activeLevel/playerShip")->findChild("rifle1");
+            GameObject* core = env->findGo("/activeLevel/enemyShip")->findChild("core");
+            ScoreShotInfo info;
+            rifle->co<CoGun>()->scoreShot(core, info);
+            ASSERT_FALSE(info.hits.empty());
+            for (const ScoreShotHit& hit : info.hits) {
+                EXPECT_EQ(findTeamId(hit.m_go.get()), 1);
+                EXPECT_GT(hit.m_rate, 0.0f);
+            }
+        }
+
         if (!isBattleIntroStarted(env.get())) directorSetState(env.get(), "battleIntro");
 
         int frames = 0;
