@@ -4,6 +4,7 @@
 
 #include "SampleMovies.h"
 
+#include "RifleArt.h"
 #include "SampleShapes.h"
 #include "SampleShipPieces.h"
 #include "SwfWriter.h"
@@ -318,6 +319,7 @@ std::string weaponsMovie() {
     m.tags.defineShape(3, shellShape());
     m.tags.defineSprite(10, 1, timeline({{place(1, 1)}}));
     m.tags.exportAssets({{10, "weapons/shell"}});
+    addRifleArt(m.tags, 100);
     m.tags.showFrame();
     m.tags.end();
     return m.bytes();
