@@ -84,6 +84,7 @@
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
 #include "ui/CoFocusGroup.h"
+#include "ui/CoLevelTimer.h"
 #include "ui/CoUiButton.h"
 #include "ui/CoUiCheckBox.h"
 #include "ui/CoUiDispatch.h"
@@ -291,6 +292,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"cutscene", CoCutscene::MyDef::instance()},
         {"startScreen", CoStartScreen::MyDef::instance()},
         {"splashScreen", CoSplashScreen::MyDef::instance()},
+        {"levelTimer", CoLevelTimer::MyDef::instance()},
         {"camera", CoCamera::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},

@@ -90,6 +90,7 @@
 
 // Classes of the user interface.
 #include "ui/CoFocusGroup.h"
+#include "ui/CoLevelTimer.h"
 #include "ui/CoUiButton.h"
 #include "ui/CoUiCheckBox.h"
 #include "ui/CoUiDispatch.h"
@@ -270,7 +271,7 @@ void registerAllComponents() {
     registerDef(CoLevelInfo::MyDef::instance());
     registerDef(CoLevelLogic::MyDef::instance());
     // registerDef(CoLevelSelectMenu::MyDef::instance());
-    // registerDef(CoLevelTimer::MyDef::instance());
+    registerDef(CoLevelTimer::MyDef::instance());
     registerDef(CoPlayerData::MyDef::instance());
     registerDef(CoStartScreen::MyDef::instance());
     // registerDef(CoEnemyShipAi::MyDef::instance());
