@@ -6,6 +6,7 @@
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
+#include "flow/CoOptionsMenu.h"
 #include "flow/CoPlayerData.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
@@ -292,6 +293,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"cutscene", CoCutscene::MyDef::instance()},
         {"startScreen", CoStartScreen::MyDef::instance()},
         {"splashScreen", CoSplashScreen::MyDef::instance()},
+        {"optionsMenu", CoOptionsMenu::MyDef::instance()},
         {"levelTimer", CoLevelTimer::MyDef::instance()},
         {"camera", CoCamera::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},

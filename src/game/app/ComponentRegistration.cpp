@@ -105,6 +105,7 @@
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
+#include "flow/CoOptionsMenu.h"
 #include "flow/CoPlayerData.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
@@ -164,7 +165,7 @@ void registerAllComponents() {
     registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
     registerDef(CoFocusGroup::MyDef::instance());
-    // registerDef(CoOptionsMenu::MyDef::instance());
+    registerDef(CoOptionsMenu::MyDef::instance());
     // registerDef(CoShipReticle::MyDef::instance());
     registerDef(CoSplashScreen::MyDef::instance());
     // registerDef(CoTutorialBox::MyDef::instance());
