@@ -459,11 +459,21 @@ std::string groundMovie() {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> sampleMovies() {
-    return {{"data/assets/swf/windmill.swf", windmillMovie()}, {"data/assets/swf/ships.swf", shipsMovie()},
-            {"data/assets/swf/crew.swf", crewMovie()},         {"data/assets/swf/ground.swf", groundMovie()},
-            {"data/assets/swf/weapons.swf", weaponsMovie()},   {"data/assets/swf/pieces.swf", piecesMovie()},
-            {"data/assets/swf/effects.swf", effectsMovie()},   {"data/assets/swf/ui.swf", uiMovie()},
-            {"data/assets/swf/cutscenes.swf", cutsceneMovie()}};
+    // One movie a line, so that adding one touches one line.
+    // clang-format off
+    return {
+        {"data/assets/swf/windmill.swf", windmillMovie()},
+        {"data/assets/swf/ships.swf", shipsMovie()},
+        {"data/assets/swf/crew.swf", crewMovie()},
+        {"data/assets/swf/ground.swf", groundMovie()},
+        {"data/assets/swf/weapons.swf", weaponsMovie()},
+        {"data/assets/swf/pieces.swf", piecesMovie()},
+        {"data/assets/swf/effects.swf", effectsMovie()},
+        {"data/assets/swf/ui.swf", uiMovie()},
+        {"data/assets/swf/cutscenes.swf", cutsceneMovie()},
+        {"data/assets/swf/options.swf", optionsMovie()},
+    };
+    // clang-format on
 }
 
 }  // namespace sampleart

@@ -17,6 +17,9 @@
 //   data/assets/swf/cutscenes.swf "cutscenes/textBox" (nesting "label" and the wrap
 //                                 markers "attachTextMin", "attachTextMax"),
 //                                 "cutscenes/cover", "cutscenes/label", "cutscenes/marker"
+//   data/assets/swf/options.swf   "ui/options/options" (the options menu's panel nesting
+//                                 its rows), its widgets and their looks, and
+//                                 "ui/options/creditsPanel" (OptionsMovie.cpp)
 
 #include <string>
 #include <utility>
@@ -27,5 +30,7 @@ namespace sampleart {
 std::vector<std::pair<std::string, std::string>> sampleMovies();
 /// The cutscene player's text box and cover.
 std::string cutsceneMovie();
+/// The options menu and the credits' backdrop.
+std::string optionsMovie();
 
 }  // namespace sampleart
