@@ -125,6 +125,7 @@
 #include "builder/CoBuilderSelectable.h"
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
+#include "builder/CoShipBuilder.h"
 #include "builder/ResourceLimits.h"
 
 namespace {
@@ -257,7 +258,7 @@ void registerAllComponents() {
     registerDef(CoBuilderTrayPiece::MyDef::instance());
     registerDef(CoBuildZone::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
-    // registerDef(CoShipBuilder::MyDef::instance());
+    registerDef(CoShipBuilder::MyDef::instance());
     // registerDef(CoTargetFlag::MyDef::instance());
     // registerDef(CoTutorial::MyDef::instance());
     // registerDef(CoBuilderTool::MyDef::instance());
