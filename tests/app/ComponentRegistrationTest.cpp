@@ -54,6 +54,7 @@
 #include "weapons/CoGun.h"
 
 // The classes built so far.
+#include "builder/CoBuildTutorial.h"
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
@@ -213,6 +214,7 @@ const char* const kAllTags[] = {
     "builderSelectable",
     "builderTrayPiece",
     "buildZone",
+    "buildTutorial",
     "grabDingus",
     "shipBuilder",
     "targetFlag",
@@ -293,6 +295,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"splashScreen", CoSplashScreen::MyDef::instance()},
         {"camera", CoCamera::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
+        {"buildTutorial", CoBuildTutorial::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},
         {"randomAnimator", CoRandomAnimator::MyDef::instance()},
         {"shapeSource", CoShapeSource::MyDef::instance()},

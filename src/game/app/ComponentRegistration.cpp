@@ -118,6 +118,7 @@
 #include "weapons/CoRifle.h"
 
 // Classes of the ship builder.
+#include "builder/CoBuildTutorial.h"
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
@@ -256,6 +257,7 @@ void registerAllComponents() {
     registerDef(CoBuilderSelectable::MyDef::instance());
     registerDef(CoBuilderTrayPiece::MyDef::instance());
     registerDef(CoBuildZone::MyDef::instance());
+    registerDef(CoBuildTutorial::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
     // registerDef(CoShipBuilder::MyDef::instance());
     // registerDef(CoTargetFlag::MyDef::instance());
