@@ -136,8 +136,10 @@ void CoShipBuilder::findPlayerShip() {
     if (!env) return;
     const bool firstSearch = !m_searchedShip;
     m_searchedShip = true;
-    // A level without the player's ship template is told by the line below.
-    GoTempl* templ = findTemplQuietly(kPlayerShipTempl);
+    // A level without the player's ship template is told by the line below,
+    // and is not asked again: it gets no such template while it runs.
+    GoTempl* templ = m_noPlayerShipTempl ? nullptr : findTemplQuietly(kPlayerShipTempl);
+    m_noPlayerShipTempl = !templ;
     if (templ) {
         const int* group = chainValue<int>(templ, CoFilterGroupFamily::typeName(), "filterGroup");
         const int filterGroup = group ? *group : CoFilterGroupFamily().m_filterGroup;

@@ -120,6 +120,7 @@ private:
     GoTempl* findTemplQuietly(const std::string& path);
 
     bool m_searchedShip = false;       ///< the player's ship has been looked for once
+    bool m_noPlayerShipTempl = false;  ///< the level has no player's ship template
     std::set<std::string> m_reported;  ///< missing templates and materials already reported
 };
 using CoTemplCoShipBuilder = CoTemplT<CoShipBuilder>;
