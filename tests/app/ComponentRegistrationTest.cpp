@@ -62,6 +62,9 @@
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
+#include "flow/CoBuilderHudButtonGo.h"
+#include "flow/CoBuilderToolEnemyEdit.h"
+#include "flow/CoBuilderToolGrab.h"
 #include "object/CoPlacement.h"
 #include "object/CoSpawner.h"
 #include "object/CoTimedKill.h"
@@ -297,6 +300,9 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"camera", CoCamera::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
         {"buildTutorial", CoBuildTutorial::MyDef::instance()},
+        {"builderHudButtonGo", CoBuilderHudButtonGo::MyDef::instance()},
+        {"builderToolEnemyEdit", CoBuilderToolEnemyEdit::MyDef::instance()},
+        {"builderToolGrab", CoBuilderToolGrab::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},
         {"randomAnimator", CoRandomAnimator::MyDef::instance()},
         {"shapeSource", CoShapeSource::MyDef::instance()},

@@ -98,6 +98,9 @@
 #include "ui/CoUiTargetCursor.h"
 
 // Classes of the game flow.
+#include "flow/CoBuilderHudButtonGo.h"
+#include "flow/CoBuilderToolEnemyEdit.h"
+#include "flow/CoBuilderToolGrab.h"
 #include "flow/CoCamera.h"
 #include "flow/CoCutscene.h"
 #include "flow/CoDirector.h"
@@ -250,7 +253,7 @@ void registerAllComponents() {
     registerDef(CoVictoryPiece::MyDef::instance());
     registerDef(CoCamera::MyDef::instance());
     // registerDef(CoCameraGameAuto::MyDef::instance());
-    // registerDef(CoBuilderHudButtonGo::MyDef::instance());
+    registerDef(CoBuilderHudButtonGo::MyDef::instance());
     // registerDef(CoBuilderLeftBar::MyDef::instance());
     registerDef(CoBuilderNonoverlap::MyDef::instance());
     // registerDef(CoBuilderResourceDisplay::MyDef::instance());
@@ -265,8 +268,8 @@ void registerAllComponents() {
     // registerDef(CoTutorial::MyDef::instance());
     // registerDef(CoBuilderTool::MyDef::instance());
     // registerDef(CoBuilderToolDelete::MyDef::instance());
-    // registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
-    // registerDef(CoBuilderToolGrab::MyDef::instance());
+    registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
+    registerDef(CoBuilderToolGrab::MyDef::instance());
     registerDef(CoCutscene::MyDef::instance());
     registerDef(CoDirector::MyDef::instance());
     registerDef(CoGame::MyDef::instance());

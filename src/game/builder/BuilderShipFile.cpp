@@ -5,24 +5,21 @@
 #include "engine/Config.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
+#include "ship/CoShip.h"
 #include "ship/ShipSaveable.h"
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
-// The template holding the ship's first saveable part, when that is not the
-// ship's own template but one it derives from.
+// The ship template holding the ship's first saveable part, when that is
+// not the ship's own template (a level's ship placing a saved one). Level
+// arguments that named it are gone by now, so it is known by what it is.
 GoTempl* piecesHolder(GameObject* ship, GoTempl* own) {
     for (const StrongPtr<GameObject>& child : ship->children()) {
         if (child->isDead() || !findShipSaveable(child.get())) continue;
         GoTempl* templ = child->getTempl();
         GoTempl* outer = templ ? templ->m_outer : nullptr;
-        if (!outer || outer == own) return nullptr;
-        std::vector<GoTempl*> chain;
-        own->collectParentTempls(chain);
-        return std::find(chain.begin(), chain.end(), outer) != chain.end() ? outer : nullptr;
+        if (!outer || outer == own || !outer->hasComponentTempl(CoShip::typeName())) return nullptr;
+        return outer;
     }
     return nullptr;
 }

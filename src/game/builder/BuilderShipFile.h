@@ -8,8 +8,8 @@ class GoTempl;
 
 /// Readies a ship for the builder and returns the template its saves write.
 /// A ship placed by a level ("playerShip" deriving from the saved ship) has
-/// its pieces in a parent template; the ship then takes that template as its
-/// own, so its saves, new pieces and welds all land in the pieces' file.
+/// its pieces in a parent ship template; the ship then takes that template as
+/// its own, so its saves, new pieces and welds all land in the pieces' file.
 /// Unless cheats are allowed, a template whose file lies outside "/save" (a
 /// level's or a shipped ship's) is marked unsaveable, with a line on "builder":
 /// the builder never rewrites shipped data for a player.
