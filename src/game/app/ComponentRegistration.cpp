@@ -113,7 +113,9 @@
 #include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
+#include "weapons/CoLobTargetable.h"
 #include "weapons/CoPowerLobTargetSource.h"
 #include "weapons/CoRifle.h"
 
@@ -150,8 +152,8 @@ void registerAllComponents() {
     WoGraphical::registerWorldKind();
 
     registerDef(CoAnimator::MyDef::instance());
-    // registerDef(CoLobChaser::MyDef::instance());
-    // registerDef(CoLobTargetable::MyDef::instance());
+    registerDef(CoLobChaser::MyDef::instance());
+    registerDef(CoLobTargetable::MyDef::instance());
     registerDef(CoPieceDeathEffect::MyDef::instance());
     registerDef(CoRandomAnimator::MyDef::instance());
     registerDef(CoShapeSource::MyDef::instance());
