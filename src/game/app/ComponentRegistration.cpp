@@ -113,6 +113,7 @@
 #include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoGunTraceAi.h"
 #include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoLobTargetable.h"
@@ -276,7 +277,7 @@ void registerAllComponents() {
     registerDef(CoPlayerData::MyDef::instance());
     registerDef(CoStartScreen::MyDef::instance());
     // registerDef(CoEnemyShipAi::MyDef::instance());
-    // registerDef(CoGunTraceAi::MyDef::instance());
+    registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
     // registerDef(CoMine::MyDef::instance());
     registerDef(CoSpawner::MyDef::instance());
