@@ -153,6 +153,14 @@ TEST(CoGunTraceAi, ScoresEachCandidateByTheSimulatedTimeToDestroyIt) {
          "",
          {{0, "/T.V", {{"/T.V", 0.3f}}}},
          {{"/T.V", 100.0f}}},
+        // Y breaks first and its gun moves on to X; when X and Z break, the
+        // gun that healed X's way moves on to Z, broken, at a negative rate.
+        {"a negative rate on a broken object ends the simulation",
+         3,
+         {{"T", 100}},
+         armour("X", 400, 300) + armour("Y", 500, 2) + armour("Z", 600, 10),
+         {{0, "/T.V", {{"/Z", 1}}}, {1, "/T.V", {{"/X", 1}, {"/Z", -5}}}, {2, "/T.V", {{"/Y", 1}, {"/X", 1}}}},
+         {{"/T.V", FLT_MAX}}},
         {"no hits at all", 2, {{"T", 100}}, "", {}, {{"/T.V", FLT_MAX}}},
     };
     for (const Case& c : cases) {

@@ -47,9 +47,11 @@ public:
         float total = 0.0f;
         std::vector<size_t> broken;
         while (m_states[t].hitPoints > 0.0f) {
+            // Only a live state bounds the step: a broken one that a negative
+            // damage scale gave a negative rate would bound it for ever.
             float dt = FLT_MAX;
             for (const TargetState& s : m_states)
-                if (s.timeToKill > 0.0f && s.timeToKill < dt) dt = s.timeToKill;
+                if (s.hitPoints > 0.0f && s.timeToKill > 0.0f && s.timeToKill < dt) dt = s.timeToKill;
             if (dt >= FLT_MAX) return FLT_MAX;  // nothing destroys the target any more
             total += dt;
             broken.clear();
