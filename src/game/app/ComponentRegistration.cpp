@@ -118,7 +118,10 @@
 #include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoGunTraceAi.h"
+#include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
+#include "weapons/CoLobTargetable.h"
 #include "weapons/CoPowerLobTargetSource.h"
 #include "weapons/CoRifle.h"
 
@@ -158,8 +161,8 @@ void registerAllComponents() {
     WoGraphical::registerWorldKind();
 
     registerDef(CoAnimator::MyDef::instance());
-    // registerDef(CoLobChaser::MyDef::instance());
-    // registerDef(CoLobTargetable::MyDef::instance());
+    registerDef(CoLobChaser::MyDef::instance());
+    registerDef(CoLobTargetable::MyDef::instance());
     registerDef(CoPieceDeathEffect::MyDef::instance());
     registerDef(CoRandomAnimator::MyDef::instance());
     registerDef(CoShapeSource::MyDef::instance());
@@ -284,7 +287,7 @@ void registerAllComponents() {
     registerDef(CoPlayerData::MyDef::instance());
     registerDef(CoStartScreen::MyDef::instance());
     // registerDef(CoEnemyShipAi::MyDef::instance());
-    // registerDef(CoGunTraceAi::MyDef::instance());
+    registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
     // registerDef(CoMine::MyDef::instance());
     registerDef(CoSpawner::MyDef::instance());
