@@ -111,11 +111,18 @@
 // Classes of the weapons.
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoCannonTargetSource.h"
+#include "weapons/CoExplosive.h"
+#include "weapons/CoFlamer.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoLobTargetSource.h"
+#include "weapons/CoMine.h"
+#include "weapons/CoMirv.h"
+#include "weapons/CoMirvCanister.h"
 #include "weapons/CoPowerLobTargetSource.h"
+#include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
+#include "weapons/CoRocketLauncher.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
@@ -224,19 +231,19 @@ void registerAllComponents() {
     // registerDef(CoCannon::MyDef::instance());
     registerDef(CoCannonShell::MyDef::instance());
     registerDef(CoCannonTargetSource::MyDef::instance());
-    // registerDef(CoExplosive::MyDef::instance());
-    // registerDef(CoFlamer::MyDef::instance());
+    registerDef(CoExplosive::MyDef::instance());
+    registerDef(CoFlamer::MyDef::instance());
     registerDef(CoGun::MyDef::instance());
     registerDef(CoGunManager::MyDef::instance());
     // registerDef(CoLightningGun::MyDef::instance());
     // registerDef(CoLightningRod::MyDef::instance());
     registerDef(CoLobTargetSource::MyDef::instance());
-    // registerDef(CoMirv::MyDef::instance());
-    // registerDef(CoMirvCanister::MyDef::instance());
+    registerDef(CoMirv::MyDef::instance());
+    registerDef(CoMirvCanister::MyDef::instance());
     registerDef(CoPowerLobTargetSource::MyDef::instance());
-    // registerDef(CoRapidRifle::MyDef::instance());
+    registerDef(CoRapidRifle::MyDef::instance());
     registerDef(CoRifle::MyDef::instance());
-    // registerDef(CoRocketLauncher::MyDef::instance());
+    registerDef(CoRocketLauncher::MyDef::instance());
     // registerDef(CoSeedling::MyDef::instance());
     // registerDef(CoSeedlingLauncher::MyDef::instance());
     // registerDef(CoTimeBomber::MyDef::instance());
@@ -276,7 +283,7 @@ void registerAllComponents() {
     // registerDef(CoEnemyShipAi::MyDef::instance());
     // registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
-    // registerDef(CoMine::MyDef::instance());
+    registerDef(CoMine::MyDef::instance());
     registerDef(CoSpawner::MyDef::instance());
     registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());

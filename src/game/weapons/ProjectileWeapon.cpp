@@ -7,6 +7,7 @@
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 #include "ship/CoTeamOwned.h"
+#include "weapons/CoGun.h"
 #include "weapons/GunAimFrame.h"
 
 bool setUpAimingJoint(GameObject* weapon) {
@@ -68,4 +69,19 @@ StrongPtr<GameObject> makeProjectile(GameObject* weapon, const MuzzleFrame& muzz
 void startMuzzleEffect(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ) {
     if (!templ) return;
     if (StrongPtr<GameObject> effect = makeAtFireSpot(weapon, muzzle, templ)) effect->start();
+}
+
+float oneShotDamage(const CoGun& gun) {
+    const float rate = gun.effectiveFireRate();
+    return rate > 0.0f ? gun.effectiveDps() / rate : gun.m_dps / gun.m_fireRate;
+}
+
+StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                           float fireVel) {
+    StrongPtr<GameObject> projectile = makeProjectile(weapon, muzzle, templ, fireVel);
+    if (!projectile) return projectile;
+    CoBody* body = projectile->co<CoBody>();
+    body->setLinearVelocity(body->getLinearVelocity() + bodyVelocityOf(weapon));
+    if (const CoBody* weaponBody = weapon->find<CoBody>()) body->m_filterGroup2 = weaponBody->m_filterGroup2;
+    return projectile;
 }

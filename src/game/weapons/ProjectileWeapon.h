@@ -10,6 +10,7 @@
 
 #include "core/RefCounted.h"
 
+class CoGun;
 class GameObject;
 class GoTempl;
 
@@ -44,3 +45,13 @@ StrongPtr<GameObject> makeProjectile(GameObject* weapon, const MuzzleFrame& muzz
 
 /// Makes and starts a muzzle effect at the fire spot; nothing without a template.
 void startMuzzleEffect(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ);
+
+/// The damage of one shot of the gun: effectiveDps / effectiveFireRate, which
+/// carry the same ice factor, so ice slows the fire but not the shot.
+float oneShotDamage(const CoGun& gun);
+
+/// A lobbed projectile: `makeProjectile`, plus the current velocity of the
+/// weapon's own body (so it inherits the ship's motion), and the weapon
+/// body's filterGroup2 as its filterGroup2.
+StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                           float fireVel);
