@@ -115,7 +115,10 @@
 #include "weapons/CoFlamer.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoGunTraceAi.h"
+#include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
+#include "weapons/CoLobTargetable.h"
 #include "weapons/CoMine.h"
 #include "weapons/CoMirv.h"
 #include "weapons/CoMirvCanister.h"
@@ -157,8 +160,8 @@ void registerAllComponents() {
     WoGraphical::registerWorldKind();
 
     registerDef(CoAnimator::MyDef::instance());
-    // registerDef(CoLobChaser::MyDef::instance());
-    // registerDef(CoLobTargetable::MyDef::instance());
+    registerDef(CoLobChaser::MyDef::instance());
+    registerDef(CoLobTargetable::MyDef::instance());
     registerDef(CoPieceDeathEffect::MyDef::instance());
     registerDef(CoRandomAnimator::MyDef::instance());
     registerDef(CoShapeSource::MyDef::instance());
@@ -281,7 +284,7 @@ void registerAllComponents() {
     registerDef(CoPlayerData::MyDef::instance());
     registerDef(CoStartScreen::MyDef::instance());
     // registerDef(CoEnemyShipAi::MyDef::instance());
-    // registerDef(CoGunTraceAi::MyDef::instance());
+    registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
     registerDef(CoMine::MyDef::instance());
     registerDef(CoSpawner::MyDef::instance());
