@@ -109,6 +109,7 @@
 #include "flow/CoStartScreen.h"
 
 // Classes of the weapons.
+#include "weapons/CoCannon.h"
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoExplosive.h"
@@ -126,6 +127,7 @@
 #include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
 #include "weapons/CoRocketLauncher.h"
+#include "weapons/CoTimeBomber.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
@@ -231,7 +233,7 @@ void registerAllComponents() {
     registerDef(CoSwfSource::MyDef::instance());
     registerDef(CoSwfRender::MyDef::instance());
     // registerDef(CoBackLaser::MyDef::instance());
-    // registerDef(CoCannon::MyDef::instance());
+    registerDef(CoCannon::MyDef::instance());
     registerDef(CoCannonShell::MyDef::instance());
     registerDef(CoCannonTargetSource::MyDef::instance());
     registerDef(CoExplosive::MyDef::instance());
@@ -249,7 +251,7 @@ void registerAllComponents() {
     registerDef(CoRocketLauncher::MyDef::instance());
     // registerDef(CoSeedling::MyDef::instance());
     // registerDef(CoSeedlingLauncher::MyDef::instance());
-    // registerDef(CoTimeBomber::MyDef::instance());
+    registerDef(CoTimeBomber::MyDef::instance());
     registerDef(CoBalloonBase::MyDef::instance());
     registerDef(CoHealth::MyDef::instance());
     registerDef(CoMotor::MyDef::instance());

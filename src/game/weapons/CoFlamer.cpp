@@ -95,5 +95,6 @@ void CoFlamer::fireFlame() {
         return;
     }
     explosive->m_maxDamage = oneShotDamage(*m_gun) / float(m_bulletsInBurst);
+    setLobChaserShip(flame.get(), owner);
     flame->start();
 }
