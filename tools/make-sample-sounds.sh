@@ -26,6 +26,14 @@ fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -10
 fx battleStart synth 0.7 square 220-440 synth 0.7 noise mix lowpass 2500 fade q 0.01 0.7 0.3 gain -12
 # An interface button clicks: a short, soft tick falling a fifth.
 fx buttonPress synth 0.06 sine 1320-880 fade q 0.002 0.06 0.04 gain -12
+# The heavier weapons. A charge bursts: a deep crack of noise with a long tail.
+fx explosiveExplode synth 0.9 brownnoise lowpass 500 fade q 0.001 0.9 0.8 gain -2
+# A lobbed shot leaves with a hollow pop; a rocket with a rising hiss.
+fx lob synth 0.3 sine 160-60 synth 0.3 brownnoise mix lowpass 900 fade q 0.002 0.3 0.25 gain -6
+fx rocket synth 0.6 pinknoise highpass 600 lowpass 3000 fade q 0.05 0.6 0.3 gain -10
+# A flamer's burst roars; a rapid rifle rattles five quick shots.
+fx flame synth 0.8 pinknoise lowpass 1200 tremolo 18 40 fade q 0.05 0.8 0.3 gain -10
+fx rapid synth 0.5 brownnoise lowpass 1500 tremolo 10 100 fade q 0.002 0.5 0.1 gain -6
 
 # Music: four bars of a plain arpeggio, encoded to MP3.
 tmp=$(mktemp -d)

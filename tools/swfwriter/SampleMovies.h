@@ -17,6 +17,7 @@
 //   data/assets/swf/cutscenes.swf "cutscenes/textBox" (nesting "label" and the wrap
 //                                 markers "attachTextMin", "attachTextMax"),
 //                                 "cutscenes/cover", "cutscenes/label", "cutscenes/marker"
+//   data/assets/swf/arsenal.swf   the heavier weapons' mounts, projectiles and mine (SampleArsenal.h)
 
 #include <string>
 #include <utility>
