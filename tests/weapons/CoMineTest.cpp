@@ -64,7 +64,10 @@ TEST(CoMine, RisesOneUnitPerUpdateOnceTheBattleHasStartedThenSurfacesAndArms) {
     EXPECT_EQ(m.co->state(), CoMine::kRising);
 
     startBattle(m.level);
-    m.level.frames(30);
+    // One unit an update, however long the update.
+    m.co->update(0.5f);
+    EXPECT_EQ(m.y(), 29.0f);
+    m.level.frames(29);
     EXPECT_EQ(m.y(), 0.0f);
     EXPECT_EQ(m.co->state(), CoMine::kRising);
     m.level.frames(1);

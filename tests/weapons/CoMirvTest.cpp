@@ -36,6 +36,7 @@ struct MirvLevel {
                   "blue", 0, 0,
                   "<gunManager/><teamOwned><teamId>0</teamId></teamOwned>" +
                       piece("G0", "/turret", 40, 0,
+                            "<body><filterGroup>3</filterGroup><filterGroup2>4</filterGroup2></body>"
                             "<gun><fireRate>1</fireRate><dps>40</dps></gun><lobTargetSource/><mirv>"
                             "<bulletTempl>/arms/canister</bulletTempl><subBulletTempl>/arms/subShell</subBulletTempl>" +
                                 mirvXml + "</mirv>")) +
@@ -129,6 +130,7 @@ TEST(CoMirvCanister, ItsSubShellsShareTheShotInANarrowFanDownward) {
     m.fire();
     EXPECT_FLOAT_EQ(m.canister->co<CoExplosive>()->m_maxDamage, 40.0f);
     EXPECT_FLOAT_EQ(m.split()->m_subDamage, 5.0f);
+    EXPECT_EQ(m.canister->co<CoBody>()->m_filterGroup2, 4);
     // Within 30 of the mark at once: it splits in the next update.
     const Vec2 at = positionOf(m.canister.get());
     RandomGenerator ref = fxtest::syncedGenerator();
@@ -154,6 +156,7 @@ TEST(CoMirvCanister, ItsSubShellsShareTheShotInANarrowFanDownward) {
         // The canister gives them nothing of its own: the template's team.
         EXPECT_EQ(shell->co<CoTeamOwned>()->m_teamId, 7);
         EXPECT_EQ(shell->co<CoCannonShell>()->m_shooter.get(), nullptr);
+        EXPECT_EQ(shell->co<CoBody>()->m_filterGroup2, 0);
     }
     std::sort(angles.begin(), angles.end());
     std::sort(expected.begin(), expected.end());
