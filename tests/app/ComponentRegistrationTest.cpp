@@ -92,7 +92,10 @@
 #include "ui/CoUiTargetCursor.h"
 #include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoGunTraceAi.h"
+#include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
+#include "weapons/CoLobTargetable.h"
 #include "weapons/CoPowerLobTargetSource.h"
 #include "weapons/CoRifle.h"
 #include "weapons/CoTargetChaser.h"
@@ -294,6 +297,8 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"camera", CoCamera::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},
+        {"lobChaser", CoLobChaser::MyDef::instance()},
+        {"lobTargetable", CoLobTargetable::MyDef::instance()},
         {"randomAnimator", CoRandomAnimator::MyDef::instance()},
         {"shapeSource", CoShapeSource::MyDef::instance()},
         {"splineFollower", CoSplineFollower::MyDef::instance()},
@@ -328,6 +333,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"lobTargetSource", CoLobTargetSource::MyDef::instance()},
         {"powerLobTargetSource", CoPowerLobTargetSource::MyDef::instance()},
         {"rifle", CoRifle::MyDef::instance()},
+        {"gunTraceAi", CoGunTraceAi::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},

@@ -1,5 +1,10 @@
 #include "weapons/CoGunTraceAi.h"
 
+#include "SampleData.h"
+#include "SoundRecorder.h"
+#include "flow/GameFrame.h"
+#include "ship/BattlePhase.h"
+#include "ship/CoPiece.h"
 #include "weapons/CoLobTargetable.h"
 #include "weapons/WeaponsTestLevel.h"
 
@@ -303,6 +308,66 @@ TEST(CoGunTraceAi, CandidatesAreOtherTeamsLobTargetsThatAreGunsOrVictoryPieces) 
     std::vector<GameObject*> listed;
     for (const auto& t : aiOf(level)->m_targets) listed.push_back(t->target.get());
     EXPECT_EQ(listed, (std::vector<GameObject*>{level.go("/red.V"), level.go("/red.G")}));
+}
+
+// Level 1-1 of the game's own campaign, loaded as the game loads it, played
+// for twenty seconds of battle: whenever an enemy gun fires, the enemy's
+// target is a live piece still connected to the player's ship, one of the
+// candidates the enemy's AI found there.
+TEST(CoGunTraceAi, InTheFirstLevelTheEnemyAimsAtALiveConnectedPieceOfThePlayersShip) {
+    SampleData data;
+    SoundRecorder sounds;
+    {
+        createLevelEnv("/levels/startScreen", {}, {});
+        findCoGame(*g_currentEnv)->loadLevel(0, true);
+        gameFrame();
+        Env* env = g_currentEnv.get();
+        GameObject* player = env->findGo("/activeLevel/playerShip");
+        GameObject* enemy = env->findGo("/activeLevel/enemyShip");
+        ASSERT_TRUE(player && enemy);
+        CoGunTraceAi* ai = enemy->co<CoGunTraceAi>();
+        CoGunManager* manager = enemy->co<CoGunManager>();
+        ASSERT_TRUE(ai && manager);
+        auto ofPlayer = [&](GameObject* o) {
+            for (GameObject* up = o; up; up = up->getParent())
+                if (up == player) return true;
+            return false;
+        };
+
+        std::vector<GameObject*> guns;
+        enemy->collectDescendantsWithComponent(CoGun::typeName(), guns);
+        ASSERT_FALSE(guns.empty()) << "the enemy has guns";
+        int shots = 0, badShots = 0;
+        std::set<GameObject*> targets;
+        for (GameObject* gun : guns) {
+            gun->co<CoGun>()->m_fireEvent->subscribe(gun, [&]() {
+                ++shots;
+                GameObject* target = manager->m_target.get();
+                const CoPiece* piece = target ? target->find<CoPiece>() : nullptr;
+                if (!isLiveObject(target) || !piece || !piece->m_connected || !ofPlayer(target)) ++badShots;
+                targets.insert(target);
+            });
+        }
+        const float dt = 1.0f / 60;
+        int battleFrames = 0;
+        for (int frame = 0; frame < 60 * 60 && battleFrames < 20 * 60; ++frame) {
+            env->think(dt);
+            env->stepWorlds(dt);
+            env->m_time += dt;
+            if (isBattleStarted(env)) ++battleFrames;
+        }
+        ASSERT_EQ(battleFrames, 20 * 60) << "the battle began";
+        EXPECT_GT(shots, 10) << "the enemy's guns fired";
+        EXPECT_EQ(badShots, 0);
+        // The AI's candidates are the player's guns and core, and it has
+        // chosen among them after its passes.
+        ASSERT_FALSE(ai->m_targets.empty());
+        for (const auto& t : ai->m_targets) EXPECT_TRUE(ofPlayer(t->target.get()));
+        EXPECT_GT(ai->m_lastChoiceTime, 0.0f);
+        for (GameObject* t : targets) EXPECT_TRUE(t && ofPlayer(t));
+        env->destroyAllObjects();
+    }
+    g_currentEnv = nullptr;
 }
 
 }  // namespace

@@ -156,14 +156,19 @@ TEST(CoLobChaser, KeepsALiveTargetAndTakesTheShipsNewOneWhenItDies) {
 }
 
 TEST(CoLobChaser, WithoutAShipItIsAPlainProjectile) {
-    ChaseLevel t(target("a", Vec2(100, 0)) + shot(Vec2(0, -400), "<chaseDelay>0</chaseDelay><target>/a</target>"), 200);
-    t.aimAt("/a");
-    const size_t thinkers = t.level.env->getThinker()->size();
-    ChaseLevel withShip(target("a", Vec2(100, 0)) + shot(Vec2(0, -400), "<chaseDelay>0</chaseDelay><ship>/blue</ship>"),
-                        200);
-    EXPECT_EQ(withShip.level.env->getThinker()->size(), thinkers + 1) << "only a chaser with a ship thinks";
-    t.level.env->think(1 / 60.f);
-    EXPECT_EQ(t.body->getLinearVelocity().x(), 0.0f);
+    // The same shot with and without a ship: only the one with a ship thinks.
+    size_t thinkers[2] = {0, 0};
+    for (int withShip = 0; withShip < 2; ++withShip) {
+        ChaseLevel t(
+            target("a", Vec2(100, 0)) + shot(Vec2(0, -400), withShip ? "<chaseDelay>0</chaseDelay><ship>/blue</ship>"
+                                                                     : "<chaseDelay>0</chaseDelay><target>/a</target>"),
+            200);
+        t.aimAt("/a");
+        thinkers[withShip] = t.level.env->getThinker()->size();
+        t.level.env->think(1 / 60.f);
+        EXPECT_EQ(t.body->getLinearVelocity().x() > 0.0f, withShip == 1) << "steered";
+    }
+    EXPECT_EQ(thinkers[1], thinkers[0] + 1);
 }
 
 TEST(CoLobChaser, AShipWithoutAGunManagerIsReportedOnce) {
