@@ -59,7 +59,7 @@ public:
     bool isEnabled() const { return m_enabled; }
     /// Ends the subscription for good: it lets go of its keep-alive object,
     /// so it calls no handler again and the body drops it at its next scan.
-    void release() { m_keepAlive = nullptr; }
+    void endSubscription() { m_keepAlive = nullptr; }
 
     uint32_t m_ownBits;
     uint32_t m_otherBits;

@@ -85,7 +85,7 @@ void CoMine::onContact(GameObject* /*other*/, const CollisionContact* /*contact*
     }
     // Ended, not just paused: it never calls again, and the next arming
     // makes a fresh one.
-    if (m_contactCallback) m_contactCallback->release();
+    if (m_contactCallback) m_contactCallback->endSubscription();
     sink();
 }
 
