@@ -98,15 +98,24 @@
 #include "ui/CoUiTab.h"
 #include "ui/CoUiTarget.h"
 #include "ui/CoUiTargetCursor.h"
+#include "weapons/CoCannon.h"
 #include "weapons/CoCannonTargetSource.h"
+#include "weapons/CoExplosive.h"
+#include "weapons/CoFlamer.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoGunTraceAi.h"
 #include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoLobTargetable.h"
+#include "weapons/CoMine.h"
+#include "weapons/CoMirv.h"
+#include "weapons/CoMirvCanister.h"
 #include "weapons/CoPowerLobTargetSource.h"
+#include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
+#include "weapons/CoRocketLauncher.h"
 #include "weapons/CoTargetChaser.h"
+#include "weapons/CoTimeBomber.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +357,15 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"lobTargetSource", CoLobTargetSource::MyDef::instance()},
         {"powerLobTargetSource", CoPowerLobTargetSource::MyDef::instance()},
         {"rifle", CoRifle::MyDef::instance()},
+        {"cannon", CoCannon::MyDef::instance()},
+        {"explosive", CoExplosive::MyDef::instance()},
+        {"flamer", CoFlamer::MyDef::instance()},
+        {"mirv", CoMirv::MyDef::instance()},
+        {"mirvCanister", CoMirvCanister::MyDef::instance()},
+        {"rapidRifle", CoRapidRifle::MyDef::instance()},
+        {"rocketLauncher", CoRocketLauncher::MyDef::instance()},
+        {"timeBomber", CoTimeBomber::MyDef::instance()},
+        {"mine", CoMine::MyDef::instance()},
         {"gunTraceAi", CoGunTraceAi::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},

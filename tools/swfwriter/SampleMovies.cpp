@@ -5,6 +5,7 @@
 #include "SampleMovies.h"
 
 #include "RifleArt.h"
+#include "SampleArsenal.h"
 #include "SampleShapes.h"
 #include "SampleShipPieces.h"
 #include "SwfWriter.h"
@@ -472,6 +473,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/ui.swf", uiMovie()},
         {"data/assets/swf/cutscenes.swf", cutsceneMovie()},
         {"data/assets/swf/options.swf", optionsMovie()},
+        {"data/assets/swf/arsenal.swf", arsenalMovie()},
     };
     // clang-format on
 }
