@@ -142,7 +142,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 10u);
+    EXPECT_EQ(movies.size(), 11u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "SoundRecorder.h"
+#include "flow/CoDirector.h"
 #include "flow/GameFrame.h"
 #include "ship/BattlePhase.h"
 #include "ship/CoPiece.h"
@@ -363,6 +364,8 @@ TEST(CoGunTraceAi, InTheFirstLevelTheEnemyAimsAtALiveConnectedPieceOfThePlayersS
         const float dt = 1.0f / 60;
         int battleFrames = 0;
         for (int frame = 0; frame < 60 * 60 && battleFrames < 20 * 60; ++frame) {
+            // A build phase ends when the player presses Go.
+            if (frame == 10 && !isBattleIntroStarted(env)) directorSetState(env, "battleIntro");
             env->think(dt);
             env->stepWorlds(dt);
             env->m_time += dt;
