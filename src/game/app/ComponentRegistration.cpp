@@ -104,6 +104,7 @@
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
+#include "flow/CoLevelSelectMenu.h"
 #include "flow/CoPlayerData.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
@@ -269,7 +270,7 @@ void registerAllComponents() {
     registerDef(CoGame::MyDef::instance());
     registerDef(CoLevelInfo::MyDef::instance());
     registerDef(CoLevelLogic::MyDef::instance());
-    // registerDef(CoLevelSelectMenu::MyDef::instance());
+    registerDef(CoLevelSelectMenu::MyDef::instance());
     // registerDef(CoLevelTimer::MyDef::instance());
     registerDef(CoPlayerData::MyDef::instance());
     registerDef(CoStartScreen::MyDef::instance());

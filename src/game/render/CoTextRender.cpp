@@ -120,6 +120,11 @@ void CoTextRender::setText(const std::string& text) {
     m_dirty = true;
 }
 
+void CoTextRender::setTextKey(const std::string& key, const std::string& value) {
+    m_textKeys[key] = value;
+    m_dirty = true;
+}
+
 void CoTextRender::start(int /*phase*/) {
     // A font that could not be made has been reported where it was read.
     if (!m_fontGiven) engError("CoTextRender needs a font");

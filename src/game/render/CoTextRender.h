@@ -60,6 +60,9 @@ public:
     /// Stores the text (keys unexpanded); it is expanded before the next draw.
     void setText(const std::string& text);
     const std::string& getText() const { return m_text; }
+    /// Gives the key "$(key)" a text of this label's own, looked up before
+    /// the string table, so a localised string can name a number.
+    void setTextKey(const std::string& key, const std::string& value);
     /// Holds the font and releases the old one. Null is a font element whose
     /// font could not be made (already reported): the text is not shown.
     void setFont(Font* font) {
