@@ -26,6 +26,10 @@ fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -10
 fx battleStart synth 0.7 square 220-440 synth 0.7 noise mix lowpass 2500 fade q 0.01 0.7 0.3 gain -12
 # An interface button clicks: a short, soft tick falling a fifth.
 fx buttonPress synth 0.06 sine 1320-880 fade q 0.002 0.06 0.04 gain -12
+# The level select's wheel turning ("Loop": it loops): a low ratchet of clicks.
+fx levelSelectRotateLoop synth 0.25 square 30 gain -18 lowpass 900 tremolo 16 90
+# The lens opening: a soft rising swish.
+fx levelSelectOpen synth 0.35 sine 300-1200 synth 0.35 pinknoise mix bandpass 1800 2q fade q 0.01 0.35 0.25 gain -16
 
 # Music: four bars of a plain arpeggio, encoded to MP3.
 tmp=$(mktemp -d)

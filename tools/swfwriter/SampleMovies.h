@@ -17,6 +17,8 @@
 //   data/assets/swf/cutscenes.swf "cutscenes/textBox" (nesting "label" and the wrap
 //                                 markers "attachTextMin", "attachTextMax"),
 //                                 "cutscenes/cover", "cutscenes/label", "cutscenes/marker"
+//   data/assets/swf/levelSelect.swf the level select under "ui/levelSelect/" and
+//                                 "ui/buttonCheat" (LevelSelectMovie.cpp)
 
 #include <string>
 #include <utility>
@@ -27,5 +29,7 @@ namespace sampleart {
 std::vector<std::pair<std::string, std::string>> sampleMovies();
 /// The cutscene player's text box and cover.
 std::string cutsceneMovie();
+/// The level select's art.
+std::string levelSelectMovie();
 
 }  // namespace sampleart
