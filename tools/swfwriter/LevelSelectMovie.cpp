@@ -275,16 +275,16 @@ std::string levelSelectMovie() {
     }
 
     // The lens: a brass housing round dark glass, and the shutter, an iron
-    // iris that closes over 12 frames (the first open, the last shut).
+    // iris that closes over 12 frames (the first open and empty, the last shut).
     b.exported(root + "theBigWheel/theLenseHousing/housing",
                {{place(1, b.shape(ring(170 * kPx, 150 * kPx, kBrassLight, kBrassDark))),
                  place(2, b.shape(disc(152 * kPx, Rgba{40, 48, 64, 255}, Rgba{12, 14, 22, 255})))}});
     const int iris = b.shape(disc(152 * kPx, kIron, shade(kIron, -30)));
-    std::vector<std::vector<Place>> closing;
-    for (int k = 0; k < 12; ++k) {
-        const double scale = 0.02 + 0.98 * k / 11.0;
+    std::vector<std::vector<Place>> closing = {{}};
+    for (int k = 1; k < 12; ++k) {
+        const double scale = k / 11.0;
         closing.push_back(
-            {k == 0 ? place(1, iris, Matrix2D::scale(scale, scale)) : moveTo(1, Matrix2D::scale(scale, scale))});
+            {k == 1 ? place(1, iris, Matrix2D::scale(scale, scale)) : moveTo(1, Matrix2D::scale(scale, scale))});
     }
     b.exported(root + "lenseShutter", {{place(1, iris)}});
     b.exported(root + "lenseShutter_close", closing);
