@@ -337,6 +337,33 @@ TEST_F(LevelSelectTest, GuidePointsMissingOnOneSideAreLoggedAndTheMenuStillWorks
     }
 }
 
+// World numbers outside 1 to 4 have no picture: the data is wrong, the menu still works.
+TEST_F(LevelSelectTest, ALevelInAWorldWithoutAPictureIsLoggedAndShowsNone) {
+    m_names = {"1-1", "7-1"};
+    writeLevels(2);
+    writeProgress({{0, 0}}, 1, 1);
+    LogCapture log("error");
+    CoLevelSelectMenu& menu = open();
+    frame();
+    size_t told = 0;
+    for (const std::string& line : log.lines())
+        if (line.find("level 7-1 is in no world with a picture") != std::string::npos) ++told;
+    EXPECT_EQ(told, 2u) << "once for its tile, once for the lens";
+    auto pictures = [](GameObject* tile) {
+        int count = 0;
+        for (const auto& child : tile->children())
+            if (templName(child.get()) == "jungle") ++count;
+        return count;
+    };
+    EXPECT_EQ(pictures(menu.m_tiles[0].get()), 1);
+    EXPECT_EQ(pictures(menu.m_tiles[1].get()), 0);
+    EXPECT_TRUE(menu.m_lensOpen) << "the lens opens on it all the same";
+    EXPECT_TRUE(menu.m_lensMedal);
+    EXPECT_FALSE(menu.m_lensArt);
+    EXPECT_EQ(templName(menu.m_papers[1]->findChild("attachLevelArt")->children().at(0).get()), "lab")
+        << "the papers' art falls back to the lab";
+}
+
 TEST_F(LevelSelectTest, StepsStopAtTheLastSelectableLevelAndTheWorldButtonsFollow) {
     writeLevels(4);
     writeProgress({{0, 0}, {1, 0}}, 0, 2);
@@ -443,6 +470,8 @@ TEST_F(LevelSelectTest, TooFewStarsShowTheGateKeepTheLensShutAndGoDoesNothing) {
     EXPECT_FALSE(menu.m_lensOpen);
     CoTextRender* stars = menu.m_starGateBox->findDescendant("label")->co<CoTextRender>();
     EXPECT_EQ(stars->getText(), "$(stargateStars)");
+    ASSERT_EQ(stars->textKeys().count("stars"), 1u);
+    EXPECT_EQ(stars->textKeys().at("stars"), "5") << "the string names the stars needed";
     EXPECT_EQ(text(menu.m_starGateBox->findDescendant("labelHint")), "$(stargateMessage)");
     menu.onGo();
     EXPECT_FALSE(findCoGame(*g_currentEnv)->hasNextLevel()) << "the gate holds";

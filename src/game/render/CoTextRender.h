@@ -63,6 +63,7 @@ public:
     /// Gives the key "$(key)" a text of this label's own, looked up before
     /// the string table, so a localised string can name a number.
     void setTextKey(const std::string& key, const std::string& value);
+    const StringMap& textKeys() const { return m_textKeys; }
     /// Holds the font and releases the old one. Null is a font element whose
     /// font could not be made (already reported): the text is not shown.
     void setFont(Font* font) {
