@@ -307,7 +307,7 @@ TEST_F(SwfSampleImportTest, TheLevelSelectFindsEveryTemplateItMakesWithTheChildr
          {"worldImgAttach", "attachMedal", "labelIndex"}},
         {ls + "theBigWheel/levelTileLocked", "/swfBases/ui/levelSelect/default", {}},
         {ls + "paperscroll/paper",
-         "/swfBases/ui/levelSelect/default",
+         "/swfBases/ui/levelSelect/paper",
          {"attachIndex", "labelName", "attachNext", "attachLevelArt", "levelArtMask"}},
         {ls + "starGateInfoBox", "/swfBases/ui/levelSelect/starGateInfoBox", {"labelHint", "label"}},
         {ls + "lenseShutter", "/swfBases/ui/levelSelect/default", {}},
@@ -322,7 +322,8 @@ TEST_F(SwfSampleImportTest, TheLevelSelectFindsEveryTemplateItMakesWithTheChildr
         table.push_back({ls + "theBigWheel/theLenseHousing/medals/" + medal, "/swfBases/ui/levelSelect/default", {}});
     }
     for (const char* glyph : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "dash"})
-        table.push_back({ls + "thenumbers/large" + glyph, "/swfBases/ui/levelSelect/default", {"attachNext"}});
+        table.push_back(
+            {ls + "thenumbers/large" + glyph, std::string("/swfBases/ui/levelSelect/large") + glyph, {"attachNext"}});
     for (const Expected& e : table) {
         SCOPED_TRACE(e.path);
         TiXmlElement* templ = generated(e.path);

@@ -440,6 +440,7 @@ void CoLevelSelectMenu::buildPapers() {
         GameObject* artAttach = paper->findChild("attachLevelArt");
         if (StrongPtr<GameObject> levelArt =
                 artAttach ? make(std::string(kLevelArtPrefix) + art, artAttach, "level art") : nullptr) {
+            attachTo(levelArt.get(), artAttach, Mat3::identity());
             setLayerParent(levelArt.get(), paper->findChild("levelArtMask"));
             setLayer(levelArt.get(), -1);
             levelArt->start();
