@@ -13,3 +13,9 @@ const std::string& benchScratchFolder();
 /// Mounts "/objects" from the repository's data, with "/save" in the scratch
 /// folder and "/objects/save" reaching it, as start-up maps the save folder.
 void mountSampleObjects();
+
+/// The sample data as the running game sees it: "/objects" and "/assets" from
+/// the repository, its sprites compiled and its "/swf/..." templates made
+/// into the scratch folder (as start-up makes them), and the system fonts.
+/// The log keeps only errors, written to the standard error stream.
+void mountSampleGameData();

@@ -5,16 +5,11 @@
 
 #include "BenchData.h"
 #include "BenchGl.h"
-#include "app/Startup.h"
-#include "core/Log.h"
 #include "flow/CoGame.h"
 #include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
-#include "fs/MountImplFopen.h"
 #include "object/Env.h"
-#include "render/SpriteBuild.h"
 #include "swf/Swf.h"
-#include "swf/SwfImport.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -29,39 +24,6 @@
 namespace {
 
 namespace stdfs = std::filesystem;
-
-// Drops the log but for errors, which go to the standard error stream: a
-// fatal one ends the run, and its reason must show.
-class ErrorsToStderr : public LogImpl {
-    void write(const char* channel, const char* text) override {
-        if (std::strcmp(channel, "error") == 0 || std::strcmp(channel, "engError") == 0)
-            std::fprintf(stderr, "[%s] %s\n", channel, text);
-    }
-};
-
-// The sample data as the running game sees it: "/objects" and "/assets" from
-// the repository, its sprites compiled from their sources and the "/swf/..."
-// templates made from its SWF art (both into the scratch folder, as the game
-// makes them at start-up), and the system fonts its labels use.
-void mountSampleData() {
-    // Without a sink, log lines (one per level built) are kept until one
-    // exists, and would count as growth.
-    setLogImpl(StrongPtr<LogImpl>(new ErrorsToStderr));
-    fs::resetForTests();
-    resetSwfRegistriesForTests();
-    mountSampleObjects();
-    fs::mount("/assets", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets"));
-    fs::mount("/assetsSrc", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assetsSrc"));
-    for (const char* compiled : {"sprites", "swfSprites"})
-        fs::mount(std::string("/assets/") + compiled, new fs::MountImplFopen(benchScratchFolder() + "/" + compiled));
-    fs::mount("/spritePack", new fs::MountImplFopen(benchScratchFolder() + "/spritePack"));
-    static const bool spritesBuilt = buildSprites([](const std::string&) {});
-    (void)spritesBuilt;
-    mountFonts();
-    fs::mount("/objects/swf", new fs::MountImplFopen(benchScratchFolder() + "/swfTempls"));
-    fs::mount("/swfCache", new fs::MountImplFopen(benchScratchFolder() + "/swfCache"));
-    importSwfAssets();
-}
 
 // The sample level: a switch to it builds a whole level of every kind of object.
 const char* const kDemoLevel = "/levels/demo";
@@ -86,7 +48,7 @@ bool firstFrame(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return false;
     }
-    mountSampleData();
+    mountSampleGameData();
     createLevelEnv(kDemoLevel, {}, {});
     if (g_currentEnv && findCoGame(*g_currentEnv)) return true;
     state.SkipWithError("the sample level did not load");

@@ -42,6 +42,10 @@ fx rocket synth 0.6 pinknoise highpass 600 lowpass 3000 fade q 0.05 0.6 0.3 gain
 # A flamer's burst roars; a rapid rifle rattles five quick shots.
 fx flame synth 0.8 pinknoise lowpass 1200 tremolo 18 40 fade q 0.05 0.8 0.3 gain -10
 fx rapid synth 0.5 brownnoise lowpass 1500 tremolo 10 100 fade q 0.002 0.5 0.1 gain -6
+# The level select's wheel turning ("Loop": it loops): a low ratchet of clicks.
+fx levelSelectRotateLoop synth 0.25 square 30 gain -18 lowpass 900 tremolo 16 90
+# The lens opening: a soft rising swish.
+fx levelSelectOpen synth 0.35 sine 300-1200 synth 0.35 pinknoise mix bandpass 1800 2q fade q 0.01 0.35 0.25 gain -16
 
 # Music: four bars of a plain arpeggio, encoded to MP3.
 tmp=$(mktemp -d)

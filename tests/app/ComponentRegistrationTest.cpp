@@ -6,6 +6,7 @@
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
+#include "flow/CoLevelSelectMenu.h"
 #include "flow/CoOptionsMenu.h"
 #include "flow/CoPlayerData.h"
 #include "flow/CoSplashScreen.h"
@@ -305,6 +306,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"ship", CoShip::MyDef::instance()},
         {"piece", CoPiece::MyDef::instance()},
         {"levelLogic", CoLevelLogic::MyDef::instance()},
+        {"levelSelectMenu", CoLevelSelectMenu::MyDef::instance()},
         {"health", CoHealth::MyDef::instance()},
         {"gun", CoGun::MyDef::instance()},
         {"game", CoGame::MyDef::instance()},

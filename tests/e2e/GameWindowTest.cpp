@@ -1,6 +1,7 @@
 // Starts the real game binary on the current X display and checks what a
-// player would see first: the window, its size, a drawn frame (a new player's
-// first cutscene), and a clean exit when the window is closed.
+// player would see first: the window, its size, drawn frames (the start
+// screen, the intro, the level select and the first level's cutscene on the
+// way to the first level), and a clean exit when the window is closed.
 
 #include "GameHarness.h"
 
@@ -60,10 +61,6 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         last = at;
     }
 
-    // A new player sees the first level's cutscene: its picture fades in
-    // from the black cover, and its text types itself out in the text box.
-    // The sun of the picture "skyline" (logical (660, 532), the picture at
-    // 2.5 times its size around (960, 420)) is at (440, 355) in the window.
     auto near = [](const int c[3], int r, int g, int b, int tolerance) {
         return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance;
     };
@@ -74,7 +71,102 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         }
         return false;
     };
+    // Waits for the text in the log after `from`, and gives where it is.
+    auto waitForLog = [&](const std::string& text, size_t from, double seconds) {
+        for (auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end;) {
+            const size_t at = game.log().find(text, from);
+            if (at != std::string::npos) return at;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::string::npos;
+    };
+    // The figures of the first whole counting window (100 frames) after `from`.
+    auto renderFiguresAfter = [&](size_t from, int& polys, int& calls, int& dynCalls) {
+        const size_t first = waitForLog("[render] ", from, 40);
+        if (first == std::string::npos) return false;
+        const size_t second = waitForLog("[render] ", first + 1, 40);
+        return second != std::string::npos &&
+               std::sscanf(game.log().c_str() + second, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls,
+                           &dynCalls) == 3;
+    };
+    auto xdotool = [](const std::string& args) { return std::system(("xdotool " + args).c_str()) == 0; };
+    // Keys go to the window under the pointer.
+    auto pressKey = [&](const char* key) {
+        return xdotool("mousemove --sync --window " + std::to_string(w) + " 640 700") &&
+               xdotool(std::string("keydown ") + key) &&
+               (std::this_thread::sleep_for(std::chrono::milliseconds(150)), true) &&
+               xdotool(std::string("keyup ") + key);
+    };
+
+    // A player starts on the start screen: the evening sky (its sun, logical
+    // (480, 735), is at (320, 490) in the window) under the title.
     int rgb[3] = {0, 0, 0};
+    EXPECT_TRUE(waitForColor(320, 490, 255, 220, 150, 12, 10, rgb))
+        << "the start screen's sun is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    auto end = Clock::now() + std::chrono::seconds(20);
+    std::string log;
+    size_t fps = 0;
+    ASSERT_NO_FATAL_FAILURE(expectFrameStatistics(game, end, log, fps));
+    // The title's gold letters, centred on logical (960, 380) and below.
+    int gold = 0;
+    for (int y = 250; y <= 340; y += 2) {
+        for (int x = 400; x <= 880; x += 2) {
+            int c[3] = {0, 0, 0};
+            if (readPixel(w, x, y, c) && near(c, 255, 217, 102, 16)) ++gold;
+        }
+    }
+    EXPECT_GT(gold, 300) << "the title is not shown";
+    // The sky (a texture of its own) and the glyphs of the two texts (a
+    // texture per font): some 60 triangles in two or three calls.
+    int polys = 0, calls = 0, dynCalls = 0;
+    ASSERT_TRUE(renderFiguresAfter(fps, polys, calls, dynCalls)) << game.log();
+    EXPECT_GE(polys, 50);
+    EXPECT_LE(polys, 70);
+    EXPECT_GE(dynCalls, 2);
+    EXPECT_LE(dynCalls, 3);
+    EXPECT_EQ(dynCalls, calls);
+
+    // Return leads a new player to the intro cutscene, whose skip leads on
+    // to the level select.
+    ASSERT_TRUE(pressKey("Return"));
+    size_t intro = waitForLog("[tlog] level /levels/cutscenes/base", 0, 10);
+    ASSERT_NE(intro, std::string::npos) << game.log();
+    ASSERT_NE(waitForLog("[cutscene] FADE_IN | SWAP_IMAGE complete", intro, 10), std::string::npos) << game.log();
+    ASSERT_TRUE(pressKey("Escape"));
+    const size_t levelSelect = waitForLog("[levelSelect] level select: last unlocked 0, 0 stars", intro, 10);
+    ASSERT_NE(levelSelect, std::string::npos) << game.log();
+    // The level select: its wheel's gold track at the top (logical (960, 120)),
+    // the first level's world picture in the open lens (its palms at logical
+    // (900, 360)) and the first paper under the wheel (logical (780, 930)).
+    EXPECT_TRUE(waitForColor(640, 80, 247, 217, 118, 16, 5, rgb))
+        << "the gold track is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    EXPECT_TRUE(waitForColor(600, 240, 40, 120, 44, 16, 5, rgb))
+        << "the lens shows " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    EXPECT_TRUE(waitForColor(520, 620, 224, 212, 184, 16, 5, rgb))
+        << "the paper is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    // The sky, the SWF art of the wheel, gears, tiles, papers and glyphs, the
+    // world pictures (bitmaps) and the labels, in a few calls.
+    ASSERT_TRUE(renderFiguresAfter(levelSelect, polys, calls, dynCalls)) << game.log();
+    // Some 2500 triangles in 18 or 19 calls.
+    EXPECT_GE(polys, 2300);
+    EXPECT_LE(polys, 2700);
+    EXPECT_GE(dynCalls, 14);
+    EXPECT_LE(dynCalls, 24);
+    EXPECT_EQ(dynCalls, calls);
+
+    // Go (logical (1420, 780)) starts the first level with its cutscene: its
+    // picture fades in from the black cover, and its text types itself out in
+    // the text box. The sun of the picture "skyline" (logical (660, 532), the
+    // picture at 2.5 times its size around (960, 420)) is at (440, 355) in the window.
+    ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 947 520"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xdotool("mousedown 1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool("mouseup 1"));
+    const size_t cutscene = waitForLog("[tlog] level /levels/cutscenes/base", levelSelect, 10);
+    ASSERT_NE(cutscene, std::string::npos) << game.log();
+    // The pointer leaves the picture.
+    ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 5 5"));
     EXPECT_TRUE(waitForColor(440, 355, 255, 220, 150, 12, 10, rgb))
         << "the picture's sun is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
     // The text types: the bright pixels of the label's line (from logical
@@ -99,35 +191,24 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     }
     EXPECT_TRUE(typed) << "the cutscene's text does not type itself out (" << firstText << " pixels)";
 
-    auto end = Clock::now() + std::chrono::seconds(20);
-    std::string log;
-    size_t fps = 0;
-    ASSERT_NO_FATAL_FAILURE(expectFrameStatistics(game, end, log, fps));
     // A cutscene has no particles.
-    EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
+    log = game.log();
+    const size_t cutsceneFps = waitForLog("[fps] ", cutscene, 10);
+    ASSERT_NE(cutsceneFps, std::string::npos) << log;
+    log = game.log();
+    EXPECT_NE(log.find("particles:0x0", cutsceneFps), std::string::npos) << log;
     // The cutscene draws its picture (a texture of its own), the label's glyphs,
     // and the cover and the text box's panel (SWF art, which joins the call of
-    // the art before it on its texture) in a few indexed calls a frame. The counters are per-frame averages over 100 frames, and the
-    // first window holds only 99 drawn frames: read the second.
-    size_t firstRender = log.find("[render] ", fps);
-    while (log.find("[render] ", firstRender + 1) == std::string::npos &&
-           Clock::now() < end + std::chrono::seconds(10)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        log = game.log();
-    }
-    size_t secondRender = log.find("[render] ", firstRender + 1);
-    ASSERT_NE(secondRender, std::string::npos) << log;
-    int polys = 0, calls = 0, dynCalls = 0;
-    ASSERT_EQ(std::sscanf(log.c_str() + secondRender, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls,
-                          &dynCalls),
-              3);
+    // the art before it on its texture) in a few indexed calls a frame. The
+    // counters are per-frame averages over 100 frames: read the first whole
+    // window after the switch.
+    ASSERT_TRUE(renderFiguresAfter(cutscene, polys, calls, dynCalls)) << game.log();
     // Some 30 triangles without the text, some 130 with it typed (it types during the window).
     EXPECT_GE(polys, 60);
     EXPECT_LE(polys, 200);
     EXPECT_GE(dynCalls, 1);
     EXPECT_LE(dynCalls, 6);
     EXPECT_EQ(dynCalls, calls);
-    EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
     // ... and it shows: the balloon of the airship (logical (1185, 357)), the
     // text box's rim (logical (265, 910)) and its dark panel (logical (960, 910)).
@@ -141,6 +222,13 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     int panel[3] = {0, 0, 0};
     ASSERT_TRUE(readPixel(w, 900, 640, panel));
     EXPECT_TRUE(near(panel, 26, 32, 62, 16)) << "the box's panel is " << panel[0] << "," << panel[1] << "," << panel[2];
+
+    // Skipped, the cutscene leads on to the level itself.
+    ASSERT_TRUE(pressKey("Escape"));
+    EXPECT_NE(waitForLog("[tlog] level /levels/spLevels/production/1_jungle/01_laserBoss/level", cutscene, 15),
+              std::string::npos)
+        << game.log();
+    EXPECT_EQ(game.log().find("[error] "), std::string::npos) << game.log();
 
     closeAndExpectCleanExit(game, w);
 
@@ -370,7 +458,23 @@ TEST_F(GameWindowTest, BadSettingsStillStartWithDefaults) {
         Window w = startGame(game, c.settings);
         ASSERT_NE(w, 0u) << game.log();
         int rgb[3] = {0, 0, 0};
-        EXPECT_TRUE(waitForGrey(w, 10, 10, rgb, 10));
+        // A drawn frame: the start screen's sun, logical (480, 735), in the
+        // letterboxed game area of whatever size the window has.
+        const std::pair<int, int> client = clientSize(w);
+        const double scale = std::min(client.first / 1920.0, client.second / 1080.0);
+        const int x = int((client.first - 1920 * scale) / 2 + 480 * scale);
+        const int y = int((client.second - 1080 * scale) / 2 + 735 * scale);
+        auto sunShows = [&] {
+            return readPixel(w, x, y, rgb) && std::abs(rgb[0] - 255) <= 12 && std::abs(rgb[1] - 220) <= 12 &&
+                   std::abs(rgb[2] - 150) <= 12;
+        };
+        bool shows = false;
+        for (auto end = Clock::now() + std::chrono::seconds(10); !shows && Clock::now() < end;) {
+            shows = sunShows();
+            if (!shows) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(shows) << "the start screen's sun at " << x << "," << y << " is " << rgb[0] << "," << rgb[1] << ","
+                           << rgb[2];
         if (c.logLine) {
             EXPECT_NE(game.log().find(c.logLine), std::string::npos) << game.log();
         }

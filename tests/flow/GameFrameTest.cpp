@@ -126,17 +126,18 @@ void writeCampaign(ScratchFolder& tree, const std::string& name) {
                "<gos><go name=\"ship\" instance=\"false\"><placement/></go></gos>");
 }
 
-TEST_F(GameFrameTest, TheFirstFrameOpensTheLastCampaignLevelWithItsGameFirst) {
+TEST_F(GameFrameTest, TheFirstFrameOpensTheStartScreenWithItsGameFirst) {
     ScratchFolder save;
     writeCampaign(m_tree, "demo");
+    m_tree.write("levels/startScreen/objects.xml", level("start"));
     fs::mount("/save", new fs::MountImplFopen(save.path()));
     fs::alias("/objects/save", "/save/objects");
     gameFrame();
     ASSERT_TRUE(g_currentEnv);
     ASSERT_TRUE(findGame(*g_currentEnv));
     EXPECT_EQ(g_currentEnv->m_objects.front().get(), findGame(*g_currentEnv)) << "the game starts first";
-    EXPECT_EQ(levelName(), "demo");
-    EXPECT_TRUE(g_currentEnv->findGo("/playerShip/ship")) << "with the player's saved ship";
+    EXPECT_EQ(levelName(), "start") << "not the campaign's last level";
+    EXPECT_FALSE(g_currentEnv->findGo("/playerShip/ship")) << "no player ship on the start screen";
     EXPECT_FALSE(game()->hasNextLevel());
     Env* first = g_currentEnv.get();
     gameFrame();
@@ -149,11 +150,12 @@ TEST_F(GameFrameTest, AMissingFirstLevelOrGameTemplateIsReportedAndTheLoopGoesOn
         gameFrame();
         ASSERT_TRUE(g_currentEnv) << "the loop always has a world";
         EXPECT_TRUE(findGame(*g_currentEnv));
-        // The missing level list is reported by the list too; the game names what it means once.
+        // The missing start screen is named once.
         const auto& lines = log.lines();
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& l) { return l.find("no levels") != std::string::npos; }),
-                  1);
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("/levels/startScreen") != std::string::npos; }),
+            1);
     }
     g_currentEnv->destroyAllObjects();
     g_currentEnv = nullptr;

@@ -58,7 +58,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 11u);
+    ASSERT_EQ(movies.size(), 12u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -127,6 +127,13 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/options.swf", "/ui/options/button", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
         {"/swf/options.swf", "/ui/options/closeButton", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
         {"/swf/options.swf", "/ui/options/creditsPanel", {}},
+        {"/swf/levelSelect.swf", "/ui/levelSelect/theBigWheel/levelTile", {}},
+        {"/swf/levelSelect.swf", "/ui/levelSelect/lenseShutter", {{"close", 12}}},
+        {"/swf/levelSelect.swf", "/ui/levelSelect/arrowLeft", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/levelSelect.swf", "/ui/levelSelect/paperscroll/paper", {}},
+        {"/swf/levelSelect.swf", "/ui/levelSelect/thenumbers/largedash", {}},
+        {"/swf/levelSelect.swf", "/ui/levelSelect/starGateInfoBox", {}},
+        {"/swf/levelSelect.swf", "/ui/buttonCheat", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -142,7 +149,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 11u);
+    EXPECT_EQ(movies.size(), 12u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;
@@ -368,6 +375,60 @@ TEST_F(SwfSampleImportTest, TheOptionsMenuNestsItsRowsAndTheirLabels) {
     std::set<std::string> named;
     collectSwfTemplPaths(credits.RootElement(), named);
     EXPECT_EQ(named, std::set<std::string>{"/swf/ui/options/creditsPanel"});
+}
+
+// The level select's art: every template its level names, and every one the
+// menu makes by path, is made from the base template meant for it, and nests
+// the children the menu looks up by name.
+TEST_F(SwfSampleImportTest, TheLevelSelectFindsEveryTemplateItMakesWithTheChildrenItLooksUp) {
+    importSwfAssets();
+    TiXmlDocument level;
+    ASSERT_TRUE(level.LoadFile(
+        (std::string(TARNWING_SOURCE_DIR) + "/data/objects/levels/levelSelectMenu/objects.xml").c_str()));
+    std::set<std::string> named;
+    collectSwfTemplPaths(level.RootElement(), named);
+    EXPECT_GE(named.size(), 10u);
+    for (const std::string& path : named) EXPECT_NE(generated(path), nullptr) << path;
+
+    const std::string ls = "/swf/ui/levelSelect/";
+    struct Expected {
+        std::string path;
+        std::string base;
+        std::vector<std::string> children;  // nested, in order
+    };
+    std::vector<Expected> table = {
+        {ls + "theBigWheel/levelTile",
+         "/swfBases/ui/levelSelect/levelTile",
+         {"worldImgAttach", "attachMedal", "labelIndex"}},
+        {ls + "theBigWheel/levelTileLocked", "/swfBases/ui/levelSelect/default", {}},
+        {ls + "paperscroll/paper",
+         "/swfBases/ui/levelSelect/paper",
+         {"attachIndex", "labelName", "attachNext", "attachLevelArt", "levelArtMask"}},
+        {ls + "starGateInfoBox", "/swfBases/ui/levelSelect/starGateInfoBox", {"labelHint", "label"}},
+        {ls + "lenseShutter", "/swfBases/ui/levelSelect/default", {}},
+        {"/swf/ui/buttonCheat", "/swfBases/ui/buttonCheat", {"label"}},
+    };
+    for (const char* world : {"jungle", "village", "ice", "lab"}) {
+        table.push_back({ls + "lvlbugWorldImgs/" + world, std::string("/swfBases/ui/levelSelect/") + world, {}});
+        table.push_back({ls + "paperscroll/levelArt/" + world, std::string("/swfBases/ui/levelSelect/") + world, {}});
+    }
+    for (const char* medal : {"none", "bronze", "silver", "gold"}) {
+        table.push_back({ls + "theBigWheel/theLevelBubbles/medal/" + medal, "/swfBases/ui/levelSelect/default", {}});
+        table.push_back({ls + "theBigWheel/theLenseHousing/medals/" + medal, "/swfBases/ui/levelSelect/default", {}});
+    }
+    for (const char* glyph : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "dash"})
+        table.push_back(
+            {ls + "thenumbers/large" + glyph, std::string("/swfBases/ui/levelSelect/large") + glyph, {"attachNext"}});
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.path);
+        TiXmlElement* templ = generated(e.path);
+        ASSERT_NE(templ, nullptr);
+        EXPECT_EQ(std::string(templ->Attribute("templs")), e.base);
+        std::vector<std::string> children;
+        for (TiXmlElement* c = templ->FirstChildElement("go"); c; c = c->NextSiblingElement("go"))
+            children.push_back(c->Attribute("name"));
+        EXPECT_EQ(children, e.children);
+    }
 }
 
 }  // namespace

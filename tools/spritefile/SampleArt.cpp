@@ -1,6 +1,7 @@
 #include "SampleArt.h"
 
 #include "CutsceneArt.h"
+#include "WorldArt.h"
 
 #include "render/ImageCodec.h"
 
@@ -197,6 +198,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
     files.emplace_back("swfSprites/ground/tile.png.xml",
                        text("<settings>\n    <registrationPoint>20, 20</registrationPoint>\n</settings>\n"));
     appendCutsceneSources(files);
+    appendWorldPictureSources(files);
     return files;
 }
 

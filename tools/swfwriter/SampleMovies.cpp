@@ -474,6 +474,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/cutscenes.swf", cutsceneMovie()},
         {"data/assets/swf/options.swf", optionsMovie()},
         {"data/assets/swf/arsenal.swf", arsenalMovie()},
+        {"data/assets/swf/levelSelect.swf", levelSelectMovie()},
     };
     // clang-format on
 }

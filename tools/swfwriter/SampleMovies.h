@@ -21,6 +21,8 @@
 //                                 its rows), its widgets and their looks, and
 //                                 "ui/options/creditsPanel" (OptionsMovie.cpp)
 //   data/assets/swf/arsenal.swf   the heavier weapons' mounts, projectiles and mine (SampleArsenal.h)
+//   data/assets/swf/levelSelect.swf the level select under "ui/levelSelect/" and
+//                                 "ui/buttonCheat" (LevelSelectMovie.cpp)
 
 #include <string>
 #include <utility>
@@ -33,5 +35,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies();
 std::string cutsceneMovie();
 /// The options menu and the credits' backdrop.
 std::string optionsMovie();
+/// The level select's art.
+std::string levelSelectMovie();
 
 }  // namespace sampleart

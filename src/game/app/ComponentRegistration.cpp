@@ -108,6 +108,7 @@
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
+#include "flow/CoLevelSelectMenu.h"
 #include "flow/CoOptionsMenu.h"
 #include "flow/CoPlayerData.h"
 #include "flow/CoSplashScreen.h"
@@ -291,7 +292,7 @@ void registerAllComponents() {
     registerDef(CoGame::MyDef::instance());
     registerDef(CoLevelInfo::MyDef::instance());
     registerDef(CoLevelLogic::MyDef::instance());
-    // registerDef(CoLevelSelectMenu::MyDef::instance());
+    registerDef(CoLevelSelectMenu::MyDef::instance());
     registerDef(CoLevelTimer::MyDef::instance());
     registerDef(CoPlayerData::MyDef::instance());
     registerDef(CoStartScreen::MyDef::instance());

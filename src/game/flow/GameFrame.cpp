@@ -133,12 +133,12 @@ void gameFrame() {
         buildLevelEnv(tree.get(), std::string(), CoGame::LevelArgs(), CoGame::LevelLoaded(), 0);
         if (CoGame* first = findCoGame(*g_currentEnv)) {
             // A switch for end-to-end tests, which check a level of their
-            // choice in the real game; players start where their progress says.
+            // choice in the real game; players start on the start screen.
             const char* testLevel = std::getenv("TARNWING_TEST_LEVEL");
             if (testLevel && *testLevel)
                 first->setNextLevel(testLevel);
             else
-                first->loadLevel(-1, false);
+                first->showStartScreen();
         }
     }
     CoGame* game = findCoGame(*g_currentEnv);

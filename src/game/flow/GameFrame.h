@@ -26,7 +26,7 @@ extern std::string g_editShipName;
 constexpr const char* kGameTempl = "/templs/game/game";
 
 /// The frame hook: when there is no environment yet, asks a first one (the
-/// game alone) for the player's last campaign level (`CoGame::loadLevel`);
+/// game alone) for the start screen ("/levels/startScreen");
 /// then carries out the switch the current game has pending, and reads the
 /// developer inputs "cheatRealLevelSelect" (the level select) and
 /// "restartLevel" (the running battle is won at once), both only with the
