@@ -472,6 +472,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/ui.swf", uiMovie()},
         {"data/assets/swf/cutscenes.swf", cutsceneMovie()},
         {"data/assets/swf/options.swf", optionsMovie()},
+        {"data/assets/swf/heads.swf", headsMovie()},
     };
     // clang-format on
 }

@@ -20,6 +20,11 @@
 //   data/assets/swf/options.swf   "ui/options/options" (the options menu's panel nesting
 //                                 its rows), its widgets and their looks, and
 //                                 "ui/options/creditsPanel" (OptionsMovie.cpp)
+//   data/assets/swf/heads.swf     "ui/heads/talkingBox" (nesting "label", the wrap markers
+//                                 and the head anchors "attachHeadLeft", "attachHeadRight"),
+//                                 the heads "ui/heads/skipper", "ui/heads/gunner" with their
+//                                 "_normal" talk, "ui/heads/noticeBox" (the unlock messages'
+//                                 backdrop), "ui/heads/label", "ui/heads/marker" (HeadsMovie.cpp)
 
 #include <string>
 #include <utility>
@@ -32,5 +37,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies();
 std::string cutsceneMovie();
 /// The options menu and the credits' backdrop.
 std::string optionsMovie();
+/// The dialogue's talking box and the speakers' heads.
+std::string headsMovie();
 
 }  // namespace sampleart
