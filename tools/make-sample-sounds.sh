@@ -79,4 +79,22 @@ lame --quiet -m m -b 48 --resample 22.05 "$tmp/menu.wav" "$music/menu.mp3"
 # Cutscene music: a slow drone of fifths under the pictures.
 sox -R -n -r 22050 -c 1 -b 16 "$tmp/cutscene.wav" synth 8 sine A2 sine E3 fade q 1 8 2 gain -14
 lame --quiet -m m -b 48 --resample 22.05 "$tmp/cutscene.wav" "$music/cutscene.mp3"
+# Build-phase music of the jungle levels: a light plucked walk in G major.
+notes=(G3 B3 D4 B3 C4 E4 G4 E4 D4 F#4 A4 F#4 G3 D4 G4 D4)
+parts=()
+for i in "${!notes[@]}"; do
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/j$i.wav" synth 0.3 pluck "${notes[$i]}" fade q 0.005 0.3 0.12 gain -8
+  parts+=("$tmp/j$i.wav")
+done
+sox -R "${parts[@]}" "$tmp/builderJungle.wav"
+lame --quiet -m m -b 48 --resample 22.05 "$tmp/builderJungle.wav" "$music/builderJungle.mp3"
+# Build-phase music of the ice levels: slow, high bell tones in E minor.
+notes=(E5 B4 G4 B4 D5 A4 F#4 A4)
+parts=()
+for i in "${!notes[@]}"; do
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/i$i.wav" synth 0.6 sine "${notes[$i]}" fade q 0.01 0.6 0.45 gain -14
+  parts+=("$tmp/i$i.wav")
+done
+sox -R "${parts[@]}" "$tmp/builderIce.wav"
+lame --quiet -m m -b 48 --resample 22.05 "$tmp/builderIce.wav" "$music/builderIce.mp3"
 echo "wrote $(ls "$sfx" | wc -l) effects and $(ls "$music" | wc -l) music file(s)"

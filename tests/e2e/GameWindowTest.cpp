@@ -259,6 +259,12 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
 TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     GameProcess game(m_dataHome);
     game.openLevel("/levels/demo");
+    // A player who has been here before: the level opens without its first
+    // visit's dialogue, and the intro's flight ends where the view starts.
+    std::system(("mkdir -p '" + m_dataHome + "/tarnwing/save/objects/playerData'").c_str());
+    writeFile(m_dataHome + "/tarnwing/save/objects/playerData/objects.xml",
+              "<gos><go name=\"playerData\"><playerData><startedLevels><entry>laserBoss</entry></startedLevels>"
+              "</playerData></go></gos>");
     Window w = startGame(game, "");
     ASSERT_NE(w, 0u) << "no game window; log:\n" << game.log();
     EXPECT_EQ(clientSize(w), std::make_pair(1280, 720));

@@ -154,6 +154,11 @@ TEST_F(InputEndToEnd, KeysAndMouseReachTheGame) {
 TEST_F(InputEndToEnd, AClickOnThePanelsButtonClicksItOnce) {
     GameProcess game(m_dataHome);
     game.openLevel("/levels/demo");
+    // A player who has been here before: no first visit's dialogue takes the input.
+    std::system(("mkdir -p '" + m_dataHome + "/tarnwing/save/objects/playerData'").c_str());
+    writeFile(m_dataHome + "/tarnwing/save/objects/playerData/objects.xml",
+              "<gos><go name=\"playerData\"><playerData><startedLevels><entry>laserBoss</entry></startedLevels>"
+              "</playerData></go></gos>");
     Window w = startGame(game, "");
     ASSERT_NE(w, 0u) << game.log();
     ASSERT_EQ(clientSize(w), std::make_pair(1280, 720));

@@ -105,9 +105,9 @@ TEST_F(FsTest, TheShippedEnglishScriptLoadsOnce) {
     LevelScript* level = findLevelScript("1-1");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->m_music, "theme");
-    EXPECT_EQ(level->m_images, "captain, gunner");
+    EXPECT_EQ(level->m_images, "skipper, gunner");
     ASSERT_EQ(level->m_blocks.size(), 3u);
-    EXPECT_EQ(level->m_blocks[0]->m_key, "captain");
+    EXPECT_EQ(level->m_blocks[0]->m_key, "skipper");
     EXPECT_EQ(level->m_blocks[0]->m_text, "Right, crew. That ship has been\nfollowing us since dawn.\n");
     LevelScript* cutscene = findLevelScript("1-1cutscene");
     ASSERT_NE(cutscene, nullptr);
@@ -118,7 +118,16 @@ TEST_F(FsTest, TheShippedEnglishScriptLoadsOnce) {
     ASSERT_EQ(intro->m_blocks.size(), 3u);
     EXPECT_EQ(intro->m_blocks[0]->m_key, "harbour");
     EXPECT_EQ(intro->m_blocks[2]->m_key, "pursuit");
-    EXPECT_EQ(findLevelScript("1-2"), nullptr);
+    for (const char* name : {"1-1end", "1-2"}) {
+        LevelScript* dialogue = findLevelScript(name);
+        ASSERT_NE(dialogue, nullptr) << name;
+        ASSERT_FALSE(dialogue->m_blocks.empty()) << name;
+        // Every speaker has a head in the sample art.
+        for (const auto& block : dialogue->m_blocks) {
+            EXPECT_TRUE(block->m_key == "skipper" || block->m_key == "gunner") << name << " " << block->m_key;
+        }
+    }
+    EXPECT_EQ(findLevelScript("2-1"), nullptr);
     EXPECT_EQ(findLevelScript("level1"), nullptr);
     EXPECT_EQ(log.lines("script"), (std::vector<std::string>{"loading script for first time"}));
 

@@ -40,9 +40,10 @@
 namespace {
 
 // The start level at the beginning of its battle intro: its first frame runs
-// the opening into the build phase, and the battle intro is asked for as the
-// builder's Go button asks for it.
+// the opening into the build phase (the skip-intro flag set, as a retry sets
+// it), and the battle intro is asked for as the builder's Go button asks for it.
 Env* openDemoBattle() {
+    g_skipIntro = true;
     Env* env = createLevelEnv("/levels/demo", {}, {});
     const float dt = 1.0f / 60;
     env->think(dt);

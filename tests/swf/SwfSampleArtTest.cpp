@@ -58,7 +58,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 12u);
+    ASSERT_EQ(movies.size(), 13u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -134,6 +134,10 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/levelSelect.swf", "/ui/levelSelect/thenumbers/largedash", {}},
         {"/swf/levelSelect.swf", "/ui/levelSelect/starGateInfoBox", {}},
         {"/swf/levelSelect.swf", "/ui/buttonCheat", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/heads.swf", "/ui/heads/talkingBox", {}},
+        {"/swf/heads.swf", "/ui/heads/skipper", {{"normal", 12}}},
+        {"/swf/heads.swf", "/ui/heads/gunner", {{"normal", 12}}},
+        {"/swf/heads.swf", "/ui/heads/noticeBox", {}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -149,7 +153,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 12u);
+    EXPECT_EQ(movies.size(), 13u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;
@@ -429,6 +433,35 @@ TEST_F(SwfSampleImportTest, TheLevelSelectFindsEveryTemplateItMakesWithTheChildr
             children.push_back(c->Attribute("name"));
         EXPECT_EQ(children, e.children);
     }
+}
+
+// The dialogue's talking box nests the label, the markers its text wraps
+// between and the spots the heads stand at, by the names the dialogue looks
+// for; the heads and the unlock messages' backdrop take their base templates.
+TEST_F(SwfSampleImportTest, TheTalkingBoxNestsItsLabelAndHeadSpots) {
+    importSwfAssets();
+    std::vector<std::pair<std::string, std::string>> nested;
+    TiXmlElement* box = generated("/swf/ui/heads/talkingBox");
+    ASSERT_NE(box, nullptr);
+    for (TiXmlElement* e = box->FirstChildElement("go"); e; e = e->NextSiblingElement("go"))
+        nested.emplace_back(e->Attribute("name"), e->Attribute("templs"));
+    const std::string marker = "/swf/ui/heads/marker";
+    EXPECT_EQ(nested, (std::vector<std::pair<std::string, std::string>>{{"attachTextMin", marker},
+                                                                        {"attachTextMax", marker},
+                                                                        {"label", "/swf/ui/heads/label"},
+                                                                        {"attachHeadLeft", marker},
+                                                                        {"attachHeadRight", marker}}));
+    for (const char* name : {"talkingBox", "label", "marker", "skipper", "gunner", "noticeBox"}) {
+        TiXmlElement* templ = generated(std::string("/swf/ui/heads/") + name);
+        ASSERT_NE(templ, nullptr) << name;
+        EXPECT_EQ(std::string(templ->Attribute("templs")), std::string("/swfBases/ui/heads/") + name);
+    }
+    TiXmlDocument hud;
+    ASSERT_TRUE(
+        hud.LoadFile((std::string(TARNWING_SOURCE_DIR) + "/data/objects/templs/ui/builderHud/objects.xml").c_str()));
+    std::set<std::string> named;
+    collectSwfTemplPaths(hud.RootElement(), named);
+    EXPECT_EQ(named.count("/swf/ui/heads/noticeBox"), 1u);
 }
 
 }  // namespace

@@ -93,8 +93,9 @@ TEST(RifleBattle, TheFirstLevelIsFoughtToItsEnd) {
     SoundRecorder sounds;
     {
         // The game's start, then its first level as the campaign loads it,
-        // past the cutscene.
+        // past the cutscene, the fly-over and the dialogue (as a retry does).
         gameFrame();
+        g_skipIntro = true;
         findCoGame(*g_currentEnv)->loadLevel(0, true);
         gameFrame();
         StrongPtr<Env> env = g_currentEnv;

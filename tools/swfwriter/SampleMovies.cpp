@@ -475,6 +475,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/options.swf", optionsMovie()},
         {"data/assets/swf/arsenal.swf", arsenalMovie()},
         {"data/assets/swf/levelSelect.swf", levelSelectMovie()},
+        {"data/assets/swf/heads.swf", headsMovie()},
     };
     // clang-format on
 }

@@ -23,6 +23,11 @@
 //   data/assets/swf/arsenal.swf   the heavier weapons' mounts, projectiles and mine (SampleArsenal.h)
 //   data/assets/swf/levelSelect.swf the level select under "ui/levelSelect/" and
 //                                 "ui/buttonCheat" (LevelSelectMovie.cpp)
+//   data/assets/swf/heads.swf     "ui/heads/talkingBox" (nesting "label", the wrap markers
+//                                 and the head anchors "attachHeadLeft", "attachHeadRight"),
+//                                 the heads "ui/heads/skipper", "ui/heads/gunner" with their
+//                                 "_normal" talk, "ui/heads/noticeBox" (the unlock messages'
+//                                 backdrop), "ui/heads/label", "ui/heads/marker" (HeadsMovie.cpp)
 
 #include <string>
 #include <utility>
@@ -37,5 +42,7 @@ std::string cutsceneMovie();
 std::string optionsMovie();
 /// The level select's art.
 std::string levelSelectMovie();
+/// The dialogue's talking box and the speakers' heads.
+std::string headsMovie();
 
 }  // namespace sampleart

@@ -5,6 +5,7 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GameObject.h"
+#include "object/TemplNotFoundException.h"
 
 void DirectorState::enter(DirectorState* /*previous*/) {}
 
@@ -20,4 +21,12 @@ EnvDir* levelObjectDir(Env& env) {
         if (object && object->m_envDir) return object->m_envDir.get();
     }
     return env.m_rootDir.get();
+}
+
+GoTempl* findTemplQuietly(Env& env, const std::string& path) {
+    try {
+        return env.m_rootDir->findTempl(path, nullptr, nullptr);
+    } catch (const TemplNotFoundException&) {
+        return nullptr;
+    }
 }

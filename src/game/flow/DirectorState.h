@@ -13,6 +13,7 @@
 
 class Env;
 class EnvDir;
+class GoTempl;
 
 class DirectorState : public RefCounted {
 public:
@@ -34,3 +35,7 @@ public:
 /// of the level-logic object; in a level without one, that of the director's
 /// object, else the root directory.
 EnvDir* levelObjectDir(Env& env);
+/// The template at the path, or null when it or a folder on its path is
+/// missing, without the engine's report: the states name what is missing
+/// themselves and go on without it.
+GoTempl* findTemplQuietly(Env& env, const std::string& path);

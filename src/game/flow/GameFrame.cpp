@@ -16,6 +16,7 @@
 
 StrongPtr<GameObject> g_fastForwardHolder;
 std::string g_editShipName;
+bool g_skipIntro = false;
 
 namespace {
 
