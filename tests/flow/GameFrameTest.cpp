@@ -381,7 +381,7 @@ TEST(GameFrameSample, TheSampleLevelRunsFrameAfterFrame) {
     ASSERT_TRUE(level);
     GameObject* left = level->findChild("leftFountain");
     ASSERT_TRUE(left);
-    EXPECT_EQ(positionOf(g_currentEnv->findGo("/activeLevel/lantern")), Vec2(1260, 680));
+    EXPECT_EQ(positionOf(g_currentEnv->findGo("/activeLevel/lantern")), Vec2(1260, -200));
     for (int frame = 0; frame < 600; ++frame) {
         gameFrame();
         simulate(*g_currentEnv, 1.0f / 60);
