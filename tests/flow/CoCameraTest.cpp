@@ -8,6 +8,7 @@
 #include "engine/PointerTestSupport.h"
 #include "render/WoGraphical.h"
 #include "ship/ShipTestLevel.h"
+#include "ui/CoUiButton.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,10 @@ const char* const kCamera = "<go name=\"theCamera\"><camera/></go>";
 
 struct CameraLevel : ShipLevel {
     ScopedTestPointer pointer;
-    explicit CameraLevel(const std::string& gos = kCamera) : ShipLevel(gos) { resetInput(); }
+    // Without `templs` the templates under "/templs" (the indicators among them) are missing.
+    explicit CameraLevel(const std::string& gos = kCamera, bool templs = true) : ShipLevel(gos, false, templs) {
+        resetInput();
+    }
     ~CameraLevel() { resetInput(); }
     CoCamera* camera() { return go("/theCamera")->co<CoCamera>(); }
     WoGraphical* layer() { return WoGraphical::of(*env, "default"); }
@@ -290,7 +294,7 @@ TEST(CoCamera, CycleAdvancesFromShipToShipAndWrapsToTheLeftmost) {
 }
 
 TEST(CoCamera, AMissingIndicatorTemplateIsReportedOnceAndTheCameraGoesOn) {
-    CameraLevel level(threeShips() + "<go name=\"hud\"><focusGroup/></go>");
+    CameraLevel level(threeShips() + "<go name=\"hud\"><focusGroup/></go>", false);
     CoCamera* cam = level.camera();
     cam->setFocusGroup(level.go("/hud"));
     cam->m_indicatorsOn = true;
@@ -300,6 +304,31 @@ TEST(CoCamera, AMissingIndicatorTemplateIsReportedOnceAndTheCameraGoesOn) {
     EXPECT_EQ(level.errorsWith("enemy indicator \"/templs/ship/enemyIndicator/left\" is missing"), 1);
     EXPECT_EQ(cam->m_rightIndicator.get(), nullptr);
     EXPECT_FLOAT_EQ(level.layer()->m_viewCenter.x(), 500);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoCamera, AnIndicatorClickMovesTheViewToTheShipWithItsTopAt200) {
+    CameraLevel level(threeShips() + "<go name=\"hud\"><focusGroup/></go>");
+    CoCamera* cam = level.camera();
+    cam->setFocusGroup(level.go("/hud"));
+    cam->m_indicatorsOn = true;
+    cam->lookAt(Vec2(500, -500), 1.0f, 0);
+    level.frame();
+    ASSERT_TRUE(cam->m_rightIndicator);
+    ASSERT_TRUE(cam->m_leftIndicator);
+    EXPECT_EQ(cam->m_rightIndicator->getParent(), level.go("/hud"));
+    cam->m_rightIndicator->co<CoUiButton>()->m_clickEvent->fire();
+    for (int i = 0; i < 120; ++i) level.frame();
+    EXPECT_FLOAT_EQ(level.layer()->m_viewCenter.x(), 4000);
+    EXPECT_FLOAT_EQ(level.shownMaxY(), 200);
+    // Out of the way once no ship lies beyond; off when switched off.
+    EXPECT_FALSE(cam->m_rightIndicator);
+    cam->m_indicatorsOn = false;
+    level.frame();
+    EXPECT_FALSE(cam->m_leftIndicator);
 }
 
 }  // namespace
