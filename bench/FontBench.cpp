@@ -56,18 +56,26 @@ std::vector<std::string> labels() {
     return out;
 }
 
-void layoutOf10000Labels(benchmark::State& state) {
+// The labels' font, its texture made, at the game's scale for a 1280-wide
+// window; null (the benchmark skipped) without a context or the font.
+Font* labelFont(benchmark::State& state) {
     if (!contextReady()) {
         state.SkipWithError("no GL context");
-        return;
+        return nullptr;
     }
     setScale(1280.0f / 1920.0f);
     Font* font = sampleFonts()[0];
     if (!font) {
         state.SkipWithError("no DejaVu font");
-        return;
+        return nullptr;
     }
     font->texture();
+    return font;
+}
+
+void layoutOf10000Labels(benchmark::State& state) {
+    Font* font = labelFont(state);
+    if (!font) return;
     const std::vector<std::string> text = labels();
     RenderManager& rm = *g_renderManager;
     rm.m_matrixStack.assign(1, Mat4::identity());
@@ -93,17 +101,8 @@ BENCHMARK(layoutOf10000Labels)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same labels in the first frame of a fresh render manager: its vertex
 // buffer is new, and each of the frame's early flushes hands it a full batch.
 void firstFrameOf10000Labels(benchmark::State& state) {
-    if (!contextReady()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    setScale(1280.0f / 1920.0f);
-    Font* font = sampleFonts()[0];
-    if (!font) {
-        state.SkipWithError("no DejaVu font");
-        return;
-    }
-    font->texture();
+    Font* font = labelFont(state);
+    if (!font) return;
     const std::vector<std::string> text = labels();
     const TextClip clip = TextClip::unbounded();
     for (auto _ : state) {

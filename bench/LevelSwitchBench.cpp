@@ -63,8 +63,11 @@ void mountSampleData() {
     importSwfAssets();
 }
 
+// The sample level: a switch to it builds a whole level of every kind of object.
+const char* const kDemoLevel = "/levels/demo";
+
 void switchOnce() {
-    findCoGame(*g_currentEnv)->setNextLevel(kFirstLevel);
+    findCoGame(*g_currentEnv)->setNextLevel(kDemoLevel);
     gameFrame();
 }
 
@@ -75,7 +78,7 @@ void endGame() {
     fs::resetForTests();
 }
 
-// The switches below need the level that the first frame builds, and its
+// The switches below start from the sample level, and its
 // sprites a GL context for their textures.
 bool firstFrame(benchmark::State& state) {
     static const bool glReady = openBenchGlContext("level bench");
@@ -84,7 +87,7 @@ bool firstFrame(benchmark::State& state) {
         return false;
     }
     mountSampleData();
-    gameFrame();
+    createLevelEnv(kDemoLevel, {}, {});
     if (g_currentEnv && findCoGame(*g_currentEnv)) return true;
     state.SkipWithError("the sample level did not load");
     if (g_currentEnv) endGame();

@@ -55,7 +55,7 @@ void render100SampleShips(benchmark::State& state) {
     resetSwfRegistriesForTests();
     importSwfAssets();
 
-    StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+    StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
     GameObject* first = env->findGo("/activeLevel/ship");
     GoTempl* shipTempl = first ? first->getTempl() : nullptr;
     if (!shipTempl) {

@@ -9,7 +9,8 @@
 // frame at 60 per second. A second run blasts instead: every step a blast of
 // radius 300 (the blast routine of shells, explosives and mines) centred on
 // one piece, chosen the same way, reaches most of the ship at once; its
-// damage is small, so that pieces break off all through the run.
+// damage is small, so that pieces break off all through the run. A third
+// pair of runs times shot scoring through the standing ship.
 
 #include "BenchData.h"
 #include "core/Random.h"
@@ -30,11 +31,15 @@
 #include "ship/CoHealth.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
+#include "ship/CoTeamOwned.h"
 #include "ship/CoWeld.h"
 #include "weapons/BlastDamage.h"
+#include "weapons/CoLobTargetSource.h"
+#include "weapons/ShotPath.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -203,5 +208,52 @@ BENCHMARK(BM_ShipUnderFire)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 void BM_ShipUnderBlasts(benchmark::State& state) { runBattle(state, Battle::Fire::blast); }
 BENCHMARK(BM_ShipUnderBlasts)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+
+// Shot scoring through the same ship, standing: one `scoreShotPath` along a
+// 5000-unit straight line through its middle rows, and one along a lob arc
+// that falls through it. The pieces are made to meet shots, as gun pieces'
+// targets do; the shooter is of another team, the target the last piece met.
+void runScoring(benchmark::State& state, bool lob) {
+    fs::resetForTests();
+    mountSampleObjects();
+    {
+        Battle battle;
+        for (int i = 0; i < 60; ++i) battle.step(Battle::Fire::none);
+        for (const auto& p : battle.pieces) {
+            CoBody* body = p->co<CoBody>();
+            body->setCollideWith(body->m_collideWith | CollisionBits::bitOf("bulletPhysical"));
+        }
+        StrongPtr<GameObject> shooter = battle.object(Vec2(-2500, -190));
+        auto* team = new CoTeamOwned;
+        team->m_teamId = 1;
+        shooter->setComponent(CoTeamOwned::typeName(), team);
+        shooter->start();
+        ShotPath path(shooter.get());
+        path.damageType = lob ? "explosive" : "ballistic";
+        path.target = battle.pieces[size_t(kColumns * 5 - 1)].get();
+        if (lob) {
+            const Vec2 pivot(-1200, -190);
+            const LobSolution aim = CoLobTargetSource::solveLob(Vec2(1400, 0), Vec2(0, 0), 700, 200, true);
+            const Vec2 w(700 * std::cos(aim.angle), 700 * std::sin(aim.angle));
+            path.points = CoLobTargetSource::sampleLobPath(pivot, w, 200, aim.flightTime);
+        } else {
+            path.points = {Vec2(-2500, -190), Vec2(2500, -190)};
+        }
+        size_t hits = 0;
+        for (auto _ : state) {
+            ScoreShotInfo info;
+            scoreShotPath(path, info);
+            hits = info.hits.size();
+            benchmark::DoNotOptimize(info.hits.data());
+        }
+        state.counters["hits"] = double(hits);
+        state.counters["points"] = double(path.points.size());
+    }
+    fs::resetForTests();
+}
+void BM_ScoreShotLine(benchmark::State& state) { runScoring(state, false); }
+BENCHMARK(BM_ScoreShotLine)->Unit(benchmark::kMicrosecond);
+void BM_ScoreShotLob(benchmark::State& state) { runScoring(state, true); }
+BENCHMARK(BM_ScoreShotLob)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

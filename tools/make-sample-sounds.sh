@@ -47,4 +47,16 @@ for i in "${!notes[@]}"; do
 done
 sox -R "${parts[@]}" "${parts[@]}" "$tmp/battle.wav"
 lame --quiet -m m -b 48 --resample 22.05 "$tmp/battle.wav" "$music/battle.mp3"
+# Menu music: the theme's arpeggio slowed, in C major.
+notes=(C3 E3 G3 C4 A2 C3 E3 A3 F2 A2 C3 F3 G2 B2 D3 G3)
+parts=()
+for i in "${!notes[@]}"; do
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/m$i.wav" synth 0.35 pluck "${notes[$i]}" fade q 0.005 0.35 0.15 gain -8
+  parts+=("$tmp/m$i.wav")
+done
+sox -R "${parts[@]}" "$tmp/menu.wav"
+lame --quiet -m m -b 48 --resample 22.05 "$tmp/menu.wav" "$music/menu.mp3"
+# Cutscene music: a slow drone of fifths under the pictures.
+sox -R -n -r 22050 -c 1 -b 16 "$tmp/cutscene.wav" synth 8 sine A2 sine E3 fade q 1 8 2 gain -14
+lame --quiet -m m -b 48 --resample 22.05 "$tmp/cutscene.wav" "$music/cutscene.mp3"
 echo "wrote $(ls "$sfx" | wc -l) effects and $(ls "$music" | wc -l) music file(s)"

@@ -62,6 +62,19 @@ std::FILE* makeTempFile(const std::string& prefix, std::string& pathOut) {
 
 int makeDir(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
 
+int folderWriteError(const std::string& path) {
+    std::string folder = path;
+    for (;;) {
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (access(folder.c_str(), F_OK) == 0) break;
+        if (errno != ENOENT) return errno;
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos) return ENOENT;
+        folder.erase(slash == 0 ? 1 : slash);
+    }
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 int64_t modTime(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;

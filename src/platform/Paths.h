@@ -29,6 +29,11 @@ std::FILE* makeTempFile(const std::string& prefix, std::string& pathOut);
 /// mkdir of one folder; returns 0 or the errno value.
 int makeDir(const std::string& path);
 
+/// 0 when this process may make files in the folder `path`, or, while it does
+/// not exist, in the nearest folder above it that does (where it would be
+/// made); else why not, as an errno value (EACCES, EROFS, ...).
+int folderWriteError(const std::string& path);
+
 /// Modification time in seconds since 1970-01-01 UTC; 0 when there is no such file.
 int64_t modTime(const std::string& path);
 

@@ -1,11 +1,14 @@
 #include "app/ComponentRegistration.h"
 #include "builder/CoBuilderSaveable.h"
 #include "flow/CoCamera.h"
+#include "flow/CoCutscene.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
 #include "flow/CoPlayerData.h"
+#include "flow/CoSplashScreen.h"
+#include "flow/CoStartScreen.h"
 #include "fx/CoBarRender.h"
 #include "fx/CoGroundDebugDraw.h"
 #include "fx/CoLobPathRender.h"
@@ -54,6 +57,9 @@
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
+#include "builder/CoBuilderSelectable.h"
+#include "builder/CoBuilderTrayPiece.h"
+#include "builder/CoResourceManager.h"
 #include "object/CoPlacement.h"
 #include "object/CoSpawner.h"
 #include "object/CoTimedKill.h"
@@ -84,7 +90,11 @@
 #include "ui/CoUiTab.h"
 #include "ui/CoUiTarget.h"
 #include "ui/CoUiTargetCursor.h"
+#include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoLobTargetSource.h"
+#include "weapons/CoPowerLobTargetSource.h"
+#include "weapons/CoRifle.h"
 #include "weapons/CoTargetChaser.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +288,9 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"gun", CoGun::MyDef::instance()},
         {"game", CoGame::MyDef::instance()},
         {"director", CoDirector::MyDef::instance()},
+        {"cutscene", CoCutscene::MyDef::instance()},
+        {"startScreen", CoStartScreen::MyDef::instance()},
+        {"splashScreen", CoSplashScreen::MyDef::instance()},
         {"camera", CoCamera::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},
@@ -311,9 +324,16 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"weldJoint", CoWeldJoint::MyDef::instance()},
         {"gunManager", CoGunManager::MyDef::instance()},
         {"cannonShell", CoCannonShell::MyDef::instance()},
+        {"cannonTargetSource", CoCannonTargetSource::MyDef::instance()},
+        {"lobTargetSource", CoLobTargetSource::MyDef::instance()},
+        {"powerLobTargetSource", CoPowerLobTargetSource::MyDef::instance()},
+        {"rifle", CoRifle::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},
+        {"builderSelectable", CoBuilderSelectable::MyDef::instance()},
+        {"builderTrayPiece", CoBuilderTrayPiece::MyDef::instance()},
+        {"resourceManager", CoResourceManager::MyDef::instance()},
         {"spawner", CoSpawner::MyDef::instance()},
         {"timedKill", CoTimedKill::MyDef::instance()},
         {"mponent", Component::MyDef::instance()},

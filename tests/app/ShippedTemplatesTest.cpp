@@ -108,7 +108,7 @@ TEST(ShippedTemplates, EveryTemplateIsMadeInALevelWithoutAnErrorLine) {
         EXPECT_GT(g_currentEnv->m_objects.size(), 2u) << production;
         g_currentEnv->destroyAllObjects();
     }
-    createLevelEnv(kFirstLevel, {}, {});
+    createLevelEnv("/levels/demo", {}, {});
     ASSERT_TRUE(g_currentEnv);
     GameObject* game = findGame(*g_currentEnv);
     GameObject* ship = g_currentEnv->findGo("/activeLevel/ship");

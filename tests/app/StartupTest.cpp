@@ -1,11 +1,15 @@
 #include "app/Startup.h"
 
+#include "app/DataBuild.h"
 #include "core/ConsoleLogImpl.h"
 #include "core/Log.h"
 #include "engine/Config.h"
 #include "engine/Display.h"
+#include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 #include "platform/MessageBox.h"
+
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +19,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +40,115 @@ TEST(StartupTest, FrameRatesBelowOneFallBackToTheDefault) {
         SCOPED_TRACE(c.setting);
         EXPECT_EQ(checkedFrameRate(c.setting), c.rate);
     }
+}
+
+// The folders the game generates inside its data tree, each reached by the
+// virtual path the game writes it through, and a file written there.
+struct GeneratedFile {
+    const char* folder;       // below "data/"
+    const char* virtualPath;  // where the game writes
+};
+const GeneratedFile kGeneratedFiles[] = {
+    {"swfTempls", "/objects/swf/ground/objects.xml"},  {"swfCache", "/swfCache/swf/ground.swf"},
+    {"spritePack", "/data/spritePack/hulls/pack.png"}, {"assets/spritePack", "/assets/spritePack/hulls/pack.png"},
+    {"assets/sprites", "/assets/sprites/smoke.png"},   {"assets/swfSprites", "/assets/swfSprites/ground/tile.png"},
+};
+
+// A sample data tree (sprite sources in two folders, shipped music) under
+// the real mount table: game root T/game/, save folder T/xdg/tarnwing/save.
+class GeneratedFoldersTest : public FsTest {
+protected:
+    void SetUp() override {
+        FsTest::SetUp();
+        freshTree();
+    }
+    void TearDown() override {
+        resetDataBuildForTests();
+        unsetenv("VELMOR_DIR");
+        unsetenv("XDG_DATA_HOME");
+        FsTest::TearDown();
+    }
+    // A new tree in a new scratch folder, under a new mount table.
+    void freshTree() {
+        m_tree = std::make_unique<ScratchFolder>();
+        m_tree->write("game/data/assets/music/theme.ogg", "shipped");
+        // Sources that are no images: the sprite step, which needs GL, has nothing to build.
+        m_tree->write("game/data/assetsSrc/sprites/notes.txt", "");
+        m_tree->write("game/data/assetsSrc/swfSprites/ground/notes.txt", "");
+        setenv("VELMOR_DIR", m_tree->at("game").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_tree->at("xdg").c_str(), 1);
+        fs::resetForTests();
+        fs::init();
+        resetDataBuildForTests();
+    }
+    // Start-up's choice with the folders named unwritable (EROFS), then the
+    // data build's aliases and a write to every generated folder.
+    void startWithReadOnly(const std::set<std::string>& readOnly) {
+        const std::string data = m_tree->at("game/data/");
+        placeGeneratedFolders([&](const std::string& osFolder) {
+            EXPECT_EQ(osFolder.compare(0, data.size(), data), 0) << osFolder;
+            return readOnly.count(osFolder.substr(data.size())) ? EROFS : 0;
+        });
+        dataBuild();
+        for (const GeneratedFile& file : kGeneratedFiles) {
+            fs::OpenOpts opts(file.virtualPath);
+            opts.read = false;
+            StrongPtr<fs::File> out = fs::open(opts);
+            ASSERT_TRUE(out) << file.virtualPath;
+            ASSERT_TRUE(out->writeAll(file.folder, int64_t(std::strlen(file.folder))));
+            ASSERT_TRUE(out->close()) << file.virtualPath;
+        }
+    }
+    // Where a file lies in the data tree, below the scratch folder.
+    static std::string inData(const GeneratedFile& file) {
+        const std::string path = file.virtualPath;
+        // "/objects/swf" and "/swfCache" are names of their own for the data tree's folders.
+        if (path.rfind("/objects/swf/", 0) == 0) return "game/data/swfTempls" + path.substr(12);
+        if (path.rfind("/swfCache/", 0) == 0) return "game/data/swfCache" + path.substr(9);
+        if (path.rfind("/data/", 0) == 0) return "game" + path;
+        return "game/data" + path;
+    }
+    // Where it lies when its folder moved to the save folder.
+    static std::string inSave(const GeneratedFile& file) {
+        return "xdg/tarnwing/save" + inData(file).substr(std::string("game/data").size());
+    }
+    bool exists(const std::string& rel) const { return m_tree->exists(rel); }
+
+    LogCapture m_log;
+    std::unique_ptr<ScratchFolder> m_tree;
+};
+
+TEST_F(GeneratedFoldersTest, AReadOnlyDataTreeKeepsEveryGeneratedFolderInTheSaveFolder) {
+    std::set<std::string> all;
+    for (const GeneratedFile& file : kGeneratedFiles) all.insert(file.folder);
+    startWithReadOnly(all);
+    for (const GeneratedFile& file : kGeneratedFiles) {
+        SCOPED_TRACE(file.virtualPath);
+        EXPECT_EQ(exists(inSave(file)) ? m_tree->read(inSave(file)) : "<missing>", file.folder);
+        EXPECT_FALSE(exists(inData(file)));
+        EXPECT_TRUE(m_log.saw("startup", m_tree->at("game/data/") + file.folder + " cannot be written (" +
+                                             std::strerror(EROFS) + "): the game keeps it in " +
+                                             m_tree->at("xdg/tarnwing/save/") + file.folder + " instead"));
+    }
+    EXPECT_EQ(m_log.lines("startup").size(), std::size(kGeneratedFiles));
+    EXPECT_EQ(readVirtual("/assets/music/theme.ogg"), "shipped") << "what the tree ships is still read there";
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(GeneratedFoldersTest, EachFolderThatCanBeWrittenStaysInTheDataTree) {
+    const std::vector<std::set<std::string>> cases = {{}, {"swfCache"}, {"swfTempls", "assets/sprites"}};
+    for (const std::set<std::string>& readOnly : cases) {
+        SCOPED_TRACE(readOnly.size());
+        freshTree();
+        startWithReadOnly(readOnly);
+        for (const GeneratedFile& file : kGeneratedFiles) {
+            SCOPED_TRACE(file.virtualPath);
+            const bool moved = readOnly.count(file.folder) > 0;
+            EXPECT_TRUE(exists(moved ? inSave(file) : inData(file)));
+            EXPECT_FALSE(exists(moved ? inData(file) : inSave(file)));
+        }
+    }
+    EXPECT_TRUE(m_errors.empty());
 }
 
 // The start-up's core services (log sink, mount table, settings) in a child
@@ -124,6 +241,58 @@ TEST_F(StartupChildTest, FullSaveFolderDoesNotEndTheGameNorLeaveTemporaryFiles) 
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(m_home.list("tarnwing/save/config"), std::vector<std::string>{});
+}
+
+// A fresh copy of a data tree that the player may not write starts with the
+// folders it generates in the save folder; a write into the tree that fails
+// all the same says why, not that a folder is missing.
+TEST_F(StartupChildTest, AReadOnlyDataTreeKeepsItsGeneratedFoldersInTheSaveFolder) {
+    ScratchFolder root;
+    root.write("data/assets/music/theme.ogg", "shipped");
+    root.write("data/assetsSrc/sprites/notes.txt", "");  // no image: nothing for the sprite step, which needs GL
+    const std::vector<std::string> generated = {"/objects/swf/ground/objects.xml", "/swfCache/swf/ground.swf",
+                                                "/assets/sprites/smoke.png"};
+    const std::vector<std::string> landed = {"swfTempls/ground/objects.xml", "swfCache/swf/ground.swf",
+                                             "assets/sprites/smoke.png"};
+    auto setModes = [&](std::filesystem::perms perms) {
+        std::filesystem::permissions(root.path(), perms);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+            if (entry.is_directory()) std::filesystem::permissions(entry.path(), perms);
+        }
+    };
+    using std::filesystem::perms;
+    setModes(perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec | perms::others_read |
+             perms::others_exec);
+    // The child gives up root to be refused; the save folder must still be its own.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(m_home.path().c_str(), 65534, 65534), 0);
+    }
+    EXPECT_EXIT(
+        {
+            runAsNobody();
+            startAndReadSettings(root.path());
+            dataBuild();
+            std::string failure;
+            fs::setErrorObserverForTests([&failure](const std::string& message) { failure = message; });
+            fs::ReportToLog toLog;
+            auto write = [](const std::string& path) {
+                fs::OpenOpts opts(path);
+                opts.read = false;
+                StrongPtr<fs::File> out = fs::open(opts);
+                return out && out->writeAll("x", 1) && out->close();
+            };
+            for (const std::string& path : generated) {
+                if (!write(path)) std::_Exit(7);
+            }
+            if (write("/data/objects/new/objects.xml")) std::_Exit(8);
+            if (failure.find(std::strerror(EACCES)) == std::string::npos) std::_Exit(9);
+            finish();
+        },
+        ::testing::ExitedWithCode(0), "");
+    setModes(perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
+    for (const std::string& path : landed) EXPECT_TRUE(m_home.exists("tarnwing/save/" + path)) << path;
+    EXPECT_FALSE(root.exists("data/swfTempls"));
+    EXPECT_FALSE(root.exists("data/objects"));
 }
 
 // A write killed midway leaves its temporary file beside its target; the

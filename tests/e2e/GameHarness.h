@@ -47,6 +47,9 @@ public:
     explicit GameProcess(const std::string& dataHome) : m_dataHome(dataHome), m_logPath(dataHome + "/game.log") {}
     /// Runs the game as if no display existed.
     void withoutDisplay() { m_noDisplay = true; }
+    /// Opens the level at this path on the first frame instead of the player's
+    /// own next level (the game's test switch "TARNWING_TEST_LEVEL").
+    void openLevel(const std::string& path) { m_level = path; }
     ~GameProcess() {
         if (m_pid > 0 && !m_exited) {
             kill(m_pid, SIGKILL);
@@ -60,7 +63,7 @@ public:
             std::string var = *e;
             if (var.rfind("XDG_DATA_HOME=", 0) == 0 || var.rfind("VELMOR_DIR=", 0) == 0 ||
                 var.rfind("TARNWING_NO_DIALOGS=", 0) == 0 || var.rfind("TARNWING_NO_CONSOLE=", 0) == 0 ||
-                (m_noDisplay && var.rfind("DISPLAY=", 0) == 0)) {
+                var.rfind("TARNWING_TEST_LEVEL=", 0) == 0 || (m_noDisplay && var.rfind("DISPLAY=", 0) == 0)) {
                 continue;
             }
             env.push_back(var);
@@ -72,6 +75,7 @@ public:
         env.push_back("TARNWING_NO_CONSOLE=1");
         env.push_back("XDG_DATA_HOME=" + m_dataHome);
         env.push_back(std::string("VELMOR_DIR=") + TARNWING_SOURCE_DIR);
+        if (!m_level.empty()) env.push_back("TARNWING_TEST_LEVEL=" + m_level);
         std::vector<char*> envp;
         for (std::string& var : env) envp.push_back(&var[0]);
         envp.push_back(nullptr);
@@ -114,6 +118,7 @@ private:
     bool m_exited = false;
     int m_status = 0;
     bool m_noDisplay = false;
+    std::string m_level;
 };
 
 class GameWindowTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 // Starts the real game binary on the current X display and checks what a
-// player would see first: the window, its size, a drawn frame, and a clean
-// exit when the window is closed.
+// player would see first: the window, its size, a drawn frame (a new player's
+// first cutscene), and a clean exit when the window is closed.
 
 #include "GameHarness.h"
 
@@ -26,6 +26,22 @@ std::vector<std::string> startupLines(const std::string& log) {
     return lines;
 }
 
+// The 100th frame logs the frame statistics and then the render counters.
+// The frame wait caps the rate at 1000 / 16 frames per second. Waits for them
+// until `end`, checks the rate, and gives the log and where "[fps] " is in it.
+void expectFrameStatistics(GameProcess& game, Clock::time_point end, std::string& log, size_t& fps) {
+    while (game.log().find("[render] ") == std::string::npos && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    log = game.log();
+    fps = log.find("[fps] ");
+    ASSERT_NE(fps, std::string::npos) << log;
+    double rate = std::atof(log.c_str() + fps + 6);
+    EXPECT_GT(rate, 0.0);
+    EXPECT_LE(rate, 62.6);
+    EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
+}
+
 TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     GameProcess game(m_dataHome);
     Window w = startGame(game, "");
@@ -44,22 +60,128 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         last = at;
     }
 
+    // A new player sees the first level's cutscene: its picture fades in
+    // from the black cover, and its text types itself out in the text box.
+    // The sun of the picture "skyline" (logical (660, 532), the picture at
+    // 2.5 times its size around (960, 420)) is at (440, 355) in the window.
+    auto near = [](const int c[3], int r, int g, int b, int tolerance) {
+        return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance;
+    };
+    auto waitForColor = [&](int x, int y, int r, int g, int b, int tolerance, double seconds, int out[3]) {
+        for (auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end;) {
+            if (readPixel(w, x, y, out) && near(out, r, g, b, tolerance)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    int rgb[3] = {0, 0, 0};
+    EXPECT_TRUE(waitForColor(440, 355, 255, 220, 150, 12, 10, rgb))
+        << "the picture's sun is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    // The text types: the bright pixels of the label's line (from logical
+    // (310, 835), in the window (207, 557)) grow in number.
+    auto textPixels = [&] {
+        int count = 0;
+        for (int y = 552; y <= 592; y += 2) {
+            for (int x = 200; x <= 700; x += 2) {
+                int c[3] = {0, 0, 0};
+                if (readPixel(w, x, y, c) && c[0] > 180 && c[1] > 170 && c[2] > 120) ++count;
+            }
+        }
+        return count;
+    };
+    int firstText = 0;
+    bool typed = false;
+    for (auto end = Clock::now() + std::chrono::seconds(15); !typed && Clock::now() < end;) {
+        const int count = textPixels();
+        if (firstText == 0) firstText = count;
+        typed = firstText > 0 && count > firstText;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_TRUE(typed) << "the cutscene's text does not type itself out (" << firstText << " pixels)";
+
+    auto end = Clock::now() + std::chrono::seconds(20);
+    std::string log;
+    size_t fps = 0;
+    ASSERT_NO_FATAL_FAILURE(expectFrameStatistics(game, end, log, fps));
+    // A cutscene has no particles.
+    EXPECT_NE(log.find("particles:0x0", fps), std::string::npos) << log;
+    // The cutscene draws its picture (a texture of its own), the label's glyphs,
+    // and the cover and the text box's panel (SWF art, which joins the call of
+    // the art before it on its texture) in a few indexed calls a frame. The counters are per-frame averages over 100 frames, and the
+    // first window holds only 99 drawn frames: read the second.
+    size_t firstRender = log.find("[render] ", fps);
+    while (log.find("[render] ", firstRender + 1) == std::string::npos &&
+           Clock::now() < end + std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = game.log();
+    }
+    size_t secondRender = log.find("[render] ", firstRender + 1);
+    ASSERT_NE(secondRender, std::string::npos) << log;
+    int polys = 0, calls = 0, dynCalls = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + secondRender, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls,
+                          &dynCalls),
+              3);
+    // Some 30 triangles without the text, some 130 with it typed (it types during the window).
+    EXPECT_GE(polys, 60);
+    EXPECT_LE(polys, 200);
+    EXPECT_GE(dynCalls, 1);
+    EXPECT_LE(dynCalls, 6);
+    EXPECT_EQ(dynCalls, calls);
+    EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
+
+    // ... and it shows: the balloon of the airship (logical (1185, 357)), the
+    // text box's rim (logical (265, 910)) and its dark panel (logical (960, 910)).
+    int balloon[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 790, 238, balloon));
+    EXPECT_TRUE(near(balloon, 240, 228, 200, 12))
+        << "the balloon is " << balloon[0] << "," << balloon[1] << "," << balloon[2];
+    int rim[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 177, 640, rim));
+    EXPECT_TRUE(near(rim, 200, 190, 150, 20)) << "the box's rim is " << rim[0] << "," << rim[1] << "," << rim[2];
+    int panel[3] = {0, 0, 0};
+    ASSERT_TRUE(readPixel(w, 900, 640, panel));
+    EXPECT_TRUE(near(panel, 26, 32, 62, 16)) << "the box's panel is " << panel[0] << "," << panel[1] << "," << panel[2];
+
+    closeAndExpectCleanExit(game, w);
+
+    std::vector<std::string> lines = startupLines(game.log());
+    std::vector<std::string> expected = {"begin", "time", "input", "display", "registerWndClass", "createWindow"};
+    ASSERT_GE(lines.size(), expected.size() + 1) << game.log();
+    size_t next = 0;
+    for (const std::string& line : lines) {
+        if (next < expected.size() && line == expected[next]) ++next;
+    }
+    EXPECT_EQ(next, expected.size()) << game.log();
+    // The main shader is built last, once the context and the extensions are ready.
+    auto at = [&lines](const std::string& text) {
+        return size_t(std::find(lines.begin(), lines.end(), text) - lines.begin());
+    };
+    size_t maxTexture = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("max texture size ", 0) == 0) maxTexture = i;
+    }
+    ASSERT_LT(maxTexture, lines.size()) << game.log();
+    EXPECT_GT(at("shader compile /assets/shaders/main.vert 1"), maxTexture) << game.log();
+    EXPECT_GT(at("shader compile /assets/shaders/main.frag 1"), at("shader compile /assets/shaders/main.vert 1"));
+    EXPECT_LT(at("shader compile /assets/shaders/main.frag 1"), lines.size()) << game.log();
+}
+
+// The sample level, opened through the tests' first-level switch: its ships,
+// art, effects and interface panel draw, in the figures measured for them.
+TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
+    GameProcess game(m_dataHome);
+    game.openLevel("/levels/demo");
+    Window w = startGame(game, "");
+    ASSERT_NE(w, 0u) << "no game window; log:\n" << game.log();
+    EXPECT_EQ(clientSize(w), std::make_pair(1280, 720));
+
     int rgb[3] = {0, 0, 0};
     EXPECT_TRUE(waitForGrey(w, 640, 360, rgb, 10)) << "centre pixel is " << rgb[0] << "," << rgb[1] << "," << rgb[2];
 
-    // The 100th frame logs the frame statistics and then the render counters.
-    // The frame wait caps the rate at 1000 / 16 frames per second.
     auto end = Clock::now() + std::chrono::seconds(20);
-    while (game.log().find("[render] ") == std::string::npos && Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    std::string log = game.log();
-    size_t fps = log.find("[fps] ");
-    ASSERT_NE(fps, std::string::npos) << log;
-    double rate = std::atof(log.c_str() + fps + 6);
-    EXPECT_GT(rate, 0.0);
-    EXPECT_LE(rate, 62.6);
-    EXPECT_NE(log.find("frametime:", fps), std::string::npos) << log;
+    std::string log;
+    size_t fps = 0;
+    ASSERT_NO_FATAL_FAILURE(expectFrameStatistics(game, end, log, fps));
     // The chimney smoke: one emitter update and a few dozen particle slots a frame.
     size_t particles = log.find("particles:1x", fps);
     ASSERT_NE(particles, std::string::npos) << log;
@@ -188,27 +310,6 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     EXPECT_TRUE(turned) << "the propeller does not turn";
 
     closeAndExpectCleanExit(game, w);
-
-    std::vector<std::string> lines = startupLines(game.log());
-    std::vector<std::string> expected = {"begin", "time", "input", "display", "registerWndClass", "createWindow"};
-    ASSERT_GE(lines.size(), expected.size() + 1) << game.log();
-    size_t next = 0;
-    for (const std::string& line : lines) {
-        if (next < expected.size() && line == expected[next]) ++next;
-    }
-    EXPECT_EQ(next, expected.size()) << game.log();
-    // The main shader is built last, once the context and the extensions are ready.
-    auto at = [&lines](const std::string& text) {
-        return size_t(std::find(lines.begin(), lines.end(), text) - lines.begin());
-    };
-    size_t maxTexture = lines.size();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].rfind("max texture size ", 0) == 0) maxTexture = i;
-    }
-    ASSERT_LT(maxTexture, lines.size()) << game.log();
-    EXPECT_GT(at("shader compile /assets/shaders/main.vert 1"), maxTexture) << game.log();
-    EXPECT_GT(at("shader compile /assets/shaders/main.frag 1"), at("shader compile /assets/shaders/main.vert 1"));
-    EXPECT_LT(at("shader compile /assets/shaders/main.frag 1"), lines.size()) << game.log();
 }
 
 TEST_F(GameWindowTest, WithoutADisplayStartUpFailsWithAReason) {

@@ -97,7 +97,8 @@ TEST_F(InputEndToEnd, KeysAndMouseReachTheGame) {
     ASSERT_NE(w, 0u) << game.log();
     ASSERT_EQ(clientSize(w), std::make_pair(1280, 720));
     int rgb[3];
-    ASSERT_TRUE(waitForGrey(w, 640, 360, rgb, 10)) << "the frame loop does not run";
+    // The corner shows the clear colour once the first screen has faded in.
+    ASSERT_TRUE(waitForGrey(w, 10, 10, rgb, 10)) << "the frame loop does not run";
 
     // Keys go to the window under the pointer.
     ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 640 360"));
@@ -150,6 +151,7 @@ TEST_F(InputEndToEnd, KeysAndMouseReachTheGame) {
 // real click of the left button, and the button clicks once.
 TEST_F(InputEndToEnd, AClickOnThePanelsButtonClicksItOnce) {
     GameProcess game(m_dataHome);
+    game.openLevel("/levels/demo");
     Window w = startGame(game, "");
     ASSERT_NE(w, 0u) << game.log();
     ASSERT_EQ(clientSize(w), std::make_pair(1280, 720));

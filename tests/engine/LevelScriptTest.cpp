@@ -102,15 +102,24 @@ TEST_F(FsTest, TheShippedEnglishScriptLoadsOnce) {
     g_config->setString("language", "en");
     resetLevelScriptsForTests();
 
-    LevelScript* level = findLevelScript("level1");
+    LevelScript* level = findLevelScript("1-1");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->m_music, "theme");
     EXPECT_EQ(level->m_images, "captain, gunner");
     ASSERT_EQ(level->m_blocks.size(), 3u);
     EXPECT_EQ(level->m_blocks[0]->m_key, "captain");
     EXPECT_EQ(level->m_blocks[0]->m_text, "Right, crew. That ship has been\nfollowing us since dawn.\n");
-    EXPECT_NE(findLevelScript("level1cutscene"), nullptr);
-    EXPECT_EQ(findLevelScript("level2"), nullptr);
+    LevelScript* cutscene = findLevelScript("1-1cutscene");
+    ASSERT_NE(cutscene, nullptr);
+    EXPECT_EQ(cutscene->m_images, "/templs/cutscenes/");
+    EXPECT_EQ(cutscene->m_music, "");
+    LevelScript* intro = findLevelScript("introcutscene");
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(intro->m_blocks.size(), 3u);
+    EXPECT_EQ(intro->m_blocks[0]->m_key, "harbour");
+    EXPECT_EQ(intro->m_blocks[2]->m_key, "pursuit");
+    EXPECT_EQ(findLevelScript("1-2"), nullptr);
+    EXPECT_EQ(findLevelScript("level1"), nullptr);
     EXPECT_EQ(log.lines("script"), (std::vector<std::string>{"loading script for first time"}));
 
     resetLevelScriptsForTests();

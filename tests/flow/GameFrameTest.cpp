@@ -116,13 +116,27 @@ protected:
     ScratchFolder m_tree;
 };
 
-TEST_F(GameFrameTest, TheFirstFrameBuildsTheFirstLevelWithItsGameFirst) {
-    m_tree.write("levels/demo/objects.xml", level("demo"));
+// A one-level campaign whose level directory holds the named test level.
+void writeCampaign(ScratchFolder& tree, const std::string& name) {
+    tree.write("templs/playerData/objects.xml", "<gos><go name=\"playerData\"><playerData/></go></gos>");
+    tree.write("templs/levelInfos/objects.xml",
+               "<gos><go name=\"1-1\"><levelInfo><displayName>" + name + "</displayName></levelInfo></go></gos>");
+    tree.write("levels/spLevels/production/" + name + "/level/objects.xml", level(name));
+    tree.write("levels/spLevels/production/" + name + "/playerShip/objects.xml",
+               "<gos><go name=\"ship\" instance=\"false\"><placement/></go></gos>");
+}
+
+TEST_F(GameFrameTest, TheFirstFrameOpensTheLastCampaignLevelWithItsGameFirst) {
+    ScratchFolder save;
+    writeCampaign(m_tree, "demo");
+    fs::mount("/save", new fs::MountImplFopen(save.path()));
+    fs::alias("/objects/save", "/save/objects");
     gameFrame();
     ASSERT_TRUE(g_currentEnv);
     ASSERT_TRUE(findGame(*g_currentEnv));
     EXPECT_EQ(g_currentEnv->m_objects.front().get(), findGame(*g_currentEnv)) << "the game starts first";
     EXPECT_EQ(levelName(), "demo");
+    EXPECT_TRUE(g_currentEnv->findGo("/playerShip/ship")) << "with the player's saved ship";
     EXPECT_FALSE(game()->hasNextLevel());
     Env* first = g_currentEnv.get();
     gameFrame();
@@ -135,23 +149,28 @@ TEST_F(GameFrameTest, AMissingFirstLevelOrGameTemplateIsReportedAndTheLoopGoesOn
         gameFrame();
         ASSERT_TRUE(g_currentEnv) << "the loop always has a world";
         EXPECT_TRUE(findGame(*g_currentEnv));
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].find(kFirstLevel), std::string::npos);
+        // The missing level list is reported by the list too; the game names what it means once.
+        const auto& lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("no levels") != std::string::npos; }),
+                  1);
     }
     g_currentEnv->destroyAllObjects();
     g_currentEnv = nullptr;
 
     ScratchFolder bare;
-    bare.write("levels/demo/objects.xml", level("demo"));
+    writeCampaign(bare, "demo");
+    bare.write("templs/game/objects.xml", "<gos/>");
     fs::resetForTests();
     fs::mount("/objects", new fs::MountImplFopen(bare.path()));
     LogCapture errors("engError");
     gameFrame();
     gameFrame();
     ASSERT_TRUE(g_currentEnv);
-    EXPECT_EQ(levelName(), "demo");
+    // Without a game nothing can ask for a level: the world stays empty.
+    EXPECT_EQ(levelName(), "");
     EXPECT_EQ(findGame(*g_currentEnv), nullptr);
-    // Once, not every frame (the levels' texts, having no font, report their own).
+    // Once, not every frame.
     const auto& lines = errors.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find(kGameTempl) != std::string::npos; }),
@@ -374,7 +393,7 @@ TEST_F(GameFrameTest, TheFrameRateIsShownFromTheFirstUpdateAndRefreshedEveryTent
 // The game's own sample data, as the running game loads it first.
 TEST(GameFrameSample, TheSampleLevelRunsFrameAfterFrame) {
     SampleData data;
-    gameFrame();
+    createLevelEnv("/levels/demo", {}, {});
     ASSERT_TRUE(g_currentEnv);
     ASSERT_TRUE(findGame(*g_currentEnv));
     GameObject* level = g_currentEnv->findGo("/activeLevel/level");
@@ -396,7 +415,7 @@ TEST(GameFrameSample, TheSampleLevelRunsFrameAfterFrame) {
 
 TEST(GameFrameSample, AHitOnASampleHullPlateGreysAndFlashesItsSwfArt) {
     SampleData data;
-    gameFrame();
+    createLevelEnv("/levels/demo", {}, {});
     ASSERT_TRUE(g_currentEnv);
     GameObject* plate = g_currentEnv->findGo("/activeLevel/quay.plate0");
     ASSERT_TRUE(plate);
@@ -422,7 +441,7 @@ TEST(GameFrameSample, TheSampleLevelShowsALabelAndSpoolsALineOfDialogue) {
     SampleData data(true);
     mountFonts();
     resetStringTableForTests();
-    gameFrame();
+    createLevelEnv("/levels/demo", {}, {});
     ASSERT_TRUE(g_currentEnv);
     GameObject* welcome = g_currentEnv->findGo("/activeLevel/welcome");
     ASSERT_TRUE(welcome);

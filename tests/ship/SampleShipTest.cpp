@@ -41,7 +41,7 @@ namespace {
 TEST(SampleShip, PlaysTheBattleIntroOnTheGroundOfTheStartLevel) {
     SampleData data;
     {
-        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         ASSERT_TRUE(shipObject);
         CoShip* ship = shipObject->co<CoShip>();
@@ -107,7 +107,7 @@ std::string swfArtOf(GameObject* object) {
 TEST(SampleShip, AfterAMinuteItIsInViewAndAfterTwoItStandsAgainstTheEndOfTheGround) {
     SampleData data;
     {
-        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
         CoShip* ship = env->findGo("/activeLevel/ship")->co<CoShip>();
         ASSERT_TRUE(ship->m_victoryPiece);
         const Vec2 start = positionOf(ship->m_victoryPiece.get());
@@ -139,7 +139,7 @@ TEST(SampleShip, AfterAMinuteItIsInViewAndAfterTwoItStandsAgainstTheEndOfTheGrou
 TEST(SampleShip, EveryPartShowsItsArt) {
     SampleData data;
     {
-        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         runFrames(*env, 300);
         const std::map<std::string, std::string> pieces = {
@@ -181,7 +181,7 @@ TEST(SampleShip, EveryPartShowsItsArt) {
 TEST(SampleShip, ThePiecesEffectsShowTheirArt) {
     SampleData data;
     {
-        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         GameObject* frozen = shipObject->findByPath("mid0");
         frozen->co<CoPiece>()->m_freezeLevel = 4.0f;
@@ -213,7 +213,7 @@ TEST(SampleShip, ThePiecesEffectsShowTheirArt) {
 TEST(SampleShip, ADestroyedPieceSmokesAndSparksFromItsOutline) {
     SampleData data;
     {
-        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
         GameObject* plate = env->findGo("/activeLevel/ship.top2");
         ASSERT_TRUE(plate);
         const Vec2 at = positionOf(plate);
@@ -246,7 +246,7 @@ TEST(SampleShip, ItsGunShellsTheHulkBesideIt) {
     SampleData data;
     SoundRecorder sounds;
     {
-        StrongPtr<Env> env(createLevelEnv(kFirstLevel, {}, {}));
+        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         GameObject* hulk = env->findGo("/activeLevel/hulk");
         ASSERT_TRUE(shipObject && hulk);

@@ -1,5 +1,7 @@
 #include "SampleArt.h"
 
+#include "CutsceneArt.h"
+
 #include "render/ImageCodec.h"
 
 #include <algorithm>
@@ -194,6 +196,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
     files.emplace_back("swfSprites/ground/tile.png", png(groundTileImage()));
     files.emplace_back("swfSprites/ground/tile.png.xml",
                        text("<settings>\n    <registrationPoint>20, 20</registrationPoint>\n</settings>\n"));
+    appendCutsceneSources(files);
     return files;
 }
 

@@ -14,6 +14,9 @@
 //   data/assets/swf/effects.swf   "fx/iceBlock", "fx/chip"
 //   data/assets/swf/ui.swf        "ui/panel", "ui/button", "ui/tab", "ui/checkBox",
 //                                 "ui/check" and the widgets' looks (UiMovie.h)
+//   data/assets/swf/cutscenes.swf "cutscenes/textBox" (nesting "label" and the wrap
+//                                 markers "attachTextMin", "attachTextMax"),
+//                                 "cutscenes/cover", "cutscenes/label", "cutscenes/marker"
 
 #include <string>
 #include <utility>
@@ -22,5 +25,7 @@
 namespace sampleart {
 
 std::vector<std::pair<std::string, std::string>> sampleMovies();
+/// The cutscene player's text box and cover.
+std::string cutsceneMovie();
 
 }  // namespace sampleart

@@ -99,22 +99,50 @@
 
 // Classes of the game flow.
 #include "flow/CoCamera.h"
+#include "flow/CoCutscene.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
 #include "flow/CoPlayerData.h"
+#include "flow/CoSplashScreen.h"
+#include "flow/CoStartScreen.h"
 
 // Classes of the weapons.
 #include "weapons/CoCannonShell.h"
+#include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoLobTargetSource.h"
+#include "weapons/CoPowerLobTargetSource.h"
+#include "weapons/CoRifle.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
 #include "builder/CoBuilderSaveable.h"
+#include "builder/CoBuilderSelectable.h"
+#include "builder/CoBuilderTrayPiece.h"
+#include "builder/CoResourceManager.h"
+#include "builder/ResourceLimits.h"
+
+namespace {
+
+// The builder's budget reads the running level's limits from the player's
+// progress, which lives above it.
+void installBuilderResourceLimits() {
+    setResourceLimitsSource([](Env& env) {
+        ResourceLimits limits;
+        if (CoPlayerData* data = findPlayerData(env)) {
+            limits.maxMaterial = data->levelMaxMaterial();
+            limits.maxGuns = data->levelMaxGuns();
+        }
+        return limits;
+    });
+}
+
+}  // namespace
 
 void registerAllComponents() {
     // The worlds an environment makes on first use.
@@ -137,7 +165,7 @@ void registerAllComponents() {
     registerDef(CoFocusGroup::MyDef::instance());
     // registerDef(CoOptionsMenu::MyDef::instance());
     // registerDef(CoShipReticle::MyDef::instance());
-    // registerDef(CoSplashScreen::MyDef::instance());
+    registerDef(CoSplashScreen::MyDef::instance());
     // registerDef(CoTutorialBox::MyDef::instance());
     registerDef(CoUiButton::MyDef::instance());
     registerDef(CoUiCheckBox::MyDef::instance());
@@ -185,7 +213,7 @@ void registerAllComponents() {
     registerDef(CoCrewManSpot::MyDef::instance());
     registerDef(CoPiece::MyDef::instance());
     registerDef(CoPowerManager::MyDef::instance());
-    // registerDef(CoResourceManager::MyDef::instance());
+    registerDef(CoResourceManager::MyDef::instance());
     registerDef(CoShip::MyDef::instance());
     registerDef(CoTeamOwned::MyDef::instance());
     registerDef(CoUiTargetCursor::MyDef::instance());
@@ -195,19 +223,19 @@ void registerAllComponents() {
     // registerDef(CoBackLaser::MyDef::instance());
     // registerDef(CoCannon::MyDef::instance());
     registerDef(CoCannonShell::MyDef::instance());
-    // registerDef(CoCannonTargetSource::MyDef::instance());
+    registerDef(CoCannonTargetSource::MyDef::instance());
     // registerDef(CoExplosive::MyDef::instance());
     // registerDef(CoFlamer::MyDef::instance());
     registerDef(CoGun::MyDef::instance());
     registerDef(CoGunManager::MyDef::instance());
     // registerDef(CoLightningGun::MyDef::instance());
     // registerDef(CoLightningRod::MyDef::instance());
-    // registerDef(CoLobTargetSource::MyDef::instance());
+    registerDef(CoLobTargetSource::MyDef::instance());
     // registerDef(CoMirv::MyDef::instance());
     // registerDef(CoMirvCanister::MyDef::instance());
-    // registerDef(CoPowerLobTargetSource::MyDef::instance());
+    registerDef(CoPowerLobTargetSource::MyDef::instance());
     // registerDef(CoRapidRifle::MyDef::instance());
-    // registerDef(CoRifle::MyDef::instance());
+    registerDef(CoRifle::MyDef::instance());
     // registerDef(CoRocketLauncher::MyDef::instance());
     // registerDef(CoSeedling::MyDef::instance());
     // registerDef(CoSeedlingLauncher::MyDef::instance());
@@ -225,8 +253,8 @@ void registerAllComponents() {
     registerDef(CoBuilderNonoverlap::MyDef::instance());
     // registerDef(CoBuilderResourceDisplay::MyDef::instance());
     registerDef(CoBuilderRivetable::MyDef::instance());
-    // registerDef(CoBuilderSelectable::MyDef::instance());
-    // registerDef(CoBuilderTrayPiece::MyDef::instance());
+    registerDef(CoBuilderSelectable::MyDef::instance());
+    registerDef(CoBuilderTrayPiece::MyDef::instance());
     registerDef(CoBuildZone::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
     // registerDef(CoShipBuilder::MyDef::instance());
@@ -236,7 +264,7 @@ void registerAllComponents() {
     // registerDef(CoBuilderToolDelete::MyDef::instance());
     // registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
     // registerDef(CoBuilderToolGrab::MyDef::instance());
-    // registerDef(CoCutscene::MyDef::instance());
+    registerDef(CoCutscene::MyDef::instance());
     registerDef(CoDirector::MyDef::instance());
     registerDef(CoGame::MyDef::instance());
     registerDef(CoLevelInfo::MyDef::instance());
@@ -244,7 +272,7 @@ void registerAllComponents() {
     // registerDef(CoLevelSelectMenu::MyDef::instance());
     // registerDef(CoLevelTimer::MyDef::instance());
     registerDef(CoPlayerData::MyDef::instance());
-    // registerDef(CoStartScreen::MyDef::instance());
+    registerDef(CoStartScreen::MyDef::instance());
     // registerDef(CoEnemyShipAi::MyDef::instance());
     // registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
@@ -253,4 +281,5 @@ void registerAllComponents() {
     registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());
     registerDef(CoWoPhysicalSettings::MyDef::instance());
+    installBuilderResourceLimits();
 }

@@ -17,6 +17,7 @@
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/TemplDir.h"
+#include "platform/Paths.h"
 #include "platform/Signals.h"
 #include "render/RenderManager.h"
 #include "swf/Swf.h"
@@ -24,7 +25,10 @@
 #include <GL/glew.h>
 #include <IL/il.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,7 +41,38 @@ const char kSettingsPath[] = "/config/config.xml";
 // A temporary file this old is no write in progress, even of another instance.
 const int64_t kStaleTempFileSeconds = 10;
 
+// The folders below "data/" that the game writes itself; all else there is
+// only read.
+std::vector<std::string> generatedDataFolders() {
+    std::vector<std::string> folders = {"swfTempls", "swfCache", "spritePack", "assets/spritePack"};
+    // The sprite step compiles each folder of sources to the same place under "assets".
+    std::vector<platform::FolderEntry> entries;
+    platform::listFolder(fs::rootDir() + "data/assetsSrc", entries);
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
+    for (const platform::FolderEntry& entry : entries) {
+        if (entry.folder && entry.name[0] != '.' && fs::isSafePath(entry.name))
+            folders.push_back("assets/" + entry.name);
+    }
+    return folders;
+}
+
 }  // namespace
+
+void placeGeneratedFolders(const FolderWriteCheck& check) {
+    const std::string dataFolder = fs::rootDir() + "data/";
+    for (const std::string& folder : generatedDataFolders()) {
+        const int err = check(dataFolder + folder);
+        if (err == 0) continue;
+        fs::alias("/data/" + folder, "/save/" + folder);
+        logLine("startup",
+                formatMessage("%s%s cannot be written (%s): the game keeps it in %s/%s instead", dataFolder.c_str(),
+                              folder.c_str(), std::strerror(err), fs::saveDir().c_str(), folder.c_str())
+                    .c_str());
+    }
+    // The mount table reaches the cache by a name of its own, made before the choice.
+    fs::alias("/swfCache", "/data/swfCache");
+}
 
 void initCoreServices() {
     static bool done = false;
@@ -51,6 +86,7 @@ void initCoreServices() {
     // The game writes into its data tree too (tessellation caches, generated
     // templates, built sprites); links there are not the player's own.
     fs::removeStaleTempFiles(fs::rootDir() + "data", kStaleTempFileSeconds, fs::LinksOut::Skip);
+    placeGeneratedFolders(platform::folderWriteError);
     g_config = new Config(kSettingsPath);
     // Crash reports go beside the settings, where a player can find them.
     setCrashReportFolder(fs::saveDir());

@@ -3,6 +3,9 @@
 /// settings the engine runs on, the render manager, the window and its GL
 /// context, then the main loop. Main thread only.
 
+#include <functional>
+#include <string>
+
 /// Frames per second when the settings name none or an unusable one.
 constexpr int kDefaultFrameRate = 60;
 
@@ -18,9 +21,23 @@ constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 /// system like any asset; fonts are not part of the data tree).
 void mountFonts();
 
+/// Why this process cannot make files in an operating-system folder (an
+/// errno value), or 0 when it can.
+using FolderWriteCheck = std::function<int(const std::string& osFolder)>;
+
+/// Places each folder that the game generates inside its data tree (the
+/// templates made from the SWF art, their tessellation cache, the sprite packs
+/// and the sprites compiled from "data/assetsSrc") where it can be written:
+/// in the data tree when `check` lets it, else at the same relative path under
+/// the save folder, with a line on "startup" saying where and why. A
+/// read-only installation starts all the same. Runs after the mount table
+/// is built and before anything reads or writes those folders.
+void placeGeneratedFolders(const FolderWriteCheck& check);
+
 /// Brings up the log sink, the file system's mount table and the settings,
 /// after sweeping the temporary files a killed write left in the save folder
-/// and in the data tree; later calls return at once.
+/// and in the data tree, and places the generated folders; later calls return
+/// at once.
 void initCoreServices();
 
 /// The game's data: the development data build and a first read of every

@@ -4,6 +4,8 @@
 #include "core/Log.h"
 #include "engine/Clock.h"
 #include "engine/Config.h"
+#include "engine/LevelScript.h"
+#include "flow/CoCutscene.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoPlayerData.h"
 #include "flow/GameFrame.h"
@@ -84,6 +86,80 @@ void CoGame::update(float) {
 
 void CoGame::showStartScreen() { setNextLevel(kStartScreen); }
 
+void CoGame::showPartnerSplash() { setNextLevel(kPartnerSplash); }
+
+void CoGame::loadLevel(int index, bool skipCutscene) {
+    Env* env = getOwner()->getEnv();
+    if (!env) return;
+    CoPlayerData* data = findPlayerData(*env);
+    if (index < 0) index = data ? data->m_lastLevel : 0;
+    // The saved index is the player's to edit: it names a level of the list or none.
+    const int stored = clampLevelIndex(*env, index);
+    CoLevelInfo* info = levelInfoAt(*env, stored);
+    if (!info) {
+        logLine("error", "loadLevel: the campaign has no levels; nothing is loaded");
+        return;
+    }
+    if (!skipCutscene && !info->m_started) {
+        GoTempl* templ = info->getOwner()->getTempl();
+        playCutscene(templ ? templ->m_name : std::string(), stored);
+        return;
+    }
+    std::string levelPath = info->productionLevelPath();
+    while (!levelPath.empty() && levelPath.back() == '/') levelPath.pop_back();
+    if (levelPath.empty()) {
+        // Without this the pending level would be "/level", a path of no level.
+        logLine("error", formatString("loadLevel: level %d (%s) has no production directory; nothing is loaded", stored,
+                                      info->m_levelKey)
+                             .c_str());
+        return;
+    }
+    const std::string ship = preparePlayerShip(levelPath, info->m_levelKey);
+    if (data) {
+        data->setLastLevel(stored);
+        data->savePlayerData();
+    }
+    LevelArgs args;
+    args["/playerShip"] = ship;
+    setNextLevel(levelPath + "/level", args);
+}
+
+void CoGame::playCutscene(const std::string& name, int levelIndex) {
+    const bool play = !g_config || g_config->getBool("playCutscenes", true);
+    if (play && !name.empty() && findLevelScript(name + "cutscene")) {
+        setNextLevel(kCutsceneLevel, [name, levelIndex] { beginCutscene(name, levelIndex); });
+        return;
+    }
+    if (levelIndex < 0) {
+        showLevelSelect(true);
+    } else {
+        loadLevel(levelIndex, true);
+    }
+}
+
+void CoGame::cutsceneDone(int levelIndex) {
+    if (levelIndex < 0) {
+        showLevelSelect(true);
+    } else {
+        loadLevel(levelIndex, true);
+    }
+}
+
+void CoGame::showLevelSelect(bool skipIntro) {
+    Env* env = getOwner()->getEnv();
+    CoLevelInfo* first = !skipIntro && env ? levelInfoAt(*env, 0) : nullptr;
+    if (first && !first->m_started) {
+        playCutscene("intro", -1);
+        return;
+    }
+    setNextLevel(kLevelSelect);
+}
+
+void CoGame::editShip(const std::string& shipName) {
+    loadLevel(-1, false);
+    g_editShipName = shipName;
+}
+
 std::string CoGame::preparePlayerShip(const std::string& levelPath, const std::string& levelKey) {
     if (!isSafeLevelKey(levelKey)) {
         logLine("error",
@@ -129,6 +205,18 @@ void CoGame::nextAttractShip() {
     const int index = m_attractIndex;
     setNextLevel(levelPath + "/level", args, [index] { resumeAttract(index); });
     m_nextAttractIndex = index;
+}
+
+void beginCutscene(const std::string& name, int levelIndex) {
+    GameObject* object = g_currentEnv ? g_currentEnv->findGo(CoGame::kCutsceneLevel) : nullptr;
+    CoCutscene* cutscene = object ? object->co<CoCutscene>() : nullptr;
+    if (!cutscene) {
+        // A cutscene level without its player must not strand the player in it.
+        logLine("error", formatString("cutscene %s: no cutscene object at %s", name, CoGame::kCutsceneLevel).c_str());
+        if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->cutsceneDone(levelIndex);
+        return;
+    }
+    cutscene->play(name, levelIndex);
 }
 
 void resumeAttract(int index) {

@@ -37,6 +37,9 @@ public:
     static constexpr const char* kPlayerShipsDir = "/save/playerShips";
     static constexpr const char* kAttractShipsDir = "/templs/attractShips";
     static constexpr const char* kStartScreen = "/levels/startScreen";
+    static constexpr const char* kLevelSelect = "/levels/levelSelectMenu";
+    static constexpr const char* kCutsceneLevel = "/levels/cutscenes/base";
+    static constexpr const char* kPartnerSplash = "/levels/morrowlarkSplash";
 
     /// Template of the frame-rate text, and where it stands and draws.
     static constexpr const char* kRateTempl = "/templs/ui/drawFps";
@@ -69,6 +72,29 @@ public:
     void nextAttractShip();
     /// Asks for the start screen.
     void showStartScreen();
+    /// Asks for the partner's splash level.
+    void showPartnerSplash();
+
+    /// Asks for the campaign level at `index` of the level list (a negative
+    /// index: the player data's "lastLevel"), kept inside the list. Unless
+    /// `skipCutscene` is set, a level the player has not started plays its
+    /// cutscene first. The level's saved ship is prepared and becomes the
+    /// level's "/playerShip"; "lastLevel" is saved. A level without a
+    /// production directory is refused (logged) and nothing is asked for.
+    void loadLevel(int index, bool skipCutscene);
+    /// Plays the cutscene of that name (its script section is the name
+    /// followed by "cutscene"), then goes on to the level at `levelIndex`, or
+    /// to the level select when it is negative. With "playCutscenes" off, or
+    /// without the section, goes on at once.
+    void playCutscene(const std::string& name, int levelIndex);
+    /// Called by the cutscene player when its cutscene has ended.
+    void cutsceneDone(int levelIndex);
+    /// Asks for the level select, or first for the "intro" cutscene while the
+    /// first level has not been started and `skipIntro` is not set.
+    void showLevelSelect(bool skipIntro);
+    /// Reloads the last played level with the enemy ship `shipName` in the
+    /// enemy-ship editor.
+    void editShip(const std::string& shipName);
 
     /// Whether a switch is pending.
     bool hasNextLevel() const { return !m_nextLevel.empty(); }
@@ -104,3 +130,6 @@ using CoTemplCoGame = CoTemplT<CoGame>;
 /// Run in an attract battle's environment once it is current: its game is in
 /// the attract sequence at `index`.
 void resumeAttract(int index);
+/// Run in the cutscene level's environment once it is current: its cutscene
+/// object plays `name`, then goes on to the level at `levelIndex`.
+void beginCutscene(const std::string& name, int levelIndex);

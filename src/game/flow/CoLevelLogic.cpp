@@ -1,7 +1,11 @@
 #include "flow/CoLevelLogic.h"
 
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoPlayerData.h"
+#include "flow/GameFrame.h"
 #include "object/Env.h"
 #include "ship/CoCrewMan.h"
 #include "ship/CoPiece.h"
@@ -66,4 +70,21 @@ void CoLevelLogic::endBattleFor(int team) {
     m_losingTeam = team;
     m_endTime = std::floor(env ? env->m_time : 0.0f) + kEndDelay;
     ++m_reports;
+}
+
+void CoLevelLogic::endBattle(bool won) {
+    Env* env = getOwner()->getEnv();
+    CoGame* game = env ? findCoGame(*env) : nullptr;
+    if (game && game->m_attract) {
+        game->nextAttractShip();
+        return;
+    }
+    if (!won || !m_level) return;
+    CoLevelInfo* info = m_level->co<CoLevelInfo>();
+    const int tier = info->scoreTier(m_materialUsed, m_gunsUsed);
+    const bool newBest = !info->m_beaten || tier > info->m_tier;
+    info->recordLevelWon(m_materialUsed, m_gunsUsed);
+    logLine("levelLogic", formatString("%s score tier %d (%d %d) %s", info->m_displayName, tier, m_materialUsed,
+                                       m_gunsUsed, newBest ? "new!" : "")
+                              .c_str());
 }

@@ -34,11 +34,17 @@ public:
     void onGunLost(GameObject* gun) override;
 
     bool isBattleEnding() const { return m_battleEnding; }
+    /// Ends the battle: in an attract battle the sequence goes on to its next
+    /// ship; a win of a campaign level records the run (`m_materialUsed`,
+    /// `m_gunsUsed`) as the level's, saving the player data.
+    void endBattle(bool won);
 
     bool m_battleEnding = false;    ///< a team has lost; the end time is set
     float m_endTime = 0.0f;         ///< environment time at which the battle ends
     int m_losingTeam = -1;          ///< the team that lost
     int m_reports = 0;              ///< losses reported that ended the battle
+    int m_materialUsed = 0;         ///< material the player's ship used in the battle
+    int m_gunsUsed = 0;             ///< gun slots the player's ship used in the battle
     StrongPtr<GameObject> m_level;  ///< the running level's level-info object; null outside the campaign
 
 private:

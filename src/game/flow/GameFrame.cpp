@@ -3,12 +3,16 @@
 #include "core/EngError.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "engine/Config.h"
 #include "engine/Input.h"
+#include "flow/CoLevelLogic.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GameObject.h"
 #include "object/ObjectPath.h"
 #include "object/TemplDir.h"
+
+#include <cstdlib>
 
 StrongPtr<GameObject> g_fastForwardHolder;
 std::string g_editShipName;
@@ -36,7 +40,7 @@ Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::L
                    const CoGame::LevelLoaded& onLoaded, int attractIndex) {
     StrongPtr<Env> env(new Env(tree));
     for (const auto& alias : args) env->m_rootDir->alias(alias.first, alias.second);
-    env->m_rootDir->alias("/activeLevel", levelPath);
+    if (!levelPath.empty()) env->m_rootDir->alias("/activeLevel", levelPath);
     // The game object exists before any object of the level.
     GameObject* gameObject = env->findGo(kGameTempl);
     if (!gameObject) {
@@ -49,7 +53,8 @@ Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::L
         game->m_attract = true;
         game->m_attractIndex = attractIndex;
     }
-    env->findDir("/activeLevel")->populate();
+    // The first environment has no level: only its game, to ask for one.
+    if (!levelPath.empty()) env->findDir("/activeLevel")->populate();
     logLine("tlog", formatString("level %s: %d objects", levelPath, int(env->m_objects.size())).c_str());
     g_currentEnv = env;
     if (onLoaded) onLoaded();
@@ -79,15 +84,14 @@ CoGame* findCoGame(Env& env) {
     return game ? game->co<CoGame>() : nullptr;
 }
 
-void gameFrame() {
-    if (!g_currentEnv) createLevelEnv(kFirstLevel, CoGame::LevelArgs(), CoGame::LevelLoaded());
-    CoGame* game = findCoGame(*g_currentEnv);
-    if (!game || !game->hasNextLevel()) return;
-    const std::string levelPath = game->m_nextLevel;
-    const CoGame::LevelArgs args = game->m_levelArgs;
-    const CoGame::LevelLoaded onLoaded = game->m_onLevelLoaded;
-    const int attractIndex = game->m_nextAttractIndex;
-    game->clearNextLevel();
+namespace {
+
+void switchLevel(CoGame& game) {
+    const std::string levelPath = game.m_nextLevel;
+    const CoGame::LevelArgs args = game.m_levelArgs;
+    const CoGame::LevelLoaded onLoaded = game.m_onLevelLoaded;
+    const int attractIndex = game.m_nextAttractIndex;
+    game.clearNextLevel();
 
     // Checked before anything of the old level goes: a level that cannot be
     // built must not cost the player the one that runs.
@@ -102,6 +106,44 @@ void gameFrame() {
     old->destroyAllObjects();
     releaseLevelHolders();
     buildLevelEnv(tree.get(), levelPath, args, onLoaded, attractIndex);
+}
+
+// The developer inputs: they act in every frame they are held, and only
+// with cheats on, since "restartLevel" records a win in the saved progress.
+void readDeveloperInputs() {
+    if (!g_config || !g_config->getBool("cheats", false)) return;
+    CoGame* game = findCoGame(*g_currentEnv);
+    if (game && isButtonDown("cheatRealLevelSelect")) game->showLevelSelect(false);
+    if (!isButtonDown("restartLevel")) return;
+    GameObject* logicObject = g_currentEnv->firstObjectWithComponent(CoLevelLogic::typeName());
+    CoLevelLogic* logic = logicObject ? logicObject->find<CoLevelLogic>() : nullptr;
+    if (!logic || logic->isBattleEnding()) return;
+    logic->m_battleEnding = true;
+    logic->m_losingTeam = 1;
+    logic->m_materialUsed = 8000;
+    logic->m_gunsUsed = 40;
+    logic->endBattle(true);
+}
+
+}  // namespace
+
+void gameFrame() {
+    if (!g_currentEnv) {
+        StrongPtr<TemplDir> tree = openObjectsTree();
+        buildLevelEnv(tree.get(), std::string(), CoGame::LevelArgs(), CoGame::LevelLoaded(), 0);
+        if (CoGame* first = findCoGame(*g_currentEnv)) {
+            // A switch for end-to-end tests, which check a level of their
+            // choice in the real game; players start where their progress says.
+            const char* testLevel = std::getenv("TARNWING_TEST_LEVEL");
+            if (testLevel && *testLevel)
+                first->setNextLevel(testLevel);
+            else
+                first->loadLevel(-1, false);
+        }
+    }
+    CoGame* game = findCoGame(*g_currentEnv);
+    if (game && game->hasNextLevel()) switchLevel(*game);
+    readDeveloperInputs();
 }
 
 void endCurrentLevel() {

@@ -22,17 +22,16 @@ extern StrongPtr<GameObject> g_fastForwardHolder;
 /// empty for an ordinary level. The director reads it to pick its first state.
 extern std::string g_editShipName;
 
-/// The level the game starts in. The start screen does not exist yet, so
-/// the first environment is the sample level, reached through the same
-/// switch as every other level.
-constexpr const char* kFirstLevel = "/levels/demo";
 /// Template of the game object every environment gets.
 constexpr const char* kGameTempl = "/templs/game/game";
 
-/// The frame hook: makes the first environment when there is none, then
-/// carries out the switch the current game has pending. A level whose
-/// directory does not exist is refused (logged on "error") and the current
-/// level stays.
+/// The frame hook: when there is no environment yet, asks a first one (the
+/// game alone) for the player's last campaign level (`CoGame::loadLevel`);
+/// then carries out the switch the current game has pending, and reads the
+/// developer inputs "cheatRealLevelSelect" (the level select) and
+/// "restartLevel" (the running battle is won at once), both only with the
+/// setting "cheats" on. A level whose directory does not exist is refused
+/// (logged on "error") and the current level stays.
 void gameFrame();
 
 /// The game's last step before it quits: the current level's objects are

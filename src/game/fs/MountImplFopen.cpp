@@ -161,14 +161,18 @@ std::string MountImplFopen::osPathOf(Node* node, const std::string& rest) const 
     return path;
 }
 
-void makeDirs(const std::string& path) {
-    if (path.empty()) return;
-    if (platform::makeDir(path) != ENOENT) return;
+int makeDirs(const std::string& path) {
+    if (path.empty()) return 0;
+    const int err = platform::makeDir(path);
+    if (err == 0 || err == EEXIST) return 0;
+    if (err != ENOENT) return err;
     std::string parent = path.substr(0, path.size() - 1);
     while (!parent.empty() && parent.back() != '/') parent.pop_back();
-    if (parent.empty() || parent == path) return;
-    makeDirs(parent);
-    platform::makeDir(path);
+    if (parent.empty() || parent == path) return err;
+    const int parentErr = makeDirs(parent);
+    if (parentErr != 0) return parentErr;
+    const int again = platform::makeDir(path);
+    return again == EEXIST ? 0 : again;
 }
 
 StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const OpenOpts& opts) {
@@ -208,7 +212,13 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
         if (f) break;
         err = errno;
         if (attempt == 0 && (err == ENOENT)) {
-            makeDirs(folderOf(path));
+            // A folder that cannot be made says why (a read-only tree), not
+            // that the file's folder is missing.
+            const int made = makeDirs(folderOf(path));
+            if (made != 0) {
+                err = made;
+                break;
+            }
             continue;
         }
         if (!isTransient(err) || attempt == 50) break;

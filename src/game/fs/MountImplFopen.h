@@ -32,7 +32,8 @@ private:
     std::string m_root;
 };
 
-/// Creates a folder and any missing folders above it; failures end silently.
-void makeDirs(const std::string& path);
+/// Creates a folder and any missing folders above it; 0 when it exists
+/// afterwards, else the errno value of the first folder that could not be made.
+int makeDirs(const std::string& path);
 
 }  // namespace fs

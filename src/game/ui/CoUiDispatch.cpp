@@ -25,6 +25,11 @@ CoUiDispatch::CoUiDispatch() : m_altEvent(new GoEventT<void()>) {}
 
 CoUiDispatch::~CoUiDispatch() = default;
 
+void CoUiDispatch::onKill() {
+    m_hoveredTarget.reset();
+    m_pressedTarget.reset();
+}
+
 void CoUiDispatch::start(int /*phase*/) {
     GameObject* owner = getOwner();
     InputFocusGroup* group = m_focusGroup ? m_focusGroup->getGroup() : nullptr;

@@ -48,6 +48,9 @@ public:
     void onSelect(bool pressed);
     /// "buildAlt": fires the alt event when it goes down.
     void onAlt(bool pressed);
+    /// Lets go of the hovered and pressed targets: they are often its own
+    /// object's children, which would otherwise keep the dying level alive.
+    void onKill() override;
 
     /// The topmost target under the pointer at `uiPoint` (a "ui" point; the
     /// "default" point is `worldPoint`), or null: the pick of `update`.

@@ -1,0 +1,24 @@
+#include "builder/ResourceLimits.h"
+
+#include "core/Log.h"
+
+#include <utility>
+
+namespace {
+ResourceLimitsSource g_resourceLimitsSource;
+bool g_reportedNoSource = false;
+}  // namespace
+
+void setResourceLimitsSource(ResourceLimitsSource source) {
+    g_resourceLimitsSource = std::move(source);
+    g_reportedNoSource = false;
+}
+
+ResourceLimits levelResourceLimits(Env& env) {
+    if (g_resourceLimitsSource) return g_resourceLimitsSource(env);
+    if (!g_reportedNoSource) {
+        g_reportedNoSource = true;
+        logLine("error", "No source of the level's resource limits: the builder allows nothing");
+    }
+    return ResourceLimits();
+}

@@ -1,0 +1,78 @@
+#include "weapons/CoCannonTargetSource.h"
+
+#include "object/CoPlacement.h"
+#include "physics/CoBody.h"
+#include "physics/CoRevoluteJoint.h"
+#include "weapons/CoGun.h"
+#include "weapons/CoGunManager.h"
+#include "weapons/ShotPath.h"
+
+#include <cmath>
+
+namespace {
+
+// Straight shots aim at a point this far below the aim spot.
+const float kAimDrop = 15.0f;
+// The scored line starts this far out from the pivot, clear of the gun.
+const float kLineStart = 20.0f;
+// After the lob sources (0.11), before the AI (1.0) and the guns (2.0).
+const float kPriority = 0.12f;
+
+}  // namespace
+
+CoCannonTargetSource::MyDef::MyDef() {
+    componentRef(&CoCannonTargetSource::m_placement);
+    componentRef(&CoCannonTargetSource::m_body);
+}
+
+void CoCannonTargetSource::start(int /*phase*/) {
+    GameObject* owner = getOwner();
+    m_gunManager = owner->findAncestorWithComponent(CoGunManager::typeName());
+    if (CoGun* gun = owner->find<CoGun>())
+        gun->m_scoreShotEvent->subscribe(owner, this, &CoCannonTargetSource::onScoreShot);
+    addThinker(kPriority);
+}
+
+bool CoCannonTargetSource::buildFrame(GunAimFrame& frame) const {
+    if (!frameGunAndJoint(getOwner(), frame)) return false;
+    frame.range = m_range;
+    return true;
+}
+
+AimSolution CoCannonTargetSource::computeAim(const GunAimFrame& frame, GameObject* target) {
+    const Vec2 aim = aimPositionOf(target);
+    const Vec2 pivot = frame.jointTransform.getPosition();
+    const bool mirrored = frame.gunTransform.isMirrored();
+    Vec2 d = Vec2(aim.x(), aim.y() + kAimDrop) - pivot;
+    if (mirrored) d.x() = -d.x();
+    float angle = std::atan2(d.y(), d.x());
+    if (mirrored) angle = -angle;
+
+    AimSolution solution;
+    solution.jointAngle = angle - rotationOf(frame.gunTransform);
+    const Vec2 line = aim - pivot;
+    const float length = line.length();
+    solution.direction = length > 0.0f ? line * (1.0f / length) : Vec2(0, 0);
+    return solution;
+}
+
+void CoCannonTargetSource::update(float /*dt*/) {
+    CoGunManager* manager = m_gunManager ? m_gunManager->find<CoGunManager>() : nullptr;
+    GameObject* target = manager ? manager->m_target.get() : nullptr;
+    if (!target) return;
+    GunAimFrame frame;
+    if (!buildFrame(frame)) return;
+    aimJointOf(getOwner())->m_targetAngle = computeAim(frame, target).jointAngle;
+}
+
+void CoCannonTargetSource::onScoreShot(GameObject* target, ScoreShotInfo& info) {
+    GunAimFrame frame;
+    if (!target || !buildFrame(frame)) return;
+    const AimSolution aim = computeAim(frame, target);
+    const Vec2 pivot = frame.jointTransform.getPosition();
+    ShotPath path(getOwner());
+    path.target = target;
+    path.damageType = "ballistic";
+    path.points = {pivot + aim.direction * kLineStart, pivot + aim.direction * m_range};
+    scoreShotPath(path, info);
+}

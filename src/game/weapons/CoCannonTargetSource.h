@@ -1,0 +1,43 @@
+#pragma once
+/// `CoCannonTargetSource` (tag "cannonTargetSource"): points a gun's "joint"
+/// child straight at its ship's target every frame (priority 0.12) and
+/// answers the gun's score-shot event with a straight "ballistic" line of
+/// `m_range` pixels from the joint's pivot. The aim point lies 15 pixels below
+/// the target's aim spot; the scored line runs to the aim spot itself. A gun
+/// without a "joint" child carrying a "revoluteJoint" neither aims nor
+/// scores; without a target the joint keeps its angle. The weapon beside it
+/// sets `m_range` in its start. Main thread only.
+
+#include "object/ComponentFamily.h"
+#include "weapons/GunAimFrame.h"
+#include "weapons/ScoreShotInfo.h"
+
+class CoBody;
+class CoPlacement;
+
+class CoCannonTargetSource : public ComponentT<CoCannonTargetSource> {
+public:
+    static constexpr const char* className = "CoCannonTargetSource";
+    struct MyDef : ComponentDefT<CoCannonTargetSource> {
+        MyDef();
+    };
+
+    /// Finds the ship's gun manager, answers the gun's score-shot event, thinks.
+    void start(int phase) override;
+    /// Writes the joint's target angle toward the ship's target.
+    void update(float dt) override;
+
+    /// Appends the scored hits of a straight shot at `target`.
+    void onScoreShot(GameObject* target, ScoreShotInfo& info);
+    /// The aim of the framed gun at `target`: joint angle and direction.
+    static AimSolution computeAim(const GunAimFrame& frame, GameObject* target);
+    /// The frame of this source's gun; false when it has no usable joint.
+    bool buildFrame(GunAimFrame& frame) const;
+
+    CoPlacement* m_placement = nullptr;  ///< sibling, wired at start
+    CoBody* m_body = nullptr;            ///< sibling, wired at start
+
+    float m_range = 0.0f;                ///< length of the scored line; set by the weapon
+    GameObject* m_gunManager = nullptr;  ///< object of the ship's gun manager; not owning
+};
+using CoTemplCoCannonTargetSource = CoTemplT<CoCannonTargetSource>;

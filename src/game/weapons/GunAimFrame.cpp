@@ -1,0 +1,33 @@
+#include "weapons/GunAimFrame.h"
+
+#include "object/CoPlacement.h"
+#include "object/GameObject.h"
+#include "physics/CoBody.h"
+#include "physics/CoRevoluteJoint.h"
+
+Vec2 aimPositionOf(GameObject* target) {
+    GameObject* spot = target->findChild("aimSpot");
+    return positionOf(spot ? spot : target);
+}
+
+CoRevoluteJoint* aimJointOf(GameObject* gun) {
+    GameObject* joint = gun->findChild("joint");
+    return joint && !joint->isDead() ? joint->find<CoRevoluteJoint>() : nullptr;
+}
+
+bool frameGunAndJoint(GameObject* gun, GunAimFrame& frame) {
+    if (!aimJointOf(gun)) return false;
+    GameObject* joint = gun->findChild("joint");
+    CoPlacement* gunPlacement = gun->find<CoPlacement>();
+    CoPlacement* jointPlacement = joint->find<CoPlacement>();
+    if (!gunPlacement || !jointPlacement) return false;
+    frame.gun = gun;
+    frame.gunTransform = gunPlacement->getTransform();
+    frame.jointTransform = jointPlacement->getTransform();
+    return true;
+}
+
+Vec2 bodyVelocityOf(GameObject* object) {
+    const CoBody* body = object->find<CoBody>();
+    return body ? body->getLinearVelocity() : Vec2(0, 0);
+}

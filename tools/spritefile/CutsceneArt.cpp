@@ -1,0 +1,101 @@
+#include "CutsceneArt.h"
+
+#include "render/ImageCodec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace spritefile {
+
+namespace {
+
+const int kWidth = 480, kHeight = 270;
+
+struct Rgb {
+    float r, g, b;
+};
+
+Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+
+struct Scene {
+    Rgb skyTop, skyBottom;  // the sky's gradient
+    Rgb ground;             // hills or sea
+    float horizon;          // y of the hills' middle
+    float sunX, sunY;       // a sun or moon
+    Rgb sun;
+    float shipX, shipY, shipScale;  // one airship, or none when shipScale is 0
+    float ship2X, ship2Y;           // a pursuer when not negative
+};
+
+Scene sceneOf(const std::string& name) {
+    if (name == "harbour")
+        return {{90, 140, 200}, {235, 200, 150}, {60, 100, 60}, 200, 380, 70, {255, 240, 190}, 180, 150, 1.0f, -1, 0};
+    if (name == "launch")
+        return {{60, 110, 190}, {180, 210, 235}, {70, 110, 70}, 220, 90, 60, {255, 250, 220}, 260, 110, 1.3f, -1, 0};
+    if (name == "pursuit")
+        return {{40, 40, 80}, {200, 110, 80}, {40, 50, 50}, 230, 400, 200, {255, 190, 120}, 300, 100, 1.0f, 120, 140};
+    if (name == "skyline")
+        return {{30, 60, 120}, {240, 170, 110}, {50, 70, 60}, 210, 120, 190, {255, 220, 150}, 330, 120, 1.1f, -1, 0};
+    return {{90, 140, 200}, {200, 220, 240}, {60, 100, 60}, 230, 60, 40, {255, 255, 230}, 0, 0, 0, -1, 0};
+}
+
+// An airship: a cream balloon over a brown hull, facing right.
+bool shipAt(float x, float y, float cx, float cy, float s, Rgb& out) {
+    const float bx = (x - cx) / (60 * s), by = (y - cy) / (24 * s);
+    if (bx * bx + by * by <= 1) {
+        out = (y - cy) < 0 ? Rgb{240, 228, 200} : Rgb{205, 190, 160};
+        return true;
+    }
+    const float hy = y - (cy + 36 * s);
+    if (hy >= -8 * s && hy <= 8 * s && std::fabs(x - cx) <= 40 * s - (hy + 8 * s) * 0.8f) {
+        out = {130, 80, 40};
+        return true;
+    }
+    // The ropes from balloon to hull.
+    if (std::fabs(x - (cx - 25 * s)) < 1 && y > cy + 20 * s && y < cy + 30 * s) {
+        out = {60, 40, 30};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Image cutscenePicture(const std::string& name) {
+    const Scene sc = sceneOf(name);
+    Image image(kWidth, kHeight);
+    for (int py = 0; py < kHeight; ++py) {
+        for (int px = 0; px < kWidth; ++px) {
+            const float x = float(px) + 0.5f, y = float(py) + 0.5f;
+            Rgb c = mix(sc.skyTop, sc.skyBottom, y / kHeight);
+            const float dx = x - sc.sunX, dy = y - sc.sunY;
+            if (dx * dx + dy * dy < 24 * 24) c = sc.sun;
+            // Rolling hills: two sines.
+            const float hill = sc.horizon - 14 * std::sin(x / 60.0f) - 8 * std::sin(x / 23.0f + 1.0f);
+            if (y > hill) c = mix(sc.ground, Rgb{20, 30, 25}, std::min(1.0f, (y - hill) / 120.0f));
+            Rgb ship;
+            if (sc.shipScale > 0 && shipAt(x, y, sc.shipX, sc.shipY, sc.shipScale, ship)) c = ship;
+            if (sc.ship2X >= 0 && shipAt(x, y, sc.ship2X, sc.ship2Y, 0.7f, ship)) c = mix(ship, Rgb{90, 30, 30}, 0.5f);
+            image.set(px, py, uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255);
+        }
+    }
+    return image;
+}
+
+void appendCutsceneSources(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+    const std::string settings = "<settings>\n    <registrationPoint>240, 135</registrationPoint>\n</settings>\n";
+    for (const char* name : {"harbour", "launch", "pursuit", "skyline"}) {
+        const Image image = cutscenePicture(name);
+        RgbaImage rgba;
+        rgba.width = image.width;
+        rgba.height = image.height;
+        rgba.rgba = image.rgba;
+        std::vector<uint8_t> png;
+        imageCodec::encodePng(rgba, png);
+        const std::string path = std::string("sprites/cutscenes/") + name + ".png";
+        files.emplace_back(path, png);
+        files.emplace_back(path + ".xml", std::vector<uint8_t>(settings.begin(), settings.end()));
+    }
+}
+
+}  // namespace spritefile
