@@ -1,12 +1,14 @@
 #include "app/ComponentRegistration.h"
 #include "builder/CoBuilderSaveable.h"
 #include "flow/CoCamera.h"
+#include "flow/CoCameraGameAuto.h"
 #include "flow/CoCutscene.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
 #include "flow/CoPlayerData.h"
+#include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
 #include "fx/CoBarRender.h"
@@ -292,6 +294,8 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"startScreen", CoStartScreen::MyDef::instance()},
         {"splashScreen", CoSplashScreen::MyDef::instance()},
         {"camera", CoCamera::MyDef::instance()},
+        {"cameraGameAuto", CoCameraGameAuto::MyDef::instance()},
+        {"shipReticle", CoShipReticle::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},
         {"randomAnimator", CoRandomAnimator::MyDef::instance()},

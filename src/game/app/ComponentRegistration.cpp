@@ -99,12 +99,14 @@
 
 // Classes of the game flow.
 #include "flow/CoCamera.h"
+#include "flow/CoCameraGameAuto.h"
 #include "flow/CoCutscene.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
 #include "flow/CoPlayerData.h"
+#include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
 
@@ -164,7 +166,7 @@ void registerAllComponents() {
     // registerDef(CoBuildTutorial::MyDef::instance());
     registerDef(CoFocusGroup::MyDef::instance());
     // registerDef(CoOptionsMenu::MyDef::instance());
-    // registerDef(CoShipReticle::MyDef::instance());
+    registerDef(CoShipReticle::MyDef::instance());
     registerDef(CoSplashScreen::MyDef::instance());
     // registerDef(CoTutorialBox::MyDef::instance());
     registerDef(CoUiButton::MyDef::instance());
@@ -247,7 +249,7 @@ void registerAllComponents() {
     registerDef(CoShipMaterial::MyDef::instance());
     registerDef(CoVictoryPiece::MyDef::instance());
     registerDef(CoCamera::MyDef::instance());
-    // registerDef(CoCameraGameAuto::MyDef::instance());
+    registerDef(CoCameraGameAuto::MyDef::instance());
     // registerDef(CoBuilderHudButtonGo::MyDef::instance());
     // registerDef(CoBuilderLeftBar::MyDef::instance());
     registerDef(CoBuilderNonoverlap::MyDef::instance());
