@@ -55,7 +55,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 9u);
+    ASSERT_EQ(movies.size(), 10u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -99,6 +99,10 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/ui.swf", "/ui/check", {}},
         {"/swf/cutscenes.swf", "/cutscenes/textBox", {}},
         {"/swf/cutscenes.swf", "/cutscenes/cover", {}},
+        {"/swf/markers.swf", "/markers/indicatorLeft", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/markers.swf", "/markers/indicatorRight", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/markers.swf", "/markers/arrow", {}},
+        {"/swf/markers.swf", "/markers/reticle", {}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -114,7 +118,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 9u);
+    EXPECT_EQ(movies.size(), 10u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;

@@ -4,6 +4,7 @@
 
 #include "SampleMovies.h"
 
+#include "MarkerMovie.h"
 #include "SampleShapes.h"
 #include "SampleShipPieces.h"
 #include "SwfWriter.h"
@@ -457,11 +458,11 @@ std::string groundMovie() {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> sampleMovies() {
-    return {{"data/assets/swf/windmill.swf", windmillMovie()}, {"data/assets/swf/ships.swf", shipsMovie()},
-            {"data/assets/swf/crew.swf", crewMovie()},         {"data/assets/swf/ground.swf", groundMovie()},
-            {"data/assets/swf/weapons.swf", weaponsMovie()},   {"data/assets/swf/pieces.swf", piecesMovie()},
-            {"data/assets/swf/effects.swf", effectsMovie()},   {"data/assets/swf/ui.swf", uiMovie()},
-            {"data/assets/swf/cutscenes.swf", cutsceneMovie()}};
+    return {{"data/assets/swf/windmill.swf", windmillMovie()},  {"data/assets/swf/ships.swf", shipsMovie()},
+            {"data/assets/swf/crew.swf", crewMovie()},          {"data/assets/swf/ground.swf", groundMovie()},
+            {"data/assets/swf/weapons.swf", weaponsMovie()},    {"data/assets/swf/pieces.swf", piecesMovie()},
+            {"data/assets/swf/effects.swf", effectsMovie()},    {"data/assets/swf/ui.swf", uiMovie()},
+            {"data/assets/swf/cutscenes.swf", cutsceneMovie()}, {"data/assets/swf/markers.swf", markerMovie()}};
 }
 
 }  // namespace sampleart

@@ -17,6 +17,8 @@
 //   data/assets/swf/cutscenes.swf "cutscenes/textBox" (nesting "label" and the wrap
 //                                 markers "attachTextMin", "attachTextMax"),
 //                                 "cutscenes/cover", "cutscenes/label", "cutscenes/marker"
+//   data/assets/swf/markers.swf   "markers/indicatorLeft", "markers/indicatorRight" and
+//                                 their looks, "markers/arrow", "markers/reticle" (MarkerMovie.h)
 
 #include <string>
 #include <utility>
