@@ -57,6 +57,7 @@
 
 // The classes built so far.
 #include "builder/CoBuildZone.h"
+#include "builder/CoBuilderLeftBar.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
 #include "builder/CoBuilderSelectable.h"
@@ -335,6 +336,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},
+        {"builderLeftBar", CoBuilderLeftBar::MyDef::instance()},
         {"builderSelectable", CoBuilderSelectable::MyDef::instance()},
         {"builderTrayPiece", CoBuilderTrayPiece::MyDef::instance()},
         {"resourceManager", CoResourceManager::MyDef::instance()},

@@ -6,6 +6,7 @@
 
 #include "engine/Input.h"
 #include "engine/PointerTestSupport.h"
+#include "object/CoPlacement.h"
 #include "render/WoGraphical.h"
 #include "ship/ShipTestLevel.h"
 #include "ui/CoUiButton.h"
@@ -329,6 +330,28 @@ TEST(CoCamera, AnIndicatorClickMovesTheViewToTheShipWithItsTopAt200) {
     cam->m_indicatorsOn = false;
     level.frame();
     EXPECT_FALSE(cam->m_leftIndicator);
+}
+
+}  // namespace
+
+namespace {
+
+float leftIndicatorX(bool withLeftBar) {
+    const std::string bar = withLeftBar ? "<go name=\"bar\"><builderLeftBar/></go>" : "";
+    CameraLevel level(threeShips() + "<go name=\"hud\"><focusGroup/></go>" + bar);
+    CoCamera* cam = level.camera();
+    cam->setFocusGroup(level.go("/hud"));
+    cam->m_indicatorsOn = true;
+    cam->lookAt(Vec2(500, -500), 1.0f, 0);
+    level.frame();
+    if (!cam->m_leftIndicator) return -1.0f;
+    return cam->m_leftIndicator->co<CoPlacement>()->getTransform().getPosition().x();
+}
+
+// The left indicator stands clear of the builder's left bar while it is up.
+TEST(CoCamera, TheLeftIndicatorMovesClearOfTheBuildersLeftBar) {
+    EXPECT_FLOAT_EQ(leftIndicatorX(false), 0.0f);
+    EXPECT_FLOAT_EQ(leftIndicatorX(true), 0.19f * 1920.0f);
 }
 
 }  // namespace

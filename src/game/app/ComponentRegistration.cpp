@@ -121,6 +121,7 @@
 
 // Classes of the ship builder.
 #include "builder/CoBuildZone.h"
+#include "builder/CoBuilderLeftBar.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
 #include "builder/CoBuilderSaveable.h"
@@ -258,6 +259,7 @@ void registerAllComponents() {
     registerDef(CoBuilderSelectable::MyDef::instance());
     registerDef(CoBuilderTrayPiece::MyDef::instance());
     registerDef(CoBuildZone::MyDef::instance());
+    registerDef(CoBuilderLeftBar::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
     // registerDef(CoShipBuilder::MyDef::instance());
     // registerDef(CoTargetFlag::MyDef::instance());

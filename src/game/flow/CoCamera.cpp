@@ -1,5 +1,6 @@
 #include "flow/CoCamera.h"
 
+#include "builder/CoBuilderLeftBar.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "engine/Input.h"
@@ -32,7 +33,6 @@ const char* const kRightIndicatorPath = "/templs/ship/enemyIndicator/right";
 // The builder's left bar covers this share of the screen's width; the left
 // indicator stands beside it while it is there.
 const float kLeftBarShare = 0.19f;
-const char* const kLeftBarType = "CoBuilderLeftBar";
 
 Vec2 unit(const Vec2& d) {
     const float len = std::sqrt(d.x() * d.x() + d.y() * d.y());
@@ -339,7 +339,8 @@ void CoCamera::showIndicator(bool right, const ViewBox& ship, float distance) {
         }
     }
     float f = 1.0f;
-    if (!right) f = getOwner()->getEnv()->objectsWithComponent(kLeftBarType).empty() ? 0.0f : kLeftBarShare;
+    if (!right)
+        f = getOwner()->getEnv()->objectsWithComponent(CoBuilderLeftBar::typeName()).empty() ? 0.0f : kLeftBarShare;
     if (CoPlacement* placement = indicator->find<CoPlacement>())
         placement->setTransform(Mat3::translation(Vec2(f * m_viewportSize.x(), m_viewportSize.y() * 2.0f / 3.0f)));
     if (GameObject* label = indicator->findChild("textLabel")) {
