@@ -108,17 +108,18 @@ void defineIndicator(TagStream& tags, std::vector<std::pair<int, std::string>>& 
 }
 
 // The battle camera's arrow, 1400 x 880 twips left of its origin: a brass
-// plate with a point at each end, so one marker serves both edges.
+// shaft with a head at each end, so one marker serves both edges. Grown by
+// `grow`, it is the outline band around itself.
 std::vector<Pt> arrowPoints(int grow) {
-    const int h = 440 + grow, tip = 300 + grow;
-    return {{-1200, -h}, {-200, -h}, {-200, -tip}, {grow, 0},         {-200, tip},
-            {-200, h},   {-1200, h}, {-1200, tip}, {-1400 - grow, 0}, {-1200, -tip}};
+    const int shaft = 160 + grow, head = 440 + 2 * grow, right = -400 - grow, left = -1000 + grow;
+    return {{left, -shaft}, {right, -shaft}, {right, -head}, {2 * grow, 0},         {right, head},
+            {right, shaft}, {left, shaft},   {left, head},   {-1400 - 2 * grow, 0}, {left, -head}};
 }
 
 Shape arrowShape(int id) {
     Shape s;
     s.id = id;
-    s.bounds = Rect{-1400 - kOutline, kOutline, -440 - kOutline, 440 + kOutline};
+    s.bounds = Rect{-1400 - 2 * kOutline, 2 * kOutline, -440 - 2 * kOutline, 440 + 2 * kOutline};
     s.fills = {FillStyle::solid(kOutlineColor),
                FillStyle::radial(radialAround(-900, -300, 1400), {{0, kBrassLight}, {255, kBrassDark}})};
     polygon(s.records, 1, arrowPoints(kOutline));

@@ -7,7 +7,7 @@
 //     point on its origin (the left one reaching right from it, the right one
 //     left), with one sprite per look ("_idle", "_hover", "_depressed");
 //   "markers/arrow": the battle camera's marker for the enemy out of view, a
-//     brass plate pointing both ways, reaching left from its origin;
+//     brass arrow with a head at each end, reaching left from its origin;
 //   "markers/reticle": the aiming ring, centred on its origin.
 
 #include <string>
