@@ -4,9 +4,11 @@
 // written to a scratch folder instead of the source tree, so that levels
 // naming "/swf/..." templates load in full; the save folder is scratch too.
 // Only the SWF art of "/assets" is mounted unless all of it is asked for: its
-// bitmaps need a render manager.
+// bitmaps need a render manager. The system's fonts are mounted as start-up
+// mounts them, for the text the levels show.
 // The file system is reset on both ends.
 
+#include "app/Startup.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
@@ -34,6 +36,7 @@ public:
         std::filesystem::create_directories(m_scratch.at("save"));
         fs::mount("/save", new fs::MountImplFopen(m_scratch.at("save")));
         fs::alias("/objects/save", "/save/objects");
+        mountFonts();
         importSwfAssets();
     }
     ~SampleData() {

@@ -19,6 +19,8 @@ fx damageWeak synth 0.25 sine 220-110 fade q 0.005 0.25 0.2 gain -8
 fx menuWhack synth 0.08 square 880 fade q 0.002 0.08 0.06 gain -14
 # A gun's shot: a low thump of noise that dies away.
 fx fire synth 0.4 brownnoise lowpass 700 fade q 0.002 0.4 0.36 gain -3
+# A rifle's shot: a short, sharp crack of bright noise.
+fx rifle synth 0.18 noise gain -4 highpass 900 lowpass 5000 fade q 0.001 0.18 0.16 gain -4
 # "Loop" in the name makes the event loop; two variants of the engine hum.
 fx engineLoop_a synth 1.0 sawtooth 55 lowpass 400 gain -10
 fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -10

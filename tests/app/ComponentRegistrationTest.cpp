@@ -7,6 +7,7 @@
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
+#include "flow/CoOptionsMenu.h"
 #include "flow/CoPlayerData.h"
 #include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
@@ -87,6 +88,7 @@
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
 #include "ui/CoFocusGroup.h"
+#include "ui/CoLevelTimer.h"
 #include "ui/CoUiButton.h"
 #include "ui/CoUiCheckBox.h"
 #include "ui/CoUiDispatch.h"
@@ -294,6 +296,8 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"cutscene", CoCutscene::MyDef::instance()},
         {"startScreen", CoStartScreen::MyDef::instance()},
         {"splashScreen", CoSplashScreen::MyDef::instance()},
+        {"optionsMenu", CoOptionsMenu::MyDef::instance()},
+        {"levelTimer", CoLevelTimer::MyDef::instance()},
         {"camera", CoCamera::MyDef::instance()},
         {"cameraGameAuto", CoCameraGameAuto::MyDef::instance()},
         {"shipReticle", CoShipReticle::MyDef::instance()},

@@ -25,12 +25,17 @@ TEST(CoLevelLogic, ATeamLosesWhenNoOtherGunSitsOnAConnectedPiece) {
     level.env->m_time = 3.5f;
     logic->onGunLost(level.go("/red.G1"));
     EXPECT_FALSE(logic->isBattleEnding());  // G2 still works
+    EXPECT_TRUE(level.log.lines("levelogic").empty());
 
     level.pieceOf("/red.G2")->disconnect();
     logic->onGunLost(level.go("/red.G1"));
     EXPECT_TRUE(logic->isBattleEnding());
     EXPECT_EQ(logic->m_losingTeam, 1);
     EXPECT_EQ(logic->m_endTime, 5.0f);
+    // The end is logged once, when it is decided; later reports change nothing.
+    logic->onGunLost(level.go("/red.G2"));
+    logic->onVictoryPieceDestroyed(level.go("/red.V"));
+    EXPECT_EQ(level.log.lines("levelogic"), std::vector<std::string>{"end"});
 }
 
 TEST(CoLevelLogic, TheBattleFlagsComeFromTheDirector) {

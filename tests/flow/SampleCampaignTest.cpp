@@ -38,7 +38,8 @@ TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
     ASSERT_TRUE(enemy);
     EXPECT_TRUE(player->findComponent(CoShip::typeName()));
     EXPECT_TRUE(player->findChild("core"));
-    EXPECT_TRUE(enemy->findChild("gun"));
+    EXPECT_TRUE(enemy->findChild("rifle0"));
+    EXPECT_TRUE(enemy->findChild("rifle1"));
     EXPECT_TRUE(errors.lines().empty()) << errors.lines().front();
     g_currentEnv->destroyAllObjects();
     g_currentEnv = nullptr;

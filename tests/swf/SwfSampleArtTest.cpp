@@ -55,7 +55,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 10u);
+    ASSERT_EQ(movies.size(), 11u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -80,6 +80,9 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/crew.swf", "/crew/man", {{"walk", 24}}},
         {"/swf/ground.swf", "/ground/tile", {}},
         {"/swf/weapons.swf", "/weapons/shell", {}},
+        {"/swf/weapons.swf", "/weapons/rifle", {}},
+        {"/swf/weapons.swf", "/weapons/rifleBarrel", {{"fire", 10}, {"idle", 1}}},
+        {"/swf/weapons.swf", "/weapons/bullet", {}},
         {"/swf/crew.swf", "/crew/gunner", {{"sit", 12}, {"surrender", 24}}},
         {"/swf/pieces.swf", "/ships/woodPlate", {}},
         {"/swf/pieces.swf", "/ships/stonePlate", {}},
@@ -99,6 +102,11 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/ui.swf", "/ui/check", {}},
         {"/swf/cutscenes.swf", "/cutscenes/textBox", {}},
         {"/swf/cutscenes.swf", "/cutscenes/cover", {}},
+        {"/swf/options.swf", "/ui/options/options", {}},
+        {"/swf/options.swf", "/ui/options/checkBox", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/options.swf", "/ui/options/button", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/options.swf", "/ui/options/closeButton", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/options.swf", "/ui/options/creditsPanel", {}},
         {"/swf/markers.swf", "/markers/indicatorLeft", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
         {"/swf/markers.swf", "/markers/indicatorRight", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
         {"/swf/markers.swf", "/markers/arrow", {}},
@@ -118,7 +126,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 10u);
+    EXPECT_EQ(movies.size(), 11u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;
@@ -277,6 +285,43 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
     }
     EXPECT_EQ(parents.size(), 10u);
     for (const std::string& path : parents) EXPECT_NE(generated(path), nullptr) << path;
+}
+
+// The options menu's panel nests each row the menu looks for by name, the
+// check boxes nest their mark's place and label, the buttons their caption,
+// and the credits' backdrop is there for the credits template.
+TEST_F(SwfSampleImportTest, TheOptionsMenuNestsItsRowsAndTheirLabels) {
+    importSwfAssets();
+    auto nestedOf = [this](const std::string& path) {
+        std::vector<std::pair<std::string, std::string>> nested;
+        TiXmlElement* templ = generated(path);
+        if (!templ) return nested;
+        for (TiXmlElement* e = templ->FirstChildElement("go"); e; e = e->NextSiblingElement("go"))
+            nested.emplace_back(e->Attribute("name"), e->Attribute("templs"));
+        return nested;
+    };
+    using Nested = std::vector<std::pair<std::string, std::string>>;
+    const std::string box = "/swf/ui/options/checkBox", button = "/swf/ui/options/button";
+    EXPECT_EQ(nestedOf("/swf/ui/options/options"), (Nested{{"checkBoxMuteSound", box},
+                                                           {"checkBoxMuteMusic", box},
+                                                           {"checkBoxFullscreen", box},
+                                                           {"buttonExitLevel", button},
+                                                           {"buttonCredits", button},
+                                                           {"buttonQuit", button},
+                                                           {"buttonClose", "/swf/ui/options/closeButton"}}));
+    EXPECT_EQ(nestedOf(box), (Nested{{"attachCheck", "/swf/ui/options/marker"}, {"label", "/swf/ui/options/label"}}));
+    EXPECT_EQ(nestedOf(button), (Nested{{"label", "/swf/ui/options/caption"}}));
+    for (const char* name : {"options", "checkBox", "button", "closeButton", "label", "caption", "creditsPanel"}) {
+        TiXmlElement* templ = generated(std::string("/swf/ui/options/") + name);
+        ASSERT_NE(templ, nullptr) << name;
+        EXPECT_EQ(std::string(templ->Attribute("templs")), std::string("/swfBases/ui/options/") + name);
+    }
+    TiXmlDocument credits;
+    ASSERT_TRUE(
+        credits.LoadFile((std::string(TARNWING_SOURCE_DIR) + "/data/objects/templs/ui/credits/objects.xml").c_str()));
+    std::set<std::string> named;
+    collectSwfTemplPaths(credits.RootElement(), named);
+    EXPECT_EQ(named, std::set<std::string>{"/swf/ui/options/creditsPanel"});
 }
 
 }  // namespace

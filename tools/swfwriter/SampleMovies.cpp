@@ -5,6 +5,7 @@
 #include "SampleMovies.h"
 
 #include "MarkerMovie.h"
+#include "RifleArt.h"
 #include "SampleShapes.h"
 #include "SampleShipPieces.h"
 #include "SwfWriter.h"
@@ -319,6 +320,7 @@ std::string weaponsMovie() {
     m.tags.defineShape(3, shellShape());
     m.tags.defineSprite(10, 1, timeline({{place(1, 1)}}));
     m.tags.exportAssets({{10, "weapons/shell"}});
+    addRifleArt(m.tags, 100);
     m.tags.showFrame();
     m.tags.end();
     return m.bytes();
@@ -458,11 +460,22 @@ std::string groundMovie() {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> sampleMovies() {
-    return {{"data/assets/swf/windmill.swf", windmillMovie()},  {"data/assets/swf/ships.swf", shipsMovie()},
-            {"data/assets/swf/crew.swf", crewMovie()},          {"data/assets/swf/ground.swf", groundMovie()},
-            {"data/assets/swf/weapons.swf", weaponsMovie()},    {"data/assets/swf/pieces.swf", piecesMovie()},
-            {"data/assets/swf/effects.swf", effectsMovie()},    {"data/assets/swf/ui.swf", uiMovie()},
-            {"data/assets/swf/cutscenes.swf", cutsceneMovie()}, {"data/assets/swf/markers.swf", markerMovie()}};
+    // One movie a line, so that adding one touches one line.
+    // clang-format off
+    return {
+        {"data/assets/swf/windmill.swf", windmillMovie()},
+        {"data/assets/swf/ships.swf", shipsMovie()},
+        {"data/assets/swf/crew.swf", crewMovie()},
+        {"data/assets/swf/ground.swf", groundMovie()},
+        {"data/assets/swf/weapons.swf", weaponsMovie()},
+        {"data/assets/swf/pieces.swf", piecesMovie()},
+        {"data/assets/swf/effects.swf", effectsMovie()},
+        {"data/assets/swf/ui.swf", uiMovie()},
+        {"data/assets/swf/cutscenes.swf", cutsceneMovie()},
+        {"data/assets/swf/options.swf", optionsMovie()},
+        {"data/assets/swf/markers.swf", markerMovie()},
+    };
+    // clang-format on
 }
 
 }  // namespace sampleart

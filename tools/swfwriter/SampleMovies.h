@@ -9,7 +9,7 @@
 //                                 "ships/wheel", "ships/wheel_turn"
 //   data/assets/swf/crew.swf      "crew/man", "crew/man_walk", and the gunner (SampleShipPieces.h)
 //   data/assets/swf/ground.swf    "ground/tile"
-//   data/assets/swf/weapons.swf   "weapons/shell"
+//   data/assets/swf/weapons.swf   "weapons/shell", and the rifle, its barrel and bullet (RifleArt.h)
 //   data/assets/swf/pieces.swf    the sample ship's art (SampleShipPieces.h)
 //   data/assets/swf/effects.swf   "fx/iceBlock", "fx/chip"
 //   data/assets/swf/ui.swf        "ui/panel", "ui/button", "ui/tab", "ui/checkBox",
@@ -17,6 +17,9 @@
 //   data/assets/swf/cutscenes.swf "cutscenes/textBox" (nesting "label" and the wrap
 //                                 markers "attachTextMin", "attachTextMax"),
 //                                 "cutscenes/cover", "cutscenes/label", "cutscenes/marker"
+//   data/assets/swf/options.swf   "ui/options/options" (the options menu's panel nesting
+//                                 its rows), its widgets and their looks, and
+//                                 "ui/options/creditsPanel" (OptionsMovie.cpp)
 //   data/assets/swf/markers.swf   "markers/indicatorLeft", "markers/indicatorRight" and
 //                                 their looks, "markers/arrow", "markers/reticle" (MarkerMovie.h)
 
@@ -29,5 +32,7 @@ namespace sampleart {
 std::vector<std::pair<std::string, std::string>> sampleMovies();
 /// The cutscene player's text box and cover.
 std::string cutsceneMovie();
+/// The options menu and the credits' backdrop.
+std::string optionsMovie();
 
 }  // namespace sampleart

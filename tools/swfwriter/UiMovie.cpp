@@ -5,6 +5,7 @@
 
 #include "SampleShapes.h"
 #include "SwfWriter.h"
+#include "WidgetArt.h"
 
 #include <vector>
 
@@ -13,13 +14,6 @@ namespace sampleart {
 namespace {
 
 using namespace swfw;
-
-// One look of a widget: the colour of its face and how far the face sinks.
-struct Look {
-    const char* name;
-    Rgba face;
-    int sink;
-};
 
 Rgba shade(const Rgba& c, int d) {
     auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
@@ -39,7 +33,7 @@ Shape rimShape(int id, int hw, int hh, int radius) {
 }
 
 // The face of one look inside the rim, lit from above, sunk by the look's depth.
-Shape faceShape(int id, int hw, int hh, int radius, const Look& look) {
+Shape faceShape(int id, int hw, int hh, int radius, const WidgetLook& look) {
     Shape s;
     s.id = id;
     const int y0 = -hh + 60 + look.sink, y1 = hh - 60 + look.sink;
@@ -50,7 +44,7 @@ Shape faceShape(int id, int hw, int hh, int radius, const Look& look) {
 }
 
 // A shine along the face's upper edge.
-Shape shineShape(int id, int hw, int hh, int radius, const Look& look) {
+Shape shineShape(int id, int hw, int hh, int radius, const WidgetLook& look) {
     Shape s;
     s.id = id;
     const int y0 = -hh + 60 + look.sink;
@@ -60,18 +54,20 @@ Shape shineShape(int id, int hw, int hh, int radius, const Look& look) {
     return s;
 }
 
-// A widget's sprites: the base (its first look) and one per look, each
-// exported under the base name and the look's.
+}  // namespace
+
 void defineWidget(TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& name,
-                  int& nextId, int hw, int hh, int radius, const std::vector<Look>& looks) {
+                  int& nextId, int hw, int hh, int radius, const std::vector<WidgetLook>& looks,
+                  const std::vector<Place>& overlay) {
     const int rim = nextId++;
     tags.defineShape(3, rimShape(rim, hw, hh, radius));
     std::vector<std::vector<Place>> frames;
-    for (const Look& look : looks) {
+    for (const WidgetLook& look : looks) {
         const int face = nextId++, shine = nextId++;
         tags.defineShape(3, faceShape(face, hw, hh, radius, look));
         tags.defineShape(3, shineShape(shine, hw, hh, radius, look));
         frames.push_back({place(1, rim), place(2, face), place(3, shine)});
+        frames.back().insert(frames.back().end(), overlay.begin(), overlay.end());
     }
     const int base = nextId++;
     tags.defineSprite(base, 1, timeline({frames[0]}));
@@ -82,6 +78,8 @@ void defineWidget(TagStream& tags, std::vector<std::pair<int, std::string>>& exp
         exports.emplace_back(sprite, name + "_" + looks[i].name);
     }
 }
+
+namespace {
 
 // The panel behind the widgets: dark glass in a light frame.
 Shape panelShape(int id) {

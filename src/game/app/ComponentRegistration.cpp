@@ -90,6 +90,7 @@
 
 // Classes of the user interface.
 #include "ui/CoFocusGroup.h"
+#include "ui/CoLevelTimer.h"
 #include "ui/CoUiButton.h"
 #include "ui/CoUiCheckBox.h"
 #include "ui/CoUiDispatch.h"
@@ -105,6 +106,7 @@
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoLevelLogic.h"
+#include "flow/CoOptionsMenu.h"
 #include "flow/CoPlayerData.h"
 #include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
@@ -166,7 +168,7 @@ void registerAllComponents() {
     registerDef(CoTransformAttach::MyDef::instance());
     // registerDef(CoBuildTutorial::MyDef::instance());
     registerDef(CoFocusGroup::MyDef::instance());
-    // registerDef(CoOptionsMenu::MyDef::instance());
+    registerDef(CoOptionsMenu::MyDef::instance());
     registerDef(CoShipReticle::MyDef::instance());
     registerDef(CoSplashScreen::MyDef::instance());
     // registerDef(CoTutorialBox::MyDef::instance());
@@ -274,7 +276,7 @@ void registerAllComponents() {
     registerDef(CoLevelInfo::MyDef::instance());
     registerDef(CoLevelLogic::MyDef::instance());
     // registerDef(CoLevelSelectMenu::MyDef::instance());
-    // registerDef(CoLevelTimer::MyDef::instance());
+    registerDef(CoLevelTimer::MyDef::instance());
     registerDef(CoPlayerData::MyDef::instance());
     registerDef(CoStartScreen::MyDef::instance());
     // registerDef(CoEnemyShipAi::MyDef::instance());

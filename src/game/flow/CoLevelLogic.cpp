@@ -66,6 +66,7 @@ void CoLevelLogic::onGunLost(GameObject* gun) {
 
 void CoLevelLogic::endBattleFor(int team) {
     Env* env = getOwner()->getEnv();
+    logLine("levelogic", "end");
     m_battleEnding = true;
     m_losingTeam = team;
     m_endTime = std::floor(env ? env->m_time : 0.0f) + kEndDelay;

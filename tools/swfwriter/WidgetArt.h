@@ -1,0 +1,31 @@
+#pragma once
+// The interface widgets of the sample art, in one style (drawn in UiMovie.cpp
+// for ui.swf, and used by the other movies that draw widgets of their own):
+// a dark rim and a face lit from above, one sprite per look. Twips, y down,
+// for 0.05 pixels per twip.
+
+#include "SwfWriter.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sampleart {
+
+/// One look of a widget: the colour of its face and how far the face sinks.
+struct WidgetLook {
+    const char* name;
+    swfw::Rgba face;
+    int sink;
+};
+
+/// A widget's sprites, centred on the origin: the rim of half size hw by hh
+/// and corner radius, a face per look, and the `overlay` places (depths from
+/// 4 on) over every look. The base sprite (the first look) is exported as
+/// `name`, and each look as `name` + "_" + its name. Ids are taken from
+/// `nextId` on.
+void defineWidget(swfw::TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& name,
+                  int& nextId, int hw, int hh, int radius, const std::vector<WidgetLook>& looks,
+                  const std::vector<swfw::Place>& overlay = {});
+
+}  // namespace sampleart
