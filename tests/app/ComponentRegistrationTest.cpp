@@ -64,6 +64,7 @@
 #include "builder/CoBuilderSelectable.h"
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
+#include "builder/CoShipBuilder.h"
 #include "object/CoPlacement.h"
 #include "object/CoSpawner.h"
 #include "object/CoTimedKill.h"
@@ -344,6 +345,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"builderSelectable", CoBuilderSelectable::MyDef::instance()},
         {"builderTrayPiece", CoBuilderTrayPiece::MyDef::instance()},
         {"resourceManager", CoResourceManager::MyDef::instance()},
+        {"shipBuilder", CoShipBuilder::MyDef::instance()},
         {"spawner", CoSpawner::MyDef::instance()},
         {"timedKill", CoTimedKill::MyDef::instance()},
         {"mponent", Component::MyDef::instance()},

@@ -186,21 +186,21 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     size_t particles = log.find("particles:1x", fps);
     ASSERT_NE(particles, std::string::npos) << log;
     EXPECT_GT(std::atoi(log.c_str() + particles + 12), 10) << log;
-    // The sample level draws its propeller (its own texture), the ground's
-    // fill, its texts' glyphs, the smoke, the shells' trails and bursts, the
-    // ground tiles of the quay and of the wall at the ground's end (SWF art
-    // replaced by a bitmap) and the balloon's rope, and its objects of SWF art
-    // (the windmill; on the quay the flywheel, three hull plates, the cannon
-    // with its barrel and two wheels, and the sailor; on the ship and the hulk
+    // The sample level stands in its build phase, its ships still and the
+    // builder's interface over it, its crew already aboard. It draws its
+    // propeller (its own texture), the ground's fill, its texts' glyphs, the
+    // smoke, the ground tiles of the quay and of the wall at the ground's end
+    // (SWF art replaced by a bitmap), and its objects of SWF art (the
+    // windmill; on the quay the flywheel, three hull plates, the cannon with
+    // its barrel and two wheels, and the sailor; on the ship and the hulk
     // their plates, wheels and balloon plate, the gun's barrel, the gunner's
-    // chair, the gunner, the balloon and the shells in flight) through the same
-    // batch, in a few indexed calls a frame: SWF art that follows other art on
-    // its texture joins that call, and no object draws from a buffer of its own;
-    // and the interface panel with its five widgets (the pointer is elsewhere,
-    // so no cursor is drawn).
+    // chair and the gunner) through the same batch, in a few indexed calls a
+    // frame: SWF art that follows other art on its texture joins that call,
+    // and no object draws from a buffer of its own; and the interface panel
+    // with its five widgets (the pointer is elsewhere, so no cursor is drawn,
+    // and no piece is hovered, so the builder shows no tooltip).
     // The counters are per-frame averages over 100 frames, and the first
-    // window holds only 99 drawn frames; the balloon is let out during the
-    // second: read the third.
+    // window holds only 99 drawn frames: read the third.
     size_t renderLine = log.find("[render] ", fps);
     for (int window = 2; window <= 3; ++window) {
         while (log.find("[render] ", renderLine + 1) == std::string::npos &&
@@ -215,12 +215,12 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     ASSERT_EQ(
         std::sscanf(log.c_str() + renderLine, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls, &dynCalls),
         3);
-    // Some 530 triangles without the ship's art, some 2000 with it, the hulk,
-    // the shells in flight and the interface panel (the smoke's vary a little).
-    EXPECT_GE(polys, 1850);
-    EXPECT_LE(polys, 2150);
-    EXPECT_GE(dynCalls, 20);
-    EXPECT_LE(dynCalls, 45);
+    // Some 530 triangles without the ship's art, some 1800 with it, the hulk
+    // and the interface panel (the smoke's vary a little).
+    EXPECT_GE(polys, 1700);
+    EXPECT_LE(polys, 1900);
+    EXPECT_GE(dynCalls, 10);
+    EXPECT_LE(dynCalls, 18);
     EXPECT_EQ(dynCalls, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
@@ -232,7 +232,7 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
         << "the propeller's hub shows the clear colour " << hub[0] << "," << hub[1] << "," << hub[2];
     EXPECT_TRUE(waitForGrey(w, 960 + 60, 200 + 60, rgb, 1)) << "beside the propeller is not the clear colour";
     // The ship shows: its core plate in its colour, somewhere along the ground
-    // (its wheels drive it from where it starts, at logical x 960).
+    // (it stands where it starts, at logical x 960, until its battle).
     bool coreShows = false;
     for (int y = 570; y <= 650 && !coreShows; y += 4) {
         for (int x = 400; x <= 1200 && !coreShows; x += 4) {

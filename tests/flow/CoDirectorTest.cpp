@@ -17,6 +17,7 @@
 #include "flow/StateBattleIntro.h"
 #include "flow/StateBuild.h"
 #include "object/CoPlacement.h"
+#include "physics/WoPhysical.h"
 #include "ship/BattlePhase.h"
 #include "ship/ShipTestLevel.h"
 #include "ui/CoFocusGroup.h"
@@ -37,6 +38,8 @@ TEST(CoDirector, BeginsTheBattleIntroThenTheBattleOneSecondLater) {
     env->m_time = 7.0f;
     EXPECT_FALSE(isBattleIntroStarted(env));
     env->think(kDt);
+    EXPECT_FALSE(isBattleIntroStarted(env)) << "the level waits in its build phase";
+    directorSetState(env, "battleIntro");  // the builder's Go button
     EXPECT_TRUE(isBattleIntroStarted(env));
     EXPECT_FALSE(isBattleStarted(env));
     EXPECT_EQ(env->m_time, 0.0f);
@@ -281,16 +284,29 @@ CoDirector::StateFactory namesInto(std::vector<std::string>& names) {
     };
 }
 
-TEST_F(DirectorTest, WithoutABuilderTheOpeningRunsStraightIntoTheBattleIntro) {
+TEST_F(DirectorTest, WithoutABuilderTheLevelWaitsInItsBuildPhase) {
     Env& env = level();
     std::vector<std::string> names;
     director(env)->m_makeState = namesInto(names);
     LogCapture log("director");
     env.think(kStep);
-    EXPECT_EQ(names, (std::vector<std::string>{"intro", "talky", "displayUnlocks", "build", "battleIntro"}));
-    EXPECT_TRUE(dynamic_cast<StateBattleIntro*>(director(env)->state()));
+    EXPECT_EQ(names, (std::vector<std::string>{"intro", "talky", "displayUnlocks", "build"}));
+    EXPECT_TRUE(dynamic_cast<StateBuild*>(director(env)->state()));
     EXPECT_TRUE(log.saw("director", "no builder template /templs/builder/shipBuilder"));
+    for (int i = 0; i < 10; ++i) env.think(kStep);
+    EXPECT_FALSE(isBattleIntroStarted(&env)) << "only Go ends the build phase";
+    directorSetState(&env, "battleIntro");
+    EXPECT_TRUE(dynamic_cast<StateBattleIntro*>(director(env)->state()));
     EXPECT_TRUE(isBattleIntroStarted(&env));
+}
+
+TEST_F(DirectorTest, TheIntroStopsThePhysicsWorldForTheBuildPhase) {
+    Env& env = level();
+    WoPhysical* world = WoPhysical::of(env);
+    ASSERT_TRUE(world->m_enabled);
+    env.think(kStep);
+    EXPECT_TRUE(dynamic_cast<StateBuild*>(director(env)->state()));
+    EXPECT_FALSE(world->m_enabled);
 }
 
 TEST_F(DirectorTest, TheBuildPhaseMakesTheBuilderAndTheBattleIntroRemovesIt) {
@@ -350,7 +366,8 @@ TEST_F(DirectorTest, TheBattleBeginsAfterExactlyOneSecondOfSummedSteps) {
         SCOPED_TRACE(dt);
         Env& env = level();
         const int steps = int(1.0f / dt);
-        // The battle intro's own first update runs in the frame it begins.
+        env.think(dt);
+        directorSetState(&env, "battleIntro");  // Go, between frames
         for (int i = 0; i < steps - 1; ++i) env.think(dt);
         EXPECT_TRUE(isBattleIntroStarted(&env));
         EXPECT_FALSE(isBattleStarted(&env));
@@ -363,6 +380,8 @@ TEST_F(DirectorTest, TheBattleBeginsAfterExactlyOneSecondOfSummedSteps) {
 
 TEST_F(DirectorTest, TheFlagsNeverReturnToFalse) {
     Env& env = level();
+    env.think(kStep);
+    directorSetState(&env, "battleIntro");
     for (int i = 0; i < 4; ++i) env.think(kStep);
     ASSERT_TRUE(isBattleStarted(&env));
     for (const char* name : {"intro", "battleIntro", "talky"}) {
@@ -382,6 +401,8 @@ TEST_F(DirectorTest, TheBattlePlaysItsSoundAndMusic) {
     // The game's own sample sounds.
     fs::mount("/assets", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets"));
     Env& env = level();
+    env.think(kStep);
+    directorSetState(&env, "battleIntro");
     for (int i = 0; i < 3; ++i) env.think(kStep);
     ASSERT_TRUE(findSoundEvent("battleStart"));
     ASSERT_TRUE(findSoundEvent("battle"));

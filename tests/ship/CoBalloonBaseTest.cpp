@@ -96,6 +96,7 @@ TEST(CoBalloonBase, AReleasedBalloonRisesOnItsSpring) {
                         "</translate></transform></placement></go>" +
                         balloonShip(),
                     true);
+    level.skipToBattleIntro();
     level.frames(60);
     CoBalloonBase* base = level.go("/s.base")->co<CoBalloonBase>();
     ASSERT_TRUE(base->balloon());
@@ -132,6 +133,7 @@ TEST(CoBalloonBase, BrokenDataIsReportedAndReleasesNothing) {
         const std::string spots =
             c.spots ? "<go name=\"balloonSpot\"><placement/></go><go name=\"springAttachSpot\"><placement/></go>" : "";
         ShipLevel level(kDirector + balloonShip("/plate", "<spriteSource/>" + c.base + spots));
+        level.skipToBattleIntro();
         level.frames(10);
         CoBalloonBase* base = level.go("/s.base")->co<CoBalloonBase>();
         EXPECT_FALSE(base->balloon());

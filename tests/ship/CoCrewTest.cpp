@@ -115,7 +115,8 @@ TEST(CoCrewManager, CrewSitsOnMountedAndMirroredGunsAsTheShipMoves) {
     for (bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored ? "mirrored gun" : "gun");
         ShipLevel level(kDirector + crewedShip("s", 0, 0, crewManager(), mirrored));
-        level.frames(2);  // the director begins the battle intro at its first think
+        level.skipToBattleIntro();
+        level.frames(2);  // the battle intro has begun
         const std::vector<GameObject*> chairs = chairsOf(level, "/s");
         ASSERT_EQ(chairs.size(), 1u);
         const Mat3& chair = chairs[0]->co<CoPlacement>()->getTransform();
@@ -150,6 +151,7 @@ TEST(CoCrewManager, MissingTemplatesAndComponentsAreReportedAndLeftOut) {
         SCOPED_TRACE(c.name);
         LogCapture log;
         ShipLevel level(kDirector + crewedShip("s", 0, 0, c.manager), false, c.templs);
+        level.skipToBattleIntro();
         level.frames(2);
         EXPECT_EQ(crewOf(level.go("/s")).size(), c.crew);
         EXPECT_EQ(chairsOf(level, "/s").size(), c.chairs);
@@ -161,6 +163,7 @@ TEST(CoCrewManager, MissingTemplatesAndComponentsAreReportedAndLeftOut) {
 TEST(CoCrewManager, ACrewTemplateWithoutACrewComponentIsReportedAndRemoved) {
     LogCapture log;
     ShipLevel level(kDirector + crewedShip("s", 0, 0, crewManager()));
+    level.skipToBattleIntro();
     level.go("/s.gun.chairSpot")->co<CoCrewManSpot>()->m_crewType = "mannequin";
     level.frames(2);
     EXPECT_EQ(crewOf(level.go("/s")).size(), 1u);  // the lookout's gunner
@@ -176,6 +179,7 @@ TEST(CoCrewManager, ACrewTemplateWithoutACrewComponentIsReportedAndRemoved) {
 TEST(CoCrewMan, ATeamThatLosesItsLastGunSurrenders) {
     ShipLevel level(kDirector + "<go name=\"logic\" templs=\"/logic\"/>" + crewedShip("mine", 0, 0, crewManager()) +
                     crewedShip("theirs", 300, 1, crewManager()));
+    level.skipToBattleIntro();
     level.frames(2);
     CoLevelLogic* logic = level.go("/logic")->co<CoLevelLogic>();
 

@@ -108,6 +108,7 @@ TEST(CoPowerManager, TheWheelsDriveTheShipAlongTheGround) {
                         "</translate></transform></placement></go>" +
                         withPower(wheeledShip("s", 0, 0), "<throttle>0.5</throttle>"),
                     true);
+    level.skipToBattleIntro();
     const float startX = positionOf(level.go("/s.hull")).x();
     level.frames(180);  // the intro second, then two seconds of battle
     CoBody* wheel = level.go("/s.wheel")->co<CoBody>();

@@ -2,6 +2,7 @@
 
 #include "SampleData.h"
 #include "SoundRecorder.h"
+#include "flow/CoDirector.h"
 #include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
@@ -38,10 +39,23 @@
 
 namespace {
 
+// The start level at the beginning of its battle intro: its first frame runs
+// the opening into the build phase, and the battle intro is asked for as the
+// builder's Go button asks for it.
+Env* openDemoBattle() {
+    Env* env = createLevelEnv("/levels/demo", {}, {});
+    const float dt = 1.0f / 60;
+    env->think(dt);
+    env->stepWorlds(dt);
+    env->m_time += dt;
+    directorSetState(env, "battleIntro");
+    return env;
+}
+
 TEST(SampleShip, PlaysTheBattleIntroOnTheGroundOfTheStartLevel) {
     SampleData data;
     {
-        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
+        StrongPtr<Env> env(openDemoBattle());
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         ASSERT_TRUE(shipObject);
         CoShip* ship = shipObject->co<CoShip>();
@@ -107,7 +121,7 @@ std::string swfArtOf(GameObject* object) {
 TEST(SampleShip, AfterAMinuteItIsInViewAndAfterTwoItStandsAgainstTheEndOfTheGround) {
     SampleData data;
     {
-        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
+        StrongPtr<Env> env(openDemoBattle());
         CoShip* ship = env->findGo("/activeLevel/ship")->co<CoShip>();
         ASSERT_TRUE(ship->m_victoryPiece);
         const Vec2 start = positionOf(ship->m_victoryPiece.get());
@@ -139,7 +153,7 @@ TEST(SampleShip, AfterAMinuteItIsInViewAndAfterTwoItStandsAgainstTheEndOfTheGrou
 TEST(SampleShip, EveryPartShowsItsArt) {
     SampleData data;
     {
-        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
+        StrongPtr<Env> env(openDemoBattle());
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         runFrames(*env, 300);
         const std::map<std::string, std::string> pieces = {
@@ -246,7 +260,7 @@ TEST(SampleShip, ItsGunShellsTheHulkBesideIt) {
     SampleData data;
     SoundRecorder sounds;
     {
-        StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
+        StrongPtr<Env> env(openDemoBattle());
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         GameObject* hulk = env->findGo("/activeLevel/hulk");
         ASSERT_TRUE(shipObject && hulk);

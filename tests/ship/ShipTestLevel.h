@@ -101,6 +101,11 @@ struct ShipLevel {
         return object->co<CoDirector>();
     }
 
+    // Asks the director for the battle intro before its first think, as the
+    // builder's Go button asks for it at the end of the build phase: these
+    // levels have no builder, so their opening and build phase are left out.
+    void skipToBattleIntro() { directorSetState(env.get(), "battleIntro"); }
+
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             env->think(kDt);

@@ -24,6 +24,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -100,6 +103,11 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/ui.swf", "/ui/tab", {{"idle", 1}, {"hover", 1}, {"selected", 1}}},
         {"/swf/ui.swf", "/ui/checkBox", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
         {"/swf/ui.swf", "/ui/check", {}},
+        {"/swf/ui.swf", "/ui/builder/tooltip", {}},
+        {"/swf/ui.swf", "/ui/builder/materialHint/damageTypeIcons/ballistic", {{"on", 1}, {"off", 1}}},
+        {"/swf/ui.swf", "/ui/builder/materialHint/damageTypeIcons/fire", {{"on", 1}, {"off", 1}}},
+        {"/swf/ui.swf", "/ui/builder/materialHint/damageTypeIcons/explosive", {{"on", 1}, {"off", 1}}},
+        {"/swf/ui.swf", "/ui/builder/materialHint/damageTypeIcons/crush", {{"on", 1}, {"off", 1}}},
         {"/swf/cutscenes.swf", "/cutscenes/textBox", {}},
         {"/swf/cutscenes.swf", "/cutscenes/cover", {}},
         {"/swf/options.swf", "/ui/options/options", {}},
@@ -161,6 +169,36 @@ TEST_F(SwfSampleArtTest, TheGunPlacesItsBarrelAndTwoWheelsAndDropsItsSightingMar
     EXPECT_EQ(placed[1].second->kind, SwfChar::kShape);
     EXPECT_EQ(placed[2], std::make_pair(std::string(), static_cast<SwfChar*>(wheel)));
     EXPECT_EQ(placed[3], std::make_pair(std::string(), static_cast<SwfChar*>(wheel)));
+}
+
+// The builder picks a ship's pieces by their art: every point of a piece's
+// silhouette hits, over its seams, rivets and bosses too, and none beyond it.
+TEST_F(SwfSampleArtTest, EveryPieceIsPickedAllOverItsSilhouette) {
+    Swf::get("/swf/pieces.swf");
+    const struct {
+        const char* sprite;
+        int radius;  // 0: the 800-twip square plate, else a disc of this radius
+    } pieces[] = {{"/ships/woodPlate", 0}, {"/ships/stonePlate", 0},   {"/ships/steelPlate", 0},  {"/ships/core", 0},
+                  {"/ships/gunMount", 0},  {"/ships/balloonPlate", 0}, {"/ships/driveWheel", 320}};
+    for (const auto& piece : pieces) {
+        SCOPED_TRACE(piece.sprite);
+        SwfSprite* sprite = findSwfSprite(piece.sprite);
+        ASSERT_NE(sprite, nullptr);
+        const int reach = piece.radius ? piece.radius : 400;
+        int misses = 0, strays = 0;
+        for (int y = -reach - 60; y <= reach + 60; y += 20) {
+            for (int x = -reach - 60; x <= reach + 60; x += 20) {
+                const double d = piece.radius ? std::hypot(x, y) : std::max(std::abs(x), std::abs(y));
+                const bool hit = swfCharHitTest(sprite, Vec2(float(x), float(y)));
+                if (d < reach - 10 && !hit) ++misses;
+                // A disc's curves are tested by their control polygon, which reaches a little beyond it.
+                const double beyond = piece.radius ? reach / std::cos(M_PI / 8) : reach;
+                if (d > beyond + 10 && hit) ++strays;
+            }
+        }
+        EXPECT_EQ(misses, 0);
+        EXPECT_EQ(strays, 0);
+    }
 }
 
 TEST_F(SwfSampleArtTest, TheAnimationsPlayAtSixtyFramesASecond) {

@@ -10,6 +10,8 @@
 #include "SampleShapes.h"
 
 #include <cmath>
+#include <cstddef>
+#include <optional>
 
 namespace sampleart {
 
@@ -304,6 +306,30 @@ std::vector<std::vector<Place>> hatchFrames(int n) {
     return frames;
 }
 
+// A piece's art as the builder picks it. The pick counts edge crossings over
+// the whole shape, so the fills laid over a piece's outline would cancel it
+// out; but the first outline of every piece is its whole silhouette, and a
+// point inside it hits as soon as a new style group begins. So every fill
+// after the first moves into a style group of its own, drawn as before.
+Shape pickableBySilhouette(Shape s) {
+    size_t second = 0;
+    int moves = 0;
+    for (size_t i = 0; i < s.records.size() && !second; ++i)
+        if (s.records[i].moveTo && ++moves == 2) second = i;
+    if (!second || s.fills.size() < 2) return s;
+    ShapeRecord group;
+    group.newStyles = true;
+    group.newFills.assign(s.fills.begin() + 1, s.fills.end());
+    group.newLines = s.lines;
+    s.fills.resize(1);
+    for (size_t i = second; i < s.records.size(); ++i) {
+        for (std::optional<int>* f : {&s.records[i].fill0, &s.records[i].fill1})
+            if (*f && **f > 0) **f -= 1;
+    }
+    s.records.insert(s.records.begin() + std::ptrdiff_t(second), group);
+    return s;
+}
+
 }  // namespace
 
 std::string piecesMovie() {
@@ -311,9 +337,12 @@ std::string piecesMovie() {
     m.frameRate = 60;
     m.frame = Rect{0, 4000, 0, 4000};
     for (const Shape& s :
-         {woodPlateShape(kWoodShape), stonePlateShape(kStoneShape), steelPlateShape(kSteelShape), coreShape(kCoreShape),
-          gunMountShape(kGunMountShape), balloonPlateShape(kBalloonPlateShape), hatchLidShape(kLidShape),
-          driveWheelShape(kDriveWheelShape), balloonShape(kBalloonShape), chairShape(kChairShape)})
+         {pickableBySilhouette(woodPlateShape(kWoodShape)), pickableBySilhouette(stonePlateShape(kStoneShape)),
+          pickableBySilhouette(steelPlateShape(kSteelShape)), pickableBySilhouette(coreShape(kCoreShape)),
+          pickableBySilhouette(gunMountShape(kGunMountShape)),
+          pickableBySilhouette(balloonPlateShape(kBalloonPlateShape)), hatchLidShape(kLidShape),
+          pickableBySilhouette(driveWheelShape(kDriveWheelShape)), balloonShape(kBalloonShape),
+          chairShape(kChairShape)})
         m.tags.defineShape(3, s);
     const std::pair<int, int> single[] = {{kWoodPlate, kWoodShape},    {kStonePlate, kStoneShape},
                                           {kSteelPlate, kSteelShape},  {kCore, kCoreShape},

@@ -102,6 +102,75 @@ Shape checkShape(int id) {
     return s;
 }
 
+// The builder's tooltip backdrop: a light frame round dark glass, wide
+// enough for a line of text above a row of damage-type icons.
+Shape tooltipShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-4800, 4800, -1700, 1700};
+    s.fills = {FillStyle::solid(Rgba{150, 160, 180, 255}), FillStyle::solid(Rgba{28, 34, 46, 235})};
+    roundRect(s.records, 1, -4800, -1700, 4800, 1700, 300);
+    roundRect(s.records, 2, -4720, -1620, 4720, 1620, 250);
+    return s;
+}
+
+// The sign of one damage type inside a round badge of radius 480: a bullet,
+// a flame, a burst or a weight.
+std::vector<Pt> damageSign(const std::string& type) {
+    if (type == "ballistic") return {{-320, 120}, {120, 120}, {300, 0}, {120, -120}, {-320, -120}};
+    if (type == "fire") return {{0, -340}, {200, -40}, {240, 200}, {0, 320}, {-240, 200}, {-200, -40}};
+    if (type == "explosive")
+        return {{0, -360}, {90, -120},  {340, -110}, {140, 40},    {220, 300},
+                {0, 150},  {-220, 300}, {-140, 40},  {-340, -110}, {-90, -120}};
+    return {{-300, -60}, {300, -60}, {300, 300}, {-300, 300}};  // crush: a block falling
+}
+
+// One damage-type icon: its badge and sign in colour ("on": the material
+// takes the damage) and greyed under a bar ("off": it shrugs it off). The
+// base sprite shows "on"; "<name>_on" and "<name>_off" are its looks.
+void defineDamageIcon(TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& type,
+                      const Rgba& colour, int& nextId) {
+    const std::string name = "ui/builder/materialHint/damageTypeIcons/" + type;
+    std::vector<int> looks;
+    std::vector<Place> onFrame;
+    for (bool on : {true, false}) {
+        const Rgba badge = on ? Rgba{236, 226, 200, 255} : Rgba{96, 96, 100, 255};
+        const Rgba sign = on ? colour : Rgba{140, 140, 146, 255};
+        Shape back;
+        back.id = nextId++;
+        back.bounds = Rect{-480, 480, -480, 480};
+        back.fills = {FillStyle::solid(Rgba{24, 28, 36, 255}), FillStyle::solid(badge)};
+        circle(back.records, 1, 0, 0, 480);
+        circle(back.records, 2, 0, 0, 420);
+        tags.defineShape(3, back);
+        Shape mark;
+        mark.id = nextId++;
+        mark.bounds = Rect{-360, 360, -360, 360};
+        mark.fills = {FillStyle::solid(sign)};
+        polygon(mark.records, 1, damageSign(type));
+        tags.defineShape(3, mark);
+        std::vector<Place> frame = {place(1, back.id), place(2, mark.id)};
+        if (!on) {
+            Shape bar;
+            bar.id = nextId++;
+            bar.bounds = Rect{-400, 400, -400, 400};
+            bar.fills = {FillStyle::solid(Rgba{170, 40, 40, 255})};
+            polygon(bar.records, 1, {{-400, 330}, {330, -400}, {400, -330}, {-330, 400}});
+            tags.defineShape(3, bar);
+            frame.push_back(place(3, bar.id));
+        }
+        const int sprite = nextId++;
+        tags.defineSprite(sprite, 1, timeline({frame}));
+        looks.push_back(sprite);
+        if (on) onFrame = frame;
+    }
+    const int base = nextId++;
+    tags.defineSprite(base, 1, timeline({onFrame}));
+    exports.emplace_back(base, name);
+    exports.emplace_back(looks[0], name + "_on");
+    exports.emplace_back(looks[1], name + "_off");
+}
+
 }  // namespace
 
 std::string uiMovie() {
@@ -137,6 +206,16 @@ std::string uiMovie() {
     const int check = nextId++;
     m.tags.defineSprite(check, 1, timeline({{place(1, checkShapeId)}}));
     exports.emplace_back(check, "ui/check");
+
+    const int tooltipShapeId = nextId++;
+    m.tags.defineShape(3, tooltipShape(tooltipShapeId));
+    const int tooltip = nextId++;
+    m.tags.defineSprite(tooltip, 1, timeline({{place(1, tooltipShapeId)}}));
+    exports.emplace_back(tooltip, "ui/builder/tooltip");
+    defineDamageIcon(m.tags, exports, "ballistic", Rgba{90, 90, 110, 255}, nextId);
+    defineDamageIcon(m.tags, exports, "fire", Rgba{230, 110, 30, 255}, nextId);
+    defineDamageIcon(m.tags, exports, "explosive", Rgba{200, 40, 40, 255}, nextId);
+    defineDamageIcon(m.tags, exports, "crush", Rgba{110, 80, 50, 255}, nextId);
 
     m.tags.exportAssets(exports);
     m.tags.showFrame();

@@ -130,6 +130,7 @@
 #include "builder/CoBuilderSelectable.h"
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
+#include "builder/CoShipBuilder.h"
 #include "builder/ResourceLimits.h"
 
 namespace {
@@ -263,7 +264,7 @@ void registerAllComponents() {
     registerDef(CoBuildZone::MyDef::instance());
     registerDef(CoBuilderLeftBar::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
-    // registerDef(CoShipBuilder::MyDef::instance());
+    registerDef(CoShipBuilder::MyDef::instance());
     // registerDef(CoTargetFlag::MyDef::instance());
     // registerDef(CoTutorial::MyDef::instance());
     // registerDef(CoBuilderTool::MyDef::instance());

@@ -89,3 +89,9 @@ void CoLevelLogic::endBattle(bool won) {
                                        m_gunsUsed, newBest ? "new!" : "")
                               .c_str());
 }
+
+int CoLevelLogic::levelMaterialTier(int material) const {
+    return m_level ? m_level->co<CoLevelInfo>()->materialTier(material) : 0;
+}
+
+int CoLevelLogic::levelGunTier(int guns) const { return m_level ? m_level->co<CoLevelInfo>()->gunTier(guns) : 0; }

@@ -10,10 +10,14 @@
 /// director's states make their objects. The environment tracks level-logic
 /// objects.
 
+#include "builder/LevelMedals.h"
 #include "object/ComponentFamily.h"
 #include "ship/BattleListeners.h"
 
-class CoLevelLogic : public ComponentT<CoLevelLogic>, public VictoryPieceListener, public GunLostListener {
+class CoLevelLogic : public ComponentT<CoLevelLogic>,
+                     public VictoryPieceListener,
+                     public GunLostListener,
+                     public LevelMedals {
 public:
     static constexpr const char* className = "CoLevelLogic";
     struct MyDef : ComponentDefT<CoLevelLogic> {
@@ -32,6 +36,11 @@ public:
     /// Ends the battle for the gun's team unless it is ending already or
     /// another gun of that team sits on a piece still connected.
     void onGunLost(GameObject* gun) override;
+
+    /// The running level's tiers (`CoLevelInfo::materialTier`, `gunTier`);
+    /// 0 outside the campaign, where no level sets thresholds.
+    int levelMaterialTier(int material) const override;
+    int levelGunTier(int guns) const override;
 
     bool isBattleEnding() const { return m_battleEnding; }
     /// Ends the battle: in an attract battle the sequence goes on to its next

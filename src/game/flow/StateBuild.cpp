@@ -12,8 +12,8 @@
 
 namespace {
 
-// The builder's template, or null without a report: a tree without the
-// builder's folder is a tree that has no builder yet, not a mistyped path.
+// The builder's template, or null without the engine's report of a missing
+// folder: the state names what is missing itself.
 GoTempl* findBuilderTempl(Env& env) {
     if (!env.m_templDir || !env.m_templDir->dirAt("/templs/builder")) return nullptr;
     return env.findTempl(StateBuild::kBuilderTempl);
@@ -38,9 +38,9 @@ void giveCameraTheBuilder(Env& env, GameObject* builder) {
 void StateBuild::enter(DirectorState* /*previous*/) {
     GoTempl* templ = findBuilderTempl(*m_env);
     if (!templ) {
-        logLine("director",
-                formatString("no builder template %s: the battle begins without a build phase", kBuilderTempl).c_str());
-        directorSetState(m_env, "battleIntro");
+        logLine("director", formatString("no builder template %s: the level stays in its build phase without a builder",
+                                         kBuilderTempl)
+                                .c_str());
         return;
     }
     StrongPtr<GameObject> builder = templ->instantiate(levelObjectDir(*m_env), nullptr, true, nullptr, true);

@@ -2,8 +2,8 @@
 /// `StateBuild` ("build"): the build phase. Its enter makes the ship builder
 /// from "/templs/builder/shipBuilder" in the level's object directory; the
 /// builder's start button then asks for "battleIntro". A data tree without
-/// that template gets a log line on "director" and goes straight on to the
-/// battle intro, so its levels still fight.
+/// that template gets a log line on "director", and the level waits in its
+/// build phase: nothing but a request for "battleIntro" moves it on.
 
 #include "flow/DirectorState.h"
 

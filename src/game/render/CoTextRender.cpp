@@ -120,6 +120,16 @@ void CoTextRender::setText(const std::string& text) {
     m_dirty = true;
 }
 
+void CoTextRender::setTextKey(const std::string& name, const std::string& value) {
+    m_textKeys[name] = value;
+    m_dirty = true;
+}
+
+std::string CoTextRender::textKey(const std::string& name) const {
+    auto it = m_textKeys.find(name);
+    return it == m_textKeys.end() ? std::string() : it->second;
+}
+
 void CoTextRender::start(int /*phase*/) {
     // A font that could not be made has been reported where it was read.
     if (!m_fontGiven) engError("CoTextRender needs a font");

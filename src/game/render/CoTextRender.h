@@ -60,6 +60,12 @@ public:
     /// Stores the text (keys unexpanded); it is expanded before the next draw.
     void setText(const std::string& text);
     const std::string& getText() const { return m_text; }
+    /// Sets an entry of the text's own key table, consulted before the string
+    /// table when the text is expanded; the text is expanded again before the
+    /// next draw.
+    void setTextKey(const std::string& name, const std::string& value);
+    /// The entry of the text's own key table; empty when unset.
+    std::string textKey(const std::string& name) const;
     /// Holds the font and releases the old one. Null is a font element whose
     /// font could not be made (already reported): the text is not shown.
     void setFont(Font* font) {

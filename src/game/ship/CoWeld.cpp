@@ -13,6 +13,7 @@
 #include "shape/CoShapeSource.h"
 #include "ship/CoPiece.h"
 #include "ship/RivetableArea.h"
+#include "ship/ShipEditor.h"
 #include "ship/ShipSaveable.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void CoWeld::removePiece(GameObject* piece) {
     ObjectKeepAlive keep(owner);
     if (CoPiece* p = piece ? piece->find<CoPiece>() : nullptr) p->removeWeld(owner);
     Env* env = owner->getEnv();
-    const bool building = env && env->firstObjectWithComponent("shipBuilder");
+    const bool building = isShipEditorLive(env);
     auto it = std::find(m_pieces.begin(), m_pieces.end(), piece);
     if (it != m_pieces.end()) m_pieces.erase(it);
     if (m_pieces.size() >= 2) {

@@ -1,0 +1,385 @@
+#include "builder/CoShipBuilder.h"
+
+#include "builder/CoBuilderSelectable.h"
+#include "builder/CoBuilderTrayPiece.h"
+#include "builder/CoResourceManager.h"
+#include "builder/FocusGroupSource.h"
+#include "builder/LevelMedals.h"
+#include "core/EngError.h"
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "engine/Input.h"
+#include "engine/InputButtonHandler.h"
+#include "object/CoPlacement.h"
+#include "object/CoTempl.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/GameObject.h"
+#include "object/GoTempl.h"
+#include "object/TemplNotFoundException.h"
+#include "physics/CoFilterGroupFamily.h"
+#include "physics/WoPhysical.h"
+#include "render/AnimPlayParams.h"
+#include "render/CoAnimator.h"
+#include "render/CoTextRender.h"
+#include "render/WoGraphical.h"
+#include "ship/CoPiece.h"
+#include "ship/CoShip.h"
+#include "ship/CoShipMaterial.h"
+#include "weapons/CoGun.h"
+
+#include <vector>
+
+namespace {
+
+struct ToolKey {
+    const char* action;
+    const char* tool;
+};
+
+const ToolKey kToolKeys[] = {
+    {"buildModGrab", "grab"},     {"buildModMultiGrab", "grab"},      {"buildModClone", "eyeDrop"},
+    {"buildModDelete", "delete"}, {"buildModEnemyEdit", "enemyEdit"},
+};
+
+// Which damage types a ship material shrugs off: the icon of each plays "off"
+// where the material resists it.
+struct MaterialHint {
+    const char* material;
+    bool ballisticOff, fireOff, explosiveOff, crushOff;
+};
+
+const MaterialHint kMaterialHints[] = {
+    {"normal", false, false, false, false}, {"wood", true, false, true, false}, {"bone", false, true, true, false},
+    {"stone", true, true, false, false},    {"brass", true, false, true, true}, {"steel", true, true, false, true},
+};
+
+// The target flags of the build phase are found by their tag: their class
+// comes with the flags themselves.
+const char* const kTargetFlagTag = "targetFlag";
+
+// The value of a property of the template's component of that tag as the
+// template chain gives it: the template's own, else that of the first parent
+// template that sets it; null when none does.
+template <class T>
+const T* chainValue(GoTempl* templ, const std::string& tag, const std::string& name) {
+    std::vector<CoTempl*> chain;
+    templ->findCoTempls(tag, chain);
+    for (const CoTempl* t : chain) {
+        if (t->hasOwnProperty(name)) return t->get<T>(name);
+    }
+    return nullptr;
+}
+
+void playOnce(GameObject* object, const char* anim) {
+    CoAnimator* animator = object ? object->find<CoAnimator>() : nullptr;
+    if (!animator) return;
+    AnimPlayRequest request(anim);
+    request.setClearQueue(true);
+    request.setLoop(false);
+    animator->playAnim(request.params());
+}
+
+CoTextRender* labelOf(GameObject* tooltip) {
+    GameObject* label = tooltip->findDescendant("label");
+    return label ? label->co<CoTextRender>() : nullptr;
+}
+
+}  // namespace
+
+CoShipBuilder::MyDef::MyDef() { m_trackInEnv = true; }
+
+CoShipBuilder::CoShipBuilder() = default;
+
+CoShipBuilder::~CoShipBuilder() = default;
+
+CoShipBuilder* CoShipBuilder::find(Env* env) {
+    GameObject* object = env ? env->firstObjectWithComponent(typeName()) : nullptr;
+    return object ? object->find<CoShipBuilder>() : nullptr;
+}
+
+void CoShipBuilder::start(int /*phase*/) {
+    addThinker(-1.0f);
+    m_infoBox = getOwner()->findDescendant("infoBox");
+}
+
+void CoShipBuilder::postStart(int /*phase*/) {
+    GameObject* owner = getOwner();
+    GameObject* hud = owner->findChild("hud");
+    FocusGroupSource* source = hud ? hud->findComponentImplementing<FocusGroupSource>() : nullptr;
+    if (!source) {
+        logLine("error",
+                "shipBuilder: the builder has no \"hud\" child with a focus group: the tool keys are not bound");
+        return;
+    }
+    for (const ToolKey& key : kToolKeys) {
+        const std::string tool = key.tool;
+        const std::string action = key.action;
+        // The group keeps the handler; it dies with the builder.
+        new InputButtonHandler(
+            action, source->getGroup(), owner, [this, tool, action](bool) { onToolKey(tool, action); }, true);
+    }
+}
+
+void CoShipBuilder::update(float /*dt*/) {
+    if (!m_ship) findPlayerShip();
+    if (!m_toolKey.empty() && !isButtonDown(m_toolKey)) setTool("grab");
+    if (m_tool) updateHover();
+}
+
+void CoShipBuilder::onKill() {
+    if (Env* env = getOwner()->getEnv()) WoPhysical::of(*env)->m_enabled = true;
+}
+
+void CoShipBuilder::findPlayerShip() {
+    Env* env = getOwner()->getEnv();
+    if (!env) return;
+    const bool firstSearch = !m_searchedShip;
+    m_searchedShip = true;
+    // A level without the player's ship template is told by the line below,
+    // and is not asked again: it gets no such template while it runs.
+    GoTempl* templ = m_noPlayerShipTempl ? nullptr : findTemplQuietly(kPlayerShipTempl);
+    m_noPlayerShipTempl = !templ;
+    if (templ) {
+        const int* group = chainValue<int>(templ, CoFilterGroupFamily::typeName(), "filterGroup");
+        const int filterGroup = group ? *group : CoFilterGroupFamily().m_filterGroup;
+        for (const StrongPtr<GameObject>& ship : env->objectsWithComponent(CoShip::typeName())) {
+            if (ship->isDead()) continue;
+            // A ship without a family is in group 0, as a family that states none.
+            const CoFilterGroupFamily* family = ship->find<CoFilterGroupFamily>();
+            if ((family ? family->m_filterGroup : 0) == filterGroup) {
+                m_ship = ship;
+                break;
+            }
+        }
+    }
+    if (!m_ship) {
+        // Reported once; the search repeats every update without a new tool
+        // each time, so a ship that turns up later is still found.
+        if (firstSearch) logLine("shipBuilder", "no ship to build on wat");
+        if (firstSearch) setTool("grab");
+        return;
+    }
+    // The new tool sees the ship from its start.
+    setTool("grab");
+}
+
+void CoShipBuilder::setTool(const std::string& name) {
+    m_toolKey.clear();
+    m_toolName = name;
+    if (m_tool) {
+        StrongPtr<GameObject> old = m_tool;
+        m_tool.reset();
+        old->kill();
+    }
+    GoTempl* templ = findTemplReported(formatString(kToolTempl, name));
+    if (!templ) return;
+    GameObject* space = getOwner()->findDescendant("buildSpace");
+    if (!space) {
+        if (m_reported.insert("buildSpace").second)
+            logLine("error", "shipBuilder: the builder has no \"buildSpace\" object: no tool is made");
+        return;
+    }
+    StrongPtr<GameObject> tool = templ->create(space, false);
+    if (!tool) return;
+    m_tool = tool;
+    tool->start();
+}
+
+void CoShipBuilder::onToolKey(const std::string& toolName, const std::string& keyName) {
+    if (!keyName.empty() && !m_toolKey.empty()) return;
+    setTool(toolName);
+    m_toolKey = keyName;
+}
+
+void CoShipBuilder::updateHover() {
+    Env* env = getOwner()->getEnv();
+    if (!env) return;
+    const Vec2 point = WoGraphical::of(*env, "ui")->pointToSpace("default", mousePos());
+    GameObject* picked = WoGraphical::of(*env, "default")->pickObject(CoBuilderSelectable::typeName(), point);
+    if (!picked) {
+        setHovered(nullptr);
+        return;
+    }
+    GameObject* piece = picked->findAncestorWithComponent(CoPiece::typeName());
+    GameObject* candidate = piece;
+    if (piece) {
+        if (piece != m_tooltipTarget.get()) showTooltip(piece, kPieceTooltip);
+    } else {
+        candidate = picked->findAncestorWithComponent(kTargetFlagTag);
+    }
+    setHovered(candidate);
+}
+
+void CoShipBuilder::setHovered(GameObject* object) {
+    if (object == m_hovered.get()) return;
+    if (m_hovered) {
+        if (CoBuilderSelectable* selectable = m_hovered->find<CoBuilderSelectable>()) selectable->setHover(false);
+    }
+    m_hovered = object;
+    if (object) {
+        if (CoBuilderSelectable* selectable = object->find<CoBuilderSelectable>()) selectable->setHover(true);
+    }
+}
+
+void CoShipBuilder::setSelected(GameObject* object) {
+    if (object == m_selected.get()) return;
+    if (m_selected) {
+        if (CoBuilderSelectable* selectable = m_selected->find<CoBuilderSelectable>()) selectable->setSelected(false);
+    }
+    m_selected = object;
+    if (object) {
+        if (CoBuilderSelectable* selectable = object->find<CoBuilderSelectable>()) selectable->setSelected(true);
+        if (object != m_tooltipTarget.get()) showTooltip(object, kPieceTooltip);
+    }
+}
+
+void CoShipBuilder::showTooltip(GameObject* target, int kind) {
+    if (!target || target == m_tooltipTarget.get()) return;
+    StrongPtr<GameObject> tooltip;
+    switch (kind) {
+    case kResourcesTooltip: tooltip = resourcesTooltip(target); break;
+    case kTrayTooltip: {
+        CoBuilderTrayPiece* entry = target->co<CoBuilderTrayPiece>();
+        GoTempl* templ = entry ? entry->currentPieceTempl() : nullptr;
+        if (templ) tooltip = pieceTooltip(templ);
+        break;
+    }
+    default:
+        if (GoTempl* templ = target->getTempl()) tooltip = pieceTooltip(templ);
+        break;
+    }
+    // Without a tooltip the old one stays, still describing the old target:
+    // the next target asks again.
+    if (!tooltip) return;
+    if (m_infoBox) m_infoBox->kill();
+    m_infoBox = tooltip;
+    m_tooltipTarget = target;
+}
+
+StrongPtr<GameObject> CoShipBuilder::makeTooltip(const std::string& path) {
+    GoTempl* templ = findTemplReported(path);
+    GameObject* parent = m_infoBox ? m_infoBox->getParent() : nullptr;
+    if (!templ || !parent) return StrongPtr<GameObject>();
+    return templ->create(parent, false);
+}
+
+namespace {
+
+// Places the tooltip where the present info box stands, in the same parent.
+void placeLikeInfoBox(GameObject* tooltip, GameObject* infoBox) {
+    CoPlacement* placement = tooltip->find<CoPlacement>();
+    CoPlacement* box = infoBox ? infoBox->find<CoPlacement>() : nullptr;
+    if (!placement || !box) return;
+    CoPlacement* parent = infoBox->getParent() ? infoBox->getParent()->find<CoPlacement>() : nullptr;
+    const Mat3 parentWorld = parent ? parent->getStoredTransform() : Mat3::identity();
+    placement->m_childOffset = parentWorld.inverse() * box->getStoredTransform();
+    placement->m_spaceName = box->m_spaceName;
+    placement->setTransform(box->getStoredTransform());
+}
+
+}  // namespace
+
+StrongPtr<GameObject> CoShipBuilder::resourcesTooltip(GameObject* /*target*/) {
+    const CoResourceManager* resources = m_ship ? m_ship->find<CoResourceManager>() : nullptr;
+    const int material = resources ? resources->m_materialUsed : 0;
+    const int guns = resources ? resources->m_gunsUsed : 0;
+    const LevelMedals* medals = findLevelMedals(getOwner()->getEnv());
+    StrongPtr<GameObject> tooltip = makeTooltip(kResourcesTooltipTempl);
+    if (!tooltip) return tooltip;
+    if (CoTextRender* label = labelOf(tooltip.get())) {
+        label->setTextKey("guns", formatString("%d", guns));
+        label->setTextKey("material", formatString("%d", material));
+        label->setTextKey("starsGuns", formatString("%d", medals ? medals->levelGunTier(guns) : 0));
+        label->setTextKey("starsMaterial", formatString("%d", medals ? medals->levelMaterialTier(material) : 0));
+        label->setText("$(resourceTooltip)");
+    }
+    placeLikeInfoBox(tooltip.get(), m_infoBox.get());
+    tooltip->start();
+    return tooltip;
+}
+
+StrongPtr<GameObject> CoShipBuilder::pieceTooltip(GoTempl* pieceTemplate) {
+    const std::string& pieceTag = CoPiece::typeName();
+    const bool gun = pieceTemplate->hasComponentTempl(CoGun::typeName());
+    StrongPtr<GameObject> tooltip = makeTooltip(gun ? kGunTooltipTempl : kPieceTooltipTempl);
+    if (!tooltip) return tooltip;
+    if (CoTextRender* label = labelOf(tooltip.get())) {
+        const std::string* name = chainValue<std::string>(pieceTemplate, pieceTag, "ringMenuLabel");
+        label->setTextKey("name", name ? *name : std::string());
+        const CoTempl* piece = pieceTemplate->getComponentTempl(pieceTag);
+        if (piece && piece->hasProperty("costGun")) {
+            label->setText("$(gunTooltip)");
+        } else {
+            const float* cost = chainValue<float>(pieceTemplate, pieceTag, "costMaterial");
+            label->setTextKey("material", cost ? formatString("%d", *cost) : std::string("0"));
+            label->setText("$(structureTooltip)");
+        }
+    }
+    placeLikeInfoBox(tooltip.get(), m_infoBox.get());
+    tooltip->start();
+    if (gun) {
+        const std::string* type = chainValue<std::string>(pieceTemplate, CoGun::typeName(), "hintDamageType");
+        GoTempl* iconTempl = findTemplReported(formatString(kDamageIconTempl, type ? *type : std::string()));
+        StrongPtr<GameObject> icon = iconTempl ? iconTempl->create(tooltip.get(), false) : StrongPtr<GameObject>();
+        if (icon) {
+            GameObject* attach = tooltip->findDescendant("attachIcon");
+            CoPlacement* at = attach ? attach->find<CoPlacement>() : nullptr;
+            CoPlacement* frame = tooltip->find<CoPlacement>();
+            CoPlacement* placement = icon->find<CoPlacement>();
+            if (at && frame && placement) {
+                const Vec2 local = frame->getStoredTransform().inverse().transformPoint(
+                    at->getStoredTransform().transformPoint(Vec2(0, 0)));
+                placement->m_childOffset = Mat3::translation(local);
+                placement->m_spaceName = frame->m_spaceName;
+                placement->setTransform(frame->getStoredTransform() * placement->m_childOffset);
+            }
+            icon->start();
+            playOnce(icon.get(), "on");
+        }
+    } else {
+        showMaterialHints(tooltip.get(), pieceTemplate);
+    }
+    return tooltip;
+}
+
+void CoShipBuilder::showMaterialHints(GameObject* tooltip, GoTempl* pieceTemplate) {
+    const std::string* name = chainValue<std::string>(pieceTemplate, CoShipMaterial::typeName(), "name");
+    if (!name) return;
+    for (const MaterialHint& hint : kMaterialHints) {
+        if (*name != hint.material) continue;
+        setDamageTypeIcons(tooltip, hint.ballisticOff, hint.fireOff, hint.explosiveOff, hint.crushOff);
+        return;
+    }
+    const std::string path = pieceTemplate->getPath();
+    if (m_reported.insert("material " + path).second)
+        engError(formatString("templ %s has unhandled material nammed %s", path, *name));
+}
+
+void CoShipBuilder::setDamageTypeIcons(GameObject* tooltip, bool ballisticOff, bool fireOff, bool explosiveOff,
+                                       bool crushOff) {
+    const struct {
+        const char* icon;
+        bool off;
+    } icons[] = {{"ballistic", ballisticOff}, {"fire", fireOff}, {"explosive", explosiveOff}, {"crush", crushOff}};
+    for (const auto& i : icons) playOnce(tooltip->findDescendant(i.icon), i.off ? "off" : "on");
+}
+
+GoTempl* CoShipBuilder::findTemplQuietly(const std::string& path) {
+    Env* env = getOwner()->getEnv();
+    if (!env || !env->m_rootDir) return nullptr;
+    // Asked of the object directories, which know the level's aliases
+    // ("/playerShip"); the engine's own ask reports a missing folder each time.
+    try {
+        return env->m_rootDir->findTempl(path, nullptr, nullptr);
+    } catch (const TemplNotFoundException&) {
+        return nullptr;
+    }
+}
+
+GoTempl* CoShipBuilder::findTemplReported(const std::string& path) {
+    GoTempl* templ = findTemplQuietly(path);
+    if (!templ && m_reported.insert(path).second)
+        logLine("error", formatString("shipBuilder: no template %s", path).c_str());
+    return templ;
+}
