@@ -46,6 +46,9 @@ public:
     SampleData(const SampleData&) = delete;
     SampleData& operator=(const SampleData&) = delete;
 
+    /// The scratch folder; its "save" folder is the game's "/save".
+    ScratchFolder& scratch() { return m_scratch; }
+
 private:
     ScratchFolder m_scratch;
 };

@@ -28,6 +28,12 @@ fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -10
 fx battleStart synth 0.7 square 220-440 synth 0.7 noise mix lowpass 2500 fade q 0.01 0.7 0.3 gain -12
 # An interface button clicks: a short, soft tick falling a fifth.
 fx buttonPress synth 0.06 sine 1320-880 fade q 0.002 0.06 0.04 gain -12
+# The ship builder's grab: a lift as a piece is taken up, then how it lands:
+# a firm double knock when welded, a soft thud when loose, a buzz when refused.
+fx grabStart synth 0.09 sine 440-660 fade q 0.003 0.09 0.06 gain -12
+fx grabEndGood synth 0.05 square 330 synth 0.05 noise mix lowpass 1500 pad 0 0.05 repeat 1 fade q 0.002 0.15 0.04 gain -10
+fx grabEndLoose synth 0.12 sine 180-120 fade q 0.003 0.12 0.1 gain -10
+fx grabEndBad synth 0.25 sawtooth 110 lowpass 900 tremolo 30 90 fade q 0.005 0.25 0.1 gain -12
 
 # Music: four bars of a plain arpeggio, encoded to MP3.
 tmp=$(mktemp -d)

@@ -57,6 +57,7 @@
 #include "weapons/CoGun.h"
 
 // The classes built so far.
+#include "builder/CoBuildTutorial.h"
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderLeftBar.h"
 #include "builder/CoBuilderNonoverlap.h"
@@ -65,6 +66,9 @@
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
+#include "flow/CoBuilderHudButtonGo.h"
+#include "flow/CoBuilderToolEnemyEdit.h"
+#include "flow/CoBuilderToolGrab.h"
 #include "object/CoPlacement.h"
 #include "object/CoSpawner.h"
 #include "object/CoTimedKill.h"
@@ -219,6 +223,7 @@ const char* const kAllTags[] = {
     "builderSelectable",
     "builderTrayPiece",
     "buildZone",
+    "buildTutorial",
     "grabDingus",
     "shipBuilder",
     "targetFlag",
@@ -303,6 +308,10 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"cameraGameAuto", CoCameraGameAuto::MyDef::instance()},
         {"shipReticle", CoShipReticle::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
+        {"buildTutorial", CoBuildTutorial::MyDef::instance()},
+        {"builderHudButtonGo", CoBuilderHudButtonGo::MyDef::instance()},
+        {"builderToolEnemyEdit", CoBuilderToolEnemyEdit::MyDef::instance()},
+        {"builderToolGrab", CoBuilderToolGrab::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},
         {"randomAnimator", CoRandomAnimator::MyDef::instance()},
         {"shapeSource", CoShapeSource::MyDef::instance()},

@@ -100,6 +100,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/effects.swf", "/fx/chip", {}},
         {"/swf/ui.swf", "/ui/panel", {}},
         {"/swf/ui.swf", "/ui/button", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/ui.swf", "/ui/goButton", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
         {"/swf/ui.swf", "/ui/tab", {{"idle", 1}, {"hover", 1}, {"selected", 1}}},
         {"/swf/ui.swf", "/ui/checkBox", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
         {"/swf/ui.swf", "/ui/check", {}},

@@ -217,6 +217,13 @@ std::string uiMovie() {
     defineDamageIcon(m.tags, exports, "explosive", Rgba{200, 40, 40, 255}, nextId);
     defineDamageIcon(m.tags, exports, "crush", Rgba{110, 80, 50, 255}, nextId);
 
+    // The builder's Go button, which ends the build and starts the battle: green.
+    defineWidget(m.tags, exports, "ui/goButton", nextId, 1400, 560, 280,
+                 {{"idle", Rgba{56, 140, 70, 255}, 0},
+                  {"hover", Rgba{84, 184, 96, 255}, 0},
+                  {"depressed", Rgba{36, 96, 48, 255}, 40},
+                  {"selected", Rgba{206, 160, 56, 255}, 0}});
+
     m.tags.exportAssets(exports);
     m.tags.showFrame();
     m.tags.end();

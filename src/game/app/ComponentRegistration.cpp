@@ -99,6 +99,9 @@
 #include "ui/CoUiTargetCursor.h"
 
 // Classes of the game flow.
+#include "flow/CoBuilderHudButtonGo.h"
+#include "flow/CoBuilderToolEnemyEdit.h"
+#include "flow/CoBuilderToolGrab.h"
 #include "flow/CoCamera.h"
 #include "flow/CoCameraGameAuto.h"
 #include "flow/CoCutscene.h"
@@ -122,6 +125,7 @@
 #include "weapons/CoRifle.h"
 
 // Classes of the ship builder.
+#include "builder/CoBuildTutorial.h"
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderLeftBar.h"
 #include "builder/CoBuilderNonoverlap.h"
@@ -254,7 +258,7 @@ void registerAllComponents() {
     registerDef(CoVictoryPiece::MyDef::instance());
     registerDef(CoCamera::MyDef::instance());
     registerDef(CoCameraGameAuto::MyDef::instance());
-    // registerDef(CoBuilderHudButtonGo::MyDef::instance());
+    registerDef(CoBuilderHudButtonGo::MyDef::instance());
     // registerDef(CoBuilderLeftBar::MyDef::instance());
     registerDef(CoBuilderNonoverlap::MyDef::instance());
     // registerDef(CoBuilderResourceDisplay::MyDef::instance());
@@ -263,14 +267,15 @@ void registerAllComponents() {
     registerDef(CoBuilderTrayPiece::MyDef::instance());
     registerDef(CoBuildZone::MyDef::instance());
     registerDef(CoBuilderLeftBar::MyDef::instance());
+    registerDef(CoBuildTutorial::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
     registerDef(CoShipBuilder::MyDef::instance());
     // registerDef(CoTargetFlag::MyDef::instance());
     // registerDef(CoTutorial::MyDef::instance());
     // registerDef(CoBuilderTool::MyDef::instance());
     // registerDef(CoBuilderToolDelete::MyDef::instance());
-    // registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
-    // registerDef(CoBuilderToolGrab::MyDef::instance());
+    registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
+    registerDef(CoBuilderToolGrab::MyDef::instance());
     registerDef(CoCutscene::MyDef::instance());
     registerDef(CoDirector::MyDef::instance());
     registerDef(CoGame::MyDef::instance());

@@ -3,27 +3,56 @@
 #include "object/CoPlacement.h"
 #include "object/CoTempl.h"
 #include "object/GoTempl.h"
+#include "render/CoRenderLayer.h"
+#include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 
-CoBuilderSaveable::MyDef::MyDef() = default;
+CoBuilderSaveable::MyDef::MyDef() {
+    componentRef(&CoBuilderSaveable::m_placement);
+    componentRef(&CoBuilderSaveable::m_piece);
+    componentRef(&CoBuilderSaveable::m_renderLayer);
+}
+
+namespace {
+
+// The ship's file writes only component templates read from, or marked for, XML.
+void markForWriting(CoTempl* templ) { templ->m_loadedFromXml = 1; }
+
+}  // namespace
 
 void CoBuilderSaveable::saveToTemplate() {
     GameObject* owner = getOwner();
+    ObjectKeepAlive keep(owner);
+    owner->refreshTempl();
     GoTempl* templ = owner->getTempl();
-    auto* placement = owner->find<CoPlacement>();
-    CoTempl* placementTempl = templ ? templ->getComponentTempl(CoPlacement::typeName()) : nullptr;
-    if (placement && placementTempl) placementTempl->set("transform", placement->getStoredTransform());
+    if (templ && m_placement) {
+        GameObject* shipObject = owner->findAncestorWithComponent(CoShip::typeName());
+        auto* shipPlacement = shipObject ? shipObject->find<CoPlacement>() : nullptr;
+        const Mat3 ship = shipPlacement ? shipPlacement->getStoredTransform() : Mat3::identity();
+        // Object start puts a child at its parent's transform times its offset.
+        const Mat3 offset = ship.inverse() * m_placement->getStoredTransform();
+        if (CoTempl* placementTempl = templ->getComponentTempl(CoPlacement::typeName())) {
+            placementTempl->set("childOffset", offset);
+            markForWriting(placementTempl);
+        }
+    }
+    if (templ && m_renderLayer) {
+        if (CoTempl* layerTempl = templ->getComponentTempl(CoRenderLayer::typeName())) {
+            layerTempl->set("layer", m_renderLayer->getLayer());
+            markForWriting(layerTempl);
+        }
+    }
     m_onSaving->fire();
 }
 
 void CoBuilderSaveable::removeFromShip() {
     GameObject* owner = getOwner();
     ObjectKeepAlive keep(owner);
+    GameObject* shipObject = owner->findAncestorWithComponent(CoShip::typeName());
     m_onRemoved->fire();
     if (GoTempl* templ = owner->getTempl()) {
         if (templ->m_outer) templ->detachFromDir();
     }
-    GameObject* shipObject = owner->findAncestorWithComponent(CoShip::typeName());
     owner->kill();
     if (shipObject) shipObject->co<CoShip>()->requestSave();
 }

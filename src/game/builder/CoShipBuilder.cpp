@@ -1,5 +1,6 @@
 #include "builder/CoShipBuilder.h"
 
+#include "builder/BuilderShipFile.h"
 #include "builder/CoBuilderSelectable.h"
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
@@ -36,6 +37,8 @@ struct ToolKey {
     const char* action;
     const char* tool;
 };
+
+const char* const kEnemyEditTool = "enemyEdit";
 
 const ToolKey kToolKeys[] = {
     {"buildModGrab", "grab"},     {"buildModMultiGrab", "grab"},      {"buildModClone", "eyeDrop"},
@@ -115,6 +118,8 @@ void CoShipBuilder::postStart(int /*phase*/) {
     for (const ToolKey& key : kToolKeys) {
         const std::string tool = key.tool;
         const std::string action = key.action;
+        // Enemy editing rewrites shipped ship data: a developer's tool only.
+        if (tool == kEnemyEditTool && !cheatsEnabled()) continue;
         // The group keeps the handler; it dies with the builder.
         new InputButtonHandler(
             action, source->getGroup(), owner, [this, tool, action](bool) { onToolKey(tool, action); }, true);
@@ -160,6 +165,7 @@ void CoShipBuilder::findPlayerShip() {
         if (firstSearch) setTool("grab");
         return;
     }
+    prepareShipForBuilding(m_ship.get(), cheatsEnabled());
     // The new tool sees the ship from its start.
     setTool("grab");
 }

@@ -7,13 +7,34 @@
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapeMulti.h"
 
+#include <algorithm>
+
 namespace {
 
-void enumerate(const std::vector<StrongPtr<OverlapRings>>& areas, const StrongPtr<OverlapRings>& q, size_t i,
+ShapeBox boxOf(const OverlapRings& area) {
+    ShapeBox box = ShapeBox::empty();
+    for (const auto& ring : area.rings())
+        for (const Vec2& v : ring->vertices()) box.add(v);
+    return box;
+}
+
+bool boxesMeet(const ShapeBox& a, const ShapeBox& b) {
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+ShapeBox common(const ShapeBox& a, const ShapeBox& b) {
+    return {std::max(a.minX, b.minX), std::max(a.minY, b.minY), std::min(a.maxX, b.maxX), std::min(a.maxY, b.maxY)};
+}
+
+// qBox holds q's region. Clipping is the search's cost, and on a whole ship
+// most pairs of areas lie apart: their boxes tell so without a clip.
+void enumerate(const std::vector<StrongPtr<OverlapRings>>& areas, const std::vector<ShapeBox>& boxes,
+               const StrongPtr<OverlapRings>& q, const ShapeBox& qBox, size_t i,
                std::vector<StrongPtr<OverlapRings>>& results) {
     for (size_t j = i + 1; j < areas.size(); ++j) {
+        if (!boxesMeet(qBox, boxes[j])) continue;
         StrongPtr<OverlapRings> r = OverlapRings::intersect(*q, *areas[j]);
-        if (!r->rings().empty()) enumerate(areas, r, j, results);
+        if (!r->rings().empty()) enumerate(areas, boxes, r, common(qBox, boxes[j]), j, results);
     }
     if (q->key()->ids().size() < 2) return;
     for (const auto& found : results)
@@ -24,8 +45,11 @@ void enumerate(const std::vector<StrongPtr<OverlapRings>>& areas, const StrongPt
 }  // namespace
 
 void findWeldSitesInAreas(const std::vector<StrongPtr<OverlapRings>>& areas, std::vector<WeldSite>& out) {
+    std::vector<ShapeBox> boxes;
+    boxes.reserve(areas.size());
+    for (const auto& area : areas) boxes.push_back(boxOf(*area));
     std::vector<StrongPtr<OverlapRings>> results;
-    for (size_t i = 0; i < areas.size(); ++i) enumerate(areas, areas[i], i, results);
+    for (size_t i = 0; i < areas.size(); ++i) enumerate(areas, boxes, areas[i], boxes[i], i, results);
 
     for (const auto& q : results) {
         WeldSite site;

@@ -58,6 +58,20 @@ GoTempl* GameObject::getTempl() {
     return m_templ.get();
 }
 
+void GameObject::refreshTempl() {
+    GameObject* parent = getParent();
+    if (!parent) return;
+    parent->refreshTempl();
+    GoTempl* templ = getTempl();
+    GoTempl* parentTempl = parent->getTempl();
+    if (!parentTempl || (templ && templ->m_outer == parentTempl)) return;
+    for (const auto& entry : parent->m_childrenByName) {
+        if (entry.second.get() != this) continue;
+        setTempl(parentTempl->getOrCreateChild(entry.first, true));
+        return;
+    }
+}
+
 void GameObject::setTempl(GoTempl* templ) {
     // A template points at its outer template, its directory and its element
     // without owning them; all of them belong to the outermost template and

@@ -121,6 +121,13 @@ public:
     /// one takes its parent template's child template of its name (made and
     /// attached when missing); null for a root without a template.
     GoTempl* getTempl();
+    /// Makes the template follow the tree: after the parents up to the root
+    /// have done the same, an object whose template is not a child of its
+    /// parent's template (a piece moved to another parent, a part made from a
+    /// library template) takes its parent template's child template of its
+    /// name, made and attached when missing, so a write-back lands in its
+    /// parent's file. Nothing for a root or an object without a name.
+    void refreshTempl();
     /// The template as it is, without making one: for reports, which must not
     /// change the templates.
     GoTempl* templIfSet() const { return m_templ.get(); }

@@ -72,7 +72,7 @@ std::string CoShip::nextPieceName(const std::string& prefix) {
 }
 
 void CoShip::save() {
-    if (!m_savePending) return;
+    if (!m_savePending || m_savesHeld) return;
     m_savePending = false;
     GameObject* owner = getOwner();
     std::vector<GameObject*> saveables;

@@ -60,9 +60,15 @@ public:
     /// less than 2 s ago; computed once per environment time. Records of dead
     /// pieces are dropped on the way.
     const ShapeBox& getBounds();
-    /// With a save pending: every builder-saveable descendant writes itself
-    /// back, then the ship's template is saved.
+    /// With a save pending and saves not held: every builder-saveable
+    /// descendant writes itself back, then the ship's template is saved.
     void save();
+    /// While held, asked-for saves wait (still pending): the builder holds
+    /// them while pieces hang at the pointer, unwelded, so the file never
+    /// records a ship in mid-edit. Releasing lets the next update save.
+    void holdSaves(bool held) { m_savesHeld = held; }
+    bool savesHeld() const { return m_savesHeld; }
+    bool savePending() const { return m_savePending; }
 
     int m_nextId = 2;                                ///< number of the next generated name
     float m_healthMultiplier = 1.0f;                 ///< factor on the maxHp of the ship's pieces
@@ -72,6 +78,7 @@ public:
 private:
     bool m_checkConnectivity = false;
     bool m_savePending = false;
+    bool m_savesHeld = false;
     float m_boundsTime = -1.0f;
     ShapeBox m_bounds = ShapeBox::empty();
 };

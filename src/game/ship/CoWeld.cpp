@@ -211,4 +211,6 @@ void CoWeld::writePiecePaths() {
         paths.push_back(formatString("parent.%s", pieceTempl ? pieceTempl->m_name : ""));
     }
     weldTempl->set("pieces", paths);
+    // A weld made by the builder has no "weld" element yet; the file must get one.
+    weldTempl->m_loadedFromXml = 1;
 }

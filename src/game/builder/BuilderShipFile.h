@@ -1,0 +1,19 @@
+#pragma once
+/// Where the builder's edits of a ship go: the ship's template is made the one
+/// that holds its pieces, and that file is written only when it is the
+/// player's own data. Main thread only.
+
+class GameObject;
+class GoTempl;
+
+/// Readies a ship for the builder and returns the template its saves write.
+/// A ship placed by a level ("playerShip" deriving from the saved ship) has
+/// its pieces in a parent ship template; the ship then takes that template as
+/// its own, so its saves, new pieces and welds all land in the pieces' file.
+/// Unless cheats are allowed, a template whose file lies outside "/save" (a
+/// level's or a shipped ship's) is marked unsaveable, with a line on "builder":
+/// the builder never rewrites shipped data for a player.
+GoTempl* prepareShipForBuilding(GameObject* ship, bool allowShippedData);
+
+/// The settings key "cheats" (false without settings).
+bool cheatsEnabled();

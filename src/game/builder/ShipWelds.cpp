@@ -1,0 +1,92 @@
+#include "builder/ShipWelds.h"
+
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/GoTempl.h"
+#include "ship/CoPiece.h"
+#include "ship/CoShip.h"
+#include "ship/CoWeld.h"
+#include "ship/ShipSaveable.h"
+
+bool isWheelSite(const WeldSite& site) {
+    for (GameObject* piece : site.joinedPieces) {
+        GoTempl* templ = piece ? piece->getTempl() : nullptr;
+        if (!templ) continue;
+        for (const std::string& parent : templ->m_parentNames) {
+            if (parent.find("wheel") != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+void collectShipPieces(GameObject* ship, std::vector<GameObject*>& out) {
+    ship->collectDescendantsWithComponent(CoPiece::typeName(), out);
+}
+
+void unweldPieces(const std::vector<StrongPtr<GameObject>>& pieces) {
+    for (const StrongPtr<GameObject>& piece : pieces) {
+        CoPiece* p = piece ? piece->find<CoPiece>() : nullptr;
+        if (!p) continue;
+        // Leaving a weld changes the piece's list, so walk a copy.
+        const std::vector<StrongPtr<GameObject>> welds = p->getWelds();
+        for (const StrongPtr<GameObject>& weld : welds) {
+            if (isLiveObject(weld.get())) weld->co<CoWeld>()->removePiece(piece.get());
+        }
+    }
+}
+
+namespace {
+
+void removeAllWelds(GameObject* ship) {
+    std::vector<GameObject*> welds;
+    ship->collectDescendantsWithComponent(CoWeld::typeName(), welds);
+    std::vector<StrongPtr<GameObject>> held(welds.begin(), welds.end());
+    for (const StrongPtr<GameObject>& weld : held) {
+        if (weld->isDead()) continue;
+        if (ShipSaveable* saveable = findShipSaveable(weld.get())) {
+            saveable->removeFromShip();
+        } else {
+            weld->kill();
+        }
+    }
+}
+
+void makeWeld(GameObject* ship, GoTempl* source, const WeldSite& site) {
+    GoTempl* shipTempl = ship->getTempl();
+    if (!shipTempl) return;
+    StrongPtr<GoTempl> templ = source->createInDir(shipTempl->m_dir, shipTempl);
+    templ->setName(ship->co<CoShip>()->nextPieceName("weld"));
+    StrongPtr<GameObject> weld = templ->create(ship, false);
+    if (!weld) return;
+    if (auto* placement = weld->find<CoPlacement>()) placement->setTransform(Mat3::translation(site.centre));
+    if (auto* w = weld->find<CoWeld>()) {
+        for (GameObject* piece : site.joinedPieces) w->addPiece(piece);
+    }
+    weld->start();
+}
+
+}  // namespace
+
+void rebuildShipWelds(GameObject* ship) {
+    if (!ship) return;
+    ObjectKeepAlive keep(ship);
+    removeAllWelds(ship);
+    std::vector<GameObject*> pieces;
+    collectShipPieces(ship, pieces);
+    std::vector<WeldSite> sites;
+    findWeldSites(pieces, sites);
+    Env* env = ship->getEnv();
+    for (const WeldSite& site : sites) {
+        const char* path = isWheelSite(site) ? kMotorTempl : kWeldTempl;
+        GoTempl* source = env ? env->findTempl(path) : nullptr;
+        if (!source) {
+            logLine("error", formatString("%s: no weld template %s; the pieces meeting at %f, %f stay unwelded",
+                                          templPathOf(ship), path, site.centre.x(), site.centre.y())
+                                 .c_str());
+            continue;
+        }
+        makeWeld(ship, source, site);
+    }
+}

@@ -1,0 +1,397 @@
+#include "flow/CoBuilderToolGrab.h"
+
+#include "builder/BuilderOverlaps.h"
+#include "builder/CoBuilderSelectable.h"
+#include "builder/CoShipBuilder.h"
+#include "builder/ShipWelds.h"
+#include "builder/WeldSites.h"
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "engine/Input.h"
+#include "engine/Sound.h"
+#include "fx/CoTileLineBetween.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/GoTempl.h"
+#include "render/CoSpriteRender.h"
+#include "render/WoGraphical.h"
+#include "shape/CoShapeSource.h"
+#include "shape/ShapeMulti.h"
+#include "ship/CoPiece.h"
+#include "ship/CoShip.h"
+#include "ship/CoTeamOwned.h"
+#include "ship/ShipSaveable.h"
+#include "swf/CoSwfRender.h"
+#include "swf/CoSwfSource.h"
+#include "ui/CoUiDispatch.h"
+#include "ui/CoUiTarget.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const kLeftBarTag = "builderLeftBar";
+
+// The grab's sound cues are fire-and-forget.
+void cue(const char* name) { playSound(name); }
+
+Mat3 worldTransformOf(GameObject* object) {
+    auto* placement = object ? object->find<CoPlacement>() : nullptr;
+    return placement ? placement->getStoredTransform() : Mat3::identity();
+}
+
+void setWorldTransform(GameObject* object, const Mat3& m) {
+    if (auto* placement = object->find<CoPlacement>()) placement->setTransform(m);
+}
+
+CoBuilderSelectable* selectableOf(GameObject* piece) { return piece ? piece->find<CoBuilderSelectable>() : nullptr; }
+
+void killAndRelease(StrongPtr<GameObject>& object) {
+    if (object && !object->isDead()) object->kill();
+    object = nullptr;
+}
+
+void moveRenderable(Renderable& r, Env* env, const std::string& space) {
+    r.unlink();
+    WoGraphical::of(*env, space)->addRenderable(&r);
+}
+
+}  // namespace
+
+CoBuilderToolGrab::MyDef::MyDef() {
+    property("multi", &CoBuilderToolGrab::m_multi);
+    property("invalidTempl", &CoBuilderToolGrab::setInvalidTempl);
+    property("futureMotor", &CoBuilderToolGrab::setFutureMotor);
+    property("futureWeld", &CoBuilderToolGrab::setFutureWeld);
+}
+
+CoBuilderToolGrab::CoBuilderToolGrab() = default;
+CoBuilderToolGrab::~CoBuilderToolGrab() = default;
+
+void CoBuilderToolGrab::setInvalidTempl(GoTempl* templ) { m_invalidTempl = templ; }
+void CoBuilderToolGrab::setFutureMotor(GoTempl* templ) { m_futureMotor = templ; }
+void CoBuilderToolGrab::setFutureWeld(GoTempl* templ) { m_futureWeld = templ; }
+
+CoShipBuilder* CoBuilderToolGrab::builder() const { return CoShipBuilder::find(getOwner()->getEnv()); }
+
+GameObject* CoBuilderToolGrab::ship() const {
+    CoShipBuilder* b = builder();
+    return b ? b->m_ship.get() : nullptr;
+}
+
+Vec2 CoBuilderToolGrab::mouseWorldPoint() const {
+    Env* env = getOwner()->getEnv();
+    return env ? WoGraphical::of(*env, "ui")->pointToSpace("default", mousePos()) : mousePos();
+}
+
+void CoBuilderToolGrab::start(int /*phase*/) {
+    GameObject* owner = getOwner();
+    GameObject* parent = owner->getParent();
+    // Made anywhere but under the build space, the tool takes no presses.
+    if (auto* target = parent ? parent->find<CoUiTarget>() : nullptr)
+        target->m_pressEvent->subscribe(owner, this, &CoBuilderToolGrab::onPress);
+    addThinker(2.0f);
+}
+
+void CoBuilderToolGrab::onPress(bool down) {
+    CoShipBuilder* b = builder();
+    if (!down) {
+        setCameraPan(false);
+        if (m_state == kPending) {
+            m_state = kIdle;
+        } else if (m_state == kMoving || m_state == kRotating) {
+            m_state = kIdle;
+            drop();
+        }
+        return;
+    }
+    if (!b) return;
+    GameObject* hovered = b->m_hovered.get();
+    logLine("btg", formatString("target %s", hovered ? templPathOf(hovered) : std::string("none")).c_str());
+    if (!hovered) {
+        b->setSelected(nullptr);
+        setCameraPan(true);
+        return;
+    }
+    if (findTeamId(hovered) != findTeamId(ship())) {
+        b->showTooltip(hovered, CoShipBuilder::kPieceTooltip);
+        return;
+    }
+    b->setSelected(hovered);
+    if (m_state == kIdle) {
+        m_state = kPending;
+        Env* env = getOwner()->getEnv();
+        m_pendingDeadline = (env ? env->m_time : 0.0f) + kHoldTime;
+        m_pressPos = mousePos();
+    }
+}
+
+void CoBuilderToolGrab::update(float /*dt*/) {
+    Env* env = getOwner()->getEnv();
+    if (m_state == kPending) {
+        const float now = env ? env->m_time : 0.0f;
+        if (now >= m_pendingDeadline || (mousePos() - m_pressPos).length() > kDragDistance) {
+            m_multiGrab = isButtonDown("buildModMultiGrab");
+            m_state = kMoving;
+            m_recorded.clear();
+            grabStart(m_fromTray);
+        }
+    } else if (m_state == kMoving) {
+        if (m_fromTray && !m_placedInWorld && !pointerOverLeftBar()) moveToWorld();
+        if (!isButtonDown("buildSelect")) {
+            onPress(false);
+            return;
+        }
+        moveStep();
+    }
+    if (m_state == kMoving || m_state == kRotating) updateValidity();
+}
+
+void CoBuilderToolGrab::onKill() {
+    if (m_state == kMoving || m_state == kRotating) dropBad();
+    removePreviews();
+    killAndRelease(m_invalidMarker);
+    setCameraPan(false);
+    releaseShipSaves();
+}
+
+void CoBuilderToolGrab::grabNew(bool multi, bool fromTray) {
+    m_state = kMoving;
+    m_recorded.clear();
+    m_multiGrab = multi;
+    grabStart(fromTray);
+}
+
+void CoBuilderToolGrab::grabStart(bool fromTray) {
+    CoShipBuilder* b = builder();
+    GameObject* selected = b ? b->m_selected.get() : nullptr;
+    if (!selected) {
+        // Nothing to take: the press ends as a click would.
+        m_state = kIdle;
+        return;
+    }
+    cue("grabStart");
+    m_fromTray = fromTray;
+    m_grabbed.clear();
+    if (m_multiGrab && selected->find<CoPiece>()) {
+        selected->find<CoPiece>()->collectWeldedGroup(m_grabbed);
+    } else {
+        m_grabbed.push_back(selected);
+    }
+    holdShipSaves();
+    if (fromTray) {
+        m_placedInWorld = false;
+        moveToSpace(m_grabbed.front().get(), "new");
+    }
+    m_recorded.clear();
+    for (const StrongPtr<GameObject>& piece : m_grabbed) record(piece.get());
+    m_grabPoint = worldTransformOf(m_grabbed.front().get()).inverse().transformPoint(mouseWorldPoint());
+    for (const StrongPtr<GameObject>& piece : m_grabbed) {
+        if (CoBuilderSelectable* s = selectableOf(piece.get())) {
+            s->setGrabbed(true);
+            s->setAttached(true);
+            s->setPlaceValid(true);
+        }
+    }
+    unweldGrabbed();
+}
+
+void CoBuilderToolGrab::record(GameObject* object) {
+    if (!object || object->isDead()) return;
+    if (object->find<CoPlacement>()) m_recorded[object] = worldTransformOf(object);
+    for (const StrongPtr<GameObject>& child : object->children()) record(child.get());
+}
+
+void CoBuilderToolGrab::moveStep() {
+    if (m_grabbed.empty()) return;
+    GameObject* first = m_grabbed.front().get();
+    auto recorded = m_recorded.find(first);
+    if (recorded == m_recorded.end()) return;
+    const Mat3& r = recorded->second;
+    Mat3 t = worldTransformOf(first);
+    // Keep the turn and scale so far; move so the grabbed point is under the
+    // pointer.
+    const Vec2 shift = mouseWorldPoint() - (t.transformPoint(m_grabPoint) - t.getPosition());
+    t(0, 2) = shift.x();
+    t(1, 2) = shift.y();
+    const Mat3 motion = t * r.inverse();
+    for (const auto& entry : m_recorded) {
+        if (!entry.first->isDead()) setWorldTransform(entry.first, motion * entry.second);
+    }
+}
+
+void CoBuilderToolGrab::drop() {
+    if (m_grabbed.empty()) return;
+    if (m_invalid || (m_fromTray && !m_placedInWorld)) {
+        dropBad();
+        return;
+    }
+    CoBuilderSelectable* first = selectableOf(m_grabbed.front().get());
+    cue(first && first->isAttached() ? "grabEndGood" : "grabEndLoose");
+    moveToWorld();
+    removePreviews();
+    for (const StrongPtr<GameObject>& piece : m_grabbed) {
+        if (CoBuilderSelectable* s = selectableOf(piece.get())) s->setGrabbed(false);
+    }
+    rebuildWelds();
+    if (GameObject* s = ship()) s->co<CoShip>()->requestSave();
+    m_fromTray = false;
+    releaseShipSaves();
+}
+
+void CoBuilderToolGrab::dropBad() {
+    if (m_grabbed.empty()) return;
+    cue("grabEndBad");
+    for (const StrongPtr<GameObject>& piece : m_grabbed) {
+        if (CoBuilderSelectable* s = selectableOf(piece.get())) s->setGrabbed(false);
+    }
+    moveToWorld();
+    removePreviews();
+    if (m_fromTray) {
+        for (const StrongPtr<GameObject>& piece : m_grabbed) {
+            if (ShipSaveable* saveable = findShipSaveable(piece.get())) saveable->removeFromShip();
+        }
+        if (GameObject* s = ship()) s->co<CoShip>()->requestSave();
+        if (CoShipBuilder* b = builder()) {
+            b->setHovered(nullptr);
+            b->setSelected(nullptr);
+        }
+    } else {
+        for (const auto& entry : m_recorded) {
+            if (!entry.first->isDead()) setWorldTransform(entry.first, entry.second);
+        }
+    }
+    m_grabbed.clear();
+    m_state = kIdle;
+    rebuildWelds();
+    killAndRelease(m_invalidMarker);
+    m_invalid = false;
+    m_fromTray = false;
+    releaseShipSaves();
+}
+
+void CoBuilderToolGrab::moveToSpace(GameObject* object, const std::string& space) {
+    if (!object || object->isDead()) return;
+    if (auto* placement = object->find<CoPlacement>()) {
+        placement->m_spaceName = space;
+        Env* env = object->getEnv();
+        if (env && object->getState() == GameObject::Started) {
+            auto* swf = object->find<CoSwfRender>();
+            if (swf && object->find<CoSwfSource>()) moveRenderable(swf->m_renderable, env, space);
+            if (auto* sprite = object->find<CoSpriteRender>()) moveRenderable(sprite->m_renderable, env, space);
+            if (auto* line = object->find<CoTileLineBetween>()) moveRenderable(line->m_renderable, env, space);
+        }
+    }
+    for (const StrongPtr<GameObject>& child : object->children()) moveToSpace(child.get(), space);
+}
+
+void CoBuilderToolGrab::moveToWorld() {
+    if (!m_fromTray || m_placedInWorld || m_grabbed.empty()) return;
+    m_placedInWorld = true;
+    moveToSpace(m_grabbed.front().get(), "default");
+}
+
+bool CoBuilderToolGrab::pointerOverLeftBar() const {
+    CoShipBuilder* b = builder();
+    GameObject* dispatchObject = b ? b->getOwner()->findChildWithComponent(CoUiDispatch::typeName()) : nullptr;
+    // Only a direct child's dispatcher serves the builder's interface.
+    if (!dispatchObject || dispatchObject->getParent() != b->getOwner()) return false;
+    for (GameObject* o = dispatchObject->co<CoUiDispatch>()->m_hoveredTarget.get(); o; o = o->getParent()) {
+        if (o->hasComponent(kLeftBarTag)) return true;
+    }
+    return false;
+}
+
+void CoBuilderToolGrab::setCameraPan(bool /*on*/) {}
+
+void CoBuilderToolGrab::holdShipSaves() {
+    GameObject* s = ship();
+    if (!s || m_holdsSavesOf.get() == s) return;
+    releaseShipSaves();
+    s->co<CoShip>()->holdSaves(true);
+    m_holdsSavesOf = s;
+}
+
+void CoBuilderToolGrab::releaseShipSaves() {
+    if (!m_holdsSavesOf) return;
+    if (auto* s = m_holdsSavesOf->find<CoShip>()) s->holdSaves(false);
+    m_holdsSavesOf = nullptr;
+}
+
+void CoBuilderToolGrab::removePreviews() {
+    for (StrongPtr<GameObject>& preview : m_previews) killAndRelease(preview);
+    m_previews.clear();
+}
+
+void CoBuilderToolGrab::unweldGrabbed() { unweldPieces(m_grabbed); }
+
+void CoBuilderToolGrab::rebuildWelds() { rebuildShipWelds(ship()); }
+
+void CoBuilderToolGrab::updateValidity() {
+    GameObject* owner = getOwner();
+    Env* env = owner->getEnv();
+    std::vector<GameObject*> grabbed;
+    for (const StrongPtr<GameObject>& piece : m_grabbed) {
+        if (isLiveObject(piece.get())) grabbed.push_back(piece.get());
+    }
+    std::vector<BuilderOverlap> overlaps;
+    computeBuilderOverlaps(grabbed, overlaps);
+
+    m_invalid = !overlaps.empty();
+    if (m_invalid) {
+        StrongPtr<ShapeMulti> shape(new ShapeMulti);
+        for (const BuilderOverlap& overlap : overlaps) shape->addShape(overlap.shape);
+        shape->rebuild();
+        if (m_invalidMarker) {
+            if (auto* source = m_invalidMarker->find<CoShapeSource>()) source->setShape(shape);
+        } else if (m_invalidTempl) {
+            m_invalidMarker = m_invalidTempl->create(owner, false);
+            if (m_invalidMarker) {
+                if (auto* source = m_invalidMarker->find<CoShapeSource>()) source->setShape(shape);
+                m_invalidMarker->start();
+            }
+        }
+    } else {
+        killAndRelease(m_invalidMarker);
+    }
+
+    removePreviews();
+    bool attached = false;
+    GameObject* s = ship();
+    if (!m_invalid && s) {
+        std::vector<GameObject*> pieces;
+        collectShipPieces(s, pieces);
+        std::vector<WeldSite> sites;
+        findWeldSites(pieces, sites);
+        const float now = env ? env->m_time : 0.0f;
+        // Pulses between 1.175 and 1.425 times the template's size.
+        const float pulse = 1.3f + 0.125f * std::cos(4.0f * now);
+        for (const WeldSite& site : sites) {
+            bool withGrabbed = false, withOther = false;
+            for (GameObject* piece : site.joinedPieces) {
+                const bool isGrabbed = std::find(grabbed.begin(), grabbed.end(), piece) != grabbed.end();
+                withGrabbed = withGrabbed || isGrabbed;
+                withOther = withOther || !isGrabbed;
+            }
+            if (!withGrabbed || !withOther) continue;
+            attached = true;
+            GoTempl* templ = (isWheelSite(site) ? m_futureMotor : m_futureWeld).get();
+            StrongPtr<GameObject> preview = templ ? templ->create(owner, false) : StrongPtr<GameObject>();
+            if (!preview) continue;
+            setWorldTransform(preview.get(), Mat3::translation(site.centre));
+            if (auto* swf = preview->find<CoSwfRender>()) {
+                swf->setScale(swf->m_scale.x() * pulse);
+                swf->setColorAdd(Vec4(0.2f, 0.3f, 0.2f, 0.0f));
+            }
+            preview->start();
+            m_previews.push_back(preview);
+        }
+    }
+    for (const StrongPtr<GameObject>& piece : m_grabbed) {
+        if (CoBuilderSelectable* sel = selectableOf(piece.get())) {
+            sel->setAttached(attached);
+            sel->setPlaceValid(!m_invalid);
+        }
+    }
+}

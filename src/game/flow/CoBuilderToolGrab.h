@@ -1,0 +1,119 @@
+#pragma once
+/// `CoBuilderToolGrab` (tag "builderToolGrab"): the builder's main tool. A
+/// click on a piece of the edited ship selects it; a press held 0.5 s, or
+/// dragged more than 3 units, grabs it (with "buildModMultiGrab" held, the
+/// whole group welded to it) and the pieces follow the pointer rigidly; a
+/// press on empty build space deselects and pans the camera.
+///
+/// While pieces move, every frame checks where they are: overlaps with areas
+/// they may not enter, or parts outside the build zones, make the placement
+/// invalid and show a marker over them; otherwise a pulsing preview stands
+/// at each weld (or motor, where a wheel takes part) that a drop would make.
+/// The drop plays "grabEndGood" (welded) or "grabEndLoose" (free), welds the
+/// whole ship anew and saves it; an invalid drop plays "grabEndBad" and puts
+/// every grabbed piece back (a new piece from a tray is thrown away).
+///
+/// The ship's saves wait while a grab runs, so its file never holds pieces in
+/// mid-move. The tool lives on an object under the builder's "buildSpace"
+/// and takes that object's presses; it thinks at priority 2.0. Main thread
+/// only.
+
+#include "builder/GrabTool.h"
+#include "core/Matrix.h"
+#include "object/ComponentFamily.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CoShipBuilder;
+class GoTempl;
+
+class CoBuilderToolGrab : public ComponentT<CoBuilderToolGrab>, public GrabTool {
+public:
+    static constexpr const char* className = "CoBuilderToolGrab";
+    struct MyDef : ComponentDefT<CoBuilderToolGrab> {
+        MyDef();
+    };
+
+    enum State { kIdle = 0, kPending = 1, kMoving = 2, kRotating = 4 };
+
+    /// A press becomes a grab after this long, in seconds...
+    static constexpr float kHoldTime = 0.5f;
+    /// ...or once the pointer has travelled further than this, in "ui" units.
+    static constexpr float kDragDistance = 3.0f;
+
+    CoBuilderToolGrab();
+    ~CoBuilderToolGrab() override;
+
+    /// Subscribes to the presses of the parent's "uiTarget"; thinks at 2.0.
+    void start(int phase) override;
+    void update(float dt) override;
+    /// A grab cut short (a tool switch) puts the pieces back.
+    void onKill() override;
+
+    void grabNew(bool multi, bool fromTray) override;
+    bool isGrabbing() const override { return m_state != kIdle; }
+    /// The press handler: true when "buildSelect" goes down over the build
+    /// space, false when it comes up.
+    void onPress(bool down);
+    /// Takes the selected piece (or its welded group) and unwelds it.
+    void grabStart(bool fromTray);
+    /// Ends a grab: a bad drop when the placement is invalid (or a new piece
+    /// never left the left bar), else the pieces stay, are welded and saved.
+    void drop();
+    /// Ends a grab by putting everything back (or throwing a new piece away).
+    void dropBad();
+    /// Puts the object's subtree into the graphics space of that name,
+    /// moving its drawings there once it has started.
+    void moveToSpace(GameObject* object, const std::string& space);
+    /// A new piece from a tray enters the world ("default"), once.
+    void moveToWorld();
+
+    /// The placement check of the grabbed pieces: `m_invalid`, the marker,
+    /// the weld and motor previews and the pieces' looks.
+    void updateValidity();
+    /// The grabbed pieces leave all their welds.
+    void unweldGrabbed();
+    /// The whole edited ship is welded anew from its geometry.
+    void rebuildWelds();
+    void removePreviews();
+
+    void setInvalidTempl(GoTempl* templ);
+    void setFutureMotor(GoTempl* templ);
+    void setFutureWeld(GoTempl* templ);
+
+    bool m_multi = false;  ///< "multi": stored only; multi-grab is chosen by input
+    int m_state = kIdle;
+    float m_pendingDeadline = 0.0f;  ///< environment time at which a pending press grabs
+    Vec2 m_pressPos;                 ///< `mousePos` at the pending press
+    /// World transforms at grab start of every grabbed piece and of each of
+    /// its descendants with a placement.
+    std::unordered_map<GameObject*, Mat3> m_recorded;
+    std::vector<StrongPtr<GameObject>> m_grabbed;  ///< the first is the selected piece
+    Vec2 m_grabPoint;                              ///< the grabbed point in the first piece's frame
+    bool m_multiGrab = false;
+    std::vector<StrongPtr<GameObject>> m_previews;  ///< weld and motor previews of the last check
+    bool m_invalid = false;                         ///< the last check found overlaps
+    StrongPtr<GoTempl> m_invalidTempl;
+    StrongPtr<GoTempl> m_futureMotor;
+    StrongPtr<GoTempl> m_futureWeld;
+    StrongPtr<GameObject> m_invalidMarker;
+    bool m_fromTray = false;               ///< the grab is of a new piece from a tray
+    bool m_placedInWorld = false;          ///< that piece has left the space "new"
+    StrongPtr<GameObject> m_holdsSavesOf;  ///< the ship whose saves wait for the grab's end
+
+private:
+    CoShipBuilder* builder() const;
+    GameObject* ship() const;
+    /// The pointer mapped from "ui" into the world ("default").
+    Vec2 mouseWorldPoint() const;
+    void record(GameObject* object);
+    void moveStep();
+    /// Whether the builder's pointer is over its left bar.
+    bool pointerOverLeftBar() const;
+    void setCameraPan(bool on);
+    void holdShipSaves();
+    void releaseShipSaves();
+};
+using CoTemplCoBuilderToolGrab = CoTemplT<CoBuilderToolGrab>;

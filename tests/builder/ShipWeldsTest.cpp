@@ -1,0 +1,112 @@
+#include "builder/ShipWelds.h"
+
+#include "BuilderTestLevel.h"
+#include "builder/CoBuilderSaveable.h"
+#include "object/GoTempl.h"
+#include "ship/CoMotor.h"
+
+#include <gtest/gtest.h>
+
+using namespace buildertest;
+using namespace shiptest;
+
+namespace {
+
+struct WeldSeen {
+    std::string name;
+    Vec2 at;  // relative to the ship
+    std::vector<std::string> pieces;
+    bool motor;
+};
+
+std::vector<WeldSeen> weldsOf(ShipLevel& level) {
+    GameObject* ship = level.go("/ship");
+    const Vec2 origin = positionOf(ship);
+    std::vector<GameObject*> welds;
+    ship->collectDescendantsWithComponent(CoWeld::typeName(), welds);
+    std::vector<WeldSeen> out;
+    for (GameObject* w : welds) {
+        WeldSeen seen{w->getTempl()->m_name, positionOf(w) - origin, {}, w->find<CoMotor>() != nullptr};
+        for (const auto& p : w->co<CoWeld>()->m_pieces) seen.pieces.push_back(p->getTempl()->m_name);
+        std::sort(seen.pieces.begin(), seen.pieces.end());
+        out.push_back(seen);
+    }
+    return out;
+}
+
+// A and B side by side, W (a wheel) below A; an old weld holds A and B.
+std::string threePlates() {
+    return areaShip(piece("A", "/rplate", 0, 0) + piece("B", "/rplate", 40, 0) + piece("W", "/rwheel", 0, 40) +
+                    "<go name=\"old\" templs=\"/templs/ship/weld\"><placement><childOffset><translate>20, 0</translate>"
+                    "</childOffset></placement><weld><pieces><entry>parent.A</entry><entry>parent.B</entry></pieces>"
+                    "</weld></go>");
+}
+
+void expectSites(const std::vector<WeldSeen>& welds) {
+    ASSERT_EQ(welds.size(), 2u);
+    // The sites in the order the search finds them: A with B, then A with W.
+    EXPECT_EQ(welds[0].pieces, (std::vector<std::string>{"A", "B"}));
+    EXPECT_NEAR(welds[0].at.x(), 20, 0.01f);
+    EXPECT_NEAR(welds[0].at.y(), 0, 0.01f);
+    EXPECT_FALSE(welds[0].motor);
+    EXPECT_EQ(welds[1].pieces, (std::vector<std::string>{"A", "W"}));
+    EXPECT_NEAR(welds[1].at.x(), 0, 0.01f);
+    EXPECT_NEAR(welds[1].at.y(), 20, 0.01f);
+    EXPECT_TRUE(welds[1].motor);
+}
+
+}  // namespace
+
+TEST(ShipWelds, EveryWeldIsReplacedAndAWheelGetsAMotor) {
+    ShipLevel level(threePlates());
+    StrongPtr<GameObject> old(level.go("/ship.old"));
+    ASSERT_EQ(weldsOf(level).size(), 1u);
+
+    rebuildShipWelds(level.go("/ship"));
+    EXPECT_TRUE(old->isDead());
+    std::vector<WeldSeen> welds = weldsOf(level);
+    expectSites(welds);
+    ASSERT_EQ(welds.size(), 2u);
+    EXPECT_NE(welds[0].name, welds[1].name);
+    for (const WeldSeen& w : welds) EXPECT_EQ(w.name.rfind("weld", 0), 0u) << w.name;
+    EXPECT_EQ(level.pieceOf("/ship.A")->getWelds().size(), 2u);
+    EXPECT_EQ(level.pieceOf("/ship.W")->getWelds().size(), 1u);
+}
+
+TEST(ShipWelds, TheNewWeldsAreSavedAndTheOldOneIsNot) {
+    std::string saved;
+    {
+        ShipLevel level(threePlates());
+        rebuildShipWelds(level.go("/ship"));
+        level.frames(1);  // the rebuild asked for a save
+        saved = level.scratch.read("level.xml");
+    }
+    EXPECT_EQ(saved.find("name=\"old\""), std::string::npos) << saved;
+    const size_t open = saved.find("<gos>"), close = saved.rfind("</gos>");
+    ASSERT_NE(close, std::string::npos);
+    ShipLevel reloaded(saved.substr(open + 5, close - open - 5));
+    expectSites(weldsOf(reloaded));
+}
+
+TEST(ShipWelds, UnweldedPiecesLeaveEveryWeldAndLoneWeldsGo) {
+    ShipLevel level(threePlates());
+    GameObject* ship = level.go("/ship");
+    rebuildShipWelds(ship);
+    unweldPieces({StrongPtr<GameObject>(level.go("/ship.A"))});
+    EXPECT_TRUE(level.pieceOf("/ship.A")->getWelds().empty());
+    EXPECT_TRUE(level.pieceOf("/ship.B")->getWelds().empty());
+    EXPECT_TRUE(level.pieceOf("/ship.W")->getWelds().empty());
+    std::vector<GameObject*> welds;
+    ship->collectDescendantsWithComponent(CoWeld::typeName(), welds);
+    EXPECT_TRUE(welds.empty());
+}
+
+TEST(ShipWelds, AMissingWeldTemplateIsReportedAndLeavesThePiecesUnwelded) {
+    ShipLevel level(areaShip(piece("A", "/rplate", 0, 0) + piece("W", "/rwheel", 0, 40)));
+    // Only the motor is missing: a template left out of the data.
+    level.env->findTempl(kMotorTempl)->detachFromDir();
+    LogCapture errors("error");
+    rebuildShipWelds(level.go("/ship"));
+    EXPECT_TRUE(errors.saw("no weld template /templs/ship/motor"));
+    EXPECT_TRUE(level.pieceOf("/ship.A")->getWelds().empty());
+}
