@@ -34,6 +34,14 @@ fx grabStart synth 0.09 sine 440-660 fade q 0.003 0.09 0.06 gain -12
 fx grabEndGood synth 0.05 square 330 synth 0.05 noise mix lowpass 1500 pad 0 0.05 repeat 1 fade q 0.002 0.15 0.04 gain -10
 fx grabEndLoose synth 0.12 sine 180-120 fade q 0.003 0.12 0.1 gain -10
 fx grabEndBad synth 0.25 sawtooth 110 lowpass 900 tremolo 30 90 fade q 0.005 0.25 0.1 gain -12
+# The heavier weapons. A charge bursts: a deep crack of noise with a long tail.
+fx explosiveExplode synth 0.9 brownnoise lowpass 500 fade q 0.001 0.9 0.8 gain -2
+# A lobbed shot leaves with a hollow pop; a rocket with a rising hiss.
+fx lob synth 0.3 sine 160-60 synth 0.3 brownnoise mix lowpass 900 fade q 0.002 0.3 0.25 gain -6
+fx rocket synth 0.6 pinknoise highpass 600 lowpass 3000 fade q 0.05 0.6 0.3 gain -10
+# A flamer's burst roars; a rapid rifle rattles five quick shots.
+fx flame synth 0.8 pinknoise lowpass 1200 tremolo 18 40 fade q 0.05 0.8 0.3 gain -10
+fx rapid synth 0.5 brownnoise lowpass 1500 tremolo 10 100 fade q 0.002 0.5 0.1 gain -6
 
 # Music: four bars of a plain arpeggio, encoded to MP3.
 tmp=$(mktemp -d)

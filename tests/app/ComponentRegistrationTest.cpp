@@ -100,12 +100,24 @@
 #include "ui/CoUiTab.h"
 #include "ui/CoUiTarget.h"
 #include "ui/CoUiTargetCursor.h"
+#include "weapons/CoCannon.h"
 #include "weapons/CoCannonTargetSource.h"
+#include "weapons/CoExplosive.h"
+#include "weapons/CoFlamer.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoGunTraceAi.h"
+#include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
+#include "weapons/CoLobTargetable.h"
+#include "weapons/CoMine.h"
+#include "weapons/CoMirv.h"
+#include "weapons/CoMirvCanister.h"
 #include "weapons/CoPowerLobTargetSource.h"
+#include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
+#include "weapons/CoRocketLauncher.h"
 #include "weapons/CoTargetChaser.h"
+#include "weapons/CoTimeBomber.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +325,8 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"builderToolEnemyEdit", CoBuilderToolEnemyEdit::MyDef::instance()},
         {"builderToolGrab", CoBuilderToolGrab::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},
+        {"lobChaser", CoLobChaser::MyDef::instance()},
+        {"lobTargetable", CoLobTargetable::MyDef::instance()},
         {"randomAnimator", CoRandomAnimator::MyDef::instance()},
         {"shapeSource", CoShapeSource::MyDef::instance()},
         {"splineFollower", CoSplineFollower::MyDef::instance()},
@@ -347,6 +361,16 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"lobTargetSource", CoLobTargetSource::MyDef::instance()},
         {"powerLobTargetSource", CoPowerLobTargetSource::MyDef::instance()},
         {"rifle", CoRifle::MyDef::instance()},
+        {"cannon", CoCannon::MyDef::instance()},
+        {"explosive", CoExplosive::MyDef::instance()},
+        {"flamer", CoFlamer::MyDef::instance()},
+        {"mirv", CoMirv::MyDef::instance()},
+        {"mirvCanister", CoMirvCanister::MyDef::instance()},
+        {"rapidRifle", CoRapidRifle::MyDef::instance()},
+        {"rocketLauncher", CoRocketLauncher::MyDef::instance()},
+        {"timeBomber", CoTimeBomber::MyDef::instance()},
+        {"mine", CoMine::MyDef::instance()},
+        {"gunTraceAi", CoGunTraceAi::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},

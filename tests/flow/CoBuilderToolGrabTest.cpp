@@ -12,6 +12,7 @@
 #include "engine/Input.h"
 #include "engine/PointerTestSupport.h"
 #include "flow/CoBuilderToolGrab.h"
+#include "flow/CoCamera.h"
 #include "flow/GameFrame.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
@@ -45,7 +46,9 @@ std::string at(const std::string& name, const std::string& templ, float x, float
 class GrabLevel {
 public:
     // `pieces`: the saved ship's pieces, placed relative to the ship.
-    explicit GrabLevel(const std::string& pieces) {
+    // `camera`: the level also has its camera (which moves the view away from
+    // the ship, so only tests that don't point at pieces ask for it).
+    explicit GrabLevel(const std::string& pieces, bool camera = false) {
         resetInput();
         m_data.scratch().write("save/objects/playerShips/grabtest/objects.xml",
                                "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/>"
@@ -59,7 +62,8 @@ public:
             "<buildZone/></go>"
             "<go name=\"ship\" templs=\"/playerShip/ship\"><placement><transform><translate>960, 540</translate>"
             "</transform></placement></go>"
-            "<go name=\"shipBuilder\" templs=\"/templs/builder/shipBuilder\"/></gos>");
+            "<go name=\"shipBuilder\" templs=\"/templs/builder/shipBuilder\"/>" +
+                std::string(camera ? "<go name=\"camera\"><camera/></go>" : "") + "</gos>");
         fs::mount("/objects/grabtest", new fs::MountImplFopen(m_scratch.path()));
         mountFonts();
         CoGame::LevelArgs args;
@@ -325,4 +329,16 @@ TEST(CoBuilderToolGrab, APressOnEmptySpaceDeselects) {
     EXPECT_EQ(level.builder->m_selected.get(), nullptr);
     EXPECT_TRUE(level.log.saw("btg", "target none"));
     EXPECT_TRUE(level.log.saw("btg", "target /save/playerShips/grabtest/ship.A"));
+}
+
+// A press on empty space pans the view for as long as it is held.
+TEST(CoBuilderToolGrab, APressOnEmptySpaceHoldsTheCameraPanUntilReleased) {
+    GrabLevel level(at("A", "/ship/woodPlate", 0, 0), true);
+    CoCamera* camera = level.env->findGo("/activeLevel/camera")->find<CoCamera>();
+    ASSERT_TRUE(camera);
+    level.down(kEmpty);
+    ASSERT_TRUE(level.tool());
+    EXPECT_EQ(camera->m_panHolder.get(), level.tool()->getOwner());
+    level.up();
+    EXPECT_EQ(camera->m_panHolder.get(), nullptr);
 }

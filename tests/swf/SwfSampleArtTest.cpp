@@ -58,7 +58,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 11u);
+    ASSERT_EQ(movies.size(), 12u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -98,6 +98,17 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/pieces.swf", "/ships/chair", {}},
         {"/swf/effects.swf", "/fx/iceBlock", {}},
         {"/swf/effects.swf", "/fx/chip", {}},
+        {"/swf/arsenal.swf", "/arsenal/cannonMount", {}},
+        {"/swf/arsenal.swf", "/arsenal/timeBomberMount", {}},
+        {"/swf/arsenal.swf", "/arsenal/mirvMount", {}},
+        {"/swf/arsenal.swf", "/arsenal/rocketMount", {}},
+        {"/swf/arsenal.swf", "/arsenal/flamerMount", {}},
+        {"/swf/arsenal.swf", "/arsenal/rapidRifleMount", {}},
+        {"/swf/arsenal.swf", "/arsenal/bomb", {}},
+        {"/swf/arsenal.swf", "/arsenal/canister", {}},
+        {"/swf/arsenal.swf", "/arsenal/rocket", {}},
+        {"/swf/arsenal.swf", "/arsenal/slug", {}},
+        {"/swf/arsenal.swf", "/arsenal/mine", {}},
         {"/swf/ui.swf", "/ui/panel", {}},
         {"/swf/ui.swf", "/ui/button", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
         {"/swf/ui.swf", "/ui/goButton", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
@@ -135,7 +146,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 11u);
+    EXPECT_EQ(movies.size(), 12u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;

@@ -6,6 +6,7 @@
 
 #include "MarkerMovie.h"
 #include "RifleArt.h"
+#include "SampleArsenal.h"
 #include "SampleShapes.h"
 #include "SampleShipPieces.h"
 #include "SwfWriter.h"
@@ -473,6 +474,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/ui.swf", uiMovie()},
         {"data/assets/swf/cutscenes.swf", cutsceneMovie()},
         {"data/assets/swf/options.swf", optionsMovie()},
+        {"data/assets/swf/arsenal.swf", arsenalMovie()},
         {"data/assets/swf/markers.swf", markerMovie()},
     };
     // clang-format on

@@ -20,6 +20,7 @@
 //   data/assets/swf/options.swf   "ui/options/options" (the options menu's panel nesting
 //                                 its rows), its widgets and their looks, and
 //                                 "ui/options/creditsPanel" (OptionsMovie.cpp)
+//   data/assets/swf/arsenal.swf   the heavier weapons' mounts, projectiles and mine (SampleArsenal.h)
 //   data/assets/swf/markers.swf   "markers/indicatorLeft", "markers/indicatorRight" and
 //                                 their looks, "markers/arrow", "markers/reticle" (MarkerMovie.h)
 

@@ -116,13 +116,25 @@
 #include "flow/CoStartScreen.h"
 
 // Classes of the weapons.
+#include "weapons/CoCannon.h"
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoCannonTargetSource.h"
+#include "weapons/CoExplosive.h"
+#include "weapons/CoFlamer.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoGunTraceAi.h"
+#include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
+#include "weapons/CoLobTargetable.h"
+#include "weapons/CoMine.h"
+#include "weapons/CoMirv.h"
+#include "weapons/CoMirvCanister.h"
 #include "weapons/CoPowerLobTargetSource.h"
+#include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
+#include "weapons/CoRocketLauncher.h"
+#include "weapons/CoTimeBomber.h"
 
 // Classes of the ship builder.
 #include "builder/CoBuildTutorial.h"
@@ -160,8 +172,8 @@ void registerAllComponents() {
     WoGraphical::registerWorldKind();
 
     registerDef(CoAnimator::MyDef::instance());
-    // registerDef(CoLobChaser::MyDef::instance());
-    // registerDef(CoLobTargetable::MyDef::instance());
+    registerDef(CoLobChaser::MyDef::instance());
+    registerDef(CoLobTargetable::MyDef::instance());
     registerDef(CoPieceDeathEffect::MyDef::instance());
     registerDef(CoRandomAnimator::MyDef::instance());
     registerDef(CoShapeSource::MyDef::instance());
@@ -231,25 +243,25 @@ void registerAllComponents() {
     registerDef(CoSwfSource::MyDef::instance());
     registerDef(CoSwfRender::MyDef::instance());
     // registerDef(CoBackLaser::MyDef::instance());
-    // registerDef(CoCannon::MyDef::instance());
+    registerDef(CoCannon::MyDef::instance());
     registerDef(CoCannonShell::MyDef::instance());
     registerDef(CoCannonTargetSource::MyDef::instance());
-    // registerDef(CoExplosive::MyDef::instance());
-    // registerDef(CoFlamer::MyDef::instance());
+    registerDef(CoExplosive::MyDef::instance());
+    registerDef(CoFlamer::MyDef::instance());
     registerDef(CoGun::MyDef::instance());
     registerDef(CoGunManager::MyDef::instance());
     // registerDef(CoLightningGun::MyDef::instance());
     // registerDef(CoLightningRod::MyDef::instance());
     registerDef(CoLobTargetSource::MyDef::instance());
-    // registerDef(CoMirv::MyDef::instance());
-    // registerDef(CoMirvCanister::MyDef::instance());
+    registerDef(CoMirv::MyDef::instance());
+    registerDef(CoMirvCanister::MyDef::instance());
     registerDef(CoPowerLobTargetSource::MyDef::instance());
-    // registerDef(CoRapidRifle::MyDef::instance());
+    registerDef(CoRapidRifle::MyDef::instance());
     registerDef(CoRifle::MyDef::instance());
-    // registerDef(CoRocketLauncher::MyDef::instance());
+    registerDef(CoRocketLauncher::MyDef::instance());
     // registerDef(CoSeedling::MyDef::instance());
     // registerDef(CoSeedlingLauncher::MyDef::instance());
-    // registerDef(CoTimeBomber::MyDef::instance());
+    registerDef(CoTimeBomber::MyDef::instance());
     registerDef(CoBalloonBase::MyDef::instance());
     registerDef(CoHealth::MyDef::instance());
     registerDef(CoMotor::MyDef::instance());
@@ -286,9 +298,9 @@ void registerAllComponents() {
     registerDef(CoPlayerData::MyDef::instance());
     registerDef(CoStartScreen::MyDef::instance());
     // registerDef(CoEnemyShipAi::MyDef::instance());
-    // registerDef(CoGunTraceAi::MyDef::instance());
+    registerDef(CoGunTraceAi::MyDef::instance());
     // registerDef(CoPlayerShipAi::MyDef::instance());
-    // registerDef(CoMine::MyDef::instance());
+    registerDef(CoMine::MyDef::instance());
     registerDef(CoSpawner::MyDef::instance());
     registerDef(CoTimedKill::MyDef::instance());
     registerDef(Component::MyDef::instance());

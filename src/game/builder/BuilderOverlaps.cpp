@@ -85,8 +85,8 @@ void computeBuilderOverlaps(const std::vector<GameObject*>& moved, BuilderOverla
         piece->collectDescendantsWithComponent(rivetable, areas);
         piece->collectDescendantsWithComponent(nonoverlap, areas);
         if (piece->hasComponent(rivetable) || piece->hasComponent(nonoverlap)) areas.push_back(piece);
-        piece->collectDescendantsWithComponent("body", bodies);
-        if (piece->hasComponent("body")) bodies.push_back(piece);
+        piece->collectDescendantsWithComponent(CoBody::typeName(), bodies);
+        if (piece->find<CoBody>()) bodies.push_back(piece);
     }
 
     std::vector<GameObject*> tested;

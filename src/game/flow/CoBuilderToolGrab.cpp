@@ -1,6 +1,7 @@
 #include "flow/CoBuilderToolGrab.h"
 
 #include "builder/BuilderOverlaps.h"
+#include "builder/CoBuilderLeftBar.h"
 #include "builder/CoBuilderSelectable.h"
 #include "builder/CoShipBuilder.h"
 #include "builder/ShipWelds.h"
@@ -9,6 +10,7 @@
 #include "core/Log.h"
 #include "engine/Input.h"
 #include "engine/Sound.h"
+#include "flow/CoCamera.h"
 #include "fx/CoTileLineBetween.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
@@ -30,8 +32,6 @@
 #include <cmath>
 
 namespace {
-
-const char* const kLeftBarTag = "builderLeftBar";
 
 // The grab's sound cues are fire-and-forget.
 void cue(const char* name) { playSound(name); }
@@ -298,12 +298,21 @@ bool CoBuilderToolGrab::pointerOverLeftBar() const {
     // Only a direct child's dispatcher serves the builder's interface.
     if (!dispatchObject || dispatchObject->getParent() != b->getOwner()) return false;
     for (GameObject* o = dispatchObject->co<CoUiDispatch>()->m_hoveredTarget.get(); o; o = o->getParent()) {
-        if (o->hasComponent(kLeftBarTag)) return true;
+        if (o->find<CoBuilderLeftBar>()) return true;
     }
     return false;
 }
 
-void CoBuilderToolGrab::setCameraPan(bool /*on*/) {}
+void CoBuilderToolGrab::setCameraPan(bool on) {
+    GameObject* cameraObject = getOwner()->getEnv()->firstObjectWithComponent(CoCamera::typeName());
+    CoCamera* camera = cameraObject ? cameraObject->find<CoCamera>() : nullptr;
+    if (!camera) return;
+    // Only the tool's own hold is let go: another holder keeps panning.
+    if (on)
+        camera->m_panHolder = getOwner();
+    else if (camera->m_panHolder.get() == getOwner())
+        camera->m_panHolder = nullptr;
+}
 
 void CoBuilderToolGrab::holdShipSaves() {
     GameObject* s = ship();

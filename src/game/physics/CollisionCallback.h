@@ -57,6 +57,9 @@ public:
     /// object still touching gives a new begin at the next scan that sees it.
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
+    /// Ends the subscription for good: it lets go of its keep-alive object,
+    /// so it calls no handler again and the body drops it at its next scan.
+    void endSubscription() { m_keepAlive = nullptr; }
 
     uint32_t m_ownBits;
     uint32_t m_otherBits;

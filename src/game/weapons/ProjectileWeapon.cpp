@@ -6,7 +6,10 @@
 #include "object/GoTempl.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
+#include "ship/CoShip.h"
 #include "ship/CoTeamOwned.h"
+#include "weapons/CoGun.h"
+#include "weapons/CoLobChaser.h"
 #include "weapons/GunAimFrame.h"
 
 bool setUpAimingJoint(GameObject* weapon) {
@@ -47,7 +50,8 @@ StrongPtr<GameObject> makeAtFireSpot(GameObject* weapon, const MuzzleFrame& muzz
 
 }  // namespace
 
-StrongPtr<GameObject> makeProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel) {
+StrongPtr<GameObject> makeProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
+                                     bool setFilterGroup) {
     // Read before anything is made: a new object may not disturb the barrel.
     const Mat3 barrel = muzzle.barrel->co<CoPlacement>()->getTransform();
     StrongPtr<GameObject> projectile = makeAtFireSpot(weapon, muzzle, templ);
@@ -61,11 +65,32 @@ StrongPtr<GameObject> makeProjectile(GameObject* weapon, const MuzzleFrame& muzz
     body->setLinearVelocity(Vec2(barrel(0, 0), barrel(1, 0)) * fireVel);
     const CoTeamOwned* weaponTeam = weapon->find<CoTeamOwned>();
     team->m_teamId = weaponTeam ? weaponTeam->m_teamId : findTeamId(weapon);
-    if (const CoBody* weaponBody = weapon->find<CoBody>()) body->m_filterGroup2 = weaponBody->m_filterGroup;
+    if (const CoBody* weaponBody = weapon->find<CoBody>(); weaponBody && setFilterGroup)
+        body->m_filterGroup2 = weaponBody->m_filterGroup;
     return projectile;
 }
 
 void startMuzzleEffect(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ) {
     if (!templ) return;
     if (StrongPtr<GameObject> effect = makeAtFireSpot(weapon, muzzle, templ)) effect->start();
+}
+
+float oneShotDamage(const CoGun& gun) {
+    const float rate = gun.effectiveFireRate();
+    return rate > 0.0f ? gun.effectiveDps() / rate : gun.m_dps / gun.m_fireRate;
+}
+
+StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                           float fireVel) {
+    StrongPtr<GameObject> projectile = makeProjectile(weapon, muzzle, templ, fireVel);
+    if (!projectile) return projectile;
+    CoBody* body = projectile->co<CoBody>();
+    body->setLinearVelocity(body->getLinearVelocity() + bodyVelocityOf(weapon));
+    if (const CoBody* weaponBody = weapon->find<CoBody>()) body->m_filterGroup2 = weaponBody->m_filterGroup2;
+    return projectile;
+}
+
+void setLobChaserShip(GameObject* projectile, GameObject* weapon) {
+    if (CoLobChaser* chaser = projectile->find<CoLobChaser>())
+        chaser->m_ship = weapon->findAncestorWithComponent(CoShip::typeName());
 }

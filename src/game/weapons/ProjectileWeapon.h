@@ -10,6 +10,7 @@
 
 #include "core/RefCounted.h"
 
+class CoGun;
 class GameObject;
 class GoTempl;
 
@@ -39,8 +40,25 @@ MuzzleFrame muzzleOf(GameObject* weapon);
 /// placed at the fire spot's full transform, moving at fireVel along the
 /// barrel's x axis, on the weapon's team and in its body's filter group
 /// (filterGroup2). Null when it could not be made or lacks placement, body or
-/// teamOwned (the lookup reports those).
-StrongPtr<GameObject> makeProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel);
+/// teamOwned (the lookup reports those). Without `setFilterGroup` the
+/// projectile keeps the filterGroup2 its template gives it.
+StrongPtr<GameObject> makeProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
+                                     bool setFilterGroup = true);
 
 /// Makes and starts a muzzle effect at the fire spot; nothing without a template.
 void startMuzzleEffect(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ);
+
+/// The damage of one shot of the gun: effectiveDps / effectiveFireRate, which
+/// carry the same ice factor, so ice slows the fire but not the shot.
+float oneShotDamage(const CoGun& gun);
+
+/// A lobbed projectile: `makeProjectile`, plus the current velocity of the
+/// weapon's own body (so it inherits the ship's motion), and the weapon
+/// body's filterGroup2 as its filterGroup2.
+StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                           float fireVel);
+
+/// A lobbed projectile with a "lobChaser" chases the target of the weapon's
+/// ship: the nearest object from the weapon up that has a "ship". Nothing
+/// happens to a projectile without one.
+void setLobChaserShip(GameObject* projectile, GameObject* weapon);

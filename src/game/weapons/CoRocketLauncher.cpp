@@ -1,0 +1,89 @@
+#include "weapons/CoRocketLauncher.h"
+
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "object/CoPlacement.h"
+#include "physics/CoBody.h"
+#include "physics/CoRevoluteJoint.h"
+#include "ship/CoTeamOwned.h"
+#include "weapons/CoExplosive.h"
+#include "weapons/CoGun.h"
+#include "weapons/CoGunManager.h"
+#include "weapons/CoTargetChaser.h"
+#include "weapons/GunAimFrame.h"
+#include "weapons/ProjectileWeapon.h"
+
+#include <cmath>
+
+CoRocketLauncher::MyDef::MyDef() {
+    componentRef(&CoRocketLauncher::m_gun);
+    componentRef(&CoRocketLauncher::m_placement);
+    componentRef(&CoRocketLauncher::m_body);
+    componentRef(&CoRocketLauncher::m_teamOwned);
+    property("rocketTempl", &CoRocketLauncher::setRocketTempl);
+}
+
+CoRocketLauncher::CoRocketLauncher() { logLine("rocketLauncher", "create"); }
+
+void CoRocketLauncher::start(int /*phase*/) {
+    GameObject* owner = getOwner();
+    if (CoRevoluteJoint* joint = aimJointOf(owner)) {
+        joint->m_enableLimit = false;
+        joint->setEnableMotor(true);
+    }
+    m_gunManagerObject = owner->findAncestorWithComponent(CoGunManager::typeName());
+    if (m_gun) m_gun->m_fireEvent->subscribe(owner, this, &CoRocketLauncher::onFire);
+}
+
+void CoRocketLauncher::onKill() { m_target = nullptr; }
+
+void CoRocketLauncher::update(float /*dt*/) { aim(); }
+
+void CoRocketLauncher::aim() {
+    if (!m_gunManagerObject || !m_placement) return;
+    GameObject* target = m_gunManagerObject->co<CoGunManager>()->m_target.get();
+    if (!target) return;
+    m_target = target;
+    const Mat3& own = m_placement->getTransform();
+    const float lx = own.getPosition().x();
+    const float tx = positionOf(target).x();
+    GameObject* parent = getOwner()->getParent();
+    CoPlacement* parentPlacement = parent ? parent->find<CoPlacement>() : nullptr;
+    const float s1 = parentPlacement && parentPlacement->getTransform().isMirrored() ? -1.0f : 1.0f;
+    const float s2 = tx - lx < 0.0f ? -1.0f : 1.0f;
+    const float a = s1 * std::atan2(-1.0f, s1 * s2);
+    if (CoRevoluteJoint* joint = aimJointOf(getOwner())) joint->m_targetAngle = a - rotationOf(own);
+}
+
+void CoRocketLauncher::reportOnce(const char* missing) {
+    if (m_reported) return;
+    m_reported = true;
+    logLine("error",
+            formatMessage("rocketLauncher on %s has no %s: it does not shoot", templPathOf(getOwner()).c_str(), missing)
+                .c_str());
+}
+
+void CoRocketLauncher::onFire() {
+    GameObject* owner = getOwner();
+    if (!m_rocketTempl) return reportOnce("rocketTempl");
+    if (!m_gun) return reportOnce("gun");
+    const MuzzleFrame muzzle = muzzleOf(owner);
+    if (!muzzle.barrel) return reportOnce("\"barrel\" child with a \"fireSpot\" child");
+    const Mat3 spot = muzzle.fireSpot->co<CoPlacement>()->getTransform();
+    StrongPtr<GameObject> rocket = makeProjectile(owner, muzzle, m_rocketTempl.get(), 0.0f);
+    if (!rocket) return;
+    CoTargetChaser* chaser = rocket->co<CoTargetChaser>();
+    CoExplosive* explosive = rocket->co<CoExplosive>();
+    if (!chaser || !explosive) {
+        rocket->kill();
+        return;
+    }
+    chaser->m_source = m_gunManagerObject;
+    CoBody* body = rocket->co<CoBody>();
+    if (m_body) body->m_filterGroup2 = m_body->m_filterGroup2;
+    // Along the fire spot's own x axis, at the chaser's speed: the launcher
+    // adds nothing of its own, not even its ship's motion.
+    body->setLinearVelocity(Vec2(spot(0, 0), spot(1, 0)) * chaser->m_maxSpeed);
+    explosive->m_maxDamage = oneShotDamage(*m_gun);
+    rocket->start();
+}

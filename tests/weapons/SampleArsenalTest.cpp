@@ -1,0 +1,129 @@
+// The heavier weapons in the game's own data: the enemies of mirvMan and
+// bigFish carry them, bigFish has mines below the surface line, and in a
+// battle the weapons launch what they should.
+
+#include "LogCapture.h"
+#include "SampleData.h"
+#include "flow/CoDirector.h"
+#include "flow/GameFrame.h"
+#include "object/CoPlacement.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "physics/WoPhysical.h"
+#include "ship/CoPiece.h"
+#include "weapons/CoCannon.h"
+#include "weapons/CoCannonShell.h"
+#include "weapons/CoExplosive.h"
+#include "weapons/CoFlamer.h"
+#include "weapons/CoMine.h"
+#include "weapons/CoMirv.h"
+#include "weapons/CoRapidRifle.h"
+#include "weapons/CoRocketLauncher.h"
+#include "weapons/CoTargetChaser.h"
+#include "weapons/CoTimeBomber.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+const float kDt = 1.0f / 60.0f;
+
+// A level of the campaign with its own default player ship.
+struct SampleLevel {
+    SampleData data;
+    LogCapture errors{"error"};
+    Env* env = nullptr;
+
+    explicit SampleLevel(const std::string& dir) {
+        const std::string base = "/levels/spLevels/production/" + dir;
+        env = createLevelEnv(base + "/level", {{"/playerShip", base + "/playerShip"}}, {});
+    }
+    ~SampleLevel() {
+        g_currentEnv->destroyAllObjects();
+        g_currentEnv = nullptr;
+    }
+    GameObject* go(const std::string& path) { return env->findGo("/activeLevel/" + path); }
+    // What went wrong but the sprite art, which needs a renderer that this
+    // level has not.
+    std::vector<std::string> faults() const {
+        std::vector<std::string> out;
+        for (const std::string& line : errors.lines())
+            if (line.rfind("sprite file ", 0) != 0) out.push_back(line);
+        return out;
+    }
+
+    // The battle under way, the director held; each frame as the loop runs it.
+    void battle(int frames, const std::function<void()>& eachFrame) {
+        GameObject* director = env->firstObjectWithComponent(CoDirector::typeName());
+        director->setActive(false);
+        director->co<CoDirector>()->m_battleIntroStarted = true;
+        director->co<CoDirector>()->m_battleStarted = true;
+        for (int i = 0; i < frames; ++i) {
+            env->think(kDt);
+            env->stepWorlds(kDt);
+            env->m_time += kDt;
+            eachFrame();
+        }
+    }
+    // The flying objects that carry component C.
+    template <class C>
+    std::set<GameObject*> flying() {
+        std::vector<GameObject*> found;
+        WoPhysical::of(*env)->queryBox(Vec2(-20000, -20000), Vec2(20000, 20000), ~0u, found);
+        std::set<GameObject*> out;
+        for (GameObject* o : found)
+            if (o->find<C>() && !o->find<CoPiece>()) out.insert(o);
+        return out;
+    }
+};
+
+TEST(SampleArsenal, MirvMansEnemyLobsShellsBombsAndASplittingMirv) {
+    SampleLevel level("1_jungle/02_mirvMan");
+    EXPECT_TRUE(level.go("enemyShip.top0")->find<CoCannon>());
+    EXPECT_TRUE(level.go("enemyShip.gun")->find<CoMirv>());
+    EXPECT_TRUE(level.go("enemyShip.top2")->find<CoTimeBomber>());
+    std::set<GameObject*> shells, subShells;
+    level.battle(600, [&] {
+        for (GameObject* o : level.flying<CoExplosive>()) shells.insert(o);
+        for (GameObject* o : level.flying<CoCannonShell>()) subShells.insert(o);
+    });
+    // The three lobbers fired, and a canister split.
+    EXPECT_GE(shells.size(), 3u);
+    EXPECT_GE(subShells.size(), 8u);
+    EXPECT_TRUE(level.faults().empty()) << level.faults().front();
+}
+
+TEST(SampleArsenal, BigFishsEnemyFiresRocketsFlamesAndBurstsOverRisingMines) {
+    SampleLevel level("2_ice/01_bigFish");
+    EXPECT_TRUE(level.go("enemyShip.top0")->find<CoRocketLauncher>());
+    EXPECT_TRUE(level.go("enemyShip.gun")->find<CoFlamer>());
+    EXPECT_TRUE(level.go("enemyShip.top2")->find<CoRapidRifle>());
+    std::vector<GameObject*> mines;
+    for (const char* name : {"ground.mine0", "ground.mine1", "ground.mine2"}) {
+        GameObject* mine = level.go(name);
+        ASSERT_TRUE(mine && mine->find<CoMine>()) << name;
+        EXPECT_GT(positionOf(mine).y(), 0.0f) << name;
+        mines.push_back(mine);
+    }
+    const float deepest = positionOf(mines[0]).y();
+    std::set<GameObject*> rockets, flames, slugs;
+    level.battle(300, [&] {
+        for (GameObject* o : level.flying<CoTargetChaser>()) rockets.insert(o);
+        for (GameObject* o : level.flying<CoExplosive>())
+            if (o->co<CoExplosive>()->m_damageType == "fire") flames.insert(o);
+        for (GameObject* o : level.flying<CoCannonShell>()) slugs.insert(o);
+    });
+    EXPECT_GE(rockets.size(), 1u);
+    EXPECT_GE(flames.size(), 5u);
+    EXPECT_GE(slugs.size(), 4u);
+    // Five seconds of rising: 300 units nearer the surface line, or on it.
+    EXPECT_LE(positionOf(mines[0]).y(), std::max(0.0f, deepest - 300.0f));
+    EXPECT_TRUE(level.faults().empty()) << level.faults().front();
+}
+
+}  // namespace
