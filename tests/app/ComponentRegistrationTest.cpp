@@ -1,6 +1,7 @@
 #include "app/ComponentRegistration.h"
 #include "builder/CoBuilderSaveable.h"
 #include "flow/CoCamera.h"
+#include "flow/CoCameraGameAuto.h"
 #include "flow/CoCutscene.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
@@ -9,6 +10,7 @@
 #include "flow/CoLevelSelectMenu.h"
 #include "flow/CoOptionsMenu.h"
 #include "flow/CoPlayerData.h"
+#include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
 #include "fx/CoBarRender.h"
@@ -317,6 +319,8 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"optionsMenu", CoOptionsMenu::MyDef::instance()},
         {"levelTimer", CoLevelTimer::MyDef::instance()},
         {"camera", CoCamera::MyDef::instance()},
+        {"cameraGameAuto", CoCameraGameAuto::MyDef::instance()},
+        {"shipReticle", CoShipReticle::MyDef::instance()},
         {"builderSaveable", CoBuilderSaveable::MyDef::instance()},
         {"buildTutorial", CoBuildTutorial::MyDef::instance()},
         {"builderHudButtonGo", CoBuilderHudButtonGo::MyDef::instance()},

@@ -355,3 +355,56 @@ TEST(CoCamera, TheLeftIndicatorMovesClearOfTheBuildersLeftBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoCamera, AnEndedLevelFreesTheCameraWithWhatItHeld) {
+    CameraLevel level(threeShips() + "<go name=\"hud\"><focusGroup/></go><go name=\"holder\"/>");
+    CoCamera* cam = level.camera();
+    cam->setFocusGroup(level.go("/hud"));
+    cam->m_indicatorsOn = true;
+    cam->m_panHolder = level.go("/holder");
+    cam->lookAt(Vec2(500, -500), 1.0f, 0);
+    level.frame();
+    ASSERT_TRUE(cam->m_rightIndicator);
+    ASSERT_TRUE(cam->m_zoomInHandler);
+    WeakPtr<GameObject> cameraObject(level.go("/theCamera"));
+    WeakPtr<Component> camera(cam);
+    WeakPtr<GameObject> hud(level.go("/hud"));
+    WeakPtr<GameObject> holder(level.go("/holder"));
+    WeakPtr<GameObject> indicator(cam->m_rightIndicator.get());
+    level.env->destroyAllObjects();
+    level.env = new Env(level.templates.get());
+    EXPECT_FALSE(cameraObject);
+    EXPECT_FALSE(camera);
+    EXPECT_FALSE(hud);
+    EXPECT_FALSE(holder);
+    EXPECT_FALSE(indicator);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoCamera, TheLimitsHoldForEveryViewportShape) {
+    const Vec2 viewports[] = {{1920, 1080}, {1280, 720}, {1000, 1000}, {800, 1200}};
+    for (const Vec2& vp : viewports) {
+        // Far out, far down and far left: exactly 5700 high, the top at 200, the left edge at -9000.
+        Vec2 centre(-20000, -9000);
+        float scale = 0.01f;
+        clampView(centre, scale, vp);
+        const ViewBox b = viewBoxAt(centre, scale, vp);
+        EXPECT_NEAR(b.height(), 5700, 0.05f) << vp.x() << "x" << vp.y();
+        EXPECT_NEAR(b.maxY, 200, 0.05f) << vp.x() << "x" << vp.y();
+        EXPECT_NEAR(b.minY, -5500, 0.05f) << vp.x() << "x" << vp.y();
+        EXPECT_NEAR(b.minX, -9000, 0.05f) << vp.x() << "x" << vp.y();
+        // Close in at the right end: the scale stays, the right edge is 9200.
+        centre = Vec2(20000, -1000);
+        scale = 2.0f;
+        clampView(centre, scale, vp);
+        EXPECT_FLOAT_EQ(scale, 2.0f);
+        EXPECT_NEAR(viewBoxAt(centre, scale, vp).maxX, 9200, 0.01f) << vp.x() << "x" << vp.y();
+    }
+}
+
+}  // namespace

@@ -9,8 +9,10 @@
 #include "builder/CoBuildZone.h"
 #include "engine/EventSound.h"
 #include "engine/Input.h"
+#include "engine/InputButtonHandler.h"
 #include "engine/InputFocusGroup.h"
 #include "engine/Sound.h"
+#include "flow/CoCamera.h"
 #include "flow/StateBattle.h"
 #include "flow/StateBattleIntro.h"
 #include "flow/StateBuild.h"
@@ -18,6 +20,7 @@
 #include "physics/WoPhysical.h"
 #include "ship/BattlePhase.h"
 #include "ship/ShipTestLevel.h"
+#include "ui/CoFocusGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +338,27 @@ TEST_F(DirectorTest, TheBuildPhaseMakesTheBuilderAndTheBattleIntroRemovesIt) {
     EXPECT_TRUE(isBattleStarted(&env));
     EXPECT_TRUE(zoneB->isDead());
     EXPECT_FALSE(zoneA->isDead());
+}
+
+TEST_F(DirectorTest, TheBuildPhaseGivesTheCameraTheBuildersFocusGroupAndItsIndicators) {
+    // The first direct child with a focus group counts; a deeper one before it does not.
+    m_tree.write("templs/builder/objects.xml",
+                 "<gos><go name=\"shipBuilder\"><placement/>"
+                 "<go name=\"tools\"><go name=\"deep\"><focusGroup/></go></go>"
+                 "<go name=\"leftBar\"><focusGroup/></go>"
+                 "<go name=\"rightBar\"><focusGroup/></go>"
+                 "</go></gos>");
+    Env& env = level("<go name=\"camera\"><camera/></go>");
+    CoCamera* camera = findCamera(&env);
+    ASSERT_TRUE(camera);
+    EXPECT_FALSE(camera->m_indicatorsOn);
+    env.think(kStep);
+    ASSERT_TRUE(builder(env));
+    GameObject* bar = builder(env)->findChild("leftBar");
+    EXPECT_EQ(camera->m_focusObject.get(), bar);
+    ASSERT_TRUE(camera->m_zoomInHandler);
+    EXPECT_EQ(camera->m_zoomInHandler->group(), bar->co<CoFocusGroup>()->getGroup());
+    EXPECT_TRUE(camera->m_indicatorsOn);
 }
 
 TEST_F(DirectorTest, TheBattleBeginsAfterExactlyOneSecondOfSummedSteps) {

@@ -58,7 +58,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 13u);
+    ASSERT_EQ(movies.size(), 14u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -138,6 +138,10 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/heads.swf", "/ui/heads/skipper", {{"normal", 12}}},
         {"/swf/heads.swf", "/ui/heads/gunner", {{"normal", 12}}},
         {"/swf/heads.swf", "/ui/heads/noticeBox", {}},
+        {"/swf/markers.swf", "/markers/indicatorLeft", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/markers.swf", "/markers/indicatorRight", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/markers.swf", "/markers/arrow", {}},
+        {"/swf/markers.swf", "/markers/reticle", {}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -153,7 +157,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 13u);
+    EXPECT_EQ(movies.size(), 14u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;

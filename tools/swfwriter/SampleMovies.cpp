@@ -4,6 +4,7 @@
 
 #include "SampleMovies.h"
 
+#include "MarkerMovie.h"
 #include "RifleArt.h"
 #include "SampleArsenal.h"
 #include "SampleShapes.h"
@@ -476,6 +477,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/arsenal.swf", arsenalMovie()},
         {"data/assets/swf/levelSelect.swf", levelSelectMovie()},
         {"data/assets/swf/heads.swf", headsMovie()},
+        {"data/assets/swf/markers.swf", markerMovie()},
     };
     // clang-format on
 }

@@ -28,6 +28,8 @@
 //                                 the heads "ui/heads/skipper", "ui/heads/gunner" with their
 //                                 "_normal" talk, "ui/heads/noticeBox" (the unlock messages'
 //                                 backdrop), "ui/heads/label", "ui/heads/marker" (HeadsMovie.cpp)
+//   data/assets/swf/markers.swf   "markers/indicatorLeft", "markers/indicatorRight" and
+//                                 their looks, "markers/arrow", "markers/reticle" (MarkerMovie.h)
 
 #include <string>
 #include <utility>

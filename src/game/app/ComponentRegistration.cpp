@@ -103,6 +103,7 @@
 #include "flow/CoBuilderToolEnemyEdit.h"
 #include "flow/CoBuilderToolGrab.h"
 #include "flow/CoCamera.h"
+#include "flow/CoCameraGameAuto.h"
 #include "flow/CoCutscene.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
@@ -111,6 +112,7 @@
 #include "flow/CoLevelSelectMenu.h"
 #include "flow/CoOptionsMenu.h"
 #include "flow/CoPlayerData.h"
+#include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
 
@@ -185,7 +187,7 @@ void registerAllComponents() {
     // registerDef(CoBuildTutorial::MyDef::instance());
     registerDef(CoFocusGroup::MyDef::instance());
     registerDef(CoOptionsMenu::MyDef::instance());
-    // registerDef(CoShipReticle::MyDef::instance());
+    registerDef(CoShipReticle::MyDef::instance());
     registerDef(CoSplashScreen::MyDef::instance());
     // registerDef(CoTutorialBox::MyDef::instance());
     registerDef(CoUiButton::MyDef::instance());
@@ -268,7 +270,7 @@ void registerAllComponents() {
     registerDef(CoShipMaterial::MyDef::instance());
     registerDef(CoVictoryPiece::MyDef::instance());
     registerDef(CoCamera::MyDef::instance());
-    // registerDef(CoCameraGameAuto::MyDef::instance());
+    registerDef(CoCameraGameAuto::MyDef::instance());
     registerDef(CoBuilderHudButtonGo::MyDef::instance());
     // registerDef(CoBuilderLeftBar::MyDef::instance());
     registerDef(CoBuilderNonoverlap::MyDef::instance());

@@ -163,6 +163,13 @@ void CoCamera::start(int /*phase*/) {
     m_boxesSet = true;
 }
 
+void CoCamera::onKill() {
+    setFocusGroup(nullptr);
+    m_panHolder = nullptr;
+    dropIndicator(m_leftIndicator);
+    dropIndicator(m_rightIndicator);
+}
+
 void CoCamera::update(float dt) {
     WoGraphical* layer = WoGraphical::of(*getOwner()->getEnv(), "default");
     m_viewportSize = layer->viewportSize();
@@ -374,4 +381,9 @@ void CoCamera::updateEnemyIndicators() {
         showIndicator(false, *leftShip, m_current.minX - leftShip->maxX);
     else
         dropIndicator(m_leftIndicator);
+}
+
+CoCamera* findCamera(Env* env) {
+    GameObject* object = env ? env->firstObjectWithComponent(CoCamera::typeName()) : nullptr;
+    return object ? object->find<CoCamera>() : nullptr;
 }

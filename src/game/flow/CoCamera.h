@@ -15,6 +15,7 @@
 
 #include <vector>
 
+class Env;
 class GameObject;
 class InputButtonHandler;
 
@@ -52,6 +53,10 @@ public:
 
     void start(int phase) override;
     void update(float dt) override;
+    /// Lets go of the bindings, the pan holder, the focus object and the
+    /// indicators: the bindings hold the camera's own object, and the others
+    /// may belong to a level that is going.
+    void onKill() override;
     /// Starts a shake of 0.15 s (a running one starts over).
     void shake() override;
 
@@ -112,3 +117,6 @@ private:
     bool m_missingReported[2] = {};  ///< a missing indicator template is reported once per side
 };
 using CoTemplCoCamera = CoTemplT<CoCamera>;
+
+/// The camera of the environment (its first object with a "camera"), or null.
+CoCamera* findCamera(Env* env);

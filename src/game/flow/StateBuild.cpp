@@ -2,10 +2,13 @@
 
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "flow/CoCamera.h"
 #include "flow/CoDirector.h"
 #include "object/Env.h"
+#include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
+#include "ui/CoFocusGroup.h"
 
 namespace {
 
@@ -14,6 +17,20 @@ namespace {
 GoTempl* findBuilderTempl(Env& env) {
     if (!env.m_templDir || !env.m_templDir->dirAt("/templs/builder")) return nullptr;
     return env.findTempl(StateBuild::kBuilderTempl);
+}
+
+// The camera's zoom and cycle keys work in the builder's input focus, and
+// its indicators show the ships out of view while the player builds.
+void giveCameraTheBuilder(Env& env, GameObject* builder) {
+    CoCamera* camera = findCamera(&env);
+    if (!camera) return;
+    for (const StrongPtr<GameObject>& child : builder->children()) {
+        if (isLiveObject(child.get()) && child->find<CoFocusGroup>()) {
+            camera->setFocusGroup(child.get());
+            break;
+        }
+    }
+    camera->m_indicatorsOn = true;
 }
 
 }  // namespace
@@ -26,5 +43,6 @@ void StateBuild::enter(DirectorState* /*previous*/) {
                                 .c_str());
         return;
     }
-    templ->instantiate(levelObjectDir(*m_env), nullptr, true, nullptr, true);
+    StrongPtr<GameObject> builder = templ->instantiate(levelObjectDir(*m_env), nullptr, true, nullptr, true);
+    if (builder) giveCameraTheBuilder(*m_env, builder.get());
 }
