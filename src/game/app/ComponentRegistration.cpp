@@ -109,6 +109,7 @@
 #include "flow/CoPlayerData.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
+#include "flow/CoUiVictoryMenu.h"
 
 // Classes of the weapons.
 #include "weapons/CoCannonShell.h"
@@ -176,7 +177,7 @@ void registerAllComponents() {
     registerDef(CoUiDispatch::MyDef::instance());
     registerDef(CoUiTab::MyDef::instance());
     registerDef(CoUiTarget::MyDef::instance());
-    // registerDef(CoUiVictoryMenu::MyDef::instance());
+    registerDef(CoUiVictoryMenu::MyDef::instance());
     registerDef(CoBarRender::MyDef::instance());
     registerDef(CoGroundDebugDraw::MyDef::instance());
     registerDef(CoLobPathRender::MyDef::instance());

@@ -21,6 +21,10 @@ extern StrongPtr<GameObject> g_fastForwardHolder;
 /// The enemy-ship template the next level opens in the enemy-ship editor;
 /// empty for an ordinary level. The director reads it to pick its first state.
 extern std::string g_editShipName;
+/// Set where a level is reloaded to be played again at once (the battle's
+/// stop button, the failure menu's retry, the builder's ship reset): the
+/// next level's intro clears it and goes straight to the build phase.
+extern bool g_skipIntro;
 
 /// Template of the game object every environment gets.
 constexpr const char* kGameTempl = "/templs/game/game";

@@ -2,10 +2,12 @@
 
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "flow/CoCamera.h"
 #include "flow/CoDirector.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
+#include "ui/CoFocusGroup.h"
 
 namespace {
 
@@ -26,5 +28,11 @@ void StateBuild::enter(DirectorState* /*previous*/) {
                                 .c_str());
         return;
     }
-    templ->instantiate(levelObjectDir(*m_env), nullptr, true, nullptr, true);
+    StrongPtr<GameObject> builder = templ->instantiate(levelObjectDir(*m_env), nullptr, true, nullptr, true);
+    GameObject* cameraObject = m_env->firstObjectWithComponent(CoCamera::typeName());
+    CoCamera* camera = cameraObject ? cameraObject->find<CoCamera>() : nullptr;
+    if (!camera || !builder) return;
+    // The camera's zoom and cycle keys work in the builder's input focus.
+    if (GameObject* focus = builder->findChildWithComponent(CoFocusGroup::typeName())) camera->setFocusGroup(focus);
+    camera->m_indicatorsOn = true;
 }
