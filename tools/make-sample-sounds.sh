@@ -28,6 +28,11 @@ fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -10
 fx battleStart synth 0.7 square 220-440 synth 0.7 noise mix lowpass 2500 fade q 0.01 0.7 0.3 gain -12
 # An interface button clicks: a short, soft tick falling a fifth.
 fx buttonPress synth 0.06 sine 1320-880 fade q 0.002 0.06 0.04 gain -12
+# The battle is decided: a heavy boom falling away.
+fx killingBlow synth 1.0 sine 90-40 synth 1.0 brownnoise mix lowpass 900 fade q 0.002 1.0 0.8 gain -4
+# The battle's end: a bright pluck won, a falling buzz lost.
+fx battleWon synth 0.8 pluck C5 fade q 0.005 0.8 0.4 gain -10
+fx battleLost synth 0.8 sawtooth 220-110 gain -6 lowpass 1200 fade q 0.005 0.8 0.4 gain -6
 
 # Music: four bars of a plain arpeggio, encoded to MP3.
 tmp=$(mktemp -d)
@@ -61,4 +66,18 @@ lame --quiet -m m -b 48 --resample 22.05 "$tmp/menu.wav" "$music/menu.mp3"
 # Cutscene music: a slow drone of fifths under the pictures.
 sox -R -n -r 22050 -c 1 -b 16 "$tmp/cutscene.wav" synth 8 sine A2 sine E3 fade q 1 8 2 gain -14
 lame --quiet -m m -b 48 --resample 22.05 "$tmp/cutscene.wav" "$music/cutscene.mp3"
+# After the battle: a short fanfare in C major won, a slow fall in A minor lost.
+jingle() {
+  local name=$1 length=$2; shift 2
+  local parts=() i=0
+  for note in "$@"; do
+    sox -R -n -r 22050 -c 1 -b 16 "$tmp/$name$i.wav" synth "$length" pluck "$note" fade q 0.005 "$length" 0.1 gain -6
+    parts+=("$tmp/$name$i.wav")
+    i=$((i + 1))
+  done
+  sox -R "${parts[@]}" "$tmp/$name.wav"
+  lame --quiet -m m -b 48 --resample 22.05 "$tmp/$name.wav" "$music/$name.mp3"
+}
+jingle mBattleWon 0.2 C4 E4 G4 C5 G4 C5
+jingle mBattleLost 0.4 A3 E3 C3 A2
 echo "wrote $(ls "$sfx" | wc -l) effects and $(ls "$music" | wc -l) music file(s)"
