@@ -352,6 +352,8 @@ TEST_F(DirectorTest, TheBuildPhaseGivesTheCameraTheBuildersFocusGroupAndItsIndic
                  "<go name=\"leftBar\"><focusGroup/></go>"
                  "<go name=\"rightBar\"><focusGroup/></go>"
                  "</go></gos>");
+    // Straight into the build phase, without the fly-over a camera brings.
+    g_skipIntro = true;
     Env& env = level("<go name=\"camera\"><camera/></go>");
     CoCamera* camera = findCamera(&env);
     ASSERT_TRUE(camera);
