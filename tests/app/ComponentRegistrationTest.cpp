@@ -51,7 +51,9 @@
 #include "ship/CoWeld.h"
 #include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
+#include "weapons/CoBackLaser.h"
 #include "weapons/CoCannonShell.h"
+#include "weapons/CoForceShieldShell.h"
 #include "weapons/CoGun.h"
 
 // The classes built so far.
@@ -96,6 +98,8 @@
 #include "ui/CoUiTargetCursor.h"
 #include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGunManager.h"
+#include "weapons/CoLightningGun.h"
+#include "weapons/CoLightningRod.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoPowerLobTargetSource.h"
 #include "weapons/CoRifle.h"
@@ -187,6 +191,7 @@ const char* const kAllTags[] = {
     "cannonTargetSource",
     "explosive",
     "flamer",
+    "forceShieldShell",
     "gun",
     "gunManager",
     "lightningGun",
@@ -334,6 +339,10 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"lobTargetSource", CoLobTargetSource::MyDef::instance()},
         {"powerLobTargetSource", CoPowerLobTargetSource::MyDef::instance()},
         {"rifle", CoRifle::MyDef::instance()},
+        {"backLaser", CoBackLaser::MyDef::instance()},
+        {"forceShieldShell", CoForceShieldShell::MyDef::instance()},
+        {"lightningGun", CoLightningGun::MyDef::instance()},
+        {"lightningRod", CoLightningRod::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},
