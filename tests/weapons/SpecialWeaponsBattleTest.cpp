@@ -34,6 +34,8 @@ TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
     SoundRecorder sounds;
     {
         gameFrame();
+        // Straight into the build phase, as a retry opens a level.
+        g_skipIntro = true;
         findCoGame(*g_currentEnv)->loadLevel(3, true);
         gameFrame();
         StrongPtr<Env> env = g_currentEnv;
