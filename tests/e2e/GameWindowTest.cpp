@@ -319,18 +319,23 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     EXPECT_EQ(dynCalls, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 
-    // ... and it shows: the propeller at logical (1440, 300), twice its 64 pixels,
-    // is in the window at (960, 200); its hub is opaque, the world around it is not.
+    // ... and it shows. The intro's flight ends over the build zone, the view
+    // at scale 0.5 as low as the camera goes (its bottom at world y 200), so a
+    // world unit is a third of a window pixel and world (960, -880) is the
+    // window's centre. The propeller at world (1440, -580), twice its 64
+    // pixels, is in the window at (800, 460); its hub is opaque, the world
+    // around it is not.
     int hub[3] = {0, 0, 0};
-    ASSERT_TRUE(readPixel(w, 960, 200, hub));
+    ASSERT_TRUE(readPixel(w, 800, 460, hub));
     EXPECT_FALSE(std::abs(hub[0] - 77) <= 3 && std::abs(hub[1] - 77) <= 3 && std::abs(hub[2] - 77) <= 3)
         << "the propeller's hub shows the clear colour " << hub[0] << "," << hub[1] << "," << hub[2];
-    EXPECT_TRUE(waitForGrey(w, 960 + 60, 200 + 60, rgb, 1)) << "beside the propeller is not the clear colour";
+    EXPECT_TRUE(waitForGrey(w, 800 + 30, 460 + 30, rgb, 1)) << "beside the propeller is not the clear colour";
     // The ship shows: its core plate in its colour, somewhere along the ground
-    // (it stands where it starts, at logical x 960, until its battle).
+    // (it stands where it starts, at world x 960, until its battle); at this
+    // scale the plate's boss is a few pixels across.
     bool coreShows = false;
-    for (int y = 570; y <= 650 && !coreShows; y += 4) {
-        for (int x = 400; x <= 1200 && !coreShows; x += 4) {
+    for (int y = 650; y <= 680 && !coreShows; y += 2) {
+        for (int x = 400; x <= 880 && !coreShows; x += 2) {
             int c[3] = {0, 0, 0};
             coreShows = readPixel(w, x, y, c) && std::abs(c[0] - 216) <= 12 && std::abs(c[1] - 165) <= 12 &&
                         std::abs(c[2] - 38) <= 12;
@@ -338,25 +343,26 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     }
     EXPECT_TRUE(coreShows) << "the ship's core plate is nowhere to be seen";
     // Along the ship's row (away from the quay at the left, whose sailor and
-    // cannon share colours with it): a wheel's red spokes at its wheels'
-    // height, logical y 984, and the gunner's blue coat on his seat above the
-    // gun mount, some 30 logical units higher than the mount's top.
+    // cannon share colours with it, and which ends at window x 430): a
+    // wheel's red spokes at its wheels' height, world y 104, and the gunner's
+    // blue coat on his seat above the gun mount, some 30 world units higher
+    // than the mount's top.
     const struct {
         const char* what;
         int rgb[3];
         int tolerance;
         int y0, y1;
     } shipArt[] = {
-        {"a wheel's spokes", {176, 48, 40}, 16, 646, 666},
-        {"the gunner's coat", {52, 84, 160}, 14, 530, 570},
+        {"a wheel's spokes", {176, 48, 40}, 16, 680, 695},
+        {"the gunner's coat", {52, 84, 160}, 14, 625, 645},
     };
     for (const auto& art : shipArt) {
         // One read of the whole band: the art is a few pixels across, so every pixel is looked at.
-        XImage* band = XGetImage(m_display, w, 300, art.y0, 970, unsigned(art.y1 - art.y0 + 1), AllPlanes, ZPixmap);
+        XImage* band = XGetImage(m_display, w, 470, art.y0, 490, unsigned(art.y1 - art.y0 + 1), AllPlanes, ZPixmap);
         ASSERT_NE(band, nullptr) << art.what;
         bool shows = false;
         for (int y = 0; y <= art.y1 - art.y0 && !shows; ++y) {
-            for (int x = 0; x < 970 && !shows; ++x) {
+            for (int x = 0; x < 490 && !shows; ++x) {
                 const unsigned long p = XGetPixel(band, x, y);
                 const unsigned long masks[3] = {band->red_mask, band->green_mask, band->blue_mask};
                 shows = true;
@@ -372,15 +378,15 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
         XDestroyImage(band);
         EXPECT_TRUE(shows) << art.what << " is nowhere to be seen";
     }
-    // The quay at logical (100..340, 960..1000): its tiles' grass along the
+    // The quay at world (100..340, 80..120): its tiles' grass along the
     // top, and the planks of the middle hull plate resting on them, centred
-    // at logical (210, 940).
+    // at world (210, 60).
     int grass[3] = {0, 0, 0};
-    ASSERT_TRUE(readPixel(w, 150, 642, grass));
+    ASSERT_TRUE(readPixel(w, 390, 681, grass));
     EXPECT_TRUE(std::abs(grass[0] - 92) <= 12 && std::abs(grass[1] - 164) <= 12 && std::abs(grass[2] - 58) <= 12)
         << "the quay's grass is " << grass[0] << "," << grass[1] << "," << grass[2];
     int planks[3] = {0, 0, 0};
-    ASSERT_TRUE(readPixel(w, 140, 627, planks));
+    ASSERT_TRUE(readPixel(w, 390, 673, planks));
     EXPECT_TRUE(std::abs(planks[0] - 166) <= 20 && std::abs(planks[1] - 116) <= 20 && std::abs(planks[2] - 65) <= 20)
         << "the hull plate's planks are " << planks[0] << "," << planks[1] << "," << planks[2];
     // The blades turn: some pixel of the sprite changes within a second.
@@ -390,7 +396,7 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
         for (int dy = -20; dy <= 20; dy += 5) {
             for (int dx = -20; dx <= 20; dx += 5) {
                 int c[3] = {0, 0, 0};
-                readPixel(w, 960 + dx, 200 + dy, c);
+                readPixel(w, 800 + dx, 460 + dy, c);
                 out.insert(out.end(), c, c + 3);
             }
         }
