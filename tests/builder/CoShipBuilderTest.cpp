@@ -218,11 +218,12 @@ TEST(CoShipBuilder, ToolKeys) {
     t.press(kLeftCtrl);
     EXPECT_EQ(t.toolPath(), "/templs/builder/tools/delete");
     EXPECT_EQ(t.builder->m_toolKey, "buildModDelete");
-    GameObject* deleteTool = t.builder->m_tool.get();
+    // Held, so the dead tools can still be asked whether they died.
+    StrongPtr<GameObject> deleteTool = t.builder->m_tool;
     t.press(kRightShift);
-    EXPECT_EQ(t.builder->m_tool.get(), deleteTool);
+    EXPECT_EQ(t.builder->m_tool.get(), deleteTool.get());
     t.release(kRightShift);
-    EXPECT_EQ(t.builder->m_tool.get(), deleteTool);
+    EXPECT_EQ(t.builder->m_tool.get(), deleteTool.get());
     // Its release brings a fresh grab tool; clone then makes the eye drop.
     t.release(kLeftCtrl);
     EXPECT_EQ(t.toolPath(), grab);
@@ -234,14 +235,14 @@ TEST(CoShipBuilder, ToolKeys) {
     EXPECT_EQ(t.toolPath(), grab);
 
     // A grab key replaces the grab tool on its press and again on its release.
-    GameObject* before = t.builder->m_tool.get();
+    StrongPtr<GameObject> before = t.builder->m_tool;
     t.press(kLeftAlt);
-    GameObject* held = t.builder->m_tool.get();
-    EXPECT_NE(held, before);
+    StrongPtr<GameObject> held = t.builder->m_tool;
+    EXPECT_NE(held.get(), before.get());
     EXPECT_TRUE(before->isDead());
     EXPECT_EQ(t.toolPath(), grab);
     t.release(kLeftAlt);
-    EXPECT_NE(t.builder->m_tool.get(), held);
+    EXPECT_NE(t.builder->m_tool.get(), held.get());
     EXPECT_TRUE(held->isDead());
     EXPECT_EQ(t.toolPath(), grab);
     int live = 0;

@@ -4,6 +4,8 @@
 #include "CampaignTestSupport.h"
 #include "LogCapture.h"
 #include "SampleData.h"
+#include "builder/CoBuildZone.h"
+#include "shape/CoShapeSource.h"
 #include "ship/CoShip.h"
 
 TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
@@ -42,6 +44,32 @@ TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
     EXPECT_TRUE(enemy->findChild("rifle1"));
     EXPECT_TRUE(errors.lines().empty()) << errors.lines().front();
     g_currentEnv->destroyAllObjects();
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
+
+// The builder refuses a drop outside the level's build zone, so each level's
+// zone must hold its player's ship as the level opens.
+TEST(SampleCampaign, EachLevelsBuildZoneHoldsItsPlayersShip) {
+    SampleData data;
+    for (const char* production :
+         {"/levels/spLevels/production/1_jungle/01_laserBoss/", "/levels/spLevels/production/1_jungle/02_mirvMan/",
+          "/levels/spLevels/production/2_ice/01_bigFish/", "/levels/spLevels/production/2_ice/02_iceGun/"}) {
+        SCOPED_TRACE(production);
+        createLevelEnv(std::string(production) + "level", {{"/playerShip", std::string(production) + "playerShip"}},
+                       {});
+        GameObject* zone = g_currentEnv->firstObjectWithComponent(CoBuildZone::typeName());
+        GameObject* player = g_currentEnv->findGo("/activeLevel/playerShip");
+        ASSERT_TRUE(zone && player);
+        const Vec2 lo = zone->co<CoShapeSource>()->boundsMin(), hi = zone->co<CoShapeSource>()->boundsMax();
+        const ShapeBox& ship = player->co<CoShip>()->getBounds();
+        ASSERT_LE(ship.minX, ship.maxX) << "the ship has pieces";
+        EXPECT_GE(ship.minX, lo.x());
+        EXPECT_LE(ship.maxX, hi.x());
+        EXPECT_GE(ship.minY, lo.y());
+        EXPECT_LE(ship.maxY, hi.y());
+        g_currentEnv->destroyAllObjects();
+    }
     g_currentEnv = nullptr;
     fs::resetForTests();
 }

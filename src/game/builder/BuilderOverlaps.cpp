@@ -86,7 +86,7 @@ void computeBuilderOverlaps(const std::vector<GameObject*>& moved, BuilderOverla
         piece->collectDescendantsWithComponent(nonoverlap, areas);
         if (piece->hasComponent(rivetable) || piece->hasComponent(nonoverlap)) areas.push_back(piece);
         piece->collectDescendantsWithComponent(CoBody::typeName(), bodies);
-        if (piece->find<CoBody>()) bodies.push_back(piece);
+        if (piece->hasComponent(CoBody::typeName())) bodies.push_back(piece);
     }
 
     std::vector<GameObject*> tested;

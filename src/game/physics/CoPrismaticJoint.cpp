@@ -96,4 +96,8 @@ void CoPrismaticJoint::update(float) {
 
 void CoPrismaticJoint::onKill() {
     m_link.unlinkAndDestroy(bodyComponentOf(m_body0.get()), bodyComponentOf(m_body1.get()));
+    // A joint under one of its own bodies would otherwise keep that body,
+    // and so itself, alive for good.
+    m_body0 = nullptr;
+    m_body1 = nullptr;
 }

@@ -105,6 +105,10 @@ void CoRevoluteJoint::update(float) {
 
 void CoRevoluteJoint::onKill() {
     m_link.unlinkAndDestroy(bodyComponentOf(m_body0.get()), bodyComponentOf(m_body1.get()));
+    // A joint under one of its own bodies would otherwise keep that body,
+    // and so itself, alive for good.
+    m_body0 = nullptr;
+    m_body1 = nullptr;
 }
 
 void CoRevoluteJoint::setMotorSpeed(float speed) {
