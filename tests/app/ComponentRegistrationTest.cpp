@@ -55,9 +55,7 @@
 #include "ship/CoWeld.h"
 #include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
-#include "weapons/CoBackLaser.h"
 #include "weapons/CoCannonShell.h"
-#include "weapons/CoForceShieldShell.h"
 #include "weapons/CoGun.h"
 
 // The classes built so far.
@@ -110,8 +108,6 @@
 #include "weapons/CoFlamer.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoGunTraceAi.h"
-#include "weapons/CoLightningGun.h"
-#include "weapons/CoLightningRod.h"
 #include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoLobTargetable.h"
@@ -211,7 +207,6 @@ const char* const kAllTags[] = {
     "cannonTargetSource",
     "explosive",
     "flamer",
-    "forceShieldShell",
     "gun",
     "gunManager",
     "lightningGun",
@@ -380,10 +375,6 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"timeBomber", CoTimeBomber::MyDef::instance()},
         {"mine", CoMine::MyDef::instance()},
         {"gunTraceAi", CoGunTraceAi::MyDef::instance()},
-        {"backLaser", CoBackLaser::MyDef::instance()},
-        {"forceShieldShell", CoForceShieldShell::MyDef::instance()},
-        {"lightningGun", CoLightningGun::MyDef::instance()},
-        {"lightningRod", CoLightningRod::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},
