@@ -68,8 +68,7 @@ private:
 using CoTemplCoDirector = CoTemplT<CoDirector>;
 
 /// The game's states by name: "intro", "talky" (its pre-battle form),
-/// "displayUnlocks", "build", "enemyBuild", "battleIntro", "battle",
-/// "attractStart"; null
+/// "displayUnlocks", "build", "battleIntro", "battle", "attractStart"; null
 /// for any other name.
 StrongPtr<DirectorState> makeDirectorState(const std::string& name);
 
