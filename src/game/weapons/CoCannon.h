@@ -13,6 +13,7 @@
 
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"
+#include "weapons/ProjectileLauncher.h"
 
 class CoBody;
 class CoGun;
@@ -45,7 +46,6 @@ public:
     float m_fireVel = 700.0f;              ///< "fireVel": launch speed
 
 private:
-    void reportOnce(const char* missing);
-    bool m_reported = false;
+    ProjectileLauncher m_launcher;  ///< says once per gun why its shots are skipped
 };
 using CoTemplCoCannon = CoTemplT<CoCannon>;

@@ -13,6 +13,7 @@
 
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"
+#include "weapons/ProjectileLauncher.h"
 
 class CoBody;
 class CoCannonTargetSource;
@@ -48,8 +49,6 @@ public:
     StrongPtr<GoTempl> m_fireEffectTempl;  ///< "fireEffectTempl": muzzle effect; optional
 
 private:
-    /// Says once per gun why its shots are skipped.
-    void reportOnce(const char* missing);
-    bool m_reported = false;
+    ProjectileLauncher m_launcher;  ///< says once per gun why its shots are skipped
 };
 using CoTemplCoRifle = CoTemplT<CoRifle>;

@@ -1,14 +1,11 @@
 #include "weapons/CoTimeBomber.h"
 
-#include "core/Log.h"
-#include "core/Strings.h"
 #include "object/CoPlacement.h"
 #include "physics/CoBody.h"
 #include "ship/CoTeamOwned.h"
-#include "weapons/CoExplosive.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
-#include "weapons/GunAimFrame.h"
+#include "weapons/ProjectileLauncher.h"
 #include "weapons/ProjectileWeapon.h"
 
 CoTimeBomber::MyDef::MyDef() {
@@ -23,37 +20,15 @@ CoTimeBomber::MyDef::MyDef() {
 }
 
 void CoTimeBomber::start(int /*phase*/) {
-    GameObject* owner = getOwner();
-    if (m_gun) m_gun->m_fireEvent->subscribe(owner, this, &CoTimeBomber::onFire);
-    if (m_lobTargetSource) m_lobTargetSource->m_shotSpeed = m_fireVel;
-    setUpAimingJoint(owner);
-}
-
-void CoTimeBomber::reportOnce(const char* missing) {
-    if (m_reported) return;
-    m_reported = true;
-    logLine("error",
-            formatMessage("timeBomber on %s has no %s: it does not shoot", templPathOf(getOwner()).c_str(), missing)
-                .c_str());
+    ProjectileLauncher::startLobbing(*this, m_gun, m_lobTargetSource, m_fireVel);
 }
 
 void CoTimeBomber::onFire() {
     GameObject* owner = getOwner();
-    if (!m_bulletTempl) return reportOnce("bulletTempl");
-    if (!m_gun) return reportOnce("gun");
-    if (!aimJointOf(owner)) return reportOnce("\"joint\" child with a revoluteJoint");
-    const MuzzleFrame muzzle = muzzleOf(owner);
-    if (!muzzle.barrel) return reportOnce("\"barrel\" child with a \"fireSpot\" child");
+    const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
+    if (!muzzle.barrel) return;
     // The bomb's own filter group, no chaser's ship, no muzzle effect.
-    StrongPtr<GameObject> bomb = makeProjectile(owner, muzzle, m_bulletTempl.get(), m_fireVel, false);
-    if (!bomb) return;
-    CoExplosive* explosive = bomb->co<CoExplosive>();
-    if (!explosive) {
-        bomb->kill();
-        return;
-    }
-    CoBody* body = bomb->co<CoBody>();
-    body->setLinearVelocity(body->getLinearVelocity() + bodyVelocityOf(owner));
-    explosive->m_maxDamage = oneShotDamage(*m_gun);
-    bomb->start();
+    StrongPtr<GameObject> bomb =
+        makeLobbedCharge(owner, muzzle, m_bulletTempl.get(), m_fireVel, oneShotDamage(*m_gun), false);
+    if (bomb) bomb->start();
 }

@@ -80,13 +80,14 @@ float oneShotDamage(const CoGun& gun) {
     return rate > 0.0f ? gun.effectiveDps() / rate : gun.m_dps / gun.m_fireRate;
 }
 
-StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ,
-                                           float fireVel) {
-    StrongPtr<GameObject> projectile = makeProjectile(weapon, muzzle, templ, fireVel);
+StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
+                                           bool setFilterGroup) {
+    StrongPtr<GameObject> projectile = makeProjectile(weapon, muzzle, templ, fireVel, setFilterGroup);
     if (!projectile) return projectile;
     CoBody* body = projectile->co<CoBody>();
     body->setLinearVelocity(body->getLinearVelocity() + bodyVelocityOf(weapon));
-    if (const CoBody* weaponBody = weapon->find<CoBody>()) body->m_filterGroup2 = weaponBody->m_filterGroup2;
+    if (const CoBody* weaponBody = weapon->find<CoBody>(); weaponBody && setFilterGroup)
+        body->m_filterGroup2 = weaponBody->m_filterGroup2;
     return projectile;
 }
 

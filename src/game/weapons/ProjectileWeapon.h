@@ -54,9 +54,10 @@ float oneShotDamage(const CoGun& gun);
 
 /// A lobbed projectile: `makeProjectile`, plus the current velocity of the
 /// weapon's own body (so it inherits the ship's motion), and the weapon
-/// body's filterGroup2 as its filterGroup2.
-StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ,
-                                           float fireVel);
+/// body's filterGroup2 as its filterGroup2. Without `setFilterGroup` the
+/// projectile keeps the filterGroup2 its template gives it.
+StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
+                                           bool setFilterGroup = true);
 
 /// A lobbed projectile with a "lobChaser" chases the target of the weapon's
 /// ship: the nearest object from the weapon up that has a "ship". Nothing
