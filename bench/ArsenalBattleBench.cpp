@@ -11,25 +11,11 @@
 
 #include "BenchData.h"
 #include "core/Random.h"
-#include "flow/CoDirector.h"
-#include "flow/CoLevelLogic.h"
 #include "fs/FileSystem.h"
-#include "object/CoPlacement.h"
-#include "object/Env.h"
-#include "object/EnvDir.h"
-#include "object/GoTempl.h"
-#include "object/TemplDir.h"
-#include "physics/BitCollection.h"
-#include "physics/CoBody.h"
-#include "physics/CoDebrisManager.h"
-#include "physics/CoWoPhysicalSettings.h"
 #include "physics/WoPhysical.h"
-#include "shape/CoShapeSource.h"
-#include "shape/ShapeConvexPoly.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoTeamOwned.h"
-#include "ship/CoWeld.h"
 #include "weapons/CoExplosive.h"
 #include "weapons/CoGunManager.h"
 
@@ -40,87 +26,32 @@
 
 namespace {
 
-const int kColumns = 15;
-const int kRows = 10;
+const int kColumns = BenchBattle::kColumns;
+const int kRows = BenchBattle::kRows;
 const int kSteps = 600;
-const float kDt = 1.0f / 60.0f;
-const float kSide = 40.0f;
 const float kApart = 1600.0f;
 
 const char* const kMounts[] = {"/templs/arsenal/cannonMount", "/templs/arsenal/timeBomberMount",
                                "/templs/arsenal/mirvMount",   "/templs/arsenal/rocketMount",
                                "/templs/arsenal/flamerMount", "/templs/arsenal/rapidRifleMount"};
 
-struct Battle {
-    StrongPtr<TemplDir> templates{new TemplDir};
-    StrongPtr<Env> env;
-    std::vector<StrongPtr<GameObject>> others;
-    std::vector<StrongPtr<GameObject>> ships;
-    std::vector<StrongPtr<GameObject>> pieces;
+// Stone at the bottom, wood in the middle, steel above; the core in the
+// middle of the fourth row; eight mounts on every other column of the top.
+const char* templFor(int column, int row) {
+    if (row == 3 && column == kColumns / 2) return "/ship/core";
+    if (row == kRows - 1 && column % 2 == 0) return kMounts[(column / 2) % 6];
+    if (row < 3) return "/ship/stonePlate";
+    if (row < 6) return "/ship/woodPlate";
+    return "/ship/steelPlate";
+}
 
+struct Battle : BenchBattle {
     Battle() {
-        templates->open("/objects/");
-        env = new Env(templates.get());
-        others.push_back(object(Vec2(0, 0)));
-        auto* settings = new CoWoPhysicalSettings;
-        settings->m_physicalBits = ~0u;
-        others.back()->setComponent(CoWoPhysicalSettings::typeName(), settings);
-        others.back()->start();
-
-        others.push_back(object(Vec2(0, 0)));
-        others.back()->setComponent(CoLevelLogic::typeName(), new CoLevelLogic);
-        others.back()->setComponent(CoDebrisManager::typeName(), new CoDebrisManager);
-        others.back()->start();
-
-        // The battle under way from the start; the director itself is held.
-        others.push_back(object(Vec2(0, 0)));
-        auto* director = new CoDirector;
-        others.back()->setComponent(CoDirector::typeName(), director);
-        others.back()->start();
-        others.back()->setActive(false);
-        director->m_battleIntroStarted = true;
-        director->m_battleStarted = true;
-
-        addGround();
+        addLevelLogic();
+        addBegunBattle();
+        addGround(3000);
         addShip(-kApart * 0.5f, 0);
         addShip(kApart * 0.5f, 1);
-    }
-    ~Battle() { env->destroyAllObjects(); }
-
-    StrongPtr<GameObject> object(const Vec2& at) {
-        StrongPtr<GameObject> o(new GameObject);
-        o->m_envDir = env->m_rootDir.get();
-        auto* placement = new CoPlacement;
-        placement->setTransform(Mat3::translation(at));
-        o->setComponent(CoPlacement::typeName(), placement);
-        return o;
-    }
-
-    void addGround() {
-        StrongPtr<GameObject> ground = object(Vec2(0, 20));
-        StrongPtr<ShapeConvexPoly> box(new ShapeConvexPoly);
-        box->setVertices({{-3000, -20}, {3000, -20}, {3000, 20}, {-3000, 20}});
-        box->rebuild();
-        auto* source = new CoShapeSource;
-        source->setShape(StrongPtr<Shape>(box.get()));
-        source->setDensity(0);
-        ground->setComponent(CoShapeSource::typeName(), source);
-        auto* body = new CoBody;
-        body->m_collideBelong = CollisionBits::bitOf("groundPhysical");
-        body->m_collideWith = ~0u;
-        ground->setComponent(CoBody::typeName(), body);
-        ground->start();
-        others.push_back(ground);
-    }
-
-    // Stone at the bottom, wood in the middle, steel above; the core in the
-    // middle of the fourth row; eight mounts on every other column of the top.
-    const char* templFor(int column, int row) const {
-        if (row == 3 && column == kColumns / 2) return "/ship/core";
-        if (row == kRows - 1 && column % 2 == 0) return kMounts[(column / 2) % 6];
-        if (row < 3) return "/ship/stonePlate";
-        if (row < 6) return "/ship/woodPlate";
-        return "/ship/steelPlate";
     }
 
     void addShip(float x, int team) {
@@ -131,38 +62,8 @@ struct Battle {
         owned->m_teamId = team;
         ship->setComponent(CoTeamOwned::typeName(), owned);
         ship->start();
-        std::vector<GameObject*> grid;
-        for (int r = 0; r < kRows; ++r) {
-            for (int c = 0; c < kColumns; ++c) {
-                StrongPtr<GameObject> piece = env->findTempl(templFor(c, r))->create(ship.get(), false);
-                piece->co<CoPlacement>()->setTransform(
-                    Mat3::translation(Vec2(x + kSide * (float(c) - kColumns / 2), -kSide * 0.5f - kSide * float(r))));
-                piece->start();
-                grid.push_back(piece.get());
-                pieces.push_back(piece);
-            }
-        }
-        for (int r = 0; r < kRows; ++r) {
-            for (int c = 0; c < kColumns; ++c) {
-                GameObject* p = grid[size_t(r * kColumns + c)];
-                if (c + 1 < kColumns) weld(ship.get(), p, grid[size_t(r * kColumns + c + 1)]);
-                if (r + 1 < kRows) weld(ship.get(), p, grid[size_t((r + 1) * kColumns + c)]);
-            }
-        }
-        ships.push_back(ship);
-    }
-
-    void weld(GameObject* ship, GameObject* a, GameObject* b) {
-        StrongPtr<GameObject> w = env->findTempl("/ship/weld")->create(ship, false);
-        w->co<CoPlacement>()->setTransform(Mat3::translation((positionOf(a) + positionOf(b)) * 0.5f));
-        w->co<CoWeld>()->m_pieces = {a, b};
-        w->start();
-    }
-
-    void step() {
-        env->think(kDt);
-        env->stepWorlds(kDt);
-        env->m_time += kDt;
+        addShipPieces(ship.get(), x, templFor);
+        others.push_back(ship);
     }
 
     // The charges in flight now: shells, bombs, canisters, rockets, flames.

@@ -2,9 +2,21 @@
 
 #include "app/Startup.h"
 #include "core/Log.h"
+#include "flow/CoDirector.h"
+#include "flow/CoLevelLogic.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
+#include "object/CoPlacement.h"
+#include "object/EnvDir.h"
+#include "object/GoTempl.h"
+#include "physics/BitCollection.h"
+#include "physics/CoBody.h"
+#include "physics/CoDebrisManager.h"
+#include "physics/CoWoPhysicalSettings.h"
 #include "render/SpriteBuild.h"
+#include "shape/CoShapeSource.h"
+#include "shape/ShapeConvexPoly.h"
+#include "ship/CoWeld.h"
 #include "swf/Swf.h"
 #include "swf/SwfImport.h"
 
@@ -68,4 +80,86 @@ void mountSampleGameData() {
     fs::mount("/objects/swf", new fs::MountImplFopen(benchScratchFolder() + "/swfTempls"));
     fs::mount("/swfCache", new fs::MountImplFopen(benchScratchFolder() + "/swfCache"));
     importSwfAssets();
+}
+
+BenchBattle::BenchBattle() {
+    templates->open("/objects/");
+    env = new Env(templates.get());
+    others.push_back(object(Vec2(0, 0)));
+    auto* settings = new CoWoPhysicalSettings;
+    settings->m_physicalBits = ~0u;
+    others.back()->setComponent(CoWoPhysicalSettings::typeName(), settings);
+    others.back()->start();
+}
+
+BenchBattle::~BenchBattle() { env->destroyAllObjects(); }
+
+StrongPtr<GameObject> BenchBattle::object(const Vec2& at) {
+    StrongPtr<GameObject> o(new GameObject);
+    o->m_envDir = env->m_rootDir.get();
+    auto* placement = new CoPlacement;
+    placement->setTransform(Mat3::translation(at));
+    o->setComponent(CoPlacement::typeName(), placement);
+    return o;
+}
+
+void BenchBattle::addLevelLogic() {
+    others.push_back(object(Vec2(0, 0)));
+    others.back()->setComponent(CoLevelLogic::typeName(), new CoLevelLogic);
+    others.back()->setComponent(CoDebrisManager::typeName(), new CoDebrisManager);
+    others.back()->start();
+}
+
+void BenchBattle::addBegunBattle() {
+    others.push_back(object(Vec2(0, 0)));
+    auto* director = new CoDirector;
+    others.back()->setComponent(CoDirector::typeName(), director);
+    others.back()->start();
+    others.back()->setActive(false);
+    director->m_battleIntroStarted = true;
+    director->m_battleStarted = true;
+}
+
+void BenchBattle::addGround(float halfWidth) {
+    StrongPtr<GameObject> ground = object(Vec2(0, 20));
+    StrongPtr<ShapeConvexPoly> box(new ShapeConvexPoly);
+    box->setVertices({{-halfWidth, -20}, {halfWidth, -20}, {halfWidth, 20}, {-halfWidth, 20}});
+    box->rebuild();
+    auto* source = new CoShapeSource;
+    source->setShape(StrongPtr<Shape>(box.get()));
+    source->setDensity(0);
+    ground->setComponent(CoShapeSource::typeName(), source);
+    auto* body = new CoBody;
+    body->m_collideBelong = CollisionBits::bitOf("groundPhysical");
+    body->m_collideWith = ~0u;
+    ground->setComponent(CoBody::typeName(), body);
+    ground->start();
+    others.push_back(ground);
+}
+
+void BenchBattle::addShipPieces(GameObject* ship, float x, const char* (*templFor)(int column, int row)) {
+    std::vector<GameObject*> grid;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            StrongPtr<GameObject> piece = env->findTempl(templFor(c, r))->create(ship, false);
+            piece->co<CoPlacement>()->setTransform(
+                Mat3::translation(Vec2(x + kSide * (float(c) - kColumns / 2), -kSide * 0.5f - kSide * float(r))));
+            piece->start();
+            grid.push_back(piece.get());
+            pieces.push_back(piece);
+        }
+    }
+    auto weld = [this, ship](GameObject* a, GameObject* b) {
+        StrongPtr<GameObject> w = env->findTempl("/ship/weld")->create(ship, false);
+        w->co<CoPlacement>()->setTransform(Mat3::translation((positionOf(a) + positionOf(b)) * 0.5f));
+        w->co<CoWeld>()->m_pieces = {a, b};
+        w->start();
+    };
+    forGridNeighbours(kColumns, kRows, [&](size_t a, size_t b) { weld(grid[a], grid[b]); });
+}
+
+void BenchBattle::step() {
+    env->think(kDt);
+    env->stepWorlds(kDt);
+    env->m_time += kDt;
 }

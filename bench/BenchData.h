@@ -2,9 +2,16 @@
 // The sample data for benchmarks that load levels: "/objects" from the
 // repository, and a scratch folder for all that the game writes as it runs
 // (generated templates, caches, the player's progress), so a benchmark never
-// writes into the source tree.
+// writes into the source tree. And the level that the ship battle benchmarks
+// build their ships in, so that their figures stay comparable.
+
+#include "core/Matrix.h"
+#include "object/Env.h"
+#include "object/GameObject.h"
+#include "object/TemplDir.h"
 
 #include <string>
+#include <vector>
 
 /// A folder of its own under the system's temporary folder, made on first use
 /// with the sub-folders the game writes to, and removed at exit.
@@ -19,3 +26,58 @@ void mountSampleObjects();
 /// into the scratch folder (as start-up makes them), and the system fonts.
 /// The log keeps only errors, written to the standard error stream.
 void mountSampleGameData();
+
+/// Calls `link(a, b)` with the indices of each cell of a grid and of its
+/// right and its lower neighbour (the cells held row by row), in the order
+/// the benchmarks weld their grids.
+template <class Link>
+void forGridNeighbours(int columns, int rows, Link link) {
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t at = size_t(r * columns + c);
+            if (c + 1 < columns) link(at, at + 1);
+            if (r + 1 < rows) link(at, size_t((r + 1) * columns + c));
+        }
+    }
+}
+
+/// The level the ship battle benchmarks build their ships in: an environment
+/// over the sample templates ("/objects/", mounted by the caller) whose
+/// physics settings make every collision bit physical. It holds what it
+/// makes and destroys all its objects when it goes. Pixels, seconds.
+struct BenchBattle {
+    /// A ship of the battles: 15 x 10 pieces of 40 x 40, row 0 at the bottom.
+    static constexpr int kColumns = 15;
+    static constexpr int kRows = 10;
+    static constexpr float kSide = 40.0f;
+    /// One step: a frame at 60 per second.
+    static constexpr float kDt = 1.0f / 60.0f;
+
+    StrongPtr<TemplDir> templates{new TemplDir};
+    StrongPtr<Env> env;
+    std::vector<StrongPtr<GameObject>> others;  ///< what the battle made besides the pieces, held
+    std::vector<StrongPtr<GameObject>> pieces;  ///< every ship's pieces, in the order made
+
+    /// The environment and its physics settings, started.
+    BenchBattle();
+    ~BenchBattle();
+
+    /// An unstarted object in the environment's root directory with only a
+    /// placement at `at`; not held.
+    StrongPtr<GameObject> object(const Vec2& at);
+    /// The level logic and the debris manager, as a level has them; started.
+    void addLevelLogic();
+    /// The battle under way from the start: a started director whose battle
+    /// has begun, itself held inactive so that it never thinks.
+    void addBegunBattle();
+    /// Static ground 40 high from -halfWidth to +halfWidth, its top at y 0;
+    /// started.
+    void addGround(float halfWidth);
+    /// The pieces of a ship standing on the ground with its middle column at
+    /// x, each made from `templFor(column, row)` under `ship` and started,
+    /// then each welded (the sample weld) to its right and lower neighbour in
+    /// the grid.
+    void addShipPieces(GameObject* ship, float x, const char* (*templFor)(int column, int row));
+    /// One step: the thinkers, the worlds, the clock.
+    void step();
+};

@@ -14,25 +14,14 @@
 
 #include "BenchData.h"
 #include "core/Random.h"
-#include "flow/CoLevelLogic.h"
 #include "fs/FileSystem.h"
-#include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
-#include "object/Env.h"
-#include "object/EnvDir.h"
-#include "object/GoTempl.h"
-#include "object/TemplDir.h"
 #include "physics/BitCollection.h"
 #include "physics/CoBody.h"
-#include "physics/CoDebrisManager.h"
-#include "physics/CoWoPhysicalSettings.h"
-#include "shape/CoShapeSource.h"
-#include "shape/ShapeConvexPoly.h"
 #include "ship/CoHealth.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoTeamOwned.h"
-#include "ship/CoWeld.h"
 #include "weapons/BlastDamage.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/ShotPath.h"
@@ -44,110 +33,33 @@
 
 namespace {
 
-const int kColumns = 15;
-const int kRows = 10;
+const int kColumns = BenchBattle::kColumns;
+const int kRows = BenchBattle::kRows;
 const int kSteps = 600;
-const float kDt = 1.0f / 60.0f;
-const float kSide = 40.0f;
 const float kBlastRadius = 300.0f;
 // Light enough that the ship lasts the run: pieces break off from about the
 // 120th step on, and about a fifth of them are left at its end.
 const float kBlastDamage = 0.5f;
 
-struct Battle {
-    StrongPtr<TemplDir> templates{new TemplDir};
-    StrongPtr<Env> env;
-    StrongPtr<GameObject> ship;
-    std::vector<StrongPtr<GameObject>> others;
-    std::vector<StrongPtr<GameObject>> pieces;
+// Stone at the bottom, wood in the middle, steel on top; the core in the
+// middle of the lowest steel row, a gun mount every fourth column on top.
+const char* templFor(int column, int row) {
+    if (row == 3 && column == kColumns / 2) return "/ship/core";
+    if (row == kRows - 1 && column % 4 == 1) return "/ship/gunMount";
+    if (row < 3) return "/ship/stonePlate";
+    if (row < 6) return "/ship/woodPlate";
+    return "/ship/steelPlate";
+}
 
+struct Battle : BenchBattle {
     Battle() {
-        templates->open("/objects/");
-        env = new Env(templates.get());
-        others.push_back(object(Vec2(0, 0)));
-        auto* settings = new CoWoPhysicalSettings;
-        settings->m_physicalBits = ~0u;
-        others.back()->setComponent(CoWoPhysicalSettings::typeName(), settings);
-        others.back()->start();
-
-        others.push_back(object(Vec2(0, 0)));
-        others.back()->setComponent(CoLevelLogic::typeName(), new CoLevelLogic);
-        others.back()->setComponent(CoDebrisManager::typeName(), new CoDebrisManager);
-        others.back()->start();
-
-        addGround();
-        ship = object(Vec2(0, 0));
+        addLevelLogic();
+        addGround(2000);
+        StrongPtr<GameObject> ship = object(Vec2(0, 0));
         ship->setComponent(CoShip::typeName(), new CoShip);
         ship->start();
-        addPieces();
-        addWelds();
-    }
-    ~Battle() { env->destroyAllObjects(); }
-
-    StrongPtr<GameObject> object(const Vec2& at) {
-        StrongPtr<GameObject> o(new GameObject);
-        o->m_envDir = env->m_rootDir.get();
-        auto* placement = new CoPlacement;
-        placement->setTransform(Mat3::translation(at));
-        o->setComponent(CoPlacement::typeName(), placement);
-        return o;
-    }
-
-    void addGround() {
-        StrongPtr<GameObject> ground = object(Vec2(0, 20));
-        StrongPtr<ShapeConvexPoly> box(new ShapeConvexPoly);
-        box->setVertices({{-2000, -20}, {2000, -20}, {2000, 20}, {-2000, 20}});
-        box->rebuild();
-        auto* source = new CoShapeSource;
-        source->setShape(StrongPtr<Shape>(box.get()));
-        source->setDensity(0);
-        ground->setComponent(CoShapeSource::typeName(), source);
-        auto* body = new CoBody;
-        body->m_collideBelong = CollisionBits::bitOf("groundPhysical");
-        body->m_collideWith = ~0u;
-        ground->setComponent(CoBody::typeName(), body);
-        ground->start();
-        others.push_back(ground);
-    }
-
-    // Stone at the bottom, wood in the middle, steel on top; the core in the
-    // middle of the lowest steel row, a gun mount every fourth column on top.
-    const char* templFor(int column, int row) const {
-        if (row == 3 && column == kColumns / 2) return "/ship/core";
-        if (row == kRows - 1 && column % 4 == 1) return "/ship/gunMount";
-        if (row < 3) return "/ship/stonePlate";
-        if (row < 6) return "/ship/woodPlate";
-        return "/ship/steelPlate";
-    }
-
-    void addPieces() {
-        for (int r = 0; r < kRows; ++r) {
-            for (int c = 0; c < kColumns; ++c) {
-                GoTempl* templ = env->findTempl(templFor(c, r));
-                StrongPtr<GameObject> piece = templ->create(ship.get(), false);
-                piece->co<CoPlacement>()->setTransform(
-                    Mat3::translation(Vec2(kSide * (float(c) - kColumns / 2), -kSide * 0.5f - kSide * float(r))));
-                piece->start();
-                pieces.push_back(piece);
-            }
-        }
-    }
-
-    void weld(GameObject* a, GameObject* b) {
-        StrongPtr<GameObject> w = env->findTempl("/ship/weld")->create(ship.get(), false);
-        w->co<CoPlacement>()->setTransform(Mat3::translation((positionOf(a) + positionOf(b)) * 0.5f));
-        w->co<CoWeld>()->m_pieces = {a, b};
-        w->start();
-    }
-
-    void addWelds() {
-        for (int r = 0; r < kRows; ++r) {
-            for (int c = 0; c < kColumns; ++c) {
-                GameObject* p = pieces[size_t(r * kColumns + c)].get();
-                if (c + 1 < kColumns) weld(p, pieces[size_t(r * kColumns + c + 1)].get());
-                if (r + 1 < kRows) weld(p, pieces[size_t((r + 1) * kColumns + c)].get());
-            }
-        }
+        addShipPieces(ship.get(), 0, templFor);
+        others.push_back(ship);
     }
 
     // A live piece, connected ones first; null when none is left.
@@ -181,9 +93,7 @@ struct Battle {
     void step(Fire fire) {
         if (fire == Fire::hit) hit();
         if (fire == Fire::blast) blast();
-        env->think(kDt);
-        env->stepWorlds(kDt);
-        env->m_time += kDt;
+        BenchBattle::step();
     }
 };
 
