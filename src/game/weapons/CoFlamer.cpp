@@ -1,17 +1,15 @@
 #include "weapons/CoFlamer.h"
 
-#include "core/Log.h"
-#include "core/Strings.h"
 #include "object/CoPlacement.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 #include "render/AnimPlayParams.h"
 #include "render/CoAnimator.h"
 #include "ship/CoTeamOwned.h"
-#include "weapons/CoExplosive.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/GunAimFrame.h"
+#include "weapons/ProjectileLauncher.h"
 #include "weapons/ProjectileWeapon.h"
 
 CoFlamer::MyDef::MyDef() {
@@ -27,19 +25,8 @@ CoFlamer::MyDef::MyDef() {
 }
 
 void CoFlamer::start(int /*phase*/) {
-    GameObject* owner = getOwner();
-    if (m_lobTargetSource) m_lobTargetSource->m_shotSpeed = m_fireVel;
-    if (m_gun) m_gun->m_fireEvent->subscribe(owner, this, &CoFlamer::onFire);
-    setUpAimingJoint(owner);
+    ProjectileLauncher::startLobbing(*this, m_gun, m_lobTargetSource, m_fireVel);
     addThinker(2.0f);
-}
-
-void CoFlamer::reportOnce(const char* missing) {
-    if (m_reported) return;
-    m_reported = true;
-    logLine(
-        "error",
-        formatMessage("flamer on %s has no %s: it does not shoot", templPathOf(getOwner()).c_str(), missing).c_str());
 }
 
 void CoFlamer::playBarrel(const char* name, bool loop) {
@@ -83,18 +70,13 @@ void CoFlamer::update(float dt) {
 
 void CoFlamer::fireFlame() {
     GameObject* owner = getOwner();
-    if (!m_bulletTempl) return reportOnce("bulletTempl");
-    if (!m_gun) return reportOnce("gun");
+    if (!m_bulletTempl) return m_launcher.reportOnce(*this, "bulletTempl");
+    if (!m_gun) return m_launcher.reportOnce(*this, "gun");
     const MuzzleFrame muzzle = muzzleOf(owner);
-    if (!muzzle.barrel) return reportOnce("\"barrel\" child with a \"fireSpot\" child");
-    StrongPtr<GameObject> flame = makeLobbedProjectile(owner, muzzle, m_bulletTempl.get(), m_fireVel);
+    if (!muzzle.barrel) return m_launcher.reportOnce(*this, "\"barrel\" child with a \"fireSpot\" child");
+    StrongPtr<GameObject> flame = makeLobbedCharge(owner, muzzle, m_bulletTempl.get(), m_fireVel,
+                                                   oneShotDamage(*m_gun) / float(m_bulletsInBurst));
     if (!flame) return;
-    CoExplosive* explosive = flame->co<CoExplosive>();
-    if (!explosive) {
-        flame->kill();
-        return;
-    }
-    explosive->m_maxDamage = oneShotDamage(*m_gun) / float(m_bulletsInBurst);
     setLobChaserShip(flame.get(), owner);
     flame->start();
 }

@@ -17,6 +17,7 @@
 
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"
+#include "weapons/ProjectileLauncher.h"
 
 class CoBody;
 class CoGun;
@@ -60,8 +61,6 @@ public:
 private:
     void playBarrel(const char* name, bool loop);
     void setJointSpeed(float speed);
-    /// Says once per gun why its flames are skipped.
-    void reportOnce(const char* missing);
-    bool m_reported = false;
+    ProjectileLauncher m_launcher;  ///< says once per gun why its flames are skipped
 };
 using CoTemplCoFlamer = CoTemplT<CoFlamer>;

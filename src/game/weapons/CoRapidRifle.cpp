@@ -7,6 +7,7 @@
 #include "ship/CoTeamOwned.h"
 #include "weapons/CoGun.h"
 #include "weapons/GunAimFrame.h"
+#include "weapons/ProjectileLauncher.h"
 #include "weapons/ProjectileWeapon.h"
 
 #include <cmath>
@@ -40,17 +41,9 @@ void CoRapidRifle::start(int /*phase*/) {
     addThinker(1.0f);
 }
 
-void CoRapidRifle::reportOnce(const char* missing) {
-    if (m_reported) return;
-    m_reported = true;
-    logLine("error",
-            formatMessage("rapidRifle on %s has no %s: it does not shoot", templPathOf(getOwner()).c_str(), missing)
-                .c_str());
-}
-
 void CoRapidRifle::onFire() {
     CoRevoluteJoint* joint = aimJointOf(getOwner());
-    if (!joint) return reportOnce("\"joint\" child with a revoluteJoint");
+    if (!joint) return m_launcher.reportOnce(*this, "\"joint\" child with a revoluteJoint");
     m_sweepStart = joint->m_targetAngle + m_maxAngleOffset;
     m_sweepSpan = 2.0f * m_maxAngleOffset;
     m_burstLeft = 1.0f;
@@ -75,9 +68,9 @@ void CoRapidRifle::update(float dt) {
 
 void CoRapidRifle::fireShot() {
     GameObject* owner = getOwner();
-    if (!m_bulletTempl) return reportOnce("bulletTempl");
+    if (!m_bulletTempl) return m_launcher.reportOnce(*this, "bulletTempl");
     const MuzzleFrame muzzle = muzzleOf(owner);
-    if (!muzzle.barrel) return reportOnce("\"barrel\" child with a \"fireSpot\" child");
+    if (!muzzle.barrel) return m_launcher.reportOnce(*this, "\"barrel\" child with a \"fireSpot\" child");
     StrongPtr<GameObject> projectile = makeProjectile(owner, muzzle, m_bulletTempl.get(), m_fireVel);
     if (projectile) projectile->start();
 }

@@ -20,6 +20,7 @@
 
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"
+#include "weapons/ProjectileLauncher.h"
 
 class CoBody;
 class CoGun;
@@ -66,8 +67,6 @@ public:
     float m_burstLength = 0.5f;        ///< "burstLength": seconds of the sweep
 
 private:
-    /// Says once per gun why its shots are skipped.
-    void reportOnce(const char* missing);
-    bool m_reported = false;
+    ProjectileLauncher m_launcher;  ///< says once per gun why its shots are skipped
 };
 using CoTemplCoRapidRifle = CoTemplT<CoRapidRifle>;

@@ -1,7 +1,6 @@
 #include "weapons/CoRocketLauncher.h"
 
 #include "core/Log.h"
-#include "core/Strings.h"
 #include "object/CoPlacement.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
@@ -11,6 +10,7 @@
 #include "weapons/CoGunManager.h"
 #include "weapons/CoTargetChaser.h"
 #include "weapons/GunAimFrame.h"
+#include "weapons/ProjectileLauncher.h"
 #include "weapons/ProjectileWeapon.h"
 
 #include <cmath>
@@ -55,20 +55,12 @@ void CoRocketLauncher::aim() {
     if (CoRevoluteJoint* joint = aimJointOf(getOwner())) joint->m_targetAngle = a - rotationOf(own);
 }
 
-void CoRocketLauncher::reportOnce(const char* missing) {
-    if (m_reported) return;
-    m_reported = true;
-    logLine("error",
-            formatMessage("rocketLauncher on %s has no %s: it does not shoot", templPathOf(getOwner()).c_str(), missing)
-                .c_str());
-}
-
 void CoRocketLauncher::onFire() {
     GameObject* owner = getOwner();
-    if (!m_rocketTempl) return reportOnce("rocketTempl");
-    if (!m_gun) return reportOnce("gun");
+    if (!m_rocketTempl) return m_launcher.reportOnce(*this, "rocketTempl");
+    if (!m_gun) return m_launcher.reportOnce(*this, "gun");
     const MuzzleFrame muzzle = muzzleOf(owner);
-    if (!muzzle.barrel) return reportOnce("\"barrel\" child with a \"fireSpot\" child");
+    if (!muzzle.barrel) return m_launcher.reportOnce(*this, "\"barrel\" child with a \"fireSpot\" child");
     const Mat3 spot = muzzle.fireSpot->co<CoPlacement>()->getTransform();
     StrongPtr<GameObject> rocket = makeProjectile(owner, muzzle, m_rocketTempl.get(), 0.0f);
     if (!rocket) return;

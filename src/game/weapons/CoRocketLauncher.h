@@ -17,6 +17,7 @@
 
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"
+#include "weapons/ProjectileLauncher.h"
 
 class CoBody;
 class CoGun;
@@ -56,8 +57,6 @@ public:
     StrongPtr<GameObject> m_target;            ///< the last target the aiming routine saw
 
 private:
-    /// Says once per gun why its shots are skipped.
-    void reportOnce(const char* missing);
-    bool m_reported = false;
+    ProjectileLauncher m_launcher;  ///< says once per gun why its shots are skipped
 };
 using CoTemplCoRocketLauncher = CoTemplT<CoRocketLauncher>;

@@ -4,10 +4,11 @@
 /// says once, on "error", why the weapon's shots are skipped: "<tag> on
 /// <template path> has no <what>: it does not shoot", one line per weapon
 /// however many shots it skips (<tag> is the weapon's component tag). Its
-/// static helpers start a weapon on its gun and aiming joint; `readyMuzzle`
-/// checks what a shot needs; and `makeLobbedCharge` makes the charge of the
-/// lobbing weapons (cannon, time bomber, mirv). Pixels, seconds. Main thread
-/// only.
+/// static helpers start a weapon on its gun and aiming joint (rifle, cannon,
+/// time bomber, mirv, flamer); `readyMuzzle` checks what a shot needs (rifle,
+/// cannon, time bomber, mirv); and `makeLobbedCharge` makes the charge of the
+/// lobbing weapons (cannon, time bomber, mirv, flamer). Pixels, seconds.
+/// Main thread only.
 
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
