@@ -35,14 +35,10 @@ const char* const kMounts[] = {"/templs/arsenal/cannonMount", "/templs/arsenal/t
                                "/templs/arsenal/mirvMount",   "/templs/arsenal/rocketMount",
                                "/templs/arsenal/flamerMount", "/templs/arsenal/rapidRifleMount"};
 
-// Stone at the bottom, wood in the middle, steel above; the core in the
-// middle of the fourth row; eight mounts on every other column of the top.
+// The sample plates with eight mounts on every other column of the top row.
 const char* templFor(int column, int row) {
-    if (row == 3 && column == kColumns / 2) return "/ship/core";
     if (row == kRows - 1 && column % 2 == 0) return kMounts[(column / 2) % 6];
-    if (row < 3) return "/ship/stonePlate";
-    if (row < 6) return "/ship/woodPlate";
-    return "/ship/steelPlate";
+    return benchShipPlateFor(column, row);
 }
 
 struct Battle : BenchBattle {

@@ -82,6 +82,18 @@ void mountSampleGameData() {
     importSwfAssets();
 }
 
+const char* benchShipPlateFor(int column, int row) {
+    if (row == 3 && column == BenchBattle::kColumns / 2) return "/ship/core";
+    if (row < 3) return "/ship/stonePlate";
+    if (row < 6) return "/ship/woodPlate";
+    return "/ship/steelPlate";
+}
+
+const char* benchGunShipPieceFor(int column, int row) {
+    if (row == BenchBattle::kRows - 1 && column % 4 == 1) return "/ship/gunMount";
+    return benchShipPlateFor(column, row);
+}
+
 BenchBattle::BenchBattle() {
     templates->open("/objects/");
     env = new Env(templates.get());

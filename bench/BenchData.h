@@ -27,6 +27,14 @@ void mountSampleObjects();
 /// The log keeps only errors, written to the standard error stream.
 void mountSampleGameData();
 
+/// The piece at (column, row) of the benchmarks' ships of 15 x 10 sample
+/// pieces, row 0 at the bottom: stone in the three lowest rows, wood in the
+/// next three, steel above, and the core in the middle of the fourth row.
+const char* benchShipPlateFor(int column, int row);
+/// The same with a gun mount on every fourth column of the top row, from
+/// the second on.
+const char* benchGunShipPieceFor(int column, int row);
+
 /// Calls `link(a, b)` with the indices of each cell of a grid and of its
 /// right and its lower neighbour (the cells held row by row), in the order
 /// the benchmarks weld their grids.

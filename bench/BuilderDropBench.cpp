@@ -30,17 +30,9 @@
 
 namespace {
 
-const int kColumns = 15;
-const int kRows = 10;
-const float kSide = 40.0f;
-
-const char* templFor(int column, int row) {
-    if (row == 3 && column == kColumns / 2) return "/ship/core";
-    if (row == kRows - 1 && column % 4 == 1) return "/ship/gunMount";
-    if (row < 3) return "/ship/stonePlate";
-    if (row < 6) return "/ship/woodPlate";
-    return "/ship/steelPlate";
-}
+const int kColumns = BenchBattle::kColumns;
+const int kRows = BenchBattle::kRows;
+const float kSide = BenchBattle::kSide;
 
 // The ship's template file in the save folder, without welds: the first
 // rebuild makes them.
@@ -48,7 +40,7 @@ void writeShipFile() {
     std::string xml = "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/>";
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
-            xml += "<go name=\"p" + std::to_string(r * kColumns + c) + "\" templs=\"" + templFor(c, r) +
+            xml += "<go name=\"p" + std::to_string(r * kColumns + c) + "\" templs=\"" + benchGunShipPieceFor(c, r) +
                    "\"><placement><childOffset><translate>" + std::to_string(kSide * float(c)) + ", " +
                    std::to_string(-kSide * float(r)) + "</translate></childOffset></placement></go>";
         }

@@ -12,16 +12,11 @@
 // of a frame at 60 per second.
 
 #include "BenchData.h"
-#include "flow/CoDirector.h"
 #include "fs/FileSystem.h"
 #include "object/CoPlacement.h"
-#include "object/Env.h"
-#include "object/EnvDir.h"
 #include "object/GoTempl.h"
-#include "object/TemplDir.h"
 #include "physics/BitCollection.h"
 #include "physics/CoBody.h"
-#include "physics/CoWoPhysicalSettings.h"
 #include "ship/CoShip.h"
 #include "ship/CoTeamOwned.h"
 #include "weapons/CoCannonTargetSource.h"
@@ -37,54 +32,26 @@
 
 namespace {
 
-const int kColumns = 15;
-const int kRows = 10;
-const float kSide = 40.0f;
-const float kDt = 1.0f / 60.0f;
+const int kColumns = BenchBattle::kColumns;
+const int kRows = BenchBattle::kRows;
+const float kSide = BenchBattle::kSide;
+const float kDt = BenchBattle::kDt;
 
-struct AiBattle {
-    StrongPtr<TemplDir> templates{new TemplDir};
-    StrongPtr<Env> env;
-    std::vector<StrongPtr<GameObject>> held;
+struct AiBattle : BenchBattle {
     CoGunTraceAi* ai = nullptr;
 
     AiBattle(int candidates, int guns) {
-        templates->open("/objects/");
-        env = new Env(templates.get());
-        StrongPtr<GameObject> settings = object(Vec2(0, 0));
-        auto* physics = new CoWoPhysicalSettings;
-        physics->m_physicalBits = ~0u;
-        settings->setComponent(CoWoPhysicalSettings::typeName(), physics);
-        settings->start();
-        // The battle has begun; the director is held so it never thinks.
-        StrongPtr<GameObject> director = object(Vec2(0, 0));
-        auto* coDirector = new CoDirector;
-        director->setComponent(CoDirector::typeName(), coDirector);
-        director->start();
-        director->setActive(false);
-        coDirector->m_battleIntroStarted = true;
-        coDirector->m_battleStarted = true;
-
+        addBegunBattle();
         StrongPtr<GameObject> target = ship(Vec2(1200, 0), 1, false);
         addPieces(target.get(), candidates - 1, false);
         StrongPtr<GameObject> shooter = ship(Vec2(0, 0), 0, true);
         addPieces(shooter.get(), guns, true);
         ai = shooter->co<CoGunTraceAi>();
     }
-    ~AiBattle() { env->destroyAllObjects(); }
-
-    StrongPtr<GameObject> object(const Vec2& at) {
-        StrongPtr<GameObject> o(new GameObject);
-        o->m_envDir = env->m_rootDir.get();
-        auto* placement = new CoPlacement;
-        placement->setTransform(Mat3::translation(at));
-        o->setComponent(CoPlacement::typeName(), placement);
-        held.push_back(o);
-        return o;
-    }
 
     StrongPtr<GameObject> ship(const Vec2& at, int teamId, bool shooter) {
         StrongPtr<GameObject> s = object(at);
+        others.push_back(s);
         s->setComponent(CoShip::typeName(), new CoShip);
         auto* team = new CoTeamOwned;
         team->m_teamId = teamId;
@@ -97,15 +64,11 @@ struct AiBattle {
         return s;
     }
 
-    // Stone at the bottom, wood in the middle, steel above; the core in the
-    // middle of the fourth row; `guns` gun mounts from the top row down.
+    // The sample plates with `guns` gun mounts from the top row down.
     static const char* templFor(int column, int row, int guns) {
         const int fromTop = (kRows - 1 - row) * kColumns + column;
         if (fromTop < guns) return "/ship/gunMount";
-        if (row == 3 && column == kColumns / 2) return "/ship/core";
-        if (row < 3) return "/ship/stonePlate";
-        if (row < 6) return "/ship/woodPlate";
-        return "/ship/steelPlate";
+        return benchShipPlateFor(column, row);
     }
 
     void addPieces(GameObject* s, int guns, bool shooter) {
@@ -132,7 +95,7 @@ struct AiBattle {
                     }
                 }
                 piece->start();
-                held.push_back(piece);
+                pieces.push_back(piece);
             }
         }
     }

@@ -31,18 +31,15 @@
 
 namespace {
 
-const int kColumns = 15;
-const int kRows = 10;
+const int kColumns = BenchBattle::kColumns;
+const int kRows = BenchBattle::kRows;
 const int kSteps = 600;
 const float kDt = 1.0f / 60.0f;
 
-// Row 0 is the bottom row.
+// The sample plates with a rifle on every other column of the top row.
 const char* templFor(int column, int row) {
-    if (row == 3 && column == kColumns / 2) return "/ship/core";
     if (row == kRows - 1 && column % 2 == 0) return "/ship/rifle";
-    if (row < 3) return "/ship/stonePlate";
-    if (row < 6) return "/ship/woodPlate";
-    return "/ship/steelPlate";
+    return benchShipPlateFor(column, row);
 }
 
 std::string pieceName(int column, int row) { return "p" + std::to_string(row) + "_" + std::to_string(column); }

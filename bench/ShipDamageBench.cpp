@@ -41,16 +41,6 @@ const float kBlastRadius = 300.0f;
 // 120th step on, and about a fifth of them are left at its end.
 const float kBlastDamage = 0.5f;
 
-// Stone at the bottom, wood in the middle, steel on top; the core in the
-// middle of the lowest steel row, a gun mount every fourth column on top.
-const char* templFor(int column, int row) {
-    if (row == 3 && column == kColumns / 2) return "/ship/core";
-    if (row == kRows - 1 && column % 4 == 1) return "/ship/gunMount";
-    if (row < 3) return "/ship/stonePlate";
-    if (row < 6) return "/ship/woodPlate";
-    return "/ship/steelPlate";
-}
-
 struct Battle : BenchBattle {
     Battle() {
         addLevelLogic();
@@ -58,7 +48,7 @@ struct Battle : BenchBattle {
         StrongPtr<GameObject> ship = object(Vec2(0, 0));
         ship->setComponent(CoShip::typeName(), new CoShip);
         ship->start();
-        addShipPieces(ship.get(), 0, templFor);
+        addShipPieces(ship.get(), 0, benchGunShipPieceFor);
         others.push_back(ship);
     }
 

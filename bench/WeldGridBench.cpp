@@ -5,6 +5,7 @@
 // pieces to find what came apart and is followed by the world step that
 // rebuilds the bodies it changed: "split" below is that pair.
 
+#include "BenchData.h"
 #include "core/Random.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
@@ -77,13 +78,7 @@ struct Grid {
     }
 
     void addWelds() {
-        for (int r = 0; r < kRows; ++r) {
-            for (int c = 0; c < kColumns; ++c) {
-                GameObject* p = pieces[size_t(r * kColumns + c)].get();
-                if (c + 1 < kColumns) weld(p, pieces[size_t(r * kColumns + c + 1)].get());
-                if (r + 1 < kRows) weld(p, pieces[size_t((r + 1) * kColumns + c)].get());
-            }
-        }
+        forGridNeighbours(kColumns, kRows, [this](size_t a, size_t b) { weld(pieces[a].get(), pieces[b].get()); });
     }
 };
 
