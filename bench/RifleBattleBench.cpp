@@ -8,10 +8,14 @@
 // the physics world: the time reported is per step, against the 16.7 ms of a
 // frame at 60 per second. 600 steps per run, each from the generator's
 // initial state; the level is written to the benchmarks' scratch folder.
+// The fast-forward run holds the battle HUD's fast-forward button, as the
+// player would: each frame then runs five steps while the HUD lives (until
+// the killing blow removes it), and the time reported is per frame.
 
 #include "BenchData.h"
 #include "core/Random.h"
 #include "flow/CoDirector.h"
+#include "flow/CoLevelLogic.h"
 #include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
@@ -21,6 +25,7 @@
 #include "ship/CoPiece.h"
 #include "swf/Swf.h"
 #include "swf/SwfImport.h"
+#include "ui/CoUiButton.h"
 #include "weapons/CoGun.h"
 
 #include <benchmark/benchmark.h>
@@ -104,7 +109,14 @@ void stepLevel(Env& env) {
     env.m_time += kDt;
 }
 
-void BM_RifleBattle(benchmark::State& state) {
+// One frame of the frame loop: five steps while fast-forward is held, else one.
+int stepFrame(Env& env) {
+    const int steps = fastForwardRequested() ? 5 : 1;
+    for (int i = 0; i < steps; ++i) stepLevel(env);
+    return steps;
+}
+
+void runBattle(benchmark::State& state, bool fastForward) {
     resetGameRandForTests();
     fs::resetForTests();
     const std::string& scratch = benchScratchFolder();
@@ -131,7 +143,14 @@ void BM_RifleBattle(benchmark::State& state) {
         if (!isBattleStarted(env.get())) {
             state.SkipWithError("the battle did not begin");
         } else {
-            for (auto _ : state) stepLevel(*env);
+            CoLevelLogic* logic = env->findGo("/activeLevel/logic")->co<CoLevelLogic>();
+            GameObject* button = logic->m_hud ? logic->m_hud->findDescendant("buttonFastForward") : nullptr;
+            if (fastForward && button) button->co<CoUiButton>()->m_clickEvent->fire();
+            if (fastForward && !fastForwardRequested()) state.SkipWithError("no fast-forward button in the HUD");
+            int fastFrames = 0;
+            for (auto _ : state) fastFrames += stepFrame(*env) > 1 ? 1 : 0;
+            state.counters["fastFrames"] = fastFrames;
+            g_fastForwardHolder = nullptr;
         }
         int pieces = 0;
         for (const char* ship : {"/activeLevel/left", "/activeLevel/right"}) {
@@ -147,6 +166,10 @@ void BM_RifleBattle(benchmark::State& state) {
     resetSwfRegistriesForTests();
     fs::resetForTests();
 }
+void BM_RifleBattle(benchmark::State& state) { runBattle(state, false); }
 BENCHMARK(BM_RifleBattle)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+
+void BM_RifleBattleFastForward(benchmark::State& state) { runBattle(state, true); }
+BENCHMARK(BM_RifleBattleFastForward)->Iterations(kSteps / 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

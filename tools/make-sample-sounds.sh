@@ -46,6 +46,11 @@ fx rapid synth 0.5 brownnoise lowpass 1500 tremolo 10 100 fade q 0.002 0.5 0.1 g
 fx levelSelectRotateLoop synth 0.25 square 30 gain -18 lowpass 900 tremolo 16 90
 # The lens opening: a soft rising swish.
 fx levelSelectOpen synth 0.35 sine 300-1200 synth 0.35 pinknoise mix bandpass 1800 2q fade q 0.01 0.35 0.25 gain -16
+# The battle is decided: a heavy boom falling away.
+fx killingBlow synth 1.0 sine 90-40 synth 1.0 brownnoise mix lowpass 900 fade q 0.002 1.0 0.8 gain -4
+# The battle's end: a bright pluck won, a falling buzz lost.
+fx battleWon synth 0.8 pluck C5 fade q 0.005 0.8 0.4 gain -10
+fx battleLost synth 0.8 sawtooth 220-110 gain -6 lowpass 1200 fade q 0.005 0.8 0.4 gain -6
 
 # Music: four bars of a plain arpeggio, encoded to MP3.
 tmp=$(mktemp -d)
@@ -97,4 +102,18 @@ for i in "${!notes[@]}"; do
 done
 sox -R "${parts[@]}" "$tmp/builderIce.wav"
 lame --quiet -m m -b 48 --resample 22.05 "$tmp/builderIce.wav" "$music/builderIce.mp3"
+# After the battle: a short fanfare in C major won, a slow fall in A minor lost.
+jingle() {
+  local name=$1 length=$2; shift 2
+  local parts=() i=0
+  for note in "$@"; do
+    sox -R -n -r 22050 -c 1 -b 16 "$tmp/$name$i.wav" synth "$length" pluck "$note" fade q 0.005 "$length" 0.1 gain -6
+    parts+=("$tmp/$name$i.wav")
+    i=$((i + 1))
+  done
+  sox -R "${parts[@]}" "$tmp/$name.wav"
+  lame --quiet -m m -b 48 --resample 22.05 "$tmp/$name.wav" "$music/$name.mp3"
+}
+jingle mBattleWon 0.2 C4 E4 G4 C5 G4 C5
+jingle mBattleLost 0.4 A3 E3 C3 A2
 echo "wrote $(ls "$sfx" | wc -l) effects and $(ls "$music" | wc -l) music file(s)"

@@ -13,6 +13,7 @@
 #include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
+#include "flow/CoUiVictoryMenu.h"
 #include "fx/CoBarRender.h"
 #include "fx/CoGroundDebugDraw.h"
 #include "fx/CoLobPathRender.h"
@@ -343,6 +344,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"uiTab", CoUiTab::MyDef::instance()},
         {"uiTarget", CoUiTarget::MyDef::instance()},
         {"uiTargetCursor", CoUiTargetCursor::MyDef::instance()},
+        {"uiVictoryMenu", CoUiVictoryMenu::MyDef::instance()},
         {"renderLayer", CoRenderLayer::MyDef::instance()},
         {"balloon", CoBalloon::MyDef::instance()},
         {"body", CoBody::MyDef::instance()},

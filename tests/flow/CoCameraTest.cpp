@@ -5,10 +5,12 @@
 #include "flow/CoCamera.h"
 
 #include "engine/Input.h"
+#include "engine/InputButtonHandler.h"
 #include "engine/PointerTestSupport.h"
 #include "object/CoPlacement.h"
 #include "render/WoGraphical.h"
 #include "ship/ShipTestLevel.h"
+#include "ui/CoFocusGroup.h"
 #include "ui/CoUiButton.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +382,26 @@ TEST(CoCamera, AnEndedLevelFreesTheCameraWithWhatItHeld) {
     EXPECT_FALSE(hud);
     EXPECT_FALSE(holder);
     EXPECT_FALSE(indicator);
+}
+
+// The key bindings the camera makes in a focus group are the group's: once
+// the groups are cleared, a level let go of without being ended still frees
+// the camera instead of the camera and its bindings holding each other.
+TEST(CoCamera, ItsKeyBindingsDoNotKeepItAlive) {
+    CameraLevel level(std::string(kCamera) + "<go name=\"hud\"><focusGroup/></go>");
+    GameObject* hudObject = level.go("/hud");
+    // The level's input reset took the group off the stack; a HUD put up
+    // later has its own on it.
+    hudObject->co<CoFocusGroup>()->start(0);
+    CoCamera* cam = level.camera();
+    cam->setFocusGroup(hudObject);
+    ASSERT_TRUE(cam->m_zoomInHandler);
+    WeakPtr<GameObject> cameraObject(level.go("/theCamera"));
+    WeakPtr<GameObject> hud(hudObject);
+    resetInput();
+    level.env = new Env(level.templates.get());
+    EXPECT_FALSE(cameraObject);
+    EXPECT_FALSE(hud);
 }
 
 }  // namespace

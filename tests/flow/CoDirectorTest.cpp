@@ -13,6 +13,8 @@
 #include "engine/InputFocusGroup.h"
 #include "engine/Sound.h"
 #include "flow/CoCamera.h"
+#include "flow/CoLevelLogic.h"
+#include "flow/GameFrame.h"
 #include "flow/StateBattle.h"
 #include "flow/StateBattleIntro.h"
 #include "flow/StateBuild.h"
@@ -21,6 +23,7 @@
 #include "ship/BattlePhase.h"
 #include "ship/ShipTestLevel.h"
 #include "ui/CoFocusGroup.h"
+#include "ui/CoUiButton.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,7 @@ protected:
     void TearDown() override {
         resetInput();
         g_editShipName.clear();
+        g_skipIntro = false;
         CampaignTest::TearDown();
     }
 
@@ -441,6 +445,68 @@ TEST_F(DirectorTest, AnAttractBattleBeginsAtOnceAndBuildSelectLeavesForTheStartS
     EXPECT_EQ(g->m_nextLevel, CoGame::kStartScreen);
     EXPECT_FALSE(g->m_attract);
     EXPECT_EQ(g->m_attractIndex, 0);
+}
+
+// The battle HUD: put up over the level with its stop and fast-forward
+// buttons, handed to the level logic; fast-forward lasts while the button is
+// down and ends with the HUD; stop reloads the level straight into "build".
+TEST_F(DirectorTest, TheBattleIntroPutsUpTheHudWhoseStopReloadsIntoTheBuildPhase) {
+    writeBuilder();
+    m_tree.write("templs/ui/gameHud/objects.xml",
+                 "<gos><go name=\"hud\"><focusGroup/><go name=\"b\"><go name=\"buttonStopBattle\"><uiButton/></go>"
+                 "<go name=\"buttonFastForward\"><uiButton><dragButton>true</dragButton></uiButton></go></go></go>"
+                 "</gos>");
+    Env& env = level("<go name=\"cam\"><camera/></go>");
+    CoCamera* camera = env.findGo("/activeLevel/cam")->co<CoCamera>();
+    directorSetState(&env, "build");
+    ASSERT_TRUE(builder(env));
+    EXPECT_TRUE(camera->m_indicatorsOn);
+    camera->m_userActive = true;
+    directorSetState(&env, "battleIntro");
+    EXPECT_TRUE(builder(env)->isDead());
+    EXPECT_TRUE(camera->m_inputLocked) << "the player neither pans nor zooms in the battle intro";
+    EXPECT_FALSE(camera->m_userActive);
+    GameObject* hud = env.findGo("/activeLevel/hud");
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(env.findGo("/activeLevel/logic")->co<CoLevelLogic>()->m_hud.get(), hud);
+    EXPECT_EQ(camera->m_focusObject.get(), hud);
+
+    CoUiButton* fast = hud->findDescendant("buttonFastForward")->co<CoUiButton>();
+    fast->m_clickEvent->fire();
+    EXPECT_TRUE(fastForwardRequested());
+    fast->m_releaseEvent->fire();
+    EXPECT_FALSE(fastForwardRequested());
+    fast->m_clickEvent->fire();
+    hud->kill();
+    EXPECT_FALSE(fastForwardRequested()) << "the HUD's removal ends fast-forward";
+    g_fastForwardHolder = nullptr;
+
+    for (int i = 0; i < 5; ++i) env.think(kStep);
+    EXPECT_FALSE(camera->m_inputLocked) << "unlocked when the battle begins";
+
+    // The reload itself is the game component's (this tree has no production
+    // directory to load); the level it makes starts in the build phase.
+    onStopBattleClicked(&env);
+    EXPECT_TRUE(g_skipIntro);
+    Env& again = level();
+    again.think(kStep);
+    EXPECT_FALSE(g_skipIntro);
+    EXPECT_TRUE(builder(again)) << "straight into the build phase";
+    EXPECT_FALSE(isBattleIntroStarted(&again));
+}
+
+// The enemy-ship editor without a ship of the named template: logged, and
+// the level goes on as an ordinary build phase.
+TEST_F(DirectorTest, TheEnemyEditorWithoutItsShipFallsBackToTheBuildPhase) {
+    writeBuilder();
+    LogCapture log("error");
+    g_editShipName = "/templs/enemies/none";
+    Env& env = level();
+    env.think(kStep);
+    EXPECT_TRUE(director(env)->enemyEditMode());
+    EXPECT_TRUE(builder(env));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("/templs/enemies/none"), std::string::npos);
 }
 
 }  // namespace

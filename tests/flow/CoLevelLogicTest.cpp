@@ -2,6 +2,8 @@
 
 #include "CampaignTestSupport.h"
 #include "flow/CoDirector.h"
+#include "flow/CoUiVictoryMenu.h"
+#include "flow/GameFrame.h"
 #include "ship/BattlePhase.h"
 #include "ship/ShipTestLevel.h"
 
@@ -100,6 +102,55 @@ TEST_F(CampaignTest, LevelLogicStartWithoutACampaignHasNoLevel) {
     Env& env = freshEnv();
     EXPECT_FALSE(env.findGo("/templs/logic/logic")->co<CoLevelLogic>()->m_level);
     EXPECT_EQ(findPlayerData(env)->levelMaxMaterial(), 0);
+}
+
+// A won battle of a campaign level: the victory menu learns whether the run
+// is new (the level's first win, or a better medal than its best), and the
+// win is saved; an equal medal is not new.
+TEST_F(CampaignTest, AWinRecordsTheMedalAndTellsTheMenuWhetherItIsNew) {
+    writeLevelInfos(levelInfoGo("1-1", displayName("A") +
+                                           "<goldMaterial>100</goldMaterial><silverMaterial>200</silverMaterial>"
+                                           "<goldGun>2</goldGun><silverGun>4</silverGun>"));
+    m_tree.write("templs/logic/objects.xml", "<gos><go name=\"logic\"><levelLogic/></go></gos>");
+    m_tree.write("templs/pauseMenus/victory/objects.xml",
+                 "<gos><go name=\"menu\" instance=\"false\"><uiVictoryMenu/></go></gos>");
+    struct Case {
+        int material, guns;
+        bool newBest;
+    };
+    // One after another on the same level: first win silver, silver again, then gold.
+    const Case cases[] = {{150, 3, true}, {190, 4, false}, {100, 2, true}, {100, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.material);
+        Env& env = freshEnv();
+        CoLevelLogic* logic = env.findGo("/templs/logic/logic")->co<CoLevelLogic>();
+        ASSERT_TRUE(logic->m_level);
+        logic->m_materialUsed = c.material;
+        logic->m_gunsUsed = c.guns;
+        logic->endBattle(true);
+        GameObject* menu = env.findGo("/templs/logic/menu");
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->co<CoUiVictoryMenu>()->m_newBest, c.newBest);
+        EXPECT_NE(savedPlayerData().find("<entry>a</entry>"), std::string::npos) << savedPlayerData();
+    }
+}
+
+// An attract battle has nobody to show a menu to: it moves on to the next
+// attract ship.
+TEST_F(CampaignTest, AnAttractBattleEndsWithTheNextAttractShip) {
+    writeLevelInfos(levelInfoGo("1-1", displayName("A")));
+    m_tree.write("templs/logic/objects.xml", "<gos><go name=\"logic\"><levelLogic/></go></gos>");
+    m_tree.write("templs/pauseMenus/victory/objects.xml",
+                 "<gos><go name=\"menu\" instance=\"false\"><uiVictoryMenu/></go></gos>");
+    Env& env = freshEnv();
+    CoGame* game = env.findGo(kGameTempl)->co<CoGame>();
+    game->m_attract = true;
+    game->m_attractIndex = 1;
+    SoundRecorder sounds;
+    env.findGo("/templs/logic/logic")->co<CoLevelLogic>()->endBattle(false);
+    EXPECT_EQ(game->m_attractIndex, 2);
+    EXPECT_EQ(env.m_rootDir->findGo("/templs/logic/menu", false, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(sounds.effects().empty());
 }
 
 }  // namespace

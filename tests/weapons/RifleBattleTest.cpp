@@ -201,7 +201,7 @@ TEST(RifleBattle, TheFirstLevelIsFoughtToItsEnd) {
             if (piece->isDead() || !piece->co<CoPiece>()->m_connected) ++lostPieces;
         EXPECT_GE(lostPieces, 2);
         EXPECT_EQ(logic->m_reports, 1);
-        EXPECT_EQ(log.lines("levelogic"), std::vector<std::string>{"end"});
+        EXPECT_EQ(log.lines("levelogic"), (std::vector<std::string>{"startBattle", "end"}));
         // Nothing went wrong but the sprites, which only a render manager loads.
         for (const char* channel : {"error", "engError"}) {
             for (const std::string& line : log.lines(channel))

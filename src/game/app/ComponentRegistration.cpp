@@ -115,6 +115,7 @@
 #include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
+#include "flow/CoUiVictoryMenu.h"
 
 // Classes of the weapons.
 #include "weapons/CoCannon.h"
@@ -195,7 +196,7 @@ void registerAllComponents() {
     registerDef(CoUiDispatch::MyDef::instance());
     registerDef(CoUiTab::MyDef::instance());
     registerDef(CoUiTarget::MyDef::instance());
-    // registerDef(CoUiVictoryMenu::MyDef::instance());
+    registerDef(CoUiVictoryMenu::MyDef::instance());
     registerDef(CoBarRender::MyDef::instance());
     registerDef(CoGroundDebugDraw::MyDef::instance());
     registerDef(CoLobPathRender::MyDef::instance());

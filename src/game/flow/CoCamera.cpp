@@ -257,9 +257,9 @@ float CoCamera::currentScale() const {
 }
 
 void CoCamera::setFocusGroup(GameObject* object) {
-    if (m_zoomInHandler) m_zoomInHandler->detach();
-    if (m_zoomOutHandler) m_zoomOutHandler->detach();
-    if (m_cycleHandler) m_cycleHandler->detach();
+    for (WeakPtr<InputButtonHandler>* handler : {&m_zoomInHandler, &m_zoomOutHandler, &m_cycleHandler}) {
+        if (InputButtonHandler* h = handler->get()) h->detach();
+    }
     m_zoomInHandler = m_zoomOutHandler = m_cycleHandler = nullptr;
     m_focusObject = object;
     if (!object) return;

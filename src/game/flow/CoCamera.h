@@ -100,7 +100,9 @@ public:
     float m_shakeTime = 0.0f;
     int m_zoomSteps = 0;                  ///< notches since the last update
     StrongPtr<GameObject> m_focusObject;  ///< carries the key bindings and the indicators
-    StrongPtr<InputButtonHandler> m_zoomInHandler, m_zoomOutHandler, m_cycleHandler;
+    // Owned by the focus group they are bound in; each holds this camera's
+    // object, so holding them here too would keep the camera alive in a cycle.
+    WeakPtr<InputButtonHandler> m_zoomInHandler, m_zoomOutHandler, m_cycleHandler;
     bool m_indicatorsOn = false;  ///< enemy indicators wanted
     StrongPtr<GameObject> m_leftIndicator, m_rightIndicator;
     Vec2 m_leftJump, m_rightJump;  ///< where a click on an indicator moves the view centre

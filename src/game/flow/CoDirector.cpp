@@ -9,6 +9,7 @@
 #include "flow/StateBattleIntro.h"
 #include "flow/StateBuild.h"
 #include "flow/StateDisplayUnlocks.h"
+#include "flow/StateEnemyBuild.h"
 #include "flow/StateIntro.h"
 #include "flow/StateTalky.h"
 #include "object/Env.h"
@@ -63,6 +64,7 @@ StrongPtr<DirectorState> makeDirectorState(const std::string& name) {
     if (name == "build") return StrongPtr<DirectorState>(new StateBuild);
     if (name == "battleIntro") return StrongPtr<DirectorState>(new StateBattleIntro);
     if (name == "battle") return StrongPtr<DirectorState>(new StateBattle);
+    if (name == "enemyBuild") return StrongPtr<DirectorState>(new StateEnemyBuild);
     if (name == "attractStart") return StrongPtr<DirectorState>(new StateAttractStart);
     return StrongPtr<DirectorState>();
 }

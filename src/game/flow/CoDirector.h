@@ -68,7 +68,8 @@ private:
 using CoTemplCoDirector = CoTemplT<CoDirector>;
 
 /// The game's states by name: "intro", "talky" (its pre-battle form),
-/// "displayUnlocks", "build", "battleIntro", "battle", "attractStart"; null
+/// "displayUnlocks", "build", "enemyBuild", "battleIntro", "battle",
+/// "attractStart"; null
 /// for any other name.
 StrongPtr<DirectorState> makeDirectorState(const std::string& name);
 

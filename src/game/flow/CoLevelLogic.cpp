@@ -1,19 +1,26 @@
 #include "flow/CoLevelLogic.h"
 
+#include "builder/CoResourceManager.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "engine/Sound.h"
 #include "flow/CoGame.h"
 #include "flow/CoLevelInfo.h"
 #include "flow/CoPlayerData.h"
+#include "flow/CoUiVictoryMenu.h"
 #include "flow/GameFrame.h"
 #include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/GoTempl.h"
+#include "object/TemplDir.h"
+#include "ship/BattlePhase.h"
 #include "ship/CoCrewMan.h"
 #include "ship/CoPiece.h"
+#include "ship/CoShip.h"
 #include "ship/CoTeamOwned.h"
 #include "ship/CoVictoryPiece.h"
+#include "ui/CoUiButton.h"
 #include "weapons/CoGun.h"
-
-#include <cmath>
 
 namespace {
 
@@ -37,8 +44,41 @@ void CoLevelLogic::start(int /*phase*/) {
     addThinker(2.0f);
 }
 
+void CoLevelLogic::update(float /*dt*/) {
+    Env* env = getOwner()->getEnv();
+    if (!env) return;
+    if (!m_started && isBattleStarted(env)) {
+        logLine("levelogic", "startBattle");
+        m_started = true;
+        for (const StrongPtr<GameObject>& ship : env->objectsWithComponent(CoShip::typeName())) {
+            if (ship->isDead() || findTeamId(ship.get()) != 0) continue;
+            if (const CoResourceManager* resources = ship->find<CoResourceManager>()) {
+                m_materialUsed = resources->m_materialUsed;
+                m_gunsUsed = resources->m_gunsUsed;
+            }
+            break;
+        }
+    }
+    if (m_endTime > 0 && float(m_endTime) <= env->m_time) {
+        m_endTime = 0;
+        endBattle(m_losingTeam != 0);
+    }
+}
+
+void CoLevelLogic::recordPlayerResources() {
+    Env* env = getOwner()->getEnv();
+    if (!env) return;
+    for (const StrongPtr<GameObject>& ship : env->objectsWithComponent(CoShip::typeName())) {
+        if (ship->isDead() || findTeamId(ship.get()) != 0) continue;
+        if (const CoResourceManager* resources = ship->find<CoResourceManager>()) {
+            m_materialUsed = resources->m_materialUsed;
+            m_gunsUsed = resources->m_gunsUsed;
+        }
+    }
+}
+
 void CoLevelLogic::onVictoryPieceDestroyed(GameObject* piece) {
-    if (m_battleEnding || !piece) return;
+    if (m_ending || !piece) return;
     const int team = findTeamId(piece);
     for (const StrongPtr<GameObject>& other : piece->getEnv()->objectsWithComponent(CoVictoryPiece::typeName())) {
         if (other.get() != piece && !other->isDead() && findTeamId(other.get()) == team) return;
@@ -47,7 +87,7 @@ void CoLevelLogic::onVictoryPieceDestroyed(GameObject* piece) {
 }
 
 void CoLevelLogic::onGunLost(GameObject* gun) {
-    if (m_battleEnding || !gun) return;
+    if (m_ending || !gun) return;
     const int team = findTeamId(gun);
     for (const StrongPtr<GameObject>& other : gun->getEnv()->objectsWithComponent(CoGun::typeName())) {
         if (other.get() == gun || other->isDead() || findTeamId(other.get()) != team) continue;
@@ -67,27 +107,75 @@ void CoLevelLogic::onGunLost(GameObject* gun) {
 void CoLevelLogic::endBattleFor(int team) {
     Env* env = getOwner()->getEnv();
     logLine("levelogic", "end");
-    m_battleEnding = true;
+    killingBlow();
+    m_ending = true;
+    // Truncated: the battle ends at the first whole second at least two seconds on.
+    m_endTime = int((env ? env->m_time : 0.0f) + kEndDelay);
     m_losingTeam = team;
-    m_endTime = std::floor(env ? env->m_time : 0.0f) + kEndDelay;
     ++m_reports;
+}
+
+void CoLevelLogic::killingBlow() {
+    playSound("killingBlow");
+    if (!m_hud) return;
+    m_hud->kill();
+    m_hud = nullptr;
+}
+
+StrongPtr<GameObject> CoLevelLogic::makeMenu(const char* path) {
+    Env* env = getOwner()->getEnv();
+    const std::string p(path);
+    const std::string dirPath = p.substr(0, p.rfind('/'));
+    GoTempl* templ = env && env->m_templDir && env->m_templDir->dirAt(dirPath) ? env->findTempl(p) : nullptr;
+    if (!templ) {
+        logLine("error",
+                formatString("%s: no menu template %s; the battle ends without a menu", templPathOf(getOwner()), path)
+                    .c_str());
+        return nullptr;
+    }
+    EnvDir* dir = getOwner()->m_envDir.get();
+    return templ->instantiate(dir ? dir : env->m_rootDir.get(), nullptr, false, nullptr, true);
 }
 
 void CoLevelLogic::endBattle(bool won) {
     Env* env = getOwner()->getEnv();
-    CoGame* game = env ? findCoGame(*env) : nullptr;
+    if (!env) return;
+    CoGame* game = findCoGame(*env);
     if (game && game->m_attract) {
         game->nextAttractShip();
         return;
     }
-    if (!won || !m_level) return;
-    CoLevelInfo* info = m_level->co<CoLevelInfo>();
-    const int tier = info->scoreTier(m_materialUsed, m_gunsUsed);
-    const bool newBest = !info->m_beaten || tier > info->m_tier;
-    info->recordLevelWon(m_materialUsed, m_gunsUsed);
-    logLine("levelLogic", formatString("%s score tier %d (%d %d) %s", info->m_displayName, tier, m_materialUsed,
-                                       m_gunsUsed, newBest ? "new!" : "")
-                              .c_str());
+    playSound(won ? "battleWon" : "battleLost");
+    playMusic(won ? "mBattleWon" : "mBattleLost");
+    StrongPtr<GameObject> menu = makeMenu(won ? kVictoryMenu : kFailMenu);
+    if (won && m_level) {
+        CoLevelInfo* info = m_level->co<CoLevelInfo>();
+        const int tier = info->scoreTier(m_materialUsed, m_gunsUsed);
+        const bool newBest = !info->m_beaten || tier > info->m_tier;
+        if (CoUiVictoryMenu* victory = menu ? menu->find<CoUiVictoryMenu>() : nullptr) victory->m_newBest = newBest;
+        info->recordLevelWon(m_materialUsed, m_gunsUsed);
+        logLine("levelLogic", formatString("%s score tier %d (%d %d) %s", info->m_displayName, tier, m_materialUsed,
+                                           m_gunsUsed, newBest ? "new!" : "")
+                                  .c_str());
+    }
+    if (!menu) return;
+    if (!won) {
+        const struct {
+            const char* name;
+            void (*onClick)(Env*);
+        } buttons[] = {{"buttonRetry", &onRetryClicked}, {"buttonQuit", &onQuitClicked}};
+        for (const auto& b : buttons) {
+            GameObject* object = menu->findDescendant(b.name);
+            CoUiButton* button = object ? object->find<CoUiButton>() : nullptr;
+            if (!button) {
+                logLine("error", formatString("%s: no button %s", templPathOf(menu.get()), b.name).c_str());
+                continue;
+            }
+            void (*onClick)(Env*) = b.onClick;
+            button->m_clickEvent->subscribe(getOwner(), [env, onClick]() { onClick(env); });
+        }
+    }
+    menu->start();
 }
 
 int CoLevelLogic::levelMaterialTier(int material) const {
@@ -95,3 +183,15 @@ int CoLevelLogic::levelMaterialTier(int material) const {
 }
 
 int CoLevelLogic::levelGunTier(int guns) const { return m_level ? m_level->co<CoLevelInfo>()->gunTier(guns) : 0; }
+
+void onRetryClicked(Env* env) {
+    CoGame* game = env ? findCoGame(*env) : nullptr;
+    if (!game) return;
+    g_skipIntro = true;
+    game->loadLevel(-1, false);
+}
+
+void onQuitClicked(Env* env) {
+    CoGame* game = env ? findCoGame(*env) : nullptr;
+    if (game) game->showLevelSelect(false);
+}

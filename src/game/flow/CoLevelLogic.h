@@ -1,14 +1,17 @@
 #pragma once
-/// `CoLevelLogic` (tag "levelLogic"): the rules of a level's battle. For now
-/// it decides when a battle ends: when a team has lost its last victory piece
-/// (`onVictoryPieceDestroyed`) or its last working gun (`onGunLost`), the
-/// battle ends for that team two seconds after the whole second of the
-/// moment. Recording the result and showing the menus come with the game
-/// flow. At its start it learns which campaign level runs (`m_level`), which
-/// the player data's unlocks and the director's states read. Its object also
-/// carries the level's debris manager, and its object directory is where the
-/// director's states make their objects. The environment tracks level-logic
-/// objects.
+/// `CoLevelLogic` (tag "levelLogic"): the rules of a level's battle. At the
+/// battle start it learns what the player's ship uses (material and gun
+/// slots); when a team has lost its last victory piece (`onVictoryPieceDestroyed`)
+/// or its last working gun (`onGunLost`) it plays the killing blow, removes
+/// the battle HUD and ends the battle two seconds later, rounded down to a
+/// whole second of the level clock (`endBattle`): the win or loss sound and
+/// music, the victory or failure menu, and on a win the medal recorded in the
+/// saved player data. At its start it learns which campaign level runs
+/// (`m_level`), which the player data's unlocks and the director's states
+/// read. Its object also carries the level's debris manager, and its object
+/// directory is where the director's states make their objects. The
+/// environment tracks level-logic objects. Thinks at priority 2, after the
+/// director. Main thread only.
 
 #include "builder/LevelMedals.h"
 #include "object/ComponentFamily.h"
@@ -24,10 +27,17 @@ public:
         MyDef();
     };
 
+    /// The menus the battle's end shows.
+    static constexpr const char* kVictoryMenu = "/templs/pauseMenus/victory/menu";
+    static constexpr const char* kFailMenu = "/templs/pauseMenus/fail/menu";
+
     /// Takes the running level from the level list at the player data's last
     /// level (kept inside the list) and, unless the battle is an attract one,
     /// marks it started; thinks at priority 2, after the director.
     void start(int phase) override;
+    /// At the first update after the battle began, takes the player's ship's
+    /// resources; at the end time, ends the battle.
+    void update(float dt) override;
 
     /// Ends the battle for the piece's team unless it is ending already or the
     /// team has another live victory piece (the reported one, still alive, is
@@ -42,21 +52,37 @@ public:
     int levelMaterialTier(int material) const override;
     int levelGunTier(int guns) const override;
 
-    bool isBattleEnding() const { return m_battleEnding; }
+    bool isBattleEnding() const { return m_ending; }
+    /// Plays "killingBlow" and removes the battle HUD (which ends fast-forward).
+    void killingBlow();
     /// Ends the battle: in an attract battle the sequence goes on to its next
-    /// ship; a win of a campaign level records the run (`m_materialUsed`,
-    /// `m_gunsUsed`) as the level's, saving the player data.
+    /// ship; otherwise the win or loss sound and music and the victory or
+    /// failure menu. A win of a campaign level records the run
+    /// (`m_materialUsed`, `m_gunsUsed`) as the level's, saving the player
+    /// data; a loss binds the failure menu's retry and quit.
     void endBattle(bool won);
+    /// Takes the material and gun slots in use from the player's ships (the
+    /// last one wins).
+    void recordPlayerResources();
 
-    bool m_battleEnding = false;    ///< a team has lost; the end time is set
-    float m_endTime = 0.0f;         ///< environment time at which the battle ends
-    int m_losingTeam = -1;          ///< the team that lost
-    int m_reports = 0;              ///< losses reported that ended the battle
+    bool m_ending = false;          ///< a team has lost; later reports are ignored
+    int m_losingTeam = -1;          ///< the team that lost; the player won when not 0
     int m_materialUsed = 0;         ///< material the player's ship used in the battle
     int m_gunsUsed = 0;             ///< gun slots the player's ship used in the battle
+    int m_endTime = 0;              ///< whole second of the level clock at which the battle ends; 0 none
+    bool m_started = false;         ///< the battle start has been seen
+    StrongPtr<GameObject> m_hud;    ///< the battle HUD, handed over by the battle intro
     StrongPtr<GameObject> m_level;  ///< the running level's level-info object; null outside the campaign
+    int m_reports = 0;              ///< losses reported that ended the battle
 
 private:
     void endBattleFor(int team);
+    /// The menu's template, or null (logged) when the data has none.
+    StrongPtr<GameObject> makeMenu(const char* path);
 };
 using CoTemplCoLevelLogic = CoTemplT<CoLevelLogic>;
+
+/// The failure menu's buttons: the same level again, straight into its build
+/// phase, or back to the level select.
+void onRetryClicked(Env* env);
+void onQuitClicked(Env* env);

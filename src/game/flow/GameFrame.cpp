@@ -119,7 +119,7 @@ void readDeveloperInputs() {
     GameObject* logicObject = g_currentEnv->firstObjectWithComponent(CoLevelLogic::typeName());
     CoLevelLogic* logic = logicObject ? logicObject->find<CoLevelLogic>() : nullptr;
     if (!logic || logic->isBattleEnding()) return;
-    logic->m_battleEnding = true;
+    logic->m_ending = true;
     logic->m_losingTeam = 1;
     logic->m_materialUsed = 8000;
     logic->m_gunsUsed = 40;

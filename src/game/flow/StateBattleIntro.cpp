@@ -1,14 +1,22 @@
 #include "flow/StateBattleIntro.h"
 
 #include "builder/CoBuildZone.h"
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "flow/CoCamera.h"
 #include "flow/CoDirector.h"
 #include "flow/CoGame.h"
+#include "flow/CoLevelLogic.h"
 #include "flow/GameFrame.h"
+#include "flow/StateBattle.h"
 #include "flow/StateBuild.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GameObject.h"
+#include "object/GoTempl.h"
+#include "object/TemplDir.h"
+#include "ui/CoUiButton.h"
 
 namespace {
 
@@ -18,14 +26,67 @@ GameObject* liveObject(const WeakPtr<GameObject>& object) {
     return o && !o->isDead() ? o : nullptr;
 }
 
+CoCamera* cameraOf(GameObject* object) { return object ? object->find<CoCamera>() : nullptr; }
+
+// The HUD's button of that name, or null (logged: the HUD's data lacks it).
+CoUiButton* hudButton(GameObject* hud, const char* name) {
+    GameObject* object = hud->findDescendant(name);
+    CoUiButton* button = object ? object->find<CoUiButton>() : nullptr;
+    if (!button) logLine("error", formatString("%s: the battle HUD has no button %s", templPathOf(hud), name).c_str());
+    return button;
+}
+
+// Puts up the battle HUD with its stop and fast-forward buttons; null (logged)
+// when the data has no HUD, and the battle runs without one.
+StrongPtr<GameObject> makeHud(Env& env) {
+    GoTempl* templ = env.m_templDir && env.m_templDir->dirAt("/templs/ui/gameHud")
+                         ? env.findTempl(StateBattleIntro::kHudTempl)
+                         : nullptr;
+    EnvDir* dir = env.findDir(StateBattleIntro::kHudDir);
+    if (!templ || !dir) {
+        logLine("error", formatString("no battle HUD %s in %s: the battle runs without one",
+                                      StateBattleIntro::kHudTempl, StateBattleIntro::kHudDir)
+                             .c_str());
+        return nullptr;
+    }
+    StrongPtr<GameObject> hud = templ->instantiate(dir, nullptr, true, nullptr, true);
+    if (!hud) return nullptr;
+    Env* e = &env;
+    if (CoUiButton* stop = hudButton(hud.get(), "buttonStopBattle")) {
+        stop->m_clickEvent->subscribe(hud.get(), [e]() { onStopBattleClicked(e); });
+    }
+    if (CoUiButton* fast = hudButton(hud.get(), "buttonFastForward")) {
+        GameObject* holder = hud.get();
+        fast->m_clickEvent->subscribe(hud.get(), [holder]() { setFastForwardHolder(holder); });
+        fast->m_releaseEvent->subscribe(hud.get(), []() { setFastForwardHolder(nullptr); });
+    }
+    return hud;
+}
+
 }  // namespace
 
 void StateBattleIntro::enter(DirectorState* /*previous*/) {
+    m_camera = m_env->firstObjectWithComponent(CoCamera::typeName());
+    if (CoCamera* camera = cameraOf(m_camera.get())) {
+        // The player neither pans nor zooms until the battle frames itself.
+        camera->m_activity = 0.0f;
+        camera->m_inputLocked = true;
+        camera->m_userActive = false;
+    }
     CoGame* game = findCoGame(*m_env);
     if (!game || !game->m_attract) {
         EnvDir* dir = levelObjectDir(*m_env);
         GameObject* builder = dir ? dir->findGo(StateBuild::kBuilderName, false, nullptr, nullptr) : nullptr;
         if (builder) builder->kill();
+        StrongPtr<GameObject> hud = makeHud(*m_env);
+        GameObject* logicObject = m_env->firstObjectWithComponent(CoLevelLogic::typeName());
+        if (CoLevelLogic* logic = logicObject ? logicObject->find<CoLevelLogic>() : nullptr) {
+            logic->recordPlayerResources();
+            logic->m_hud = hud;
+        }
+        if (CoCamera* camera = cameraOf(m_camera.get())) {
+            if (hud) camera->setFocusGroup(hud.get());
+        }
     }
     m_env->resetTime();
     const auto& zones = m_env->objectsWithComponent(CoBuildZone::typeName());
@@ -36,6 +97,11 @@ void StateBattleIntro::enter(DirectorState* /*previous*/) {
 }
 
 void StateBattleIntro::exit(DirectorState* /*next*/) {
+    if (CoCamera* camera = cameraOf(m_camera.get())) {
+        camera->m_activity = 0.0f;
+        camera->m_inputLocked = false;
+        camera->m_userActive = false;
+    }
     if (GameObject* zone = liveObject(m_buildZone)) zone->kill();
 }
 
@@ -47,4 +113,15 @@ void StateBattleIntro::update(float dt) {
     }
     m_timer -= dt;
     if (m_timer <= 0.0f) directorSetState(m_env, "battle");
+    // Also in the frame the state ends: the battle's own update follows in it.
+    battleCamera(m_env, m_camera.get());
 }
+
+void onStopBattleClicked(Env* env) {
+    CoGame* game = env ? findCoGame(*env) : nullptr;
+    if (!game) return;
+    game->loadLevel(-1, false);
+    g_skipIntro = true;
+}
+
+void setFastForwardHolder(GameObject* object) { g_fastForwardHolder = object; }
