@@ -141,6 +141,17 @@ TEST_F(TemplDirTest, AMissingDirectoryThrowsAndAMissingNameDoesNot) {
     EXPECT_EQ(root->templates().count("missing"), 0u);
 }
 
+TEST_F(TemplDirTest, AnUnreportedLookUpGivesNullForAMissingDirectoryAndSaysNothing) {
+    StrongPtr<TemplDir> root = openTree();
+    LogCapture log;
+    EXPECT_EQ(findTemplUnreported([&] { return root->findTempl("nofolder/base", nullptr); }), nullptr);
+    EXPECT_EQ(findTemplUnreported([&] { return root->findTempl("ui/missing", nullptr); }), nullptr);
+    GoTempl* button = findTemplUnreported([&] { return root->findTempl("ui/hud.button", nullptr); });
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->getPath(), "/ui/hud.button");
+    EXPECT_TRUE(log.lines("engError").empty());
+}
+
 TEST_F(TemplDirTest, FindDirReportsAMissingDirectoryAndMakeDirMakesIt) {
     StrongPtr<TemplDir> root = openTree();
     {

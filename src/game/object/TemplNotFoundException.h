@@ -6,7 +6,8 @@
 ///
 /// Nothing inside the template layer lets it escape to the game: every caller
 /// that acts on a look-up result goes through `findTemplReported`, which turns
-/// the exception into an `engError` report naming the path and gives null.
+/// the exception into an `engError` report naming the path and gives null,
+/// or `findTemplUnreported`, for callers that say themselves what is missing.
 
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,11 @@ public:
 template <class Lookup>
 GoTempl* findTemplReported(Lookup&& lookup);
 
+/// Runs the look-up; a `TemplNotFoundException` from it gives null, with no
+/// report.
+template <class Lookup>
+GoTempl* findTemplUnreported(Lookup&& lookup);
+
 void reportTemplNotFound(const TemplNotFoundException& e);
 
 template <class Lookup>
@@ -34,6 +40,15 @@ GoTempl* findTemplReported(Lookup&& lookup) {
         return lookup();
     } catch (const TemplNotFoundException& e) {
         reportTemplNotFound(e);
+        return nullptr;
+    }
+}
+
+template <class Lookup>
+GoTempl* findTemplUnreported(Lookup&& lookup) {
+    try {
+        return lookup();
+    } catch (const TemplNotFoundException&) {
         return nullptr;
     }
 }

@@ -25,13 +25,8 @@ const char* const kChairSpotName = "chairSpot";
 // template leaves one chair or crew member out, it does not stop the battle.
 GoTempl* findTemplOrReport(Env* env, const std::string& path, const char* what) {
     GoTempl* templ = nullptr;
-    if (env && env->m_rootDir) {
-        try {
-            templ = env->m_rootDir->findTempl(path, nullptr, nullptr);
-        } catch (const TemplNotFoundException&) {
-            templ = nullptr;
-        }
-    }
+    if (env && env->m_rootDir)
+        templ = findTemplUnreported([&] { return env->m_rootDir->findTempl(path, nullptr, nullptr); });
     if (!templ) logLine("error", formatString("crewManager: %s template %s not found, skipped", what, path).c_str());
     return templ;
 }

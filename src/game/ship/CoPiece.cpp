@@ -237,13 +237,8 @@ void CoPiece::onGroundContact(GameObject* /*other*/, const CollisionContact* con
 GoTempl* CoPiece::effectTempl(const char* path) {
     Env* env = getOwner()->getEnv();
     GoTempl* templ = nullptr;
-    if (env && env->m_rootDir) {
-        try {
-            templ = env->m_rootDir->findTempl(path, nullptr, nullptr);
-        } catch (const TemplNotFoundException&) {
-            templ = nullptr;
-        }
-    }
+    if (env && env->m_rootDir)
+        templ = findTemplUnreported([&] { return env->m_rootDir->findTempl(path, nullptr, nullptr); });
     if (!templ) logLine("error", formatString("piece: template %s not found, skipped", path).c_str());
     return templ;
 }
