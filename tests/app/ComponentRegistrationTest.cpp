@@ -103,6 +103,7 @@
 #include "ui/CoUiTargetCursor.h"
 #include "weapons/CoCannon.h"
 #include "weapons/CoCannonTargetSource.h"
+#include "weapons/CoEnemyShipAi.h"
 #include "weapons/CoExplosive.h"
 #include "weapons/CoFlamer.h"
 #include "weapons/CoGunManager.h"
@@ -113,6 +114,7 @@
 #include "weapons/CoMine.h"
 #include "weapons/CoMirv.h"
 #include "weapons/CoMirvCanister.h"
+#include "weapons/CoPlayerShipAi.h"
 #include "weapons/CoPowerLobTargetSource.h"
 #include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
@@ -373,6 +375,8 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"timeBomber", CoTimeBomber::MyDef::instance()},
         {"mine", CoMine::MyDef::instance()},
         {"gunTraceAi", CoGunTraceAi::MyDef::instance()},
+        {"enemyShipAi", CoEnemyShipAi::MyDef::instance()},
+        {"playerShipAi", CoPlayerShipAi::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},

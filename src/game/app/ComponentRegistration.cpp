@@ -120,6 +120,7 @@
 #include "weapons/CoCannon.h"
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoCannonTargetSource.h"
+#include "weapons/CoEnemyShipAi.h"
 #include "weapons/CoExplosive.h"
 #include "weapons/CoFlamer.h"
 #include "weapons/CoGun.h"
@@ -131,6 +132,7 @@
 #include "weapons/CoMine.h"
 #include "weapons/CoMirv.h"
 #include "weapons/CoMirvCanister.h"
+#include "weapons/CoPlayerShipAi.h"
 #include "weapons/CoPowerLobTargetSource.h"
 #include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
@@ -298,9 +300,9 @@ void registerAllComponents() {
     registerDef(CoLevelTimer::MyDef::instance());
     registerDef(CoPlayerData::MyDef::instance());
     registerDef(CoStartScreen::MyDef::instance());
-    // registerDef(CoEnemyShipAi::MyDef::instance());
+    registerDef(CoEnemyShipAi::MyDef::instance());
     registerDef(CoGunTraceAi::MyDef::instance());
-    // registerDef(CoPlayerShipAi::MyDef::instance());
+    registerDef(CoPlayerShipAi::MyDef::instance());
     registerDef(CoMine::MyDef::instance());
     registerDef(CoSpawner::MyDef::instance());
     registerDef(CoTimedKill::MyDef::instance());
