@@ -67,6 +67,7 @@
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
 #include "flow/CoBuilderHudButtonGo.h"
 #include "flow/CoBuilderToolEnemyEdit.h"
 #include "flow/CoBuilderToolGrab.h"
@@ -385,6 +386,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"builderTrayPiece", CoBuilderTrayPiece::MyDef::instance()},
         {"resourceManager", CoResourceManager::MyDef::instance()},
         {"shipBuilder", CoShipBuilder::MyDef::instance()},
+        {"targetFlag", CoTargetFlag::MyDef::instance()},
         {"spawner", CoSpawner::MyDef::instance()},
         {"timedKill", CoTimedKill::MyDef::instance()},
         {"mponent", Component::MyDef::instance()},

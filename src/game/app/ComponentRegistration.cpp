@@ -150,6 +150,7 @@
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
 #include "builder/ResourceLimits.h"
 
 namespace {
@@ -285,7 +286,7 @@ void registerAllComponents() {
     registerDef(CoBuildTutorial::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
     registerDef(CoShipBuilder::MyDef::instance());
-    // registerDef(CoTargetFlag::MyDef::instance());
+    registerDef(CoTargetFlag::MyDef::instance());
     // registerDef(CoTutorial::MyDef::instance());
     // registerDef(CoBuilderTool::MyDef::instance());
     // registerDef(CoBuilderToolDelete::MyDef::instance());
