@@ -124,6 +124,17 @@ TEST(GrabHandle, NoHandleWhileANewPieceIsStillOverTheLeftBar) {
     level.up();
 }
 
+// The trip of a new piece's drawings through the space "new" and back keeps
+// no extra hold on the piece, which would keep the whole level alive.
+TEST(GrabHandle, MovingAPieceBetweenSpacesKeepsNoHoldOnIt) {
+    ToolLevel level(at("N", "/ship/woodPlate", 160, 0));
+    GameObject* piece = level.piece("N");
+    const int before = piece->refCount();
+    level.grabTool()->moveToSpace(piece, "new");
+    level.grabTool()->moveToSpace(piece, "default");
+    EXPECT_EQ(piece->refCount(), before);
+}
+
 // Deleting from the handle removes the piece; the weld it shared with one
 // other piece goes with it, the weld between the others stays.
 TEST(GrabHandle, DeletingAPieceRemovesTheWeldsLeftWithOnePiece) {

@@ -130,7 +130,6 @@ TEST(GrabRotation, TurnsAboutTheRightPivotAndEndsWithTheDrop) {
                     level.transformOf(tool->m_grabbed.front()->getTempl()->m_name).getAngle(), 1e-4f);
         expectAt(tool->m_rotateLine->co<CoTileLineBetween>()->m_p1, level.pointer());
         level.keyRelease(kEndKey);
-        if (c.multi) level.keyRelease(kLeftAlt);
         EXPECT_EQ(tool->m_state, CoBuilderToolGrab::kIdle);
         EXPECT_EQ(level.sounds.count(c.dropSound), 1) << ::testing::PrintToString(level.sounds.effects());
         EXPECT_FALSE(tool->m_rotateDingus);
@@ -140,6 +139,8 @@ TEST(GrabRotation, TurnsAboutTheRightPivotAndEndsWithTheDrop) {
             const std::vector<WeldSeen> welds = weldsOf(level);
             EXPECT_EQ(welds.size(), weldsBefore.size());
         }
+        // Last: a released tool key brings a fresh grab tool.
+        if (c.multi) level.keyRelease(kLeftAlt);
     }
 }
 

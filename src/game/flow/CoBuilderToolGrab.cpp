@@ -60,8 +60,12 @@ void killAndRelease(StrongPtr<GameObject>& object) {
 }
 
 void moveRenderable(Renderable& r, Env* env, const std::string& space) {
+    // The tree a renderable is linked in holds a reference to its object; the
+    // new tree takes its own, so the old one is let go once the move is done.
+    const bool wasLinked = r.isLinked();
     r.unlink();
     WoGraphical::of(*env, space)->addRenderable(&r);
+    if (wasLinked && r.m_owner) r.m_owner->release();
 }
 
 }  // namespace
