@@ -65,11 +65,14 @@
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
 #include "builder/CoBuilderSelectable.h"
+#include "builder/CoBuilderTool.h"
 #include "builder/CoBuilderTrayPiece.h"
+#include "builder/CoGrabDingus.h"
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
 #include "builder/CoTargetFlag.h"
 #include "flow/CoBuilderHudButtonGo.h"
+#include "flow/CoBuilderToolDelete.h"
 #include "flow/CoBuilderToolEnemyEdit.h"
 #include "flow/CoBuilderToolGrab.h"
 #include "object/CoPlacement.h"
@@ -329,6 +332,9 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"buildTutorial", CoBuildTutorial::MyDef::instance()},
         {"builderHudButtonGo", CoBuilderHudButtonGo::MyDef::instance()},
         {"builderToolEnemyEdit", CoBuilderToolEnemyEdit::MyDef::instance()},
+        {"grabDingus", CoGrabDingus::MyDef::instance()},
+        {"builderTool", CoBuilderTool::MyDef::instance()},
+        {"builderToolDelete", CoBuilderToolDelete::MyDef::instance()},
         {"builderToolGrab", CoBuilderToolGrab::MyDef::instance()},
         {"animator", CoAnimator::MyDef::instance()},
         {"lobChaser", CoLobChaser::MyDef::instance()},

@@ -58,7 +58,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 14u);
+    ASSERT_EQ(movies.size(), 15u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -143,6 +143,20 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/markers.swf", "/markers/arrow", {}},
         {"/swf/markers.swf", "/markers/reticle", {}},
         {"/swf/markers.swf", "/markers/targetFlag", {}},
+        {"/swf/grabHandle.swf",
+         "/ui/builder/grabDingus/buttonTranslate",
+         {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/grabHandle.swf",
+         "/ui/builder/grabDingus/buttonTranslateMore",
+         {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/grabHandle.swf", "/ui/builder/grabDingus/buttonRotate", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/grabHandle.swf",
+         "/ui/builder/grabDingus/buttonRotateMore",
+         {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/grabHandle.swf", "/ui/builder/grabDingus/buttonDelete", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
+        {"/swf/grabHandle.swf", "/ui/builder/grabDingus/hub", {}},
+        {"/swf/grabHandle.swf", "/builder/rotate/dingus", {}},
+        {"/swf/grabHandle.swf", "/builder/rotate/dingusEnd", {}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -158,7 +172,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 14u);
+    EXPECT_EQ(movies.size(), 15u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;

@@ -134,6 +134,18 @@ Image ropeImage() {
     return image;
 }
 
+Image rotateLineImage() {
+    // The strip from a turn's pivot to the pointer: a brass band lit along
+    // its top, edged in the outline colour. The strip stretches it whole.
+    const int length = 16, thick = 4;
+    Image image(length, thick);
+    const uint8_t band[thick][3] = {{38, 30, 26}, {250, 220, 120}, {150, 104, 30}, {38, 30, 26}};
+    for (int y = 0; y < thick; ++y) {
+        for (int x = 0; x < length; ++x) image.set(x, y, band[y][0], band[y][1], band[y][2], 255);
+    }
+    return image;
+}
+
 Image cursorImage() {
     const int size = 32;
     Image image(size, size);
@@ -190,6 +202,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
     files.emplace_back("sprites/rope.png", png(ropeImage()));
     files.emplace_back("sprites/rope.png.xml",
                        text("<settings>\n    <registrationPoint>32, 3</registrationPoint>\n</settings>\n"));
+    files.emplace_back("sprites/rotateLine.png", png(rotateLineImage()));
+    files.emplace_back("sprites/rotateLine.png.xml",
+                       text("<settings>\n    <registrationPoint>8, 2</registrationPoint>\n</settings>\n"));
     files.emplace_back("sprites/cursor.png", png(cursorImage()));
     files.emplace_back("sprites/cursor.png.xml",
                        text("<settings>\n    <registrationPoint>2, 2</registrationPoint>\n</settings>\n"));

@@ -4,6 +4,7 @@
 
 #include "SampleMovies.h"
 
+#include "GrabHandleMovie.h"
 #include "MarkerMovie.h"
 #include "RifleArt.h"
 #include "SampleArsenal.h"
@@ -478,6 +479,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/levelSelect.swf", levelSelectMovie()},
         {"data/assets/swf/heads.swf", headsMovie()},
         {"data/assets/swf/markers.swf", markerMovie()},
+        {"data/assets/swf/grabHandle.swf", grabHandleMovie()},
     };
     // clang-format on
 }

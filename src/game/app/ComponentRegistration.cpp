@@ -100,6 +100,7 @@
 
 // Classes of the game flow.
 #include "flow/CoBuilderHudButtonGo.h"
+#include "flow/CoBuilderToolDelete.h"
 #include "flow/CoBuilderToolEnemyEdit.h"
 #include "flow/CoBuilderToolGrab.h"
 #include "flow/CoCamera.h"
@@ -148,7 +149,9 @@
 #include "builder/CoBuilderRivetable.h"
 #include "builder/CoBuilderSaveable.h"
 #include "builder/CoBuilderSelectable.h"
+#include "builder/CoBuilderTool.h"
 #include "builder/CoBuilderTrayPiece.h"
+#include "builder/CoGrabDingus.h"
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
 #include "builder/CoTargetFlag.h"
@@ -285,12 +288,12 @@ void registerAllComponents() {
     registerDef(CoBuildZone::MyDef::instance());
     registerDef(CoBuilderLeftBar::MyDef::instance());
     registerDef(CoBuildTutorial::MyDef::instance());
-    // registerDef(CoGrabDingus::MyDef::instance());
+    registerDef(CoGrabDingus::MyDef::instance());
     registerDef(CoShipBuilder::MyDef::instance());
     registerDef(CoTargetFlag::MyDef::instance());
     // registerDef(CoTutorial::MyDef::instance());
-    // registerDef(CoBuilderTool::MyDef::instance());
-    // registerDef(CoBuilderToolDelete::MyDef::instance());
+    registerDef(CoBuilderTool::MyDef::instance());
+    registerDef(CoBuilderToolDelete::MyDef::instance());
     registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
     registerDef(CoBuilderToolGrab::MyDef::instance());
     registerDef(CoCutscene::MyDef::instance());

@@ -85,6 +85,8 @@ void showCursor(bool show) {
     applySystemCursor();
 }
 
+int cursorDisplayCount() { return g_cursorCounter; }
+
 void pushCursorObject(GameObject* object) {
     if (!object) return;
     if (CursorArt* art = object->findComponentImplementing<CursorArt>()) art->hideCursorArt();

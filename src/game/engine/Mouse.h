@@ -34,6 +34,8 @@ Vec2 cursorGamePos();
 /// one (show) or takes one away (hide); the pointer shows while it is 0 or
 /// more and no cursor object stands in for it (`updateSystemCursor`).
 void showCursor(bool show);
+/// The display counter as the `showCursor` calls so far left it (0 at start).
+int cursorDisplayCount();
 
 /// Hides the object's art (its first component that implements `CursorArt`;
 /// none, nothing to hide), so it draws only as the game's pointer, and pushes

@@ -3,6 +3,7 @@
 #include "builder/BuilderOverlaps.h"
 #include "builder/CoBuilderLeftBar.h"
 #include "builder/CoBuilderSelectable.h"
+#include "builder/CoGrabDingus.h"
 #include "builder/CoShipBuilder.h"
 #include "builder/CoTargetFlag.h"
 #include "builder/ShipWelds.h"
@@ -10,6 +11,8 @@
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "engine/Input.h"
+#include "engine/InputButtonHandler.h"
+#include "engine/Mouse.h"
 #include "engine/Sound.h"
 #include "flow/CoCamera.h"
 #include "flow/CoLevelInfo.h"
@@ -17,8 +20,10 @@
 #include "fx/CoTileLineBetween.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
+#include "object/EnvDir.h"
 #include "object/GoTempl.h"
 #include "render/CoSpriteRender.h"
+#include "render/Tintable.h"
 #include "render/WoGraphical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeMulti.h"
@@ -28,6 +33,8 @@
 #include "ship/ShipSaveable.h"
 #include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
+#include "ui/CoFocusGroup.h"
+#include "ui/CoUiButton.h"
 #include "ui/CoUiDispatch.h"
 #include "ui/CoUiTarget.h"
 
@@ -56,8 +63,12 @@ void killAndRelease(StrongPtr<GameObject>& object) {
 }
 
 void moveRenderable(Renderable& r, Env* env, const std::string& space) {
+    // The tree a renderable is linked in holds a reference to its object; the
+    // new tree takes its own, so the old one is let go once the move is done.
+    const bool wasLinked = r.isLinked();
     r.unlink();
     WoGraphical::of(*env, space)->addRenderable(&r);
+    if (wasLinked && r.m_owner) r.m_owner->release();
 }
 
 }  // namespace
@@ -70,7 +81,10 @@ CoBuilderToolGrab::MyDef::MyDef() {
 }
 
 CoBuilderToolGrab::CoBuilderToolGrab() = default;
-CoBuilderToolGrab::~CoBuilderToolGrab() = default;
+CoBuilderToolGrab::~CoBuilderToolGrab() {
+    // A tool freed without being killed still gives the system cursor back.
+    if (m_cursorHidden) showCursor(true);
+}
 
 void CoBuilderToolGrab::setInvalidTempl(GoTempl* templ) { m_invalidTempl = templ; }
 void CoBuilderToolGrab::setFutureMotor(GoTempl* templ) { m_futureMotor = templ; }
@@ -91,6 +105,7 @@ Vec2 CoBuilderToolGrab::mouseWorldPoint() const {
 void CoBuilderToolGrab::start(int /*phase*/) {
     GameObject* owner = getOwner();
     GameObject* parent = owner->getParent();
+    bindRotateKey();
     // Made anywhere but under the build space, the tool takes no presses.
     if (auto* target = parent ? parent->find<CoUiTarget>() : nullptr)
         target->m_pressEvent->subscribe(owner, this, &CoBuilderToolGrab::onPress);
@@ -124,6 +139,11 @@ void CoBuilderToolGrab::onPress(bool down) {
         return;
     }
     b->setSelected(hovered);
+    showHandle();
+    if (isButtonDown("buildRotate")) {
+        startRotate(isButtonDown("buildModMultiGrab"), false);
+        return;
+    }
     if (m_state == kIdle) {
         m_state = kPending;
         Env* env = getOwner()->getEnv();
@@ -132,8 +152,9 @@ void CoBuilderToolGrab::onPress(bool down) {
     }
 }
 
-void CoBuilderToolGrab::update(float /*dt*/) {
+void CoBuilderToolGrab::update(float dt) {
     Env* env = getOwner()->getEnv();
+    updateHandle(dt);
     if (m_state == kPending) {
         const float now = env ? env->m_time : 0.0f;
         if (now >= m_pendingDeadline || (mousePos() - m_pressPos).length() > kDragDistance) {
@@ -149,12 +170,22 @@ void CoBuilderToolGrab::update(float /*dt*/) {
             return;
         }
         moveStep();
+    } else if (m_state == kRotating) {
+        rotateStep();
     }
     if (m_state == kMoving || m_state == kRotating) updateValidity();
 }
 
 void CoBuilderToolGrab::onKill() {
     if (m_state == kMoving || m_state == kRotating) dropBad();
+    killAndRelease(m_handle);
+    hideRotateHelpers();
+    // The focus group keeps its handlers until the key is next pressed: let
+    // go of the tool (and so of the pieces it last held) now.
+    if (m_rotateKey) m_rotateKey->detach();
+    m_rotateKey = nullptr;
+    m_grabbed.clear();
+    m_recorded.clear();
     removePreviews();
     killAndRelease(m_invalidMarker);
     setCameraPan(false);
@@ -241,6 +272,7 @@ void CoBuilderToolGrab::drop() {
     }
     rebuildWelds();
     if (GameObject* s = ship()) s->co<CoShip>()->requestSave();
+    hideRotateHelpers();
     m_fromTray = false;
     releaseShipSaves();
 }
@@ -262,6 +294,7 @@ void CoBuilderToolGrab::dropBad() {
             b->setHovered(nullptr);
             b->setSelected(nullptr);
         }
+        killAndRelease(m_handle);
     } else {
         for (const auto& entry : m_recorded) {
             if (!entry.first->isDead()) setWorldTransform(entry.first, entry.second);
@@ -270,6 +303,7 @@ void CoBuilderToolGrab::dropBad() {
     m_grabbed.clear();
     m_state = kIdle;
     rebuildWelds();
+    hideRotateHelpers();
     killAndRelease(m_invalidMarker);
     m_invalid = false;
     m_fromTray = false;
@@ -407,6 +441,293 @@ void CoBuilderToolGrab::updateValidity() {
             sel->setAttached(attached);
             sel->setPlaceValid(!m_invalid);
         }
+    }
+}
+
+// ---- The grab handle ----
+
+namespace {
+
+bool anyTargetHovered(GameObject* object) {
+    if (auto* target = object->find<CoUiTarget>()) {
+        if (target->m_hovered) return true;
+    }
+    for (const StrongPtr<GameObject>& child : object->children()) {
+        if (isLiveObject(child.get()) && anyTargetHovered(child.get())) return true;
+    }
+    return false;
+}
+
+// Transforms are stored per object: the handle's buttons are carried along
+// at their offsets.
+void placeSubtree(GameObject* object, const Mat3& transform) {
+    auto* placement = object->find<CoPlacement>();
+    if (!placement) return;
+    placement->setTransform(transform);
+    for (const StrongPtr<GameObject>& child : object->children()) {
+        if (auto* childPlacement = child->find<CoPlacement>())
+            placeSubtree(child.get(), transform * childPlacement->m_childOffset);
+    }
+}
+
+bool isRootPiece(GameObject* object) {
+    GoTempl* templ = object->getTempl();
+    return templ && templ->m_name == "root";
+}
+
+}  // namespace
+
+Vec2 CoBuilderToolGrab::worldToUi(const Vec2& point) const {
+    Env* env = getOwner()->getEnv();
+    return env ? WoGraphical::of(*env, "default")->pointToSpace("ui", point) : point;
+}
+
+Vec2 CoBuilderToolGrab::uiToWorld(const Vec2& point) const {
+    Env* env = getOwner()->getEnv();
+    return env ? WoGraphical::of(*env, "ui")->pointToSpace("default", point) : point;
+}
+
+void CoBuilderToolGrab::showHandle() {
+    killAndRelease(m_handle);
+    CoShipBuilder* b = builder();
+    GameObject* selected = b ? b->m_selected.get() : nullptr;
+    if (!isLiveObject(selected)) return;
+    Env* env = getOwner()->getEnv();
+    GameObject* buildSpace = b->getOwner()->findDescendant("buildSpace");
+    GoTempl* templ = env ? env->findTempl(kHandleTempl) : nullptr;
+    if (!templ || !buildSpace) {
+        // Asked every frame while a piece is selected: say it once.
+        if (!m_reportedNoHandle)
+            logLine("error", formatString("builderToolGrab: no grab handle: %s",
+                                          templ ? "the builder has no \"buildSpace\"" : kHandleTempl)
+                                 .c_str());
+        m_reportedNoHandle = true;
+        return;
+    }
+    StrongPtr<GameObject> handle = templ->create(buildSpace, true);
+    if (!handle) return;
+    m_handle = handle;
+    bindHandleButton("buttonTranslate", &CoBuilderToolGrab::onHandleTranslate, true);
+    bindHandleButton("buttonTranslateMore", &CoBuilderToolGrab::onHandleTranslateMore, true);
+    bindHandleButton("buttonRotate", &CoBuilderToolGrab::onHandleRotate, true);
+    bindHandleButton("buttonRotateMore", &CoBuilderToolGrab::onHandleRotateMore, true);
+    bindHandleButton("buttonDelete", &CoBuilderToolGrab::deleteSelected, false);
+    // The ship's root piece cannot be deleted from the handle.
+    if (GameObject* button = m_handle->findDescendant("buttonDelete")) button->setActive(!isRootPiece(selected));
+    placeSubtree(m_handle.get(), Mat3::translation(worldToUi(positionOf(selected))));
+    m_handleAlpha = 0.0f;
+    // Transparent from its first drawing on; the update fades it in.
+    setColorScaleRecursive(m_handle.get(), Vec4(0, 0, 0, 0));
+}
+
+void CoBuilderToolGrab::bindHandleButton(const char* name, void (CoBuilderToolGrab::*onClick)(), bool dragButton) {
+    GameObject* object = m_handle->findDescendant(name);
+    CoUiButton* button = object ? object->find<CoUiButton>() : nullptr;
+    if (!button) {
+        logLine("error", formatString("builderToolGrab: the grab handle has no button \"%s\"", name).c_str());
+        return;
+    }
+    GameObject* owner = getOwner();
+    button->m_clickEvent->subscribe(owner, this, onClick);
+    if (dragButton) button->m_releaseEvent->subscribe(owner, this, &CoBuilderToolGrab::onHandleRelease);
+}
+
+void CoBuilderToolGrab::onHandleTranslate() {
+    m_state = kMoving;
+    m_recorded.clear();
+    m_multiGrab = isButtonDown("buildModMultiGrab");
+    grabStart(false);
+}
+
+void CoBuilderToolGrab::onHandleTranslateMore() {
+    m_state = kMoving;
+    m_recorded.clear();
+    m_multiGrab = true;
+    grabStart(false);
+}
+
+void CoBuilderToolGrab::onHandleRotate() { startRotate(isButtonDown("buildModMultiGrab"), false); }
+
+void CoBuilderToolGrab::onHandleRotateMore() { startRotate(true, false); }
+
+void CoBuilderToolGrab::onHandleRelease() { onPress(false); }
+
+void CoBuilderToolGrab::updateHandle(float dt) {
+    CoShipBuilder* b = builder();
+    GameObject* selected = b ? b->m_selected.get() : nullptr;
+    if (!isLiveObject(selected) || (m_fromTray && !m_placedInWorld)) {
+        killAndRelease(m_handle);
+        return;
+    }
+    if (!m_handle || m_handle->isDead()) showHandle();
+    if (!m_handle) return;
+    placeSubtree(m_handle.get(), Mat3::translation(worldToUi(positionOf(selected))));
+    // A handle without its look settings shows fully.
+    float target = 1.0f;
+    if (const CoGrabDingus* look = m_handle->find<CoGrabDingus>()) {
+        target = m_state != kIdle                   ? look->m_alphaMoving
+                 : anyTargetHovered(m_handle.get()) ? look->m_alphaHover
+                                                    : look->m_alphaIdle;
+    }
+    m_handleAlpha = target >= m_handleAlpha ? std::min(target, m_handleAlpha + kHandleFadeRate * dt) : target;
+    setColorScaleRecursive(m_handle.get(), Vec4(m_handleAlpha, m_handleAlpha, m_handleAlpha, m_handleAlpha));
+}
+
+void CoBuilderToolGrab::deleteSelected() {
+    CoShipBuilder* b = builder();
+    if (!b) return;
+    GameObject* selected = b->m_selected.get();
+    GameObject* s = ship();
+    if (isLiveObject(selected) && isLiveObject(s) && !isRootPiece(selected) && findTeamId(selected) == findTeamId(s)) {
+        if (ShipSaveable* saveable = findShipSaveable(selected)) {
+            cue("pieceDelete");
+            saveable->removeFromShip();
+        }
+    }
+    if (s) s->co<CoShip>()->requestSave();
+    b->setHovered(nullptr);
+    b->setSelected(nullptr);
+    killAndRelease(m_handle);
+}
+
+// ---- Rotation ----
+
+void CoBuilderToolGrab::bindRotateKey() {
+    GameObject* owner = getOwner();
+    GameObject* focusObject = owner->findAncestorWithComponent(CoFocusGroup::typeName());
+    CoFocusGroup* focus = focusObject ? focusObject->find<CoFocusGroup>() : nullptr;
+    // Made outside the builder, the tool turns pieces only from the handle.
+    if (!focus || !focus->getGroup()) return;
+    m_rotateKey = new InputButtonHandler(
+        "buildRotate", focus->getGroup(), owner, [this](bool pressed) { onPress(pressed); }, false);
+}
+
+void CoBuilderToolGrab::endRunningGrab() {
+    if ((m_state != kMoving && m_state != kRotating) || m_grabbed.empty()) return;
+    CoShipBuilder* b = builder();
+    StrongPtr<GameObject> wanted = b ? b->m_selected : StrongPtr<GameObject>();
+    // The drop judges the pieces where they are now.
+    updateValidity();
+    m_state = kIdle;
+    drop();
+    // Throwing a new piece away clears the selection the rotation is for.
+    if (b && !b->m_selected && isLiveObject(wanted.get())) b->setSelected(wanted.get());
+}
+
+void CoBuilderToolGrab::startRotate(bool multi, bool fromTray) {
+    endRunningGrab();
+    CoShipBuilder* b = builder();
+    GameObject* selected = b ? b->m_selected.get() : nullptr;
+    if (!isLiveObject(selected)) {
+        m_state = kIdle;
+        return;
+    }
+    m_state = kRotating;
+    m_recorded.clear();
+    m_multiGrab = multi;
+    const Vec2 pointer = mouseWorldPoint();
+    // The handle stands on the selection's origin; a drop just now may have moved the piece under it.
+    if (isLiveObject(m_handle.get())) placeSubtree(m_handle.get(), Mat3::translation(worldToUi(positionOf(selected))));
+    m_pivot = isLiveObject(m_handle.get()) ? uiToWorld(positionOf(m_handle.get())) : positionOf(selected);
+    if (!multi) {
+        // Taken before the grab unwelds the piece.
+        float farthest = -1.0f;
+        if (auto* piece = selected->find<CoPiece>()) {
+            for (const StrongPtr<GameObject>& weld : piece->getWelds()) {
+                const float d = (positionOf(weld.get()) - pointer).length();
+                if (d > farthest) {
+                    farthest = d;
+                    m_pivot = positionOf(weld.get());
+                }
+            }
+        }
+    }
+    m_pivotLocal = worldTransformOf(selected).inverse().transformPoint(m_pivot);
+    m_rotateArmed = true;
+    grabStart(fromTray);
+    if (m_state != kRotating) return;
+    showRotateHelpers();
+}
+
+void CoBuilderToolGrab::rotateStep() {
+    if (m_grabbed.empty() || !isLiveObject(m_grabbed.front().get())) return;
+    GameObject* first = m_grabbed.front().get();
+    const Vec2 pointer = mouseWorldPoint();
+    const Vec2 v = pointer - m_pivot;
+    const Mat3 current = worldTransformOf(first);
+    const float pointerAngle = std::atan2(v.y(), v.x());
+    if (m_rotateArmed) {
+        if ((worldToUi(m_pivot) - mousePos()).length() > kRotateArmDistance) {
+            m_rotateArmed = false;
+            m_angleOffset = pointerAngle - current.getAngle();
+        }
+    } else {
+        auto recorded = m_recorded.find(first);
+        if (recorded == m_recorded.end()) return;
+        const Mat3& r = recorded->second;
+        // A pure turn, mirrored like the piece was; any scale is dropped.
+        Mat3 t = Mat3::rotation(pointerAngle - m_angleOffset);
+        t.setMirrored(r.isMirrored());
+        // The pivot stays where it is.
+        const Vec2 shift = current.transformPoint(m_pivotLocal) - t.transformPoint(m_pivotLocal);
+        t(0, 2) = shift.x();
+        t(1, 2) = shift.y();
+        const Mat3 motion = t * r.inverse();
+        for (const auto& entry : m_recorded) {
+            if (!entry.first->isDead()) setWorldTransform(entry.first, motion * entry.second);
+        }
+    }
+    const Mat3 turn = Mat3::rotation(worldTransformOf(first).getAngle());
+    if (isLiveObject(m_rotateDingus.get())) setWorldTransform(m_rotateDingus.get(), Mat3::translation(m_pivot) * turn);
+    if (isLiveObject(m_rotateDingusEnd.get()))
+        setWorldTransform(m_rotateDingusEnd.get(), Mat3::translation(pointer) * turn);
+    if (auto* line = m_rotateLine ? m_rotateLine->find<CoTileLineBetween>() : nullptr) {
+        line->m_p0 = m_pivot;
+        line->m_p1 = pointer;
+    }
+}
+
+StrongPtr<GameObject> CoBuilderToolGrab::makeRotateHelper(const char* path, const Mat3& transform) {
+    GameObject* owner = getOwner();
+    Env* env = owner->getEnv();
+    GoTempl* templ = env ? env->findTempl(path) : nullptr;
+    if (!templ) {
+        logLine("error", formatString("builderToolGrab: no rotation marker %s", path).c_str());
+        return StrongPtr<GameObject>();
+    }
+    StrongPtr<GameObject> helper = templ->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
+    if (!helper) return helper;
+    setWorldTransform(helper.get(), transform);
+    if (auto* line = helper->find<CoTileLineBetween>()) {
+        line->m_p0 = m_pivot;
+        line->m_p1 = transform.getPosition();
+    }
+    helper->start();
+    return helper;
+}
+
+void CoBuilderToolGrab::showRotateHelpers() {
+    if (m_rotateDingus || m_cursorHidden) return;
+    CoShipBuilder* b = builder();
+    GameObject* selected = b ? b->m_selected.get() : nullptr;
+    const Vec2 pointer = mouseWorldPoint();
+    m_rotateDingus = makeRotateHelper(kRotateDingusTempl, worldTransformOf(selected));
+    m_rotateDingusEnd = makeRotateHelper(kRotateDingusEndTempl, Mat3::translation(pointer));
+    m_rotateLine = makeRotateHelper(kRotateLineTempl, Mat3::translation(pointer));
+    // The end marker stands in for the system cursor; without it the cursor stays.
+    if (m_rotateDingusEnd) {
+        showCursor(false);
+        m_cursorHidden = true;
+    }
+}
+
+void CoBuilderToolGrab::hideRotateHelpers() {
+    killAndRelease(m_rotateDingus);
+    killAndRelease(m_rotateDingusEnd);
+    killAndRelease(m_rotateLine);
+    if (m_cursorHidden) {
+        m_cursorHidden = false;
+        showCursor(true);
     }
 }
 

@@ -28,6 +28,7 @@
 
 class CoShipBuilder;
 class GoTempl;
+class InputButtonHandler;
 
 class CoBuilderToolGrab : public ComponentT<CoBuilderToolGrab>, public GrabTool {
 public:
@@ -116,6 +117,59 @@ public:
     bool m_placedInWorld = false;          ///< that piece has left the space "new"
     StrongPtr<GameObject> m_holdsSavesOf;  ///< the ship whose saves wait for the grab's end
 
+    // The grab handle: a small object with move, rotate and delete buttons
+    // that stands on the selected piece and fades with the pointer.
+
+    /// The handle's template.
+    static constexpr const char* kHandleTempl = "/templs/builder/grabDingus/grabDingus";
+    /// How fast the handle fades in, in alpha per second; it fades out at once.
+    static constexpr float kHandleFadeRate = 4.0f;
+
+    /// Makes the handle anew on the selected piece (none without a selection)
+    /// and binds its five buttons; it starts transparent.
+    void showHandle();
+    /// First in every update: kills the handle without a selection (or while
+    /// a new piece still hangs over the left bar), else makes it when
+    /// missing, keeps it on the piece and fades it towards its look.
+    void updateHandle(float dt);
+    /// The handle's delete button: removes the selected piece of the own
+    /// ship (never the root), then clears the selection and the handle.
+    void deleteSelected();
+
+    StrongPtr<GameObject> m_handle;  ///< the grab handle, while a piece is selected
+    float m_handleAlpha = 0.0f;      ///< the handle's present fade
+
+    // Rotation: pieces turn about a pivot so that they follow the pointer's
+    // angle around it, with three markers standing in for the system cursor.
+
+    /// The rotation markers' templates.
+    static constexpr const char* kRotateDingusTempl = "/templs/builder/tools/rotateHelpers/dingus";
+    static constexpr const char* kRotateDingusEndTempl = "/templs/builder/tools/rotateHelpers/dingusEnd";
+    static constexpr const char* kRotateLineTempl = "/templs/builder/tools/rotateHelpers/line";
+    /// The pointer must leave the pivot by more than this ("ui" units) before anything turns.
+    static constexpr float kRotateArmDistance = 20.0f;
+
+    /// Grabs the selected piece (or with multi its welded group) to turn it:
+    /// about the handle, or for a single piece about its weld farthest from
+    /// the pointer. A grab already running is dropped first.
+    void startRotate(bool multi, bool fromTray);
+    /// One frame of a rotation: arms once the pointer is far enough from the
+    /// pivot, then turns the grabbed pieces rigidly about it; the markers follow.
+    void rotateStep();
+    /// Makes the three markers and hides the system cursor; once per rotation.
+    void showRotateHelpers();
+    /// Kills the markers and shows the system cursor again when it was hidden.
+    void hideRotateHelpers();
+
+    Vec2 m_pivotLocal;                        ///< the pivot in the first grabbed piece's frame
+    Vec2 m_pivot;                             ///< the pivot in the world
+    bool m_rotateArmed = false;               ///< waits for the pointer to leave the pivot
+    float m_angleOffset = 0.0f;               ///< pointer angle minus piece angle when the turn began
+    StrongPtr<GameObject> m_rotateDingus;     ///< marker on the pivot
+    StrongPtr<GameObject> m_rotateDingusEnd;  ///< marker at the pointer
+    StrongPtr<GameObject> m_rotateLine;       ///< strip from the pivot to the pointer
+    bool m_cursorHidden = false;              ///< this tool's `showCursor(false)` awaits its `showCursor(true)`
+
 private:
     CoShipBuilder* builder() const;
     GameObject* ship() const;
@@ -128,5 +182,25 @@ private:
     void setCameraPan(bool on);
     void holdShipSaves();
     void releaseShipSaves();
+
+    /// Binds the handle button's click (and, for a drag button, its release).
+    void bindHandleButton(const char* name, void (CoBuilderToolGrab::*onClick)(), bool dragButton);
+    void onHandleTranslate();
+    void onHandleTranslateMore();
+    void onHandleRotate();
+    void onHandleRotateMore();
+    void onHandleRelease();
+    /// A world point mapped into the "ui" space, and back.
+    Vec2 worldToUi(const Vec2& point) const;
+    Vec2 uiToWorld(const Vec2& point) const;
+    /// "buildRotate" presses and releases reach `onPress` through the
+    /// nearest focus group at or above the tool.
+    void bindRotateKey();
+    /// A grab still running when a rotation starts ends with its drop.
+    void endRunningGrab();
+    StrongPtr<GameObject> makeRotateHelper(const char* path, const Mat3& transform);
+
+    bool m_reportedNoHandle = false;            ///< the missing handle template was logged
+    StrongPtr<InputButtonHandler> m_rotateKey;  ///< the "buildRotate" handler, detached at the tool's death
 };
 using CoTemplCoBuilderToolGrab = CoTemplT<CoBuilderToolGrab>;

@@ -1,0 +1,3 @@
+#include "builder/CoBuilderTool.h"
+
+CoBuilderTool::MyDef::MyDef() = default;
