@@ -255,7 +255,7 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
 }
 
 // The sample level, opened through the tests' first-level switch: its ships,
-// art, effects and interface panel draw, in the figures measured for them.
+// art and effects draw, in the figures measured for them.
 TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     GameProcess game(m_dataHome);
     game.openLevel("/levels/demo");
@@ -290,10 +290,9 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     // their plates, wheels and balloon plate, the gun's barrel, the gunner's
     // chair and the gunner) through the same batch, in a few indexed calls a
     // frame: SWF art that follows other art on its texture joins that call,
-    // and no object draws from a buffer of its own; the interface panel
-    // with its five widgets (the pointer is elsewhere, so no cursor is drawn,
-    // and no piece is hovered, so the builder shows no tooltip); and the
-    // builder's Go button (some 25 triangles).
+    // and no object draws from a buffer of its own; and the builder's Go
+    // button (some 25 triangles; the pointer is elsewhere, so no cursor is
+    // drawn, and no piece is hovered, so the builder shows no tooltip).
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the third.
     size_t renderLine = log.find("[render] ", fps);
@@ -310,10 +309,10 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     ASSERT_EQ(
         std::sscanf(log.c_str() + renderLine, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls, &dynCalls),
         3);
-    // Some 530 triangles without the ship's art, some 1820 with it, the hulk,
-    // the interface panel and the Go button (the smoke's vary a little).
-    EXPECT_GE(polys, 1700);
-    EXPECT_LE(polys, 1900);
+    // Some 530 triangles without the ship's art, some 1690 with it, the hulk
+    // and the Go button (the smoke's vary a little).
+    EXPECT_GE(polys, 1600);
+    EXPECT_LE(polys, 1780);
     EXPECT_GE(dynCalls, 10);
     EXPECT_LE(dynCalls, 18);
     EXPECT_EQ(dynCalls, calls);

@@ -149,9 +149,9 @@ TEST_F(InputEndToEnd, KeysAndMouseReachTheGame) {
     closeAndExpectCleanExit(game, w);
 }
 
-// The sample level's interface panel: the pointer over its push button, a
-// real click of the left button, and the button clicks once.
-TEST_F(InputEndToEnd, AClickOnThePanelsButtonClicksItOnce) {
+// The sample level's build phase: the pointer over the builder's Go button,
+// a real click of the left button, and the button clicks once.
+TEST_F(InputEndToEnd, AClickOnTheGoButtonClicksItOnce) {
     GameProcess game(m_dataHome);
     game.openLevel("/levels/demo");
     // A player who has been here before: no first visit's dialogue takes the input.
@@ -165,14 +165,22 @@ TEST_F(InputEndToEnd, AClickOnThePanelsButtonClicksItOnce) {
     int rgb[3];
     ASSERT_TRUE(waitForGrey(w, 640, 360, rgb, 10)) << "the frame loop does not run";
 
-    // The push button sits at logical (1740, 460); the window shows the game at 2/3 scale.
-    ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 1160 307"));
+    // The Go button sits at logical (1800, 1010); the window shows the game at
+    // 2/3 scale. It is there once the intro's flight has handed over to the
+    // build phase: its green face shows.
+    bool goShows = false;
+    for (auto end = Clock::now() + std::chrono::seconds(20); !goShows && Clock::now() < end; pause(50)) {
+        int c[3] = {0, 0, 0};
+        goShows = readPixel(w, 1200, 673, c) && c[1] > c[0] + 40 && c[1] > c[2] + 40;
+    }
+    ASSERT_TRUE(goShows) << "no Go button; log:\n" << game.log();
+    ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 1200 673"));
     pause(300);
     ASSERT_TRUE(xdotool("mousedown 1"));
     pause(150);
     ASSERT_TRUE(xdotool("mouseup 1"));
     ASSERT_TRUE(waitForTrace(game, "button", 1, false)) << game.log();
-    const std::string click = "[input] click /levels/demo/panel.pushButton";
+    const std::string click = "[input] click /templs/builder/shipBuilder.hud.go";
     auto end = Clock::now() + std::chrono::seconds(5);
     while (game.log().find(click) == std::string::npos && Clock::now() < end) pause(50);
     pause(300);

@@ -5,12 +5,24 @@
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "builder/CoBuildZone.h"
+#include "flow/CoBuilderHudButtonGo.h"
+#include "flow/CoDirector.h"
+#include "flow/CoLevelLogic.h"
+#include "flow/CoUiVictoryMenu.h"
+#include "flow/StateBuild.h"
 #include "object/CoPlacement.h"
 #include "shape/CoShapeSource.h"
+#include "ship/CoHealth.h"
 #include "ship/CoPowerManager.h"
 #include "ship/CoShip.h"
+#include "ship/CoTeamOwned.h"
+#include "ship/CoVictoryPiece.h"
+#include "ui/CoUiButton.h"
 #include "weapons/CoEnemyShipAi.h"
 #include "weapons/CoPlayerShipAi.h"
+
+#include <tinyxml.h>
+#include <cmath>
 
 TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
     ScratchFolder save;
@@ -111,4 +123,85 @@ TEST(SampleCampaign, EachLevelsShipsCarryTheDrivingAis) {
     }
     g_currentEnv = nullptr;
     fs::resetForTests();
+}
+
+// The first level played as a player plays it, in its own physics world:
+// straight into the build phase, the builder's Go, the battle, the enemy's
+// last victory piece lost, and two seconds later the victory menu, with the
+// level's medal saved in the player data file.
+TEST(SampleCampaign, TheFirstLevelWonSavesItsMedal) {
+    const float kDt = 1.0f / 60.0f;
+    SampleData data;
+    LogCapture errors("error");
+    {
+        gameFrame();
+        g_skipIntro = true;
+        findCoGame(*g_currentEnv)->loadLevel(0, true);
+        gameFrame();
+        StrongPtr<Env> env = g_currentEnv;
+        auto frame = [&] {
+            env->think(kDt);
+            env->stepWorlds(kDt);
+            env->m_time += kDt;
+        };
+        frame();
+        GameObject* builder = env->findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
+        ASSERT_TRUE(builder) << "straight into the build phase";
+        std::vector<GameObject*> goButtons;
+        builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
+        ASSERT_EQ(goButtons.size(), 1u);
+        goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+        EXPECT_TRUE(isBattleIntroStarted(env.get()));
+        for (int i = 0; i < 90 && !isBattleStarted(env.get()); ++i) frame();
+        ASSERT_TRUE(isBattleStarted(env.get()));
+        for (int i = 0; i < 30; ++i) frame();
+
+        CoLevelLogic* logic = env->firstObjectWithComponent(CoLevelLogic::typeName())->co<CoLevelLogic>();
+        EXPECT_GT(logic->m_materialUsed, 0) << "the player's ship was measured at the battle's start";
+        const std::vector<StrongPtr<GameObject>> victoryPieces = env->objectsWithComponent(CoVictoryPiece::typeName());
+        int enemyPieces = 0;
+        for (const StrongPtr<GameObject>& piece : victoryPieces) {
+            if (findTeamId(piece.get()) != 1 || piece->isDead()) continue;
+            ++enemyPieces;
+            piece->co<CoHealth>()->damage(1e6f, "crush");
+        }
+        ASSERT_GT(enemyPieces, 0);
+        EXPECT_TRUE(logic->isBattleEnding());
+        EXPECT_EQ(logic->m_losingTeam, 1);
+        const float lostAt = env->m_time;
+        // The menu stands in the level logic's directory.
+        auto menu = [&] {
+            GameObject* found = env->findGo("/activeLevel/menu");
+            return found && found->find<CoUiVictoryMenu>() ? found : nullptr;
+        };
+        while (!menu() && env->m_time < lostAt + 3.0f) frame();
+        ASSERT_TRUE(menu()) << "no victory menu";
+        // Two seconds on, rounded down to the level clock's whole second.
+        // (The clock is read before each frame adds its step, and its sum drifts a little.)
+        EXPECT_GE(env->m_time, std::floor(lostAt + 2.0f));
+        EXPECT_LT(env->m_time, std::floor(lostAt + 2.0f) + 3 * kDt);
+
+        // The run the medal is measured by, as the player data file holds it.
+        TiXmlDocument saved;
+        ASSERT_TRUE(saved.Parse(data.scratch().read("save/objects/playerData/objects.xml").c_str()));
+        const TiXmlElement* player = saved.RootElement()->FirstChildElement("go")->FirstChildElement("playerData");
+        ASSERT_TRUE(player);
+        auto entryOf = [player](const char* list, const char* key) -> std::string {
+            const TiXmlElement* l = player->FirstChildElement(list);
+            for (const TiXmlElement* e = l ? l->FirstChildElement("entry") : nullptr; e;
+                 e = e->NextSiblingElement("entry")) {
+                const TiXmlElement* k = e->FirstChildElement("key");
+                if (!k) return e->GetText() && std::string(e->GetText()) == key ? key : "";
+                if (k->GetText() && std::string(k->GetText()) == key) return e->FirstChildElement("val")->GetText();
+            }
+            return "";
+        };
+        EXPECT_EQ(entryOf("beatLevels", "laserBoss"), "laserBoss");
+        EXPECT_EQ(entryOf("usedMaterial", "laserBoss"), std::to_string(logic->m_materialUsed));
+        EXPECT_EQ(entryOf("usedGun", "laserBoss"), std::to_string(logic->m_gunsUsed));
+        env->destroyAllObjects();
+    }
+    endCurrentLevel();
+    // The level's pictures are not mounted here; nothing of its battle or menus may be missing.
+    for (const std::string& line : errors.lines()) EXPECT_EQ(line.find("sprite file"), 0u) << line;
 }

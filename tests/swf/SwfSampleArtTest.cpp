@@ -58,7 +58,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 15u);
+    ASSERT_EQ(movies.size(), 16u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -157,6 +157,21 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/grabHandle.swf", "/ui/builder/grabDingus/hub", {}},
         {"/swf/grabHandle.swf", "/builder/rotate/dingus", {}},
         {"/swf/grabHandle.swf", "/builder/rotate/dingusEnd", {}},
+        {"/swf/battleEnd.swf", "/ui/battleEnd/victory", {}},
+        {"/swf/battleEnd.swf", "/ui/battleEnd/fail", {}},
+        {"/swf/battleEnd.swf", "/ui/battleEnd/background", {}},
+        {"/swf/battleEnd.swf", "/ui/battleEnd/medal", {{"0", 1}, {"1", 1}, {"2", 1}}},
+        {"/swf/battleEnd.swf", "/ui/battleEnd/bigMedal", {{"0", 1}, {"1", 1}, {"2", 1}}},
+        {"/swf/battleEnd.swf", "/ui/battleEnd/newLabel", {{"on", 1}}},
+        {"/swf/battleEnd.swf",
+         "/ui/battleEnd/buttonGo",
+         {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/battleEnd.swf",
+         "/ui/battleEnd/buttonRetry",
+         {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/battleEnd.swf",
+         "/ui/battleEnd/buttonQuit",
+         {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -172,7 +187,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 15u);
+    EXPECT_EQ(movies.size(), 16u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;
@@ -342,7 +357,7 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
     ASSERT_TRUE(level.LoadFile((std::string(TARNWING_SOURCE_DIR) + "/data/objects/levels/demo/objects.xml").c_str()));
     std::set<std::string> named;
     collectSwfTemplPaths(level.RootElement(), named);
-    EXPECT_GE(named.size(), 8u);
+    EXPECT_GE(named.size(), 5u);
     for (const std::string& path : named) EXPECT_NE(generated(path), nullptr) << path;
 
     // ... and so is every one that the ship's and the crew's templates derive from.
@@ -481,6 +496,64 @@ TEST_F(SwfSampleImportTest, TheTalkingBoxNestsItsLabelAndHeadSpots) {
     std::set<std::string> named;
     collectSwfTemplPaths(hud.RootElement(), named);
     EXPECT_EQ(named.count("/swf/ui/heads/noticeBox"), 1u);
+}
+
+// The battle's end menus nest every part the level logic and the victory
+// menu look up, by those names, each with the base template meant for it;
+// the menus' templates are made from them.
+TEST_F(SwfSampleImportTest, TheBattleEndMenusNestThePartsTheGameLooksUp) {
+    importSwfAssets();
+    const std::string be = "/swf/ui/battleEnd/";
+    const struct {
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> children;  // name, template, in order
+    } table[] = {
+        {be + "victory",
+         {{"subMedals", be + "subMedals"},
+          {"finalMedal", be + "finalMedal"},
+          {"background", be + "background"},
+          {"buttonGo", be + "buttonGo"}}},
+        {be + "subMedals",
+         {{"labelMaterial", be + "label"},
+          {"medalMaterial", be + "medal"},
+          {"labelGun", be + "label"},
+          {"medalGun", be + "medal"}}},
+        {be + "finalMedal",
+         {{"title", be + "victoryTitle"}, {"medal", be + "bigMedal"}, {"newLabel", be + "newLabel"}}},
+        {be + "fail",
+         {{"title", be + "failTitle"}, {"buttonRetry", be + "buttonRetry"}, {"buttonQuit", be + "buttonQuit"}}},
+        {be + "buttonGo", {{"label", be + "goCaption"}}},
+        {be + "buttonRetry", {{"label", be + "retryCaption"}}},
+        {be + "buttonQuit", {{"label", be + "quitCaption"}}},
+        {be + "medal", {}},
+        {be + "bigMedal", {}},
+        {be + "newLabel", {}},
+        {be + "background", {}},
+        {be + "label", {}},
+        {be + "victoryTitle", {}},
+        {be + "failTitle", {}},
+        {be + "goCaption", {}},
+        {be + "retryCaption", {}},
+        {be + "quitCaption", {}},
+    };
+    for (const auto& e : table) {
+        SCOPED_TRACE(e.path);
+        TiXmlElement* templ = generated(e.path);
+        ASSERT_NE(templ, nullptr);
+        EXPECT_EQ(std::string(templ->Attribute("templs")), "/swfBases/ui/battleEnd/" + e.path.substr(be.size()));
+        std::vector<std::pair<std::string, std::string>> children;
+        for (TiXmlElement* c = templ->FirstChildElement("go"); c; c = c->NextSiblingElement("go"))
+            children.emplace_back(c->Attribute("name"), c->Attribute("templs"));
+        EXPECT_EQ(children, e.children);
+    }
+    for (const char* menu : {"victory", "fail"}) {
+        TiXmlDocument doc;
+        ASSERT_TRUE(doc.LoadFile(
+            (std::string(TARNWING_SOURCE_DIR) + "/data/objects/templs/pauseMenus/" + menu + "/objects.xml").c_str()));
+        std::set<std::string> named;
+        collectSwfTemplPaths(doc.RootElement(), named);
+        EXPECT_EQ(named, std::set<std::string>{be + menu}) << menu;
+    }
 }
 
 }  // namespace

@@ -480,6 +480,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/heads.swf", headsMovie()},
         {"data/assets/swf/markers.swf", markerMovie()},
         {"data/assets/swf/grabHandle.swf", grabHandleMovie()},
+        {"data/assets/swf/battleEnd.swf", battleEndMovie()},
     };
     // clang-format on
 }

@@ -31,6 +31,9 @@
 //   data/assets/swf/markers.swf   "markers/indicatorLeft", "markers/indicatorRight" and
 //                                 their looks, "markers/arrow", "markers/reticle",
 //                                 "markers/targetFlag" (MarkerMovie.h)
+//   data/assets/swf/battleEnd.swf "ui/battleEnd/victory" and "ui/battleEnd/fail", the battle's
+//                                 end menus nesting their parts, the medals with their tiers
+//                                 "_0", "_1", "_2" and the badge "newLabel_on" (BattleEndMovie.cpp)
 
 #include <string>
 #include <utility>
@@ -47,5 +50,7 @@ std::string optionsMovie();
 std::string levelSelectMovie();
 /// The dialogue's talking box and the speakers' heads.
 std::string headsMovie();
+/// The victory and failure menus.
+std::string battleEndMovie();
 
 }  // namespace sampleart
