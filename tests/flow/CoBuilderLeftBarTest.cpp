@@ -244,3 +244,20 @@ TEST(CoBuilderLeftBar, TheCheatButtonIsThereOnlyWithCheatsAndWinsWithNothingUsed
         g_config = nullptr;
     }
 }
+
+TEST(CoBuilderLeftBar, ATrayPieceIsFreedWithItsLevel) {
+    WeakPtr<GameObject> piece;
+    {
+        BarLevel level;
+        level.bar->selectTab(0);
+        level.press(buttonAt(level, "wood"));
+        ASSERT_EQ(level.newPieces().size(), 1u);
+        piece = level.ship()->findChild(level.newPieces()[0]);
+        level.frame(kShip + Vec2(40, 0));
+        level.frame(kShip + Vec2(40, 0));
+        level.release(kShip + Vec2(40, 0));
+        ASSERT_TRUE(piece.get());
+    }
+    // Carried from the tray into the world, it left no reference behind.
+    EXPECT_FALSE(piece.get());
+}

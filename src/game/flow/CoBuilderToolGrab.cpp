@@ -53,8 +53,13 @@ void killAndRelease(StrongPtr<GameObject>& object) {
 }
 
 void moveRenderable(Renderable& r, Env* env, const std::string& space) {
+    // A linked renderable's tree holds a reference on its owner: the new tree
+    // takes its own, and the old one's goes with the link, or the object
+    // (and its level with it) would never be freed.
+    GameObject* owner = r.isLinked() ? r.m_owner : nullptr;
     r.unlink();
     WoGraphical::of(*env, space)->addRenderable(&r);
+    if (owner) owner->release();
 }
 
 }  // namespace
