@@ -292,7 +292,10 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     // frame: SWF art that follows other art on its texture joins that call,
     // and no object draws from a buffer of its own; and the builder's Go
     // button (some 25 triangles; the pointer is elsewhere, so no cursor is
-    // drawn, and no piece is hovered, so the builder shows no tooltip).
+    // drawn, and no piece is hovered, so the builder shows no tooltip) and
+    // its left bar: the panel, tabs, gun tray, buttons and the resource
+    // meter's dial and digits (the demo's builder has no ship to build on,
+    // so no slices or bulbs; some 1150 triangles).
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the third.
     size_t renderLine = log.find("[render] ", fps);
@@ -310,11 +313,12 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
         std::sscanf(log.c_str() + renderLine, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls, &dynCalls),
         3);
     // Some 530 triangles without the ship's art, some 1690 with it, the hulk
-    // and the Go button (the smoke's vary a little).
-    EXPECT_GE(polys, 1600);
-    EXPECT_LE(polys, 1780);
-    EXPECT_GE(dynCalls, 10);
-    EXPECT_LE(dynCalls, 18);
+    // and the Go button, some 2830 with the left bar (the smoke's vary a
+    // little).
+    EXPECT_GE(polys, 2740);
+    EXPECT_LE(polys, 2920);
+    EXPECT_GE(dynCalls, 14);
+    EXPECT_LE(dynCalls, 24);
     EXPECT_EQ(dynCalls, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 

@@ -481,6 +481,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/markers.swf", markerMovie()},
         {"data/assets/swf/grabHandle.swf", grabHandleMovie()},
         {"data/assets/swf/battleEnd.swf", battleEndMovie()},
+        {"data/assets/swf/builderHud.swf", builderHudMovie()},
     };
     // clang-format on
 }

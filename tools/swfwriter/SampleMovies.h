@@ -34,6 +34,8 @@
 //   data/assets/swf/battleEnd.swf "ui/battleEnd/victory" and "ui/battleEnd/fail", the battle's
 //                                 end menus nesting their parts, the medals with their tiers
 //                                 "_0", "_1", "_2" and the badge "newLabel_on" (BattleEndMovie.cpp)
+//   data/assets/swf/builderHud.swf the builder's left bar and resource meter under
+//                                 "ui/builder/hud/" (BuilderHudMovie.cpp)
 
 #include <string>
 #include <utility>
@@ -52,5 +54,7 @@ std::string levelSelectMovie();
 std::string headsMovie();
 /// The victory and failure menus.
 std::string battleEndMovie();
+/// The builder's left bar, its trays and question, and the resource meter.
+std::string builderHudMovie();
 
 }  // namespace sampleart
