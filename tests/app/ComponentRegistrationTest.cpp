@@ -54,7 +54,9 @@
 #include "ship/CoWeld.h"
 #include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
+#include "weapons/CoBackLaser.h"
 #include "weapons/CoCannonShell.h"
+#include "weapons/CoForceShieldShell.h"
 #include "weapons/CoGun.h"
 
 // The classes built so far.
@@ -107,6 +109,8 @@
 #include "weapons/CoFlamer.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoGunTraceAi.h"
+#include "weapons/CoLightningGun.h"
+#include "weapons/CoLightningRod.h"
 #include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoLobTargetable.h"
@@ -206,6 +210,7 @@ const char* const kAllTags[] = {
     "cannonTargetSource",
     "explosive",
     "flamer",
+    "forceShieldShell",
     "gun",
     "gunManager",
     "lightningGun",
@@ -373,6 +378,10 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"timeBomber", CoTimeBomber::MyDef::instance()},
         {"mine", CoMine::MyDef::instance()},
         {"gunTraceAi", CoGunTraceAi::MyDef::instance()},
+        {"backLaser", CoBackLaser::MyDef::instance()},
+        {"forceShieldShell", CoForceShieldShell::MyDef::instance()},
+        {"lightningGun", CoLightningGun::MyDef::instance()},
+        {"lightningRod", CoLightningRod::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},

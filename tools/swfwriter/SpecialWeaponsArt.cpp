@@ -1,0 +1,212 @@
+// The special weapons' art (SpecialWeaponsArt.h), in the style of the sample
+// ship: twips with y down, shown at 0.05 pixels per twip; every part edged by
+// the one outline (SamplePalette.h); fill styles drawn in list order, back to
+// front.
+
+#include "SpecialWeaponsArt.h"
+
+#include "SamplePalette.h"
+#include "SampleShapes.h"
+
+#include <cmath>
+#include <vector>
+
+namespace sampleart {
+
+namespace {
+
+using namespace swfw;
+namespace pal = palette;
+
+constexpr Rgba kCopperLight{232, 150, 92, 255};
+constexpr Rgba kCopperDark{130, 64, 30, 255};
+constexpr Rgba kLensDim{120, 30, 30, 255};
+
+int addFill(Shape& s, const FillStyle& f) {
+    s.fills.push_back(f);
+    return int(s.fills.size());
+}
+
+int solidFill(Shape& s, Rgba c) { return addFill(s, FillStyle::solid(c)); }
+
+FillStyle ramp(Rgba light, Rgba dark, int y0, int y1) {
+    return FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}});
+}
+
+// The piece: gun steel with a seam and rivets, and on its top the copper
+// coil housing round the pivot at (0, -240), where the piece's joint stands.
+Shape laserShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-400, 400, -400, 400};
+    rect(s.records, solidFill(s, pal::kOutlineColor), -400, -400, 400, 400);
+    const int w = pal::kOutline;
+    rect(s.records, addFill(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark, -400, 400)), -400 + w, -400 + w, 400 - w,
+         400 - w);
+    rect(s.records, solidFill(s, pal::kSteelSeam), -360, 88, 360, 112);
+    const int rivet = solidFill(s, pal::kRivet);
+    for (int y : {-330, 330, 170})
+        for (int x : {-300, 300}) circle(s.records, rivet, x, y, 22);
+    roundRect(s.records, solidFill(s, pal::kOutlineColor), -260, -380, 260, -80, 50);
+    roundRect(s.records, addFill(s, ramp(kCopperLight, kCopperDark, -380, -80)), -220, -340, 220, -120, 30);
+    // The coil's windings.
+    const int winding = solidFill(s, kCopperDark);
+    for (int x = -180; x <= 180; x += 60) rect(s.records, winding, x - 8, -330, x + 8, -130);
+    circle(s.records, solidFill(s, pal::kOutlineColor), 0, -240, 80);
+    circle(s.records, solidFill(s, pal::kIron), 0, -240, 50);
+    return s;
+}
+
+// The emitter: a squat steel tube ending in a round lens; `lens` is its colour.
+Shape emitterShape(int id, Rgba lens) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-120, 640, -130, 130};
+    polygon(s.records, solidFill(s, pal::kOutlineColor),
+            {{-120, -90},
+             {120, -90},
+             {160, -60},
+             {520, -60},
+             {520, -100},
+             {560, -130},
+             {600, -130},
+             {600, 130},
+             {560, 130},
+             {520, 100},
+             {520, 60},
+             {160, 60},
+             {120, 90},
+             {-120, 90}});
+    polygon(s.records, addFill(s, ramp(pal::kSteelLight, pal::kGunSteelDark, -90, 90)),
+            {{-80, -50}, {120, -50}, {160, -24}, {540, -24}, {540, 24}, {160, 24}, {120, 50}, {-80, 50}});
+    const int band = addFill(s, ramp(kCopperLight, kCopperDark, -60, 60));
+    for (int x : {220, 320, 420}) rect(s.records, band, x, -40, x + 40, 40);
+    circle(s.records, solidFill(s, pal::kOutlineColor), 600, 0, 70);
+    circle(s.records, solidFill(s, lens), 600, 0, 50);
+    circle(s.records, solidFill(s, pal::kRivet), 0, 0, 26);
+    return s;
+}
+
+// The lens brightening from dim red to white hot and back.
+Rgba glow(int k, int n) {
+    const double t = 0.5 - 0.5 * std::cos(2.0 * 3.14159265358979 * double(k) / double(n));
+    auto mix = [t](int a, int b) { return uint8_t(std::lround(double(a) + (double(b) - double(a)) * t)); };
+    return Rgba{mix(230, 255), mix(60, 250), mix(50, 230), 255};
+}
+
+// The lightning gun: a gun-steel plate with a brass mast housing on top
+// round the pivot at (0, -240), rivets as the laser's.
+Shape lightningGunShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-400, 400, -400, 400};
+    rect(s.records, solidFill(s, pal::kOutlineColor), -400, -400, 400, 400);
+    const int w = pal::kOutline;
+    rect(s.records, addFill(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark, -400, 400)), -400 + w, -400 + w, 400 - w,
+         400 - w);
+    rect(s.records, solidFill(s, pal::kSteelSeam), -360, 88, 360, 112);
+    const int rivet = solidFill(s, pal::kRivet);
+    for (int y : {-330, 330, 170})
+        for (int x : {-300, 300}) circle(s.records, rivet, x, y, 22);
+    polygon(s.records, solidFill(s, pal::kOutlineColor), {{-240, -80}, {-160, -380}, {160, -380}, {240, -80}});
+    polygon(s.records, addFill(s, ramp(pal::kBrassLight, pal::kBrassDark, -380, -80)),
+            {{-200, -110}, {-130, -340}, {130, -340}, {200, -110}});
+    circle(s.records, solidFill(s, pal::kOutlineColor), 0, -240, 80);
+    circle(s.records, solidFill(s, pal::kIron), 0, -240, 50);
+    return s;
+}
+
+// The launcher tube: an open iron tube with a brass rim; a rod sits in it at rest.
+Shape launcherTubeShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-120, 620, -110, 110};
+    polygon(s.records, solidFill(s, pal::kOutlineColor),
+            {{-120, -80}, {100, -110}, {560, -110}, {620, -90}, {620, 90}, {560, 110}, {100, 110}, {-120, 80}});
+    polygon(s.records, addFill(s, ramp(pal::kSteelLight, pal::kIron, -110, 110)),
+            {{-80, -50}, {100, -70}, {560, -70}, {560, 70}, {100, 70}, {-80, 50}});
+    rect(s.records, addFill(s, ramp(pal::kBrassLight, pal::kBrassDark, -90, 90)), 540, -90, 600, 90);
+    rect(s.records, solidFill(s, pal::kHole), 600, -40, 620, 40);
+    circle(s.records, solidFill(s, pal::kRivet), 0, 0, 26);
+    return s;
+}
+
+// The rod: a copper spike 16 pixels long, point along +x, with three fins.
+Shape rodShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-170, 170, -70, 70};
+    polygon(s.records, solidFill(s, pal::kOutlineColor),
+            {{-170, -70}, {-90, -30}, {90, -30}, {170, 0}, {90, 30}, {-90, 30}, {-170, 70}});
+    polygon(s.records, addFill(s, ramp(kCopperLight, kCopperDark, -30, 30)),
+            {{-130, -40}, {-80, -14}, {90, -14}, {140, 0}, {90, 14}, {-80, 14}, {-130, 40}});
+    rect(s.records, solidFill(s, pal::kBrassLight), 20, -14, 40, 14);
+    return s;
+}
+
+// What a rod leaves: its blackened stub.
+Shape rodStubShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-100, 60, -40, 40};
+    polygon(s.records, solidFill(s, pal::kOutlineColor), {{-100, -40}, {60, -30}, {40, 0}, {60, 30}, {-100, 40}});
+    polygon(s.records, solidFill(s, pal::kHole), {{-70, -20}, {30, -16}, {20, 0}, {30, 16}, {-70, 20}});
+    return s;
+}
+
+}  // namespace
+
+void addSpecialWeaponsArt(TagStream& tags, int firstId) {
+    const int laser = firstId, emitter = firstId + 1;
+    const int glowFrames = 8, firstGlow = firstId + 2;
+    tags.defineShape(3, laserShape(laser));
+    tags.defineShape(3, emitterShape(emitter, kLensDim));
+    for (int k = 0; k < glowFrames; ++k) tags.defineShape(3, emitterShape(firstGlow + k, glow(k, glowFrames)));
+    const int laserSprite = firstId + 20, emitterSprite = firstId + 21, emitterFire = firstId + 22,
+              emitterIdle = firstId + 23;
+    tags.defineSprite(laserSprite, 1, timeline({{place(1, laser)}}));
+    tags.defineSprite(emitterSprite, 1, timeline({{place(1, emitter)}}));
+    std::vector<std::vector<Place>> fire;
+    for (int k = 0; k < glowFrames; ++k) {
+        // Each frame swaps the emitter for the next glow.
+        Place p = place(1, firstGlow + k);
+        p.move = k > 0;
+        fire.push_back({p});
+    }
+    tags.defineSprite(emitterFire, glowFrames, timeline(fire));
+    tags.defineSprite(emitterIdle, 1, timeline({{place(1, emitter)}}));
+    tags.exportAssets({{laserSprite, "weapons/backLaser"},
+                       {emitterSprite, "weapons/backLaserBarrel"},
+                       {emitterFire, "weapons/backLaserBarrel_fire"},
+                       {emitterIdle, "weapons/backLaserBarrel_idle"}});
+
+    const int gunShape = firstId + 30, tube = firstId + 31, rod = firstId + 32, stub = firstId + 33;
+    tags.defineShape(3, lightningGunShape(gunShape));
+    tags.defineShape(3, launcherTubeShape(tube));
+    tags.defineShape(3, rodShape(rod));
+    tags.defineShape(3, rodStubShape(stub));
+    const int gunSprite = firstId + 40, tubeSprite = firstId + 41, tubeFire = firstId + 42, tubeIdle = firstId + 43,
+              rodSprite = firstId + 44, stubSprite = firstId + 45;
+    tags.defineSprite(gunSprite, 1, timeline({{place(1, gunShape)}}));
+    tags.defineSprite(tubeSprite, 1, timeline({{place(1, tube)}}));
+    // The tube kicks back 4 pixels as the rod leaves, and eases forward.
+    std::vector<std::vector<Place>> kick;
+    const int kickFrames = 8;
+    for (int k = 0; k < kickFrames; ++k) {
+        const double t = 1.0 - double(k) / (kickFrames - 1);
+        const Matrix2D m = Matrix2D::translate(-int(std::lround(80 * t * t)), 0);
+        kick.push_back({k == 0 ? place(1, tube, m) : moveTo(1, m)});
+    }
+    tags.defineSprite(tubeFire, kickFrames, timeline(kick));
+    tags.defineSprite(tubeIdle, 1, timeline({{place(1, tube)}}));
+    tags.defineSprite(rodSprite, 1, timeline({{place(1, rod)}}));
+    tags.defineSprite(stubSprite, 1, timeline({{place(1, stub)}}));
+    tags.exportAssets({{gunSprite, "weapons/lightningGun"},
+                       {tubeSprite, "weapons/lightningGunBarrel"},
+                       {tubeFire, "weapons/lightningGunBarrel_fire"},
+                       {tubeIdle, "weapons/lightningGunBarrel_idle"},
+                       {rodSprite, "weapons/lightningRod"},
+                       {stubSprite, "weapons/lightningRodStub"}});
+}
+
+}  // namespace sampleart
