@@ -70,7 +70,12 @@ TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
         EXPECT_LT(shipHitPoints(*env, "/activeLevel/playerShip"), before);
         EXPECT_TRUE(log.lines("engError").empty());
         for (const std::string& line : log.lines("error")) EXPECT_EQ(line.find("laser"), std::string::npos) << line;
+        // Ended as the game ends a level: killing every object is what lets a
+        // piece go that its own parts follow, above all one shot loose, which
+        // nothing else reaches any more.
+        env->destroyAllObjects();
     }
+    endCurrentLevel();
 }
 
 }  // namespace

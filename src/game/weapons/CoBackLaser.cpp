@@ -209,4 +209,10 @@ void CoBackLaser::stopEffects() {
     }
 }
 
-void CoBackLaser::onKill() { stopEffects(); }
+void CoBackLaser::onKill() {
+    stopEffects();
+    // The line dies with its parent; a dead laser keeps neither it nor its target.
+    m_line = nullptr;
+    m_target = nullptr;
+    m_firing = false;
+}
