@@ -1,15 +1,16 @@
 // Speed of a battle of the special weapons: two ships of 150 pieces each
 // (15 x 10: stone at the bottom, wood in the middle, steel on top, the core in
-// the fourth row, every other top piece a gun: back lasers and lightning
-// guns in turn, 8 guns a ship), welded to their right and upper neighbours,
-// face each other 800 pixels apart on the ground of a level made like the
-// campaign's (the sample data's templates and art, a director, the level
-// logic). Once the battle has begun, each step runs the thinkers (aiming,
-// firing, beams and their damage ticks, rods flying, pinned and striking,
-// the ships' floods and disconnects) and the physics world: the time
-// reported is per step, against the 16.7 ms of a frame at 60 per second.
-// 600 steps per run, each from the generator's initial state; the level is
-// written to the benchmarks' scratch folder.
+// the fourth row, every other top piece a gun: back lasers, lightning guns
+// and seedling launchers in turn, 8 guns a ship), welded to their right and
+// upper neighbours, face each other 800 pixels apart on the ground of a level
+// made like the campaign's (the sample data's templates and art, a director,
+// the level logic). Once the battle has begun, each step runs the thinkers
+// (aiming, firing, beams and their damage ticks, rods flying, pinned and
+// striking, seedlings thrown, landing, sabotaging and coming back, the ships'
+// floods and disconnects) and the physics world: the time reported is per
+// step, against the 16.7 ms of a frame at 60 per second. 600 steps per run,
+// each from the generator's initial state; the level is written to the
+// benchmarks' scratch folder.
 
 #include "BenchData.h"
 #include "core/Random.h"
@@ -42,8 +43,9 @@ const float kDt = 1.0f / 60.0f;
 // Row 0 is the bottom row.
 const char* templFor(int column, int row) {
     if (row == 3 && column == kColumns / 2) return "/ship/core";
-    if (row == kRows - 1 && column % 4 == 0) return "/ship/backLaser";
-    if (row == kRows - 1 && column % 2 == 0) return "/ship/lightningGun";
+    if (row == kRows - 1 && column % 6 == 0) return "/ship/backLaser";
+    if (row == kRows - 1 && column % 6 == 2) return "/ship/lightningGun";
+    if (row == kRows - 1 && column % 6 == 4) return "/ship/seedlingLauncher";
     if (row < 3) return "/ship/stonePlate";
     if (row < 6) return "/ship/woodPlate";
     return "/ship/steelPlate";

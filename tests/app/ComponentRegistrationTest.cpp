@@ -121,6 +121,8 @@
 #include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
 #include "weapons/CoRocketLauncher.h"
+#include "weapons/CoSeedling.h"
+#include "weapons/CoSeedlingLauncher.h"
 #include "weapons/CoTargetChaser.h"
 #include "weapons/CoTimeBomber.h"
 
@@ -382,6 +384,8 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"forceShieldShell", CoForceShieldShell::MyDef::instance()},
         {"lightningGun", CoLightningGun::MyDef::instance()},
         {"lightningRod", CoLightningRod::MyDef::instance()},
+        {"seedling", CoSeedling::MyDef::instance()},
+        {"seedlingLauncher", CoSeedlingLauncher::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},

@@ -1,6 +1,7 @@
 // Level 2-2 of the sample campaign, loaded as the game loads it: its enemy
-// carries the back laser and the lightning gun, and once the battle has begun
-// the beam burns and the lightning strikes the player's ship.
+// carries the back laser, the lightning gun and the seedling launcher, and
+// once the battle has begun the beam burns, the lightning strikes and
+// seedlings land on the player's ship and sabotage it.
 
 #include "LogCapture.h"
 #include "SampleData.h"
@@ -14,8 +15,11 @@
 #include "weapons/CoBackLaser.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoLightningRod.h"
+#include "weapons/CoSeedling.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -46,6 +50,8 @@ TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
         ASSERT_TRUE(enemy->findChild("lightning"));
 
         bool beamSeen = false;
+        int seedlingPaid = 0;  // sabotage clips paid for
+        std::map<GameObject*, float> unpaid;
         int rodsPinned = 0;
         auto frame = [&] {
             env->think(kDt);
@@ -53,6 +59,13 @@ TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
             env->m_time += kDt;
             GameObject* laser = enemy->findChild("laser");
             if (laser && !laser->isDead() && laser->co<CoBackLaser>()->m_line) beamSeen = true;
+            // A payment sets the unpaid sabotage time back to 0.
+            for (const StrongPtr<GameObject>& o : env->m_objects) {
+                CoSeedling* seedling = o->isDead() ? nullptr : o->find<CoSeedling>();
+                if (!seedling || seedling->m_state != CoSeedling::kSabotaging) continue;
+                if (unpaid[o.get()] > 0 && seedling->m_damageTime == 0) ++seedlingPaid;
+                unpaid[o.get()] = seedling->m_damageTime;
+            }
         };
         for (int i = 0; i < 10; ++i) frame();
         if (!isBattleIntroStarted(env.get())) directorSetState(env.get(), "battleIntro");
@@ -67,6 +80,8 @@ TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
         EXPECT_GT(sounds.count("laserFireStart"), 0);
         EXPECT_GT(rodsPinned, 0) << "no rod pinned itself";
         EXPECT_GT(sounds.count("lightningThunder"), 0);
+        EXPECT_GT(sounds.count("seedlingLand"), 0) << "no seedling landed";
+        EXPECT_GT(seedlingPaid, 0) << "no seedling sabotaged";
         EXPECT_LT(shipHitPoints(*env, "/activeLevel/playerShip"), before);
         EXPECT_TRUE(log.lines("engError").empty());
         for (const std::string& line : log.lines("error")) EXPECT_EQ(line.find("laser"), std::string::npos) << line;

@@ -154,6 +154,70 @@ Shape rodStubShape(int id) {
     return s;
 }
 
+// The seedling launcher: a gun-steel plate under a wooden trestle round the
+// arm's pivot at (0, -240), rivets as the laser's.
+Shape launcherShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-400, 400, -400, 400};
+    rect(s.records, solidFill(s, pal::kOutlineColor), -400, -400, 400, 400);
+    const int w = pal::kOutline;
+    rect(s.records, addFill(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark, -400, 400)), -400 + w, -400 + w, 400 - w,
+         400 - w);
+    rect(s.records, solidFill(s, pal::kSteelSeam), -360, 88, 360, 112);
+    const int rivet = solidFill(s, pal::kRivet);
+    for (int y : {-330, 330, 170})
+        for (int x : {-300, 300}) circle(s.records, rivet, x, y, 22);
+    polygon(s.records, solidFill(s, pal::kOutlineColor), {{-280, -60}, {-60, -330}, {60, -330}, {280, -60}});
+    polygon(s.records, addFill(s, ramp(pal::kWoodLight, pal::kWoodDark, -330, -60)),
+            {{-230, -90}, {-40, -300}, {40, -300}, {230, -90}});
+    rect(s.records, solidFill(s, pal::kWoodSeam), -170, -150, 170, -130);
+    circle(s.records, solidFill(s, pal::kOutlineColor), 0, -240, 80);
+    circle(s.records, solidFill(s, pal::kIron), 0, -240, 50);
+    return s;
+}
+
+// The throwing arm: a wooden beam from its pivot at the origin straight up
+// to the cup at (0, -480), where a loaded seedling sits.
+Shape armShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-150, 150, -600, 70};
+    rect(s.records, solidFill(s, pal::kOutlineColor), -60, -470, 60, 60);
+    rect(s.records, addFill(s, ramp(pal::kWoodLight, pal::kWoodDark, -470, 60)), -30, -460, 30, 30);
+    polygon(s.records, solidFill(s, pal::kOutlineColor), {{-150, -600}, {150, -600}, {100, -440}, {-100, -440}});
+    polygon(s.records, solidFill(s, pal::kIron), {{-110, -570}, {110, -570}, {75, -470}, {-75, -470}});
+    circle(s.records, solidFill(s, pal::kRivet), 0, 0, 26);
+    return s;
+}
+
+constexpr Rgba kLeafLight{150, 214, 96, 255};
+constexpr Rgba kLeafDark{58, 128, 44, 255};
+constexpr Rgba kEye{250, 244, 220, 255};
+
+// The seedling: a round green bud on two stubby feet with two leaves on its
+// head, eyes towards +x, about 16 pixels tall, centred on the origin.
+Shape seedlingShape(int id) {
+    Shape s;
+    s.id = id;
+    s.bounds = Rect{-200, 200, -200, 170};
+    const int outline = solidFill(s, pal::kOutlineColor);
+    // The leaves, behind the body.
+    polygon(s.records, outline, {{-10, -90}, {-170, -200}, {-120, -100}});
+    polygon(s.records, outline, {{10, -90}, {170, -200}, {120, -100}});
+    const int leaf = solidFill(s, kLeafLight);
+    polygon(s.records, leaf, {{-20, -100}, {-140, -180}, {-110, -110}});
+    polygon(s.records, leaf, {{20, -100}, {140, -180}, {110, -110}});
+    rect(s.records, outline, -90, 60, -30, 170);
+    rect(s.records, outline, 30, 60, 90, 170);
+    circle(s.records, outline, 0, 0, 130);
+    circle(s.records, addFill(s, FillStyle::radial(radialAround(-30, -40, 140), {{0, kLeafLight}, {255, kLeafDark}})),
+           0, 0, 105);
+    circle(s.records, solidFill(s, kEye), 50, -20, 30);
+    circle(s.records, solidFill(s, pal::kHole), 62, -20, 14);
+    return s;
+}
+
 }  // namespace
 
 void addSpecialWeaponsArt(TagStream& tags, int firstId) {
@@ -207,6 +271,49 @@ void addSpecialWeaponsArt(TagStream& tags, int firstId) {
                        {tubeIdle, "weapons/lightningGunBarrel_idle"},
                        {rodSprite, "weapons/lightningRod"},
                        {stubSprite, "weapons/lightningRodStub"}});
+
+    const int launcherShapeId = firstId + 50, armShapeId = firstId + 51, budShape = firstId + 52;
+    tags.defineShape(3, launcherShape(launcherShapeId));
+    tags.defineShape(3, armShape(armShapeId));
+    tags.defineShape(3, seedlingShape(budShape));
+    const int launcherSprite = firstId + 60, armSprite = firstId + 61, budSprite = firstId + 62,
+              sabotage = firstId + 63, leap = firstId + 64, pull = firstId + 65;
+    tags.defineSprite(launcherSprite, 1, timeline({{place(1, launcherShapeId)}}));
+    tags.defineSprite(armSprite, 1, timeline({{place(1, armShapeId)}}));
+    tags.defineSprite(budSprite, 1, timeline({{place(1, budShape)}}));
+    // Sabotage: it rears up and butts down into the hull, twice; finite, so
+    // that each play ends and the hull pays for it.
+    std::vector<std::vector<Place>> butt;
+    const int buttFrames = 24;
+    for (int k = 0; k < buttFrames; ++k) {
+        const double phase = 2.0 * 3.14159265358979 * double(k) / (buttFrames / 2);
+        const Matrix2D m = Matrix2D::translate(0, -int(std::lround(60 * (0.5 - 0.5 * std::cos(phase)))));
+        butt.push_back({k == 0 ? place(1, budShape, m) : moveTo(1, m)});
+    }
+    tags.defineSprite(sabotage, buttFrames, timeline(butt));
+    // Leap: squashes and stretches, looped while it hops.
+    std::vector<std::vector<Place>> hop;
+    const int hopFrames = 12;
+    for (int k = 0; k < hopFrames; ++k) {
+        const double t = std::sin(2.0 * 3.14159265358979 * double(k) / hopFrames);
+        const Matrix2D m = Matrix2D::scale(1.0 - 0.12 * t, 1.0 + 0.12 * t);
+        hop.push_back({k == 0 ? place(1, budShape, m) : moveTo(1, m)});
+    }
+    tags.defineSprite(leap, hopFrames, timeline(hop));
+    // Pulled home: leaning back, trembling, looped.
+    std::vector<std::vector<Place>> tremble;
+    const int trembleFrames = 8;
+    for (int k = 0; k < trembleFrames; ++k) {
+        const Matrix2D m = Matrix2D::translate(k % 2 == 0 ? -12 : 12, 0);
+        tremble.push_back({k == 0 ? place(1, budShape, m) : moveTo(1, m)});
+    }
+    tags.defineSprite(pull, trembleFrames, timeline(tremble));
+    tags.exportAssets({{launcherSprite, "weapons/seedlingLauncher"},
+                       {armSprite, "weapons/seedlingLauncherBarrel"},
+                       {budSprite, "weapons/seedling"},
+                       {sabotage, "weapons/seedling_sabatoge"},
+                       {leap, "weapons/seedling_leap"},
+                       {pull, "weapons/seedling_grapplePull"}});
 }
 
 }  // namespace sampleart

@@ -14,6 +14,14 @@
 //                               (its kick, 8 frames) and "weapons/lightningGunBarrel_idle"
 //   "weapons/lightningRod"      the copper rod it fires, point along +x
 //   "weapons/lightningRodStub"  the blackened stub a rod leaves after its strike
+//   "weapons/seedlingLauncher"  the seedling launcher piece: a gun-steel plate
+//                               under a wooden trestle that the arm turns on
+//   "weapons/seedlingLauncherBarrel" the throwing arm, pivot at the origin,
+//                               its cup 24 pixels up (-y)
+//   "weapons/seedling"          the seedling, with "weapons/seedling_sabatoge"
+//                               (24 frames, played once a time),
+//                               "weapons/seedling_leap" (12) and
+//                               "weapons/seedling_grapplePull" (8)
 
 #include "SwfWriter.h"
 

@@ -139,6 +139,8 @@
 #include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
 #include "weapons/CoRocketLauncher.h"
+#include "weapons/CoSeedling.h"
+#include "weapons/CoSeedlingLauncher.h"
 #include "weapons/CoTimeBomber.h"
 
 // Classes of the ship builder.
@@ -265,8 +267,8 @@ void registerAllComponents() {
     registerDef(CoRapidRifle::MyDef::instance());
     registerDef(CoRifle::MyDef::instance());
     registerDef(CoRocketLauncher::MyDef::instance());
-    // registerDef(CoSeedling::MyDef::instance());
-    // registerDef(CoSeedlingLauncher::MyDef::instance());
+    registerDef(CoSeedling::MyDef::instance());
+    registerDef(CoSeedlingLauncher::MyDef::instance());
     registerDef(CoTimeBomber::MyDef::instance());
     registerDef(CoBalloonBase::MyDef::instance());
     registerDef(CoHealth::MyDef::instance());
