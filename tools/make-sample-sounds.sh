@@ -21,6 +21,14 @@ fx menuWhack synth 0.08 square 880 fade q 0.002 0.08 0.06 gain -14
 fx fire synth 0.4 brownnoise lowpass 700 fade q 0.002 0.4 0.36 gain -3
 # A rifle's shot: a short, sharp crack of bright noise.
 fx rifle synth 0.18 noise gain -4 highpass 900 lowpass 5000 fade q 0.001 0.18 0.16 gain -4
+# A back laser: a rising whine as it lights, then a buzzing hum while it burns.
+fx laserFireStart synth 0.3 sawtooth 300-1200 lowpass 3000 fade q 0.005 0.3 0.1 gain -10
+fx laserFireLoop synth 1.0 sawtooth 110 synth 1.0 sine mix 220 lowpass 3500 tremolo 30 60 gain -14
+# Lightning: a sharp crack, then a rumble of low noise rolling away.
+fx lightningThunder synth 1.6 brownnoise synth 1.6 noise mix gain -6 lowpass 900 fade q 0.002 1.6 1.3 gain -2
+# A seedling: a soft wooden thud as it lands, a rising chirp as it is pulled home.
+fx seedlingLand synth 0.15 sine 180-90 lowpass 1200 fade q 0.002 0.15 0.12 gain -6
+fx seedlingReturn synth 0.35 triangle 500-1400 fade q 0.01 0.35 0.2 gain -12
 # "Loop" in the name makes the event loop; two variants of the engine hum.
 fx engineLoop_a synth 1.0 sawtooth 55 lowpass 400 gain -10
 fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -10

@@ -55,7 +55,9 @@
 #include "ship/CoWeld.h"
 #include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
+#include "weapons/CoBackLaser.h"
 #include "weapons/CoCannonShell.h"
+#include "weapons/CoForceShieldShell.h"
 #include "weapons/CoGun.h"
 
 // The classes built so far.
@@ -114,6 +116,8 @@
 #include "weapons/CoFlamer.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoGunTraceAi.h"
+#include "weapons/CoLightningGun.h"
+#include "weapons/CoLightningRod.h"
 #include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoLobTargetable.h"
@@ -125,6 +129,8 @@
 #include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
 #include "weapons/CoRocketLauncher.h"
+#include "weapons/CoSeedling.h"
+#include "weapons/CoSeedlingLauncher.h"
 #include "weapons/CoTargetChaser.h"
 #include "weapons/CoTimeBomber.h"
 
@@ -214,6 +220,7 @@ const char* const kAllTags[] = {
     "cannonTargetSource",
     "explosive",
     "flamer",
+    "forceShieldShell",
     "gun",
     "gunManager",
     "lightningGun",
@@ -387,6 +394,12 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"gunTraceAi", CoGunTraceAi::MyDef::instance()},
         {"enemyShipAi", CoEnemyShipAi::MyDef::instance()},
         {"playerShipAi", CoPlayerShipAi::MyDef::instance()},
+        {"backLaser", CoBackLaser::MyDef::instance()},
+        {"forceShieldShell", CoForceShieldShell::MyDef::instance()},
+        {"lightningGun", CoLightningGun::MyDef::instance()},
+        {"lightningRod", CoLightningRod::MyDef::instance()},
+        {"seedling", CoSeedling::MyDef::instance()},
+        {"seedlingLauncher", CoSeedlingLauncher::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},

@@ -235,7 +235,7 @@ TEST(CoBuilderLeftBar, TheCheatButtonIsThereOnlyWithCheatsAndWinsWithNothingUsed
             if (cheat) {
                 EXPECT_EQ(positionOf(cheat), Vec2(1400, 20));
                 level.bar->beatLevelCheat();
-                EXPECT_TRUE(logic->m_battleEnding);
+                EXPECT_TRUE(logic->m_ending);
                 EXPECT_EQ(logic->m_losingTeam, 1);
                 EXPECT_EQ(logic->m_materialUsed, 0);
                 EXPECT_EQ(logic->m_gunsUsed, 0);

@@ -134,6 +134,47 @@ Image ropeImage() {
     return image;
 }
 
+Image beamImage() {
+    const int length = 64, thick = 8;
+    const float c = (thick - 1) / 2.0f;
+    Image image(length, thick);
+    for (int y = 0; y < thick; ++y) {
+        // 0 at the core, 1 at the edges; a faint ripple along the beam.
+        const float d = std::fabs(float(y) - c) / c;
+        for (int x = 0; x < length; ++x) {
+            const float ripple = 0.9f + 0.1f * std::cos(float(x) * 3.14159265f / 8.0f);
+            const float core = std::max(0.0f, 1.0f - 2.5f * d);
+            const float alpha = std::max(0.0f, 1.0f - d * d) * ripple;
+            image.set(x, y, 255, uint8_t(60 + 190 * core), uint8_t(40 + 200 * core), uint8_t(255 * alpha));
+        }
+    }
+    return image;
+}
+
+Image lightningImage() {
+    const int length = 64, thick = 16;
+    Image image(length, thick);
+    // The bolt's centre line: straight runs between kinks, back at the middle
+    // at both ends so that the strip tiles.
+    const float kinks[] = {7.5f, 3.0f, 11.0f, 5.0f, 12.5f, 7.5f};
+    const int runs = int(sizeof kinks / sizeof kinks[0]) - 1;
+    for (int x = 0; x < length; ++x) {
+        const float at = float(x) / float(length) * float(runs);
+        const int i = std::min(runs - 1, int(at));
+        const float centre = kinks[i] + (kinks[i + 1] - kinks[i]) * (at - float(i));
+        for (int y = 0; y < thick; ++y) {
+            const float d = std::fabs(float(y) - centre);
+            if (d < 1.2f) {
+                image.set(x, y, 255, 255, 255, 255);
+            } else {
+                const float glow = std::max(0.0f, 1.0f - (d - 1.2f) / 5.0f);
+                image.set(x, y, 150, 190, 255, uint8_t(220 * glow * glow));
+            }
+        }
+    }
+    return image;
+}
+
 Image rotateLineImage() {
     // The strip from a turn's pivot to the pointer: a brass band lit along
     // its top, edged in the outline colour. The strip stretches it whole.
@@ -202,6 +243,12 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> sampleSources() {
     files.emplace_back("sprites/rope.png", png(ropeImage()));
     files.emplace_back("sprites/rope.png.xml",
                        text("<settings>\n    <registrationPoint>32, 3</registrationPoint>\n</settings>\n"));
+    files.emplace_back("sprites/beam.png", png(beamImage()));
+    files.emplace_back("sprites/beam.png.xml",
+                       text("<settings>\n    <registrationPoint>32, 4</registrationPoint>\n</settings>\n"));
+    files.emplace_back("sprites/lightning.png", png(lightningImage()));
+    files.emplace_back("sprites/lightning.png.xml",
+                       text("<settings>\n    <registrationPoint>32, 8</registrationPoint>\n</settings>\n"));
     files.emplace_back("sprites/rotateLine.png", png(rotateLineImage()));
     files.emplace_back("sprites/rotateLine.png.xml",
                        text("<settings>\n    <registrationPoint>8, 2</registrationPoint>\n</settings>\n"));

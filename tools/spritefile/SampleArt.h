@@ -26,13 +26,19 @@ Image groundTileImage();
 /// A 64 x 6 length of twisted rope, outlined along both sides; a balloon's
 /// spring stretches it between the ship and the balloon.
 Image ropeImage();
+/// A 64 x 8 length of laser beam: a white-hot core fading through red to
+/// nothing at both sides; a back laser stretches it from its lens to the hit.
+Image beamImage();
+/// A 64 x 16 length of lightning: a jagged white-blue bolt zigzagging along
+/// the strip with a soft glow round it; a rod's strike stretches it down.
+Image lightningImage();
 /// A 32 x 32 pointer for the interface: a gold arrow in a dark outline
 /// whose tip is the pixel (2, 2), transparent around it.
 Image cursorImage();
 /// The sample data's sprite sources, by path below the source tree: the
 /// propeller at rest ("sprites/propeller.png") with its settings (registration
 /// point at the hub), and the six frames of its looping animation "spin" with
-/// the animation's settings (12.5 frames per second), the smoke puff, the rope, and the
+/// the animation's settings (12.5 frames per second), the smoke puff, the rope, the laser beam, the lightning, and the
 /// ground tile that replaces the SWF sprite "/ground/tile" (registration point
 /// at its centre, where the SWF art has its origin), and the interface's
 /// pointer ("sprites/cursor.png", registered at its tip). PNG files are encoded by

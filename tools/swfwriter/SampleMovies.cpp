@@ -10,6 +10,7 @@
 #include "SampleArsenal.h"
 #include "SampleShapes.h"
 #include "SampleShipPieces.h"
+#include "SpecialWeaponsArt.h"
 #include "SwfWriter.h"
 #include "UiMovie.h"
 
@@ -323,6 +324,7 @@ std::string weaponsMovie() {
     m.tags.defineSprite(10, 1, timeline({{place(1, 1)}}));
     m.tags.exportAssets({{10, "weapons/shell"}});
     addRifleArt(m.tags, 100);
+    addSpecialWeaponsArt(m.tags, 400);
     m.tags.showFrame();
     m.tags.end();
     return m.bytes();

@@ -10,6 +10,7 @@
 //   data/assets/swf/crew.swf      "crew/man", "crew/man_walk", and the gunner (SampleShipPieces.h)
 //   data/assets/swf/ground.swf    "ground/tile"
 //   data/assets/swf/weapons.swf   "weapons/shell", and the rifle, its barrel and bullet (RifleArt.h)
+//                                 and the back laser and its emitter (SpecialWeaponsArt.h)
 //   data/assets/swf/pieces.swf    the sample ship's art (SampleShipPieces.h)
 //   data/assets/swf/effects.swf   "fx/iceBlock", "fx/chip"
 //   data/assets/swf/ui.swf        "ui/panel", "ui/button", "ui/tab", "ui/checkBox",

@@ -119,15 +119,19 @@
 #include "flow/CoUiVictoryMenu.h"
 
 // Classes of the weapons.
+#include "weapons/CoBackLaser.h"
 #include "weapons/CoCannon.h"
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoEnemyShipAi.h"
 #include "weapons/CoExplosive.h"
 #include "weapons/CoFlamer.h"
+#include "weapons/CoForceShieldShell.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoGunTraceAi.h"
+#include "weapons/CoLightningGun.h"
+#include "weapons/CoLightningRod.h"
 #include "weapons/CoLobChaser.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoLobTargetable.h"
@@ -139,6 +143,8 @@
 #include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
 #include "weapons/CoRocketLauncher.h"
+#include "weapons/CoSeedling.h"
+#include "weapons/CoSeedlingLauncher.h"
 #include "weapons/CoTimeBomber.h"
 
 // Classes of the ship builder.
@@ -251,16 +257,17 @@ void registerAllComponents() {
     registerDef(CoWeld::MyDef::instance());
     registerDef(CoSwfSource::MyDef::instance());
     registerDef(CoSwfRender::MyDef::instance());
-    // registerDef(CoBackLaser::MyDef::instance());
+    registerDef(CoBackLaser::MyDef::instance());
     registerDef(CoCannon::MyDef::instance());
     registerDef(CoCannonShell::MyDef::instance());
     registerDef(CoCannonTargetSource::MyDef::instance());
     registerDef(CoExplosive::MyDef::instance());
     registerDef(CoFlamer::MyDef::instance());
+    registerDef(CoForceShieldShell::MyDef::instance());
     registerDef(CoGun::MyDef::instance());
     registerDef(CoGunManager::MyDef::instance());
-    // registerDef(CoLightningGun::MyDef::instance());
-    // registerDef(CoLightningRod::MyDef::instance());
+    registerDef(CoLightningGun::MyDef::instance());
+    registerDef(CoLightningRod::MyDef::instance());
     registerDef(CoLobTargetSource::MyDef::instance());
     registerDef(CoMirv::MyDef::instance());
     registerDef(CoMirvCanister::MyDef::instance());
@@ -268,8 +275,8 @@ void registerAllComponents() {
     registerDef(CoRapidRifle::MyDef::instance());
     registerDef(CoRifle::MyDef::instance());
     registerDef(CoRocketLauncher::MyDef::instance());
-    // registerDef(CoSeedling::MyDef::instance());
-    // registerDef(CoSeedlingLauncher::MyDef::instance());
+    registerDef(CoSeedling::MyDef::instance());
+    registerDef(CoSeedlingLauncher::MyDef::instance());
     registerDef(CoTimeBomber::MyDef::instance());
     registerDef(CoBalloonBase::MyDef::instance());
     registerDef(CoHealth::MyDef::instance());
