@@ -1,5 +1,6 @@
 #include "app/ComponentRegistration.h"
 #include "builder/CoBuilderSaveable.h"
+#include "builder/CoTutorialBox.h"
 #include "flow/CoCamera.h"
 #include "flow/CoCameraGameAuto.h"
 #include "flow/CoCutscene.h"
@@ -381,6 +382,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"builderTrayPiece", CoBuilderTrayPiece::MyDef::instance()},
         {"resourceManager", CoResourceManager::MyDef::instance()},
         {"shipBuilder", CoShipBuilder::MyDef::instance()},
+        {"tutorialBox", CoTutorialBox::MyDef::instance()},
         {"spawner", CoSpawner::MyDef::instance()},
         {"timedKill", CoTimedKill::MyDef::instance()},
         {"mponent", Component::MyDef::instance()},

@@ -148,6 +148,7 @@
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
+#include "builder/CoTutorialBox.h"
 #include "builder/ResourceLimits.h"
 
 namespace {
@@ -189,7 +190,7 @@ void registerAllComponents() {
     registerDef(CoOptionsMenu::MyDef::instance());
     registerDef(CoShipReticle::MyDef::instance());
     registerDef(CoSplashScreen::MyDef::instance());
-    // registerDef(CoTutorialBox::MyDef::instance());
+    registerDef(CoTutorialBox::MyDef::instance());
     registerDef(CoUiButton::MyDef::instance());
     registerDef(CoUiCheckBox::MyDef::instance());
     registerDef(CoUiDispatch::MyDef::instance());
