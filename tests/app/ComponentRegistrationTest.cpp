@@ -14,6 +14,7 @@
 #include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
+#include "flow/CoTutorial.h"
 #include "fx/CoBarRender.h"
 #include "fx/CoGroundDebugDraw.h"
 #include "fx/CoLobPathRender.h"
@@ -383,6 +384,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"resourceManager", CoResourceManager::MyDef::instance()},
         {"shipBuilder", CoShipBuilder::MyDef::instance()},
         {"tutorialBox", CoTutorialBox::MyDef::instance()},
+        {"tutorial", CoTutorial::MyDef::instance()},
         {"spawner", CoSpawner::MyDef::instance()},
         {"timedKill", CoTimedKill::MyDef::instance()},
         {"mponent", Component::MyDef::instance()},

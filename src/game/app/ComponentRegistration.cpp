@@ -115,6 +115,7 @@
 #include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
+#include "flow/CoTutorial.h"
 
 // Classes of the weapons.
 #include "weapons/CoCannon.h"
@@ -285,7 +286,7 @@ void registerAllComponents() {
     // registerDef(CoGrabDingus::MyDef::instance());
     registerDef(CoShipBuilder::MyDef::instance());
     // registerDef(CoTargetFlag::MyDef::instance());
-    // registerDef(CoTutorial::MyDef::instance());
+    registerDef(CoTutorial::MyDef::instance());
     // registerDef(CoBuilderTool::MyDef::instance());
     // registerDef(CoBuilderToolDelete::MyDef::instance());
     registerDef(CoBuilderToolEnemyEdit::MyDef::instance());
