@@ -69,6 +69,7 @@
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
 #include "flow/CoBuilderHudButtonGo.h"
 #include "flow/CoBuilderToolEnemyEdit.h"
 #include "flow/CoBuilderToolGrab.h"
@@ -105,6 +106,7 @@
 #include "ui/CoUiTargetCursor.h"
 #include "weapons/CoCannon.h"
 #include "weapons/CoCannonTargetSource.h"
+#include "weapons/CoEnemyShipAi.h"
 #include "weapons/CoExplosive.h"
 #include "weapons/CoFlamer.h"
 #include "weapons/CoGunManager.h"
@@ -115,6 +117,7 @@
 #include "weapons/CoMine.h"
 #include "weapons/CoMirv.h"
 #include "weapons/CoMirvCanister.h"
+#include "weapons/CoPlayerShipAi.h"
 #include "weapons/CoPowerLobTargetSource.h"
 #include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
@@ -375,6 +378,8 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"timeBomber", CoTimeBomber::MyDef::instance()},
         {"mine", CoMine::MyDef::instance()},
         {"gunTraceAi", CoGunTraceAi::MyDef::instance()},
+        {"enemyShipAi", CoEnemyShipAi::MyDef::instance()},
+        {"playerShipAi", CoPlayerShipAi::MyDef::instance()},
         {"builderNonoverlap", CoBuilderNonoverlap::MyDef::instance()},
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},
@@ -385,6 +390,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"shipBuilder", CoShipBuilder::MyDef::instance()},
         {"tutorialBox", CoTutorialBox::MyDef::instance()},
         {"tutorial", CoTutorial::MyDef::instance()},
+        {"targetFlag", CoTargetFlag::MyDef::instance()},
         {"spawner", CoSpawner::MyDef::instance()},
         {"timedKill", CoTimedKill::MyDef::instance()},
         {"mponent", Component::MyDef::instance()},

@@ -5,8 +5,12 @@
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "builder/CoBuildZone.h"
+#include "object/CoPlacement.h"
 #include "shape/CoShapeSource.h"
+#include "ship/CoPowerManager.h"
 #include "ship/CoShip.h"
+#include "weapons/CoEnemyShipAi.h"
+#include "weapons/CoPlayerShipAi.h"
 
 TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
     ScratchFolder save;
@@ -68,6 +72,41 @@ TEST(SampleCampaign, EachLevelsBuildZoneHoldsItsPlayersShip) {
         EXPECT_LE(ship.maxX, hi.x());
         EXPECT_GE(ship.minY, lo.y());
         EXPECT_LE(ship.maxY, hi.y());
+        g_currentEnv->destroyAllObjects();
+    }
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
+
+// Every campaign battle is driven: the player's ship keeps its distance and
+// takes the player's flags; the enemy advances, holds and backs off, and
+// leaves its targets to its own AI.
+TEST(SampleCampaign, EachLevelsShipsCarryTheDrivingAis) {
+    SampleData data;
+    for (const char* production :
+         {"/levels/spLevels/production/1_jungle/01_laserBoss/", "/levels/spLevels/production/1_jungle/02_mirvMan/",
+          "/levels/spLevels/production/2_ice/01_bigFish/", "/levels/spLevels/production/2_ice/02_iceGun/"}) {
+        SCOPED_TRACE(production);
+        LogCapture errors("error");
+        createLevelEnv(std::string(production) + "level", {{"/playerShip", std::string(production) + "playerShip"}},
+                       {});
+        GameObject* player = g_currentEnv->findGo("/activeLevel/playerShip");
+        GameObject* enemy = g_currentEnv->findGo("/activeLevel/enemyShip");
+        ASSERT_TRUE(player && enemy);
+        ASSERT_TRUE(player->find<CoPowerManager>());
+        ASSERT_TRUE(player->find<CoPlayerShipAi>());
+        EXPECT_FALSE(player->find<CoPlayerShipAi>()->m_drivingOnly);
+        EXPECT_TRUE(player->find<CoPlayerShipAi>()->m_driving);
+        EXPECT_FALSE(player->find<CoEnemyShipAi>());
+        ASSERT_TRUE(enemy->find<CoPowerManager>());
+        ASSERT_TRUE(enemy->find<CoEnemyShipAi>());
+        ASSERT_TRUE(enemy->find<CoPlayerShipAi>());
+        EXPECT_TRUE(enemy->find<CoPlayerShipAi>()->m_drivingOnly);
+        EXPECT_FALSE(enemy->find<CoPlayerShipAi>()->m_driving);  // the enemy AI drives
+        // It advances on the player, who stands on its left.
+        EXPECT_LT(enemy->co<CoEnemyShipAi>()->m_startDirection, 0.0f);
+        EXPECT_LT(positionOf(player).x(), positionOf(enemy).x());
+        EXPECT_TRUE(errors.lines().empty()) << errors.lines().front();
         g_currentEnv->destroyAllObjects();
     }
     g_currentEnv = nullptr;

@@ -142,6 +142,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/markers.swf", "/markers/indicatorRight", {{"idle", 1}, {"hover", 1}, {"depressed", 1}}},
         {"/swf/markers.swf", "/markers/arrow", {}},
         {"/swf/markers.swf", "/markers/reticle", {}},
+        {"/swf/markers.swf", "/markers/targetFlag", {}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;

@@ -5,6 +5,7 @@
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
+#include "TargetFlagArt.h"
 
 #include <vector>
 
@@ -209,6 +210,8 @@ std::string markerMovie() {
     m.tags.defineSprite(
         reticle, 1, timeline({{place(1, ringOutline), place(2, tickOutlines), place(3, ring), place(4, tickPaint)}}));
     exports.emplace_back(reticle, "markers/reticle");
+
+    defineTargetFlag(m.tags, exports, nextId);
 
     m.tags.exportAssets(exports);
     m.tags.showFrame();

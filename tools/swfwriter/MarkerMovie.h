@@ -8,7 +8,8 @@
 //     left), with one sprite per look ("_idle", "_hover", "_depressed");
 //   "markers/arrow": the battle camera's marker for the enemy out of view, a
 //     brass arrow with a head at each end, reaching left from its origin;
-//   "markers/reticle": the aiming ring, centred on its origin.
+//   "markers/reticle": the aiming ring, centred on its origin;
+//   "markers/targetFlag": the target flag's pole and pennant (TargetFlagArt.h).
 
 #include <string>
 

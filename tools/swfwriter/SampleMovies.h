@@ -29,7 +29,8 @@
 //                                 "_normal" talk, "ui/heads/noticeBox" (the unlock messages'
 //                                 backdrop), "ui/heads/label", "ui/heads/marker" (HeadsMovie.cpp)
 //   data/assets/swf/markers.swf   "markers/indicatorLeft", "markers/indicatorRight" and
-//                                 their looks, "markers/arrow", "markers/reticle" (MarkerMovie.h)
+//                                 their looks, "markers/arrow", "markers/reticle",
+//                                 "markers/targetFlag" (MarkerMovie.h)
 
 #include <string>
 #include <utility>

@@ -121,6 +121,7 @@
 #include "weapons/CoCannon.h"
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoCannonTargetSource.h"
+#include "weapons/CoEnemyShipAi.h"
 #include "weapons/CoExplosive.h"
 #include "weapons/CoFlamer.h"
 #include "weapons/CoGun.h"
@@ -132,6 +133,7 @@
 #include "weapons/CoMine.h"
 #include "weapons/CoMirv.h"
 #include "weapons/CoMirvCanister.h"
+#include "weapons/CoPlayerShipAi.h"
 #include "weapons/CoPowerLobTargetSource.h"
 #include "weapons/CoRapidRifle.h"
 #include "weapons/CoRifle.h"
@@ -149,6 +151,7 @@
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
 #include "builder/CoTutorialBox.h"
 #include "builder/ResourceLimits.h"
 
@@ -285,7 +288,7 @@ void registerAllComponents() {
     registerDef(CoBuildTutorial::MyDef::instance());
     // registerDef(CoGrabDingus::MyDef::instance());
     registerDef(CoShipBuilder::MyDef::instance());
-    // registerDef(CoTargetFlag::MyDef::instance());
+    registerDef(CoTargetFlag::MyDef::instance());
     registerDef(CoTutorial::MyDef::instance());
     // registerDef(CoBuilderTool::MyDef::instance());
     // registerDef(CoBuilderToolDelete::MyDef::instance());
@@ -300,9 +303,9 @@ void registerAllComponents() {
     registerDef(CoLevelTimer::MyDef::instance());
     registerDef(CoPlayerData::MyDef::instance());
     registerDef(CoStartScreen::MyDef::instance());
-    // registerDef(CoEnemyShipAi::MyDef::instance());
+    registerDef(CoEnemyShipAi::MyDef::instance());
     registerDef(CoGunTraceAi::MyDef::instance());
-    // registerDef(CoPlayerShipAi::MyDef::instance());
+    registerDef(CoPlayerShipAi::MyDef::instance());
     registerDef(CoMine::MyDef::instance());
     registerDef(CoSpawner::MyDef::instance());
     registerDef(CoTimedKill::MyDef::instance());

@@ -4,6 +4,7 @@
 #include "builder/CoBuilderSelectable.h"
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
+#include "builder/CoTargetFlag.h"
 #include "builder/FocusGroupSource.h"
 #include "builder/LevelMedals.h"
 #include "core/EngError.h"
@@ -56,10 +57,6 @@ const MaterialHint kMaterialHints[] = {
     {"normal", false, false, false, false}, {"wood", true, false, true, false}, {"bone", false, true, true, false},
     {"stone", true, true, false, false},    {"brass", true, false, true, true}, {"steel", true, true, false, true},
 };
-
-// The target flags of the build phase are found by their tag: their class
-// comes with the flags themselves.
-const char* const kTargetFlagTag = "targetFlag";
 
 // The value of a property of the template's component of that tag as the
 // template chain gives it: the template's own, else that of the first parent
@@ -212,7 +209,7 @@ void CoShipBuilder::updateHover() {
     if (piece) {
         if (piece != m_tooltipTarget.get()) showTooltip(piece, kPieceTooltip);
     } else {
-        candidate = picked->findAncestorWithComponent(kTargetFlagTag);
+        candidate = picked->findAncestorWithComponent(CoTargetFlag::typeName());
     }
     setHovered(candidate);
 }

@@ -4,6 +4,7 @@
 #include "builder/CoBuilderLeftBar.h"
 #include "builder/CoBuilderSelectable.h"
 #include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
 #include "builder/ShipWelds.h"
 #include "builder/WeldSites.h"
 #include "core/FormatString.h"
@@ -11,6 +12,8 @@
 #include "engine/Input.h"
 #include "engine/Sound.h"
 #include "flow/CoCamera.h"
+#include "flow/CoLevelInfo.h"
+#include "flow/CoLevelLogic.h"
 #include "fx/CoTileLineBetween.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
@@ -114,8 +117,10 @@ void CoBuilderToolGrab::onPress(bool down) {
         setCameraPan(true);
         return;
     }
+    if (removePressedFlag(hovered)) return;
     if (findTeamId(hovered) != findTeamId(ship())) {
         b->showTooltip(hovered, CoShipBuilder::kPieceTooltip);
+        toggleTargetFlag(hovered);
         return;
     }
     b->setSelected(hovered);
@@ -403,4 +408,92 @@ void CoBuilderToolGrab::updateValidity() {
             sel->setPlaceValid(!m_invalid);
         }
     }
+}
+
+namespace {
+
+// The template every new target flag derives from.
+const char* const kTargetFlagTempl = "/templs/ship/targetFlags/flag";
+
+// The environment's live target flags, in its list's order: a copy, as a
+// removal takes a flag out of the list.
+std::vector<StrongPtr<GameObject>> targetFlagObjects(Env* env) {
+    if (!env) return {};
+    return env->objectsWithComponent(CoTargetFlag::typeName());
+}
+
+// The key of the running level; empty outside the campaign.
+std::string runningLevelKey(Env* env) {
+    GameObject* logic = env ? env->firstObjectWithComponent(CoLevelLogic::typeName()) : nullptr;
+    GameObject* level = logic ? logic->co<CoLevelLogic>()->m_level.get() : nullptr;
+    auto* info = level ? level->find<CoLevelInfo>() : nullptr;
+    return info ? info->m_levelKey : std::string();
+}
+
+}  // namespace
+
+bool CoBuilderToolGrab::removePressedFlag(GameObject* hovered) {
+    if (!hovered || !hovered->find<CoTargetFlag>()) return false;
+    if (ShipSaveable* saveable = findShipSaveable(hovered)) saveable->removeFromShip();
+    renumberTargetFlags();
+    return true;
+}
+
+void CoBuilderToolGrab::toggleTargetFlag(GameObject* target) {
+    GameObject* playerShip = ship();
+    Env* env = getOwner()->getEnv();
+    if (!target || !playerShip || !env) return;
+    const std::string shipName = targetNameOf(target->findAncestorWithComponent(CoShip::typeName()));
+    const std::string pieceName = targetNameOf(target);
+    for (const StrongPtr<GameObject>& flag : targetFlagObjects(env)) {
+        const CoTargetFlag* f = flag->find<CoTargetFlag>();
+        if (!f || f->m_targetShipName != shipName || f->m_targetName != pieceName) continue;
+        if (ShipSaveable* saveable = findShipSaveable(flag.get())) saveable->removeFromShip();
+        renumberTargetFlags();
+        return;
+    }
+    GoTempl* shipTempl = playerShip->getTempl();
+    GoTempl* base = env->findTempl(kTargetFlagTempl);
+    if (!shipTempl || !base) {
+        logLine("error", formatString("no target flag template %s, or the ship has no template: %s is not flagged",
+                                      kTargetFlagTempl, templPathOf(target).c_str())
+                             .c_str());
+        return;
+    }
+    StrongPtr<GoTempl> templ = base->createInDir(shipTempl->m_dir, shipTempl);
+    templ->setName(playerShip->co<CoShip>()->nextPieceName("flag"));
+    StrongPtr<GameObject> flag = templ->create(playerShip, false);
+    CoTargetFlag* f = flag ? flag->find<CoTargetFlag>() : nullptr;
+    if (!f) {
+        if (flag) flag->kill();
+        templ->detachFromDir();
+        logLine("error", formatString("%s makes no target flag: %s is not flagged", kTargetFlagTempl,
+                                      templPathOf(target).c_str())
+                             .c_str());
+        return;
+    }
+    f->m_id = nextTargetFlagId();
+    f->m_forLevel = runningLevelKey(env);
+    f->m_targetShipName = shipName;
+    f->m_targetName = pieceName;
+    flag->start();
+    playerShip->co<CoShip>()->requestSave();
+}
+
+int CoBuilderToolGrab::nextTargetFlagId() const {
+    int next = 0;
+    for (const StrongPtr<GameObject>& flag : targetFlagObjects(getOwner()->getEnv())) {
+        if (const CoTargetFlag* f = flag->find<CoTargetFlag>()) next = std::max(next, f->m_id + 1);
+    }
+    return next;
+}
+
+void CoBuilderToolGrab::renumberTargetFlags() {
+    std::vector<CoTargetFlag*> flags;
+    for (const StrongPtr<GameObject>& flag : targetFlagObjects(getOwner()->getEnv())) {
+        if (CoTargetFlag* f = flag->find<CoTargetFlag>()) flags.push_back(f);
+    }
+    std::stable_sort(flags.begin(), flags.end(),
+                     [](const CoTargetFlag* a, const CoTargetFlag* b) { return a->m_id < b->m_id; });
+    for (size_t i = 0; i < flags.size(); ++i) flags[i]->setId(int(i));
 }

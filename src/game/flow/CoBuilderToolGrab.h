@@ -99,6 +99,19 @@ public:
     StrongPtr<GoTempl> m_futureMotor;
     StrongPtr<GoTempl> m_futureWeld;
     StrongPtr<GameObject> m_invalidMarker;
+    /// Target flags on pieces of other teams. A press on an enemy piece
+    /// removes the flag of the first flag naming its ship and its template
+    /// name (pieces whose templates share a name share one flag), else puts a
+    /// new one on it under the edited ship, with the next id, and saves the
+    /// ship. After a removal the flags are numbered 0, 1, ... again.
+    void toggleTargetFlag(GameObject* target);
+    /// The largest id of the environment's live flags plus 1; 0 with none.
+    int nextTargetFlagId() const;
+    /// Gives the flags, in the order of their ids (equal ids in list order), the ids 0, 1, ...
+    void renumberTargetFlags();
+    /// A press on a flag removes it; false when `hovered` is no flag.
+    bool removePressedFlag(GameObject* hovered);
+
     bool m_fromTray = false;               ///< the grab is of a new piece from a tray
     bool m_placedInWorld = false;          ///< that piece has left the space "new"
     StrongPtr<GameObject> m_holdsSavesOf;  ///< the ship whose saves wait for the grab's end

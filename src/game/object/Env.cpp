@@ -133,6 +133,17 @@ GameObject* Env::firstObjectWithComponent(const std::string& typeName) {
 }
 
 GameObject* Env::firstTrackedObjectOfClassWhere(bool (*test)(Component& sample)) {
+    ComponentDef* found = trackedClassWhere(test);
+    return found ? objectsWithDef(found).front().get() : nullptr;
+}
+
+const std::vector<StrongPtr<GameObject>>& Env::trackedObjectsOfClassWhere(bool (*test)(Component& sample)) {
+    static const std::vector<StrongPtr<GameObject>> kNone;
+    ComponentDef* found = trackedClassWhere(test);
+    return found ? objectsWithDef(found) : kNone;
+}
+
+ComponentDef* Env::trackedClassWhere(bool (*test)(Component& sample)) {
     ComponentDef* found = nullptr;
     for (const auto& entry : m_objectsByDef) {
         ComponentDef* def = entry.first;
@@ -144,5 +155,5 @@ GameObject* Env::firstTrackedObjectOfClassWhere(bool (*test)(Component& sample))
         }
         if (sample && test(*sample) && !objectsWithDef(def).empty()) found = def;
     }
-    return found ? objectsWithDef(found).front().get() : nullptr;
+    return found;
 }

@@ -96,6 +96,12 @@ public:
     GameObject* firstTrackedObjectImplementing() {
         return firstTrackedObjectOfClassWhere([](Component& c) { return dynamic_cast<I*>(&c) != nullptr; });
     }
+    /// The live tracked objects, in their list's order, of that same class
+    /// (the one `firstTrackedObjectImplementing` takes from); empty when none.
+    template <class I>
+    const std::vector<StrongPtr<GameObject>>& trackedObjectsImplementing() {
+        return trackedObjectsOfClassWhere([](Component& c) { return dynamic_cast<I*>(&c) != nullptr; });
+    }
 
     /// Sets the clock back to 0 (when a level starts).
     void resetTime() { m_time = 0.0f; }
@@ -112,6 +118,10 @@ private:
     /// `firstTrackedObjectImplementing` with the interface test as a
     /// function, asked of one component of each tracked class.
     GameObject* firstTrackedObjectOfClassWhere(bool (*test)(Component& sample));
+    /// `trackedObjectsImplementing` with the interface test as a function.
+    const std::vector<StrongPtr<GameObject>>& trackedObjectsOfClassWhere(bool (*test)(Component& sample));
+    /// The tracked class with live objects that passes the test, first by type name; null when none.
+    ComponentDef* trackedClassWhere(bool (*test)(Component& sample));
 
     StrongPtr<WoThinker> m_thinker;
     /// Worlds other than spaces, by kind, and every world in the order made.
