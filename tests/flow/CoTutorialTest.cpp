@@ -7,6 +7,7 @@
 
 #include "LogCapture.h"
 #include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
 #include "builder/CoTutorialBox.h"
 #include "flow/CoCamera.h"
 #include "flow/CoDirector.h"
@@ -103,6 +104,7 @@ std::string levelBase() {
            "<gun><hintDamageType>explosive</hintDamageType></gun></go>"
            "<go name=\"fireGun\" templs=\"/gunPlate\" instance=\"false\">"
            "<gun><hintDamageType>fire</hintDamageType></gun></go>"
+           "<go name=\"flagT\" instance=\"false\"><placement/><targetFlag/></go>"
            "<go name=\"director\"><director/></go><go name=\"levelCamera\"><camera/></go>"
            "<go name=\"levelLogic\"><levelLogic/></go>" +
            uiObject("indicator", 1800, 540) + "<go name=\"holder\"/>";
@@ -333,6 +335,39 @@ TEST(CoTutorial, AimAndMaterialStartedWithoutTheIndicatorMoveOnAtOnce) {
     }
 }
 
+TEST(CoTutorial, AimMovesOnWhenTheIndicatorGoesAndEndsWithTheFirstFlag) {
+    TutorialLevel level;
+    level.startTutorial("aim");
+    level.makeBuilder();
+    level.frames(1);
+    EXPECT_EQ(level.popups(), Names{"aimShipArrow"});
+    EXPECT_EQ(level.popupTargets(), std::vector<GameObject*>{level.go("/indicator")});
+    // By "centerCenter", a quarter of the box left of and above it.
+    EXPECT_EQ(level.popupAt() + Vec2(100, 50), Vec2(960 - 55, 540 - 30));
+    level.frames(3);
+    EXPECT_EQ(level.popups(), Names{"aimShipArrow"});
+
+    level.camera->m_rightIndicator = nullptr;
+    level.frames(2);
+    EXPECT_EQ(level.popups(), Names{"aimPiece"});
+    GameObject* piece = level.go("/activeLevel/enemyShip000")->findChild("name1096");
+    EXPECT_EQ(level.popupTargets(), std::vector<GameObject*>{piece});
+    // By "bottomRight": its far corner 96 left of and 108 above the screen's.
+    EXPECT_EQ(level.popupAt() + Vec2(210, 110), Vec2(1920 - 96, 1080 - 108));
+
+    // A flag that has not found its piece does not count; the first flag on a piece ends the chain.
+    StrongPtr<GameObject> flag = level.env->findTempl("/flagT")->create(level.go("/holder"), true);
+    CoTargetFlag* mark = flag->co<CoTargetFlag>();
+    mark->m_linked = true;
+    level.frames(3);
+    EXPECT_EQ(level.popups(), Names{"aimPiece"});
+    mark->m_flagged = piece;
+    level.frames(1);
+    EXPECT_EQ(level.popups(), Names{});
+    level.frames(5);
+    EXPECT_EQ(level.popups(), Names{});
+}
+
 TEST(CoTutorial, MaterialMovesOnStepByStepAndEndsOnAnExplosiveGun) {
     TutorialLevel level;
     level.startTutorial("material");
@@ -431,7 +466,7 @@ TEST(CoTutorial, TierMovesOnByTheResourceDisplay) {
 }
 
 TEST(CoTutorial, TheBattleIntroRemovesThePopupAndTheTutorial) {
-    for (const char* name : {"firstLevel", "material", "tier"}) {
+    for (const char* name : {"firstLevel", "aim", "material", "tier"}) {
         SCOPED_TRACE(name);
         TutorialLevel level;
         level.startTutorial(name);

@@ -3,6 +3,7 @@
 #include "builder/CoBuilderLeftBar.h"
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
 #include "builder/CoTutorialBox.h"
 #include "core/EngError.h"
 #include "core/FormatString.h"
@@ -325,8 +326,12 @@ private:
     WeakPtr<GameObject> m_loggedTarget, m_loggedDisplay;
 };
 
-// Target flags are not part of the build phase yet: no flag has marked anything.
-GameObject* StateAimAimPiece::firstMarkedObject() { return nullptr; }
+// What the first live target flag marks; null without one or before it has found its piece.
+GameObject* StateAimAimPiece::firstMarkedObject() {
+    Env* env = m_owner->getEnv();
+    GameObject* flag = env ? env->firstObjectWithComponent(CoTargetFlag::typeName()) : nullptr;
+    return flag ? flag->co<CoTargetFlag>()->markedObject() : nullptr;
+}
 
 }  // namespace
 
