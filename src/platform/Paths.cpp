@@ -86,7 +86,12 @@ bool isFolder(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int removeFile(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }
+int removeFile(const std::string& path) {
+    if (unlink(path.c_str()) == 0) return 0;
+    const int err = errno;
+    if (err == EISDIR && rmdir(path.c_str()) == 0) return 0;
+    return err;
+}
 
 int renameFile(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;

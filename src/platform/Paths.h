@@ -40,7 +40,7 @@ int64_t modTime(const std::string& path);
 /// True when the path names an existing folder.
 bool isFolder(const std::string& path);
 
-/// Deletes a file; returns 0 or the errno value.
+/// Deletes a file or an empty folder; returns 0 or the errno value.
 int removeFile(const std::string& path);
 
 /// Atomically replaces `to` with `from` (same file system); returns 0 or errno.

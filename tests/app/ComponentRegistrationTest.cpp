@@ -64,6 +64,7 @@
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderLeftBar.h"
 #include "builder/CoBuilderNonoverlap.h"
+#include "builder/CoBuilderResourceDisplay.h"
 #include "builder/CoBuilderRivetable.h"
 #include "builder/CoBuilderSelectable.h"
 #include "builder/CoBuilderTrayPiece.h"
@@ -384,6 +385,7 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"builderRivetable", CoBuilderRivetable::MyDef::instance()},
         {"buildZone", CoBuildZone::MyDef::instance()},
         {"builderLeftBar", CoBuilderLeftBar::MyDef::instance()},
+        {"builderResourceDisplay", CoBuilderResourceDisplay::MyDef::instance()},
         {"builderSelectable", CoBuilderSelectable::MyDef::instance()},
         {"builderTrayPiece", CoBuilderTrayPiece::MyDef::instance()},
         {"resourceManager", CoResourceManager::MyDef::instance()},

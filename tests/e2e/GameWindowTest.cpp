@@ -293,7 +293,10 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
     // and no object draws from a buffer of its own; the interface panel
     // with its five widgets (the pointer is elsewhere, so no cursor is drawn,
     // and no piece is hovered, so the builder shows no tooltip); and the
-    // builder's Go button (some 25 triangles).
+    // builder's Go button (some 25 triangles) and its left bar: the panel,
+    // tabs, gun tray, buttons and the resource meter's dial and digits (the
+    // demo's builder has no ship to build on, so no slices or bulbs; some
+    // 1150 triangles).
     // The counters are per-frame averages over 100 frames, and the first
     // window holds only 99 drawn frames: read the third.
     size_t renderLine = log.find("[render] ", fps);
@@ -311,11 +314,12 @@ TEST_F(GameWindowTest, TheSampleLevelDrawsItsShipsArtAndEffects) {
         std::sscanf(log.c_str() + renderLine, "[render] polys: %d calls: %d dyn calls: %d", &polys, &calls, &dynCalls),
         3);
     // Some 530 triangles without the ship's art, some 1820 with it, the hulk,
-    // the interface panel and the Go button (the smoke's vary a little).
-    EXPECT_GE(polys, 1700);
-    EXPECT_LE(polys, 1900);
-    EXPECT_GE(dynCalls, 10);
-    EXPECT_LE(dynCalls, 18);
+    // the interface panel and the Go button, some 2970 with the left bar (the
+    // smoke's vary a little).
+    EXPECT_GE(polys, 2850);
+    EXPECT_LE(polys, 3150);
+    EXPECT_GE(dynCalls, 14);
+    EXPECT_LE(dynCalls, 24);
     EXPECT_EQ(dynCalls, calls);
     EXPECT_EQ(log.find("[error] "), std::string::npos) << log;
 

@@ -58,7 +58,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 14u);
+    ASSERT_EQ(movies.size(), 15u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -143,6 +143,19 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/markers.swf", "/markers/arrow", {}},
         {"/swf/markers.swf", "/markers/reticle", {}},
         {"/swf/markers.swf", "/markers/targetFlag", {}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/bar", {}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/slot", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/tab", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/lock", {}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/unaffordable", {}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/confirm", {}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/dialArm", {}},
+        {"/swf/builderHud.swf",
+         "/ui/builder/hud/digit",
+         {{"0", 4}, {"1", 4}, {"2", 4}, {"3", 4}, {"4", 4}, {"5", 4}, {"6", 4}, {"7", 4}, {"8", 4}, {"9", 4}}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/bulb", {{"off", 1}, {"bronze", 6}, {"silver", 6}, {"gold", 6}}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/tierHint", {{"0", 1}, {"1", 1}, {"2", 1}}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/bulbFlash", {{"flash", 8}}},
     };
     LogCapture log("swfLoad");
     std::map<std::string, StrongPtr<Swf>> movies;
@@ -158,7 +171,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 14u);
+    EXPECT_EQ(movies.size(), 15u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;

@@ -478,6 +478,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/levelSelect.swf", levelSelectMovie()},
         {"data/assets/swf/heads.swf", headsMovie()},
         {"data/assets/swf/markers.swf", markerMovie()},
+        {"data/assets/swf/builderHud.swf", builderHudMovie()},
     };
     // clang-format on
 }

@@ -31,6 +31,8 @@
 //   data/assets/swf/markers.swf   "markers/indicatorLeft", "markers/indicatorRight" and
 //                                 their looks, "markers/arrow", "markers/reticle",
 //                                 "markers/targetFlag" (MarkerMovie.h)
+//   data/assets/swf/builderHud.swf the builder's left bar and resource meter under
+//                                 "ui/builder/hud/" (BuilderHudMovie.cpp)
 
 #include <string>
 #include <utility>
@@ -47,5 +49,7 @@ std::string optionsMovie();
 std::string levelSelectMovie();
 /// The dialogue's talking box and the speakers' heads.
 std::string headsMovie();
+/// The builder's left bar, its trays and question, and the resource meter.
+std::string builderHudMovie();
 
 }  // namespace sampleart

@@ -145,6 +145,7 @@
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderLeftBar.h"
 #include "builder/CoBuilderNonoverlap.h"
+#include "builder/CoBuilderResourceDisplay.h"
 #include "builder/CoBuilderRivetable.h"
 #include "builder/CoBuilderSaveable.h"
 #include "builder/CoBuilderSelectable.h"
@@ -279,7 +280,7 @@ void registerAllComponents() {
     registerDef(CoBuilderHudButtonGo::MyDef::instance());
     // registerDef(CoBuilderLeftBar::MyDef::instance());
     registerDef(CoBuilderNonoverlap::MyDef::instance());
-    // registerDef(CoBuilderResourceDisplay::MyDef::instance());
+    registerDef(CoBuilderResourceDisplay::MyDef::instance());
     registerDef(CoBuilderRivetable::MyDef::instance());
     registerDef(CoBuilderSelectable::MyDef::instance());
     registerDef(CoBuilderTrayPiece::MyDef::instance());

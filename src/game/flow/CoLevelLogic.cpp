@@ -6,7 +6,9 @@
 #include "flow/CoLevelInfo.h"
 #include "flow/CoPlayerData.h"
 #include "flow/GameFrame.h"
+#include "flow/PlayerShipSeed.h"
 #include "object/Env.h"
+#include "object/TemplDir.h"
 #include "ship/CoCrewMan.h"
 #include "ship/CoPiece.h"
 #include "ship/CoTeamOwned.h"
@@ -95,3 +97,57 @@ int CoLevelLogic::levelMaterialTier(int material) const {
 }
 
 int CoLevelLogic::levelGunTier(int guns) const { return m_level ? m_level->co<CoLevelInfo>()->gunTier(guns) : 0; }
+
+int CoLevelLogic::levelGoldMaterial() const { return m_level ? m_level->co<CoLevelInfo>()->m_goldMaterial : 0; }
+
+int CoLevelLogic::levelSilverMaterial() const { return m_level ? m_level->co<CoLevelInfo>()->m_silverMaterial : 0; }
+
+bool CoLevelLogic::isPieceUnlocked(const std::string& pieceKey) {
+    Env* env = getOwner()->getEnv();
+    CoPlayerData* data = env ? findPlayerData(*env) : nullptr;
+    return data && data->isUnlocked(pieceKey);
+}
+
+bool CoLevelLogic::resetPlayerShip() {
+    Env* env = getOwner()->getEnv();
+    CoGame* game = env ? findCoGame(*env) : nullptr;
+    if (!m_level || !game) {
+        logLine("error", "reset ship: no campaign level runs; the saved ship stays");
+        return false;
+    }
+    const CoLevelInfo* info = m_level->co<CoLevelInfo>();
+    // The key names the folder that is replaced: checked before anything is touched.
+    if (!isSafeLevelKey(info->m_levelKey)) {
+        logLine("error", formatString("reset ship: level key \"%s\" is not a safe folder name; the saved ship stays",
+                                      info->m_levelKey)
+                             .c_str());
+        return false;
+    }
+    std::string level = info->productionLevelPath();
+    while (!level.empty() && level.back() == '/') level.pop_back();
+    while (!level.empty() && level.front() == '/') level.erase(0, 1);
+    if (level.empty()) {
+        // Without it the default ship's path would be "/playerShip": the live
+        // ship itself, copied over its own saved file.
+        logLine("error", formatString("reset ship: level %s has no production directory, so no default ship; "
+                                      "the saved ship stays",
+                                      info->m_levelKey)
+                             .c_str());
+        return false;
+    }
+    const std::string root = env->m_templDir ? env->m_templDir->m_folderPath : std::string("/objects/");
+    const std::string target = std::string(CoGame::kPlayerShipsDir).substr(1) + "/levelShip_" + info->m_levelKey;
+    if (!replacePlayerShip(root + level + "/playerShip/", root + target + "/")) return false;
+    g_skipIntro = true;
+    game->loadLevel(-1, false);
+    return true;
+}
+
+void CoLevelLogic::winLevelAtOnce() {
+    if (m_battleEnding) return;
+    m_materialUsed = 0;
+    m_gunsUsed = 0;
+    m_battleEnding = true;
+    m_losingTeam = 1;
+    endBattle(true);
+}

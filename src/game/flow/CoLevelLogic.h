@@ -10,14 +10,14 @@
 /// director's states make their objects. The environment tracks level-logic
 /// objects.
 
-#include "builder/LevelMedals.h"
+#include "builder/RunningLevel.h"
 #include "object/ComponentFamily.h"
 #include "ship/BattleListeners.h"
 
 class CoLevelLogic : public ComponentT<CoLevelLogic>,
                      public VictoryPieceListener,
                      public GunLostListener,
-                     public LevelMedals {
+                     public RunningLevel {
 public:
     static constexpr const char* className = "CoLevelLogic";
     struct MyDef : ComponentDefT<CoLevelLogic> {
@@ -41,6 +41,20 @@ public:
     /// 0 outside the campaign, where no level sets thresholds.
     int levelMaterialTier(int material) const override;
     int levelGunTier(int guns) const override;
+
+    /// The builder's view of the running level (`RunningLevel`): thresholds
+    /// from its level info, limits and unlocks from the player data.
+    int levelGoldMaterial() const override;
+    int levelSilverMaterial() const override;
+    bool isPieceUnlocked(const std::string& pieceKey) override;
+    /// Copies the level's default ship over its saved ship and reloads the
+    /// level into its build phase. Refused (logged, the saved ship kept)
+    /// outside the campaign, for an unsafe level key and for a level without
+    /// a production directory, whose default ship would be the live one.
+    bool resetPlayerShip() override;
+    /// Counts no resources used, makes the enemy (team 1) the loser and ends
+    /// the battle as won.
+    void winLevelAtOnce() override;
 
     bool isBattleEnding() const { return m_battleEnding; }
     /// Ends the battle: in an attract battle the sequence goes on to its next

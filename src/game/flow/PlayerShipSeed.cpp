@@ -25,6 +25,33 @@ void splitFolder(const std::string& folder, std::string& parent, std::string& na
     name = bare.substr(slash + 1);
 }
 
+// Hidden: the template tree does not list names beginning with ".".
+std::string stagingFolder(const std::string& parent, const std::string& name) {
+    return parent + "." + name + ".seeding/";
+}
+
+void removeFilesIn(const std::string& folder) {
+    for (const std::string& file : fs::filesIn(folder)) fs::remove(folder + file);
+}
+
+// Copies the files of `source` into the emptied `staging` folder; false
+// (reported by the copy) when one could not be copied.
+bool stageCopy(const std::string& source, const std::string& staging) {
+    removeFilesIn(staging);
+    for (const std::string& file : fs::filesIn(source)) {
+        if (!fs::copyFile(staging + file, source + file)) return false;
+    }
+    return true;
+}
+
+bool reportNoDefaultShip(const std::string& source, const std::string& target) {
+    logLine("error", formatString("player ship: the level has no default ship (no \"ship\" template in %s); "
+                                  "%s is not made",
+                                  source, target)
+                         .c_str());
+    return false;
+}
+
 }  // namespace
 
 bool hasShipTemplate(const std::string& folder) {
@@ -43,21 +70,11 @@ bool hasShipTemplate(const std::string& folder) {
 
 bool seedPlayerShip(const std::string& source, const std::string& target) {
     if (hasShipTemplate(target)) return true;  // the player's ship stays as the player left it
-    if (!hasShipTemplate(source)) {
-        logLine("error", formatString("player ship: the level has no default ship (no \"ship\" template in %s); "
-                                      "%s is not made",
-                                      source, target)
-                             .c_str());
-        return false;
-    }
+    if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
     std::string parent, name;
     splitFolder(target, parent, name);
-    // Hidden: the template tree does not list names beginning with ".".
-    const std::string staging = parent + "." + name + ".seeding/";
-    for (const std::string& stale : fs::filesIn(staging)) fs::remove(staging + stale);
-    for (const std::string& file : fs::filesIn(source)) {
-        if (!fs::copyFile(staging + file, source + file)) return false;  // reported; the target is unchanged
-    }
+    const std::string staging = stagingFolder(parent, name);
+    if (!stageCopy(source, staging)) return false;  // reported; the target is unchanged
     if (fs::isFolder(target)) {
         const std::string aside = fs::freeName(parent + name + ".broken");
         if (!fs::rename(withoutSlash(target), aside)) return false;
@@ -66,4 +83,33 @@ bool seedPlayerShip(const std::string& source, const std::string& target) {
                     .c_str());
     }
     return fs::rename(withoutSlash(staging), withoutSlash(target));
+}
+
+bool replacePlayerShip(const std::string& source, const std::string& target) {
+    if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
+    std::string parent, name;
+    splitFolder(target, parent, name);
+    const std::string staging = stagingFolder(parent, name);
+    if (!stageCopy(source, staging)) {
+        removeFilesIn(staging);
+        fs::remove(withoutSlash(staging));
+        logLine("error", formatString("player ship: %s could not be copied; the saved ship stays", source).c_str());
+        return false;
+    }
+    if (!fs::isFolder(target)) return fs::rename(withoutSlash(staging), withoutSlash(target));
+    // A folder is renamed only onto an empty one or none: the old ship goes
+    // aside first and is removed once the copy stands in its place.
+    const std::string aside = parent + "." + name + ".replaced/";
+    removeFilesIn(aside);
+    if (!fs::rename(withoutSlash(target), withoutSlash(aside))) {
+        removeFilesIn(staging);
+        return false;
+    }
+    if (!fs::rename(withoutSlash(staging), withoutSlash(target))) {
+        fs::rename(withoutSlash(aside), withoutSlash(target));
+        return false;
+    }
+    removeFilesIn(aside);
+    fs::remove(withoutSlash(aside));
+    return true;
 }

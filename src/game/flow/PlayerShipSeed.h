@@ -17,3 +17,12 @@ bool hasShipTemplate(const std::string& folder);
 /// seeded again. A source without a "ship" template is logged on "error" and
 /// nothing is made. Returns whether `target` holds a ship afterwards.
 bool seedPlayerShip(const std::string& source, const std::string& target);
+
+/// Makes `target` a copy of the files directly in `source` even when it holds
+/// a ship (the builder's reset to a level's default ship). The copy is made
+/// beside the target first; the old folder is then moved aside, the copy
+/// renamed into place and the old folder removed, so a failure at any step
+/// leaves the old ship whole in `target`. A source without a "ship" template
+/// is logged on "error" and nothing changes. Returns whether `target` is the
+/// new copy.
+bool replacePlayerShip(const std::string& source, const std::string& target);

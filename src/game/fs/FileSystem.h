@@ -34,7 +34,7 @@ bool rename(const std::string& from, const std::string& to);
 bool isFolder(const std::string& path);
 /// Modification time in seconds since 1970-01-01 UTC; 0 when there is no such file.
 int64_t modTime(const std::string& path);
-/// Deletes a file; a missing file is no error.
+/// Deletes a file or an empty folder; a missing one is no error.
 void remove(const std::string& path);
 /// Places `mountImpl` on the node of `path`, creating missing nodes and
 /// replacing an earlier mount there.

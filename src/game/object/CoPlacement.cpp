@@ -70,3 +70,12 @@ Vec2 positionOf(GameObject* object) {
     if (!placement) return Vec2(0, 0);
     return placement->getTransform().getPosition();
 }
+
+void placeUnderParent(GameObject* child) {
+    CoPlacement* placement = child ? child->find<CoPlacement>() : nullptr;
+    GameObject* parent = child ? child->getParent() : nullptr;
+    const CoPlacement* at = parent ? parent->find<CoPlacement>() : nullptr;
+    if (!placement || !at) return;
+    placement->m_spaceName = at->m_spaceName;
+    placement->setTransform(at->getStoredTransform() * placement->m_childOffset);
+}

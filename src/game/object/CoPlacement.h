@@ -62,3 +62,8 @@ Vec2 parallaxShift(float scale, int axis, const Vec2& viewCentre);
 /// The position of the object's effective transform; (0, 0) for null. A
 /// missing placement is reported (`GameObject::co`) and gives (0, 0).
 Vec2 positionOf(GameObject* object);
+
+/// Puts a child made after its parent started where its offset places it
+/// under the parent, in the parent's graphics space, as the parent's start
+/// does for the children it starts with. Nothing when either has no placement.
+void placeUnderParent(GameObject* child);

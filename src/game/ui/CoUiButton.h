@@ -10,13 +10,14 @@
 /// Without a "uiTarget" beside it the button is reported once at start and
 /// stays inert. Main thread only.
 
+#include "builder/BuilderButton.h"
 #include "object/ComponentFamily.h"
 #include "object/GoEvent.h"
 
 class CoAnimator;
 class CoUiTarget;
 
-class CoUiButton : public ComponentT<CoUiButton> {
+class CoUiButton : public ComponentT<CoUiButton>, public BuilderButton {
 public:
     static constexpr const char* className = "CoUiButton";
     struct MyDef : ComponentDefT<CoUiButton> {
@@ -29,11 +30,14 @@ public:
     /// Listens to the target's hover and press events and shows the first look.
     void start(int phase) override;
     /// Plays the look that the flags call for.
-    void updateAnim();
+    void updateAnim() override;
     /// Property "selected": stores the flag and shows the look.
-    void setSelected(bool selected);
+    void setSelected(bool selected) override;
     /// Stores the flag and shows the look.
-    void setDisabled(bool disabled);
+    void setDisabled(bool disabled) override;
+    GoEventT<void()>& clickEvent() override { return *m_clickEvent; }
+    bool isDisabled() const override { return m_disabled; }
+    bool isSelected() const override { return m_selected; }
     void onHover(bool hovered);
     void onPress(bool pressed);
 
