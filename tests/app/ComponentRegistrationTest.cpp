@@ -1,5 +1,6 @@
 #include "app/ComponentRegistration.h"
 #include "builder/CoBuilderSaveable.h"
+#include "builder/CoTutorialBox.h"
 #include "flow/CoCamera.h"
 #include "flow/CoCameraGameAuto.h"
 #include "flow/CoCutscene.h"
@@ -13,6 +14,7 @@
 #include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
+#include "flow/CoTutorial.h"
 #include "flow/CoUiVictoryMenu.h"
 #include "fx/CoBarRender.h"
 #include "fx/CoGroundDebugDraw.h"
@@ -409,6 +411,8 @@ std::map<std::string, ComponentDef*> builtClasses() {
         {"builderTrayPiece", CoBuilderTrayPiece::MyDef::instance()},
         {"resourceManager", CoResourceManager::MyDef::instance()},
         {"shipBuilder", CoShipBuilder::MyDef::instance()},
+        {"tutorialBox", CoTutorialBox::MyDef::instance()},
+        {"tutorial", CoTutorial::MyDef::instance()},
         {"targetFlag", CoTargetFlag::MyDef::instance()},
         {"spawner", CoSpawner::MyDef::instance()},
         {"timedKill", CoTimedKill::MyDef::instance()},

@@ -116,6 +116,7 @@
 #include "flow/CoShipReticle.h"
 #include "flow/CoSplashScreen.h"
 #include "flow/CoStartScreen.h"
+#include "flow/CoTutorial.h"
 #include "flow/CoUiVictoryMenu.h"
 
 // Classes of the weapons.
@@ -162,6 +163,7 @@
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
 #include "builder/CoTargetFlag.h"
+#include "builder/CoTutorialBox.h"
 #include "builder/ResourceLimits.h"
 
 namespace {
@@ -198,12 +200,11 @@ void registerAllComponents() {
     registerDef(CoTurnToVelocity::MyDef::instance());
     registerDef(CoPlacement::MyDef::instance());
     registerDef(CoTransformAttach::MyDef::instance());
-    // registerDef(CoBuildTutorial::MyDef::instance());
     registerDef(CoFocusGroup::MyDef::instance());
     registerDef(CoOptionsMenu::MyDef::instance());
     registerDef(CoShipReticle::MyDef::instance());
     registerDef(CoSplashScreen::MyDef::instance());
-    // registerDef(CoTutorialBox::MyDef::instance());
+    registerDef(CoTutorialBox::MyDef::instance());
     registerDef(CoUiButton::MyDef::instance());
     registerDef(CoUiCheckBox::MyDef::instance());
     registerDef(CoUiDispatch::MyDef::instance());
@@ -287,7 +288,6 @@ void registerAllComponents() {
     registerDef(CoCamera::MyDef::instance());
     registerDef(CoCameraGameAuto::MyDef::instance());
     registerDef(CoBuilderHudButtonGo::MyDef::instance());
-    // registerDef(CoBuilderLeftBar::MyDef::instance());
     registerDef(CoBuilderNonoverlap::MyDef::instance());
     registerDef(CoBuilderResourceDisplay::MyDef::instance());
     registerDef(CoBuilderRivetable::MyDef::instance());
@@ -299,7 +299,7 @@ void registerAllComponents() {
     registerDef(CoGrabDingus::MyDef::instance());
     registerDef(CoShipBuilder::MyDef::instance());
     registerDef(CoTargetFlag::MyDef::instance());
-    // registerDef(CoTutorial::MyDef::instance());
+    registerDef(CoTutorial::MyDef::instance());
     registerDef(CoBuilderTool::MyDef::instance());
     registerDef(CoBuilderToolDelete::MyDef::instance());
     registerDef(CoBuilderToolEnemyEdit::MyDef::instance());

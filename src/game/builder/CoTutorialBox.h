@@ -1,0 +1,100 @@
+#pragma once
+/// `CoTutorialBox` (tag "tutorialBox"): turns a tutorial popup's fixed-size
+/// text area into a speech bubble. Every frame it writes into its object's
+/// "shapeSource" a rectangle (the text area of `m_width` x `m_height` with
+/// `m_margin` on every side, its minimum text corner at the local origin)
+/// that grows in over 0.15 s, plus one pointer triangle per target reaching
+/// from the nearest edge to a point of the target that the target's own hit
+/// test accepts; and into the "shapeSource" of its direct child "outline" the
+/// same polygons grown by 8 units, with mitred corners. Renderers that the
+/// popup template puts on the two objects draw them. All polygons wind with
+/// a positive signed area.
+///
+/// The popup lives in the "ui" space; targets may live in any space and are
+/// mapped into it. `placeAt` sets the popup beside an anchor object. When the
+/// battle intro starts the box kills its own object.
+///
+/// Faults of the popup (no "placement", no "shapeSource", no "outline" child
+/// or no "shapeSource" on it) and targets without a "placement" are logged
+/// once per box on "error"; the part they concern is not drawn. Thinks at
+/// priority 3.0, after the tutorials. Main thread only.
+
+#include "core/Matrix.h"
+#include "object/ComponentFamily.h"
+
+#include <string>
+#include <vector>
+
+class CoPlacement;
+class Env;
+class CoShapeSource;
+class ShapeMulti;
+
+class CoTutorialBox : public ComponentT<CoTutorialBox> {
+public:
+    static constexpr const char* className = "CoTutorialBox";
+    struct MyDef : ComponentDefT<CoTutorialBox> {
+        MyDef();
+    };
+
+    /// Outline width in "ui" units.
+    static constexpr float kOutlineWidth = 8.0f;
+    /// Longest base of a pointer; a shorter edge gives its own length.
+    static constexpr float kMaxPointerBase = 64.0f;
+
+    CoTutorialBox();
+    ~CoTutorialBox() override;
+
+    /// Sets the full-size rectangle and registers the update.
+    void start(int phase) override;
+    /// Kills the popup once the battle intro has started; otherwise advances
+    /// the grow-in and rebuilds the shapes.
+    void update(float dt) override;
+    /// Lets go of the targets: they may belong to a level that is going.
+    void onKill() override;
+
+    /// Appends a target; it gets its pointer from the next rebuild on.
+    void setTarget(GameObject* target);
+    /// Moves the popup so its box sits by the anchor's position (mapped into
+    /// "ui", plus the offset): align 0 centres the box on that point along
+    /// the axis, 1 puts the box's maximum edge there, -1 its minimum edge.
+    /// Uses the box as it is now (full size right after start). A null anchor
+    /// leaves the popup where it is.
+    void placeAt(GameObject* anchor, float alignX, float alignY, float offsetX, float offsetY);
+
+    /// Grows the box, builds box and pointers into the shape source, then the outline.
+    void rebuildShape();
+    /// Builds the outline of `shape` into the "outline" child's shape source.
+    void rebuildOutline(const ShapeMulti& shape);
+
+    /// The rectangle (minX, minY, maxX, maxY) in the popup's local space.
+    Vec2 boxMin() const { return Vec2(m_box[0], m_box[1]); }
+    Vec2 boxMax() const { return Vec2(m_box[2], m_box[3]); }
+
+    CoShapeSource* m_shapeSource = nullptr;        ///< sibling "shapeSource": receives box and pointers
+    CoPlacement* m_placement = nullptr;            ///< sibling "placement": the popup's transform in "ui"
+    std::vector<StrongPtr<GameObject>> m_targets;  ///< "targets": object paths in XML; null entries stay
+    float m_width = 200.0f;                        ///< "width": of the text area
+    float m_height = 100.0f;                       ///< "height": of the text area
+    float m_margin = 16.0f;                        ///< "margin": added on every side of the text area
+    float m_appearTime = 0.15f;                    ///< seconds of the grow-in
+    float m_appearTimer = 0.15f;                   ///< seconds of grow-in left; ends in (-dt, 0]
+    float m_box[4] = {};                           ///< minX, minY, maxX, maxY; set at start and by every rebuild
+
+private:
+    /// Where the pointer to the target ends: the first point, halving from
+    /// the middle of box centre and target towards the target's origin, that
+    /// the target's sprite or SWF hit test accepts, else a point within 1
+    /// unit of its origin. In "ui" units; false when the target has no placement.
+    bool findTip(GameObject* target, const Vec2& boxCentre, Vec2& tip);
+    /// Logs the fault once per box.
+    void reportOnce(unsigned bit, const std::string& text);
+
+    unsigned m_reported = 0;  ///< faults already logged
+};
+using CoTemplCoTutorialBox = CoTemplT<CoTutorialBox>;
+
+/// A point of one space of the environment in another, as both show it on
+/// the screen; the point itself without an environment or when the spaces
+/// are the same.
+Vec2 mapPointBetweenSpaces(Env* env, const std::string& from, const std::string& to, const Vec2& point);
