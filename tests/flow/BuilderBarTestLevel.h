@@ -15,6 +15,7 @@
 // "resourceDisplay" carries the resource display, with digit wheels whose
 // looks the test records.
 
+#include "GrabToolTestSupport.h"
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "builder/CoBuilderLeftBar.h"
@@ -38,7 +39,6 @@
 
 namespace bartest {
 
-const float kDt = 1.0f / 60.0f;
 const Vec2 kShip(960, 540);
 const Vec2 kAway(1500, 200);
 
@@ -160,11 +160,12 @@ inline std::string templates() {
            "</go></go></go></gos>";
 }
 
-class BarLevel {
+class BarLevel : public grabtest::ScriptedFrames {
 public:
     // `pieces`: the saved ship's pieces beside its wood core at the middle.
     explicit BarLevel(const std::string& pieces = "", const Limits& limits = Limits(), bool mirrored = false,
-                      bool enemyBuild = false) {
+                      bool enemyBuild = false)
+        : ScriptedFrames(kAway) {
         resetInput();
         const std::string ship =
             "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/><resourceManager/>"
@@ -216,8 +217,6 @@ public:
         endCurrentLevel();
         resetInput();
     }
-    BarLevel(const BarLevel&) = delete;
-    BarLevel& operator=(const BarLevel&) = delete;
 
     GameObject* ship() { return env->findGo("/activeLevel/ship"); }
     GameObject* part(const std::string& name) { return m_builder->findDescendant(name); }
@@ -233,25 +232,10 @@ public:
         return out;
     }
 
-    void frame(const Vec2& point) {
-        m_last = point;
-        m_pointer.moveTo(point);
-        env->think(kDt);
-        env->stepWorlds(kDt);
-        env->m_time += kDt;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) frame(m_last);
-    }
-    void press(const Vec2& point) {
-        frame(point);
-        mouseButtonDown(1);
-        frame(point);
-    }
+    void press(const Vec2& point) { down(point); }
     void release(const Vec2& point) {
         frame(point);
-        mouseButtonUp(1);
-        frame(point);
+        up();
     }
     void click(const Vec2& point) {
         press(point);
@@ -259,7 +243,6 @@ public:
     }
 
     LogCapture log;
-    Env* env = nullptr;
     CoShipBuilder* builder = nullptr;
     CoBuilderLeftBar* bar = nullptr;
     Plays digits[4];
@@ -268,9 +251,7 @@ private:
     SampleData m_data;
     ScratchFolder m_scratch;
     ScratchFolder m_levels;
-    ScopedTestPointer m_pointer;
     StrongPtr<GameObject> m_builder;
-    Vec2 m_last = kAway;
 };
 
 }  // namespace bartest

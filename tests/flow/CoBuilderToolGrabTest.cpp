@@ -2,6 +2,7 @@
 // their rivetable and non-overlap areas), the player's ship saved in the save
 // folder, a build zone around it, a pointer and the left button scripted.
 
+#include "GrabToolTestSupport.h"
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "SoundRecorder.h"
@@ -32,80 +33,17 @@
 
 namespace {
 
-const float kDt = 1.0f / 60.0f;
-const int kLeftAlt = 308;  // "buildModMultiGrab"
-// The ship stands at the middle of the screen, where "ui" and world points coincide.
-const Vec2 kShip(960, 540);
-const Vec2 kEmpty(1500, 200);
+using grabtest::at;
+using grabtest::expectAt;
+using grabtest::kEmpty;
+using grabtest::kLeftAlt;
+using grabtest::kShip;
 
-std::string at(const std::string& name, const std::string& templ, float x, float y) {
-    return "<go name=\"" + name + "\" templs=\"" + templ + "\"><placement><childOffset><translate>" +
-           std::to_string(x) + ", " + std::to_string(y) + "</translate></childOffset></placement></go>";
-}
-
-class GrabLevel {
+class GrabLevel : public grabtest::ToolLevel {
 public:
-    // `pieces`: the saved ship's pieces, placed relative to the ship.
-    // `camera`: the level also has its camera (which moves the view away from
-    // the ship, so only tests that don't point at pieces ask for it).
-    explicit GrabLevel(const std::string& pieces, bool camera = false) {
-        resetInput();
-        m_data.scratch().write("save/objects/playerShips/grabtest/objects.xml",
-                               "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/>"
-                               "<teamOwned><teamId>0</teamId></teamOwned>" +
-                                   pieces + "</go></gos>");
-        m_scratch.write(
-            "level/objects.xml",
-            "<gos><go name=\"zone\"><placement><transform><translate>960, 540</translate></transform></placement>"
-            "<shapeSource><shape><convexPoly><vertices><entry>-300, -200</entry><entry>300, -200</entry>"
-            "<entry>300, 200</entry><entry>-300, 200</entry></vertices></convexPoly></shape></shapeSource>"
-            "<buildZone/></go>"
-            "<go name=\"ship\" templs=\"/playerShip/ship\"><placement><transform><translate>960, 540</translate>"
-            "</transform></placement></go>"
-            "<go name=\"shipBuilder\" templs=\"/templs/builder/shipBuilder\"/>" +
-                std::string(camera ? "<go name=\"camera\"><camera/></go>" : "") + "</gos>");
-        fs::mount("/objects/grabtest", new fs::MountImplFopen(m_scratch.path()));
-        mountFonts();
-        CoGame::LevelArgs args;
-        args["/playerShip"] = "/save/playerShips/grabtest";
-        env = createLevelEnv("/grabtest/level", args, {});
-        WoPhysical::of(*env)->m_enabled = false;
-        builder = CoShipBuilder::find(env);
-        frame(kEmpty);
-    }
-    ~GrabLevel() {
-        endCurrentLevel();
-        resetInput();
-    }
-    GrabLevel(const GrabLevel&) = delete;
-    GrabLevel& operator=(const GrabLevel&) = delete;
+    explicit GrabLevel(const std::string& pieces, bool camera = false) : ToolLevel(pieces, "", camera) {}
 
-    GameObject* ship() { return env->findGo("/activeLevel/ship"); }
-    GameObject* piece(const std::string& name) { return ship()->findChild(name); }
-    CoBuilderToolGrab* tool() { return builder->m_tool ? builder->m_tool->find<CoBuilderToolGrab>() : nullptr; }
-    Vec2 offsetOf(const std::string& name) { return positionOf(piece(name)) - kShip; }
-    std::string savedShip() { return m_data.scratch().read("save/objects/playerShips/grabtest/objects.xml"); }
-
-    // One frame as the frame loop runs it: input, thinkers, the world's step.
-    void frame(const Vec2& point) {
-        m_last = point;
-        m_pointer.moveTo(point);
-        env->think(kDt);
-        env->stepWorlds(kDt);
-        env->m_time += kDt;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) frame(m_last);
-    }
-    void down(const Vec2& point) {
-        frame(point);  // hovered first, as a player's pointer comes to rest
-        mouseButtonDown(1);
-        frame(point);
-    }
-    void up() {
-        mouseButtonUp(1);
-        frame(m_last);
-    }
+    CoBuilderToolGrab* tool() { return grabTool(); }
     // Holds the press on the piece until it is grabbed, carries it so that its
     // centre comes to the ship-relative point, and lets go there.
     void drag(const std::string& name, const Vec2& to) {
@@ -115,17 +53,6 @@ public:
         frame(kShip + to);
         up();
     }
-
-    SoundRecorder sounds;
-    LogCapture log;
-    Env* env = nullptr;
-    CoShipBuilder* builder = nullptr;
-
-private:
-    SampleData m_data;
-    ScratchFolder m_scratch;
-    ScopedTestPointer m_pointer;
-    Vec2 m_last = kEmpty;
 };
 
 int grabSoundCount(const SoundRecorder& sounds) {
@@ -151,11 +78,6 @@ std::vector<WeldSeen> weldsOf(GrabLevel& level) {
         out.push_back(seen);
     }
     return out;
-}
-
-void expectAt(const Vec2& actual, const Vec2& expected) {
-    EXPECT_NEAR(actual.x(), expected.x(), 0.01f);
-    EXPECT_NEAR(actual.y(), expected.y(), 0.01f);
 }
 
 }  // namespace
@@ -328,7 +250,7 @@ TEST(CoBuilderToolGrab, APressOnEmptySpaceDeselects) {
     level.up();
     EXPECT_EQ(level.builder->m_selected.get(), nullptr);
     EXPECT_TRUE(level.log.saw("btg", "target none"));
-    EXPECT_TRUE(level.log.saw("btg", "target /save/playerShips/grabtest/ship.A"));
+    EXPECT_TRUE(level.log.saw("btg", "target /save/playerShips/tooltest/ship.A"));
 }
 
 // A press on empty space pans the view for as long as it is held.

@@ -44,59 +44,14 @@ inline std::string at(const std::string& name, const std::string& templ, float x
            std::to_string(x) + ", " + std::to_string(y) + "</translate>" + steps + "</childOffset></placement></go>";
 }
 
-class ToolLevel {
+/// The frame loop as a builder level's tests drive it: a scripted pointer,
+/// the left button, and each frame's input, thinkers and world step.
+class ScriptedFrames {
 public:
-    /// `pieces`: the saved ship's pieces, placed relative to the ship;
-    /// `enemyPieces`: those of an enemy ship (team 1) at `kEnemy`, if any.
-    explicit ToolLevel(const std::string& pieces, const std::string& enemyPieces = "") {
-        resetInput();
-        m_data.scratch().write("save/objects/playerShips/tooltest/objects.xml",
-                               "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/>"
-                               "<teamOwned><teamId>0</teamId></teamOwned>" +
-                                   pieces + "</go></gos>");
-        const std::string enemy =
-            enemyPieces.empty()
-                ? std::string()
-                : "<go name=\"enemy\"><placement><transform><translate>1200, 540</translate></transform></placement>"
-                  "<ship/><teamOwned><teamId>1</teamId></teamOwned>" +
-                      enemyPieces + "</go>";
-        m_scratch.write(
-            "level/objects.xml",
-            "<gos><go name=\"zone\"><placement><transform><translate>960, 540</translate></transform></placement>"
-            "<shapeSource><shape><convexPoly><vertices><entry>-300, -200</entry><entry>300, -200</entry>"
-            "<entry>300, 200</entry><entry>-300, 200</entry></vertices></convexPoly></shape></shapeSource>"
-            "<buildZone/></go>"
-            "<go name=\"ship\" templs=\"/playerShip/ship\"><placement><transform><translate>960, 540</translate>"
-            "</transform></placement></go>" +
-                enemy + "<go name=\"shipBuilder\" templs=\"/templs/builder/shipBuilder\"/></gos>");
-        fs::mount("/objects/tooltest", new fs::MountImplFopen(m_scratch.path()));
-        mountFonts();
-        CoGame::LevelArgs args;
-        args["/playerShip"] = "/save/playerShips/tooltest";
-        env = createLevelEnv("/tooltest/level", args, {});
-        WoPhysical::of(*env)->m_enabled = false;
-        builder = CoShipBuilder::find(env);
-        frame(kEmpty);
-    }
-    ~ToolLevel() {
-        if (env) endCurrentLevel();
-        resetInput();
-    }
-    ToolLevel(const ToolLevel&) = delete;
-    ToolLevel& operator=(const ToolLevel&) = delete;
-
-    GameObject* ship() { return env->findGo("/activeLevel/ship"); }
-    GameObject* piece(const std::string& name) { return ship()->findChild(name); }
-    GameObject* enemyPiece(const std::string& name) { return env->findGo("/activeLevel/enemy")->findChild(name); }
-    CoBuilderToolGrab* grabTool() { return builder->m_tool ? builder->m_tool->find<CoBuilderToolGrab>() : nullptr; }
-    Vec2 offsetOf(const std::string& name) { return positionOf(piece(name)) - kShip; }
-    std::string savedShip() { return m_data.scratch().read("save/objects/playerShips/tooltest/objects.xml"); }
-    Mat3 transformOf(const std::string& name) { return piece(name)->co<CoPlacement>()->getStoredTransform(); }
-    /// Ends the level as a level switch does; the destructor then has nothing to end.
-    void end() {
-        endCurrentLevel();
-        env = nullptr;
-    }
+    /// `rest`: where the pointer stands until a test moves it.
+    explicit ScriptedFrames(const Vec2& rest) : m_last(rest) {}
+    ScriptedFrames(const ScriptedFrames&) = delete;
+    ScriptedFrames& operator=(const ScriptedFrames&) = delete;
 
     // One frame as the frame loop runs it: input, thinkers, the world's step.
     void frame(const Vec2& point) {
@@ -118,6 +73,71 @@ public:
         mouseButtonUp(1);
         frame(m_last);
     }
+    const Vec2& pointer() const { return m_last; }
+
+    Env* env = nullptr;
+
+private:
+    ScopedTestPointer m_pointer;
+    Vec2 m_last;
+};
+
+class ToolLevel : public ScriptedFrames {
+public:
+    /// `pieces`: the saved ship's pieces, placed relative to the ship;
+    /// `enemyPieces`: those of an enemy ship (team 1) at `kEnemy`, if any;
+    /// `camera`: the level also has its camera (which moves the view away
+    /// from the ship, so only tests that don't point at pieces ask for it).
+    explicit ToolLevel(const std::string& pieces, const std::string& enemyPieces = "", bool camera = false)
+        : ScriptedFrames(kEmpty) {
+        resetInput();
+        m_data.scratch().write("save/objects/playerShips/tooltest/objects.xml",
+                               "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/>"
+                               "<teamOwned><teamId>0</teamId></teamOwned>" +
+                                   pieces + "</go></gos>");
+        const std::string enemy =
+            enemyPieces.empty()
+                ? std::string()
+                : "<go name=\"enemy\"><placement><transform><translate>1200, 540</translate></transform></placement>"
+                  "<ship/><teamOwned><teamId>1</teamId></teamOwned>" +
+                      enemyPieces + "</go>";
+        m_scratch.write(
+            "level/objects.xml",
+            "<gos><go name=\"zone\"><placement><transform><translate>960, 540</translate></transform></placement>"
+            "<shapeSource><shape><convexPoly><vertices><entry>-300, -200</entry><entry>300, -200</entry>"
+            "<entry>300, 200</entry><entry>-300, 200</entry></vertices></convexPoly></shape></shapeSource>"
+            "<buildZone/></go>"
+            "<go name=\"ship\" templs=\"/playerShip/ship\"><placement><transform><translate>960, 540</translate>"
+            "</transform></placement></go>" +
+                enemy + "<go name=\"shipBuilder\" templs=\"/templs/builder/shipBuilder\"/>" +
+                (camera ? "<go name=\"camera\"><camera/></go>" : "") + "</gos>");
+        fs::mount("/objects/tooltest", new fs::MountImplFopen(m_scratch.path()));
+        mountFonts();
+        CoGame::LevelArgs args;
+        args["/playerShip"] = "/save/playerShips/tooltest";
+        env = createLevelEnv("/tooltest/level", args, {});
+        WoPhysical::of(*env)->m_enabled = false;
+        builder = CoShipBuilder::find(env);
+        frame(kEmpty);
+    }
+    ~ToolLevel() {
+        if (env) endCurrentLevel();
+        resetInput();
+    }
+
+    GameObject* ship() { return env->findGo("/activeLevel/ship"); }
+    GameObject* piece(const std::string& name) { return ship()->findChild(name); }
+    GameObject* enemyPiece(const std::string& name) { return env->findGo("/activeLevel/enemy")->findChild(name); }
+    CoBuilderToolGrab* grabTool() { return builder->m_tool ? builder->m_tool->find<CoBuilderToolGrab>() : nullptr; }
+    Vec2 offsetOf(const std::string& name) { return positionOf(piece(name)) - kShip; }
+    std::string savedShip() { return m_data.scratch().read("save/objects/playerShips/tooltest/objects.xml"); }
+    Mat3 transformOf(const std::string& name) { return piece(name)->co<CoPlacement>()->getStoredTransform(); }
+    /// Ends the level as a level switch does; the destructor then has nothing to end.
+    void end() {
+        endCurrentLevel();
+        env = nullptr;
+    }
+
     void click(const Vec2& point) {
         down(point);
         up();
@@ -130,20 +150,16 @@ public:
     }
     void keyRelease(int key) {
         keyUp(key);
-        frame(m_last);
+        frame(pointer());
     }
-    const Vec2& pointer() const { return m_last; }
 
     SoundRecorder sounds;
     LogCapture log;
-    Env* env = nullptr;
     CoShipBuilder* builder = nullptr;
 
 private:
     SampleData m_data;
     ScratchFolder m_scratch;
-    ScopedTestPointer m_pointer;
-    Vec2 m_last = kEmpty;
 };
 
 struct WeldSeen {

@@ -2,6 +2,7 @@
 // ship saved in the save folder, an enemy sample ship to its right, the
 // pointer and the left button scripted.
 
+#include "GrabToolTestSupport.h"
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "SoundRecorder.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const float kDt = 1.0f / 60.0f;
 // "ui" and world points coincide: the level has no camera.
 const Vec2 kShip(700, 540);
 const Vec2 kEnemy(1300, 540);
@@ -33,11 +33,11 @@ const Vec2 kEmpty(960, 900);
 // Where a flag's pennant is, from its foot: clear of the pieces above it.
 const Vec2 kPennant(25, -97);
 
-class FlagLevel {
+class FlagLevel : public grabtest::ScriptedFrames {
 public:
     // `fresh`: the player's ship is written anew into the save folder (else
     // the one saved before is loaded).
-    explicit FlagLevel(SampleData& data, bool fresh = true) {
+    explicit FlagLevel(SampleData& data, bool fresh = true) : ScriptedFrames(kEmpty) {
         resetInput();
         if (fresh)
             data.scratch().write("save/objects/playerShips/flagtest/objects.xml",
@@ -67,8 +67,6 @@ public:
         endCurrentLevel();
         resetInput();
     }
-    FlagLevel(const FlagLevel&) = delete;
-    FlagLevel& operator=(const FlagLevel&) = delete;
 
     GameObject* ship() { return env->findGo("/activeLevel/ship"); }
     GameObject* enemyPiece(const std::string& name) { return env->findGo("/activeLevel/enemy")->findChild(name); }
@@ -84,23 +82,11 @@ public:
         return flag->getOwner()->findChild("textName")->co<CoTextRender>()->getText();
     }
 
-    void frame(const Vec2& point) {
-        m_last = point;
-        m_pointer.moveTo(point);
-        env->think(kDt);
-        env->stepWorlds(kDt);
-        env->m_time += kDt;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) frame(m_last);
-    }
-    // A click: hovered first, as a player's pointer comes to rest, then down and up.
+    // A click (hovered first, as a player's pointer comes to rest), then the
+    // pointer leaves.
     void click(const Vec2& point) {
-        frame(point);
-        mouseButtonDown(1);
-        frame(point);
-        mouseButtonUp(1);
-        frame(point);
+        down(point);
+        up();
         frame(kEmpty);
     }
     // Off the piece's centre, clear of the pole of a flag standing on it.
@@ -109,13 +95,10 @@ public:
 
     SoundRecorder sounds;
     LogCapture log;
-    Env* env = nullptr;
     CoShipBuilder* builder = nullptr;
 
 private:
     ScratchFolder m_scratch;
-    ScopedTestPointer m_pointer;
-    Vec2 m_last = kEmpty;
 };
 
 }  // namespace
