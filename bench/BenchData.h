@@ -89,3 +89,38 @@ struct BenchBattle {
     /// One step: the thinkers, the worlds, the clock.
     void step();
 };
+
+/// The name of the piece at (column, row) in a ship of `benchShipXml`.
+std::string benchPieceName(int column, int row);
+
+/// A ship of the battles (`BenchBattle`'s grid) as level XML: "<go name=...>"
+/// at (x, 900) with a ship, a gun manager, then `components`, its team, then
+/// `children`; its pieces made from `templFor(column, row)` and, after every
+/// piece (a weld joins pieces that have started), the sample welds joining
+/// each to its right and upper neighbour.
+std::string benchShipXml(const std::string& name, int team, float x, const char* (*templFor)(int column, int row),
+                         const std::string& components = "", const std::string& children = "");
+
+/// The objects of a level made like the campaign's: a director, physics
+/// settings whose bullets pass through what they find, the level logic and
+/// debris manager, then `gos`.
+std::string benchLevelXml(const std::string& gos);
+/// Ground for `benchShipXml`'s ships: 3600 wide around x 1300, its top at y 900.
+std::string benchGroundXml();
+
+/// A level made like the campaign's, written as "<name>/level" into the
+/// scratch folder and loaded over the sample data and its SWF art (and the
+/// system fonts with `withFonts`), as start-up loads them. When it goes it
+/// destroys its objects, ends the level and unmounts all.
+struct BenchLevel {
+    StrongPtr<Env> env;
+
+    BenchLevel(const std::string& name, const std::string& objectsXml, bool withFonts = false);
+    ~BenchLevel();
+
+    /// Steps through the director's opening states, a build phase ended as
+    /// Go would end it; whether the battle has begun.
+    bool beginBattle();
+    /// One step: the thinkers, the worlds, the clock.
+    void step();
+};
