@@ -283,3 +283,27 @@ void BenchLevel::step() {
     env->stepWorlds(BenchBattle::kDt);
     env->m_time += BenchBattle::kDt;
 }
+
+void writeBenchBuilderLevel(const std::string& folder, const std::string& gos, const std::string& shipComponents,
+                            int columns, int rows, float side) {
+    std::filesystem::create_directories(folder + "/level");
+    std::filesystem::create_directories(folder + "/playerShip");
+    const char* kinds[] = {"/ship/woodPlate", "/ship/stonePlate", "/ship/steelPlate"};
+    std::string xml = "<gos>" + gos +
+                      "<go name=\"ship\"><placement><transform><translate>960, 540</translate></transform>"
+                      "</placement><ship/><teamOwned><teamId>0</teamId></teamOwned>" +
+                      shipComponents;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const float x = (float(column) - float(columns - 1) / 2) * side;
+            const float y = (float(row) - float(rows - 1) / 2) * side;
+            xml += "<go name=\"p" + std::to_string(row * columns + column) + "\" templs=\"" + kinds[row % 3] +
+                   "\"><placement><childOffset><translate>" + std::to_string(x) + ", " + std::to_string(y) +
+                   "</translate></childOffset></placement></go>";
+        }
+    }
+    xml += "</go><go name=\"shipBuilder\" templs=\"/templs/builder/shipBuilder\"/></gos>";
+    std::ofstream(folder + "/level/objects.xml") << xml;
+    std::ofstream(folder + "/playerShip/objects.xml")
+        << "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/></go></gos>";
+}

@@ -124,3 +124,12 @@ struct BenchLevel {
     /// One step: the thinkers, the worlds, the clock.
     void step();
 };
+
+/// A ship builder level written into `folder`: "level/objects.xml" holds
+/// `gos` (a build zone, say), then the player's ship "ship" at (960, 540) of
+/// team 0 with `shipComponents` and `columns` x `rows` sample plates of
+/// `side` centred on it in rows of wood, stone and steel, named "p<index>"
+/// row by row, then the ship builder; "playerShip/objects.xml" the ship
+/// template the builder saves to.
+void writeBenchBuilderLevel(const std::string& folder, const std::string& gos, const std::string& shipComponents,
+                            int columns, int rows, float side);
