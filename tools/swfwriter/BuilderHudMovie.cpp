@@ -11,6 +11,7 @@
 
 #include "SampleMovies.h"
 
+#include "MovieBuilder.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
@@ -29,28 +30,6 @@ using namespace palette;
 
 constexpr int kPx = 20;  // twips per pixel
 const std::string kRoot = "ui/builder/hud/";
-
-struct Builder {
-    TagStream& tags;
-    std::vector<std::pair<int, std::string>>& exports;
-    int nextId = 1;
-
-    int shape(Shape s) {
-        s.id = nextId++;
-        tags.defineShape(3, s);
-        return s.id;
-    }
-    int sprite(const std::vector<std::vector<Place>>& frames) {
-        const int id = nextId++;
-        tags.defineSprite(id, int(frames.size()), timeline(frames));
-        return id;
-    }
-    int exported(const std::string& name, const std::vector<std::vector<Place>>& frames) {
-        const int id = sprite(frames);
-        exports.emplace_back(id, kRoot + name);
-        return id;
-    }
-};
 
 // A rounded box edged in the outline colour, its face a vertical ramp.
 Shape box(int x0, int y0, int x1, int y1, int radius, const Rgba& light, const Rgba& dark) {
@@ -203,7 +182,7 @@ std::string builderHudMovie() {
     m.frameRate = 60;
     m.frame = Rect{0, 38400, 0, 21600};
     std::vector<std::pair<int, std::string>> exports;
-    Builder b{m.tags, exports};
+    MovieBuilder b{m.tags, exports, kRoot};
 
     // The panel along the left edge, 220 pixels wide: iron with a steel face.
     b.exported("bar", {{place(1, b.shape(box(-20 * kPx, -20 * kPx, 220 * kPx, 1100 * kPx, 16 * kPx, kSteelDark,
