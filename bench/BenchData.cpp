@@ -48,6 +48,12 @@ void mountSampleObjects() {
     fs::alias("/objects/save", "/save/objects");
 }
 
+void mountSampleSwfArt() {
+    fs::mount("/assets/swf", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/swf"));
+    fs::mount("/objects/swf", new fs::MountImplFopen(benchScratchFolder() + "/swfTempls"));
+    fs::mount("/swfCache", new fs::MountImplFopen(benchScratchFolder() + "/swfCache"));
+}
+
 namespace {
 
 // Drops the log but for errors, which go to the standard error stream: a
@@ -254,9 +260,7 @@ BenchLevel::BenchLevel(const std::string& name, const std::string& objectsXml, b
     std::ofstream(levelDir + "/objects.xml") << objectsXml;
     mountSampleObjects();
     fs::mount("/objects/" + name, new fs::MountImplFopen(scratch + "/" + name));
-    fs::mount("/assets/swf", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/swf"));
-    fs::mount("/objects/swf", new fs::MountImplFopen(scratch + "/swfTempls"));
-    fs::mount("/swfCache", new fs::MountImplFopen(scratch + "/swfCache"));
+    mountSampleSwfArt();
     if (withFonts) mountFonts();
     resetSwfRegistriesForTests();
     importSwfAssets();

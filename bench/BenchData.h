@@ -21,6 +21,11 @@ const std::string& benchScratchFolder();
 /// folder and "/objects/save" reaching it, as start-up maps the save folder.
 void mountSampleObjects();
 
+/// The sample SWF art: "/assets/swf" from the repository, with the
+/// "/objects/swf" templates made from it and its "/swfCache" in the scratch
+/// folder (once `importSwfAssets` has run).
+void mountSampleSwfArt();
+
 /// The sample data as the running game sees it: "/objects" and "/assets" from
 /// the repository, its sprites compiled and its "/swf/..." templates made
 /// into the scratch folder (as start-up makes them), and the system fonts.

@@ -42,9 +42,7 @@ struct BuildPhase {
         const std::string& scratch = benchScratchFolder();
         mountSampleObjects();
         fs::mount("/assets/fonts", new fs::MountImplFopen("/usr/share/fonts/truetype/dejavu"));
-        fs::mount("/assets/swf", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/swf"));
-        fs::mount("/objects/swf", new fs::MountImplFopen(scratch + "/swfTempls"));
-        fs::mount("/swfCache", new fs::MountImplFopen(scratch + "/swfCache"));
+        mountSampleSwfArt();
         writeBenchBuilderLevel(scratch + "/builderBench", "", "<resourceManager/>", kColumns, kRows, kSide);
         fs::mount("/objects/builderBench", new fs::MountImplFopen(scratch + "/builderBench"));
         resetSwfRegistriesForTests();

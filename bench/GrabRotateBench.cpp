@@ -53,9 +53,7 @@ void BM_GrabRotateGroup40(benchmark::State& state) {
     const std::string& scratch = benchScratchFolder();
     mountSampleObjects();
     fs::mount("/assets/fonts", new fs::MountImplFopen("/usr/share/fonts/truetype/dejavu"));
-    fs::mount("/assets/swf", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/swf"));
-    fs::mount("/objects/swf", new fs::MountImplFopen(scratch + "/swfTempls"));
-    fs::mount("/swfCache", new fs::MountImplFopen(scratch + "/swfCache"));
+    mountSampleSwfArt();
     writeBenchBuilderLevel(scratch + "/grabRotateBench", kZoneXml, "", kColumns, kRows, kSide);
     fs::mount("/objects/grabRotateBench", new fs::MountImplFopen(scratch + "/grabRotateBench"));
     resetSwfRegistriesForTests();
