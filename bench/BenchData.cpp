@@ -18,9 +18,11 @@
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
 #include "ship/BattlePhase.h"
+#include "ship/CoPiece.h"
 #include "ship/CoWeld.h"
 #include "swf/Swf.h"
 #include "swf/SwfImport.h"
+#include "weapons/CoGun.h"
 
 #include <stdlib.h>
 #include <cstdio>
@@ -310,4 +312,19 @@ void writeBenchBuilderLevel(const std::string& folder, const std::string& gos, c
     std::ofstream(folder + "/level/objects.xml") << xml;
     std::ofstream(folder + "/playerShip/objects.xml")
         << "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/></go></gos>";
+}
+
+int BenchLevel::countShots(int& shots) {
+    for (const StrongPtr<GameObject>& gun : env->objectsWithComponent(CoGun::typeName()))
+        gun->co<CoGun>()->m_fireEvent->subscribe(gun.get(), [&shots] { ++shots; });
+    return int(env->objectsWithComponent(CoGun::typeName()).size());
+}
+
+int BenchLevel::piecesConnected() {
+    int pieces = 0;
+    for (const char* ship : {"/activeLevel/left", "/activeLevel/right"}) {
+        for (const StrongPtr<GameObject>& child : env->findGo(ship)->children())
+            pieces += child->find<CoPiece>() && !child->isDead() && child->co<CoPiece>()->m_connected ? 1 : 0;
+    }
+    return pieces;
 }

@@ -126,6 +126,11 @@ struct BenchLevel {
     /// Steps through the director's opening states, a build phase ended as
     /// Go would end it; whether the battle has begun.
     bool beginBattle();
+    /// Counts into `shots` every shot of the level's guns from now on;
+    /// gives how many guns there are.
+    int countShots(int& shots);
+    /// The pieces of the ships "left" and "right" alive and connected.
+    int piecesConnected();
     /// One step: the thinkers, the worlds, the clock.
     void step();
 };

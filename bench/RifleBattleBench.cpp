@@ -18,9 +18,7 @@
 #include "flow/GameFrame.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
-#include "ship/CoPiece.h"
 #include "ui/CoUiButton.h"
-#include "weapons/CoGun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,9 +54,7 @@ void runBattle(benchmark::State& state, bool fastForward) {
         BenchLevel level("rifleBattle", levelXml());
         Env* env = level.env.get();
         int shots = 0;
-        for (const StrongPtr<GameObject>& gun : env->objectsWithComponent(CoGun::typeName()))
-            gun->co<CoGun>()->m_fireEvent->subscribe(gun.get(), [&shots] { ++shots; });
-        const int guns = int(env->objectsWithComponent(CoGun::typeName()).size());
+        const int guns = level.countShots(shots);
         if (!level.beginBattle()) {
             state.SkipWithError("the battle did not begin");
         } else {
@@ -71,14 +67,9 @@ void runBattle(benchmark::State& state, bool fastForward) {
             state.counters["fastFrames"] = fastFrames;
             g_fastForwardHolder = nullptr;
         }
-        int pieces = 0;
-        for (const char* ship : {"/activeLevel/left", "/activeLevel/right"}) {
-            for (const StrongPtr<GameObject>& child : env->findGo(ship)->children())
-                pieces += child->find<CoPiece>() && !child->isDead() && child->co<CoPiece>()->m_connected ? 1 : 0;
-        }
         state.counters["guns"] = guns;
         state.counters["shots"] = shots;
-        state.counters["piecesConnected"] = pieces;
+        state.counters["piecesConnected"] = level.piecesConnected();
     }
 }
 void BM_RifleBattle(benchmark::State& state) { runBattle(state, false); }

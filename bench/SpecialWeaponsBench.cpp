@@ -17,8 +17,6 @@
 #include "object/Env.h"
 #include "object/GameObject.h"
 #include "ship/CoHealth.h"
-#include "ship/CoPiece.h"
-#include "weapons/CoGun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,9 +47,7 @@ void BM_SpecialWeaponsBattle(benchmark::State& state) {
         BenchLevel level("specialWeaponsBattle", levelXml());
         Env* env = level.env.get();
         int shots = 0;
-        for (const StrongPtr<GameObject>& gun : env->objectsWithComponent(CoGun::typeName()))
-            gun->co<CoGun>()->m_fireEvent->subscribe(gun.get(), [&shots] { ++shots; });
-        const int guns = int(env->objectsWithComponent(CoGun::typeName()).size());
+        const int guns = level.countShots(shots);
         const bool begun = level.beginBattle();
         // Hit points of both ships' pieces: what the beams and strikes took.
         auto hitPoints = [&env] {
@@ -67,15 +63,10 @@ void BM_SpecialWeaponsBattle(benchmark::State& state) {
         } else {
             for (auto _ : state) level.step();
         }
-        int pieces = 0;
-        for (const char* ship : {"/activeLevel/left", "/activeLevel/right"}) {
-            for (const StrongPtr<GameObject>& child : env->findGo(ship)->children())
-                pieces += child->find<CoPiece>() && !child->isDead() && child->co<CoPiece>()->m_connected ? 1 : 0;
-        }
         state.counters["guns"] = guns;
         state.counters["shots"] = shots;
         state.counters["hpTaken"] = hpBefore - hitPoints();
-        state.counters["piecesConnected"] = pieces;
+        state.counters["piecesConnected"] = level.piecesConnected();
     }
 }
 BENCHMARK(BM_SpecialWeaponsBattle)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
