@@ -19,18 +19,11 @@ inline swfw::Shape gunPlateShape(int id, std::initializer_list<int> rivetRows) {
     swfw::Shape s;
     s.id = id;
     s.bounds = swfw::Rect{-400, 400, -400, 400};
-    auto addFill = [&s](const swfw::FillStyle& f) {
-        s.fills.push_back(f);
-        return int(s.fills.size());
-    };
-    rect(s.records, addFill(swfw::FillStyle::solid(pal::kOutlineColor)), -400, -400, 400, 400);
+    rect(s.records, solidFill(s, pal::kOutlineColor), -400, -400, 400, 400);
     const int w = pal::kOutline;
-    rect(s.records,
-         addFill(
-             swfw::FillStyle::linear(verticalRamp(-400, 400), {{0, pal::kGunSteelLight}, {255, pal::kGunSteelDark}})),
-         -400 + w, -400 + w, 400 - w, 400 - w);
-    rect(s.records, addFill(swfw::FillStyle::solid(pal::kSteelSeam)), -360, 88, 360, 112);
-    const int rivet = addFill(swfw::FillStyle::solid(pal::kRivet));
+    rect(s.records, addFill(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark)), -400 + w, -400 + w, 400 - w, 400 - w);
+    rect(s.records, solidFill(s, pal::kSteelSeam), -360, 88, 360, 112);
+    const int rivet = solidFill(s, pal::kRivet);
     for (int y : rivetRows)
         for (int x : {-300, 300}) circle(s.records, rivet, x, y, 22);
     return s;

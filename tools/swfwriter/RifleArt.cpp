@@ -18,17 +18,6 @@ namespace {
 using namespace swfw;
 namespace pal = palette;
 
-int addFill(Shape& s, const FillStyle& f) {
-    s.fills.push_back(f);
-    return int(s.fills.size());
-}
-
-int solidFill(Shape& s, Rgba c) { return addFill(s, FillStyle::solid(c)); }
-
-FillStyle ramp(Rgba light, Rgba dark, int y0, int y1) {
-    return FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}});
-}
-
 // The piece: gun steel in two sheets riveted along the edges, and on its top
 // the iron trunnion block with the brass pin the barrel turns on (the pin at
 // (0, -240), 12 pixels above the centre, where the piece's joint stands).

@@ -17,6 +17,14 @@ namespace sampleart {
 using swfw::ShapeRecord;
 using Pt = std::pair<int, int>;
 
+/// Appends the fill style to the shape and gives its 1-based index.
+inline int addFill(swfw::Shape& s, const swfw::FillStyle& f) {
+    s.fills.push_back(f);
+    return int(s.fills.size());
+}
+
+inline int solidFill(swfw::Shape& s, swfw::Rgba c) { return addFill(s, swfw::FillStyle::solid(c)); }
+
 /// Fill `f` on the inside of the outline that follows, or, for a hole, on its outside.
 inline ShapeRecord fillInside(int f, bool hole) {
     return hole ? ShapeRecord::styles(f, 0, std::nullopt) : ShapeRecord::styles(0, f, std::nullopt);
@@ -108,6 +116,11 @@ inline swfw::Matrix2D verticalRamp(int y0, int y1) {
     m.rotateSkew1 = -s;
     m.translateY = (y0 + y1) / 2;
     return m;
+}
+
+/// A vertical ramp from `light` at y0 down to `dark` at y1 (the plates' height by default): lit from above.
+inline swfw::FillStyle ramp(swfw::Rgba light, swfw::Rgba dark, int y0 = -400, int y1 = 400) {
+    return swfw::FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}});
 }
 
 /// A radial gradient of the radius around (cx, cy).

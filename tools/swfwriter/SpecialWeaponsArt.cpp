@@ -23,17 +23,6 @@ constexpr Rgba kCopperLight{232, 150, 92, 255};
 constexpr Rgba kCopperDark{130, 64, 30, 255};
 constexpr Rgba kLensDim{120, 30, 30, 255};
 
-int addFill(Shape& s, const FillStyle& f) {
-    s.fills.push_back(f);
-    return int(s.fills.size());
-}
-
-int solidFill(Shape& s, Rgba c) { return addFill(s, FillStyle::solid(c)); }
-
-FillStyle ramp(Rgba light, Rgba dark, int y0, int y1) {
-    return FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}});
-}
-
 // The piece: gun steel with a seam and rivets, and on its top the copper
 // coil housing round the pivot at (0, -240), where the piece's joint stands.
 Shape laserShape(int id) {
