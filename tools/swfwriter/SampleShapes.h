@@ -6,6 +6,7 @@
 // its edges. Each outline sets both fill sides, so no style leaks from one
 // outline into the next.
 
+#include "SamplePalette.h"
 #include "SwfWriter.h"
 
 #include <cmath>
@@ -149,5 +150,29 @@ inline swfw::Place moveTo(int depth, const swfw::Matrix2D& m) {
 }
 
 using swfw::timeline;
+
+/// A disc of the radius edged in the outline, its face lit from its upper left.
+inline swfw::Shape litDisc(int radius, const swfw::Rgba& light, const swfw::Rgba& dark) {
+    swfw::Shape s;
+    s.bounds = swfw::Rect{-radius, radius, -radius, radius};
+    s.fills = {
+        swfw::FillStyle::solid(palette::kOutlineColor),
+        swfw::FillStyle::radial(radialAround(-radius / 3, -radius / 3, radius * 3 / 2), {{0, light}, {255, dark}})};
+    circle(s.records, 1, 0, 0, radius);
+    circle(s.records, 2, 0, 0, radius - palette::kOutline);
+    return s;
+}
+
+/// A ring between two radii, edged in the outline on both sides, its face `face`.
+inline swfw::Shape edgedRing(int outer, int inner, const swfw::FillStyle& face) {
+    swfw::Shape s;
+    s.bounds = swfw::Rect{-outer, outer, -outer, outer};
+    s.fills = {swfw::FillStyle::solid(palette::kOutlineColor), face};
+    circle(s.records, 1, 0, 0, outer);
+    circle(s.records, 1, 0, 0, inner, true);
+    circle(s.records, 2, 0, 0, outer - palette::kOutline);
+    circle(s.records, 2, 0, 0, inner + palette::kOutline, true);
+    return s;
+}
 
 }  // namespace sampleart
