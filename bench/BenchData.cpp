@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "flow/CoDirector.h"
 #include "flow/CoLevelLogic.h"
+#include "flow/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
@@ -16,15 +17,19 @@
 #include "render/SpriteBuild.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
+#include "ship/BattlePhase.h"
+#include "ship/CoPiece.h"
 #include "ship/CoWeld.h"
 #include "swf/Swf.h"
 #include "swf/SwfImport.h"
+#include "weapons/CoGun.h"
 
 #include <stdlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 const std::string& benchScratchFolder() {
@@ -43,6 +48,12 @@ void mountSampleObjects() {
     fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
     fs::mount("/save", new fs::MountImplFopen(benchScratchFolder() + "/save"));
     fs::alias("/objects/save", "/save/objects");
+}
+
+void mountSampleSwfArt() {
+    fs::mount("/assets/swf", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/swf"));
+    fs::mount("/objects/swf", new fs::MountImplFopen(benchScratchFolder() + "/swfTempls"));
+    fs::mount("/swfCache", new fs::MountImplFopen(benchScratchFolder() + "/swfCache"));
 }
 
 namespace {
@@ -174,4 +185,146 @@ void BenchBattle::step() {
     env->think(kDt);
     env->stepWorlds(kDt);
     env->m_time += kDt;
+}
+
+std::string benchPieceName(int column, int row) { return "p" + std::to_string(row) + "_" + std::to_string(column); }
+
+namespace {
+
+std::string childOffsetXml(float x, float y) {
+    return "<placement><childOffset><translate>" + std::to_string(x) + ", " + std::to_string(y) +
+           "</translate></childOffset></placement>";
+}
+
+}  // namespace
+
+std::string benchShipXml(const std::string& name, int team, float x, const char* (*templFor)(int column, int row),
+                         const std::string& components, const std::string& children) {
+    const int columns = BenchBattle::kColumns;
+    const int rows = BenchBattle::kRows;
+    std::string s = "<go name=\"" + name + "\"><placement><transform><translate>" + std::to_string(x) +
+                    ", 900</translate></transform></placement><ship/><gunManager/>" + components +
+                    "<teamOwned><teamId>" + std::to_string(team) + "</teamId></teamOwned>" + children;
+    auto at = [](int column, int row, float& px, float& py) {
+        px = 40.0f * float(column - columns / 2);
+        py = -20.0f - 40.0f * float(row);
+    };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            float px, py;
+            at(c, r, px, py);
+            s += "<go name=\"" + benchPieceName(c, r) + "\" templs=\"" + templFor(c, r) + "\">" +
+                 childOffsetXml(px, py) + "</go>";
+        }
+    }
+    int welds = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            float px, py;
+            at(c, r, px, py);
+            const int ends[2][2] = {{c + 1, r}, {c, r + 1}};
+            for (const auto& e : ends) {
+                if (e[0] >= columns || e[1] >= rows) continue;
+                float qx, qy;
+                at(e[0], e[1], qx, qy);
+                s += "<go name=\"w" + std::to_string(welds++) + "\" templs=\"/ship/weld\">" +
+                     childOffsetXml((px + qx) / 2, (py + qy) / 2) + "<weld><pieces><entry>parent." +
+                     benchPieceName(c, r) + "</entry><entry>parent." + benchPieceName(e[0], e[1]) +
+                     "</entry></pieces></weld></go>";
+            }
+        }
+    }
+    return s + "</go>";
+}
+
+std::string benchLevelXml(const std::string& gos) {
+    return "<gos><go name=\"director\"><director/></go>"
+           "<go name=\"physicsSettings\"><woPhysicalSettings><physicalBits><entry>*</entry>"
+           "<remove>bulletPhysical</remove></physicalBits></woPhysicalSettings></go>"
+           "<go name=\"logic\"><levelLogic/><debrisManager/></go>" +
+           gos + "</gos>";
+}
+
+std::string benchGroundXml() {
+    return "<go name=\"ground\"><placement><transform><translate>1300, 920</translate></transform></placement>"
+           "<shapeSource><shape><convexPoly><vertices><entry>-1800, -20</entry><entry>1800, -20</entry>"
+           "<entry>1800, 20</entry><entry>-1800, 20</entry></vertices></convexPoly></shape>"
+           "<density>0</density></shapeSource><body><friction>0.8</friction>"
+           "<collideBelong><entry>groundPhysical</entry></collideBelong><collideWith><entry>shipPhysical</entry>"
+           "<entry>debrisPhysical</entry><entry>bulletPhysical</entry></collideWith></body></go>";
+}
+
+BenchLevel::BenchLevel(const std::string& name, const std::string& objectsXml, bool withFonts) {
+    fs::resetForTests();
+    const std::string& scratch = benchScratchFolder();
+    const std::string levelDir = scratch + "/" + name + "/level";
+    std::filesystem::create_directories(levelDir);
+    std::ofstream(levelDir + "/objects.xml") << objectsXml;
+    mountSampleObjects();
+    fs::mount("/objects/" + name, new fs::MountImplFopen(scratch + "/" + name));
+    mountSampleSwfArt();
+    if (withFonts) mountFonts();
+    resetSwfRegistriesForTests();
+    importSwfAssets();
+    env = createLevelEnv("/" + name + "/level", {}, {});
+}
+
+BenchLevel::~BenchLevel() {
+    env->destroyAllObjects();
+    env.reset();
+    endCurrentLevel();
+    resetSwfRegistriesForTests();
+    fs::resetForTests();
+}
+
+bool BenchLevel::beginBattle() {
+    for (int i = 0; i < 10; ++i) step();
+    if (!isBattleIntroStarted(env.get())) directorSetState(env.get(), "battleIntro");
+    for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) step();
+    return isBattleStarted(env.get());
+}
+
+void BenchLevel::step() {
+    env->think(BenchBattle::kDt);
+    env->stepWorlds(BenchBattle::kDt);
+    env->m_time += BenchBattle::kDt;
+}
+
+void writeBenchBuilderLevel(const std::string& folder, const std::string& gos, const std::string& shipComponents,
+                            int columns, int rows, float side) {
+    std::filesystem::create_directories(folder + "/level");
+    std::filesystem::create_directories(folder + "/playerShip");
+    const char* kinds[] = {"/ship/woodPlate", "/ship/stonePlate", "/ship/steelPlate"};
+    std::string xml = "<gos>" + gos +
+                      "<go name=\"ship\"><placement><transform><translate>960, 540</translate></transform>"
+                      "</placement><ship/><teamOwned><teamId>0</teamId></teamOwned>" +
+                      shipComponents;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const float x = (float(column) - float(columns - 1) / 2) * side;
+            const float y = (float(row) - float(rows - 1) / 2) * side;
+            xml += "<go name=\"p" + std::to_string(row * columns + column) + "\" templs=\"" + kinds[row % 3] +
+                   "\"><placement><childOffset><translate>" + std::to_string(x) + ", " + std::to_string(y) +
+                   "</translate></childOffset></placement></go>";
+        }
+    }
+    xml += "</go><go name=\"shipBuilder\" templs=\"/templs/builder/shipBuilder\"/></gos>";
+    std::ofstream(folder + "/level/objects.xml") << xml;
+    std::ofstream(folder + "/playerShip/objects.xml")
+        << "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/></go></gos>";
+}
+
+int BenchLevel::countShots(int& shots) {
+    for (const StrongPtr<GameObject>& gun : env->objectsWithComponent(CoGun::typeName()))
+        gun->co<CoGun>()->m_fireEvent->subscribe(gun.get(), [&shots] { ++shots; });
+    return int(env->objectsWithComponent(CoGun::typeName()).size());
+}
+
+int BenchLevel::piecesConnected() {
+    int pieces = 0;
+    for (const char* ship : {"/activeLevel/left", "/activeLevel/right"}) {
+        for (const StrongPtr<GameObject>& child : env->findGo(ship)->children())
+            pieces += child->find<CoPiece>() && !child->isDead() && child->co<CoPiece>()->m_connected ? 1 : 0;
+    }
+    return pieces;
 }

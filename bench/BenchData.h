@@ -21,6 +21,11 @@ const std::string& benchScratchFolder();
 /// folder and "/objects/save" reaching it, as start-up maps the save folder.
 void mountSampleObjects();
 
+/// The sample SWF art: "/assets/swf" from the repository, with the
+/// "/objects/swf" templates made from it and its "/swfCache" in the scratch
+/// folder (once `importSwfAssets` has run).
+void mountSampleSwfArt();
+
 /// The sample data as the running game sees it: "/objects" and "/assets" from
 /// the repository, its sprites compiled and its "/swf/..." templates made
 /// into the scratch folder (as start-up makes them), and the system fonts.
@@ -89,3 +94,52 @@ struct BenchBattle {
     /// One step: the thinkers, the worlds, the clock.
     void step();
 };
+
+/// The name of the piece at (column, row) in a ship of `benchShipXml`.
+std::string benchPieceName(int column, int row);
+
+/// A ship of the battles (`BenchBattle`'s grid) as level XML: "<go name=...>"
+/// at (x, 900) with a ship, a gun manager, then `components`, its team, then
+/// `children`; its pieces made from `templFor(column, row)` and, after every
+/// piece (a weld joins pieces that have started), the sample welds joining
+/// each to its right and upper neighbour.
+std::string benchShipXml(const std::string& name, int team, float x, const char* (*templFor)(int column, int row),
+                         const std::string& components = "", const std::string& children = "");
+
+/// The objects of a level made like the campaign's: a director, physics
+/// settings whose bullets pass through what they find, the level logic and
+/// debris manager, then `gos`.
+std::string benchLevelXml(const std::string& gos);
+/// Ground for `benchShipXml`'s ships: 3600 wide around x 1300, its top at y 900.
+std::string benchGroundXml();
+
+/// A level made like the campaign's, written as "<name>/level" into the
+/// scratch folder and loaded over the sample data and its SWF art (and the
+/// system fonts with `withFonts`), as start-up loads them. When it goes it
+/// destroys its objects, ends the level and unmounts all.
+struct BenchLevel {
+    StrongPtr<Env> env;
+
+    BenchLevel(const std::string& name, const std::string& objectsXml, bool withFonts = false);
+    ~BenchLevel();
+
+    /// Steps through the director's opening states, a build phase ended as
+    /// Go would end it; whether the battle has begun.
+    bool beginBattle();
+    /// Counts into `shots` every shot of the level's guns from now on;
+    /// gives how many guns there are.
+    int countShots(int& shots);
+    /// The pieces of the ships "left" and "right" alive and connected.
+    int piecesConnected();
+    /// One step: the thinkers, the worlds, the clock.
+    void step();
+};
+
+/// A ship builder level written into `folder`: "level/objects.xml" holds
+/// `gos` (a build zone, say), then the player's ship "ship" at (960, 540) of
+/// team 0 with `shipComponents` and `columns` x `rows` sample plates of
+/// `side` centred on it in rows of wood, stone and steel, named "p<index>"
+/// row by row, then the ship builder; "playerShip/objects.xml" the ship
+/// template the builder saves to.
+void writeBenchBuilderLevel(const std::string& folder, const std::string& gos, const std::string& shipComponents,
+                            int columns, int rows, float side);

@@ -25,8 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -34,30 +32,6 @@ namespace {
 const int kColumns = 15;
 const int kRows = 10;
 const float kSide = 40.0f;
-
-// The level: the ship centred on the screen, its pieces in rows of wood,
-// stone and steel, and the builder.
-void writeLevel(const std::string& folder) {
-    std::filesystem::create_directories(folder + "/level");
-    std::filesystem::create_directories(folder + "/playerShip");
-    const char* kinds[] = {"/ship/woodPlate", "/ship/stonePlate", "/ship/steelPlate"};
-    std::string gos =
-        "<gos><go name=\"ship\"><placement><transform><translate>960, 540</translate></transform>"
-        "</placement><ship/><teamOwned><teamId>0</teamId></teamOwned><resourceManager/>";
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
-            const float x = (float(column) - float(kColumns - 1) / 2) * kSide;
-            const float y = (float(row) - float(kRows - 1) / 2) * kSide;
-            gos += "<go name=\"p" + std::to_string(row * kColumns + column) + "\" templs=\"" + kinds[row % 3] +
-                   "\"><placement><childOffset><translate>" + std::to_string(x) + ", " + std::to_string(y) +
-                   "</translate></childOffset></placement></go>";
-        }
-    }
-    gos += "</go><go name=\"shipBuilder\" templs=\"/templs/builder/shipBuilder\"/></gos>";
-    std::ofstream(folder + "/level/objects.xml") << gos;
-    std::ofstream(folder + "/playerShip/objects.xml")
-        << "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/></go></gos>";
-}
 
 struct BuildPhase {
     Env* env = nullptr;
@@ -68,10 +42,8 @@ struct BuildPhase {
         const std::string& scratch = benchScratchFolder();
         mountSampleObjects();
         fs::mount("/assets/fonts", new fs::MountImplFopen("/usr/share/fonts/truetype/dejavu"));
-        fs::mount("/assets/swf", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/swf"));
-        fs::mount("/objects/swf", new fs::MountImplFopen(scratch + "/swfTempls"));
-        fs::mount("/swfCache", new fs::MountImplFopen(scratch + "/swfCache"));
-        writeLevel(scratch + "/builderBench");
+        mountSampleSwfArt();
+        writeBenchBuilderLevel(scratch + "/builderBench", "", "<resourceManager/>", kColumns, kRows, kSide);
         fs::mount("/objects/builderBench", new fs::MountImplFopen(scratch + "/builderBench"));
         resetSwfRegistriesForTests();
         importSwfAssets();

@@ -11,6 +11,7 @@
 
 #include "SampleMovies.h"
 
+#include "MovieBuilder.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
@@ -28,28 +29,6 @@ using namespace swfw;
 using namespace palette;
 
 constexpr int kPx = 20;  // twips per pixel
-
-struct Builder {
-    TagStream& tags;
-    std::vector<std::pair<int, std::string>>& exports;
-    int nextId = 1;
-
-    int shape(Shape s) {
-        s.id = nextId++;
-        tags.defineShape(3, s);
-        return s.id;
-    }
-    int sprite(const std::vector<std::vector<Place>>& frames) {
-        const int id = nextId++;
-        tags.defineSprite(id, int(frames.size()), timeline(frames));
-        return id;
-    }
-    int exported(const std::string& name, const std::vector<std::vector<Place>>& frames) {
-        const int id = sprite(frames);
-        exports.emplace_back(id, name);
-        return id;
-    }
-};
 
 Place named(int depth, int characterId, int x, int y, const char* name) {
     Place p = place(depth, characterId, Matrix2D::translate(x * kPx, y * kPx));
@@ -186,7 +165,7 @@ std::string battleEndMovie() {
     m.frameRate = 60;
     m.frame = Rect{0, 38400, 0, 21600};
     std::vector<std::pair<int, std::string>> exports;
-    Builder b{m.tags, exports};
+    MovieBuilder b{m.tags, exports, ""};
     const std::string root = "ui/battleEnd/";
 
     // Empty sprites: the texts, given their font and string by their templates.

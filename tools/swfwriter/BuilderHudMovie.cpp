@@ -11,6 +11,7 @@
 
 #include "SampleMovies.h"
 
+#include "MovieBuilder.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
@@ -30,28 +31,6 @@ using namespace palette;
 constexpr int kPx = 20;  // twips per pixel
 const std::string kRoot = "ui/builder/hud/";
 
-struct Builder {
-    TagStream& tags;
-    std::vector<std::pair<int, std::string>>& exports;
-    int nextId = 1;
-
-    int shape(Shape s) {
-        s.id = nextId++;
-        tags.defineShape(3, s);
-        return s.id;
-    }
-    int sprite(const std::vector<std::vector<Place>>& frames) {
-        const int id = nextId++;
-        tags.defineSprite(id, int(frames.size()), timeline(frames));
-        return id;
-    }
-    int exported(const std::string& name, const std::vector<std::vector<Place>>& frames) {
-        const int id = sprite(frames);
-        exports.emplace_back(id, kRoot + name);
-        return id;
-    }
-};
-
 // A rounded box edged in the outline colour, its face a vertical ramp.
 Shape box(int x0, int y0, int x1, int y1, int radius, const Rgba& light, const Rgba& dark) {
     Shape s;
@@ -62,28 +41,10 @@ Shape box(int x0, int y0, int x1, int y1, int radius, const Rgba& light, const R
     return s;
 }
 
-// A disc edged in the outline colour, its face lit from the top left.
-Shape disc(int radius, const Rgba& light, const Rgba& dark) {
-    Shape s;
-    s.bounds = Rect{-radius, radius, -radius, radius};
-    s.fills = {FillStyle::solid(kOutlineColor),
-               FillStyle::radial(radialAround(-radius / 3, -radius / 3, radius * 3 / 2), {{0, light}, {255, dark}})};
-    circle(s.records, 1, 0, 0, radius);
-    circle(s.records, 2, 0, 0, radius - kOutline);
-    return s;
-}
-
 // A ring between two radii, edged on both sides.
 Shape ring(int outer, int inner, const Rgba& light, const Rgba& dark) {
-    Shape s;
-    s.bounds = Rect{-outer, outer, -outer, outer};
-    s.fills = {FillStyle::solid(kOutlineColor),
-               FillStyle::radial(radialAround(-outer / 3, -outer / 3, outer * 2), {{0, light}, {255, dark}})};
-    circle(s.records, 1, 0, 0, outer);
-    circle(s.records, 1, 0, 0, inner, true);
-    circle(s.records, 2, 0, 0, outer - kOutline);
-    circle(s.records, 2, 0, 0, inner + kOutline, true);
-    return s;
+    return edgedRing(outer, inner,
+                     FillStyle::radial(radialAround(-outer / 3, -outer / 3, outer * 2), {{0, light}, {255, dark}}));
 }
 
 // A seven-segment digit, 18 x 28 pixels around its origin, light on the
@@ -203,7 +164,7 @@ std::string builderHudMovie() {
     m.frameRate = 60;
     m.frame = Rect{0, 38400, 0, 21600};
     std::vector<std::pair<int, std::string>> exports;
-    Builder b{m.tags, exports};
+    MovieBuilder b{m.tags, exports, kRoot};
 
     // The panel along the left edge, 220 pixels wide: iron with a steel face.
     b.exported("bar", {{place(1, b.shape(box(-20 * kPx, -20 * kPx, 220 * kPx, 1100 * kPx, 16 * kPx, kSteelDark,
@@ -236,7 +197,7 @@ std::string builderHudMovie() {
 
     // The dial: its dark face, the slices of radius 70 over it (drawn by the
     // game), the rim over those, the arm over all.
-    b.exported("dial", {{place(1, b.shape(disc(70 * kPx, Rgba{60, 56, 52, 255}, Rgba{30, 28, 26, 255})))}});
+    b.exported("dial", {{place(1, b.shape(litDisc(70 * kPx, Rgba{60, 56, 52, 255}, Rgba{30, 28, 26, 255})))}});
     b.exported("dialRim", {{place(1, b.shape(dialRim(70 * kPx, 80 * kPx)))}});
     b.exported("dialArm", {{place(1, b.shape(needle(66 * kPx)))}});
 
@@ -264,11 +225,11 @@ std::string builderHudMovie() {
     } tiers[] = {{"bronze", Rgba{230, 160, 100, 255}, Rgba{140, 80, 40, 255}},
                  {"silver", Rgba{236, 240, 246, 255}, Rgba{140, 150, 164, 255}},
                  {"gold", kBrassLight, kGold}};
-    const int glass = b.shape(disc(14 * kPx, Rgba{70, 64, 60, 255}, Rgba{30, 28, 26, 255}));
+    const int glass = b.shape(litDisc(14 * kPx, Rgba{70, 64, 60, 255}, Rgba{30, 28, 26, 255}));
     b.exported("bulb", {{place(1, glass)}});
     b.exported("bulb_off", {{place(1, glass)}});
     for (const auto& tier : tiers) {
-        const int lit = b.shape(disc(14 * kPx, tier.light, tier.dark));
+        const int lit = b.shape(litDisc(14 * kPx, tier.light, tier.dark));
         std::vector<std::vector<Place>> frames;
         for (int k = 1; k <= 6; ++k) {
             const double s = k / 6.0;
@@ -278,10 +239,10 @@ std::string builderHudMovie() {
         b.exported(std::string("bulb_") + tier.name, frames);
     }
     // The tier that many guns would earn, a small medal under the bulb.
-    const int hint0 = b.shape(disc(5 * kPx, tiers[0].light, tiers[0].dark));
+    const int hint0 = b.shape(litDisc(5 * kPx, tiers[0].light, tiers[0].dark));
     b.exported("tierHint", {{place(1, hint0, Matrix2D::translate(0, 22 * kPx))}});
     for (int t = 0; t < 3; ++t) {
-        const int medal = t == 0 ? hint0 : b.shape(disc(5 * kPx, tiers[t].light, tiers[t].dark));
+        const int medal = t == 0 ? hint0 : b.shape(litDisc(5 * kPx, tiers[t].light, tiers[t].dark));
         b.exported("tierHint_" + std::to_string(t), {{place(1, medal, Matrix2D::translate(0, 22 * kPx))}});
     }
     // The flash of a bulb that lights: a bright ring that grows and goes.

@@ -8,6 +8,7 @@
 
 #include "SampleMovies.h"
 
+#include "MovieBuilder.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
@@ -26,28 +27,6 @@ using namespace palette;
 
 constexpr int kPx = 20;  // twips per pixel
 
-struct Builder {
-    TagStream& tags;
-    std::vector<std::pair<int, std::string>>& exports;
-    int nextId = 1;
-
-    int shape(Shape s) {
-        s.id = nextId++;
-        tags.defineShape(3, s);
-        return s.id;
-    }
-    int sprite(const std::vector<std::vector<Place>>& frames) {
-        const int id = nextId++;
-        tags.defineSprite(id, int(frames.size()), timeline(frames));
-        return id;
-    }
-    int exported(const std::string& name, const std::vector<std::vector<Place>>& frames) {
-        const int id = sprite(frames);
-        exports.emplace_back(id, name);
-        return id;
-    }
-};
-
 Place named(int depth, int characterId, int x, int y, const char* name) {
     Place p = place(depth, characterId, Matrix2D::translate(x, y));
     p.name = name;
@@ -59,28 +38,9 @@ Rgba shade(const Rgba& c, int d) {
     return Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
 }
 
-// A disc edged in the outline colour, its face lit from the top left.
-Shape disc(int radius, const Rgba& light, const Rgba& dark) {
-    Shape s;
-    s.bounds = Rect{-radius, radius, -radius, radius};
-    s.fills = {FillStyle::solid(kOutlineColor),
-               FillStyle::radial(radialAround(-radius / 3, -radius / 3, radius * 3 / 2), {{0, light}, {255, dark}})};
-    circle(s.records, 1, 0, 0, radius);
-    circle(s.records, 2, 0, 0, radius - kOutline);
-    return s;
-}
-
 // A ring between two radii, edged on both sides.
 Shape ring(int outer, int inner, const Rgba& light, const Rgba& dark) {
-    Shape s;
-    s.bounds = Rect{-outer, outer, -outer, outer};
-    s.fills = {FillStyle::solid(kOutlineColor),
-               FillStyle::linear(verticalRamp(-outer, outer), {{0, light}, {255, dark}})};
-    circle(s.records, 1, 0, 0, outer);
-    circle(s.records, 1, 0, 0, inner, true);
-    circle(s.records, 2, 0, 0, outer - kOutline);
-    circle(s.records, 2, 0, 0, inner + kOutline, true);
-    return s;
+    return edgedRing(outer, inner, FillStyle::linear(verticalRamp(-outer, outer), {{0, light}, {255, dark}}));
 }
 
 // A toothed gear: `teeth` teeth round a body of the radius, a hub hole.
@@ -222,7 +182,7 @@ std::string levelSelectMovie() {
     m.frameRate = 60;
     m.frame = Rect{0, 38400, 0, 21600};
     std::vector<std::pair<int, std::string>> exports;
-    Builder b{m.tags, exports};
+    MovieBuilder b{m.tags, exports, ""};
     const std::string root = "ui/levelSelect/";
 
     // Empty sprites whose templates give them behaviour: a point that follows
@@ -254,7 +214,7 @@ std::string levelSelectMovie() {
     lock.bounds.yMin += 6 * kPx;
     lock.bounds.yMax += 6 * kPx;
     b.exported(root + "theBigWheel/levelTileLocked",
-               {{place(1, b.shape(disc(56 * kPx, kStoneLight, kStoneDark))),
+               {{place(1, b.shape(litDisc(56 * kPx, kStoneLight, kStoneDark))),
                  place(2, b.shape(ring(10 * kPx, 4 * kPx, kIron, shade(kIron, -30))), Matrix2D::translate(0, -4 * kPx)),
                  place(3, b.shape(lock))}});
 
@@ -268,9 +228,9 @@ std::string levelSelectMovie() {
                   {"gold", kBrassLight, kGold}};
     for (const auto& medal : medals) {
         b.exported(root + "theBigWheel/theLevelBubbles/medal/" + medal.name,
-                   {{place(1, b.shape(disc(16 * kPx, medal.light, medal.dark)))}});
+                   {{place(1, b.shape(litDisc(16 * kPx, medal.light, medal.dark)))}});
         b.exported(root + "theBigWheel/theLenseHousing/medals/" + medal.name,
-                   {{place(1, b.shape(disc(36 * kPx, medal.light, medal.dark))),
+                   {{place(1, b.shape(litDisc(36 * kPx, medal.light, medal.dark))),
                      place(2, b.shape(star(20 * kPx, shade(medal.light, 20), medal.dark)))}});
     }
 
@@ -278,8 +238,8 @@ std::string levelSelectMovie() {
     // iris that closes over 12 frames (the first open and empty, the last shut).
     b.exported(root + "theBigWheel/theLenseHousing/housing",
                {{place(1, b.shape(ring(170 * kPx, 150 * kPx, kBrassLight, kBrassDark))),
-                 place(2, b.shape(disc(152 * kPx, Rgba{40, 48, 64, 255}, Rgba{12, 14, 22, 255})))}});
-    const int iris = b.shape(disc(152 * kPx, kIron, shade(kIron, -30)));
+                 place(2, b.shape(litDisc(152 * kPx, Rgba{40, 48, 64, 255}, Rgba{12, 14, 22, 255})))}});
+    const int iris = b.shape(litDisc(152 * kPx, kIron, shade(kIron, -30)));
     std::vector<std::vector<Place>> closing = {{}};
     for (int k = 1; k < 12; ++k) {
         const double scale = k / 11.0;

@@ -4,6 +4,7 @@
 
 #include "RifleArt.h"
 
+#include "GunPlateArt.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 
@@ -17,32 +18,11 @@ namespace {
 using namespace swfw;
 namespace pal = palette;
 
-int addFill(Shape& s, const FillStyle& f) {
-    s.fills.push_back(f);
-    return int(s.fills.size());
-}
-
-int solidFill(Shape& s, Rgba c) { return addFill(s, FillStyle::solid(c)); }
-
-FillStyle ramp(Rgba light, Rgba dark, int y0, int y1) {
-    return FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}});
-}
-
 // The piece: gun steel in two sheets riveted along the edges, and on its top
 // the iron trunnion block with the brass pin the barrel turns on (the pin at
 // (0, -240), 12 pixels above the centre, where the piece's joint stands).
 Shape rifleShape(int id) {
-    Shape s;
-    s.id = id;
-    s.bounds = Rect{-400, 400, -400, 400};
-    rect(s.records, solidFill(s, pal::kOutlineColor), -400, -400, 400, 400);
-    const int w = pal::kOutline;
-    rect(s.records, addFill(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark, -400, 400)), -400 + w, -400 + w, 400 - w,
-         400 - w);
-    rect(s.records, solidFill(s, pal::kSteelSeam), -360, 88, 360, 112);
-    const int rivet = solidFill(s, pal::kRivet);
-    for (int y : {-330, 330, 50, 170})
-        for (int x : {-300, 300}) circle(s.records, rivet, x, y, 22);
+    Shape s = gunPlateShape(id, {-330, 330, 50, 170});
     roundRect(s.records, solidFill(s, pal::kOutlineColor), -240, -380, 240, -60, 60);
     roundRect(s.records, addFill(s, ramp(pal::kSteelLight, pal::kIron, -380, -60)), -200, -340, 200, -100, 40);
     circle(s.records, solidFill(s, pal::kOutlineColor), 0, -240, 90);

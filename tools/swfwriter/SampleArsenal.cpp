@@ -18,13 +18,6 @@ namespace {
 using namespace swfw;
 namespace pal = palette;
 
-int addFill(Shape& s, const FillStyle& f) {
-    s.fills.push_back(f);
-    return int(s.fills.size());
-}
-
-int solidFill(Shape& s, Rgba c) { return addFill(s, FillStyle::solid(c)); }
-
 void outlinedRect(Shape& s, const FillStyle& fill, int x0, int y0, int x1, int y1) {
     rect(s.records, solidFill(s, pal::kOutlineColor), x0, y0, x1, y1);
     const int w = pal::kOutline;
@@ -34,10 +27,6 @@ void outlinedRect(Shape& s, const FillStyle& fill, int x0, int y0, int x1, int y
 void outlinedCircle(Shape& s, const FillStyle& fill, int cx, int cy, int radius) {
     circle(s.records, solidFill(s, pal::kOutlineColor), cx, cy, radius);
     circle(s.records, addFill(s, fill), cx, cy, radius - pal::kOutline);
-}
-
-FillStyle ramp(Rgba light, Rgba dark, int y0 = -400, int y1 = 400) {
-    return FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}});
 }
 
 // The weapons' paints: each mount's band and emblem.

@@ -6,6 +6,7 @@
 // its edges. Each outline sets both fill sides, so no style leaks from one
 // outline into the next.
 
+#include "SamplePalette.h"
 #include "SwfWriter.h"
 
 #include <cmath>
@@ -16,6 +17,14 @@ namespace sampleart {
 
 using swfw::ShapeRecord;
 using Pt = std::pair<int, int>;
+
+/// Appends the fill style to the shape and gives its 1-based index.
+inline int addFill(swfw::Shape& s, const swfw::FillStyle& f) {
+    s.fills.push_back(f);
+    return int(s.fills.size());
+}
+
+inline int solidFill(swfw::Shape& s, swfw::Rgba c) { return addFill(s, swfw::FillStyle::solid(c)); }
 
 /// Fill `f` on the inside of the outline that follows, or, for a hole, on its outside.
 inline ShapeRecord fillInside(int f, bool hole) {
@@ -110,6 +119,11 @@ inline swfw::Matrix2D verticalRamp(int y0, int y1) {
     return m;
 }
 
+/// A vertical ramp from `light` at y0 down to `dark` at y1 (the plates' height by default): lit from above.
+inline swfw::FillStyle ramp(swfw::Rgba light, swfw::Rgba dark, int y0 = -400, int y1 = 400) {
+    return swfw::FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}});
+}
+
 /// A radial gradient of the radius around (cx, cy).
 inline swfw::Matrix2D radialAround(int cx, int cy, int radius) {
     swfw::Matrix2D m = swfw::Matrix2D::scale(radius / 16384.0, radius / 16384.0);
@@ -136,5 +150,29 @@ inline swfw::Place moveTo(int depth, const swfw::Matrix2D& m) {
 }
 
 using swfw::timeline;
+
+/// A disc of the radius edged in the outline, its face lit from its upper left.
+inline swfw::Shape litDisc(int radius, const swfw::Rgba& light, const swfw::Rgba& dark) {
+    swfw::Shape s;
+    s.bounds = swfw::Rect{-radius, radius, -radius, radius};
+    s.fills = {
+        swfw::FillStyle::solid(palette::kOutlineColor),
+        swfw::FillStyle::radial(radialAround(-radius / 3, -radius / 3, radius * 3 / 2), {{0, light}, {255, dark}})};
+    circle(s.records, 1, 0, 0, radius);
+    circle(s.records, 2, 0, 0, radius - palette::kOutline);
+    return s;
+}
+
+/// A ring between two radii, edged in the outline on both sides, its face `face`.
+inline swfw::Shape edgedRing(int outer, int inner, const swfw::FillStyle& face) {
+    swfw::Shape s;
+    s.bounds = swfw::Rect{-outer, outer, -outer, outer};
+    s.fills = {swfw::FillStyle::solid(palette::kOutlineColor), face};
+    circle(s.records, 1, 0, 0, outer);
+    circle(s.records, 1, 0, 0, inner, true);
+    circle(s.records, 2, 0, 0, outer - palette::kOutline);
+    circle(s.records, 2, 0, 0, inner + palette::kOutline, true);
+    return s;
+}
 
 }  // namespace sampleart

@@ -20,14 +20,6 @@ namespace {
 using namespace swfw;
 namespace pal = palette;
 
-// Appends the fill style and gives its 1-based index.
-int addFill(Shape& s, const FillStyle& f) {
-    s.fills.push_back(f);
-    return int(s.fills.size());
-}
-
-int solidFill(Shape& s, Rgba c) { return addFill(s, FillStyle::solid(c)); }
-
 // A rectangle inside its outline: the outline's colour on the whole of it,
 // then the fill (added after the outline's, so drawn over it) inset by the
 // outline's width. Gives the fill's index.
@@ -44,10 +36,6 @@ int outlinedCircle(Shape& s, const FillStyle& fill, int cx, int cy, int radius) 
     const int f = addFill(s, fill);
     circle(s.records, f, cx, cy, radius - pal::kOutline);
     return f;
-}
-
-FillStyle ramp(Rgba light, Rgba dark, int y0 = -400, int y1 = 400) {
-    return FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}});
 }
 
 // ---- The plates: 800 twips square, the outline round the edge.

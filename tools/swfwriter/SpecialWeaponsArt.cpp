@@ -5,6 +5,7 @@
 
 #include "SpecialWeaponsArt.h"
 
+#include "GunPlateArt.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 
@@ -22,31 +23,10 @@ constexpr Rgba kCopperLight{232, 150, 92, 255};
 constexpr Rgba kCopperDark{130, 64, 30, 255};
 constexpr Rgba kLensDim{120, 30, 30, 255};
 
-int addFill(Shape& s, const FillStyle& f) {
-    s.fills.push_back(f);
-    return int(s.fills.size());
-}
-
-int solidFill(Shape& s, Rgba c) { return addFill(s, FillStyle::solid(c)); }
-
-FillStyle ramp(Rgba light, Rgba dark, int y0, int y1) {
-    return FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}});
-}
-
 // The piece: gun steel with a seam and rivets, and on its top the copper
 // coil housing round the pivot at (0, -240), where the piece's joint stands.
 Shape laserShape(int id) {
-    Shape s;
-    s.id = id;
-    s.bounds = Rect{-400, 400, -400, 400};
-    rect(s.records, solidFill(s, pal::kOutlineColor), -400, -400, 400, 400);
-    const int w = pal::kOutline;
-    rect(s.records, addFill(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark, -400, 400)), -400 + w, -400 + w, 400 - w,
-         400 - w);
-    rect(s.records, solidFill(s, pal::kSteelSeam), -360, 88, 360, 112);
-    const int rivet = solidFill(s, pal::kRivet);
-    for (int y : {-330, 330, 170})
-        for (int x : {-300, 300}) circle(s.records, rivet, x, y, 22);
+    Shape s = gunPlateShape(id, {-330, 330, 170});
     roundRect(s.records, solidFill(s, pal::kOutlineColor), -260, -380, 260, -80, 50);
     roundRect(s.records, addFill(s, ramp(kCopperLight, kCopperDark, -380, -80)), -220, -340, 220, -120, 30);
     // The coil's windings.
@@ -97,17 +77,7 @@ Rgba glow(int k, int n) {
 // The lightning gun: a gun-steel plate with a brass mast housing on top
 // round the pivot at (0, -240), rivets as the laser's.
 Shape lightningGunShape(int id) {
-    Shape s;
-    s.id = id;
-    s.bounds = Rect{-400, 400, -400, 400};
-    rect(s.records, solidFill(s, pal::kOutlineColor), -400, -400, 400, 400);
-    const int w = pal::kOutline;
-    rect(s.records, addFill(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark, -400, 400)), -400 + w, -400 + w, 400 - w,
-         400 - w);
-    rect(s.records, solidFill(s, pal::kSteelSeam), -360, 88, 360, 112);
-    const int rivet = solidFill(s, pal::kRivet);
-    for (int y : {-330, 330, 170})
-        for (int x : {-300, 300}) circle(s.records, rivet, x, y, 22);
+    Shape s = gunPlateShape(id, {-330, 330, 170});
     polygon(s.records, solidFill(s, pal::kOutlineColor), {{-240, -80}, {-160, -380}, {160, -380}, {240, -80}});
     polygon(s.records, addFill(s, ramp(pal::kBrassLight, pal::kBrassDark, -380, -80)),
             {{-200, -110}, {-130, -340}, {130, -340}, {200, -110}});
@@ -157,17 +127,7 @@ Shape rodStubShape(int id) {
 // The seedling launcher: a gun-steel plate under a wooden trestle round the
 // arm's pivot at (0, -240), rivets as the laser's.
 Shape launcherShape(int id) {
-    Shape s;
-    s.id = id;
-    s.bounds = Rect{-400, 400, -400, 400};
-    rect(s.records, solidFill(s, pal::kOutlineColor), -400, -400, 400, 400);
-    const int w = pal::kOutline;
-    rect(s.records, addFill(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark, -400, 400)), -400 + w, -400 + w, 400 - w,
-         400 - w);
-    rect(s.records, solidFill(s, pal::kSteelSeam), -360, 88, 360, 112);
-    const int rivet = solidFill(s, pal::kRivet);
-    for (int y : {-330, 330, 170})
-        for (int x : {-300, 300}) circle(s.records, rivet, x, y, 22);
+    Shape s = gunPlateShape(id, {-330, 330, 170});
     polygon(s.records, solidFill(s, pal::kOutlineColor), {{-280, -60}, {-60, -330}, {60, -330}, {280, -60}});
     polygon(s.records, addFill(s, ramp(pal::kWoodLight, pal::kWoodDark, -330, -60)),
             {{-230, -90}, {-40, -300}, {40, -300}, {230, -90}});
