@@ -11,12 +11,15 @@
 #include "flow/CoUiVictoryMenu.h"
 #include "flow/StateBuild.h"
 #include "object/CoPlacement.h"
+#include "physics/CoRevoluteJoint.h"
 #include "shape/CoShapeSource.h"
 #include "ship/CoHealth.h"
+#include "ship/CoPiece.h"
 #include "ship/CoPowerManager.h"
 #include "ship/CoShip.h"
 #include "ship/CoTeamOwned.h"
 #include "ship/CoVictoryPiece.h"
+#include "ship/CoWeld.h"
 #include "ui/CoUiButton.h"
 #include "weapons/CoEnemyShipAi.h"
 #include "weapons/CoPlayerShipAi.h"
@@ -57,9 +60,49 @@ TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
     EXPECT_TRUE(player->findComponent(CoShip::typeName()));
     EXPECT_TRUE(player->findChild("core"));
     EXPECT_TRUE(enemy->findChild("rifle0"));
-    EXPECT_TRUE(enemy->findChild("rifle1"));
+    EXPECT_TRUE(enemy->findChild("wheelL"));
+    EXPECT_TRUE(enemy->findChild("wheelR"));
     EXPECT_TRUE(errors.lines().empty()) << errors.lines().front();
     g_currentEnv->destroyAllObjects();
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
+
+// The builder writes the player's changes into the ship's template, which is
+// saved in the level's copy under "/save": every piece of a default ship must
+// be a template of that copy, not of a shared ship template the save never
+// writes.
+TEST(SampleCampaign, EachLevelsDefaultShipIsWhollyInItsSavedCopy) {
+    ScratchFolder save;
+    SampleData data;
+    fs::mount("/save", new fs::MountImplFopen(save.path()));
+    fs::alias("/objects/save", "/save/objects");
+    struct Level {
+        const char* production;
+        const char* key;
+    };
+    for (const Level& level : {Level{"/levels/spLevels/production/1_jungle/01_laserBoss", "laserBoss"},
+                               Level{"/levels/spLevels/production/1_jungle/02_mirvMan", "mirvMan"},
+                               Level{"/levels/spLevels/production/2_ice/01_bigFish", "bigFish"},
+                               Level{"/levels/spLevels/production/2_ice/02_iceGun", "iceGun"}}) {
+        SCOPED_TRACE(level.key);
+        std::string ship;
+        {
+            StrongPtr<TemplDir> tree(new TemplDir);
+            tree->open("/objects/");
+            StrongPtr<Env> env(new Env(tree.get()));
+            ship = env->findGo(kGameTempl)->co<CoGame>()->preparePlayerShip(level.production, level.key);
+            env->destroyAllObjects();
+        }
+        createLevelEnv(std::string(level.production) + "/level", {{"/playerShip", ship}}, {});
+        GameObject* player = g_currentEnv->findGo("/activeLevel/playerShip");
+        ASSERT_TRUE(player);
+        std::vector<GameObject*> pieces;
+        player->collectDescendantsWithComponent(CoPiece::typeName(), pieces);
+        ASSERT_FALSE(pieces.empty());
+        for (GameObject* piece : pieces) EXPECT_EQ(templPathOf(piece).rfind(ship + "/", 0), 0u) << templPathOf(piece);
+        g_currentEnv->destroyAllObjects();
+    }
     g_currentEnv = nullptr;
     fs::resetForTests();
 }
@@ -123,6 +166,51 @@ TEST(SampleCampaign, EachLevelsShipsCarryTheDrivingAis) {
     }
     g_currentEnv = nullptr;
     fs::resetForTests();
+}
+
+// The first battle moves: both ships roll on motor-driven wheels, the enemy
+// advances on the player and the player backs off to keep its distance.
+TEST(SampleCampaign, TheFirstLevelsShipsDrive) {
+    const float kDt = 1.0f / 60.0f;
+    SampleData data;
+    gameFrame();
+    g_skipIntro = true;
+    findCoGame(*g_currentEnv)->loadLevel(0, true);
+    gameFrame();
+    StrongPtr<Env> env = g_currentEnv;
+    auto frame = [&] {
+        env->think(kDt);
+        env->stepWorlds(kDt);
+        env->m_time += kDt;
+    };
+    frame();
+    GameObject* player = env->findGo("/activeLevel/playerShip");
+    GameObject* enemy = env->findGo("/activeLevel/enemyShip");
+    ASSERT_TRUE(player && enemy);
+    for (GameObject* ship : {player, enemy}) {
+        for (const char* motor : {"motorL", "motorR"}) {
+            GameObject* m = ship->findChild(motor);
+            ASSERT_TRUE(m && m->find<CoWeld>()) << templPathOf(ship) << " " << motor;
+            ASSERT_EQ(m->co<CoWeld>()->joints().size(), 1u);
+            EXPECT_TRUE(m->co<CoWeld>()->joints()[0]->co<CoRevoluteJoint>()->getJoint())
+                << templPathOf(ship) << " " << motor << ": its axle has no joint";
+        }
+    }
+    const float playerX = positionOf(player->findChild("core")).x();
+    const float enemyX = positionOf(enemy->findChild("core")).x();
+    GameObject* builder = env->findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
+    ASSERT_TRUE(builder);
+    std::vector<GameObject*> goButtons;
+    builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
+    ASSERT_EQ(goButtons.size(), 1u);
+    goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+    for (int i = 0; i < 90 && !isBattleStarted(env.get()); ++i) frame();
+    ASSERT_TRUE(isBattleStarted(env.get()));
+    for (int i = 0; i < 8 * 60; ++i) frame();
+    EXPECT_LT(positionOf(enemy->findChild("core")).x(), enemyX - 200.0f) << "the enemy advances";
+    EXPECT_LT(positionOf(player->findChild("core")).x(), playerX - 50.0f) << "the player backs off";
+    env->destroyAllObjects();
+    endCurrentLevel();
 }
 
 // The first level played as a player plays it, in its own physics world:

@@ -112,12 +112,13 @@ TEST(RifleBattle, TheFirstLevelIsFoughtToItsEnd) {
             for (const StrongPtr<GameObject>& child : ship->children())
                 if (child->find<CoPiece>()) pieces[findTeamId(ship)].push_back(child);
         }
-        ASSERT_EQ(pieces[0].size(), 13u);
-        ASSERT_EQ(pieces[1].size(), 13u);
+        // Thirteen pieces and two wheels each.
+        ASSERT_EQ(pieces[0].size(), 15u);
+        ASSERT_EQ(pieces[1].size(), 15u);
 
         BattleWatch watch;
         const std::vector<StrongPtr<GameObject>> guns = env->objectsWithComponent(CoGun::typeName());
-        ASSERT_EQ(guns.size(), 4u);
+        ASSERT_EQ(guns.size(), 3u);  // the player's two rifles, the enemy's one
         for (const StrongPtr<GameObject>& gun : guns) {
             GameObject* g = gun.get();
             Env* e = env.get();
