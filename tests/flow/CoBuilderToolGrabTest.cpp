@@ -163,8 +163,8 @@ TEST(CoBuilderToolGrab, WhileMovingTheCheckShowsTheMarkerOrPulsingPreviews) {
     EXPECT_LE(scale, 0.05f * 1.425f + 1e-4f);
     EXPECT_FALSE(tool->m_invalidMarker);
     EXPECT_TRUE(level.piece("B")->co<CoBuilderSelectable>()->m_isAttached);
-    // Above the wheel: a motor preview.
-    level.frame(kShip + Vec2(0, 80));
+    // Above the wheel, whose centre lies on B's lower edge: a motor preview.
+    level.frame(kShip + Vec2(0, 100));
     ASSERT_EQ(tool->m_previews.size(), 1u);
     EXPECT_EQ(tool->m_previews[0]->getTempl()->getPath(), "/templs/builder/grab/futureMotor");
     // Onto A: the marker, and no previews.
@@ -183,7 +183,8 @@ TEST(CoBuilderToolGrab, WhileMovingTheCheckShowsTheMarkerOrPulsingPreviews) {
 
 TEST(CoBuilderToolGrab, AWheelSiteMakesAMotor) {
     GrabLevel level(at("A", "/ship/woodPlate", 0, 0) + at("W", "/ship/wheel", 120, 0));
-    level.drag("W", Vec2(0, 40));
+    // Its centre on A's lower edge: the motor is the wheel's axle.
+    level.drag("W", Vec2(0, 20));
     EXPECT_EQ(level.sounds.count("grabEndGood"), 1);
     const std::vector<WeldSeen> welds = weldsOf(level);
     ASSERT_EQ(welds.size(), 1u);

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "builder/CoBuildZone.h"
+#include "builder/ShipWelds.h"
 #include "flow/CoBuilderHudButtonGo.h"
 #include "flow/CoDirector.h"
 #include "flow/CoLevelLogic.h"
@@ -14,6 +15,7 @@
 #include "physics/CoRevoluteJoint.h"
 #include "shape/CoShapeSource.h"
 #include "ship/CoHealth.h"
+#include "ship/CoMotor.h"
 #include "ship/CoPiece.h"
 #include "ship/CoPowerManager.h"
 #include "ship/CoShip.h"
@@ -228,6 +230,30 @@ TEST(SampleCampaign, TheFirstLevelsShipsDrive) {
     for (int i = 0; i < 8 * 60; ++i) frame();
     EXPECT_LT(positionOf(enemy->findChild("core")).x(), enemyX - 200.0f) << "the enemy advances";
     EXPECT_LT(positionOf(player->findChild("core")).x(), playerX - 50.0f) << "the player backs off";
+    env->destroyAllObjects();
+    endCurrentLevel();
+}
+
+// The builder re-welds the whole ship after every drop; a wheel's motor must
+// come back on the wheel's centre, or the wheel turns about a point off its
+// rim.
+TEST(SampleCampaign, AReweldedWheelTurnsAboutItsCentre) {
+    SampleData data;
+    StrongPtr<Env> env = openFirstLevel();
+    stepFrame(*env);
+    GameObject* player = env->findGo("/activeLevel/playerShip");
+    ASSERT_TRUE(player);
+    rebuildShipWelds(player);
+    std::vector<GameObject*> motors;
+    player->collectDescendantsWithComponent(CoMotor::typeName(), motors);
+    ASSERT_EQ(motors.size(), 2u);
+    for (GameObject* motor : motors) {
+        GameObject* wheel = nullptr;
+        for (const StrongPtr<GameObject>& piece : motor->co<CoWeld>()->m_pieces)
+            if (piece->getTempl()->m_name.rfind("wheel", 0) == 0) wheel = piece.get();
+        ASSERT_TRUE(wheel) << templPathOf(motor) << " joins no wheel";
+        EXPECT_LT((positionOf(motor) - positionOf(wheel)).length(), 0.5f) << templPathOf(wheel);
+    }
     env->destroyAllObjects();
     endCurrentLevel();
 }
