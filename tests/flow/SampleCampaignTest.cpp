@@ -168,21 +168,44 @@ TEST(SampleCampaign, EachLevelsShipsCarryTheDrivingAis) {
     fs::resetForTests();
 }
 
-// The first battle moves: both ships roll on motor-driven wheels, the enemy
-// advances on the player and the player backs off to keep its distance.
-TEST(SampleCampaign, TheFirstLevelsShipsDrive) {
-    const float kDt = 1.0f / 60.0f;
-    SampleData data;
+namespace {
+
+const float kDt = 1.0f / 60.0f;
+
+// The game's start, then its first level as the campaign loads it, straight
+// into the build phase.
+StrongPtr<Env> openFirstLevel() {
     gameFrame();
     g_skipIntro = true;
     findCoGame(*g_currentEnv)->loadLevel(0, true);
     gameFrame();
-    StrongPtr<Env> env = g_currentEnv;
-    auto frame = [&] {
-        env->think(kDt);
-        env->stepWorlds(kDt);
-        env->m_time += kDt;
-    };
+    return g_currentEnv;
+}
+
+void stepFrame(Env& env) {
+    env.think(kDt);
+    env.stepWorlds(kDt);
+    env.m_time += kDt;
+}
+
+// The builder's Go, as the player's click fires it.
+void pressBuildersGo(Env& env) {
+    GameObject* builder = env.findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
+    ASSERT_TRUE(builder) << "straight into the build phase";
+    std::vector<GameObject*> goButtons;
+    builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
+    ASSERT_EQ(goButtons.size(), 1u);
+    goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+}
+
+}  // namespace
+
+// The first battle moves: both ships roll on motor-driven wheels, the enemy
+// advances on the player and the player backs off to keep its distance.
+TEST(SampleCampaign, TheFirstLevelsShipsDrive) {
+    SampleData data;
+    StrongPtr<Env> env = openFirstLevel();
+    auto frame = [&] { stepFrame(*env); };
     frame();
     GameObject* player = env->findGo("/activeLevel/playerShip");
     GameObject* enemy = env->findGo("/activeLevel/enemyShip");
@@ -198,12 +221,8 @@ TEST(SampleCampaign, TheFirstLevelsShipsDrive) {
     }
     const float playerX = positionOf(player->findChild("core")).x();
     const float enemyX = positionOf(enemy->findChild("core")).x();
-    GameObject* builder = env->findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
-    ASSERT_TRUE(builder);
-    std::vector<GameObject*> goButtons;
-    builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
-    ASSERT_EQ(goButtons.size(), 1u);
-    goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+    pressBuildersGo(*env);
+    if (HasFatalFailure()) return;
     for (int i = 0; i < 90 && !isBattleStarted(env.get()); ++i) frame();
     ASSERT_TRUE(isBattleStarted(env.get()));
     for (int i = 0; i < 8 * 60; ++i) frame();
@@ -218,27 +237,14 @@ TEST(SampleCampaign, TheFirstLevelsShipsDrive) {
 // last victory piece lost, and two seconds later the victory menu, with the
 // level's medal saved in the player data file.
 TEST(SampleCampaign, TheFirstLevelWonSavesItsMedal) {
-    const float kDt = 1.0f / 60.0f;
     SampleData data;
     LogCapture errors("error");
     {
-        gameFrame();
-        g_skipIntro = true;
-        findCoGame(*g_currentEnv)->loadLevel(0, true);
-        gameFrame();
-        StrongPtr<Env> env = g_currentEnv;
-        auto frame = [&] {
-            env->think(kDt);
-            env->stepWorlds(kDt);
-            env->m_time += kDt;
-        };
+        StrongPtr<Env> env = openFirstLevel();
+        auto frame = [&] { stepFrame(*env); };
         frame();
-        GameObject* builder = env->findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
-        ASSERT_TRUE(builder) << "straight into the build phase";
-        std::vector<GameObject*> goButtons;
-        builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
-        ASSERT_EQ(goButtons.size(), 1u);
-        goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+        pressBuildersGo(*env);
+        if (HasFatalFailure()) return;
         EXPECT_TRUE(isBattleIntroStarted(env.get()));
         for (int i = 0; i < 90 && !isBattleStarted(env.get()); ++i) frame();
         ASSERT_TRUE(isBattleStarted(env.get()));
