@@ -325,7 +325,7 @@ protected:
                 EXPECT_TRUE(screenshot(screen)) << "the dialogue shows nothing" << tail();
             }
             // Some 80 letters a second: the longest block types out in a second.
-            pause(2500);
+            pause(3000);
             ASSERT_TRUE(press("Return"));
             if (i + 1 == blocks.size()) break;
             size_t next = waitForLog("[director] text will = ", at + 1, 5);
@@ -552,10 +552,12 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
     Point victoryGo;
     ASSERT_TRUE(battleEnd.ok() && battleEnd.position({"victory", "buttonGo"}, victoryGo)) << battleEnd.path();
     victoryGo = {menuAt.x + victoryGo.x, menuAt.y + victoryGo.y};
-    ASSERT_TRUE(click(victoryGo));
-    if (waitForLog("[director] text will = ", score, 5) == std::string::npos) {
+    bool clicked = false;
+    for (int tries = 0; tries < 4 && !clicked; ++tries) {
         ASSERT_TRUE(click(victoryGo));
+        clicked = waitForLog("[director] text will = ", score, 5) != std::string::npos;
     }
+    ASSERT_TRUE(clicked) << "the victory menu's Go does not go on" << tail();
     ASSERT_NO_FATAL_FAILURE(advanceDialogue(score, "dialogue11end"));
     const std::string progress = "last unlocked 1, " + std::to_string(tier + 1) + " stars";
     at = waitForLevelSelect(progress, score);
@@ -585,6 +587,8 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
     // Closed as a player closes it.
     requestClose(m_window);
     ASSERT_EQ(m_game->waitExit(20), 0) << tail();
+    // Every win was a real one: the settings the game wrote keep the cheats off.
+    EXPECT_NE(readFile(configPath()).find("<cheats>false</cheats>"), std::string::npos) << readFile(configPath());
 
     // --- The same save again ---
     ASSERT_NO_FATAL_FAILURE(startGame());
