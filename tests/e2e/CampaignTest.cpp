@@ -245,9 +245,9 @@ protected:
         const std::string path = m_shots + "/" + file + name + ".ppm";
         for (auto end = Clock::now() + std::chrono::seconds(10);;) {
             const int drawn = savePicture(path);
-            // A screen is drawn when a few per cent of it is art.
+            // Drawn: more than a sliver of it is art (a level seen from afar is mostly sky).
             const std::pair<int, int> size = clientSize(m_window);
-            if (drawn > size.first * size.second / 50) return true;
+            if (drawn > size.first * size.second / 200) return true;
             if (Clock::now() >= end) return false;
             pause(200);
         }
