@@ -167,6 +167,8 @@ protected:
     }
     void TearDown() override {
         release();
+        // Ended before its data home goes.
+        m_game.reset();
         if (HasFailure()) {
             std::printf("screenshots kept in %s\n", m_shots.c_str());
         } else {
