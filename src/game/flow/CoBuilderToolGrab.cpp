@@ -532,19 +532,16 @@ void CoBuilderToolGrab::bindHandleButton(const char* name, void (CoBuilderToolGr
     if (dragButton) button->m_releaseEvent->subscribe(owner, this, &CoBuilderToolGrab::onHandleRelease);
 }
 
-void CoBuilderToolGrab::onHandleTranslate() {
+void CoBuilderToolGrab::startHandleMove(bool multi) {
     m_state = kMoving;
     m_recorded.clear();
-    m_multiGrab = isButtonDown("buildModMultiGrab");
+    m_multiGrab = multi;
     grabStart(false);
 }
 
-void CoBuilderToolGrab::onHandleTranslateMore() {
-    m_state = kMoving;
-    m_recorded.clear();
-    m_multiGrab = true;
-    grabStart(false);
-}
+void CoBuilderToolGrab::onHandleTranslate() { startHandleMove(isButtonDown("buildModMultiGrab")); }
+
+void CoBuilderToolGrab::onHandleTranslateMore() { startHandleMove(true); }
 
 void CoBuilderToolGrab::onHandleRotate() { startRotate(isButtonDown("buildModMultiGrab"), false); }
 

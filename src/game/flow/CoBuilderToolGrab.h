@@ -185,6 +185,8 @@ private:
 
     /// Binds the handle button's click (and, for a drag button, its release).
     void bindHandleButton(const char* name, void (CoBuilderToolGrab::*onClick)(), bool dragButton);
+    /// The handle's move buttons: a grab of the selection, or of its welded group.
+    void startHandleMove(bool multi);
     void onHandleTranslate();
     void onHandleTranslateMore();
     void onHandleRotate();

@@ -34,6 +34,12 @@ void removeFilesIn(const std::string& folder) {
     for (const std::string& file : fs::filesIn(folder)) fs::remove(folder + file);
 }
 
+// The folder with its files (a folder goes only once it is empty).
+void removeFolder(const std::string& folder) {
+    removeFilesIn(folder);
+    fs::remove(withoutSlash(folder));
+}
+
 // Copies the files of `source` into the emptied `staging` folder; false
 // (reported by the copy) when one could not be copied.
 bool stageCopy(const std::string& source, const std::string& staging) {
@@ -91,8 +97,7 @@ bool replacePlayerShip(const std::string& source, const std::string& target) {
     splitFolder(target, parent, name);
     const std::string staging = stagingFolder(parent, name);
     if (!stageCopy(source, staging)) {
-        removeFilesIn(staging);
-        fs::remove(withoutSlash(staging));
+        removeFolder(staging);
         logLine("error", formatString("player ship: %s could not be copied; the saved ship stays", source).c_str());
         return false;
     }
@@ -109,7 +114,6 @@ bool replacePlayerShip(const std::string& source, const std::string& target) {
         fs::rename(withoutSlash(aside), withoutSlash(target));
         return false;
     }
-    removeFilesIn(aside);
-    fs::remove(withoutSlash(aside));
+    removeFolder(aside);
     return true;
 }
