@@ -171,17 +171,27 @@ std::string CoGame::preparePlayerShip(const std::string& levelPath, const std::s
     CoPlayerData* data = env ? findPlayerData(*env) : nullptr;
     const std::string name = "levelShip_" + levelKey;
     const std::string path = std::string(kPlayerShipsDir) + "/" + name;
-    // Template paths below the tree's folder ("/objects/").
-    const std::string root = env && env->m_templDir ? env->m_templDir->m_folderPath : std::string("/objects/");
-    std::string level = levelPath;
-    while (!level.empty() && level.back() == '/') level.pop_back();
-    while (!level.empty() && level.front() == '/') level.erase(0, 1);
-    seedPlayerShip(root + level + "/playerShip/", root + path.substr(1) + "/");
+    std::string defaultShip, savedShip;
+    playerShipFolders(levelPath, levelKey, defaultShip, savedShip);
+    seedPlayerShip(defaultShip, savedShip);
     if (data) {
         data->m_lastShipName = name;
         data->savePlayerData();
     }
     return path;
+}
+
+bool CoGame::playerShipFolders(const std::string& levelPath, const std::string& levelKey, std::string& defaultShip,
+                               std::string& savedShip) const {
+    Env* env = getOwner()->getEnv();
+    // Template paths below the tree's folder ("/objects/").
+    const std::string root = env && env->m_templDir ? env->m_templDir->m_folderPath : std::string("/objects/");
+    std::string level = levelPath;
+    while (!level.empty() && level.back() == '/') level.pop_back();
+    while (!level.empty() && level.front() == '/') level.erase(0, 1);
+    defaultShip = root + level + "/playerShip/";
+    savedShip = root + std::string(kPlayerShipsDir).substr(1) + "/levelShip_" + levelKey + "/";
+    return !level.empty();
 }
 
 void CoGame::nextAttractShip() {

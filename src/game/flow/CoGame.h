@@ -66,6 +66,12 @@ public:
     /// the folder in the player data and returns its template path, which the
     /// level gets as "/playerShip". "" for a key that is not a safe folder name.
     std::string preparePlayerShip(const std::string& levelPath, const std::string& levelKey);
+    /// The folders, as paths of the file system, of the level's default
+    /// player ship (the "playerShip" folder of its production directory
+    /// `levelPath`) and of the player's saved copy of it. False, with both
+    /// still given, when `levelPath` names no directory.
+    bool playerShipFolders(const std::string& levelPath, const std::string& levelKey, std::string& defaultShip,
+                           std::string& savedShip) const;
     /// Switches to the next battle of the attract sequence (the production
     /// levels of `kAttractKeys` in order, each with its prepared ship from
     /// "/templs/attractShips"), or after the last one back to the start screen.

@@ -51,14 +51,7 @@ void CoLevelLogic::update(float /*dt*/) {
     if (!m_started && isBattleStarted(env)) {
         logLine("levelogic", "startBattle");
         m_started = true;
-        for (const StrongPtr<GameObject>& ship : env->objectsWithComponent(CoShip::typeName())) {
-            if (ship->isDead() || findTeamId(ship.get()) != 0) continue;
-            if (const CoResourceManager* resources = ship->find<CoResourceManager>()) {
-                m_materialUsed = resources->m_materialUsed;
-                m_gunsUsed = resources->m_gunsUsed;
-            }
-            break;
-        }
+        recordPlayerResources(true);
     }
     if (m_endTime > 0 && float(m_endTime) <= env->m_time) {
         m_endTime = 0;
@@ -66,7 +59,7 @@ void CoLevelLogic::update(float /*dt*/) {
     }
 }
 
-void CoLevelLogic::recordPlayerResources() {
+void CoLevelLogic::recordPlayerResources(bool firstShipOnly) {
     Env* env = getOwner()->getEnv();
     if (!env) return;
     for (const StrongPtr<GameObject>& ship : env->objectsWithComponent(CoShip::typeName())) {
@@ -75,6 +68,7 @@ void CoLevelLogic::recordPlayerResources() {
             m_materialUsed = resources->m_materialUsed;
             m_gunsUsed = resources->m_gunsUsed;
         }
+        if (firstShipOnly) break;
     }
 }
 
@@ -222,10 +216,8 @@ bool CoLevelLogic::resetPlayerShip() {
                              .c_str());
         return false;
     }
-    std::string level = info->productionLevelPath();
-    while (!level.empty() && level.back() == '/') level.pop_back();
-    while (!level.empty() && level.front() == '/') level.erase(0, 1);
-    if (level.empty()) {
+    std::string defaultShip, savedShip;
+    if (!game->playerShipFolders(info->productionLevelPath(), info->m_levelKey, defaultShip, savedShip)) {
         // Without it the default ship's path would be "/playerShip": the live
         // ship itself, copied over its own saved file.
         logLine("error", formatString("reset ship: level %s has no production directory, so no default ship; "
@@ -234,9 +226,7 @@ bool CoLevelLogic::resetPlayerShip() {
                              .c_str());
         return false;
     }
-    const std::string root = env->m_templDir ? env->m_templDir->m_folderPath : std::string("/objects/");
-    const std::string target = std::string(CoGame::kPlayerShipsDir).substr(1) + "/levelShip_" + info->m_levelKey;
-    if (!replacePlayerShip(root + level + "/playerShip/", root + target + "/")) return false;
+    if (!replacePlayerShip(defaultShip, savedShip)) return false;
     g_skipIntro = true;
     game->loadLevel(-1, false);
     return true;

@@ -76,8 +76,8 @@ public:
     /// data; a loss binds the failure menu's retry and quit.
     void endBattle(bool won);
     /// Takes the material and gun slots in use from the player's ships (the
-    /// last one wins).
-    void recordPlayerResources();
+    /// last one wins), or from the first of them only.
+    void recordPlayerResources(bool firstShipOnly = false);
 
     bool m_ending = false;          ///< a team has lost; later reports are ignored
     int m_losingTeam = -1;          ///< the team that lost; the player won when not 0
