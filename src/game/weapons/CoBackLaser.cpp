@@ -140,7 +140,7 @@ void CoBackLaser::update(float dt) {
     if (m_onTime > m_maxOnTime) {
         stopBeam();
         m_firing = false;
-        if (!piece || piece->m_connected) m_gun->resumeFire();
+        m_gun->resumeFire();
         return;
     }
     runBeam(start, hitPoint);

@@ -8,6 +8,7 @@
 #include "weapons/CoGun.h"
 #include "weapons/CoLightningRod.h"
 #include "weapons/GunAimFrame.h"
+#include "weapons/ProjectileLauncher.h"
 #include "weapons/ProjectileWeapon.h"
 
 CoLightningGun::MyDef::MyDef() {
@@ -19,11 +20,7 @@ CoLightningGun::MyDef::MyDef() {
     property("bulletTempl", &CoLightningGun::setBulletTempl);
 }
 
-void CoLightningGun::start(int /*phase*/) {
-    GameObject* owner = getOwner();
-    if (m_gun) m_gun->m_fireEvent->subscribe(owner, this, &CoLightningGun::onFire);
-    setUpAimingJoint(owner);
-}
+void CoLightningGun::start(int /*phase*/) { ProjectileLauncher::startAimed(*this, m_gun); }
 
 void CoLightningGun::reportOnce(const char* missing) {
     if (m_reported) return;
@@ -49,7 +46,6 @@ void CoLightningGun::onFire() {
     }
     // The rod keeps out of whatever the gun itself keeps out of.
     if (m_body) rod->co<CoBody>()->m_filterGroup2 = m_body->m_filterGroup2;
-    const float rate = m_gun->effectiveFireRate();
-    strike->m_damage = rate > 0.0f ? m_gun->effectiveDps() / rate : m_gun->m_dps / m_gun->m_fireRate;
+    strike->m_damage = oneShotDamage(*m_gun);
     rod->start();
 }

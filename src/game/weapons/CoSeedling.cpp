@@ -88,13 +88,6 @@ void CoSeedling::setState(int state) {
     case kSabotaging:
         if (isLiveObject(m_joint.get())) m_joint->kill();
         break;
-    case kReturning: {
-        // Held: the kill lets go of the launcher, which is told afterwards.
-        const StrongPtr<GameObject> launcher = m_launcher;
-        getOwner()->kill();
-        reportReturn(launcher.get());
-        break;
-    }
     default: break;
     }
     m_state = state;

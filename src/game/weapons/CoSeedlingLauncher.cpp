@@ -10,12 +10,11 @@
 #include "physics/WoPhysical.h"
 #include "render/CoRenderLayer.h"
 #include "ship/CoPiece.h"
-#include "ship/CoShip.h"
 #include "ship/CoTeamOwned.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
-#include "weapons/CoLobChaser.h"
 #include "weapons/CoSeedling.h"
+#include "weapons/ProjectileWeapon.h"
 
 #include <cmath>
 
@@ -241,8 +240,7 @@ void CoSeedlingLauncher::release() {
         creature->m_dps = m_gun ? m_gun->effectiveDps() : 0.0f;
         creature->m_launcher = owner;
     }
-    if (CoLobChaser* chaser = seedling->find<CoLobChaser>())
-        chaser->m_ship = owner->findAncestorWithComponent(CoShip::typeName());
+    setLobChaserShip(seedling.get(), owner);
     m_seedling = seedling.get();
     m_awaitingSeedling = true;
     // However it ends, the seedling's death reloads the launcher.
