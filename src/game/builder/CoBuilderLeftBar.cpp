@@ -8,6 +8,7 @@
 #include "builder/GrabTool.h"
 #include "builder/HoverTarget.h"
 #include "builder/RunningLevel.h"
+#include "builder/TemplChain.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "engine/Input.h"
@@ -35,17 +36,6 @@ const char* const kTabNames[] = {"tabStructure", "tabGun"};
 const char* const kTabLabels[] = {"$(pieceTabStructure)", "$(pieceTabGun)"};
 // Where the cheat button stands, in "ui" units.
 const float kCheatX = 1400, kCheatY = 20;
-
-// The value of a float property of the template's component of that tag as
-// its chain gives it: the template's own, else the first parent's that sets it.
-const float* chainFloat(GoTempl* templ, const std::string& tag, const std::string& name) {
-    std::vector<CoTempl*> chain;
-    templ->findCoTempls(tag, chain);
-    for (const CoTempl* t : chain) {
-        if (t->hasOwnProperty(name)) return t->get<float>(name);
-    }
-    return nullptr;
-}
 
 bool isHovered(GameObject* object) {
     const HoverTarget* target = object ? object->findComponentImplementing<HoverTarget>() : nullptr;
@@ -265,7 +255,7 @@ void CoBuilderLeftBar::onTrayClick(GameObject* trayPiece) {
     StrongPtr<GoTempl> templ = pieceTempl->createInDir(shipTempl->m_dir, shipTempl);
     // A piece template may fix the layer its pieces keep; else each new piece
     // draws over the ones before it.
-    const float* fixed = chainFloat(templ.get(), CoPiece::typeName(), "fixedLayer");
+    const float* fixed = chainValue<float>(templ.get(), CoPiece::typeName(), "fixedLayer");
     if (CoTempl* layer = templ->getComponentTempl(CoRenderLayer::typeName()))
         layer->set<float>("layer", fixed ? *fixed : float(shipCo->m_nextId));
     templ->setName(shipCo->nextPieceName("name"));

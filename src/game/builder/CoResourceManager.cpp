@@ -1,6 +1,7 @@
 #include "builder/CoResourceManager.h"
 
 #include "builder/ResourceLimits.h"
+#include "builder/TemplChain.h"
 #include "core/FormatString.h"
 #include "object/CoTempl.h"
 #include "object/Env.h"
@@ -53,14 +54,8 @@ namespace {
 // The nearest value of the cost along the piece template's chain (its own
 // first), truncated; 0 when none sets it.
 int inheritedCost(GoTempl* pieceTemplate, const char* name) {
-    std::vector<CoTempl*> chain;
-    pieceTemplate->findCoTempls(CoPiece::MyDef::instance()->m_tagName, chain);
-    for (const CoTempl* t : chain) {
-        if (!t->hasOwnProperty(name)) continue;
-        const float* value = t->get<float>(name);
-        return value ? int(*value) : 0;
-    }
-    return 0;
+    const float* value = chainValue<float>(pieceTemplate, CoPiece::MyDef::instance()->m_tagName, name);
+    return value ? int(*value) : 0;
 }
 
 }  // namespace

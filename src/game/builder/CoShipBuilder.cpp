@@ -7,6 +7,7 @@
 #include "builder/CoTargetFlag.h"
 #include "builder/FocusGroupSource.h"
 #include "builder/LevelMedals.h"
+#include "builder/TemplChain.h"
 #include "core/EngError.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
@@ -57,19 +58,6 @@ const MaterialHint kMaterialHints[] = {
     {"normal", false, false, false, false}, {"wood", true, false, true, false}, {"bone", false, true, true, false},
     {"stone", true, true, false, false},    {"brass", true, false, true, true}, {"steel", true, true, false, true},
 };
-
-// The value of a property of the template's component of that tag as the
-// template chain gives it: the template's own, else that of the first parent
-// template that sets it; null when none does.
-template <class T>
-const T* chainValue(GoTempl* templ, const std::string& tag, const std::string& name) {
-    std::vector<CoTempl*> chain;
-    templ->findCoTempls(tag, chain);
-    for (const CoTempl* t : chain) {
-        if (t->hasOwnProperty(name)) return t->get<T>(name);
-    }
-    return nullptr;
-}
 
 void playOnce(GameObject* object, const char* anim) {
     CoAnimator* animator = object ? object->find<CoAnimator>() : nullptr;

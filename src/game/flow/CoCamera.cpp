@@ -383,6 +383,12 @@ void CoCamera::updateEnemyIndicators() {
         dropIndicator(m_leftIndicator);
 }
 
+void CoCamera::setInputLocked(bool locked) {
+    m_activity = 0.0f;
+    m_inputLocked = locked;
+    m_userActive = false;
+}
+
 CoCamera* findCamera(Env* env) {
     GameObject* object = env ? env->firstObjectWithComponent(CoCamera::typeName()) : nullptr;
     return object ? object->find<CoCamera>() : nullptr;

@@ -66,6 +66,9 @@ public:
     void moveTo(const ViewBox& box, int mode);
     void moveCenterTo(const Vec2& point, int mode);
     void zoomTo(float scale, int mode);
+    /// Locks or unlocks the player's pan and zoom, forgetting the player's
+    /// recent activity either way (the director's scripted camera moves).
+    void setInputLocked(bool locked);
     /// Shifts the target by (point - current centre); the move mode stays.
     void shiftTargetTo(const Vec2& point);
     /// Pixels per unit of the current box (sizes below 1 count as 1).

@@ -88,9 +88,7 @@ void CoUiVictoryMenu::update(float dt) {
         entry.first->setActive(true);
         if (firstArrival) {
             firstArrival = false;
-            Env* env = getOwner()->getEnv();
-            GameObject* camera = env ? env->firstObjectWithComponent(CoCamera::typeName()) : nullptr;
-            if (CoCamera* c = camera ? camera->find<CoCamera>() : nullptr) c->shake();
+            if (CoCamera* camera = findCamera(getOwner()->getEnv())) camera->shake();
             playSound("menuWhack");
         }
         m_reveal.erase(m_reveal.begin());

@@ -69,9 +69,7 @@ void StateBattleIntro::enter(DirectorState* /*previous*/) {
     m_camera = m_env->firstObjectWithComponent(CoCamera::typeName());
     if (CoCamera* camera = cameraOf(m_camera.get())) {
         // The player neither pans nor zooms until the battle frames itself.
-        camera->m_activity = 0.0f;
-        camera->m_inputLocked = true;
-        camera->m_userActive = false;
+        camera->setInputLocked(true);
     }
     CoGame* game = findCoGame(*m_env);
     if (!game || !game->m_attract) {
@@ -98,9 +96,7 @@ void StateBattleIntro::enter(DirectorState* /*previous*/) {
 
 void StateBattleIntro::exit(DirectorState* /*next*/) {
     if (CoCamera* camera = cameraOf(m_camera.get())) {
-        camera->m_activity = 0.0f;
-        camera->m_inputLocked = false;
-        camera->m_userActive = false;
+        camera->setInputLocked(false);
     }
     if (GameObject* zone = liveObject(m_buildZone)) zone->kill();
 }

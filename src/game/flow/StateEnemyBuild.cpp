@@ -74,8 +74,7 @@ void StateEnemyBuild::enter(DirectorState* /*previous*/) {
         shipBuilder->m_ship = ship;
         shipBuilder->setTool("grab");
     }
-    GameObject* cameraObject = m_env->firstObjectWithComponent(CoCamera::typeName());
-    CoCamera* camera = cameraObject ? cameraObject->find<CoCamera>() : nullptr;
+    CoCamera* camera = findCamera(m_env);
     CoShip* coShip = ship->find<CoShip>();
     if (camera && coShip) {
         const ShapeBox& box = coShip->getBounds();

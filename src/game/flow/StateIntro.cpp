@@ -57,9 +57,7 @@ void StateIntro::enter(DirectorState* /*previous*/) {
         directorSetState(m_env, skip ? "build" : "talky");
         return;
     }
-    camera->m_activity = 0.0f;
-    camera->m_inputLocked = true;
-    camera->m_userActive = false;
+    camera->setInputLocked(true);
     m_camera = cameraObject;
     camera->zoomTo(kScale, 0);
     m_buttonLatch = true;
@@ -108,9 +106,7 @@ void StateIntro::planWaypoints() {
 
 void StateIntro::exit(DirectorState* /*next*/) {
     if (CoCamera* camera = cameraOf(m_camera)) {
-        camera->m_activity = 0.0f;
-        camera->m_inputLocked = false;
-        camera->m_userActive = false;
+        camera->setInputLocked(false);
     }
 }
 
