@@ -69,9 +69,14 @@ void CoBuilderResourceDisplay::start(int /*phase*/) { addThinker(2.0f); }
 void CoBuilderResourceDisplay::update(float dt) {
     if (!m_ship) setUp();
     if (!m_ship) return;
-    updateDial(dt);
-    updateDigits();
-    updateBulbs();
+    // Read once a frame: the dial, the wheels and the bulbs all show them.
+    Env* env = getOwner()->getEnv();
+    const ResourceLimits limits = env ? levelResourceLimits(*env) : ResourceLimits();
+    const CoResourceManager* resources = m_ship->find<CoResourceManager>();
+    const int material = resources ? resources->m_materialUsed : 0;
+    updateDial(dt, material, limits.maxMaterial);
+    updateDigits(material);
+    updateBulbs(resources ? resources->m_gunsUsed : 0, limits.maxGuns);
 }
 
 void CoBuilderResourceDisplay::onKill() {
@@ -90,16 +95,6 @@ GameObject* CoBuilderResourceDisplay::child(const std::string& name) {
     GameObject* found = getOwner()->findChild(name);
     if (!found) reportOnce(name, formatString("no child \"%s\"; it is left out", name));
     return found;
-}
-
-int CoBuilderResourceDisplay::materialUsed() const {
-    const CoResourceManager* resources = m_ship ? m_ship->find<CoResourceManager>() : nullptr;
-    return resources ? resources->m_materialUsed : 0;
-}
-
-int CoBuilderResourceDisplay::gunsUsed() const {
-    const CoResourceManager* resources = m_ship ? m_ship->find<CoResourceManager>() : nullptr;
-    return resources ? resources->m_gunsUsed : 0;
 }
 
 void CoBuilderResourceDisplay::setUp() {
@@ -208,9 +203,8 @@ void CoBuilderResourceDisplay::createBulbs() {
     }
 }
 
-void CoBuilderResourceDisplay::updateDial(float dt) {
-    Env* env = getOwner()->getEnv();
-    const float p = share(materialUsed(), env ? levelResourceLimits(*env).maxMaterial : 0);
+void CoBuilderResourceDisplay::updateDial(float dt, int material, int maxMaterial) {
+    const float p = share(material, maxMaterial);
     const float target = m_dialMinAngle * (1.0f - p) + m_dialMaxAngle * p;
     m_dialSpeed += ((target - m_dialAngle) * kStiffness - m_dialSpeed * kDamping) * dt;
     m_dialAngle += dt * m_dialSpeed;
@@ -228,9 +222,9 @@ void CoBuilderResourceDisplay::updateDial(float dt) {
     placement->setTransform(m);
 }
 
-void CoBuilderResourceDisplay::updateDigits() {
+void CoBuilderResourceDisplay::updateDigits(int material) {
     // A negative count has no digits to show: it reads as 0.
-    int v = std::max(0, materialUsed());
+    int v = std::max(0, material);
     for (DigitWheel& wheel : m_digits) {
         rollDigit(wheel, v % 10);
         v /= 10;
@@ -248,11 +242,8 @@ void CoBuilderResourceDisplay::rollDigit(DigitWheel& wheel, int target) {
     }
 }
 
-void CoBuilderResourceDisplay::updateBulbs() {
-    Env* env = getOwner()->getEnv();
-    RunningLevel* level = findRunningLevel(env);
-    const int slots = env ? levelResourceLimits(*env).maxGuns : 0;
-    const int guns = gunsUsed();
+void CoBuilderResourceDisplay::updateBulbs(int guns, int slots) {
+    RunningLevel* level = findRunningLevel(getOwner()->getEnv());
     const int tier = level ? level->levelGunTier(guns) : 0;
     for (int i = 0; i < slots && i < int(m_bulbs.size()); ++i) {
         BulbSlot& s = m_bulbs[size_t(i)];

@@ -63,12 +63,12 @@ public:
 
     /// Finds the ship and builds the slices, bulbs and digit wheels once.
     void setUp();
-    /// Springs the arm toward the material used.
-    void updateDial(float dt);
+    /// Springs the arm toward the material used, out of the level's maximum.
+    void updateDial(float dt, int material, int maxMaterial);
     /// Rolls the wheels to the last four digits of the material used.
-    void updateDigits();
-    /// Lights the bulbs of the guns used in the tier they earn.
-    void updateBulbs();
+    void updateDigits(int material);
+    /// Lights the bulbs of the guns used, of the level's slots, in the tier they earn.
+    void updateBulbs(int guns, int slots);
     /// Rolls the wheel forward, through every digit in between, to `target`.
     static void rollDigit(DigitWheel& wheel, int target);
 
@@ -100,8 +100,6 @@ private:
     /// The named direct child; a missing one is reported once and gives null.
     GameObject* child(const std::string& name);
     void reportOnce(const std::string& what, const std::string& text);
-    int materialUsed() const;
-    int gunsUsed() const;
 
     std::vector<std::string> m_reported;  ///< faults already reported
 };
