@@ -358,3 +358,9 @@ void CoPiece::visitWelded(std::vector<StrongPtr<GameObject>>& out) {
         }
     }
 }
+
+bool isLiveConnected(GameObject* object) {
+    if (!isLiveObject(object)) return false;
+    const CoPiece* piece = object->find<CoPiece>();
+    return !piece || piece->m_connected;
+}

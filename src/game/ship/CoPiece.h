@@ -117,3 +117,6 @@ private:
     StrongPtr<GoTempl> m_iceBlockTempl;
 };
 using CoTemplCoPiece = CoTemplT<CoPiece>;
+
+/// Alive, and still part of its ship when it is a piece.
+bool isLiveConnected(GameObject* object);

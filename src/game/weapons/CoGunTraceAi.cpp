@@ -104,13 +104,6 @@ private:
     std::unordered_map<GameObject*, size_t> m_index;
 };
 
-// A candidate worth choosing: alive, and still part of its ship when it is a piece.
-bool isChoosable(GameObject* object) {
-    if (!isLiveObject(object)) return false;
-    const CoPiece* piece = object->find<CoPiece>();
-    return !piece || piece->m_connected;
-}
-
 }  // namespace
 
 CoGunTraceAi::MyDef::MyDef() { componentRef(&CoGunTraceAi::m_gunManager); }
@@ -217,7 +210,7 @@ void CoGunTraceAi::chooseTarget() {
     if (!m_gunManager) return;
     for (const StrongPtr<TargetInfo>& candidate : m_targets) {
         GameObject* object = candidate->target.get();
-        if (!isChoosable(object)) continue;
+        if (!isLiveConnected(object)) continue;
         if (object != m_gunManager->m_target.get()) {
             Env* env = getOwner()->getEnv();
             m_lastChoiceTime = env ? env->m_time : 0.0f;

@@ -28,12 +28,7 @@ const float kLeastCommand = 0.2f;
 const float kMostCommand = 1.0f;
 
 // A mark worth shooting at: it found its piece, and the piece is still part of its ship.
-bool isLiveMark(const TargetMark& mark) {
-    GameObject* piece = mark.markedObject();
-    if (!isLiveObject(piece)) return false;
-    const CoPiece* coPiece = piece->find<CoPiece>();
-    return !coPiece || coPiece->m_connected;
-}
+bool isLiveMark(const TargetMark& mark) { return isLiveConnected(mark.markedObject()); }
 
 }  // namespace
 

@@ -14,15 +14,6 @@ const float kPriority = 0.11f;
 const float kMinPower = 10.0f;
 const float kPrecision = 0.01f;
 
-// The velocity at `point` of the body of the nearest object from `object`
-// upward that has one; zero when none has.
-Vec2 velocityAt(GameObject* object, const Vec2& point) {
-    for (GameObject* o = object; o; o = o->getParent()) {
-        if (CoBody* body = o->find<CoBody>()) return body->getVelocityAtPoint(point);
-    }
-    return Vec2(0, 0);
-}
-
 }  // namespace
 
 CoPowerLobTargetSource::MyDef::MyDef() {
@@ -63,7 +54,7 @@ void CoPowerLobTargetSource::update(float /*dt*/) {
     m_target = target;
     const Vec2 q = aimPositionOf(target);
     GameObject* aimObject = target->findChild("aimSpot");
-    const Vec2 tv = velocityAt(aimObject ? aimObject : target, q);
+    const Vec2 tv = bodyVelocityAt(aimObject ? aimObject : target, q);
 
     float lo = kMinPower, hi = m_maxPower;
     float power = (lo + hi) / 2.0f;

@@ -100,8 +100,7 @@ void CoSeedling::reportReturn(GameObject* launcher) {
 
 void CoSeedling::update(float dt) {
     GameObject* owner = getOwner();
-    CoPiece* launcherPiece = isLiveObject(m_launcher.get()) ? m_launcher->find<CoPiece>() : nullptr;
-    if (!isLiveObject(m_launcher.get()) || (launcherPiece && !launcherPiece->m_connected)) {
+    if (!isLiveConnected(m_launcher.get())) {
         owner->kill();
         return;
     }

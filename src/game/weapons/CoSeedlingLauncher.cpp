@@ -14,6 +14,7 @@
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoSeedling.h"
+#include "weapons/GunAimFrame.h"
 #include "weapons/ProjectileWeapon.h"
 
 #include <cmath>
@@ -22,14 +23,6 @@ namespace {
 
 // Thinks with the guns.
 const float kLauncherPriority = 2.0f;
-
-// The velocity at `point` of the body of the object or its nearest ancestor
-// with one; still without a body.
-Vec2 velocityOfBodyAt(GameObject* object, const Vec2& point) {
-    GameObject* withBody = object ? object->findAncestorWithComponent(CoBody::typeName()) : nullptr;
-    CoBody* body = withBody ? withBody->find<CoBody>() : nullptr;
-    return body ? body->getVelocityAtPoint(point) : Vec2(0, 0);
-}
 
 }  // namespace
 
@@ -139,7 +132,7 @@ void CoSeedlingLauncher::computeLaunch(Vec2& launchPoint, Vec2& velocity) {
     const Vec2 pivot = barrel ? positionOf(barrel) : positionOf(owner);
     m_armLength = attachPoint ? (positionOf(attachPoint) - pivot).length() : 0.0f;
     const Vec2 p0 = pivot + Vec2(0, -m_armLength);
-    const Vec2 vS = velocityOfBodyAt(barrel ? barrel : owner, p0);
+    const Vec2 vS = bodyVelocityAt(barrel ? barrel : owner, p0);
     launchPoint = p0;
 
     if (!isLiveObject(m_target.get())) {
@@ -150,7 +143,7 @@ void CoSeedlingLauncher::computeLaunch(Vec2& launchPoint, Vec2& velocity) {
     GameObject* aimObject = m_target->findChild("aimSpot");
     if (!aimObject) aimObject = m_target.get();
     const Vec2 t = positionOf(aimObject);
-    const Vec2 vT = velocityOfBodyAt(aimObject, t);
+    const Vec2 vT = bodyVelocityAt(aimObject, t);
     const Vec2 d(p0.x() < t.x() ? 1.0f : -1.0f, -2.0f);
 
     float lo = 0, hi = m_maxPower, p = m_maxPower * 0.5f;
@@ -276,9 +269,7 @@ void CoSeedlingLauncher::onSeedlingReturned() {
     // Once per throw: the return and the seedling's death both report it.
     if (!m_awaitingSeedling) return;
     m_awaitingSeedling = false;
-    GameObject* owner = getOwner();
-    CoPiece* piece = owner->find<CoPiece>();
-    if (owner->isDead() || (piece && !piece->m_connected)) return;
+    if (!isLiveConnected(getOwner())) return;
     if (m_gun) m_gun->resumeFire();
     ensurePreFireSeedling();
 }

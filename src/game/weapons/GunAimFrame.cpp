@@ -31,3 +31,10 @@ Vec2 bodyVelocityOf(GameObject* object) {
     const CoBody* body = object->find<CoBody>();
     return body ? body->getLinearVelocity() : Vec2(0, 0);
 }
+
+Vec2 bodyVelocityAt(GameObject* object, const Vec2& point) {
+    for (GameObject* o = object; o; o = o->getParent()) {
+        if (CoBody* body = o->find<CoBody>()) return body->getVelocityAtPoint(point);
+    }
+    return Vec2(0, 0);
+}

@@ -39,5 +39,8 @@ CoRevoluteJoint* aimJointOf(GameObject* gun);
 bool frameGunAndJoint(GameObject* gun, GunAimFrame& frame);
 /// The linear velocity of the object's "body", or (0, 0) without one.
 Vec2 bodyVelocityOf(GameObject* object);
+/// The velocity at `point` of the body of the nearest object from `object`
+/// upward that has one; (0, 0) when none has.
+Vec2 bodyVelocityAt(GameObject* object, const Vec2& point);
 /// The rotation angle of a transform: atan2(-m10, m11) in row-vector terms.
 inline float rotationOf(const Mat3& m) { return m.getAngle(); }
