@@ -83,14 +83,7 @@ Shape medalShape(int radius, const Rgba& light, const Rgba& dark, bool ribbon) {
 // The socket a medal stands in until its tier plays: a dark ring.
 Shape socketShape(int radius) {
     const int r = radius * kPx;
-    Shape s;
-    s.bounds = Rect{-r, r, -r, r};
-    s.fills = {FillStyle::solid(kOutlineColor), FillStyle::solid(Rgba{60, 64, 78, 255})};
-    circle(s.records, 1, 0, 0, r);
-    circle(s.records, 1, 0, 0, r - 8 * kPx, true);
-    circle(s.records, 2, 0, 0, r - kOutline);
-    circle(s.records, 2, 0, 0, r - 8 * kPx + kOutline, true);
-    return s;
+    return edgedRing(r, r - 8 * kPx, FillStyle::solid(Rgba{60, 64, 78, 255}));
 }
 
 // The "new best" badge: a gold burst with "NEW" across it, the letters

@@ -141,14 +141,7 @@ Shape needle(int length) {
 // The dial's rim: a steel ring round the slices, with ticks over its top
 // half, every 18 degrees from the left end (the empty mark) to the right.
 Shape dialRim(int inner, int outer) {
-    Shape s;
-    s.bounds = Rect{-outer, outer, -outer, outer};
-    s.fills = {FillStyle::solid(kOutlineColor),
-               FillStyle::linear(verticalRamp(-outer, outer), {{0, kSteelLight}, {255, kSteelDark}})};
-    circle(s.records, 1, 0, 0, outer);
-    circle(s.records, 1, 0, 0, inner, true);
-    circle(s.records, 2, 0, 0, outer - kOutline);
-    circle(s.records, 2, 0, 0, inner + kOutline, true);
+    Shape s = edgedRing(outer, inner, ramp(kSteelLight, kSteelDark, -outer, outer));
     for (int k = 0; k <= 10; ++k) {
         const double a = M_PI + M_PI * k / 10;
         polygon(s.records, 1,
