@@ -39,13 +39,8 @@ Place named(int depth, int characterId, int x, int y, const char* name) {
 // A panel of dark glass in a brass frame, hw by hh pixels each side of its middle.
 Shape panelShape(int hw, int hh) {
     const int w = hw * kPx, h = hh * kPx;
-    Shape s;
-    s.bounds = Rect{-w, w, -h, h};
-    s.fills = {FillStyle::solid(kOutlineColor),
-               FillStyle::linear(verticalRamp(-h, h), {{0, kBrassLight}, {255, kBrassDark}}),
-               FillStyle::linear(verticalRamp(-h, h), {{0, Rgba{40, 48, 70, 240}}, {255, Rgba{18, 22, 34, 240}}})};
-    roundRect(s.records, 1, -w, -h, w, h, 24 * kPx);
-    roundRect(s.records, 2, -w + kOutline, -h + kOutline, w - kOutline, h - kOutline, 22 * kPx);
+    Shape s = edgedBox(-w, -h, w, h, 24 * kPx, kBrassLight, kBrassDark);
+    s.fills.push_back(ramp(Rgba{40, 48, 70, 240}, Rgba{18, 22, 34, 240}, -h, h));
     roundRect(s.records, 1, -w + 10 * kPx, -h + 10 * kPx, w - 10 * kPx, h - 10 * kPx, 16 * kPx);
     roundRect(s.records, 3, -w + 12 * kPx, -h + 12 * kPx, w - 12 * kPx, h - 12 * kPx, 14 * kPx);
     return s;

@@ -31,16 +31,6 @@ using namespace palette;
 constexpr int kPx = 20;  // twips per pixel
 const std::string kRoot = "ui/builder/hud/";
 
-// A rounded box edged in the outline colour, its face a vertical ramp.
-Shape box(int x0, int y0, int x1, int y1, int radius, const Rgba& light, const Rgba& dark) {
-    Shape s;
-    s.bounds = Rect{x0, x1, y0, y1};
-    s.fills = {FillStyle::solid(kOutlineColor), FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}})};
-    roundRect(s.records, 1, x0, y0, x1, y1, radius);
-    roundRect(s.records, 2, x0 + kOutline, y0 + kOutline, x1 - kOutline, y1 - kOutline, radius - kOutline);
-    return s;
-}
-
 // A ring between two radii, edged on both sides.
 Shape ring(int outer, int inner, const Rgba& light, const Rgba& dark) {
     return edgedRing(outer, inner,
@@ -160,14 +150,14 @@ std::string builderHudMovie() {
     MovieBuilder b{m.tags, exports, kRoot};
 
     // The panel along the left edge, 220 pixels wide: iron with a steel face.
-    b.exported("bar", {{place(1, b.shape(box(-20 * kPx, -20 * kPx, 220 * kPx, 1100 * kPx, 16 * kPx, kSteelDark,
-                                             Rgba{44, 50, 60, 255})))}});
+    b.exported("bar", {{place(1, b.shape(edgedBox(-20 * kPx, -20 * kPx, 220 * kPx, 1100 * kPx, 16 * kPx, kSteelDark,
+                                                  Rgba{44, 50, 60, 255})))}});
     // The trays' backdrop, 200 x 520 pixels: dark glass.
-    b.exported("trayBack", {{place(1, b.shape(box(-100 * kPx, -260 * kPx, 100 * kPx, 260 * kPx, 12 * kPx,
-                                                  Rgba{40, 48, 66, 255}, Rgba{20, 24, 34, 255})))}});
+    b.exported("trayBack", {{place(1, b.shape(edgedBox(-100 * kPx, -260 * kPx, 100 * kPx, 260 * kPx, 12 * kPx,
+                                                       Rgba{40, 48, 66, 255}, Rgba{20, 24, 34, 255})))}});
     // The question's panel, 520 x 220 pixels.
-    b.exported("confirm", {{place(1, b.shape(box(-260 * kPx, -110 * kPx, 260 * kPx, 110 * kPx, 20 * kPx,
-                                                 Rgba{226, 226, 216, 255}, Rgba{170, 166, 150, 255})))}});
+    b.exported("confirm", {{place(1, b.shape(edgedBox(-260 * kPx, -110 * kPx, 260 * kPx, 110 * kPx, 20 * kPx,
+                                                      Rgba{226, 226, 216, 255}, Rgba{170, 166, 150, 255})))}});
 
     // Widgets, in ui.swf's style: the slots a little sunk, tabs gold when selected.
     const std::vector<WidgetLook> slot = {{"idle", Rgba{96, 104, 120, 255}, 0},
@@ -197,7 +187,8 @@ std::string builderHudMovie() {
     // A digit wheel: a dark window, the digit rolling in from below.
     const char* const segments[] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
                                     "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
-    const int window = b.shape(box(-11 * kPx, -17 * kPx, 11 * kPx, 17 * kPx, 3 * kPx, kHole, Rgba{50, 44, 40, 255}));
+    const int window =
+        b.shape(edgedBox(-11 * kPx, -17 * kPx, 11 * kPx, 17 * kPx, 3 * kPx, kHole, Rgba{50, 44, 40, 255}));
     std::vector<int> glyphs;
     for (const char* s : segments) glyphs.push_back(b.shape(glyph(s)));
     b.exported("digit", {{place(1, window), place(2, glyphs[0])}});

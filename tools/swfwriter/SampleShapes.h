@@ -163,6 +163,18 @@ inline swfw::Shape litDisc(int radius, const swfw::Rgba& light, const swfw::Rgba
     return s;
 }
 
+/// A rounded box edged in the outline, its face a vertical ramp from `light` at the top to `dark`.
+inline swfw::Shape edgedBox(int x0, int y0, int x1, int y1, int radius, const swfw::Rgba& light,
+                            const swfw::Rgba& dark) {
+    const int w = palette::kOutline;
+    swfw::Shape s;
+    s.bounds = swfw::Rect{x0, x1, y0, y1};
+    s.fills = {swfw::FillStyle::solid(palette::kOutlineColor), ramp(light, dark, y0, y1)};
+    roundRect(s.records, 1, x0, y0, x1, y1, radius);
+    roundRect(s.records, 2, x0 + w, y0 + w, x1 - w, y1 - w, radius - w);
+    return s;
+}
+
 /// A ring between two radii, edged in the outline on both sides, its face `face`.
 inline swfw::Shape edgedRing(int outer, int inner, const swfw::FillStyle& face) {
     swfw::Shape s;
