@@ -149,6 +149,18 @@ inline swfw::Place moveTo(int depth, const swfw::Matrix2D& m) {
     return p;
 }
 
+/// A recoil of `n` frames at depth 1: the shape kicked back `distance` twips
+/// along -x at once, then eased forward to rest.
+inline std::vector<std::vector<swfw::Place>> recoilFrames(int shape, int n, int distance) {
+    std::vector<std::vector<swfw::Place>> frames;
+    for (int k = 0; k < n; ++k) {
+        const double t = n == 1 ? 0.0 : 1.0 - double(k) / (n - 1);
+        const swfw::Matrix2D m = swfw::Matrix2D::translate(-int(std::lround(distance * t * t)), 0);
+        frames.push_back({k == 0 ? place(1, shape, m) : moveTo(1, m)});
+    }
+    return frames;
+}
+
 using swfw::timeline;
 
 /// A disc of the radius edged in the outline, its face lit from its upper left.
