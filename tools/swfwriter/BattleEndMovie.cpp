@@ -168,9 +168,7 @@ std::string battleEndMovie() {
     const struct {
         const char* tier;
         Rgba light, dark;
-    } tiers[] = {{"0", Rgba{230, 160, 100, 255}, Rgba{140, 80, 40, 255}},
-                 {"1", Rgba{236, 240, 246, 255}, Rgba{140, 150, 164, 255}},
-                 {"2", kBrassLight, kGold}};
+    } tiers[] = {{"0", kBronzeLight, kBronzeDark}, {"1", kSilverLight, kSilverDark}, {"2", kBrassLight, kGold}};
     const struct {
         const char* name;
         int radius;
@@ -187,13 +185,9 @@ std::string battleEndMovie() {
     b.exported(root + "newLabel_on", {{place(1, b.shape(newBadgeShape()))}});
 
     // The buttons, in the look of the interface's widgets, each with its caption.
-    const std::vector<WidgetLook> looks = {{"idle", Rgba{70, 96, 140, 255}, 0},
-                                           {"hover", Rgba{96, 132, 190, 255}, 0},
-                                           {"depressed", Rgba{44, 62, 96, 255}, 40},
-                                           {"selected", Rgba{206, 160, 56, 255}, 0}};
     auto button = [&](const char* name, int caption) {
         const size_t at = exports.size();
-        defineWidget(m.tags, exports, root + name, b.nextId, 90 * kPx, 30 * kPx, 12 * kPx, looks,
+        defineWidget(m.tags, exports, root + name, b.nextId, 90 * kPx, 30 * kPx, 12 * kPx, kBlueLooks,
                      {named(4, caption, 0, 0, "label")});
         return exports[at].first;
     };

@@ -164,15 +164,11 @@ std::string builderHudMovie() {
                                           {"hover", Rgba{130, 140, 160, 255}, 0},
                                           {"depressed", Rgba{70, 76, 88, 255}, 40},
                                           {"selected", Rgba{96, 104, 120, 255}, 0}};
-    const std::vector<WidgetLook> blue = {{"idle", Rgba{70, 96, 140, 255}, 0},
-                                          {"hover", Rgba{96, 132, 190, 255}, 0},
-                                          {"depressed", Rgba{44, 62, 96, 255}, 40},
-                                          {"selected", Rgba{206, 160, 56, 255}, 0}};
     int nextId = b.nextId;
     defineWidget(m.tags, exports, kRoot + "slot", nextId, 44 * kPx, 44 * kPx, 8 * kPx, slot);
-    defineWidget(m.tags, exports, kRoot + "tab", nextId, 46 * kPx, 20 * kPx, 8 * kPx, blue);
-    defineWidget(m.tags, exports, kRoot + "button", nextId, 46 * kPx, 20 * kPx, 10 * kPx, blue);
-    defineWidget(m.tags, exports, kRoot + "answer", nextId, 90 * kPx, 26 * kPx, 12 * kPx, blue);
+    defineWidget(m.tags, exports, kRoot + "tab", nextId, 46 * kPx, 20 * kPx, 8 * kPx, kBlueLooks);
+    defineWidget(m.tags, exports, kRoot + "button", nextId, 46 * kPx, 20 * kPx, 10 * kPx, kBlueLooks);
+    defineWidget(m.tags, exports, kRoot + "answer", nextId, 90 * kPx, 26 * kPx, 12 * kPx, kBlueLooks);
     b.nextId = nextId;
 
     b.exported("lock", {{place(1, b.shape(padlock()))}});
@@ -206,9 +202,8 @@ std::string builderHudMovie() {
     const struct {
         const char* name;
         Rgba light, dark;
-    } tiers[] = {{"bronze", Rgba{230, 160, 100, 255}, Rgba{140, 80, 40, 255}},
-                 {"silver", Rgba{236, 240, 246, 255}, Rgba{140, 150, 164, 255}},
-                 {"gold", kBrassLight, kGold}};
+    } tiers[] = {
+        {"bronze", kBronzeLight, kBronzeDark}, {"silver", kSilverLight, kSilverDark}, {"gold", kBrassLight, kGold}};
     const int glass = b.shape(litDisc(14 * kPx, Rgba{70, 64, 60, 255}, Rgba{30, 28, 26, 255}));
     b.exported("bulb", {{place(1, glass)}});
     b.exported("bulb_off", {{place(1, glass)}});

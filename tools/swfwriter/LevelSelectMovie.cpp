@@ -213,8 +213,8 @@ std::string levelSelectMovie() {
         const char* name;
         Rgba light, dark;
     } medals[] = {{"none", Rgba{70, 64, 60, 255}, Rgba{40, 36, 34, 255}},
-                  {"bronze", Rgba{230, 160, 100, 255}, Rgba{140, 80, 40, 255}},
-                  {"silver", Rgba{236, 240, 246, 255}, Rgba{140, 150, 164, 255}},
+                  {"bronze", kBronzeLight, kBronzeDark},
+                  {"silver", kSilverLight, kSilverDark},
                   {"gold", kBrassLight, kGold}};
     for (const auto& medal : medals) {
         b.exported(root + "theBigWheel/theLevelBubbles/medal/" + medal.name,
