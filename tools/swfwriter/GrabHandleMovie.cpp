@@ -73,12 +73,8 @@ Shape icon(int id, const std::vector<Pt>& outline, const std::vector<Pt>& paint,
 // A button's looks around its icon.
 void defineButton(TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& name,
                   int& nextId, const Rgba& face, int iconId) {
-    auto lighter = [](const Rgba& c, int d) {
-        auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-        return Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
-    };
     defineWidget(tags, exports, name, nextId, kButtonHalf, kButtonHalf, kButtonCorner,
-                 {{"idle", face, 0}, {"hover", lighter(face, 36), 0}, {"depressed", lighter(face, -30), 30}},
+                 {{"idle", face, 0}, {"hover", shade(face, 36), 0}, {"depressed", shade(face, -30), 30}},
                  {place(4, iconId)});
 }
 

@@ -33,11 +33,6 @@ Place named(int depth, int characterId, int x, int y, const char* name) {
     return p;
 }
 
-Rgba shade(const Rgba& c, int d) {
-    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    return Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
-}
-
 // A ring between two radii, edged on both sides.
 Shape ring(int outer, int inner, const Rgba& light, const Rgba& dark) {
     return edgedRing(outer, inner, FillStyle::linear(verticalRamp(-outer, outer), {{0, light}, {255, dark}}));

@@ -10,6 +10,7 @@
 #include "SwfWriter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,13 @@ namespace sampleart {
 
 using swfw::ShapeRecord;
 using Pt = std::pair<int, int>;
+
+/// The colour lightened by `d` on each of red, green and blue (darkened for a
+/// negative `d`), clamped to 0..255; the alpha kept.
+inline swfw::Rgba shade(const swfw::Rgba& c, int d) {
+    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return swfw::Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
+}
 
 /// Appends the fill style to the shape and gives its 1-based index.
 inline int addFill(swfw::Shape& s, const swfw::FillStyle& f) {

@@ -15,11 +15,6 @@ namespace {
 
 using namespace swfw;
 
-Rgba shade(const Rgba& c, int d) {
-    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    return Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
-}
-
 // A widget's dark rim: the whole outline, so the face and its shine lie over
 // it. Shapes that overlap in one outline would cancel each other in the hit
 // test, so each part is a shape of its own.
