@@ -87,6 +87,25 @@ inline void roundRect(std::vector<ShapeRecord>& r, int f, int x0, int y0, int x1
     r.push_back(ShapeRecord::curved(0, -radius, radius, 0));
 }
 
+/// A rectangle inside its outline: the outline's colour on the whole of it,
+/// then the fill (added after the outline's, so drawn over it) inset by the
+/// outline's width. Gives the fill's index.
+inline int outlinedRect(swfw::Shape& s, const swfw::FillStyle& fill, int x0, int y0, int x1, int y1) {
+    rect(s.records, solidFill(s, palette::kOutlineColor), x0, y0, x1, y1);
+    const int f = addFill(s, fill);
+    const int w = palette::kOutline;
+    rect(s.records, f, x0 + w, y0 + w, x1 - w, y1 - w);
+    return f;
+}
+
+/// The same for a circle: the fill inset by the outline's width. Gives the fill's index.
+inline int outlinedCircle(swfw::Shape& s, const swfw::FillStyle& fill, int cx, int cy, int radius) {
+    circle(s.records, solidFill(s, palette::kOutlineColor), cx, cy, radius);
+    const int f = addFill(s, fill);
+    circle(s.records, f, cx, cy, radius - palette::kOutline);
+    return f;
+}
+
 /// The points turned by the angle (radians, clockwise on screen) about the origin.
 inline std::vector<Pt> turned(const std::vector<Pt>& pts, double angle) {
     std::vector<Pt> out;
