@@ -164,12 +164,10 @@ std::string builderHudMovie() {
                                           {"hover", Rgba{130, 140, 160, 255}, 0},
                                           {"depressed", Rgba{70, 76, 88, 255}, 40},
                                           {"selected", Rgba{96, 104, 120, 255}, 0}};
-    int nextId = b.nextId;
-    defineWidget(m.tags, exports, kRoot + "slot", nextId, 44 * kPx, 44 * kPx, 8 * kPx, slot);
-    defineWidget(m.tags, exports, kRoot + "tab", nextId, 46 * kPx, 20 * kPx, 8 * kPx, kBlueLooks);
-    defineWidget(m.tags, exports, kRoot + "button", nextId, 46 * kPx, 20 * kPx, 10 * kPx, kBlueLooks);
-    defineWidget(m.tags, exports, kRoot + "answer", nextId, 90 * kPx, 26 * kPx, 12 * kPx, kBlueLooks);
-    b.nextId = nextId;
+    defineWidget(m.tags, exports, kRoot + "slot", b.nextId, 44 * kPx, 44 * kPx, 8 * kPx, slot);
+    defineWidget(m.tags, exports, kRoot + "tab", b.nextId, 46 * kPx, 20 * kPx, 8 * kPx, kBlueLooks);
+    defineWidget(m.tags, exports, kRoot + "button", b.nextId, 46 * kPx, 20 * kPx, 10 * kPx, kBlueLooks);
+    defineWidget(m.tags, exports, kRoot + "answer", b.nextId, 90 * kPx, 26 * kPx, 12 * kPx, kBlueLooks);
 
     b.exported("lock", {{place(1, b.shape(padlock()))}});
     b.exported("unaffordable", {{place(1, b.shape(cover(42 * kPx)))}});
