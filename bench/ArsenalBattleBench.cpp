@@ -26,7 +26,6 @@
 
 namespace {
 
-const int kColumns = BenchBattle::kColumns;
 const int kRows = BenchBattle::kRows;
 const int kSteps = 600;
 const float kApart = 1600.0f;

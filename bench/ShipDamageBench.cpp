@@ -34,7 +34,6 @@
 namespace {
 
 const int kColumns = BenchBattle::kColumns;
-const int kRows = BenchBattle::kRows;
 const int kSteps = 600;
 const float kBlastRadius = 300.0f;
 // Light enough that the ship lasts the run: pieces break off from about the

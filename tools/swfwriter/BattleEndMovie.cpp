@@ -39,13 +39,8 @@ Place named(int depth, int characterId, int x, int y, const char* name) {
 // A panel of dark glass in a brass frame, hw by hh pixels each side of its middle.
 Shape panelShape(int hw, int hh) {
     const int w = hw * kPx, h = hh * kPx;
-    Shape s;
-    s.bounds = Rect{-w, w, -h, h};
-    s.fills = {FillStyle::solid(kOutlineColor),
-               FillStyle::linear(verticalRamp(-h, h), {{0, kBrassLight}, {255, kBrassDark}}),
-               FillStyle::linear(verticalRamp(-h, h), {{0, Rgba{40, 48, 70, 240}}, {255, Rgba{18, 22, 34, 240}}})};
-    roundRect(s.records, 1, -w, -h, w, h, 24 * kPx);
-    roundRect(s.records, 2, -w + kOutline, -h + kOutline, w - kOutline, h - kOutline, 22 * kPx);
+    Shape s = edgedBox(-w, -h, w, h, 24 * kPx, kBrassLight, kBrassDark);
+    s.fills.push_back(ramp(Rgba{40, 48, 70, 240}, Rgba{18, 22, 34, 240}, -h, h));
     roundRect(s.records, 1, -w + 10 * kPx, -h + 10 * kPx, w - 10 * kPx, h - 10 * kPx, 16 * kPx);
     roundRect(s.records, 3, -w + 12 * kPx, -h + 12 * kPx, w - 12 * kPx, h - 12 * kPx, 14 * kPx);
     return s;
@@ -83,14 +78,7 @@ Shape medalShape(int radius, const Rgba& light, const Rgba& dark, bool ribbon) {
 // The socket a medal stands in until its tier plays: a dark ring.
 Shape socketShape(int radius) {
     const int r = radius * kPx;
-    Shape s;
-    s.bounds = Rect{-r, r, -r, r};
-    s.fills = {FillStyle::solid(kOutlineColor), FillStyle::solid(Rgba{60, 64, 78, 255})};
-    circle(s.records, 1, 0, 0, r);
-    circle(s.records, 1, 0, 0, r - 8 * kPx, true);
-    circle(s.records, 2, 0, 0, r - kOutline);
-    circle(s.records, 2, 0, 0, r - 8 * kPx + kOutline, true);
-    return s;
+    return edgedRing(r, r - 8 * kPx, FillStyle::solid(Rgba{60, 64, 78, 255}));
 }
 
 // The "new best" badge: a gold burst with "NEW" across it, the letters
@@ -180,9 +168,7 @@ std::string battleEndMovie() {
     const struct {
         const char* tier;
         Rgba light, dark;
-    } tiers[] = {{"0", Rgba{230, 160, 100, 255}, Rgba{140, 80, 40, 255}},
-                 {"1", Rgba{236, 240, 246, 255}, Rgba{140, 150, 164, 255}},
-                 {"2", kBrassLight, kGold}};
+    } tiers[] = {{"0", kBronzeLight, kBronzeDark}, {"1", kSilverLight, kSilverDark}, {"2", kBrassLight, kGold}};
     const struct {
         const char* name;
         int radius;
@@ -199,13 +185,9 @@ std::string battleEndMovie() {
     b.exported(root + "newLabel_on", {{place(1, b.shape(newBadgeShape()))}});
 
     // The buttons, in the look of the interface's widgets, each with its caption.
-    const std::vector<WidgetLook> looks = {{"idle", Rgba{70, 96, 140, 255}, 0},
-                                           {"hover", Rgba{96, 132, 190, 255}, 0},
-                                           {"depressed", Rgba{44, 62, 96, 255}, 40},
-                                           {"selected", Rgba{206, 160, 56, 255}, 0}};
     auto button = [&](const char* name, int caption) {
         const size_t at = exports.size();
-        defineWidget(m.tags, exports, root + name, b.nextId, 90 * kPx, 30 * kPx, 12 * kPx, looks,
+        defineWidget(m.tags, exports, root + name, b.nextId, 90 * kPx, 30 * kPx, 12 * kPx, kBlueLooks,
                      {named(4, caption, 0, 0, "label")});
         return exports[at].first;
     };

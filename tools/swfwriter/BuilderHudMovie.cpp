@@ -31,16 +31,6 @@ using namespace palette;
 constexpr int kPx = 20;  // twips per pixel
 const std::string kRoot = "ui/builder/hud/";
 
-// A rounded box edged in the outline colour, its face a vertical ramp.
-Shape box(int x0, int y0, int x1, int y1, int radius, const Rgba& light, const Rgba& dark) {
-    Shape s;
-    s.bounds = Rect{x0, x1, y0, y1};
-    s.fills = {FillStyle::solid(kOutlineColor), FillStyle::linear(verticalRamp(y0, y1), {{0, light}, {255, dark}})};
-    roundRect(s.records, 1, x0, y0, x1, y1, radius);
-    roundRect(s.records, 2, x0 + kOutline, y0 + kOutline, x1 - kOutline, y1 - kOutline, radius - kOutline);
-    return s;
-}
-
 // A ring between two radii, edged on both sides.
 Shape ring(int outer, int inner, const Rgba& light, const Rgba& dark) {
     return edgedRing(outer, inner,
@@ -141,14 +131,7 @@ Shape needle(int length) {
 // The dial's rim: a steel ring round the slices, with ticks over its top
 // half, every 18 degrees from the left end (the empty mark) to the right.
 Shape dialRim(int inner, int outer) {
-    Shape s;
-    s.bounds = Rect{-outer, outer, -outer, outer};
-    s.fills = {FillStyle::solid(kOutlineColor),
-               FillStyle::linear(verticalRamp(-outer, outer), {{0, kSteelLight}, {255, kSteelDark}})};
-    circle(s.records, 1, 0, 0, outer);
-    circle(s.records, 1, 0, 0, inner, true);
-    circle(s.records, 2, 0, 0, outer - kOutline);
-    circle(s.records, 2, 0, 0, inner + kOutline, true);
+    Shape s = edgedRing(outer, inner, ramp(kSteelLight, kSteelDark, -outer, outer));
     for (int k = 0; k <= 10; ++k) {
         const double a = M_PI + M_PI * k / 10;
         polygon(s.records, 1,
@@ -167,30 +150,24 @@ std::string builderHudMovie() {
     MovieBuilder b{m.tags, exports, kRoot};
 
     // The panel along the left edge, 220 pixels wide: iron with a steel face.
-    b.exported("bar", {{place(1, b.shape(box(-20 * kPx, -20 * kPx, 220 * kPx, 1100 * kPx, 16 * kPx, kSteelDark,
-                                             Rgba{44, 50, 60, 255})))}});
+    b.exported("bar", {{place(1, b.shape(edgedBox(-20 * kPx, -20 * kPx, 220 * kPx, 1100 * kPx, 16 * kPx, kSteelDark,
+                                                  Rgba{44, 50, 60, 255})))}});
     // The trays' backdrop, 200 x 520 pixels: dark glass.
-    b.exported("trayBack", {{place(1, b.shape(box(-100 * kPx, -260 * kPx, 100 * kPx, 260 * kPx, 12 * kPx,
-                                                  Rgba{40, 48, 66, 255}, Rgba{20, 24, 34, 255})))}});
+    b.exported("trayBack", {{place(1, b.shape(edgedBox(-100 * kPx, -260 * kPx, 100 * kPx, 260 * kPx, 12 * kPx,
+                                                       Rgba{40, 48, 66, 255}, Rgba{20, 24, 34, 255})))}});
     // The question's panel, 520 x 220 pixels.
-    b.exported("confirm", {{place(1, b.shape(box(-260 * kPx, -110 * kPx, 260 * kPx, 110 * kPx, 20 * kPx,
-                                                 Rgba{226, 226, 216, 255}, Rgba{170, 166, 150, 255})))}});
+    b.exported("confirm", {{place(1, b.shape(edgedBox(-260 * kPx, -110 * kPx, 260 * kPx, 110 * kPx, 20 * kPx,
+                                                      Rgba{226, 226, 216, 255}, Rgba{170, 166, 150, 255})))}});
 
     // Widgets, in ui.swf's style: the slots a little sunk, tabs gold when selected.
     const std::vector<WidgetLook> slot = {{"idle", Rgba{96, 104, 120, 255}, 0},
                                           {"hover", Rgba{130, 140, 160, 255}, 0},
                                           {"depressed", Rgba{70, 76, 88, 255}, 40},
                                           {"selected", Rgba{96, 104, 120, 255}, 0}};
-    const std::vector<WidgetLook> blue = {{"idle", Rgba{70, 96, 140, 255}, 0},
-                                          {"hover", Rgba{96, 132, 190, 255}, 0},
-                                          {"depressed", Rgba{44, 62, 96, 255}, 40},
-                                          {"selected", Rgba{206, 160, 56, 255}, 0}};
-    int nextId = b.nextId;
-    defineWidget(m.tags, exports, kRoot + "slot", nextId, 44 * kPx, 44 * kPx, 8 * kPx, slot);
-    defineWidget(m.tags, exports, kRoot + "tab", nextId, 46 * kPx, 20 * kPx, 8 * kPx, blue);
-    defineWidget(m.tags, exports, kRoot + "button", nextId, 46 * kPx, 20 * kPx, 10 * kPx, blue);
-    defineWidget(m.tags, exports, kRoot + "answer", nextId, 90 * kPx, 26 * kPx, 12 * kPx, blue);
-    b.nextId = nextId;
+    defineWidget(m.tags, exports, kRoot + "slot", b.nextId, 44 * kPx, 44 * kPx, 8 * kPx, slot);
+    defineWidget(m.tags, exports, kRoot + "tab", b.nextId, 46 * kPx, 20 * kPx, 8 * kPx, kBlueLooks);
+    defineWidget(m.tags, exports, kRoot + "button", b.nextId, 46 * kPx, 20 * kPx, 10 * kPx, kBlueLooks);
+    defineWidget(m.tags, exports, kRoot + "answer", b.nextId, 90 * kPx, 26 * kPx, 12 * kPx, kBlueLooks);
 
     b.exported("lock", {{place(1, b.shape(padlock()))}});
     b.exported("unaffordable", {{place(1, b.shape(cover(42 * kPx)))}});
@@ -204,7 +181,8 @@ std::string builderHudMovie() {
     // A digit wheel: a dark window, the digit rolling in from below.
     const char* const segments[] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
                                     "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
-    const int window = b.shape(box(-11 * kPx, -17 * kPx, 11 * kPx, 17 * kPx, 3 * kPx, kHole, Rgba{50, 44, 40, 255}));
+    const int window =
+        b.shape(edgedBox(-11 * kPx, -17 * kPx, 11 * kPx, 17 * kPx, 3 * kPx, kHole, Rgba{50, 44, 40, 255}));
     std::vector<int> glyphs;
     for (const char* s : segments) glyphs.push_back(b.shape(glyph(s)));
     b.exported("digit", {{place(1, window), place(2, glyphs[0])}});
@@ -222,9 +200,8 @@ std::string builderHudMovie() {
     const struct {
         const char* name;
         Rgba light, dark;
-    } tiers[] = {{"bronze", Rgba{230, 160, 100, 255}, Rgba{140, 80, 40, 255}},
-                 {"silver", Rgba{236, 240, 246, 255}, Rgba{140, 150, 164, 255}},
-                 {"gold", kBrassLight, kGold}};
+    } tiers[] = {
+        {"bronze", kBronzeLight, kBronzeDark}, {"silver", kSilverLight, kSilverDark}, {"gold", kBrassLight, kGold}};
     const int glass = b.shape(litDisc(14 * kPx, Rgba{70, 64, 60, 255}, Rgba{30, 28, 26, 255}));
     b.exported("bulb", {{place(1, glass)}});
     b.exported("bulb_off", {{place(1, glass)}});

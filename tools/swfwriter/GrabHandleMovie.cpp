@@ -3,6 +3,7 @@
 
 #include "GrabHandleMovie.h"
 
+#include "MovieBuilder.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
@@ -59,9 +60,8 @@ std::vector<Pt> crossPoints(int grow) {
 }
 
 // An icon: its outline band under its paint.
-Shape icon(int id, const std::vector<Pt>& outline, const std::vector<Pt>& paint, const Rgba& color) {
+Shape icon(const std::vector<Pt>& outline, const std::vector<Pt>& paint, const Rgba& color) {
     Shape s;
-    s.id = id;
     const int e = kIconReach + 3 * kOutline;
     s.bounds = Rect{-e, e, -e, e};
     s.fills = {FillStyle::solid(kOutlineColor), FillStyle::solid(color)};
@@ -73,19 +73,14 @@ Shape icon(int id, const std::vector<Pt>& outline, const std::vector<Pt>& paint,
 // A button's looks around its icon.
 void defineButton(TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& name,
                   int& nextId, const Rgba& face, int iconId) {
-    auto lighter = [](const Rgba& c, int d) {
-        auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-        return Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
-    };
     defineWidget(tags, exports, name, nextId, kButtonHalf, kButtonHalf, kButtonCorner,
-                 {{"idle", face, 0}, {"hover", lighter(face, 36), 0}, {"depressed", lighter(face, -30), 30}},
+                 {{"idle", face, 0}, {"hover", shade(face, 36), 0}, {"depressed", shade(face, -30), 30}},
                  {place(4, iconId)});
 }
 
 // A ring with a pointer along +x: the pivot marker and the handle's hub.
-Shape ringMarker(int id, int radius, int width, int pointer, const Rgba& color) {
+Shape ringMarker(int radius, int width, int pointer, const Rgba& color) {
     Shape s;
-    s.id = id;
     const int e = radius + pointer + 2 * kOutline;
     s.bounds = Rect{-e, e, -e, e};
     s.fills = {FillStyle::solid(kOutlineColor),
@@ -100,9 +95,8 @@ Shape ringMarker(int id, int radius, int width, int pointer, const Rgba& color) 
 }
 
 // The turn's handle: a red knob with a cream pointer along +x.
-Shape knob(int id) {
+Shape knob() {
     Shape s;
-    s.id = id;
     const int radius = 140, e = radius + 2 * kOutline;
     s.bounds = Rect{-e, e, -e, e};
     s.fills = {FillStyle::solid(kOutlineColor),
@@ -121,38 +115,25 @@ std::string grabHandleMovie() {
     m.frameRate = 60;
     m.frame = Rect{0, 4000, 0, 4000};
     std::vector<std::pair<int, std::string>> exports;
-    int nextId = 1;
+    MovieBuilder b{m.tags, exports, ""};
 
     const Rgba steel{70, 96, 140, 255};
-    const int moveIcon = nextId++, groupMoveIcon = nextId++, turnIcon = nextId++, groupTurnIcon = nextId++,
-              deleteIcon = nextId++;
-    m.tags.defineShape(3, icon(moveIcon, crossArrowPoints(kOutline), crossArrowPoints(0), kCloth));
-    m.tags.defineShape(3, icon(groupMoveIcon, crossArrowPoints(kOutline), crossArrowPoints(0), kGold));
-    m.tags.defineShape(3, icon(turnIcon, turnArrowPoints(kOutline), turnArrowPoints(0), kCloth));
-    m.tags.defineShape(3, icon(groupTurnIcon, turnArrowPoints(kOutline), turnArrowPoints(0), kGold));
-    m.tags.defineShape(3, icon(deleteIcon, crossPoints(kOutline), crossPoints(0), kCloth));
+    const int moveIcon = b.shape(icon(crossArrowPoints(kOutline), crossArrowPoints(0), kCloth));
+    const int groupMoveIcon = b.shape(icon(crossArrowPoints(kOutline), crossArrowPoints(0), kGold));
+    const int turnIcon = b.shape(icon(turnArrowPoints(kOutline), turnArrowPoints(0), kCloth));
+    const int groupTurnIcon = b.shape(icon(turnArrowPoints(kOutline), turnArrowPoints(0), kGold));
+    const int deleteIcon = b.shape(icon(crossPoints(kOutline), crossPoints(0), kCloth));
 
     const std::string root = "ui/builder/grabDingus/";
-    defineButton(m.tags, exports, root + "buttonTranslate", nextId, steel, moveIcon);
-    defineButton(m.tags, exports, root + "buttonTranslateMore", nextId, steel, groupMoveIcon);
-    defineButton(m.tags, exports, root + "buttonRotate", nextId, steel, turnIcon);
-    defineButton(m.tags, exports, root + "buttonRotateMore", nextId, steel, groupTurnIcon);
-    defineButton(m.tags, exports, root + "buttonDelete", nextId, kPaintRed, deleteIcon);
+    defineButton(m.tags, exports, root + "buttonTranslate", b.nextId, steel, moveIcon);
+    defineButton(m.tags, exports, root + "buttonTranslateMore", b.nextId, steel, groupMoveIcon);
+    defineButton(m.tags, exports, root + "buttonRotate", b.nextId, steel, turnIcon);
+    defineButton(m.tags, exports, root + "buttonRotateMore", b.nextId, steel, groupTurnIcon);
+    defineButton(m.tags, exports, root + "buttonDelete", b.nextId, kPaintRed, deleteIcon);
 
-    const int hubShape = nextId++, hub = nextId++;
-    m.tags.defineShape(3, ringMarker(hubShape, 120, 50, 0, kBrassDark));
-    m.tags.defineSprite(hub, 1, timeline({{place(1, hubShape)}}));
-    exports.emplace_back(hub, root + "hub");
-
-    const int pivotShape = nextId++, pivot = nextId++;
-    m.tags.defineShape(3, ringMarker(pivotShape, 180, 60, 200, kBrassDark));
-    m.tags.defineSprite(pivot, 1, timeline({{place(1, pivotShape)}}));
-    exports.emplace_back(pivot, "builder/rotate/dingus");
-
-    const int knobShape = nextId++, end = nextId++;
-    m.tags.defineShape(3, knob(knobShape));
-    m.tags.defineSprite(end, 1, timeline({{place(1, knobShape)}}));
-    exports.emplace_back(end, "builder/rotate/dingusEnd");
+    b.exported(root + "hub", {{place(1, b.shape(ringMarker(120, 50, 0, kBrassDark)))}});
+    b.exported("builder/rotate/dingus", {{place(1, b.shape(ringMarker(180, 60, 200, kBrassDark)))}});
+    b.exported("builder/rotate/dingusEnd", {{place(1, b.shape(knob()))}});
 
     m.tags.exportAssets(exports);
     m.tags.showFrame();

@@ -19,9 +19,7 @@ inline swfw::Shape gunPlateShape(int id, std::initializer_list<int> rivetRows) {
     swfw::Shape s;
     s.id = id;
     s.bounds = swfw::Rect{-400, 400, -400, 400};
-    rect(s.records, solidFill(s, pal::kOutlineColor), -400, -400, 400, 400);
-    const int w = pal::kOutline;
-    rect(s.records, addFill(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark)), -400 + w, -400 + w, 400 - w, 400 - w);
+    outlinedRect(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark), -400, -400, 400, 400);
     rect(s.records, solidFill(s, pal::kSteelSeam), -360, 88, 360, 112);
     const int rivet = solidFill(s, pal::kRivet);
     for (int y : rivetRows)

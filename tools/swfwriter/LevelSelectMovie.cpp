@@ -33,11 +33,6 @@ Place named(int depth, int characterId, int x, int y, const char* name) {
     return p;
 }
 
-Rgba shade(const Rgba& c, int d) {
-    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    return Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
-}
-
 // A ring between two radii, edged on both sides.
 Shape ring(int outer, int inner, const Rgba& light, const Rgba& dark) {
     return edgedRing(outer, inner, FillStyle::linear(verticalRamp(-outer, outer), {{0, light}, {255, dark}}));
@@ -84,16 +79,6 @@ Shape wheelShape(int radius) {
         const double a = M_PI / 4 * k;
         polygon(s.records, 3, turned({{-200, -radius + 200}, {200, -radius + 200}, {200, -900}, {-200, -900}}, a));
     }
-    return s;
-}
-
-// A rectangle of the colour, edged.
-Shape box(int hw, int hh, const Rgba& light, const Rgba& dark, int radius) {
-    Shape s;
-    s.bounds = Rect{-hw, hw, -hh, hh};
-    s.fills = {FillStyle::solid(kOutlineColor), FillStyle::linear(verticalRamp(-hh, hh), {{0, light}, {255, dark}})};
-    roundRect(s.records, 1, -hw, -hh, hw, hh, radius);
-    roundRect(s.records, 2, -hw + kOutline, -hh + kOutline, hw - kOutline, hh - kOutline, radius - kOutline);
     return s;
 }
 
@@ -208,7 +193,7 @@ std::string levelSelectMovie() {
     b.exported(root + "theBigWheel/levelTile",
                {{place(1, bubble), named(2, marker, 0, 0, "worldImgAttach"),
                  named(3, marker, 0, -44 * kPx, "attachMedal"), named(4, tileLabel, 0, 44 * kPx, "labelIndex")}});
-    Shape lock = box(12 * kPx, 10 * kPx, kIron, shade(kIron, -30), 4 * kPx);
+    Shape lock = edgedBox(-12 * kPx, -10 * kPx, 12 * kPx, 10 * kPx, 4 * kPx, kIron, shade(kIron, -30));
     for (auto& r : lock.records)
         if (r.moveTo) r.moveTo->second += 6 * kPx;
     lock.bounds.yMin += 6 * kPx;
@@ -223,8 +208,8 @@ std::string levelSelectMovie() {
         const char* name;
         Rgba light, dark;
     } medals[] = {{"none", Rgba{70, 64, 60, 255}, Rgba{40, 36, 34, 255}},
-                  {"bronze", Rgba{230, 160, 100, 255}, Rgba{140, 80, 40, 255}},
-                  {"silver", Rgba{236, 240, 246, 255}, Rgba{140, 150, 164, 255}},
+                  {"bronze", kBronzeLight, kBronzeDark},
+                  {"silver", kSilverLight, kSilverDark},
                   {"gold", kBrassLight, kGold}};
     for (const auto& medal : medals) {
         b.exported(root + "theBigWheel/theLevelBubbles/medal/" + medal.name,
@@ -267,8 +252,9 @@ std::string levelSelectMovie() {
     // A paper scroll, 500 x 140 pixels with rolled ends: the level's number
     // on the left, its name beside it, its art on the right; the next paper
     // stands 560 pixels on.
-    const int sheet = b.shape(box(250 * kPx, 70 * kPx, kCloth, shade(kCloth, -40), 6 * kPx));
-    const int roll = b.shape(box(14 * kPx, 80 * kPx, kWoodLight, kWoodDark, 12 * kPx));
+    const int sheet =
+        b.shape(edgedBox(-250 * kPx, -70 * kPx, 250 * kPx, 70 * kPx, 6 * kPx, kCloth, shade(kCloth, -40)));
+    const int roll = b.shape(edgedBox(-14 * kPx, -80 * kPx, 14 * kPx, 80 * kPx, 12 * kPx, kWoodLight, kWoodDark));
     b.exported(
         root + "paperscroll/paper",
         {{place(1, sheet), place(2, roll, Matrix2D::translate(-250 * kPx, 0)),
@@ -307,7 +293,9 @@ std::string levelSelectMovie() {
     // The star gate notice, drawn where it stands on the screen: a panel at
     // (960, 230) with the hint above the count.
     b.exported(root + "starGateInfoBox",
-               {{place(1, b.shape(box(380 * kPx, 90 * kPx, Rgba{60, 50, 90, 240}, Rgba{24, 20, 44, 240}, 20 * kPx)),
+               {{place(1,
+                       b.shape(edgedBox(-380 * kPx, -90 * kPx, 380 * kPx, 90 * kPx, 20 * kPx, Rgba{60, 50, 90, 240},
+                                        Rgba{24, 20, 44, 240})),
                        Matrix2D::translate(960 * kPx, 230 * kPx)),
                  place(2, b.shape(star(40 * kPx, kBrassLight, kGold)), Matrix2D::translate(640 * kPx, 230 * kPx)),
                  named(3, textLabel, 1000 * kPx, 195 * kPx, "labelHint"),
@@ -316,7 +304,8 @@ std::string levelSelectMovie() {
     // The cheat buttons: a red plate with its label.
     std::vector<int> plates;
     for (int d : {0, 40, -40})
-        plates.push_back(b.shape(box(120 * kPx, 30 * kPx, shade(kPaintRed, d), shade(kPaintRed, d - 60), 8 * kPx)));
+        plates.push_back(b.shape(edgedBox(-120 * kPx, -30 * kPx, 120 * kPx, 30 * kPx, 8 * kPx, shade(kPaintRed, d),
+                                          shade(kPaintRed, d - 60))));
     b.exported("ui/buttonCheat", {{place(1, plates[0]), named(2, textLabel, 0, 0, "label")}});
     for (size_t i = 0; i < plates.size(); ++i)
         b.exported(std::string("ui/buttonCheat_") + looks[i].look, {{place(1, plates[i])}});

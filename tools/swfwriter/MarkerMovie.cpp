@@ -21,11 +21,6 @@ const int kPlateLength = 3200;
 const int kPlateHalfHeight = 640;
 const int kPointLength = 800;
 
-Rgba shade(const Rgba& c, int d) {
-    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    return Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
-}
-
 // The plate pointing right with its point at x 0, grown by `grow` on every side;
 // `dir` -1 mirrors it to point left.
 std::vector<Pt> platePoints(int dir, int grow) {

@@ -94,10 +94,6 @@ std::string optionsMovie() {
     exports.insert(exports.end(),
                    {{label, "ui/options/label"}, {caption, "ui/options/caption"}, {marker, "ui/options/marker"}});
 
-    const std::vector<WidgetLook> blue = {{"idle", Rgba{70, 96, 140, 255}, 0},
-                                          {"hover", Rgba{96, 132, 190, 255}, 0},
-                                          {"depressed", Rgba{44, 62, 96, 255}, 40},
-                                          {"selected", Rgba{206, 160, 56, 255}, 0}};
     const std::vector<WidgetLook> paper = {{"idle", Rgba{226, 226, 216, 255}, 0},
                                            {"hover", Rgba{250, 246, 200, 255}, 0},
                                            {"depressed", Rgba{180, 180, 170, 255}, 30},
@@ -110,12 +106,12 @@ std::string optionsMovie() {
                  {named(4, marker, 0, 0, "attachCheck"), named(5, label, 800, 0, "label")});
     // A 360 x 56 pixel button with its caption in the middle.
     const size_t buttonAt = exports.size();
-    defineWidget(m.tags, exports, "ui/options/button", nextId, 3600, 560, 240, blue,
+    defineWidget(m.tags, exports, "ui/options/button", nextId, 3600, 560, 240, kBlueLooks,
                  {named(4, caption, 0, 0, "label")});
     const int cross = nextId++;
     m.tags.defineShape(3, crossShape(cross));
     const size_t closeAt = exports.size();
-    defineWidget(m.tags, exports, "ui/options/closeButton", nextId, 400, 400, 160, blue, {place(4, cross)});
+    defineWidget(m.tags, exports, "ui/options/closeButton", nextId, 400, 400, 160, kBlueLooks, {place(4, cross)});
 
     const int panelShapeId = nextId++;
     m.tags.defineShape(3, panelShape(panelShapeId));

@@ -85,17 +85,6 @@ Shape bulletShape(int id) {
     return s;
 }
 
-// The recoil: the barrel kicks back 5 pixels and eases forward again.
-std::vector<std::vector<Place>> recoilFrames(int shape, int n) {
-    std::vector<std::vector<Place>> frames;
-    for (int k = 0; k < n; ++k) {
-        const double t = n == 1 ? 0.0 : 1.0 - double(k) / (n - 1);
-        const Matrix2D m = Matrix2D::translate(-int(std::lround(100 * t * t)), 0);
-        frames.push_back({k == 0 ? place(1, shape, m) : moveTo(1, m)});
-    }
-    return frames;
-}
-
 }  // namespace
 
 void addRifleArt(TagStream& tags, int firstId) {
@@ -107,7 +96,8 @@ void addRifleArt(TagStream& tags, int firstId) {
               barrelIdle = firstId + 13, bulletSprite = firstId + 14;
     tags.defineSprite(rifleSprite, 1, timeline({{place(1, rifle)}}));
     tags.defineSprite(barrelSprite, 1, timeline({{place(1, barrel)}}));
-    tags.defineSprite(barrelFire, 10, timeline(recoilFrames(barrel, 10)));
+    // The recoil: the barrel kicks back 5 pixels and eases forward again.
+    tags.defineSprite(barrelFire, 10, timeline(recoilFrames(barrel, 10, 100)));
     tags.defineSprite(barrelIdle, 1, timeline({{place(1, barrel)}}));
     tags.defineSprite(bulletSprite, 1, timeline({{place(1, bullet)}}));
     tags.exportAssets({{rifleSprite, "weapons/rifle"},

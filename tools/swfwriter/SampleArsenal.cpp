@@ -18,17 +18,6 @@ namespace {
 using namespace swfw;
 namespace pal = palette;
 
-void outlinedRect(Shape& s, const FillStyle& fill, int x0, int y0, int x1, int y1) {
-    rect(s.records, solidFill(s, pal::kOutlineColor), x0, y0, x1, y1);
-    const int w = pal::kOutline;
-    rect(s.records, addFill(s, fill), x0 + w, y0 + w, x1 - w, y1 - w);
-}
-
-void outlinedCircle(Shape& s, const FillStyle& fill, int cx, int cy, int radius) {
-    circle(s.records, solidFill(s, pal::kOutlineColor), cx, cy, radius);
-    circle(s.records, addFill(s, fill), cx, cy, radius - pal::kOutline);
-}
-
 // The weapons' paints: each mount's band and emblem.
 constexpr Rgba kCannonPaint{150, 44, 36, 255};
 constexpr Rgba kBomberPaint{56, 60, 52, 255};

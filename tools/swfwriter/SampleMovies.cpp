@@ -232,18 +232,6 @@ Shape guideShape() {
     return s;
 }
 
-// The barrel's recoil: kicked back at once, then eased forward again.
-std::vector<std::vector<Place>> recoilFrames() {
-    std::vector<std::vector<Place>> frames;
-    const int n = 12;
-    for (int k = 0; k < n; ++k) {
-        const double t = 1.0 - double(k) / (n - 1);
-        const Matrix2D m = Matrix2D::translate(-int(std::lround(140 * t * t)), 0);
-        frames.push_back({k == 0 ? place(1, kBarrelShape, m) : moveTo(1, m)});
-    }
-    return frames;
-}
-
 // The barrel at rest for a second and a half, to space the shots out.
 std::vector<std::vector<Place>> restFrames() {
     std::vector<std::vector<Place>> frames(90);
@@ -284,7 +272,8 @@ std::string shipsMovie() {
         m.tags.defineShape(3, s);
     m.tags.defineSprite(kHull, 1, timeline({{place(1, kHullShape)}}));
     m.tags.defineSprite(kBarrel, 1, timeline({{place(1, kBarrelShape)}}));
-    m.tags.defineSprite(kBarrelRecoil, 12, timeline(recoilFrames()));
+    // The barrel's recoil: kicked back 7 pixels at once, then eased forward again.
+    m.tags.defineSprite(kBarrelRecoil, 12, timeline(recoilFrames(kBarrelShape, 12, 140)));
     m.tags.defineSprite(kBarrelRest, 90, timeline(restFrames()));
     m.tags.defineSprite(kWheel, 1, timeline(wheelFrames(1)));
     m.tags.defineSprite(kWheelTurn, 12, timeline(wheelFrames(12)));

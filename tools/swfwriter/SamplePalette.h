@@ -41,6 +41,12 @@ constexpr Rgba kBrassLight{250, 220, 120, 255};
 constexpr Rgba kBrassDark{150, 104, 30, 255};
 constexpr Rgba kGold{216, 165, 38, 255};
 
+// The medals' bronze and silver (gold is kBrassLight over kGold).
+constexpr Rgba kBronzeLight{230, 160, 100, 255};
+constexpr Rgba kBronzeDark{140, 80, 40, 255};
+constexpr Rgba kSilverLight{236, 240, 246, 255};
+constexpr Rgba kSilverDark{140, 150, 164, 255};
+
 // Paint, cloth and rope.
 constexpr Rgba kPaintRed{176, 48, 40, 255};
 constexpr Rgba kCloth{236, 224, 196, 255};

@@ -10,6 +10,7 @@
 #include "SwfWriter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,13 @@ namespace sampleart {
 
 using swfw::ShapeRecord;
 using Pt = std::pair<int, int>;
+
+/// The colour lightened by `d` on each of red, green and blue (darkened for a
+/// negative `d`), clamped to 0..255; the alpha kept.
+inline swfw::Rgba shade(const swfw::Rgba& c, int d) {
+    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return swfw::Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
+}
 
 /// Appends the fill style to the shape and gives its 1-based index.
 inline int addFill(swfw::Shape& s, const swfw::FillStyle& f) {
@@ -77,6 +85,25 @@ inline void roundRect(std::vector<ShapeRecord>& r, int f, int x0, int y0, int x1
     r.push_back(ShapeRecord::curved(-radius, 0, 0, -radius));
     r.push_back(ShapeRecord::straight(0, -(y1 - y0 - 2 * radius)));
     r.push_back(ShapeRecord::curved(0, -radius, radius, 0));
+}
+
+/// A rectangle inside its outline: the outline's colour on the whole of it,
+/// then the fill (added after the outline's, so drawn over it) inset by the
+/// outline's width. Gives the fill's index.
+inline int outlinedRect(swfw::Shape& s, const swfw::FillStyle& fill, int x0, int y0, int x1, int y1) {
+    rect(s.records, solidFill(s, palette::kOutlineColor), x0, y0, x1, y1);
+    const int f = addFill(s, fill);
+    const int w = palette::kOutline;
+    rect(s.records, f, x0 + w, y0 + w, x1 - w, y1 - w);
+    return f;
+}
+
+/// The same for a circle: the fill inset by the outline's width. Gives the fill's index.
+inline int outlinedCircle(swfw::Shape& s, const swfw::FillStyle& fill, int cx, int cy, int radius) {
+    circle(s.records, solidFill(s, palette::kOutlineColor), cx, cy, radius);
+    const int f = addFill(s, fill);
+    circle(s.records, f, cx, cy, radius - palette::kOutline);
+    return f;
 }
 
 /// The points turned by the angle (radians, clockwise on screen) about the origin.
@@ -149,6 +176,18 @@ inline swfw::Place moveTo(int depth, const swfw::Matrix2D& m) {
     return p;
 }
 
+/// A recoil of `n` frames at depth 1: the shape kicked back `distance` twips
+/// along -x at once, then eased forward to rest.
+inline std::vector<std::vector<swfw::Place>> recoilFrames(int shape, int n, int distance) {
+    std::vector<std::vector<swfw::Place>> frames;
+    for (int k = 0; k < n; ++k) {
+        const double t = n == 1 ? 0.0 : 1.0 - double(k) / (n - 1);
+        const swfw::Matrix2D m = swfw::Matrix2D::translate(-int(std::lround(distance * t * t)), 0);
+        frames.push_back({k == 0 ? place(1, shape, m) : moveTo(1, m)});
+    }
+    return frames;
+}
+
 using swfw::timeline;
 
 /// A disc of the radius edged in the outline, its face lit from its upper left.
@@ -160,6 +199,18 @@ inline swfw::Shape litDisc(int radius, const swfw::Rgba& light, const swfw::Rgba
         swfw::FillStyle::radial(radialAround(-radius / 3, -radius / 3, radius * 3 / 2), {{0, light}, {255, dark}})};
     circle(s.records, 1, 0, 0, radius);
     circle(s.records, 2, 0, 0, radius - palette::kOutline);
+    return s;
+}
+
+/// A rounded box edged in the outline, its face a vertical ramp from `light` at the top to `dark`.
+inline swfw::Shape edgedBox(int x0, int y0, int x1, int y1, int radius, const swfw::Rgba& light,
+                            const swfw::Rgba& dark) {
+    const int w = palette::kOutline;
+    swfw::Shape s;
+    s.bounds = swfw::Rect{x0, x1, y0, y1};
+    s.fills = {swfw::FillStyle::solid(palette::kOutlineColor), ramp(light, dark, y0, y1)};
+    roundRect(s.records, 1, x0, y0, x1, y1, radius);
+    roundRect(s.records, 2, x0 + w, y0 + w, x1 - w, y1 - w, radius - w);
     return s;
 }
 

@@ -20,24 +20,6 @@ namespace {
 using namespace swfw;
 namespace pal = palette;
 
-// A rectangle inside its outline: the outline's colour on the whole of it,
-// then the fill (added after the outline's, so drawn over it) inset by the
-// outline's width. Gives the fill's index.
-int outlinedRect(Shape& s, const FillStyle& fill, int x0, int y0, int x1, int y1) {
-    rect(s.records, solidFill(s, pal::kOutlineColor), x0, y0, x1, y1);
-    const int f = addFill(s, fill);
-    const int w = pal::kOutline;
-    rect(s.records, f, x0 + w, y0 + w, x1 - w, y1 - w);
-    return f;
-}
-
-int outlinedCircle(Shape& s, const FillStyle& fill, int cx, int cy, int radius) {
-    circle(s.records, solidFill(s, pal::kOutlineColor), cx, cy, radius);
-    const int f = addFill(s, fill);
-    circle(s.records, f, cx, cy, radius - pal::kOutline);
-    return f;
-}
-
 // ---- The plates: 800 twips square, the outline round the edge.
 
 // Wood: three planks lit from above, their seams and butt joints, and the nails at their ends.

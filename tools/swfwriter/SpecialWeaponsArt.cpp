@@ -214,14 +214,7 @@ void addSpecialWeaponsArt(TagStream& tags, int firstId) {
     tags.defineSprite(gunSprite, 1, timeline({{place(1, gunShape)}}));
     tags.defineSprite(tubeSprite, 1, timeline({{place(1, tube)}}));
     // The tube kicks back 4 pixels as the rod leaves, and eases forward.
-    std::vector<std::vector<Place>> kick;
-    const int kickFrames = 8;
-    for (int k = 0; k < kickFrames; ++k) {
-        const double t = 1.0 - double(k) / (kickFrames - 1);
-        const Matrix2D m = Matrix2D::translate(-int(std::lround(80 * t * t)), 0);
-        kick.push_back({k == 0 ? place(1, tube, m) : moveTo(1, m)});
-    }
-    tags.defineSprite(tubeFire, kickFrames, timeline(kick));
+    tags.defineSprite(tubeFire, 8, timeline(recoilFrames(tube, 8, 80)));
     tags.defineSprite(tubeIdle, 1, timeline({{place(1, tube)}}));
     tags.defineSprite(rodSprite, 1, timeline({{place(1, rod)}}));
     tags.defineSprite(stubSprite, 1, timeline({{place(1, stub)}}));

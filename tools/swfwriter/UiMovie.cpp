@@ -15,11 +15,6 @@ namespace {
 
 using namespace swfw;
 
-Rgba shade(const Rgba& c, int d) {
-    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    return Rgba{clamp(c.r + d), clamp(c.g + d), clamp(c.b + d), c.a};
-}
-
 // A widget's dark rim: the whole outline, so the face and its shine lie over
 // it. Shapes that overlap in one outline would cancel each other in the hit
 // test, so each part is a shape of its own.
@@ -186,11 +181,7 @@ std::string uiMovie() {
     m.tags.defineSprite(panel, 1, timeline({{place(1, panelShapeId)}}));
     exports.emplace_back(panel, "ui/panel");
 
-    defineWidget(m.tags, exports, "ui/button", nextId, 2000, 560, 240,
-                 {{"idle", Rgba{70, 96, 140, 255}, 0},
-                  {"hover", Rgba{96, 132, 190, 255}, 0},
-                  {"depressed", Rgba{44, 62, 96, 255}, 40},
-                  {"selected", Rgba{206, 160, 56, 255}, 0}});
+    defineWidget(m.tags, exports, "ui/button", nextId, 2000, 560, 240, kBlueLooks);
     defineWidget(m.tags, exports, "ui/tab", nextId, 1000, 480, 200,
                  {{"idle", Rgba{90, 92, 104, 255}, 0},
                   {"hover", Rgba{130, 132, 152, 255}, 0},

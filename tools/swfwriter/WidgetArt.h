@@ -19,6 +19,12 @@ struct WidgetLook {
     int sink;
 };
 
+/// The blue looks of the interface's buttons and tabs: gold when selected.
+inline const std::vector<WidgetLook> kBlueLooks = {{"idle", swfw::Rgba{70, 96, 140, 255}, 0},
+                                                   {"hover", swfw::Rgba{96, 132, 190, 255}, 0},
+                                                   {"depressed", swfw::Rgba{44, 62, 96, 255}, 40},
+                                                   {"selected", swfw::Rgba{206, 160, 56, 255}, 0}};
+
 /// A widget's sprites, centred on the origin: the rim of half size hw by hh
 /// and corner radius, a face per look, and the `overlay` places (depths from
 /// 4 on) over every look. The base sprite (the first look) is exported as
