@@ -6,9 +6,9 @@
 
 #include "BenchData.h"
 #include "BenchGl.h"
-#include "flow/CoGame.h"
-#include "flow/CoLevelSelectMenu.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/CoGame.h"
+#include "flow/campaign/GameFrame.h"
+#include "flow/menus/CoLevelSelectMenu.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/Env.h"

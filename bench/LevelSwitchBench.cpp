@@ -5,8 +5,8 @@
 
 #include "BenchData.h"
 #include "BenchGl.h"
-#include "flow/CoGame.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/CoGame.h"
+#include "flow/campaign/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "object/Env.h"
 #include "swf/Swf.h"

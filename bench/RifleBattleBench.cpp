@@ -14,8 +14,8 @@
 
 #include "BenchData.h"
 #include "core/Random.h"
-#include "flow/CoLevelLogic.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/CoLevelLogic.h"
+#include "flow/campaign/GameFrame.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
 #include "ui/CoUiButton.h"

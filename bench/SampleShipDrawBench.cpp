@@ -10,7 +10,7 @@
 
 #include "BenchData.h"
 #include "BenchGl.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"

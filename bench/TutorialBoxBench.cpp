@@ -4,7 +4,7 @@
 // origin (about eleven hit tests each). Reports the CPU time of one update
 // of the box: the grow-in, the four searches, the box shape and its outline.
 
-#include "builder/CoTutorialBox.h"
+#include "builder/hud/CoTutorialBox.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"

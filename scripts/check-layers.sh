@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-order="platform core fs object engine shape physics render swf fx ship weapons builder ui flow app"
+order="platform core fs object engine shape physics render swf fx ui ship weapons builder flow app"
 
 find src/platform src/game -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
   xargs -0 grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null |

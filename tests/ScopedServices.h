@@ -3,7 +3,7 @@
 // installed before: the whole table, or the installed one with one service
 // replaced (a test's stand-in, or a game entry point the test mains leave out).
 
-#include "object/Services.h"
+#include "object/contracts/Services.h"
 
 #include <functional>
 #include <utility>

@@ -2,7 +2,7 @@
 #include "core/ConsoleLogImpl.h"
 #include "core/Log.h"
 #include "engine/Input.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/GameFrame.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
 #include "render/WoGraphical.h"

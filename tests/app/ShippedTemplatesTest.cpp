@@ -5,7 +5,7 @@
 #include "LogCapture.h"
 #include "app/Startup.h"
 #include "engine/Config.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
@@ -110,7 +110,7 @@ TEST(ShippedTemplates, EveryTemplateIsMadeInALevelWithoutAnErrorLine) {
     }
     createLevelEnv("/levels/demo", {}, {});
     ASSERT_TRUE(g_currentEnv);
-    GameObject* game = findGame(*g_currentEnv);
+    CoGame* game = findCoGame(*g_currentEnv);
     GameObject* ship = g_currentEnv->findGo("/activeLevel/ship");
     ASSERT_TRUE(game && ship);
 
@@ -125,7 +125,7 @@ TEST(ShippedTemplates, EveryTemplateIsMadeInALevelWithoutAnErrorLine) {
         if (startsWith(path, "/levels/") || path == "/templs/vfx/pieceDeath" || path == "/templs/vfx/disconnectedPiece")
             continue;
         const size_t before = log.lines("error").size() + log.lines("engError").size();
-        StrongPtr<GameObject> made = templ->create(templ->hasComponentTempl("motor") ? ship : game, true);
+        StrongPtr<GameObject> made = templ->create(templ->hasComponentTempl("motor") ? ship : game->getOwner(), true);
         EXPECT_TRUE(made) << path;
         EXPECT_EQ(log.lines("error").size() + log.lines("engError").size(), before) << path;
     }

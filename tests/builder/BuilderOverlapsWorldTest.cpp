@@ -2,7 +2,7 @@
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
-#include "flow/CoDirector.h"
+#include "flow/director/CoDirector.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"

@@ -2,9 +2,9 @@
 
 #include "LogCapture.h"
 #include "PointerTestSupport.h"
-#include "engine/CursorArt.h"
 #include "engine/Display.h"
 #include "engine/Mouse.h"
+#include "engine/contracts/CursorArt.h"
 #include "object/ComponentFamily.h"
 #include "platform/KeyMap.h"
 #include "platform/Pointer.h"

@@ -1,8 +1,8 @@
 #include "object/TemplTestSupport.h"
 
 #include "app/FrameLoop.h"
-#include "object/EnvWorld.h"
 #include "object/ErrorCapture.h"
+#include "object/contracts/EnvWorld.h"
 
 #include <tinyxml.h>
 

@@ -1,4 +1,4 @@
-#include "object/Services.h"
+#include "object/contracts/Services.h"
 
 #include "object/GameObject.h"
 #include "object/GoTempl.h"

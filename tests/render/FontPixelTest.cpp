@@ -10,7 +10,7 @@
 #include "app/FrameLoop.h"
 #include "engine/Config.h"
 #include "engine/Display.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/Env.h"

@@ -6,7 +6,7 @@
 
 #include "app/FrameLoop.h"
 #include "engine/Display.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/GameFrame.h"
 #include "object/Env.h"
 #include "platform/Window.h"
 #include "render/RenderManager.h"

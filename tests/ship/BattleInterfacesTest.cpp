@@ -2,9 +2,9 @@
 // the interfaces it owns: any tracked component that implements them answers,
 // whatever its tag.
 
-#include "ship/BattleListeners.h"
-#include "ship/BattlePhase.h"
-#include "ship/CameraShaker.h"
+#include "ship/contracts/BattleListeners.h"
+#include "ship/contracts/BattlePhase.h"
+#include "ship/contracts/CameraShaker.h"
 
 #include "object/ComponentFamily.h"
 #include "object/Env.h"

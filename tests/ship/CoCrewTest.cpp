@@ -5,7 +5,7 @@
 #include "ShipTestLevel.h"
 
 #include "LogCapture.h"
-#include "flow/CoLevelLogic.h"
+#include "flow/campaign/CoLevelLogic.h"
 #include "object/CoTransformAttach.h"
 #include "physics/CoBody.h"
 #include "render/CoAnimator.h"

@@ -2,7 +2,7 @@
 
 #include "LogCapture.h"
 #include "ShipTestLevel.h"
-#include "flow/CoCamera.h"
+#include "flow/camera/CoCamera.h"
 #include "physics/CoBody.h"
 #include "physics/CoDebrisManager.h"
 #include "shape/CoShapeSource.h"

@@ -1,7 +1,7 @@
 #include "ship/CoVictoryPiece.h"
 
 #include "ShipTestLevel.h"
-#include "flow/CoLevelLogic.h"
+#include "flow/campaign/CoLevelLogic.h"
 
 #include <gtest/gtest.h>
 

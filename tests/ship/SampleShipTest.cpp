@@ -2,8 +2,8 @@
 
 #include "SampleData.h"
 #include "SoundRecorder.h"
-#include "flow/CoDirector.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/GameFrame.h"
+#include "flow/director/CoDirector.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "fx/CoParticleEmitter.h"

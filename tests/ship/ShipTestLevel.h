@@ -9,7 +9,7 @@
 
 #include "LogCapture.h"
 #include "SoundRecorder.h"
-#include "flow/CoDirector.h"
+#include "flow/director/CoDirector.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"

@@ -1,9 +1,9 @@
 #include "weapons/CoGun.h"
 
-#include "flow/CoLevelLogic.h"
+#include "flow/campaign/CoLevelLogic.h"
 #include "physics/CoRevoluteJoint.h"
 #include "render/CoAnimator.h"
-#include "ship/BattleListeners.h"
+#include "ship/contracts/BattleListeners.h"
 #include "weapons/WeaponsTestLevel.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "SoundRecorder.h"
-#include "flow/CoDirector.h"
-#include "flow/GameFrame.h"
-#include "ship/BattlePhase.h"
+#include "flow/campaign/GameFrame.h"
+#include "flow/director/CoDirector.h"
 #include "ship/CoPiece.h"
+#include "ship/contracts/BattlePhase.h"
 #include "weapons/CoLobTargetable.h"
 #include "weapons/WeaponsTestLevel.h"
 

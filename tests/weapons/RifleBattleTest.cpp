@@ -6,10 +6,10 @@
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "SoundRecorder.h"
-#include "flow/CoDirector.h"
-#include "flow/CoGame.h"
-#include "flow/CoLevelLogic.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/CoGame.h"
+#include "flow/campaign/CoLevelLogic.h"
+#include "flow/campaign/GameFrame.h"
+#include "flow/director/CoDirector.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "physics/WoPhysical.h"
@@ -101,9 +101,8 @@ TEST(RifleBattle, TheFirstLevelIsFoughtToItsEnd) {
         StrongPtr<Env> env = g_currentEnv;
         ASSERT_TRUE(env->findGo("/activeLevel/playerShip"));
         ASSERT_TRUE(env->findGo("/activeLevel/enemyShip"));
-        GameObject* logicObject = env->firstObjectWithComponent(CoLevelLogic::typeName());
-        ASSERT_TRUE(logicObject);
-        CoLevelLogic* logic = logicObject->co<CoLevelLogic>();
+        CoLevelLogic* logic = findLevelLogic(env.get());
+        ASSERT_TRUE(logic);
 
         // Held: a destroyed piece leaves its ship's children.
         std::map<int, std::vector<StrongPtr<GameObject>>> pieces;

@@ -4,8 +4,8 @@
 
 #include "LogCapture.h"
 #include "SampleData.h"
-#include "flow/CoDirector.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/GameFrame.h"
+#include "flow/director/CoDirector.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
@@ -59,10 +59,10 @@ struct SampleLevel {
 
     // The battle under way, the director held; each frame as the loop runs it.
     void battle(int frames, const std::function<void()>& eachFrame) {
-        GameObject* director = env->firstObjectWithComponent(CoDirector::typeName());
-        director->setActive(false);
-        director->co<CoDirector>()->m_battleIntroStarted = true;
-        director->co<CoDirector>()->m_battleStarted = true;
+        CoDirector* director = findDirector(env);
+        director->getOwner()->setActive(false);
+        director->m_battleIntroStarted = true;
+        director->m_battleStarted = true;
         for (int i = 0; i < frames; ++i) {
             env->think(kDt);
             env->stepWorlds(kDt);

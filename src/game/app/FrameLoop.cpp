@@ -7,7 +7,7 @@
 #include "engine/Input.h"
 #include "engine/Mouse.h"
 #include "engine/Sound.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/GameFrame.h"
 #include "fx/ParticleStats.h"
 #include "object/Env.h"
 #include "render/RenderManager.h"

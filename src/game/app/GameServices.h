@@ -3,7 +3,7 @@
 /// areas that lower ones call, in one place, so that start-up, the tests and
 /// the benchmarks install the same functions.
 
-#include "object/Services.h"
+#include "object/contracts/Services.h"
 
 /// The table start-up installs: the SWF asset import, the bitmap substitution
 /// of SWF art, the write-back of saved templates to the development data and

@@ -13,7 +13,7 @@
 #include "engine/Config.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
-#include "flow/GameFrame.h"
+#include "flow/campaign/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/TemplDir.h"

@@ -9,7 +9,7 @@
 #include "shape/CoShapeSource.h"
 #include "shape/RingShapeVisitor.h"
 #include "shape/ShapeConvexPoly.h"
-#include "ship/BattlePhase.h"
+#include "ship/contracts/BattlePhase.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "ship/CoShip.h"
-#include "ship/ShipSaveable.h"
+#include "ship/contracts/ShipSaveable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 /// finds it as `RivetableArea`.
 
 #include "object/ComponentFamily.h"
-#include "ship/RivetableArea.h"
+#include "ship/contracts/RivetableArea.h"
 
 class CoBuilderRivetable : public ComponentT<CoBuilderRivetable>, public RivetableArea {
 public:

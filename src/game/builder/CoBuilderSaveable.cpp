@@ -26,7 +26,7 @@ void CoBuilderSaveable::saveToTemplate() {
     owner->refreshTempl();
     GoTempl* templ = owner->getTempl();
     if (templ && m_placement) {
-        GameObject* shipObject = owner->findAncestorWithComponent(CoShip::typeName());
+        GameObject* shipObject = ownerOf(owner->findAncestor<CoShip>());
         auto* shipPlacement = shipObject ? shipObject->find<CoPlacement>() : nullptr;
         const Mat3 ship = shipPlacement ? shipPlacement->getStoredTransform() : Mat3::identity();
         // Object start puts a child at its parent's transform times its offset.
@@ -48,7 +48,7 @@ void CoBuilderSaveable::saveToTemplate() {
 void CoBuilderSaveable::removeFromShip() {
     GameObject* owner = getOwner();
     ObjectKeepAlive keep(owner);
-    GameObject* shipObject = owner->findAncestorWithComponent(CoShip::typeName());
+    GameObject* shipObject = ownerOf(owner->findAncestor<CoShip>());
     m_onRemoved->fire();
     if (GoTempl* templ = owner->getTempl()) {
         if (templ->m_outer) templ->detachFromDir();

@@ -6,7 +6,7 @@
 /// layer into its template; the ship's save then writes the file. Main thread only.
 
 #include "object/ComponentFamily.h"
-#include "ship/ShipSaveable.h"
+#include "ship/contracts/ShipSaveable.h"
 
 class CoPiece;
 class CoPlacement;

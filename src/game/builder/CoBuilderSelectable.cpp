@@ -1,6 +1,6 @@
 #include "builder/CoBuilderSelectable.h"
 
-#include "render/Tintable.h"
+#include "render/contracts/Tintable.h"
 
 #include <algorithm>
 #include <cmath>

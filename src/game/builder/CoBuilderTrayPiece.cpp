@@ -2,7 +2,7 @@
 
 #include "object/Env.h"
 #include "object/GoTempl.h"
-#include "ship/BattlePhase.h"
+#include "ship/contracts/BattlePhase.h"
 
 CoBuilderTrayPiece::MyDef::MyDef() {
     property("pieceTempl", &CoBuilderTrayPiece::setPieceTempl);

@@ -6,10 +6,10 @@
 #include "object/CoTempl.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
-#include "ship/BattlePhase.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoTeamOwned.h"
+#include "ship/contracts/BattlePhase.h"
 
 #include <vector>
 

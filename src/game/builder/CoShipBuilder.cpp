@@ -5,9 +5,8 @@
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoResourceManager.h"
 #include "builder/CoTargetFlag.h"
-#include "builder/FocusGroupSource.h"
-#include "builder/LevelMedals.h"
 #include "builder/TemplChain.h"
+#include "builder/contracts/LevelMedals.h"
 #include "core/EngError.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
@@ -29,6 +28,7 @@
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoShipMaterial.h"
+#include "ui/CoFocusGroup.h"
 #include "weapons/CoGun.h"
 
 #include <vector>
@@ -81,10 +81,7 @@ CoShipBuilder::CoShipBuilder() = default;
 
 CoShipBuilder::~CoShipBuilder() = default;
 
-CoShipBuilder* CoShipBuilder::find(Env* env) {
-    GameObject* object = env ? env->firstObjectWithComponent(typeName()) : nullptr;
-    return object ? object->find<CoShipBuilder>() : nullptr;
-}
+CoShipBuilder* CoShipBuilder::find(Env* env) { return env ? env->first<CoShipBuilder>() : nullptr; }
 
 void CoShipBuilder::start(int /*phase*/) {
     addThinker(-1.0f);
@@ -94,7 +91,7 @@ void CoShipBuilder::start(int /*phase*/) {
 void CoShipBuilder::postStart(int /*phase*/) {
     GameObject* owner = getOwner();
     GameObject* hud = owner->findChild("hud");
-    FocusGroupSource* source = hud ? hud->findComponentImplementing<FocusGroupSource>() : nullptr;
+    CoFocusGroup* source = hud ? hud->find<CoFocusGroup>() : nullptr;
     if (!source) {
         logLine("error",
                 "shipBuilder: the builder has no \"hud\" child with a focus group: the tool keys are not bound");
@@ -192,12 +189,12 @@ void CoShipBuilder::updateHover() {
         setHovered(nullptr);
         return;
     }
-    GameObject* piece = picked->findAncestorWithComponent(CoPiece::typeName());
+    GameObject* piece = ownerOf(picked->findAncestor<CoPiece>());
     GameObject* candidate = piece;
     if (piece) {
         if (piece != m_tooltipTarget.get()) showTooltip(piece, kPieceTooltip);
     } else {
-        candidate = picked->findAncestorWithComponent(CoTargetFlag::typeName());
+        candidate = ownerOf(picked->findAncestor<CoTargetFlag>());
     }
     setHovered(candidate);
 }

@@ -25,7 +25,7 @@
 /// whose ship material has no row in the material hints (once per template).
 
 #include "object/ComponentFamily.h"
-#include "ship/ShipEditor.h"
+#include "ship/contracts/ShipEditor.h"
 
 #include <set>
 #include <string>

@@ -14,7 +14,7 @@
 /// transformAttach, builderSaveable. Thinks at priority 4.0. Main thread only.
 
 #include "object/ComponentFamily.h"
-#include "weapons/TargetMark.h"
+#include "weapons/contracts/TargetMark.h"
 
 #include <string>
 

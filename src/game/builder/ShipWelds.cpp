@@ -8,7 +8,7 @@
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
-#include "ship/ShipSaveable.h"
+#include "ship/contracts/ShipSaveable.h"
 
 bool isWheelSite(const WeldSite& site) {
     for (GameObject* piece : site.joinedPieces) {

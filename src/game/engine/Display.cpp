@@ -6,7 +6,7 @@
 #include "engine/Config.h"
 #include "engine/Keyboard.h"
 #include "engine/Mouse.h"
-#include "object/Services.h"
+#include "object/contracts/Services.h"
 #include "platform/Window.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "engine/Mouse.h"
 
 #include "core/EngError.h"
-#include "engine/CursorArt.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
+#include "engine/contracts/CursorArt.h"
 #include "object/Component.h"
 #include "object/GameObject.h"
 #include "platform/KeyMap.h"

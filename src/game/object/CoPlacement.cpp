@@ -1,7 +1,7 @@
 #include "CoPlacement.h"
 
 #include "object/Env.h"
-#include "object/EnvWorld.h"
+#include "object/contracts/EnvWorld.h"
 
 // Table order is the order a template applies them in: a parallaxed transform
 // is converted with the parallax the component had before this template's own

@@ -80,3 +80,8 @@ private:
     WeakPtr<GameObject> m_owner;
     bool m_hadOwner = false;
 };
+
+/// The component's owner object; null for a null component (a typed lookup
+/// that found nothing), so `ownerOf(o->findAncestor<CoShip>())` is the ship
+/// object or null.
+inline GameObject* ownerOf(const Component* component) { return component ? component->getOwner() : nullptr; }

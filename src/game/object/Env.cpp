@@ -3,12 +3,12 @@
 #include "core/EngError.h"
 #include "object/ComponentDef.h"
 #include "object/EnvDir.h"
-#include "object/EnvWorld.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
 #include "object/TemplNotFoundException.h"
 #include "object/WoThinker.h"
+#include "object/contracts/EnvWorld.h"
 
 #include <algorithm>
 
@@ -130,6 +130,11 @@ const std::vector<StrongPtr<GameObject>>& Env::objectsWithComponent(const std::s
 GameObject* Env::firstObjectWithComponent(const std::string& typeName) {
     const auto& objects = objectsWithComponent(typeName);
     return objects.empty() ? nullptr : objects.front().get();
+}
+
+Component* Env::firstComponentOfClass(const std::string& typeName) {
+    GameObject* object = firstObjectWithComponent(typeName);
+    return object ? object->findComponent(typeName) : nullptr;
 }
 
 GameObject* Env::firstTrackedObjectOfClassWhere(bool (*test)(Component& sample)) {

@@ -87,6 +87,13 @@ public:
     const std::vector<StrongPtr<GameObject>>& objectsWithComponent(const std::string& typeName);
     /// The first of those, or null.
     GameObject* firstObjectWithComponent(const std::string& typeName);
+    /// The component of class T of the first live tracked object that has
+    /// one, or null without a report: the typed way to ask a level for the
+    /// one object of a kind (its camera, its director).
+    template <class T>
+    T* first() {
+        return static_cast<T*>(firstComponentOfClass(T::typeName()));
+    }
     /// The first live tracked object of the tracked class whose component
     /// implements the interface I (a second base of component classes), or
     /// null. Should several tracked classes implement it, the one first by
@@ -115,6 +122,8 @@ public:
     float m_time = 0.0f;      ///< seconds of simulation; the frame loop adds each sub-step
 
 private:
+    /// `first<T>` by the class's type name.
+    Component* firstComponentOfClass(const std::string& typeName);
     /// `firstTrackedObjectImplementing` with the interface test as a
     /// function, asked of one component of each tracked class.
     GameObject* firstTrackedObjectOfClassWhere(bool (*test)(Component& sample));

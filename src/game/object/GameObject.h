@@ -87,6 +87,15 @@ public:
     GameObject* findChildWithComponent(const std::string& typeName);
     /// This object when it has the component, else the nearest ancestor that has.
     GameObject* findAncestorWithComponent(const std::string& typeName);
+    /// The component of class C of this object, else of the nearest ancestor
+    /// that has one; null without a report.
+    template <class C>
+    C* findAncestor() {
+        for (GameObject* object = this; object; object = object->getParent()) {
+            if (C* found = object->find<C>()) return found;
+        }
+        return nullptr;
+    }
     /// Appends every live descendant with the component, depth-first, a child
     /// before its own descendants; dead subtrees are skipped.
     void collectDescendantsWithComponent(const std::string& typeName, std::vector<GameObject*>& out);

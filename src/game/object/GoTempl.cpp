@@ -11,9 +11,9 @@
 #include "object/GameObject.h"
 #include "object/GoTemplInstantiation.h"
 #include "object/InstantiationContext.h"
-#include "object/Services.h"
 #include "object/TemplDir.h"
 #include "object/TemplNotFoundException.h"
+#include "object/contracts/Services.h"
 
 #include <tinyxml.h>
 

@@ -9,9 +9,9 @@
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "object/InstantiationContext.h"
-#include "object/Services.h"
 #include "object/TemplDir.h"
 #include "object/TemplNotFoundException.h"
+#include "object/contracts/Services.h"
 
 #include <tinyxml.h>
 

@@ -7,8 +7,8 @@
 #include "fs/FileSystem.h"
 #include "object/GoTempl.h"
 #include "object/ObjectPath.h"
-#include "object/Services.h"
 #include "object/TemplNotFoundException.h"
+#include "object/contracts/Services.h"
 
 #include <tinyxml.h>
 

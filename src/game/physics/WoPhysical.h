@@ -12,7 +12,7 @@
 
 #include "core/Matrix.h"
 #include "core/RefCounted.h"
-#include "object/EnvWorld.h"
+#include "object/contracts/EnvWorld.h"
 
 #include <vector>
 

@@ -19,10 +19,10 @@
 /// reports once on channel "error" and does nothing. Main thread only.
 
 #include "core/Matrix.h"
-#include "engine/CursorArt.h"
+#include "engine/contracts/CursorArt.h"
 #include "object/ComponentFamily.h"
 #include "render/Renderable.h"
-#include "render/Tintable.h"
+#include "render/contracts/Tintable.h"
 
 class CoPlacement;
 class CoShapeSource;

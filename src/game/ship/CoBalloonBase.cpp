@@ -7,7 +7,7 @@
 #include "physics/CoSpring.h"
 #include "render/AnimPlayParams.h"
 #include "render/CoAnimator.h"
-#include "ship/BattlePhase.h"
+#include "ship/contracts/BattlePhase.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "object/GoTempl.h"
 #include "object/TemplNotFoundException.h"
 #include "render/CoRenderLayer.h"
-#include "ship/BattlePhase.h"
 #include "ship/CoCrewMan.h"
 #include "ship/CoCrewManSpot.h"
-#include "ship/ShipGun.h"
+#include "ship/contracts/BattlePhase.h"
+#include "ship/contracts/ShipGun.h"
 
 #include <vector>
 

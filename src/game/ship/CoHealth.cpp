@@ -1,6 +1,6 @@
 #include "ship/CoHealth.h"
 
-#include "render/Tintable.h"
+#include "render/contracts/Tintable.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoShipMaterial.h"

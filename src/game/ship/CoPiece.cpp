@@ -14,15 +14,15 @@
 #include "physics/CollisionCallback.h"
 #include "physics/PhysicsUnits.h"
 #include "render/CoRenderLayer.h"
-#include "render/Tintable.h"
+#include "render/contracts/Tintable.h"
 #include "shape/CoShapeSource.h"
 #include "shape/Shape.h"
-#include "ship/BattleListeners.h"
-#include "ship/CameraShaker.h"
 #include "ship/CoHealth.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
-#include "ship/ShipSaveable.h"
+#include "ship/contracts/BattleListeners.h"
+#include "ship/contracts/CameraShaker.h"
+#include "ship/contracts/ShipSaveable.h"
 #include "swf/CoSwfRender.h"
 
 #include <algorithm>
@@ -102,8 +102,7 @@ CoPiece::~CoPiece() = default;
 
 void CoPiece::start(int /*phase*/) {
     GameObject* owner = getOwner();
-    if (GameObject* shipObject = owner->findAncestorWithComponent(CoShip::typeName()))
-        shipObject->co<CoShip>()->addPiece(owner);
+    if (CoShip* ship = owner->findAncestor<CoShip>()) ship->addPiece(owner);
 
     if (m_health) m_health->m_deathEvent->subscribe(owner, this, &CoPiece::onDeath);
     m_saveable = findShipSaveable(owner);
@@ -140,10 +139,9 @@ void CoPiece::updateCrush(float dt) {
     bool any = false;
     if (m_body) {
         for (GameObject* other : m_body->touchingObjects()) {
-            GameObject* pieceObject = other->findAncestorWithComponent(typeName());
-            if (!pieceObject) continue;
-            most =
-                any ? std::max(most, pieceObject->co<CoPiece>()->m_crushDps) : pieceObject->co<CoPiece>()->m_crushDps;
+            const CoPiece* piece = other->findAncestor<CoPiece>();
+            if (!piece) continue;
+            most = any ? std::max(most, piece->m_crushDps) : piece->m_crushDps;
             any = true;
         }
     }
@@ -251,8 +249,7 @@ void CoPiece::onDeath() {
     if (m_deathEffectTempl) playDeathEffect();
     if (CameraShaker* camera = findCameraShaker(owner->getEnv())) camera->shake();
     leaveWelds();
-    if (GameObject* shipObject = owner->findAncestorWithComponent(CoShip::typeName()))
-        shipObject->co<CoShip>()->requestConnectivityCheck();
+    if (CoShip* ship = owner->findAncestor<CoShip>()) ship->requestConnectivityCheck();
 }
 
 void CoPiece::throwDebris() {

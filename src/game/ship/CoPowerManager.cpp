@@ -5,10 +5,10 @@
 #include "physics/CoBalloon.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
-#include "ship/BattlePhase.h"
 #include "ship/CoMotor.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
+#include "ship/contracts/BattlePhase.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include "shape/CoShapeSource.h"
 #include "ship/CoPiece.h"
 #include "ship/CoWeld.h"
-#include "ship/ShipGun.h"
-#include "ship/ShipSaveable.h"
+#include "ship/contracts/ShipGun.h"
+#include "ship/contracts/ShipSaveable.h"
 
 namespace {
 

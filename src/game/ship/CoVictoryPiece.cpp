@@ -1,7 +1,7 @@
 #include "ship/CoVictoryPiece.h"
 
-#include "ship/BattleListeners.h"
 #include "ship/CoHealth.h"
+#include "ship/contracts/BattleListeners.h"
 
 CoVictoryPiece::MyDef::MyDef() {
     m_trackInEnv = true;

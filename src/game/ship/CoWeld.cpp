@@ -12,9 +12,9 @@
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
 #include "ship/CoPiece.h"
-#include "ship/RivetableArea.h"
-#include "ship/ShipEditor.h"
-#include "ship/ShipSaveable.h"
+#include "ship/contracts/RivetableArea.h"
+#include "ship/contracts/ShipEditor.h"
+#include "ship/contracts/ShipSaveable.h"
 
 #include <algorithm>
 

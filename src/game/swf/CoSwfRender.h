@@ -20,7 +20,7 @@
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"
 #include "render/Renderable.h"
-#include "render/Tintable.h"
+#include "render/contracts/Tintable.h"
 
 class CoPlacement;
 class CoSwfSource;

@@ -10,12 +10,11 @@
 /// Starts in phase 0, before the object's other components, so they can bind
 /// handlers in the group from their own start.
 
-#include "builder/FocusGroupSource.h"
 #include "object/ComponentFamily.h"
 
 class InputFocusGroup;
 
-class CoFocusGroup : public ComponentT<CoFocusGroup>, public FocusGroupSource {
+class CoFocusGroup : public ComponentT<CoFocusGroup> {
 public:
     static constexpr const char* className = "CoFocusGroup";
     struct MyDef : ComponentDefT<CoFocusGroup> {
@@ -28,7 +27,7 @@ public:
     void start(int phase) override;
 
     /// The group the object's handlers bind in; null until the component starts.
-    InputFocusGroup* getGroup() const override { return m_group.get(); }
+    InputFocusGroup* getGroup() const { return m_group.get(); }
 
     StrongPtr<InputFocusGroup> m_group;  ///< set at start
     bool m_fake = false;                 ///< join the top group instead of making one

@@ -10,14 +10,13 @@
 /// Without a "uiTarget" beside it the button is reported once at start and
 /// stays inert. Main thread only.
 
-#include "builder/BuilderButton.h"
 #include "object/ComponentFamily.h"
 #include "object/GoEvent.h"
 
 class CoAnimator;
 class CoUiTarget;
 
-class CoUiButton : public ComponentT<CoUiButton>, public BuilderButton {
+class CoUiButton : public ComponentT<CoUiButton> {
 public:
     static constexpr const char* className = "CoUiButton";
     struct MyDef : ComponentDefT<CoUiButton> {
@@ -30,14 +29,14 @@ public:
     /// Listens to the target's hover and press events and shows the first look.
     void start(int phase) override;
     /// Plays the look that the flags call for.
-    void updateAnim() override;
+    void updateAnim();
     /// Property "selected": stores the flag and shows the look.
-    void setSelected(bool selected) override;
+    void setSelected(bool selected);
     /// Stores the flag and shows the look.
-    void setDisabled(bool disabled) override;
-    GoEventT<void()>& clickEvent() override { return *m_clickEvent; }
-    bool isDisabled() const override { return m_disabled; }
-    bool isSelected() const override { return m_selected; }
+    void setDisabled(bool disabled);
+    GoEventT<void()>& clickEvent() { return *m_clickEvent; }
+    bool isDisabled() const { return m_disabled; }
+    bool isSelected() const { return m_selected; }
     void onHover(bool hovered);
     void onPress(bool pressed);
 

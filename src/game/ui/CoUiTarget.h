@@ -9,11 +9,10 @@
 /// tested) and one of "swfRender", "spriteRender" or "shapeSource" to answer
 /// the hit test. Main thread only.
 
-#include "builder/HoverTarget.h"
 #include "object/ComponentFamily.h"
 #include "object/GoEvent.h"
 
-class CoUiTarget : public ComponentT<CoUiTarget>, public HoverTarget {
+class CoUiTarget : public ComponentT<CoUiTarget> {
 public:
     static constexpr const char* className = "CoUiTarget";
     struct MyDef : ComponentDefT<CoUiTarget> {
@@ -27,7 +26,7 @@ public:
     /// of the cursor it replaces (a first cursor starts hidden), the old one
     /// is killed, and the new one goes on the cursor-object stack.
     void setCursor(GameObject* cursor);
-    bool isHovered() const override { return m_hovered; }
+    bool isHovered() const { return m_hovered; }
 
     /// Fired by the dispatcher with true when the pointer comes over the target, false when it leaves.
     StrongPtr<GoEventT<void(bool)>> m_hoverEvent;

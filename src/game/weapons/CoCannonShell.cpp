@@ -155,9 +155,8 @@ void CoCannonShell::update(float /*dt*/) {
             }
             m_done = true;
             if (m_damageType == "ice") {
-                GameObject* pieceObject = hitObject->findAncestorWithComponent(CoPiece::typeName());
-                if (pieceObject)
-                    m_radius *= 1.0f + 0.4f * std::sqrt(std::max(0.0f, pieceObject->co<CoPiece>()->getFreezeLevel()));
+                if (CoPiece* piece = hitObject->findAncestor<CoPiece>())
+                    m_radius *= 1.0f + 0.4f * std::sqrt(std::max(0.0f, piece->getFreezeLevel()));
             }
             handled = true;
             if (m_explode) {

@@ -27,7 +27,7 @@ CoCannonTargetSource::MyDef::MyDef() {
 
 void CoCannonTargetSource::start(int /*phase*/) {
     GameObject* owner = getOwner();
-    m_gunManager = owner->findAncestorWithComponent(CoGunManager::typeName());
+    m_gunManager = ownerOf(owner->findAncestor<CoGunManager>());
     if (CoGun* gun = owner->find<CoGun>())
         gun->m_scoreShotEvent->subscribe(owner, this, &CoCannonTargetSource::onScoreShot);
     addThinker(kPriority);

@@ -4,10 +4,10 @@
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "physics/RequireSibling.h"
-#include "ship/BattlePhase.h"
 #include "ship/CoHealth.h"
 #include "ship/CoPowerManager.h"
 #include "ship/CoShip.h"
+#include "ship/contracts/BattlePhase.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoPlayerShipAi.h"
@@ -23,9 +23,7 @@ const float kHurtShare = 0.9f;
 const float kGunsLostShare = 0.5f;
 
 // The ship the object belongs to: the nearest object from it upward with a ship.
-GameObject* shipOf(GameObject* object) {
-    return object ? object->findAncestorWithComponent(CoShip::typeName()) : nullptr;
-}
+GameObject* shipOf(GameObject* object) { return object ? ownerOf(object->findAncestor<CoShip>()) : nullptr; }
 
 // The target of the ship's gun manager; null without one.
 GameObject* targetOf(GameObject* ship) {

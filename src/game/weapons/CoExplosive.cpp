@@ -82,8 +82,8 @@ void CoExplosive::onContact(GameObject* other, const CollisionContact* /*contact
     // One contact burst makes one blast: later contacts find it switched off.
     if (m_contactCallback) m_contactCallback->setEnabled(false);
     if (m_damageType == "ice" && other) {
-        if (GameObject* pieceObject = other->findAncestorWithComponent(CoPiece::typeName())) {
-            const float factor = 1.0f + 0.4f * std::sqrt(std::max(0.0f, pieceObject->co<CoPiece>()->getFreezeLevel()));
+        if (CoPiece* piece = other->findAncestor<CoPiece>()) {
+            const float factor = 1.0f + 0.4f * std::sqrt(std::max(0.0f, piece->getFreezeLevel()));
             m_radius *= factor;
             logLine("explosive", formatMessage("ice rad x%.2f", factor).c_str());
         }

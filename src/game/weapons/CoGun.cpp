@@ -8,10 +8,10 @@
 #include "physics/CoRevoluteJoint.h"
 #include "render/AnimPlayParams.h"
 #include "render/CoAnimator.h"
-#include "ship/BattleListeners.h"
 #include "ship/CoHealth.h"
 #include "ship/CoPiece.h"
 #include "ship/CoTeamOwned.h"
+#include "ship/contracts/BattleListeners.h"
 #include "weapons/CoGunManager.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ CoGun::~CoGun() = default;
 
 void CoGun::start(int /*phase*/) {
     GameObject* owner = getOwner();
-    m_gunManager = owner->findAncestorWithComponent(CoGunManager::typeName());
+    m_gunManager = ownerOf(owner->findAncestor<CoGunManager>());
     if (CoGunManager* manager = gunManager()) manager->m_guns.push_back(StrongPtr<GameObject>(owner));
     if (m_health) m_health->m_deathEvent->subscribe(owner, this, &CoGun::onDisabled);
     if (m_piece) m_piece->m_onDisconnected->subscribe(owner, this, &CoGun::onDisabled);

@@ -20,7 +20,7 @@
 /// second at this interface. Main thread only.
 
 #include "object/ComponentFamily.h"
-#include "ship/ShipGun.h"
+#include "ship/contracts/ShipGun.h"
 #include "weapons/ScoreShotInfo.h"
 
 #include <string>

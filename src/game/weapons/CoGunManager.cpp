@@ -1,10 +1,10 @@
 #include "weapons/CoGunManager.h"
 
 #include "object/Env.h"
-#include "ship/BattlePhase.h"
 #include "ship/CoPiece.h"
 #include "ship/CoTeamOwned.h"
 #include "ship/CoVictoryPiece.h"
+#include "ship/contracts/BattlePhase.h"
 #include "weapons/CoGun.h"
 
 CoGunManager::MyDef::MyDef() = default;

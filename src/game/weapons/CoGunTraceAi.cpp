@@ -2,11 +2,11 @@
 
 #include "object/Env.h"
 #include "physics/RequireSibling.h"
-#include "ship/BattlePhase.h"
 #include "ship/CoHealth.h"
 #include "ship/CoPiece.h"
 #include "ship/CoTeamOwned.h"
 #include "ship/CoVictoryPiece.h"
+#include "ship/contracts/BattlePhase.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoGunManager.h"
 #include "weapons/CoLobTargetable.h"

@@ -101,8 +101,8 @@ void CoLobChaser::update(float dt) {
     const Vec2 p = m_placement->getTransform().getPosition();
     const Vec2 v = m_body->getLinearVelocity();
     const Vec2 q = aimPlacement->getTransform().getPosition();
-    GameObject* carrier = aim->findAncestorWithComponent(CoBody::typeName());
-    const Vec2 w = carrier ? carrier->co<CoBody>()->getVelocityAtPoint(q) : Vec2(0, 0);
+    CoBody* carrier = aim->findAncestor<CoBody>();
+    const Vec2 w = carrier ? carrier->getVelocityAtPoint(q) : Vec2(0, 0);
     const float u = wantedChange(p, v, q, w, physics->getGravity().y());
     const float limit = std::max(0.0f, m_maxAccel * dt);
     const float change = std::clamp(u, -limit, limit);

@@ -35,7 +35,7 @@ CoLobTargetSource::MyDef::MyDef() {
 
 void CoLobTargetSource::start(int /*phase*/) {
     GameObject* owner = getOwner();
-    m_gunManager = owner->findAncestorWithComponent(CoGunManager::typeName());
+    m_gunManager = ownerOf(owner->findAncestor<CoGunManager>());
     if (!m_overrideTargetScore) {
         if (CoGun* gun = owner->find<CoGun>())
             gun->m_scoreShotEvent->subscribe(owner, this, &CoLobTargetSource::onScoreShot);

@@ -7,7 +7,7 @@
 #include "object/GoTempl.h"
 #include "physics/CollisionCallback.h"
 #include "physics/RequireSibling.h"
-#include "ship/BattlePhase.h"
+#include "ship/contracts/BattlePhase.h"
 #include "weapons/BlastDamage.h"
 
 CoMine::MyDef::MyDef() {

@@ -10,7 +10,7 @@
 #include "ship/CoPowerManager.h"
 #include "ship/CoShip.h"
 #include "weapons/CoGunManager.h"
-#include "weapons/TargetMark.h"
+#include "weapons/contracts/TargetMark.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +91,7 @@ void CoPlayerShipAi::update(float /*dt*/) {
     else
         k = distance > kKeepDistance ? 0.0f : c;
     // A target with no ship of its own drives nowhere.
-    const float targetDrive = worldDriveOf(target->findAncestorWithComponent(CoShip::typeName()));
+    const float targetDrive = worldDriveOf(ownerOf(target->findAncestor<CoShip>()));
     if (k == 0.0f) {
         drive(0.0f);
         return;

@@ -22,7 +22,7 @@ CoPowerLobTargetSource::MyDef::MyDef() {
 }
 
 void CoPowerLobTargetSource::start(int /*phase*/) {
-    m_gunManager = getOwner()->findAncestorWithComponent(CoGunManager::typeName());
+    m_gunManager = ownerOf(getOwner()->findAncestor<CoGunManager>());
     addThinker(kPriority);
 }
 

@@ -31,7 +31,7 @@ void CoRocketLauncher::start(int /*phase*/) {
         joint->m_enableLimit = false;
         joint->setEnableMotor(true);
     }
-    m_gunManagerObject = owner->findAncestorWithComponent(CoGunManager::typeName());
+    m_gunManagerObject = ownerOf(owner->findAncestor<CoGunManager>());
     if (m_gun) m_gun->m_fireEvent->subscribe(owner, this, &CoRocketLauncher::onFire);
 }
 

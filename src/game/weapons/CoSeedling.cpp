@@ -25,8 +25,7 @@ const float kLayerOnHost = 1.0f;
 
 // Whether the piece at or above the object is still part of its ship.
 bool pieceConnected(GameObject* object) {
-    GameObject* pieceObject = object ? object->findAncestorWithComponent(CoPiece::typeName()) : nullptr;
-    CoPiece* piece = pieceObject ? pieceObject->find<CoPiece>() : nullptr;
+    CoPiece* piece = object ? object->findAncestor<CoPiece>() : nullptr;
     return piece && piece->m_connected;
 }
 
@@ -150,7 +149,7 @@ void CoSeedling::land(GameObject* other) {
     playSound("seedlingLand");
     setState(kSabotaging);
     m_ownShipLeap = false;
-    m_victim = other->findAncestorWithComponent(CoHealth::typeName());
+    m_victim = ownerOf(other->findAncestor<CoHealth>());
     m_damageTime = 0;
     playAnim("sabatoge", false);
 
@@ -176,9 +175,7 @@ void CoSeedling::land(GameObject* other) {
 }
 
 void CoSeedling::sabotageStep(float dt) {
-    GameObject* victimPiece =
-        isLiveObject(m_victim.get()) ? m_victim->findAncestorWithComponent(CoPiece::typeName()) : nullptr;
-    CoPiece* piece = victimPiece ? victimPiece->find<CoPiece>() : nullptr;
+    CoPiece* piece = isLiveObject(m_victim.get()) ? m_victim->findAncestor<CoPiece>() : nullptr;
     if (!isLiveObject(m_victim.get()) || (piece && !piece->m_connected)) {
         leap();
         return;
@@ -211,7 +208,7 @@ void CoSeedling::beginReturn() {
         m_body->setAngularVelocity(0);
     }
     if (m_renderLayer) {
-        m_renderLayer->setLayerParent(m_launcher->findAncestorWithComponent(CoShip::typeName()));
+        m_renderLayer->setLayerParent(ownerOf(m_launcher->findAncestor<CoShip>()));
         m_renderLayer->setLayer(kLayerOnHost);
     }
 }

@@ -41,7 +41,7 @@ CoSeedlingLauncher::MyDef::MyDef() {
 
 void CoSeedlingLauncher::start(int /*phase*/) {
     GameObject* owner = getOwner();
-    m_gunManagerObject = owner->findAncestorWithComponent(CoGunManager::typeName());
+    m_gunManagerObject = ownerOf(owner->findAncestor<CoGunManager>());
     m_state = kAiming;
     ensurePreFireSeedling();
     if (m_gun) m_gun->m_fireEvent->subscribe(owner, this, &CoSeedlingLauncher::onFire);

@@ -52,7 +52,7 @@ public:
         if ((filter.categoryBits & m_maskBits) == 0 || (filter.maskBits & m_categoryBits) == 0) return -1.0f;
         GameObject* object = fixtureObject(fixture);
         if (!object) return -1.0f;
-        if (GameObject* owner = object->findAncestorWithComponent(CoHealth::typeName())) object = owner;
+        if (GameObject* owner = ownerOf(object->findAncestor<CoHealth>())) object = owner;
         const float distance = m_pathOffset + fraction * m_segmentLength;
         auto found = m_index.find(object);
         if (found == m_index.end()) {

@@ -1,3 +1,0 @@
-#include "builder/CoBuilderTool.h"
-
-CoBuilderTool::MyDef::MyDef() = default;

@@ -1,0 +1,3 @@
+#include "builder/tools/CoBuilderTool.h"
+
+CoBuilderTool::MyDef::MyDef() = default;

@@ -1,0 +1,191 @@
+#include "flow/campaign/CoPlayerData.h"
+
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "flow/campaign/CoLevelInfo.h"
+#include "flow/campaign/CoLevelLogic.h"
+#include "fs/FileSystem.h"
+#include "object/CoTempl.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/GoTempl.h"
+#include "object/TemplDir.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+CoPlayerData::MyDef::MyDef() {
+    property("startedLevels", &CoPlayerData::m_startedLevels);
+    property("beatLevels", &CoPlayerData::m_beatLevels);
+    property("usedMaterial", &CoPlayerData::m_usedMaterial);
+    property("usedGun", &CoPlayerData::m_usedGun);
+    property("lastShipName", &CoPlayerData::m_lastShipName);
+    property("lastLevel", &CoPlayerData::setLastLevel);
+    property("lastMaxLevel", &CoPlayerData::setLastMaxLevel);
+    m_trackInEnv = true;
+}
+
+void CoPlayerData::start(int) {}
+
+void CoPlayerData::setLastLevel(int index) { m_lastLevel = std::max(index, 0); }
+
+void CoPlayerData::setLastMaxLevel(int index) { m_lastMaxLevel = std::max(index, 0); }
+
+bool CoPlayerData::savePlayerData() {
+    GoTempl* templ = getOwner()->getTempl();
+    CoTempl* co = templ ? templ->getComponentTempl(typeName()) : nullptr;
+    if (!co) {
+        logLine("error", "player data: the object has no template of its own; progress is not saved");
+        return false;
+    }
+    co->set("startedLevels", m_startedLevels);
+    co->set("beatLevels", m_beatLevels);
+    co->set("usedMaterial", m_usedMaterial);
+    co->set("usedGun", m_usedGun);
+    co->set("lastShipName", m_lastShipName);
+    co->set("lastLevel", m_lastLevel);
+    co->set("lastMaxLevel", m_lastMaxLevel);
+    co->m_loadedFromXml = 1;  // written back on save
+    return templ->save();
+}
+
+void CoPlayerData::computeUnlocks() {
+    if (m_unlocksComputed) return;
+    m_unlocksComputed = true;
+    Env* env = getOwner()->getEnv();
+    CoLevelLogic* logic = findLevelLogic(env);
+    CoLevelInfo* info = logic ? logic->levelInfo() : nullptr;
+    if (!info) return;  // no running level (a menu): nothing is unlocked here
+    m_levelMaxMaterial = info->m_maxMaterial;
+    m_levelMaxGuns = info->m_maxGuns;
+    for (const StrongPtr<GameObject>& entry : levelInfoList(*env)) {
+        CoLevelInfo* each = entry->co<CoLevelInfo>();
+        each->parseNewPieces();
+        m_unlockedPieces.insert(m_unlockedPieces.end(), each->m_pieceKeys.begin(), each->m_pieceKeys.end());
+        if (entry.get() == logic->m_level.get()) break;
+    }
+}
+
+bool CoPlayerData::isUnlocked(const std::string& pieceKey) {
+    computeUnlocks();
+    return std::find(m_unlockedPieces.begin(), m_unlockedPieces.end(), pieceKey) != m_unlockedPieces.end();
+}
+
+int CoPlayerData::levelMaxMaterial() {
+    computeUnlocks();
+    return m_levelMaxMaterial;
+}
+
+int CoPlayerData::levelMaxGuns() {
+    computeUnlocks();
+    return m_levelMaxGuns;
+}
+
+bool CoPlayerData::isLevelStarted(const std::string& levelKey) const {
+    return std::find(m_startedLevels.begin(), m_startedLevels.end(), levelKey) != m_startedLevels.end();
+}
+
+bool CoPlayerData::isLevelBeaten(const std::string& levelKey) const {
+    return std::find(m_beatLevels.begin(), m_beatLevels.end(), levelKey) != m_beatLevels.end();
+}
+
+int CoPlayerData::usedMaterialOf(const std::string& levelKey) const {
+    auto it = m_usedMaterial.find(levelKey);
+    return it == m_usedMaterial.end() ? kNoRun : it->second;
+}
+
+int CoPlayerData::usedGunOf(const std::string& levelKey) const {
+    auto it = m_usedGun.find(levelKey);
+    return it == m_usedGun.end() ? kNoRun : it->second;
+}
+
+void readXmlIntMap(LevelNumberMap& map, const TiXmlElement& element) {
+    for (const TiXmlElement* entry = element.FirstChildElement("entry"); entry;
+         entry = entry->NextSiblingElement("entry")) {
+        const TiXmlElement* key = entry->FirstChildElement("key");
+        const TiXmlElement* val = entry->FirstChildElement("val");
+        // atoi: a sign and leading blanks allowed, reading stops at the first non-digit.
+        map.emplace(key ? elementText(*key) : "", val ? std::atoi(elementText(*val)) : 0);
+    }
+}
+
+void writeXmlIntMap(const LevelNumberMap& map, TiXmlElement& element) { writeKeyValEntries(map, element); }
+
+namespace {
+
+// The environment last served and its player data; weak, so the cache never
+// keeps a finished level alive.
+WeakPtr<Env> g_cachedEnv;
+WeakPtr<GameObject> g_cachedPlayerData;
+
+// A progress file that does not parse would stop the template directory from
+// loading, and the first save would then replace it: move it aside before
+// the directory reads it, so the player's progress stays on disk.
+void setAsideUnreadableFiles(TemplDir& dir) {
+    if (dir.m_loaded) return;
+    auto& names = dir.m_fileNames;
+    for (auto it = names.begin(); it != names.end();) {
+        const std::string path = dir.m_folderPath + *it;
+        TiXmlDocument doc;
+        if (fs::loadXml(doc, path) || doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE) {
+            ++it;
+            continue;
+        }
+        const std::string aside = fs::freeName(path + ".unreadable");
+        if (fs::rename(path, aside)) {
+            logLine("error", formatString("player data %s cannot be read (%s, line %d); kept as %s, play starts fresh",
+                                          path, doc.ErrorDesc(), doc.ErrorRow(), aside)
+                                 .c_str());
+        }
+        it = names.erase(it);
+    }
+}
+
+GameObject* makeFirstPlayerData(Env& env, TemplDir& dir, EnvDir& envDir) {
+    GoTempl* defaults = env.findTempl(kDefaultPlayerDataTempl);
+    if (!defaults) {
+        logLine(
+            "error",
+            formatString("player data: no default template %s; progress is not kept", kDefaultPlayerDataTempl).c_str());
+        return nullptr;
+    }
+    StrongPtr<GoTempl> templ = defaults->createInDir(&dir, nullptr);
+    templ->setName(kPlayerDataName);
+    StrongPtr<GameObject> made = templ->instantiate(&envDir, nullptr, true, nullptr, true);
+    CoPlayerData* data = made ? made->co<CoPlayerData>() : nullptr;
+    if (!data) return nullptr;
+    data->savePlayerData();
+    return made.get();
+}
+
+}  // namespace
+
+GameObject* getPlayerData(Env& env) {
+    GameObject* cached = g_cachedPlayerData.get();
+    if (g_cachedEnv.get() == &env && isLiveObject(cached)) return cached;
+    g_cachedEnv = &env;
+    g_cachedPlayerData = static_cast<GameObject*>(nullptr);
+
+    TemplDir* dir = env.m_templDir ? env.m_templDir->makeDir(kPlayerDataDir) : nullptr;
+    if (!dir) return nullptr;
+    setAsideUnreadableFiles(*dir);
+    EnvDir* envDir = env.findDir(kPlayerDataDir);
+    envDir->ensureTemplDir();
+    GameObject* found = envDir->findGo(kPlayerDataName, true, nullptr, nullptr);
+    if (found && !found->find<CoPlayerData>()) {
+        logLine("error", formatString("player data: %s/%s has no \"playerData\"; play starts fresh", kPlayerDataDir,
+                                      kPlayerDataName)
+                             .c_str());
+        found = nullptr;
+    }
+    if (!found) found = makeFirstPlayerData(env, *dir, *envDir);
+    g_cachedPlayerData = found;
+    return found;
+}
+
+CoPlayerData* findPlayerData(Env& env) {
+    GameObject* object = getPlayerData(env);
+    return object ? object->co<CoPlayerData>() : nullptr;
+}

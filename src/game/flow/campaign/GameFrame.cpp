@@ -1,0 +1,153 @@
+#include "flow/campaign/GameFrame.h"
+
+#include "core/EngError.h"
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "engine/Config.h"
+#include "engine/Input.h"
+#include "flow/campaign/CoLevelLogic.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/GameObject.h"
+#include "object/ObjectPath.h"
+#include "object/TemplDir.h"
+
+#include <cstdlib>
+
+StrongPtr<GameObject> g_fastForwardHolder;
+std::string g_editShipName;
+bool g_skipIntro = false;
+
+namespace {
+
+StrongPtr<TemplDir> openObjectsTree() {
+    StrongPtr<TemplDir> tree(new TemplDir);
+    tree->open("/objects/");
+    return tree;
+}
+
+// Why the tree cannot load the level, or "" when it can. Quiet: the caller
+// decides what a missing level means.
+std::string levelProblem(TemplDir& tree, const std::string& levelPath) {
+    // The root is no level; "." and ".." name no directory of the tree.
+    TemplDir* dir = ObjectPath::parseDirs(levelPath).m_dirs.empty() ? nullptr : tree.dirAt(levelPath);
+    if (!dir) return "no such directory under /objects";
+    // Its templates file lost, a level would load blank.
+    if (dir->m_fileNames.empty()) return "its folder holds no objects.xml";
+    return "";
+}
+
+Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::LevelArgs& args,
+                   const CoGame::LevelLoaded& onLoaded, int attractIndex) {
+    StrongPtr<Env> env(new Env(tree));
+    for (const auto& alias : args) env->m_rootDir->alias(alias.first, alias.second);
+    if (!levelPath.empty()) env->m_rootDir->alias("/activeLevel", levelPath);
+    // The game object exists before any object of the level.
+    GameObject* gameObject = env->findGo(kGameTempl);
+    if (!gameObject) {
+        engError(formatString("No game object: the template %s is missing, so levels cannot switch", kGameTempl));
+    }
+    // Known before the level's objects start, so none of them takes an
+    // attract battle for the player's own.
+    CoGame* game = gameObject ? gameObject->find<CoGame>() : nullptr;
+    if (game && attractIndex > 0) {
+        game->m_attract = true;
+        game->m_attractIndex = attractIndex;
+    }
+    // The first environment has no level: only its game, to ask for one.
+    if (!levelPath.empty()) env->findDir("/activeLevel")->populate();
+    logLine("tlog", formatString("level %s: %d objects", levelPath, int(env->m_objects.size())).c_str());
+    g_currentEnv = env;
+    if (onLoaded) onLoaded();
+    return env.get();
+}
+
+// Lets go of what outlives a level's objects outside its environment, so
+// the killed objects go with it.
+void releaseLevelHolders() {
+    releaseDeadInputObjects();
+    if (!isLiveObject(g_fastForwardHolder.get())) g_fastForwardHolder.reset();
+}
+
+}  // namespace
+
+Env* createLevelEnv(const std::string& levelPath, const CoGame::LevelArgs& args, const CoGame::LevelLoaded& onLoaded) {
+    StrongPtr<TemplDir> tree = openObjectsTree();
+    const std::string problem = levelProblem(*tree, levelPath);
+    if (!problem.empty()) logLine("error", formatString("level %s: %s", levelPath, problem).c_str());
+    return buildLevelEnv(tree.get(), levelPath, args, onLoaded, 0);
+}
+
+CoGame* findCoGame(Env& env) { return env.first<CoGame>(); }
+
+namespace {
+
+void switchLevel(CoGame& game) {
+    const std::string levelPath = game.m_nextLevel;
+    const CoGame::LevelArgs args = game.m_levelArgs;
+    const CoGame::LevelLoaded onLoaded = game.m_onLevelLoaded;
+    const int attractIndex = game.m_nextAttractIndex;
+    game.clearNextLevel();
+
+    // Checked before anything of the old level goes: a level that cannot be
+    // built must not cost the player the one that runs.
+    StrongPtr<TemplDir> tree = openObjectsTree();
+    const std::string problem = levelProblem(*tree, levelPath);
+    if (!problem.empty()) {
+        logLine("error", formatString("level %s: %s; the current level stays", levelPath, problem).c_str());
+        return;
+    }
+    // Held until the new one replaces it: the old level stays current while it dies.
+    StrongPtr<Env> old = g_currentEnv;
+    old->destroyAllObjects();
+    releaseLevelHolders();
+    buildLevelEnv(tree.get(), levelPath, args, onLoaded, attractIndex);
+}
+
+// The developer inputs: they act in every frame they are held, and only
+// with cheats on, since "restartLevel" records a win in the saved progress.
+void readDeveloperInputs() {
+    if (!g_config || !g_config->getBool("cheats", false)) return;
+    CoGame* game = findCoGame(*g_currentEnv);
+    if (game && isButtonDown("cheatRealLevelSelect")) game->showLevelSelect(false);
+    if (!isButtonDown("restartLevel")) return;
+    CoLevelLogic* logic = findLevelLogic(g_currentEnv.get());
+    if (!logic || logic->isBattleEnding()) return;
+    logic->m_ending = true;
+    logic->m_losingTeam = 1;
+    logic->m_materialUsed = 8000;
+    logic->m_gunsUsed = 40;
+    logic->endBattle(true);
+}
+
+}  // namespace
+
+void gameFrame() {
+    if (!g_currentEnv) {
+        StrongPtr<TemplDir> tree = openObjectsTree();
+        buildLevelEnv(tree.get(), std::string(), CoGame::LevelArgs(), CoGame::LevelLoaded(), 0);
+        if (CoGame* first = findCoGame(*g_currentEnv)) {
+            // A switch for end-to-end tests, which check a level of their
+            // choice in the real game; players start on the start screen.
+            const char* testLevel = std::getenv("TARNWING_TEST_LEVEL");
+            if (testLevel && *testLevel)
+                first->setNextLevel(testLevel);
+            else
+                first->showStartScreen();
+        }
+    }
+    CoGame* game = findCoGame(*g_currentEnv);
+    if (game && game->hasNextLevel()) switchLevel(*game);
+    readDeveloperInputs();
+}
+
+void endCurrentLevel() {
+    if (!g_currentEnv) return;
+    // Held while it dies: handlers of the kills may still reach the current environment.
+    StrongPtr<Env> env = g_currentEnv;
+    env->destroyAllObjects();
+    releaseLevelHolders();
+    g_currentEnv = nullptr;
+}
+
+bool fastForwardRequested() { return isLiveObject(g_fastForwardHolder.get()); }

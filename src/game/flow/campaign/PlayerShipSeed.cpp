@@ -1,0 +1,119 @@
+#include "flow/campaign/PlayerShipSeed.h"
+
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "fs/FileSystem.h"
+
+#include <tinyxml.h>
+
+#include <vector>
+
+namespace {
+
+// "/a/b/" gives "/a/b".
+std::string withoutSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// The folder's parent path (ending in "/") and its own name.
+void splitFolder(const std::string& folder, std::string& parent, std::string& name) {
+    const std::string bare = withoutSlash(folder);
+    const size_t slash = bare.rfind('/');
+    parent = bare.substr(0, slash + 1);
+    name = bare.substr(slash + 1);
+}
+
+// Hidden: the template tree does not list names beginning with ".".
+std::string stagingFolder(const std::string& parent, const std::string& name) {
+    return parent + "." + name + ".seeding/";
+}
+
+void removeFilesIn(const std::string& folder) {
+    for (const std::string& file : fs::filesIn(folder)) fs::remove(folder + file);
+}
+
+// The folder with its files (a folder goes only once it is empty).
+void removeFolder(const std::string& folder) {
+    removeFilesIn(folder);
+    fs::remove(withoutSlash(folder));
+}
+
+// Copies the files of `source` into the emptied `staging` folder; false
+// (reported by the copy) when one could not be copied.
+bool stageCopy(const std::string& source, const std::string& staging) {
+    removeFilesIn(staging);
+    for (const std::string& file : fs::filesIn(source)) {
+        if (!fs::copyFile(staging + file, source + file)) return false;
+    }
+    return true;
+}
+
+bool reportNoDefaultShip(const std::string& source, const std::string& target) {
+    logLine("error", formatString("player ship: the level has no default ship (no \"ship\" template in %s); "
+                                  "%s is not made",
+                                  source, target)
+                         .c_str());
+    return false;
+}
+
+}  // namespace
+
+bool hasShipTemplate(const std::string& folder) {
+    for (const std::string& name : fs::filesIn(folder)) {
+        if (!endsWith(name, ".xml")) continue;
+        TiXmlDocument doc;
+        if (!fs::loadXml(doc, folder + name) || !doc.RootElement()) continue;
+        for (const TiXmlElement* go = doc.RootElement()->FirstChildElement("go"); go;
+             go = go->NextSiblingElement("go")) {
+            const char* goName = go->Attribute("name");
+            if (goName && std::string(goName) == "ship") return true;
+        }
+    }
+    return false;
+}
+
+bool seedPlayerShip(const std::string& source, const std::string& target) {
+    if (hasShipTemplate(target)) return true;  // the player's ship stays as the player left it
+    if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
+    std::string parent, name;
+    splitFolder(target, parent, name);
+    const std::string staging = stagingFolder(parent, name);
+    if (!stageCopy(source, staging)) return false;  // reported; the target is unchanged
+    if (fs::isFolder(target)) {
+        const std::string aside = fs::freeName(parent + name + ".broken");
+        if (!fs::rename(withoutSlash(target), aside)) return false;
+        logLine("error",
+                formatString("player ship: %s held no \"ship\" template; kept as %s and seeded again", target, aside)
+                    .c_str());
+    }
+    return fs::rename(withoutSlash(staging), withoutSlash(target));
+}
+
+bool replacePlayerShip(const std::string& source, const std::string& target) {
+    if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
+    std::string parent, name;
+    splitFolder(target, parent, name);
+    const std::string staging = stagingFolder(parent, name);
+    if (!stageCopy(source, staging)) {
+        removeFolder(staging);
+        logLine("error", formatString("player ship: %s could not be copied; the saved ship stays", source).c_str());
+        return false;
+    }
+    if (!fs::isFolder(target)) return fs::rename(withoutSlash(staging), withoutSlash(target));
+    // A folder is renamed only onto an empty one or none: the old ship goes
+    // aside first and is removed once the copy stands in its place.
+    const std::string aside = parent + "." + name + ".replaced/";
+    removeFilesIn(aside);
+    if (!fs::rename(withoutSlash(target), withoutSlash(aside))) {
+        removeFilesIn(staging);
+        return false;
+    }
+    if (!fs::rename(withoutSlash(staging), withoutSlash(target))) {
+        fs::rename(withoutSlash(aside), withoutSlash(target));
+        return false;
+    }
+    removeFolder(aside);
+    return true;
+}

@@ -1,0 +1,409 @@
+#include "flow/tutorial/CoTutorial.h"
+
+#include "builder/CoBuilderTrayPiece.h"
+#include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
+#include "builder/hud/CoBuilderLeftBar.h"
+#include "builder/hud/CoTutorialBox.h"
+#include "core/EngError.h"
+#include "core/FormatString.h"
+#include "core/Log.h"
+#include "flow/camera/CoCamera.h"
+#include "flow/campaign/CoLevelInfo.h"
+#include "flow/campaign/CoLevelLogic.h"
+#include "flow/tutorial/TutorialState.h"
+#include "object/Env.h"
+#include "object/GoTempl.h"
+#include "ship/contracts/BattlePhase.h"
+#include "weapons/CoGun.h"
+
+#include <vector>
+
+namespace {
+
+// --- What the states look at ------------------------------------------------
+
+CoShipBuilder* builderOf(GameObject* owner) { return CoShipBuilder::find(owner->getEnv()); }
+
+GameObject* leftBarOf(GameObject* owner) {
+    Env* env = owner->getEnv();
+    CoBuilderLeftBar* bar = env ? env->first<CoBuilderLeftBar>() : nullptr;
+    return bar ? bar->getOwner() : nullptr;
+}
+
+// A descendant of the left bar by name; null without the bar.
+GameObject* leftBarPart(GameObject* owner, const char* name) {
+    GameObject* bar = leftBarOf(owner);
+    return bar ? bar->findDescendant(name) : nullptr;
+}
+
+// The HUD anchors stand beside the left bar, under its parent.
+GameObject* hudAnchor(GameObject* owner, const char* name) {
+    GameObject* bar = leftBarOf(owner);
+    GameObject* hud = bar ? bar->getParent() : nullptr;
+    return hud ? hud->findDescendant(name) : nullptr;
+}
+
+// The camera's right-hand enemy indicator while it shows one.
+GameObject* rightIndicatorOf(GameObject* owner) {
+    CoCamera* camera = findCamera(owner->getEnv());
+    GameObject* indicator = camera ? camera->m_rightIndicator.get() : nullptr;
+    return isLiveObject(indicator) ? indicator : nullptr;
+}
+
+// The ship the builder edits; without one, the level's "ship".
+GameObject* playerShipOf(GameObject* owner) {
+    CoShipBuilder* builder = builderOf(owner);
+    if (builder && isLiveObject(builder->m_ship.get())) return builder->m_ship.get();
+    Env* env = owner->getEnv();
+    GameObject* ship = env ? env->findGo("/activeLevel/ship") : nullptr;
+    return isLiveObject(ship) ? ship : nullptr;
+}
+
+// The enemy ship, under either name a level gives it.
+GameObject* enemyShipOf(GameObject* owner) {
+    Env* env = owner->getEnv();
+    if (!env) return nullptr;
+    for (const char* path : {"/activeLevel/enemyShip000", "/activeLevel/enemyShip"}) {
+        GameObject* ship = env->findGo(path);
+        if (isLiveObject(ship)) return ship;
+    }
+    return nullptr;
+}
+
+// The first live gun on the ship that passes the test.
+template <class Test>
+bool shipHasGun(GameObject* ship, Test test) {
+    if (!ship) return false;
+    std::vector<GameObject*> guns;
+    ship->collectDescendantsWithComponent(CoGun::typeName(), guns);
+    for (GameObject* gun : guns) {
+        if (test(*gun->co<CoGun>())) return true;
+    }
+    return false;
+}
+
+// The name of the piece template a tray entry stands for; "" for another object.
+std::string trayPieceName(GameObject* entry) {
+    CoBuilderTrayPiece* tray = entry ? entry->find<CoBuilderTrayPiece>() : nullptr;
+    GoTempl* piece = tray ? tray->currentPieceTempl() : nullptr;
+    return piece ? piece->m_name : std::string();
+}
+
+// Whether the builder's tooltip describes the object (null: no builder, or no such object).
+bool tooltipIs(GameObject* owner, GameObject* object) {
+    CoShipBuilder* builder = builderOf(owner);
+    return builder && builder->m_tooltipTarget.get() == object;
+}
+
+// A direct child of the builder's present tooltip; null without one.
+GameObject* tooltipChild(GameObject* owner, const char* name) {
+    CoShipBuilder* builder = builderOf(owner);
+    GameObject* tooltip = builder ? builder->m_infoBox.get() : nullptr;
+    return tooltip ? tooltip->findChild(name) : nullptr;
+}
+
+// --- The states --------------------------------------------------------------
+
+/// A popup placed by one of the HUD anchors; the common shape of most states.
+struct AnchoredPopup {
+    const char* templ;
+    const char* anchor;
+    float alignX, alignY, offsetX, offsetY;
+};
+
+class AnchoredState : public TutorialState {
+protected:
+    void showAt(const AnchoredPopup& popup, GameObject* target) {
+        showPopup(popup.templ, target);
+        placePopup(hudAnchor(m_owner, popup.anchor), popup.anchor, popup.alignX, popup.alignY, popup.offsetX,
+                   popup.offsetY);
+    }
+};
+
+class StateFirstLevelGunUi : public AnchoredState {
+public:
+    void enter() override {
+        showAt({"/templs/tutorial/firstLevelGunGui", "topCenter", 0.5f, 0, 0, 216},
+               leftBarPart(m_owner, "attachBulb00"));
+    }
+};
+
+class SateFirstLevelIntro : public TutorialState {
+public:
+    void enter() override {
+        GameObject* entry = peaGunEntry();
+        showPopup("/templs/tutorial/firstLevelIntro", entry);
+        // The box's centre 640 right of the entry, its bottom edge level with it.
+        placePopup(entry, "peaGunLv0 tray entry", 0, 1, 640, 0);
+    }
+    void update(float /*dt*/) override {
+        if (shipHasGun(playerShipOf(m_owner), [](CoGun&) { return true; })) leave(true);
+    }
+
+private:
+    StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateFirstLevelGunUi); }
+    GameObject* peaGunEntry() {
+        GameObject* tray = leftBarPart(m_owner, "pieceTrayGun");
+        if (!tray) return nullptr;
+        for (const StrongPtr<GameObject>& entry : tray->children()) {
+            if (isLiveObject(entry.get()) && trayPieceName(entry.get()) == "peaGunLv0") return entry.get();
+        }
+        return nullptr;
+    }
+};
+
+/// Points at the camera's right-hand enemy indicator until it goes; a state
+/// entered without one finishes at once, and its popup goes in the update
+/// of the same frame.
+class StateLookAtEnemy : public AnchoredState {
+public:
+    explicit StateLookAtEnemy(const char* templ) : m_templ(templ) {}
+    void enter() override {
+        GameObject* indicator = rightIndicatorOf(m_owner);
+        if (!indicator) leave(true);
+        showAt({m_templ, "centerCenter", 0.5f, 0.5f, 0, 0}, indicator);
+    }
+    void update(float /*dt*/) override {
+        if (!rightIndicatorOf(m_owner)) leave(true);
+    }
+
+private:
+    const char* m_templ;
+};
+
+class StateAimAimPiece : public AnchoredState {
+public:
+    void enter() override {
+        GameObject* ship = enemyShipOf(m_owner);
+        GameObject* piece = ship ? ship->findDescendant("name1096") : nullptr;
+        if (!piece) engError("Cannont find aim tutorial target");
+        showAt({"/templs/tutorial/aimPiece", "bottomRight", 1, 1, -96, -108}, piece);
+    }
+    void update(float /*dt*/) override {
+        if (firstMarkedObject()) leave(true);
+    }
+
+private:
+    GameObject* firstMarkedObject();
+};
+
+class StateAimLookAtEnemy : public StateLookAtEnemy {
+public:
+    StateAimLookAtEnemy() : StateLookAtEnemy("/templs/tutorial/aimShipArrow") {}
+
+private:
+    StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateAimAimPiece); }
+};
+
+class StateMaterialGunTip : public AnchoredState {
+public:
+    void enter() override {
+        showAt({"/templs/tutorial/materialGunTip", "centerCenter", 0.5f, 0.5f, 0, 0},
+               tooltipChild(m_owner, "attachIcon"));
+    }
+    void update(float /*dt*/) override {
+        GameObject* ship = playerShipOf(m_owner);
+        if (!ship) {
+            logLine("tut", "can't find player");
+            return;
+        }
+        if (shipHasGun(ship, [](CoGun& gun) { return gun.m_hintDamageType == "explosive"; })) leave(true);
+    }
+};
+
+class StateMaterialGun : public AnchoredState {
+public:
+    void enter() override {
+        showAt({"/templs/tutorial/materialGun", "centerCenter", 0.5f, 0.5f, 0, 0},
+               leftBarPart(m_owner, "pieceTrayGun"));
+    }
+    void update(float /*dt*/) override {
+        CoShipBuilder* builder = builderOf(m_owner);
+        const std::string name = trayPieceName(builder ? builder->m_tooltipTarget.get() : nullptr);
+        if (name == "peaGunLv0" || name == "cannonLv0") leave(true);
+    }
+
+private:
+    StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateMaterialGunTip); }
+};
+
+class StateMaterialSelectGuns : public AnchoredState {
+public:
+    void enter() override {
+        showAt({"/templs/tutorial/materialSelectGuns", "centerCenter", 0.5f, 0.5f, 0, 0},
+               leftBarPart(m_owner, "tabGun"));
+    }
+    void update(float /*dt*/) override {
+        GameObject* tray = leftBarPart(m_owner, "pieceTrayGun");
+        if (tray && tray->isActive()) leave(true);
+    }
+
+private:
+    StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateMaterialGun); }
+};
+
+class StateMaterialPieceTip : public AnchoredState {
+public:
+    void enter() override {
+        CoShipBuilder* builder = builderOf(m_owner);
+        m_tipTarget = builder ? builder->m_tooltipTarget : nullptr;
+        GameObject* crush = tooltipChild(m_owner, "crush");
+        showPopup("/templs/tutorial/materialPieceTip", tooltipChild(m_owner, "explosive"));
+        if (CoTutorialBox* box = popupBox()) box->setTarget(crush);
+        placePopup(hudAnchor(m_owner, "centerCenter"), "centerCenter", 0.5f, 0.5f, 0, 0);
+    }
+    void update(float /*dt*/) override {
+        CoShipBuilder* builder = builderOf(m_owner);
+        if (builder && builder->m_hovered != m_tipTarget) leave(true);
+    }
+
+private:
+    StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateMaterialSelectGuns); }
+    StrongPtr<GameObject> m_tipTarget;
+};
+
+class StateMaterialPiece : public AnchoredState {
+public:
+    void enter() override {
+        GameObject* ship = enemyShipOf(m_owner);
+        m_targetPiece = ship ? ship->findDescendant("piece352") : nullptr;
+        if (!m_targetPiece) engError("Cannont find material tutorial target");
+        showAt({"/templs/tutorial/materialPiece", "bottomRight", 1, 1, -100, -100}, m_targetPiece.get());
+    }
+    void update(float /*dt*/) override {
+        if (tooltipIs(m_owner, m_targetPiece.get())) leave(true);
+    }
+
+private:
+    StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateMaterialPieceTip); }
+    StrongPtr<GameObject> m_targetPiece;
+};
+
+class StateMaterialIntro : public StateLookAtEnemy {
+public:
+    StateMaterialIntro() : StateLookAtEnemy("/templs/tutorial/materialIntro") {}
+
+private:
+    StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateMaterialPiece); }
+};
+
+class StateTierTip : public AnchoredState {
+public:
+    void enter() override {
+        CoShipBuilder* builder = builderOf(m_owner);
+        showAt({"/templs/tutorial/tierTip", "topCenter", 0.5f, 0, 0, 108},
+               builder ? builder->m_infoBox.get() : nullptr);
+    }
+    void update(float /*dt*/) override {
+        if (!tooltipIs(m_owner, leftBarPart(m_owner, "resourceDisplay"))) leave(true);
+    }
+};
+
+class StateTierIntro : public AnchoredState {
+public:
+    void enter() override {
+        GameObject* bar = leftBarOf(m_owner);
+        showAt({"/templs/tutorial/tierIntro", "centerCenter", 0.5f, 0.5f, 0, 0},
+               bar ? bar->findChild("resourceDisplay") : nullptr);
+    }
+    void update(float /*dt*/) override {
+        CoShipBuilder* builder = builderOf(m_owner);
+        GameObject* display = leftBarPart(m_owner, "resourceDisplay");
+        GameObject* target = builder ? builder->m_tooltipTarget.get() : nullptr;
+        // Logged when the pair changes, by template path: addresses say nothing in a log.
+        if (target && (target != m_loggedTarget.get() || display != m_loggedDisplay.get())) {
+            logLine("tut",
+                    formatString("%s %s", display ? templPathOf(display) : std::string("none"), templPathOf(target))
+                        .c_str());
+        }
+        m_loggedTarget = target;
+        m_loggedDisplay = display;
+        if (display && target == display) leave(true);
+    }
+
+private:
+    StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateTierTip); }
+    WeakPtr<GameObject> m_loggedTarget, m_loggedDisplay;
+};
+
+// What the first live target flag marks; null without one or before it has found its piece.
+GameObject* StateAimAimPiece::firstMarkedObject() {
+    Env* env = m_owner->getEnv();
+    CoTargetFlag* flag = env ? env->first<CoTargetFlag>() : nullptr;
+    return flag ? flag->markedObject() : nullptr;
+}
+
+}  // namespace
+
+CoTutorial::MyDef::MyDef() { property("tutorialName", &CoTutorial::m_tutorialName); }
+
+CoTutorial::CoTutorial() = default;
+CoTutorial::~CoTutorial() = default;
+
+void CoTutorial::start(int /*phase*/) {
+    GameObject* owner = getOwner();
+    Env* env = owner->getEnv();
+    CoLevelLogic* logic = findLevelLogic(env);
+    CoLevelInfo* info = logic ? logic->levelInfo() : nullptr;
+    if (info && info->m_beatenBefore) {
+        owner->kill();
+        return;
+    }
+    addThinker(2.0f);
+}
+
+void CoTutorial::onKill() {
+    m_state = nullptr;
+    m_nextState = nullptr;
+}
+
+void CoTutorial::reportOnce(const std::string& key, const std::string& text) {
+    if (!m_reported.insert(key).second) return;
+    logLine("tut", formatString("tutorial %s: %s", m_tutorialName, text).c_str());
+}
+
+StrongPtr<TutorialState> CoTutorial::makeFirstState() {
+    if (m_tutorialName == "firstLevel") return StrongPtr<TutorialState>(new SateFirstLevelIntro);
+    if (m_tutorialName == "aim") return StrongPtr<TutorialState>(new StateAimLookAtEnemy);
+    if (m_tutorialName == "material") return StrongPtr<TutorialState>(new StateMaterialIntro);
+    if (m_tutorialName == "tier") return StrongPtr<TutorialState>(new StateTierIntro);
+    // The name does not change: once is enough, or every frame would ask.
+    if (!m_invalidReported) {
+        m_invalidReported = true;
+        engError(formatString("Invalid tutorial <%s>", m_tutorialName));
+    }
+    return nullptr;
+}
+
+void CoTutorial::update(float dt) {
+    GameObject* owner = getOwner();
+    // Held: a state's leave may drop what the owner's last holder had.
+    ObjectKeepAlive keep(owner);
+    Env* env = owner->getEnv();
+    if (isBattleIntroStarted(env)) {
+        if (m_state) m_state->leave(false);
+        m_state = nullptr;
+        m_nextState = nullptr;
+        owner->kill();
+        return;
+    }
+    if (!CoShipBuilder::find(env)) return;
+    if (m_nextState) {
+        m_state = m_nextState;
+        m_nextState = nullptr;
+        m_state->m_owner = owner;
+        m_state->enter();
+    }
+    if (!m_state && !m_invalidReported) {
+        StrongPtr<TutorialState> first = makeFirstState();
+        if (first) {
+            m_state = first;
+            m_state->m_owner = owner;
+            m_state->enter();
+        }
+    }
+    // Held for the update: its leave may post a successor.
+    StrongPtr<TutorialState> state = m_state;
+    if (state) state->update(dt);
+}

@@ -1,7 +1,0 @@
-#include "object/EnvWorld.h"
-
-EnvWorld::~EnvWorld() = default;
-void EnvWorld::step(float) {}
-void EnvWorld::tearDown() {}
-void EnvWorld::clear() {}
-Vec2 EnvWorld::viewCentre() const { return Vec2(0, 0); }

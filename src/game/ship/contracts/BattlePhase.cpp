@@ -1,0 +1,29 @@
+#include "ship/contracts/BattlePhase.h"
+
+#include "object/Component.h"
+#include "object/Env.h"
+#include "object/GameObject.h"
+
+namespace {
+
+const BattlePhase* findBattlePhase(Env* env) {
+    GameObject* director = env ? env->firstTrackedObjectImplementing<BattlePhase>() : nullptr;
+    return director ? director->findComponentImplementing<BattlePhase>() : nullptr;
+}
+
+}  // namespace
+
+bool isBattleIntroStarted(Env* env) {
+    const BattlePhase* phase = findBattlePhase(env);
+    return phase && phase->battleIntroStarted();
+}
+
+bool isBattleStarted(Env* env) {
+    const BattlePhase* phase = findBattlePhase(env);
+    return phase && phase->battleStarted();
+}
+
+bool isEnemyEditMode(Env* env) {
+    const BattlePhase* phase = findBattlePhase(env);
+    return phase && phase->enemyEditMode();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// A campaign over scratch folders: the objects tree ("/objects") and the
+// save folder ("/save", reached from the tree as "/objects/save" like the
+// game does), with the game, default player data and a level list written by
+// each test.
+
+#include "flow/campaign/CoGame.h"
+#include "flow/campaign/CoLevelInfo.h"
+#include "flow/campaign/CoPlayerData.h"
+#include "flow/campaign/GameFrame.h"
+#include "fs/FsTestSupport.h"
+#include "fs/MountImplFopen.h"
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/GameObject.h"
+#include "object/TemplDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// One level-info template: a "go" of that name with a "levelInfo" of the
+// given property elements.
+inline std::string levelInfoGo(const std::string& name, const std::string& properties) {
+    return "<go name=\"" + name + "\"><levelInfo>" + properties + "</levelInfo></go>";
+}
+inline std::string displayName(const std::string& name) { return "<displayName>" + name + "</displayName>"; }
+
+class CampaignTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_tree.write("templs/game/objects.xml", "<gos><go name=\"game\"><game/></go></gos>");
+        m_tree.write("templs/playerData/objects.xml", "<gos><go name=\"playerData\"><playerData/></go></gos>");
+        mountFolders();
+    }
+    void TearDown() override {
+        m_envs.clear();
+        if (g_currentEnv) g_currentEnv->destroyAllObjects();
+        g_currentEnv = nullptr;
+        fs::resetForTests();
+    }
+    void mountFolders() {
+        fs::resetForTests();
+        fs::mount("/objects", new fs::MountImplFopen(m_tree.path()));
+        fs::mount("/save", new fs::MountImplFopen(m_save.path()));
+        fs::alias("/objects/save", "/save/objects");
+    }
+    // The level list templates, as one file.
+    void writeLevelInfos(const std::string& gos) {
+        m_tree.write("templs/levelInfos/objects.xml", "<gos>" + gos + "</gos>");
+    }
+
+    // A new environment on a fresh template tree, as each level gets.
+    Env& freshEnv() {
+        StrongPtr<TemplDir> tree(new TemplDir);
+        tree->open("/objects/");
+        m_envs.push_back(StrongPtr<Env>(new Env(tree.get())));
+        return *m_envs.back();
+    }
+    static CoLevelInfo* info(Env& env, int index) { return levelInfoAt(env, index); }
+    static std::vector<std::string> keys(Env& env) {
+        std::vector<std::string> out;
+        for (const auto& o : levelInfoList(env)) out.push_back(o->co<CoLevelInfo>()->m_levelKey);
+        return out;
+    }
+    std::string savedPlayerData() const { return m_save.read("objects/playerData/objects.xml"); }
+
+    ScratchFolder m_tree;
+    ScratchFolder m_save;
+    std::vector<StrongPtr<Env>> m_envs;
+};

@@ -1,0 +1,143 @@
+#include "LogCapture.h"
+#include "flow/campaign/CampaignTestSupport.h"
+#include "flow/campaign/CoLevelLogic.h"
+
+#include <tinyxml.h>
+
+namespace {
+
+// The "playerData" element of the saved file, or null.
+const TiXmlElement* savedElement(TiXmlDocument& doc, const std::string& text) {
+    doc.Parse(text.c_str());
+    const TiXmlElement* root = doc.RootElement();
+    const TiXmlElement* go = root ? root->FirstChildElement("go") : nullptr;
+    return go ? go->FirstChildElement("playerData") : nullptr;
+}
+
+std::vector<std::string> childNames(const TiXmlElement& e) {
+    std::vector<std::string> out;
+    for (const TiXmlElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement()) out.push_back(c->ValueStr());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(CampaignTest, TheFirstRunMakesAndSavesThePlayerDataFromTheDefaultTemplate) {
+    Env& env = freshEnv();
+    ASSERT_FALSE(m_save.exists("objects/playerData/objects.xml"));
+    GameObject* object = getPlayerData(env);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(getPlayerData(env), object) << "one object per world";
+
+    TiXmlDocument doc;
+    const TiXmlElement* element = savedElement(doc, savedPlayerData());
+    ASSERT_TRUE(element) << savedPlayerData();
+    const TiXmlElement* go = element->Parent()->ToElement();
+    EXPECT_STREQ(go->Attribute("templs"), "/templs/playerData/playerData");
+    EXPECT_STREQ(go->Attribute("name"), "playerData");
+    EXPECT_EQ(childNames(*element), (std::vector<std::string>{"startedLevels", "beatLevels", "usedMaterial", "usedGun",
+                                                              "lastShipName", "lastLevel", "lastMaxLevel"}));
+    EXPECT_STREQ(element->FirstChildElement("lastLevel")->GetText(), "0");
+    EXPECT_FALSE(element->FirstChildElement("startedLevels")->FirstChildElement());
+}
+
+TEST_F(CampaignTest, PlayerDataRoundTripsThroughItsFile) {
+    Env& env = freshEnv();
+    CoPlayerData* data = findPlayerData(env);
+    data->m_startedLevels = {"laserBoss", "mirvMan", ""};
+    data->m_beatLevels = {"laserBoss"};
+    data->m_usedMaterial = {{"zeta", 5}, {"laserBoss", 120}};
+    data->m_usedGun = {{"laserBoss", 2}};
+    data->m_lastShipName = "levelShip_laserBoss";
+    data->m_lastLevel = 3;
+    data->m_lastMaxLevel = 4;
+    ASSERT_TRUE(data->savePlayerData());
+
+    Env& next = freshEnv();
+    CoPlayerData* read = findPlayerData(next);
+    ASSERT_NE(read, data);
+    EXPECT_EQ(read->m_startedLevels, data->m_startedLevels);
+    EXPECT_EQ(read->m_beatLevels, data->m_beatLevels);
+    EXPECT_EQ(read->m_usedMaterial, data->m_usedMaterial);
+    EXPECT_EQ(read->m_usedGun, data->m_usedGun);
+    EXPECT_EQ(read->m_lastShipName, "levelShip_laserBoss");
+    EXPECT_EQ(read->m_lastLevel, 3);
+    EXPECT_EQ(read->m_lastMaxLevel, 4);
+    EXPECT_EQ(read->usedGunOf("mirvMan"), CoPlayerData::kNoRun);
+    EXPECT_TRUE(read->isLevelStarted("mirvMan"));
+    EXPECT_FALSE(read->isLevelBeaten("mirvMan"));
+}
+
+TEST_F(CampaignTest, MapEntriesReadFirstKeyFirstAndWriteInKeyOrder) {
+    m_save.write(
+        "objects/playerData/objects.xml",
+        "<gos><go templs=\"/templs/playerData/playerData\" name=\"playerData\"><playerData>"
+        "<usedMaterial><entry><key>zeta</key><val>1</val></entry><entry><key>alpha</key><val> -7x</val></entry>"
+        "<entry><key>alpha</key><val>9</val></entry><entry><val>4</val></entry></usedMaterial>"
+        "<lastLevel>-5</lastLevel>"
+        "</playerData></go></gos>");
+    Env& env = freshEnv();
+    CoPlayerData* data = findPlayerData(env);
+    EXPECT_EQ(data->m_usedMaterial, (LevelNumberMap{{"", 4}, {"alpha", -7}, {"zeta", 1}}));
+    EXPECT_EQ(data->m_lastLevel, 0) << "a negative index is never kept";
+    data->savePlayerData();
+    const std::string saved = savedPlayerData();
+    EXPECT_LT(saved.find("<key>alpha</key>"), saved.find("<key>zeta</key>"));
+    EXPECT_EQ(saved.find("<val>9</val>"), std::string::npos);
+}
+
+TEST_F(CampaignTest, AnUnreadableProgressFileIsKeptAsideAndPlayStartsFresh) {
+    const std::string broken = "<gos><go name=\"playerData\"><playerData><beatLevels><entry>laserBoss";
+    m_save.write("objects/playerData/objects.xml", broken);
+    LogCapture log("error");
+    Env& env = freshEnv();
+    CoPlayerData* data = findPlayerData(env);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->m_beatLevels.empty());
+    EXPECT_TRUE(log.saw("objects.xml.unreadable")) << "the log says where the old file went";
+    EXPECT_EQ(m_save.read("objects/playerData/objects.xml.unreadable"), broken) << "kept, not overwritten";
+    EXPECT_NE(savedPlayerData().find("<lastLevel>0</lastLevel>"), std::string::npos);
+
+    // A second broken file does not overwrite the first one set aside.
+    m_save.write("objects/playerData/objects.xml", "<gos");
+    findPlayerData(freshEnv());
+    EXPECT_EQ(m_save.read("objects/playerData/objects.xml.unreadable"), broken);
+    EXPECT_EQ(m_save.read("objects/playerData/objects.xml.unreadable-2"), "<gos");
+}
+
+TEST_F(CampaignTest, UnlocksJoinTheNewPiecesUpToTheRunningLevel) {
+    writeLevelInfos(levelInfoGo("1-1", displayName("A") + "<newPieces>cannon wood</newPieces>") +
+                    levelInfoGo("1-2", displayName("B") + "<newPieces>balloon</newPieces><maxMaterial>450</maxMaterial>"
+                                                          "<maxGuns>3</maxGuns>") +
+                    levelInfoGo("1-3", displayName("C") + "<newPieces>mortar</newPieces>"));
+    m_tree.write("templs/logic/objects.xml", "<gos><go name=\"logic\"><levelLogic/></go></gos>");
+    Env& env = freshEnv();
+    GameObject* logic = env.findGo("/templs/logic/logic");
+    ASSERT_TRUE(logic);
+    logic->co<CoLevelLogic>()->m_level = levelInfoList(env)[1];
+    CoPlayerData* data = findPlayerData(env);
+    EXPECT_TRUE(data->isUnlocked("balloon"));
+    EXPECT_EQ(data->m_unlockedPieces, (std::vector<std::string>{"cannon", "wood", "balloon"}));
+    EXPECT_FALSE(data->isUnlocked("mortar"));
+    EXPECT_EQ(data->levelMaxMaterial(), 450);
+    EXPECT_EQ(data->levelMaxGuns(), 3);
+}
+
+TEST_F(CampaignTest, WithoutARunningLevelNothingIsUnlockedForTheWholeWorld) {
+    writeLevelInfos(levelInfoGo("1-1", displayName("A") + "<newPieces>cannon</newPieces>"));
+    m_tree.write("templs/logic/objects.xml", "<gos><go name=\"logic\"><levelLogic/></go></gos>");
+    Env& env = freshEnv();
+    CoPlayerData* data = findPlayerData(env);
+    EXPECT_FALSE(data->isUnlocked("cannon"));
+    env.findGo("/templs/logic/logic")->co<CoLevelLogic>()->m_level = levelInfoList(env)[0];
+    EXPECT_FALSE(data->isUnlocked("cannon")) << "computed once per object";
+}
+
+TEST_F(CampaignTest, AMissingDefaultTemplateIsReportedAndGivesNoPlayerData) {
+    m_tree.write("templs/playerData/objects.xml", "<gos/>");
+    LogCapture log("error");
+    Env& env = freshEnv();
+    EXPECT_EQ(getPlayerData(env), nullptr);
+    EXPECT_TRUE(log.saw(kDefaultPlayerDataTempl));
+    EXPECT_FALSE(m_save.exists("objects/playerData/objects.xml"));
+}

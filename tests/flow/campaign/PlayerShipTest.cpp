@@ -1,0 +1,162 @@
+#include "LogCapture.h"
+#include "flow/campaign/CampaignTestSupport.h"
+
+namespace {
+
+const char* const kShip = "<gos><go name=\"ship\" instance=\"false\"><placement/></go></gos>";
+const char* const kShipFolder = "objects/playerShips/levelShip_laserBoss";
+const char* const kProduction = "/levels/spLevels/production/03_laserBoss/";
+
+}  // namespace
+
+class PlayerShipTest : public CampaignTest {
+protected:
+    void SetUp() override {
+        CampaignTest::SetUp();
+        m_tree.write("levels/spLevels/production/03_laserBoss/playerShip/objects.xml", kShip);
+        m_tree.write("levels/spLevels/production/03_laserBoss/playerShip/extra.xml", "<gos/>");
+        m_tree.write("levels/spLevels/production/03_laserBoss/level/objects.xml", "<gos/>");
+    }
+    CoGame* game(Env& env) { return env.findGo(kGameTempl)->co<CoGame>(); }
+};
+
+TEST_F(PlayerShipTest, TheFirstLoadSeedsTheShipFolderFromTheLevelsDefault) {
+    Env& env = freshEnv();
+    EXPECT_EQ(game(env)->preparePlayerShip(kProduction, "laserBoss"), "/save/playerShips/levelShip_laserBoss");
+    EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kShip);
+    EXPECT_EQ(m_save.list(kShipFolder), (std::vector<std::string>{"extra.xml", "objects.xml"}));
+    EXPECT_EQ(m_save.list("objects/playerShips"), (std::vector<std::string>{"levelShip_laserBoss"}))
+        << "no staging folder is left behind";
+    EXPECT_EQ(findPlayerData(env)->m_lastShipName, "levelShip_laserBoss");
+    EXPECT_NE(savedPlayerData().find("levelShip_laserBoss"), std::string::npos);
+
+    // The next level sees the ship through its "/playerShip" alias.
+    createLevelEnv("/levels/spLevels/production/03_laserBoss/level",
+                   {{"/playerShip", "/save/playerShips/levelShip_laserBoss"}}, {});
+    EXPECT_TRUE(g_currentEnv->findTempl("/playerShip/ship"));
+}
+
+TEST_F(PlayerShipTest, ASavedShipIsNeverOverwritten) {
+    Env& env = freshEnv();
+    game(env)->preparePlayerShip(kProduction, "laserBoss");
+    const std::string edited = "<gos><go name=\"ship\"><placement/><go name=\"added\"/></go></gos>";
+    m_save.write(std::string(kShipFolder) + "/objects.xml", edited);
+    Env& next = freshEnv();
+    game(next)->preparePlayerShip(kProduction, "laserBoss");
+    EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), edited);
+}
+
+TEST_F(PlayerShipTest, AFolderWithoutItsShipIsKeptAsideAndSeededAgain) {
+    m_save.write(std::string(kShipFolder) + "/objects.xml", "<gos><go name=\"half\"/></gos>");
+    m_save.write(std::string("objects/playerShips/.levelShip_laserBoss.seeding/stale.xml"), "<gos/>");
+    LogCapture log("error");
+    Env& env = freshEnv();
+    game(env)->preparePlayerShip(kProduction, "laserBoss");
+    EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kShip);
+    EXPECT_FALSE(m_save.exists(std::string(kShipFolder) + "/stale.xml")) << "a stale staging copy is not reused";
+    EXPECT_EQ(m_save.read("objects/playerShips/levelShip_laserBoss.broken/objects.xml"),
+              "<gos><go name=\"half\"/></gos>");
+    EXPECT_TRUE(log.saw("levelShip_laserBoss.broken"));
+}
+
+TEST_F(PlayerShipTest, AMissingDefaultShipIsReportedAndNothingIsMade) {
+    LogCapture log("error");
+    Env& env = freshEnv();
+    game(env)->preparePlayerShip("/levels/spLevels/production/nowhere/", "laserBoss");
+    EXPECT_TRUE(log.saw("no default ship"));
+    EXPECT_FALSE(m_save.exists(kShipFolder));
+}
+
+TEST_F(PlayerShipTest, KeysThatCouldLeaveTheSaveFolderAreRefused) {
+    LogCapture log("error");
+    Env& env = freshEnv();
+    for (const char* key : {"../../evil", "a/b", "", "x y"}) {
+        EXPECT_EQ(game(env)->preparePlayerShip(kProduction, key), "") << key;
+    }
+    EXPECT_EQ(log.lines().size(), 4u);
+    EXPECT_FALSE(m_save.exists("objects/playerShips"));
+    EXPECT_FALSE(m_save.exists("evil"));
+}
+
+namespace {
+
+// Marks the level at its index started when it starts, as the level logic does.
+class CoStartMarker : public ComponentT<CoStartMarker> {
+public:
+    static constexpr const char* className = "CoStartMarker";
+    struct MyDef : ComponentDefT<CoStartMarker> {
+        MyDef() { property("index", &CoStartMarker::m_index); }
+    };
+    void start(int) override {
+        if (CoLevelInfo* level = levelInfoAt(*getOwner()->getEnv(), m_index)) level->markLevelStarted();
+        g_attractAtStart.push_back(findCoGame(*getOwner()->getEnv())->m_attract);
+    }
+    int m_index = 0;
+    static std::vector<bool> g_attractAtStart;
+};
+std::vector<bool> CoStartMarker::g_attractAtStart;
+
+}  // namespace
+
+class AttractTest : public CampaignTest {
+protected:
+    void SetUp() override {
+        CampaignTest::SetUp();
+        CoStartMarker::MyDef::instance();
+        std::string infos;
+        const char* names[] = {"Laser Boss", "Mirv Man", "Big Fish", "Ice Gun"};
+        const char* dirs[] = {"01_laserBoss", "02_mirvMan", "03_bigFish", "04_iceGun"};
+        for (int i = 0; i < 4; ++i) {
+            infos += levelInfoGo("1-" + std::to_string(i + 1), displayName(names[i]));
+            // Each battle's level marks its level started as a level logic does at its start.
+            m_tree.write(std::string("levels/spLevels/production/") + dirs[i] + "/level/objects.xml",
+                         "<gos><go name=\"marker\"><startMarker><index>" + std::to_string(i) +
+                             "</index></startMarker></go></gos>");
+        }
+        writeLevelInfos(infos);
+        m_tree.write("levels/startScreen/objects.xml", "<gos/>");
+        for (const char* key : {"laserBoss", "mirvMan", "bigFish", "iceGun"}) {
+            m_tree.write(std::string("templs/attractShips/levelShip_") + key + "/objects.xml", kShip);
+        }
+    }
+    static CoGame* current() { return findCoGame(*g_currentEnv); }
+};
+
+TEST_F(AttractTest, TheFourBattlesRunInOrderThenTheStartScreen) {
+    CoStartMarker::g_attractAtStart.clear();
+    createLevelEnv("/levels/startScreen", {}, {});
+    current()->nextAttractShip();
+    const char* expected[] = {"01_laserBoss", "02_mirvMan", "03_bigFish", "04_iceGun"};
+    const char* keys[] = {"laserBoss", "mirvMan", "bigFish", "iceGun"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(current()->m_nextLevel, std::string("/levels/spLevels/production/") + expected[i] + "/level");
+        EXPECT_EQ(current()->m_levelArgs.at("/playerShip"), std::string("/templs/attractShips/levelShip_") + keys[i]);
+        gameFrame();
+        EXPECT_TRUE(current()->m_attract);
+        EXPECT_EQ(current()->m_attractIndex, i + 1);
+        current()->nextAttractShip();  // the battle ended
+    }
+    EXPECT_EQ(current()->m_nextLevel, "/levels/startScreen");
+    gameFrame();
+    EXPECT_FALSE(current()->m_attract);
+    EXPECT_EQ(current()->m_attractIndex, 0);
+
+    EXPECT_EQ(CoStartMarker::g_attractAtStart, std::vector<bool>(4, true))
+        << "every battle's objects start already knowing they play in attract mode";
+    EXPECT_TRUE(findPlayerData(*g_currentEnv)->m_startedLevels.empty()) << "no attract battle marks a level started";
+}
+
+TEST_F(AttractTest, WithoutALevelOfTheKeyThePendingLevelIsBare) {
+    writeLevelInfos(levelInfoGo("1-1", displayName("Other")));
+    createLevelEnv("/levels/startScreen", {}, {});
+    current()->nextAttractShip();
+    EXPECT_EQ(current()->m_nextLevel, "/level");
+}
+
+TEST_F(AttractTest, APlainRequestAfterAnAttractOneIsNotAnAttractBattle) {
+    createLevelEnv("/levels/startScreen", {}, {});
+    current()->nextAttractShip();
+    current()->showStartScreen();
+    gameFrame();
+    EXPECT_FALSE(current()->m_attract);
+}

@@ -1,0 +1,329 @@
+// The game's own campaign data: four levels in two worlds, each with its
+// production directory, default player ship and attract ship.
+
+#include "LogCapture.h"
+#include "SampleData.h"
+#include "builder/CoBuildZone.h"
+#include "builder/ShipWelds.h"
+#include "builder/hud/CoBuilderHudButtonGo.h"
+#include "flow/campaign/CampaignTestSupport.h"
+#include "flow/campaign/CoLevelLogic.h"
+#include "flow/director/CoDirector.h"
+#include "flow/director/StateBuild.h"
+#include "flow/menus/CoUiVictoryMenu.h"
+#include "object/CoPlacement.h"
+#include "physics/CoRevoluteJoint.h"
+#include "shape/CoShapeSource.h"
+#include "ship/CoHealth.h"
+#include "ship/CoMotor.h"
+#include "ship/CoPiece.h"
+#include "ship/CoPowerManager.h"
+#include "ship/CoShip.h"
+#include "ship/CoTeamOwned.h"
+#include "ship/CoVictoryPiece.h"
+#include "ship/CoWeld.h"
+#include "ui/CoUiButton.h"
+#include "weapons/CoEnemyShipAi.h"
+#include "weapons/CoPlayerShipAi.h"
+
+#include <tinyxml.h>
+#include <cmath>
+
+TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
+    ScratchFolder save;
+    // The ships' pieces show SWF art through the templates generated from it.
+    SampleData data;
+    fs::mount("/save", new fs::MountImplFopen(save.path()));
+    fs::alias("/objects/save", "/save/objects");
+    LogCapture errors("error");
+    {
+        StrongPtr<TemplDir> tree(new TemplDir);
+        tree->open("/objects/");
+        StrongPtr<Env> env(new Env(tree.get()));
+        std::vector<std::string> keys;
+        for (const auto& o : levelInfoList(*env)) keys.push_back(o->co<CoLevelInfo>()->m_levelKey);
+        EXPECT_EQ(keys, (std::vector<std::string>{"laserBoss", "mirvMan", "bigFish", "iceGun"}));
+        for (const auto& o : levelInfoList(*env)) {
+            const std::string key = o->co<CoLevelInfo>()->m_levelKey;
+            EXPECT_NE(o->co<CoLevelInfo>()->productionLevelPath(), "") << key;
+            EXPECT_TRUE(env->findTempl("/templs/attractShips/levelShip_" + key + "/ship")) << key;
+        }
+        CoGame* game = env->findGo(kGameTempl)->co<CoGame>();
+        const std::string ship = game->preparePlayerShip(levelInfoAt(*env, 0)->productionLevelPath(), "laserBoss");
+        EXPECT_EQ(ship, "/save/playerShips/levelShip_laserBoss");
+        env->destroyAllObjects();
+    }
+    createLevelEnv("/levels/spLevels/production/1_jungle/01_laserBoss/level",
+                   {{"/playerShip", "/save/playerShips/levelShip_laserBoss"}}, {});
+    GameObject* player = g_currentEnv->findGo("/activeLevel/playerShip");
+    GameObject* enemy = g_currentEnv->findGo("/activeLevel/enemyShip");
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(enemy);
+    EXPECT_TRUE(player->findComponent(CoShip::typeName()));
+    EXPECT_TRUE(player->findChild("core"));
+    EXPECT_TRUE(enemy->findChild("rifle0"));
+    EXPECT_TRUE(enemy->findChild("wheelL"));
+    EXPECT_TRUE(enemy->findChild("wheelR"));
+    EXPECT_TRUE(errors.lines().empty()) << errors.lines().front();
+    g_currentEnv->destroyAllObjects();
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
+
+// The builder writes the player's changes into the ship's template, which is
+// saved in the level's copy under "/save": every piece of a default ship must
+// be a template of that copy, not of a shared ship template the save never
+// writes.
+TEST(SampleCampaign, EachLevelsDefaultShipIsWhollyInItsSavedCopy) {
+    ScratchFolder save;
+    SampleData data;
+    fs::mount("/save", new fs::MountImplFopen(save.path()));
+    fs::alias("/objects/save", "/save/objects");
+    struct Level {
+        const char* production;
+        const char* key;
+    };
+    for (const Level& level : {Level{"/levels/spLevels/production/1_jungle/01_laserBoss", "laserBoss"},
+                               Level{"/levels/spLevels/production/1_jungle/02_mirvMan", "mirvMan"},
+                               Level{"/levels/spLevels/production/2_ice/01_bigFish", "bigFish"},
+                               Level{"/levels/spLevels/production/2_ice/02_iceGun", "iceGun"}}) {
+        SCOPED_TRACE(level.key);
+        std::string ship;
+        {
+            StrongPtr<TemplDir> tree(new TemplDir);
+            tree->open("/objects/");
+            StrongPtr<Env> env(new Env(tree.get()));
+            ship = env->findGo(kGameTempl)->co<CoGame>()->preparePlayerShip(level.production, level.key);
+            env->destroyAllObjects();
+        }
+        createLevelEnv(std::string(level.production) + "/level", {{"/playerShip", ship}}, {});
+        GameObject* player = g_currentEnv->findGo("/activeLevel/playerShip");
+        ASSERT_TRUE(player);
+        std::vector<GameObject*> pieces;
+        player->collectDescendantsWithComponent(CoPiece::typeName(), pieces);
+        ASSERT_FALSE(pieces.empty());
+        for (GameObject* piece : pieces) EXPECT_EQ(templPathOf(piece).rfind(ship + "/", 0), 0u) << templPathOf(piece);
+        g_currentEnv->destroyAllObjects();
+    }
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
+
+// The builder refuses a drop outside the level's build zone, so each level's
+// zone must hold its player's ship as the level opens.
+TEST(SampleCampaign, EachLevelsBuildZoneHoldsItsPlayersShip) {
+    SampleData data;
+    for (const char* production :
+         {"/levels/spLevels/production/1_jungle/01_laserBoss/", "/levels/spLevels/production/1_jungle/02_mirvMan/",
+          "/levels/spLevels/production/2_ice/01_bigFish/", "/levels/spLevels/production/2_ice/02_iceGun/"}) {
+        SCOPED_TRACE(production);
+        createLevelEnv(std::string(production) + "level", {{"/playerShip", std::string(production) + "playerShip"}},
+                       {});
+        CoBuildZone* zone = g_currentEnv->first<CoBuildZone>();
+        GameObject* player = g_currentEnv->findGo("/activeLevel/playerShip");
+        ASSERT_TRUE(zone && player);
+        const CoShapeSource* zoneShape = zone->getOwner()->co<CoShapeSource>();
+        const Vec2 lo = zoneShape->boundsMin(), hi = zoneShape->boundsMax();
+        const ShapeBox& ship = player->co<CoShip>()->getBounds();
+        ASSERT_LE(ship.minX, ship.maxX) << "the ship has pieces";
+        EXPECT_GE(ship.minX, lo.x());
+        EXPECT_LE(ship.maxX, hi.x());
+        EXPECT_GE(ship.minY, lo.y());
+        EXPECT_LE(ship.maxY, hi.y());
+        g_currentEnv->destroyAllObjects();
+    }
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
+
+// Every campaign battle is driven: the player's ship keeps its distance and
+// takes the player's flags; the enemy advances, holds and backs off, and
+// leaves its targets to its own AI.
+TEST(SampleCampaign, EachLevelsShipsCarryTheDrivingAis) {
+    SampleData data;
+    for (const char* production :
+         {"/levels/spLevels/production/1_jungle/01_laserBoss/", "/levels/spLevels/production/1_jungle/02_mirvMan/",
+          "/levels/spLevels/production/2_ice/01_bigFish/", "/levels/spLevels/production/2_ice/02_iceGun/"}) {
+        SCOPED_TRACE(production);
+        LogCapture errors("error");
+        createLevelEnv(std::string(production) + "level", {{"/playerShip", std::string(production) + "playerShip"}},
+                       {});
+        GameObject* player = g_currentEnv->findGo("/activeLevel/playerShip");
+        GameObject* enemy = g_currentEnv->findGo("/activeLevel/enemyShip");
+        ASSERT_TRUE(player && enemy);
+        ASSERT_TRUE(player->find<CoPowerManager>());
+        ASSERT_TRUE(player->find<CoPlayerShipAi>());
+        EXPECT_FALSE(player->find<CoPlayerShipAi>()->m_drivingOnly);
+        EXPECT_TRUE(player->find<CoPlayerShipAi>()->m_driving);
+        EXPECT_FALSE(player->find<CoEnemyShipAi>());
+        ASSERT_TRUE(enemy->find<CoPowerManager>());
+        ASSERT_TRUE(enemy->find<CoEnemyShipAi>());
+        ASSERT_TRUE(enemy->find<CoPlayerShipAi>());
+        EXPECT_TRUE(enemy->find<CoPlayerShipAi>()->m_drivingOnly);
+        EXPECT_FALSE(enemy->find<CoPlayerShipAi>()->m_driving);  // the enemy AI drives
+        // It advances on the player, who stands on its left.
+        EXPECT_LT(enemy->co<CoEnemyShipAi>()->m_startDirection, 0.0f);
+        EXPECT_LT(positionOf(player).x(), positionOf(enemy).x());
+        EXPECT_TRUE(errors.lines().empty()) << errors.lines().front();
+        g_currentEnv->destroyAllObjects();
+    }
+    g_currentEnv = nullptr;
+    fs::resetForTests();
+}
+
+namespace {
+
+const float kDt = 1.0f / 60.0f;
+
+// The game's start, then its first level as the campaign loads it, straight
+// into the build phase.
+StrongPtr<Env> openFirstLevel() {
+    gameFrame();
+    g_skipIntro = true;
+    findCoGame(*g_currentEnv)->loadLevel(0, true);
+    gameFrame();
+    return g_currentEnv;
+}
+
+void stepFrame(Env& env) {
+    env.think(kDt);
+    env.stepWorlds(kDt);
+    env.m_time += kDt;
+}
+
+// The builder's Go, as the player's click fires it.
+void pressBuildersGo(Env& env) {
+    GameObject* builder = env.findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
+    ASSERT_TRUE(builder) << "straight into the build phase";
+    std::vector<GameObject*> goButtons;
+    builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
+    ASSERT_EQ(goButtons.size(), 1u);
+    goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+}
+
+}  // namespace
+
+// The first battle moves: both ships roll on motor-driven wheels, the enemy
+// advances on the player and the player backs off to keep its distance.
+TEST(SampleCampaign, TheFirstLevelsShipsDrive) {
+    SampleData data;
+    StrongPtr<Env> env = openFirstLevel();
+    auto frame = [&] { stepFrame(*env); };
+    frame();
+    GameObject* player = env->findGo("/activeLevel/playerShip");
+    GameObject* enemy = env->findGo("/activeLevel/enemyShip");
+    ASSERT_TRUE(player && enemy);
+    for (GameObject* ship : {player, enemy}) {
+        for (const char* motor : {"motorL", "motorR"}) {
+            GameObject* m = ship->findChild(motor);
+            ASSERT_TRUE(m && m->find<CoWeld>()) << templPathOf(ship) << " " << motor;
+            ASSERT_EQ(m->co<CoWeld>()->joints().size(), 1u);
+            EXPECT_TRUE(m->co<CoWeld>()->joints()[0]->co<CoRevoluteJoint>()->getJoint())
+                << templPathOf(ship) << " " << motor << ": its axle has no joint";
+        }
+    }
+    const float playerX = positionOf(player->findChild("core")).x();
+    const float enemyX = positionOf(enemy->findChild("core")).x();
+    pressBuildersGo(*env);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 90 && !isBattleStarted(env.get()); ++i) frame();
+    ASSERT_TRUE(isBattleStarted(env.get()));
+    for (int i = 0; i < 8 * 60; ++i) frame();
+    EXPECT_LT(positionOf(enemy->findChild("core")).x(), enemyX - 200.0f) << "the enemy advances";
+    EXPECT_LT(positionOf(player->findChild("core")).x(), playerX - 50.0f) << "the player backs off";
+    env->destroyAllObjects();
+    endCurrentLevel();
+}
+
+// The builder re-welds the whole ship after every drop; a wheel's motor must
+// come back on the wheel's centre, or the wheel turns about a point off its
+// rim.
+TEST(SampleCampaign, AReweldedWheelTurnsAboutItsCentre) {
+    SampleData data;
+    StrongPtr<Env> env = openFirstLevel();
+    stepFrame(*env);
+    GameObject* player = env->findGo("/activeLevel/playerShip");
+    ASSERT_TRUE(player);
+    rebuildShipWelds(player);
+    std::vector<GameObject*> motors;
+    player->collectDescendantsWithComponent(CoMotor::typeName(), motors);
+    ASSERT_EQ(motors.size(), 2u);
+    for (GameObject* motor : motors) {
+        GameObject* wheel = nullptr;
+        for (const StrongPtr<GameObject>& piece : motor->co<CoWeld>()->m_pieces)
+            if (piece->getTempl()->m_name.rfind("wheel", 0) == 0) wheel = piece.get();
+        ASSERT_TRUE(wheel) << templPathOf(motor) << " joins no wheel";
+        EXPECT_LT((positionOf(motor) - positionOf(wheel)).length(), 0.5f) << templPathOf(wheel);
+    }
+    env->destroyAllObjects();
+    endCurrentLevel();
+}
+
+// The first level played as a player plays it, in its own physics world:
+// straight into the build phase, the builder's Go, the battle, the enemy's
+// last victory piece lost, and two seconds later the victory menu, with the
+// level's medal saved in the player data file.
+TEST(SampleCampaign, TheFirstLevelWonSavesItsMedal) {
+    SampleData data;
+    LogCapture errors("error");
+    {
+        StrongPtr<Env> env = openFirstLevel();
+        auto frame = [&] { stepFrame(*env); };
+        frame();
+        pressBuildersGo(*env);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(isBattleIntroStarted(env.get()));
+        for (int i = 0; i < 90 && !isBattleStarted(env.get()); ++i) frame();
+        ASSERT_TRUE(isBattleStarted(env.get()));
+        for (int i = 0; i < 30; ++i) frame();
+
+        CoLevelLogic* logic = findLevelLogic(env.get());
+        ASSERT_TRUE(logic);
+        EXPECT_GT(logic->m_materialUsed, 0) << "the player's ship was measured at the battle's start";
+        const std::vector<StrongPtr<GameObject>> victoryPieces = env->objectsWithComponent(CoVictoryPiece::typeName());
+        int enemyPieces = 0;
+        for (const StrongPtr<GameObject>& piece : victoryPieces) {
+            if (findTeamId(piece.get()) != 1 || piece->isDead()) continue;
+            ++enemyPieces;
+            piece->co<CoHealth>()->damage(1e6f, "crush");
+        }
+        ASSERT_GT(enemyPieces, 0);
+        EXPECT_TRUE(logic->isBattleEnding());
+        EXPECT_EQ(logic->m_losingTeam, 1);
+        const float lostAt = env->m_time;
+        // The menu stands in the level logic's directory.
+        auto menu = [&] {
+            GameObject* found = env->findGo("/activeLevel/menu");
+            return found && found->find<CoUiVictoryMenu>() ? found : nullptr;
+        };
+        while (!menu() && env->m_time < lostAt + 3.0f) frame();
+        ASSERT_TRUE(menu()) << "no victory menu";
+        // Two seconds on, rounded down to the level clock's whole second.
+        // (The clock is read before each frame adds its step, and its sum drifts a little.)
+        EXPECT_GE(env->m_time, std::floor(lostAt + 2.0f));
+        EXPECT_LT(env->m_time, std::floor(lostAt + 2.0f) + 3 * kDt);
+
+        // The run the medal is measured by, as the player data file holds it.
+        TiXmlDocument saved;
+        ASSERT_TRUE(saved.Parse(data.scratch().read("save/objects/playerData/objects.xml").c_str()));
+        const TiXmlElement* player = saved.RootElement()->FirstChildElement("go")->FirstChildElement("playerData");
+        ASSERT_TRUE(player);
+        auto entryOf = [player](const char* list, const char* key) -> std::string {
+            const TiXmlElement* l = player->FirstChildElement(list);
+            for (const TiXmlElement* e = l ? l->FirstChildElement("entry") : nullptr; e;
+                 e = e->NextSiblingElement("entry")) {
+                const TiXmlElement* k = e->FirstChildElement("key");
+                if (!k) return e->GetText() && std::string(e->GetText()) == key ? key : "";
+                if (k->GetText() && std::string(k->GetText()) == key) return e->FirstChildElement("val")->GetText();
+            }
+            return "";
+        };
+        EXPECT_EQ(entryOf("beatLevels", "laserBoss"), "laserBoss");
+        EXPECT_EQ(entryOf("usedMaterial", "laserBoss"), std::to_string(logic->m_materialUsed));
+        EXPECT_EQ(entryOf("usedGun", "laserBoss"), std::to_string(logic->m_gunsUsed));
+        env->destroyAllObjects();
+    }
+    endCurrentLevel();
+    // The level's pictures are not mounted here; nothing of its battle or menus may be missing.
+    for (const std::string& line : errors.lines()) EXPECT_EQ(line.find("sprite file"), 0u) << line;
+}
