@@ -9,14 +9,22 @@ using namespace shiptest;
 
 namespace {
 
-void setLimits(int maxMaterial, int maxGuns) {
-    setResourceLimitsSource([maxMaterial, maxGuns](Env&) {
-        ResourceLimits limits;
-        limits.maxMaterial = maxMaterial;
-        limits.maxGuns = maxGuns;
-        return limits;
-    });
-}
+// Stands in for the program's limits for one test; the program's own come
+// back after it, for the tests that follow in this binary.
+struct ScopedLimits {
+    ScopedLimits(int maxMaterial, int maxGuns)
+        : m_previous(setResourceLimitsSource([maxMaterial, maxGuns](Env&) {
+              ResourceLimits limits;
+              limits.maxMaterial = maxMaterial;
+              limits.maxGuns = maxGuns;
+              return limits;
+          })) {}
+    ~ScopedLimits() { setResourceLimitsSource(std::move(m_previous)); }
+    ScopedLimits(const ScopedLimits&) = delete;
+    ScopedLimits& operator=(const ScopedLimits&) = delete;
+
+    ResourceLimitsSource m_previous;
+};
 
 std::string costs(float material, float gun = 0) {
     return "<piece><costMaterial>" + std::to_string(material) + "</costMaterial><costGun>" + std::to_string(gun) +
@@ -109,12 +117,11 @@ TEST(CoResourceManager, CanAffordNamesWhatIsMissing) {
     Budget b("");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templ);
-        setLimits(c.maxMaterial, c.maxGuns);
+        ScopedLimits limits(c.maxMaterial, c.maxGuns);
         b.manager->m_materialUsed = c.materialUsed;
         b.manager->m_gunsUsed = c.gunsUsed;
         GoTempl* templ = b.level.env->findTempl(c.templ);
         ASSERT_TRUE(templ);
         EXPECT_EQ(b.manager->canAfford(templ), c.expected);
     }
-    setLimits(0, 0);
 }

@@ -9,9 +9,10 @@ ResourceLimitsSource g_resourceLimitsSource;
 bool g_reportedNoSource = false;
 }  // namespace
 
-void setResourceLimitsSource(ResourceLimitsSource source) {
-    g_resourceLimitsSource = std::move(source);
+ResourceLimitsSource setResourceLimitsSource(ResourceLimitsSource source) {
+    std::swap(g_resourceLimitsSource, source);
     g_reportedNoSource = false;
+    return source;
 }
 
 ResourceLimits levelResourceLimits(Env& env) {

@@ -16,8 +16,9 @@ struct ResourceLimits {
 
 using ResourceLimitsSource = std::function<ResourceLimits(Env& env)>;
 
-/// Makes `source` the one `levelResourceLimits` asks (empty: none).
-void setResourceLimitsSource(ResourceLimitsSource source);
+/// Makes `source` the one `levelResourceLimits` asks (empty: none); gives
+/// back the one it replaces, so a stand-in can be undone.
+ResourceLimitsSource setResourceLimitsSource(ResourceLimitsSource source);
 /// The limits of the environment's running level; without an installed
 /// source both are 0 (reported once on "error").
 ResourceLimits levelResourceLimits(Env& env);

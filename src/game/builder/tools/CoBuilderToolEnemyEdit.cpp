@@ -2,7 +2,7 @@
 
 #include "builder/BuilderShipFile.h"
 #include "builder/CoShipBuilder.h"
-#include "builder/contracts/BuildPhaseFlow.h"
+#include "builder/contracts/ShipEditorLoader.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "object/GoTempl.h"
@@ -39,8 +39,9 @@ void CoBuilderToolEnemyEdit::onPress(bool down) {
     GameObject* ship = ownerOf(hovered->findAncestor<CoShip>());
     GoTempl* templ = ship ? ship->getTempl() : nullptr;
     if (!templ || templ->m_parentNames.empty()) return;
-    BuildPhaseFlow* flow = findBuildPhaseFlow(env);
+    ShipEditorLoader* loader = findShipEditorLoader(env);
+    if (!loader) return;
     const std::string name = templ->m_parentNames.front();
-    if (!flow || !flow->editEnemyShip(name)) return;
+    loader->editShip(name);
     logLine(kChannel, formatString("editShip=%s", name).c_str());
 }

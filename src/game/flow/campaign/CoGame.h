@@ -10,6 +10,7 @@
 /// object from "/templs/ui/drawFps", refreshed every tenth update.
 /// Main thread only.
 
+#include "builder/contracts/ShipEditorLoader.h"
 #include "object/ComponentFamily.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 #include <map>
 #include <string>
 
-class CoGame : public ComponentT<CoGame> {
+class CoGame : public ComponentT<CoGame>, public ShipEditorLoader {
 public:
     static constexpr const char* className = "CoGame";
     struct MyDef : ComponentDefT<CoGame> {
@@ -99,8 +100,8 @@ public:
     /// first level has not been started and `skipIntro` is not set.
     void showLevelSelect(bool skipIntro);
     /// Reloads the last played level with the enemy ship `shipName` in the
-    /// enemy-ship editor.
-    void editShip(const std::string& shipName);
+    /// enemy-ship editor (the builder's `ShipEditorLoader`).
+    void editShip(const std::string& shipName) override;
 
     /// Whether a switch is pending.
     bool hasNextLevel() const { return !m_nextLevel.empty(); }

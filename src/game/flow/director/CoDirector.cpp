@@ -51,14 +51,6 @@ void CoDirector::setState(const std::string& name) {
 
 void CoDirector::startBattleIntro() { setState("battleIntro"); }
 
-bool CoDirector::editEnemyShip(const std::string& shipTemplName) {
-    Env* env = getOwner()->getEnv();
-    CoGame* game = env ? findCoGame(*env) : nullptr;
-    if (!game) return false;
-    game->editShip(shipTemplName);
-    return true;
-}
-
 void CoDirector::switchToState(StrongPtr<DirectorState> state) {
     StrongPtr<DirectorState> old = m_state;
     m_state = state;

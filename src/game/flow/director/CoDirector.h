@@ -55,10 +55,8 @@ public:
     bool battleIntroStarted() const override { return m_battleIntroStarted; }
     bool battleStarted() const override { return m_battleStarted; }
     bool enemyEditMode() const override { return m_enemyEditMode; }
-    /// The builder's ways out (`BuildPhaseFlow`): the "battleIntro" state,
-    /// and the game's enemy-ship editor.
+    /// The builder's way out (`BuildPhaseFlow`): the "battleIntro" state.
     void startBattleIntro() override;
-    bool editEnemyShip(const std::string& shipTemplName) override;
 
     StrongPtr<DirectorState> m_state;   ///< the current state; null until the first update
     bool m_battleIntroStarted = false;  ///< the battle intro has begun; never cleared
