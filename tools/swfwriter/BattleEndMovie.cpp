@@ -149,11 +149,7 @@ Shape newBadgeShape() {
 }  // namespace
 
 std::string battleEndMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 38400, 0, 21600};
-    std::vector<std::pair<int, std::string>> exports;
-    MovieBuilder b{m.tags, exports, ""};
+    MovieBuilder b(kScreenWidth, kScreenHeight);
     const std::string root = "ui/battleEnd/";
 
     // Empty sprites: the texts, given their font and string by their templates.
@@ -186,10 +182,8 @@ std::string battleEndMovie() {
 
     // The buttons, in the look of the interface's widgets, each with its caption.
     auto button = [&](const char* name, int caption) {
-        const size_t at = exports.size();
-        defineWidget(m.tags, exports, root + name, b.nextId, 90 * kPx, 30 * kPx, 12 * kPx, kBlueLooks,
-                     {named(4, caption, 0, 0, "label")});
-        return exports[at].first;
+        return defineWidget(b, root + name, 90 * kPx, 30 * kPx, 12 * kPx, kBlueLooks,
+                            {named(4, caption, 0, 0, "label")});
     };
     const int buttonGo = button("buttonGo", goCaption);
     const int buttonRetry = button("buttonRetry", retryCaption);
@@ -214,10 +208,7 @@ std::string battleEndMovie() {
                {{place(1, b.shape(panelShape(300, 170))), named(2, failTitle, 0, -60, "title"),
                  named(3, buttonRetry, -130, 80, "buttonRetry"), named(4, buttonQuit, 130, 80, "buttonQuit")}});
 
-    m.tags.exportAssets(exports);
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    return b.finish();
 }
 
 }  // namespace sampleart

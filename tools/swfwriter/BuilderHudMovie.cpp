@@ -29,7 +29,6 @@ using namespace swfw;
 using namespace palette;
 
 constexpr int kPx = 20;  // twips per pixel
-const std::string kRoot = "ui/builder/hud/";
 
 // A ring between two radii, edged on both sides.
 Shape ring(int outer, int inner, const Rgba& light, const Rgba& dark) {
@@ -143,11 +142,7 @@ Shape dialRim(int inner, int outer) {
 }  // namespace
 
 std::string builderHudMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 38400, 0, 21600};
-    std::vector<std::pair<int, std::string>> exports;
-    MovieBuilder b{m.tags, exports, kRoot};
+    MovieBuilder b(kScreenWidth, kScreenHeight, "ui/builder/hud/");
 
     // The panel along the left edge, 220 pixels wide: iron with a steel face.
     b.exported("bar", {{place(1, b.shape(edgedBox(-20 * kPx, -20 * kPx, 220 * kPx, 1100 * kPx, 16 * kPx, kSteelDark,
@@ -164,10 +159,10 @@ std::string builderHudMovie() {
                                           {"hover", Rgba{130, 140, 160, 255}, 0},
                                           {"depressed", Rgba{70, 76, 88, 255}, 40},
                                           {"selected", Rgba{96, 104, 120, 255}, 0}};
-    defineWidget(m.tags, exports, kRoot + "slot", b.nextId, 44 * kPx, 44 * kPx, 8 * kPx, slot);
-    defineWidget(m.tags, exports, kRoot + "tab", b.nextId, 46 * kPx, 20 * kPx, 8 * kPx, kBlueLooks);
-    defineWidget(m.tags, exports, kRoot + "button", b.nextId, 46 * kPx, 20 * kPx, 10 * kPx, kBlueLooks);
-    defineWidget(m.tags, exports, kRoot + "answer", b.nextId, 90 * kPx, 26 * kPx, 12 * kPx, kBlueLooks);
+    defineWidget(b, "slot", 44 * kPx, 44 * kPx, 8 * kPx, slot);
+    defineWidget(b, "tab", 46 * kPx, 20 * kPx, 8 * kPx, kBlueLooks);
+    defineWidget(b, "button", 46 * kPx, 20 * kPx, 10 * kPx, kBlueLooks);
+    defineWidget(b, "answer", 90 * kPx, 26 * kPx, 12 * kPx, kBlueLooks);
 
     b.exported("lock", {{place(1, b.shape(padlock()))}});
     b.exported("unaffordable", {{place(1, b.shape(cover(42 * kPx)))}});
@@ -233,10 +228,7 @@ std::string builderHudMovie() {
     b.exported("bulbFlash", {{}});
     b.exported("bulbFlash_flash", grow);
 
-    m.tags.exportAssets(exports);
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    return b.finish();
 }
 
 }  // namespace sampleart

@@ -4,6 +4,7 @@
 
 #include "SampleMovies.h"
 
+#include "MovieBuilder.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
 
@@ -13,12 +14,9 @@ namespace {
 
 using namespace swfw;
 
-enum : int { kPanelShape = 1, kCoverShape, kMarker = 10, kLabel, kTextBox, kCover };
-
 // A 1400 x 220 pixel panel: dark blue, a lighter rim, centred on the origin.
 Shape panelShape() {
     Shape s;
-    s.id = kPanelShape;
     s.bounds = Rect{-14000, 14000, -2200, 2200};
     s.fills = {
         FillStyle::solid(Rgba{200, 190, 150, 255}),
@@ -31,7 +29,6 @@ Shape panelShape() {
 // Black over the whole 1920 x 1080 screen, centred on the origin.
 Shape coverShape() {
     Shape s;
-    s.id = kCoverShape;
     s.bounds = Rect{-19200, 19200, -10800, 10800};
     s.fills = {FillStyle::solid(Rgba{0, 0, 0, 255})};
     rect(s.records, 1, -19200, -10800, 19200, 10800);
@@ -47,31 +44,23 @@ Place named(int depth, int characterId, int x, int y, const char* name) {
 }  // namespace
 
 std::string cutsceneMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 38400, 0, 21600};
-    m.tags.defineShape(3, panelShape());
-    m.tags.defineShape(3, coverShape());
+    MovieBuilder b(kScreenWidth, kScreenHeight, "cutscenes/");
+    const int panel = b.shape(panelShape());
+    const int cover = b.shape(coverShape());
+    b.skipTo(10);
     // Empty sprites: the objects the box nests, given their behaviour by their templates.
-    m.tags.defineSprite(kMarker, 1, timeline({{}}));
-    m.tags.defineSprite(kLabel, 1, timeline({{}}));
+    const int marker = b.exported("marker", {{}});
+    const int label = b.exported("label", {{}});
     // The cutscene makes the box at the screen's origin: the art puts the
     // panel's centre at (960, 910). The text wraps between the two markers
     // and starts at the label, top left.
     const int x = 19200, y = 18200;
-    m.tags.defineSprite(kTextBox, 1,
-                        timeline({{place(1, kPanelShape, Matrix2D::translate(x, y)),
-                                   named(2, kMarker, x - 13000, y - 1500, "attachTextMin"),
-                                   named(3, kMarker, x + 13000, y - 1500, "attachTextMax"),
-                                   named(4, kLabel, x - 13000, y - 1500, "label")}}));
-    m.tags.defineSprite(kCover, 1, timeline({{place(1, kCoverShape)}}));
-    m.tags.exportAssets({{kMarker, "cutscenes/marker"},
-                         {kLabel, "cutscenes/label"},
-                         {kTextBox, "cutscenes/textBox"},
-                         {kCover, "cutscenes/cover"}});
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    b.exported(
+        "textBox",
+        {{place(1, panel, Matrix2D::translate(x, y)), named(2, marker, x - 13000, y - 1500, "attachTextMin"),
+          named(3, marker, x + 13000, y - 1500, "attachTextMax"), named(4, label, x - 13000, y - 1500, "label")}});
+    b.exported("cover", {{place(1, cover)}});
+    return b.finish();
 }
 
 }  // namespace sampleart

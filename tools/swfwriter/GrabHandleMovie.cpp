@@ -71,9 +71,8 @@ Shape icon(const std::vector<Pt>& outline, const std::vector<Pt>& paint, const R
 }
 
 // A button's looks around its icon.
-void defineButton(TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& name,
-                  int& nextId, const Rgba& face, int iconId) {
-    defineWidget(tags, exports, name, nextId, kButtonHalf, kButtonHalf, kButtonCorner,
+void defineButton(MovieBuilder& b, const std::string& name, const Rgba& face, int iconId) {
+    defineWidget(b, name, kButtonHalf, kButtonHalf, kButtonCorner,
                  {{"idle", face, 0}, {"hover", shade(face, 36), 0}, {"depressed", shade(face, -30), 30}},
                  {place(4, iconId)});
 }
@@ -111,11 +110,7 @@ Shape knob() {
 }  // namespace
 
 std::string grabHandleMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 4000, 0, 4000};
-    std::vector<std::pair<int, std::string>> exports;
-    MovieBuilder b{m.tags, exports, ""};
+    MovieBuilder b(4000, 4000);
 
     const Rgba steel{70, 96, 140, 255};
     const int moveIcon = b.shape(icon(crossArrowPoints(kOutline), crossArrowPoints(0), kCloth));
@@ -125,20 +120,17 @@ std::string grabHandleMovie() {
     const int deleteIcon = b.shape(icon(crossPoints(kOutline), crossPoints(0), kCloth));
 
     const std::string root = "ui/builder/grabDingus/";
-    defineButton(m.tags, exports, root + "buttonTranslate", b.nextId, steel, moveIcon);
-    defineButton(m.tags, exports, root + "buttonTranslateMore", b.nextId, steel, groupMoveIcon);
-    defineButton(m.tags, exports, root + "buttonRotate", b.nextId, steel, turnIcon);
-    defineButton(m.tags, exports, root + "buttonRotateMore", b.nextId, steel, groupTurnIcon);
-    defineButton(m.tags, exports, root + "buttonDelete", b.nextId, kPaintRed, deleteIcon);
+    defineButton(b, root + "buttonTranslate", steel, moveIcon);
+    defineButton(b, root + "buttonTranslateMore", steel, groupMoveIcon);
+    defineButton(b, root + "buttonRotate", steel, turnIcon);
+    defineButton(b, root + "buttonRotateMore", steel, groupTurnIcon);
+    defineButton(b, root + "buttonDelete", kPaintRed, deleteIcon);
 
     b.exported(root + "hub", {{place(1, b.shape(ringMarker(120, 50, 0, kBrassDark)))}});
     b.exported("builder/rotate/dingus", {{place(1, b.shape(ringMarker(180, 60, 200, kBrassDark)))}});
     b.exported("builder/rotate/dingusEnd", {{place(1, b.shape(knob()))}});
 
-    m.tags.exportAssets(exports);
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    return b.finish();
 }
 
 }  // namespace sampleart

@@ -7,11 +7,13 @@
 
 #include "SampleMovies.h"
 
+#include "MovieBuilder.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
 
 #include <cmath>
+#include <string>
 
 namespace sampleart {
 
@@ -20,26 +22,9 @@ namespace {
 using namespace swfw;
 namespace pal = palette;
 
-enum : int {
-    kPanelShape = 1,
-    kSkipperShape,
-    kGunnerShape,
-    kMouthShape,
-    kNoticeShape,
-    kMarker = 10,
-    kLabel,
-    kTextBox,
-    kSkipper,
-    kSkipperNormal,
-    kGunner,
-    kGunnerNormal,
-    kNotice
-};
-
 // A 1100 x 200 pixel panel centred on the origin: the cutscene's look.
 Shape panelShape() {
     Shape s;
-    s.id = kPanelShape;
     s.bounds = Rect{-11000, 11000, -2000, 2000};
     s.fills = {
         FillStyle::solid(Rgba{200, 190, 150, 255}),
@@ -52,7 +37,6 @@ Shape panelShape() {
 // A 700 x 160 pixel panel centred on the origin, for a one-line notice.
 Shape noticeShape() {
     Shape s;
-    s.id = kNoticeShape;
     s.bounds = Rect{-7000, 7000, -1600, 1600};
     s.fills = {
         FillStyle::solid(Rgba{200, 190, 150, 255}),
@@ -68,7 +52,6 @@ const int kFaceR = 5000;  // 250 pixels: 75 on the screen
 // badge, a grey beard and one eye. The mouth is a shape of its own.
 Shape skipperShape() {
     Shape s;
-    s.id = kSkipperShape;
     s.bounds = Rect{-kFaceR - 200, kFaceR + 1800, -kFaceR - 2600, kFaceR + 800};
     s.fills = {FillStyle::solid(pal::kOutlineColor),
                FillStyle::radial(radialAround(-1500, -1500, 7000), {{0, pal::kSkin}, {255, Rgba{200, 140, 105, 255}}}),
@@ -95,7 +78,6 @@ Shape skipperShape() {
 // short dark stubble line.
 Shape gunnerShape() {
     Shape s;
-    s.id = kGunnerShape;
     s.bounds = Rect{-kFaceR - 1600, kFaceR + 200, -kFaceR - 800, kFaceR + 200};
     s.fills = {FillStyle::solid(pal::kOutlineColor),
                FillStyle::radial(radialAround(-1500, -1500, 7000), {{0, pal::kSkin}, {255, Rgba{200, 140, 105, 255}}}),
@@ -114,7 +96,6 @@ Shape gunnerShape() {
 // The mouth: a dark oval, opened and shut by the "normal" animation's scale.
 Shape mouthShape() {
     Shape s;
-    s.id = kMouthShape;
     s.bounds = Rect{-900, 900, -500, 500};
     s.fills = {FillStyle::solid(pal::kHole)};
     circle(s.records, 1, 0, 0, 500);
@@ -134,59 +115,49 @@ Matrix2D mouthAt(int x, int y, double open) {
     return m;
 }
 
-// A head: its face, and its mouth at (x, y), shut in the still pose and
-// talking over 12 frames in "normal".
-void addHead(TagStream& tags, int faceShape, int still, int talking, int x, int y) {
-    tags.defineSprite(still, 1, timeline({{place(1, faceShape), place(2, kMouthShape, mouthAt(x, y, 0.3))}}));
+// A head exported as `name`: its face, and its mouth at (x, y), shut in the
+// still pose and talking over 12 frames in "_normal".
+void addHead(MovieBuilder& b, const std::string& name, int faceShape, int mouthShape, int x, int y) {
+    b.exported(name, {{place(1, faceShape), place(2, mouthShape, mouthAt(x, y, 0.3))}});
     std::vector<std::vector<Place>> frames;
     const int n = 12;
     for (int k = 0; k < n; ++k) {
         const double open = 0.3 + 0.7 * std::fabs(std::sin(M_PI * k / (n / 2)));
         if (k == 0) {
-            frames.push_back({place(1, faceShape), place(2, kMouthShape, mouthAt(x, y, open))});
+            frames.push_back({place(1, faceShape), place(2, mouthShape, mouthAt(x, y, open))});
         } else {
             frames.push_back({moveTo(2, mouthAt(x, y, open))});
         }
     }
-    tags.defineSprite(talking, n, timeline(frames));
+    b.exported(name + "_normal", frames);
 }
 
 }  // namespace
 
 std::string headsMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 38400, 0, 21600};
-    for (const Shape& s : {panelShape(), skipperShape(), gunnerShape(), mouthShape(), noticeShape()})
-        m.tags.defineShape(3, s);
+    MovieBuilder b(kScreenWidth, kScreenHeight, "ui/heads/");
+    const int panel = b.shape(panelShape());
+    const int skipper = b.shape(skipperShape());
+    const int gunner = b.shape(gunnerShape());
+    const int mouth = b.shape(mouthShape());
+    const int notice = b.shape(noticeShape());
+    b.skipTo(10);
     // Empty sprites: the objects the box nests, given their behaviour by their templates.
-    m.tags.defineSprite(kMarker, 1, timeline({{}}));
-    m.tags.defineSprite(kLabel, 1, timeline({{}}));
+    const int marker = b.exported("marker", {{}});
+    const int label = b.exported("label", {{}});
     // The scene makes the box at the screen's origin: the art puts the
     // panel's centre at (960, 920). The text wraps between the two markers
     // and starts at the label, top left; the heads stand at the panel's ends.
     const int x = 19200, y = 18400;
-    m.tags.defineSprite(
-        kTextBox, 1,
-        timeline(
-            {{place(1, kPanelShape, Matrix2D::translate(x, y)), named(2, kMarker, x - 9000, y - 1300, "attachTextMin"),
-              named(3, kMarker, x + 9000, y - 1300, "attachTextMax"), named(4, kLabel, x - 9000, y - 1300, "label"),
-              named(5, kMarker, x - 13400, y - 1400, "attachHeadLeft"),
-              named(6, kMarker, x + 13400, y - 1400, "attachHeadRight")}}));
-    addHead(m.tags, kSkipperShape, kSkipper, kSkipperNormal, 2600, 1500);
-    addHead(m.tags, kGunnerShape, kGunner, kGunnerNormal, 2600, 2200);
-    m.tags.defineSprite(kNotice, 1, timeline({{place(1, kNoticeShape)}}));
-    m.tags.exportAssets({{kMarker, "ui/heads/marker"},
-                         {kLabel, "ui/heads/label"},
-                         {kTextBox, "ui/heads/talkingBox"},
-                         {kSkipper, "ui/heads/skipper"},
-                         {kSkipperNormal, "ui/heads/skipper_normal"},
-                         {kGunner, "ui/heads/gunner"},
-                         {kGunnerNormal, "ui/heads/gunner_normal"},
-                         {kNotice, "ui/heads/noticeBox"}});
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    b.exported("talkingBox",
+               {{place(1, panel, Matrix2D::translate(x, y)), named(2, marker, x - 9000, y - 1300, "attachTextMin"),
+                 named(3, marker, x + 9000, y - 1300, "attachTextMax"), named(4, label, x - 9000, y - 1300, "label"),
+                 named(5, marker, x - 13400, y - 1400, "attachHeadLeft"),
+                 named(6, marker, x + 13400, y - 1400, "attachHeadRight")}});
+    addHead(b, "skipper", skipper, mouth, 2600, 1500);
+    addHead(b, "gunner", gunner, mouth, 2600, 2200);
+    b.exported("noticeBox", {{place(1, notice)}});
+    return b.finish();
 }
 
 }  // namespace sampleart

@@ -163,11 +163,7 @@ Shape landscape(int hw, int hh, const Rgba& sky, const Rgba& land, const Rgba& d
 }  // namespace
 
 std::string levelSelectMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 38400, 0, 21600};
-    std::vector<std::pair<int, std::string>> exports;
-    MovieBuilder b{m.tags, exports, ""};
+    MovieBuilder b(kScreenWidth, kScreenHeight);
     const std::string root = "ui/levelSelect/";
 
     // Empty sprites whose templates give them behaviour: a point that follows
@@ -310,10 +306,7 @@ std::string levelSelectMovie() {
     for (size_t i = 0; i < plates.size(); ++i)
         b.exported(std::string("ui/buttonCheat_") + looks[i].look, {{place(1, plates[i])}});
 
-    m.tags.exportAssets(exports);
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    return b.finish();
 }
 
 }  // namespace sampleart

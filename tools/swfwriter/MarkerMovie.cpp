@@ -2,6 +2,7 @@
 
 #include "MarkerMovie.h"
 
+#include "MovieBuilder.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
@@ -42,9 +43,8 @@ struct Look {
     int sink;
 };
 
-Shape plateOutline(int id, int dir) {
+Shape plateOutline(int dir) {
     Shape s;
-    s.id = id;
     s.bounds =
         dir > 0
             ? Rect{-kPlateLength - kOutline, 2 * kOutline, -kPlateHalfHeight - kOutline, kPlateHalfHeight + kOutline}
@@ -54,9 +54,8 @@ Shape plateOutline(int id, int dir) {
     return s;
 }
 
-Shape plateFace(int id, int dir, const Look& look) {
+Shape plateFace(int dir, const Look& look) {
     Shape s;
-    s.id = id;
     const int h = kPlateHalfHeight;
     s.bounds = dir > 0 ? Rect{-kPlateLength, 0, -h, h} : Rect{0, kPlateLength, -h, h};
     s.fills = {FillStyle::linear(verticalRamp(-h + look.sink, h + look.sink),
@@ -66,9 +65,8 @@ Shape plateFace(int id, int dir, const Look& look) {
 }
 
 // A shine along the plate's upper edge, clear of the point.
-Shape plateShine(int id, int dir, const Look& look) {
+Shape plateShine(int dir, const Look& look) {
     Shape s;
-    s.id = id;
     const int y0 = -kPlateHalfHeight + 80 + look.sink;
     const int x0 = dir > 0 ? -kPlateLength + 120 : kPointLength;
     const int x1 = dir > 0 ? -kPointLength : kPlateLength - 120;
@@ -80,27 +78,18 @@ Shape plateShine(int id, int dir, const Look& look) {
 
 // An indicator's sprites: the base (its idle look, which the pointer hits)
 // and one per look.
-void defineIndicator(TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& name,
-                     int dir, int& nextId) {
+void defineIndicator(MovieBuilder& b, const std::string& name, int dir) {
     const std::vector<Look> looks = {
         {"idle", kPaintRed, 0}, {"hover", shade(kPaintRed, 40), 0}, {"depressed", shade(kPaintRed, -40), 40}};
-    const int outline = nextId++;
-    tags.defineShape(3, plateOutline(outline, dir));
+    const int outline = b.shape(plateOutline(dir));
     std::vector<std::vector<Place>> frames;
     for (const Look& look : looks) {
-        const int face = nextId++, shine = nextId++;
-        tags.defineShape(3, plateFace(face, dir, look));
-        tags.defineShape(3, plateShine(shine, dir, look));
+        const int face = b.shape(plateFace(dir, look));
+        const int shine = b.shape(plateShine(dir, look));
         frames.push_back({place(1, outline), place(2, face), place(3, shine)});
     }
-    const int base = nextId++;
-    tags.defineSprite(base, 1, timeline({frames[0]}));
-    exports.emplace_back(base, name);
-    for (size_t i = 0; i < looks.size(); ++i) {
-        const int sprite = nextId++;
-        tags.defineSprite(sprite, 1, timeline({frames[i]}));
-        exports.emplace_back(sprite, name + "_" + looks[i].name);
-    }
+    b.exported(name, {frames[0]});
+    for (size_t i = 0; i < looks.size(); ++i) b.exported(name + "_" + looks[i].name, {frames[i]});
 }
 
 // The battle camera's arrow, 1400 x 880 twips left of its origin: a brass
@@ -112,9 +101,8 @@ std::vector<Pt> arrowPoints(int grow) {
             {right, shaft}, {left, shaft},   {left, head},   {-1400 - 2 * grow, 0}, {left, -head}};
 }
 
-Shape arrowShape(int id) {
+Shape arrowShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-1400 - 2 * kOutline, 2 * kOutline, -440 - 2 * kOutline, 440 + 2 * kOutline};
     s.fills = {FillStyle::solid(kOutlineColor),
                FillStyle::radial(radialAround(-900, -300, 1400), {{0, kBrassLight}, {255, kBrassDark}})};
@@ -128,9 +116,8 @@ Shape arrowShape(int id) {
 // outlines of one fill style overlap.
 const int kRing = 1200, kRingWidth = 160, kTickFrom = 700, kTickTo = 1500, kTickHalf = 80, kDot = 100;
 
-Shape reticleRingOutline(int id) {
+Shape reticleRingOutline() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-kRing - kOutline, kRing + kOutline, -kRing - kOutline, kRing + kOutline};
     s.fills = {FillStyle::solid(kOutlineColor)};
     circle(s.records, 1, 0, 0, kRing + kOutline);
@@ -147,9 +134,8 @@ void ticks(std::vector<ShapeRecord>& r, int f, int grow) {
     rect(r, f, -w, -b, w, -a);
 }
 
-Shape reticleTickOutlines(int id) {
+Shape reticleTickOutlines() {
     Shape s;
-    s.id = id;
     const int e = kTickTo + kOutline;
     s.bounds = Rect{-e, e, -e, e};
     s.fills = {FillStyle::solid(kOutlineColor)};
@@ -158,9 +144,8 @@ Shape reticleTickOutlines(int id) {
     return s;
 }
 
-Shape reticlePaint(int id) {
+Shape reticlePaint() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-kTickTo, kTickTo, -kTickTo, kTickTo};
     s.fills = {FillStyle::solid(kPaintRed)};
     circle(s.records, 1, 0, 0, kRing);
@@ -168,9 +153,8 @@ Shape reticlePaint(int id) {
     return s;
 }
 
-Shape reticleTicks(int id) {
+Shape reticleTicks() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-kTickTo, kTickTo, -kTickTo, kTickTo};
     s.fills = {FillStyle::solid(kPaintRed)};
     ticks(s.records, 1, 0);
@@ -181,37 +165,19 @@ Shape reticleTicks(int id) {
 }  // namespace
 
 std::string markerMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 8000, 0, 8000};
-    std::vector<std::pair<int, std::string>> exports;
-    int nextId = 1;
+    MovieBuilder b(8000, 8000);
 
-    defineIndicator(m.tags, exports, "markers/indicatorLeft", -1, nextId);
-    defineIndicator(m.tags, exports, "markers/indicatorRight", 1, nextId);
+    defineIndicator(b, "markers/indicatorLeft", -1);
+    defineIndicator(b, "markers/indicatorRight", 1);
 
-    const int arrowShapeId = nextId++;
-    m.tags.defineShape(3, arrowShape(arrowShapeId));
-    const int arrow = nextId++;
-    m.tags.defineSprite(arrow, 1, timeline({{place(1, arrowShapeId)}}));
-    exports.emplace_back(arrow, "markers/arrow");
+    b.exported("markers/arrow", {{place(1, b.shape(arrowShape()))}});
 
-    const int ringOutline = nextId++, tickOutlines = nextId++, ring = nextId++, tickPaint = nextId++;
-    m.tags.defineShape(3, reticleRingOutline(ringOutline));
-    m.tags.defineShape(3, reticleTickOutlines(tickOutlines));
-    m.tags.defineShape(3, reticlePaint(ring));
-    m.tags.defineShape(3, reticleTicks(tickPaint));
-    const int reticle = nextId++;
-    m.tags.defineSprite(
-        reticle, 1, timeline({{place(1, ringOutline), place(2, tickOutlines), place(3, ring), place(4, tickPaint)}}));
-    exports.emplace_back(reticle, "markers/reticle");
+    b.exported("markers/reticle", {{place(1, b.shape(reticleRingOutline())), place(2, b.shape(reticleTickOutlines())),
+                                    place(3, b.shape(reticlePaint())), place(4, b.shape(reticleTicks()))}});
 
-    defineTargetFlag(m.tags, exports, nextId);
+    defineTargetFlag(b);
 
-    m.tags.exportAssets(exports);
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    return b.finish();
 }
 
 }  // namespace sampleart

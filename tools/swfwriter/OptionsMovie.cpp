@@ -5,11 +5,11 @@
 
 #include "SampleMovies.h"
 
+#include "MovieBuilder.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
 #include "WidgetArt.h"
 
-#include <utility>
 #include <vector>
 
 namespace sampleart {
@@ -19,12 +19,11 @@ namespace {
 using namespace swfw;
 
 // The screen's centre, where the panel stands.
-const int kCx = 19200, kCy = 10800;
+const int kCx = kScreenWidth / 2, kCy = kScreenHeight / 2;
 
 // The panel: dark glass in a light frame, 640 x 640 pixels.
-Shape panelShape(int id) {
+Shape panelShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{kCx - 6400, kCx + 6400, kCy - 6400, kCy + 6400};
     s.fills = {FillStyle::solid(Rgba{150, 160, 180, 255}),
                FillStyle::linear(verticalRamp(kCy - 6320, kCy + 6320),
@@ -35,7 +34,7 @@ Shape panelShape(int id) {
 }
 
 // A cross for the close button, edged in the outline colour.
-Shape crossShape(int id) {
+Shape crossShape() {
     auto cross = [](int a, int l) {
         return turned({{-a, -l},
                        {a, -l},
@@ -52,7 +51,6 @@ Shape crossShape(int id) {
                       M_PI / 4);
     };
     Shape s;
-    s.id = id;
     s.bounds = Rect{-340, 340, -340, 340};
     s.fills = {FillStyle::solid(Rgba{38, 30, 26, 255}), FillStyle::solid(Rgba{236, 228, 210, 255})};
     polygon(s.records, 1, cross(100, 300));
@@ -61,12 +59,11 @@ Shape crossShape(int id) {
 }
 
 // The credits' backdrop: the whole screen darkened.
-Shape backdropShape(int id) {
+Shape backdropShape() {
     Shape s;
-    s.id = id;
-    s.bounds = Rect{0, 38400, 0, 21600};
+    s.bounds = Rect{0, kScreenWidth, 0, kScreenHeight};
     s.fills = {FillStyle::solid(Rgba{8, 10, 18, 230})};
-    rect(s.records, 1, 0, 0, 38400, 21600);
+    rect(s.records, 1, 0, 0, kScreenWidth, kScreenHeight);
     return s;
 }
 
@@ -79,65 +76,39 @@ Place named(int depth, int characterId, int x, int y, const char* name) {
 }  // namespace
 
 std::string optionsMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 38400, 0, 21600};
-    std::vector<std::pair<int, std::string>> exports;
-    int nextId = 1;
+    MovieBuilder b(kScreenWidth, kScreenHeight, "ui/options/");
 
     // Empty sprites: the objects the rows nest, given their behaviour by their
     // templates: a left-aligned label, a centred caption, and a marker.
-    const int label = nextId++, caption = nextId++, marker = nextId++;
-    m.tags.defineSprite(label, 1, timeline({{}}));
-    m.tags.defineSprite(caption, 1, timeline({{}}));
-    m.tags.defineSprite(marker, 1, timeline({{}}));
-    exports.insert(exports.end(),
-                   {{label, "ui/options/label"}, {caption, "ui/options/caption"}, {marker, "ui/options/marker"}});
+    const int label = b.exported("label", {{}});
+    const int caption = b.exported("caption", {{}});
+    const int marker = b.exported("marker", {{}});
 
     const std::vector<WidgetLook> paper = {{"idle", Rgba{226, 226, 216, 255}, 0},
                                            {"hover", Rgba{250, 246, 200, 255}, 0},
                                            {"depressed", Rgba{180, 180, 170, 255}, 30},
                                            {"selected", Rgba{226, 226, 216, 255}, 0}};
-    // Each widget's base sprite is the first of its exports.
-    const auto baseOf = [&exports](size_t at) { return exports[at].first; };
     // A 48-pixel box with its mark's place at its middle and its label to its right.
-    const size_t checkBoxAt = exports.size();
-    defineWidget(m.tags, exports, "ui/options/checkBox", nextId, 480, 480, 120, paper,
-                 {named(4, marker, 0, 0, "attachCheck"), named(5, label, 800, 0, "label")});
+    const int checkBox = defineWidget(b, "checkBox", 480, 480, 120, paper,
+                                      {named(4, marker, 0, 0, "attachCheck"), named(5, label, 800, 0, "label")});
     // A 360 x 56 pixel button with its caption in the middle.
-    const size_t buttonAt = exports.size();
-    defineWidget(m.tags, exports, "ui/options/button", nextId, 3600, 560, 240, kBlueLooks,
-                 {named(4, caption, 0, 0, "label")});
-    const int cross = nextId++;
-    m.tags.defineShape(3, crossShape(cross));
-    const size_t closeAt = exports.size();
-    defineWidget(m.tags, exports, "ui/options/closeButton", nextId, 400, 400, 160, kBlueLooks, {place(4, cross)});
+    const int button = defineWidget(b, "button", 3600, 560, 240, kBlueLooks, {named(4, caption, 0, 0, "label")});
+    const int cross = b.shape(crossShape());
+    const int close = defineWidget(b, "closeButton", 400, 400, 160, kBlueLooks, {place(4, cross)});
 
-    const int panelShapeId = nextId++;
-    m.tags.defineShape(3, panelShape(panelShapeId));
-    const int checkBox = baseOf(checkBoxAt), button = baseOf(buttonAt), close = baseOf(closeAt);
+    const int panel = b.shape(panelShape());
     const int boxX = kCx - 4000, buttonX = kCx;
-    const int panel = nextId++;
-    m.tags.defineSprite(panel, 1,
-                        timeline({{place(1, panelShapeId), named(2, checkBox, boxX, kCy - 4000, "checkBoxMuteSound"),
-                                   named(3, checkBox, boxX, kCy - 2400, "checkBoxMuteMusic"),
-                                   named(4, checkBox, boxX, kCy - 800, "checkBoxFullscreen"),
-                                   named(5, button, buttonX, kCy + 1200, "buttonExitLevel"),
-                                   named(6, button, buttonX, kCy + 2800, "buttonCredits"),
-                                   named(7, button, buttonX, kCy + 4400, "buttonQuit"),
-                                   named(8, close, kCx + 5600, kCy - 5600, "buttonClose")}}));
-    exports.emplace_back(panel, "ui/options/options");
+    b.exported("options", {{place(1, panel), named(2, checkBox, boxX, kCy - 4000, "checkBoxMuteSound"),
+                            named(3, checkBox, boxX, kCy - 2400, "checkBoxMuteMusic"),
+                            named(4, checkBox, boxX, kCy - 800, "checkBoxFullscreen"),
+                            named(5, button, buttonX, kCy + 1200, "buttonExitLevel"),
+                            named(6, button, buttonX, kCy + 2800, "buttonCredits"),
+                            named(7, button, buttonX, kCy + 4400, "buttonQuit"),
+                            named(8, close, kCx + 5600, kCy - 5600, "buttonClose")}});
 
-    const int backdropShapeId = nextId++;
-    m.tags.defineShape(3, backdropShape(backdropShapeId));
-    const int backdrop = nextId++;
-    m.tags.defineSprite(backdrop, 1, timeline({{place(1, backdropShapeId)}}));
-    exports.emplace_back(backdrop, "ui/options/creditsPanel");
+    b.exported("creditsPanel", {{place(1, b.shape(backdropShape()))}});
 
-    m.tags.exportAssets(exports);
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    return b.finish();
 }
 
 }  // namespace sampleart

@@ -21,8 +21,8 @@ namespace pal = palette;
 // The piece: gun steel in two sheets riveted along the edges, and on its top
 // the iron trunnion block with the brass pin the barrel turns on (the pin at
 // (0, -240), 12 pixels above the centre, where the piece's joint stands).
-Shape rifleShape(int id) {
-    Shape s = gunPlateShape(id, {-330, 330, 50, 170});
+Shape rifleShape() {
+    Shape s = gunPlateShape({-330, 330, 50, 170});
     roundRect(s.records, solidFill(s, pal::kOutlineColor), -240, -380, 240, -60, 60);
     roundRect(s.records, addFill(s, ramp(pal::kSteelLight, pal::kIron, -380, -60)), -200, -340, 200, -100, 40);
     circle(s.records, solidFill(s, pal::kOutlineColor), 0, -240, 90);
@@ -34,9 +34,8 @@ Shape rifleShape(int id) {
 
 // The barrel: a breech round the pivot, a tube 30 pixels long with a band
 // halfway and a muzzle ring, lit from above; its bore is dark.
-Shape rifleBarrelShape(int id) {
+Shape rifleBarrelShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-140, 620, -110, 110};
     // One outline round the whole barrel: two of one style must not overlap.
     polygon(s.records, solidFill(s, pal::kOutlineColor),
@@ -74,9 +73,8 @@ Shape rifleBarrelShape(int id) {
 }
 
 // The bullet: a brass slug 8 pixels long with a pointed nose along +x.
-Shape bulletShape(int id) {
+Shape bulletShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-100, 100, -50, 50};
     polygon(s.records, solidFill(s, pal::kOutlineColor), {{-100, -50}, {30, -50}, {100, 0}, {30, 50}, {-100, 50}});
     polygon(s.records, addFill(s, ramp(pal::kBrassLight, pal::kBrassDark, -30, 30)),
@@ -87,24 +85,16 @@ Shape bulletShape(int id) {
 
 }  // namespace
 
-void addRifleArt(TagStream& tags, int firstId) {
-    const int rifle = firstId, barrel = firstId + 1, bullet = firstId + 2;
-    tags.defineShape(3, rifleShape(rifle));
-    tags.defineShape(3, rifleBarrelShape(barrel));
-    tags.defineShape(3, bulletShape(bullet));
-    const int rifleSprite = firstId + 10, barrelSprite = firstId + 11, barrelFire = firstId + 12,
-              barrelIdle = firstId + 13, bulletSprite = firstId + 14;
-    tags.defineSprite(rifleSprite, 1, timeline({{place(1, rifle)}}));
-    tags.defineSprite(barrelSprite, 1, timeline({{place(1, barrel)}}));
+void addRifleArt(MovieBuilder& b, int firstId) {
+    b.skipTo(firstId);
+    const int rifle = b.shape(rifleShape());
+    const int barrel = b.shape(rifleBarrelShape());
+    const int bullet = b.shape(bulletShape());
+    b.skipTo(firstId + 10);
     // The recoil: the barrel kicks back 5 pixels and eases forward again.
-    tags.defineSprite(barrelFire, 10, timeline(recoilFrames(barrel, 10, 100)));
-    tags.defineSprite(barrelIdle, 1, timeline({{place(1, barrel)}}));
-    tags.defineSprite(bulletSprite, 1, timeline({{place(1, bullet)}}));
-    tags.exportAssets({{rifleSprite, "weapons/rifle"},
-                       {barrelSprite, "weapons/rifleBarrel"},
-                       {barrelFire, "weapons/rifleBarrel_fire"},
-                       {barrelIdle, "weapons/rifleBarrel_idle"},
-                       {bulletSprite, "weapons/bullet"}});
+    exportGun(b, "weapons/rifle", rifle, barrel, recoilFrames(barrel, 10, 100));
+    b.exported("weapons/bullet", {{place(1, bullet)}});
+    b.writeExports();
 }
 
 }  // namespace sampleart

@@ -8,11 +8,12 @@
 //                               (its recoil, 10 frames) and "weapons/rifleBarrel_idle"
 //   "weapons/bullet"            the brass slug it fires, nose along +x
 
-#include "SwfWriter.h"
+#include "MovieBuilder.h"
 
 namespace sampleart {
 
-/// Defines the rifle's shapes and sprites from `firstId` on and exports them.
-void addRifleArt(swfw::TagStream& tags, int firstId);
+/// Defines the rifle's shapes from `firstId` on and its sprites from
+/// `firstId` + 10, and writes their exports (named after the builder's root).
+void addRifleArt(MovieBuilder& b, int firstId);
 
 }  // namespace sampleart

@@ -5,6 +5,7 @@
 
 #include "SampleArsenal.h"
 
+#include "MovieBuilder.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 
@@ -60,9 +61,8 @@ void emblem(Shape& s, Emblem e, Rgba paint) {
 
 // A mount: the gun mount's block, a painted band along its foot, the iron
 // turntable with its bolts, and the weapon's emblem over the pivot.
-Shape mountShape(int id, Emblem e, Rgba paint) {
+Shape mountShape(Emblem e, Rgba paint) {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-400, 400, -400, 400};
     outlinedRect(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark), -400, -400, 400, 400);
     rect(s.records, solidFill(s, paint), -360, 250, 360, 360);
@@ -77,9 +77,8 @@ Shape mountShape(int id, Emblem e, Rgba paint) {
 }
 
 // A bomb: a dark ball lit from above with a brass fuse cap.
-Shape bombShape(int id) {
+Shape bombShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-130, 130, -170, 130};
     rect(s.records, solidFill(s, pal::kBrassDark), -30, -170, 30, -100);
     circle(s.records, addFill(s, FillStyle::radial(radialAround(-30, -40, 150), {{0, kShellLight}, {255, kShellDark}})),
@@ -88,9 +87,8 @@ Shape bombShape(int id) {
 }
 
 // A canister: a capsule along +x, banded in the mirv's purple.
-Shape canisterShape(int id) {
+Shape canisterShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-200, 200, -100, 100};
     roundRect(s.records, addFill(s, ramp(kShellLight, kShellDark, -100, 100)), -200, -100, 200, 100, 90);
     const int band = solidFill(s, kMirvPaint);
@@ -100,9 +98,8 @@ Shape canisterShape(int id) {
 }
 
 // A rocket along +x: fins at the tail, a painted nose, a flame behind.
-Shape rocketShape(int id) {
+Shape rocketShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-320, 260, -140, 140};
     polygon(s.records, solidFill(s, kFlame), {{-220, -40}, {-220, 40}, {-320, 0}});
     const int fin = solidFill(s, pal::kIron);
@@ -114,18 +111,16 @@ Shape rocketShape(int id) {
 }
 
 // A rapid rifle's slug: a short brass bullet along +x.
-Shape slugShape(int id) {
+Shape slugShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-80, 80, -40, 40};
     roundRect(s.records, addFill(s, ramp(pal::kBrassLight, pal::kBrassDark, -40, 40)), -80, -40, 80, 40, 36);
     return s;
 }
 
 // A mine: a dark iron ball with eight horns and a red light.
-Shape mineShape(int id) {
+Shape mineShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-300, 300, -300, 300};
     const int horn = solidFill(s, pal::kRivet);
     for (int k = 0; k < 8; ++k)
@@ -137,45 +132,30 @@ Shape mineShape(int id) {
     return s;
 }
 
-struct Art {
-    int shapeId;
-    int spriteId;
-    const char* name;
-};
-
 }  // namespace
 
 std::string arsenalMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 4000, 0, 4000};
-    const Shape shapes[] = {mountShape(1, kBall, kCannonPaint),
-                            mountShape(2, kBombMark, kBomberPaint),
-                            mountShape(3, kFan, kMirvPaint),
-                            mountShape(4, kArrow, kRocketPaint),
-                            mountShape(5, kTongue, kFlamerPaint),
-                            mountShape(6, kBars, kRapidPaint),
-                            bombShape(7),
-                            canisterShape(8),
-                            rocketShape(9),
-                            slugShape(10),
-                            mineShape(11)};
-    for (const Shape& s : shapes) m.tags.defineShape(3, s);
-    const Art art[] = {{1, 20, "arsenal/cannonMount"}, {2, 21, "arsenal/timeBomberMount"},
-                       {3, 22, "arsenal/mirvMount"},   {4, 23, "arsenal/rocketMount"},
-                       {5, 24, "arsenal/flamerMount"}, {6, 25, "arsenal/rapidRifleMount"},
-                       {7, 26, "arsenal/bomb"},        {8, 27, "arsenal/canister"},
-                       {9, 28, "arsenal/rocket"},      {10, 29, "arsenal/slug"},
-                       {11, 30, "arsenal/mine"}};
-    std::vector<std::pair<int, std::string>> exports;
-    for (const Art& a : art) {
-        m.tags.defineSprite(a.spriteId, 1, timeline({{place(1, a.shapeId)}}));
-        exports.emplace_back(a.spriteId, a.name);
-    }
-    m.tags.exportAssets(exports);
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    MovieBuilder b(4000, 4000, "arsenal/");
+    const struct {
+        Shape shape;
+        const char* name;
+    } art[] = {{mountShape(kBall, kCannonPaint), "cannonMount"},
+               {mountShape(kBombMark, kBomberPaint), "timeBomberMount"},
+               {mountShape(kFan, kMirvPaint), "mirvMount"},
+               {mountShape(kArrow, kRocketPaint), "rocketMount"},
+               {mountShape(kTongue, kFlamerPaint), "flamerMount"},
+               {mountShape(kBars, kRapidPaint), "rapidRifleMount"},
+               {bombShape(), "bomb"},
+               {canisterShape(), "canister"},
+               {rocketShape(), "rocket"},
+               {slugShape(), "slug"},
+               {mineShape(), "mine"}};
+    // Every shape first, then every sprite.
+    std::vector<int> shapes;
+    for (const auto& a : art) shapes.push_back(b.shape(a.shape));
+    b.skipTo(20);
+    for (size_t i = 0; i < shapes.size(); ++i) b.exported(art[i].name, {{place(1, shapes[i])}});
+    return b.finish();
 }
 
 }  // namespace sampleart

@@ -6,6 +6,7 @@
 
 #include "GrabHandleMovie.h"
 #include "MarkerMovie.h"
+#include "MovieBuilder.h"
 #include "RifleArt.h"
 #include "SampleArsenal.h"
 #include "SampleShapes.h"
@@ -26,7 +27,6 @@ using namespace swfw;
 
 Shape tower() {
     Shape s;
-    s.id = 1;
     s.bounds = Rect{-1600, 1600, -1000, 6000};
     // The wall lit from the left: a linear gradient across its width.
     Matrix2D m = Matrix2D::scale(3200.0 / 32768.0, 3200.0 / 32768.0);
@@ -45,7 +45,6 @@ Shape tower() {
 
 Shape sail() {
     Shape s;
-    s.id = 2;
     s.bounds = Rect{-200, 200, -3600, 0};
     s.fills = {FillStyle::solid(Rgba{245, 245, 235, 230})};
     polygon(s.records, 1, {{-60, 0}, {60, 0}, {200, -3600}, {-200, -3600}});
@@ -54,41 +53,45 @@ Shape sail() {
 
 Shape hub() {
     Shape s;
-    s.id = 3;
     s.bounds = Rect{-250, 250, -250, 250};
     s.fills = {FillStyle::solid(Rgba{60, 50, 45, 255})};
     circle(s.records, 1, 0, 0, 250);
     return s;
 }
 
+// The windmill's shapes.
+struct Windmill {
+    int tower, sail, hub;
+};
+
 // Four sails around the hub at the angle, then the hub over them.
-std::vector<Place> sails(double angle) {
+std::vector<Place> sails(const Windmill& w, double angle) {
     std::vector<Place> out;
     for (int k = 0; k < 4; ++k) {
         Place p;
         p.depth = 10 + k;
-        p.characterId = 2;
+        p.characterId = w.sail;
         p.matrix = rotation(angle + k * M_PI / 2, 0, 0);
         out.push_back(p);
     }
     Place h;
     h.depth = 20;
-    h.characterId = 3;
+    h.characterId = w.hub;
     out.push_back(h);
     return out;
 }
 
 // The sprite of the whole windmill with its sails at the angle: tower, and the sails above its roof.
-std::vector<Place> windmillFrame(double angle, bool first) {
+std::vector<Place> windmillFrame(const Windmill& w, double angle, bool first) {
     std::vector<Place> out;
     Place t;
     t.depth = 1;
-    t.characterId = 1;
+    t.characterId = w.tower;
     out.push_back(t);
-    for (Place p : sails(angle)) {
+    for (Place p : sails(w, angle)) {
         p.move = !first;
         Matrix2D m = *p.matrix;
-        if (p.characterId == 3) m = Matrix2D();
+        if (p.characterId == w.hub) m = Matrix2D();
         m.translateX = 0;
         m.translateY = -400;
         p.matrix = m;
@@ -99,46 +102,26 @@ std::vector<Place> windmillFrame(double angle, bool first) {
 }
 
 std::string windmillMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.tags.setBackgroundColor(Rgba{120, 170, 220, 255});
-    m.tags.defineShape(3, tower());
-    m.tags.defineShape(3, sail());
-    m.tags.defineShape(3, hub());
-    m.tags.defineSprite(10, 1, timeline({windmillFrame(M_PI / 8, true)}));
+    MovieBuilder b(11000, 8000);
+    b.tags().setBackgroundColor(Rgba{120, 170, 220, 255});
+    Windmill w;
+    w.tower = b.shape(tower());
+    w.sail = b.shape(sail());
+    w.hub = b.shape(hub());
+    b.skipTo(10);
+    b.exported("windmill", {windmillFrame(w, M_PI / 8, true)});
     std::vector<std::vector<Place>> frames;
     const int n = 24;
-    for (int i = 0; i < n; ++i) frames.push_back(windmillFrame(M_PI / 8 + i * (M_PI / 2) / n, i == 0));
-    m.tags.defineSprite(11, n, timeline(frames));
-    m.tags.exportAssets({{10, "windmill"}, {11, "windmill_spin"}});
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    for (int i = 0; i < n; ++i) frames.push_back(windmillFrame(w, M_PI / 8 + i * (M_PI / 2) / n, i == 0));
+    b.exported("windmill_spin", frames);
+    return b.finish();
 }
 
 // ---- Ships: a hull plate, a gun on a wheeled carriage with its barrel, a wheel.
 
-enum ShipIds {
-    kHullShape = 1,
-    kCarriageShape,
-    kBarrelShape,
-    kRimShape,
-    kSpokesShape,
-    kHubShape,
-    kGuideShape,
-    kHull = 20,
-    kBarrel,
-    kBarrelRecoil,
-    kBarrelRest,
-    kWheel,
-    kWheelTurn,
-    kGun,
-};
-
 // A 40-pixel plate: planks lit from above, seams, an iron frame and rivets.
 Shape hullShape() {
     Shape s;
-    s.id = kHullShape;
     s.bounds = Rect{-400, 400, -400, 400};
     s.fills = {
         FillStyle::linear(verticalRamp(-400, 400), {{0, Rgba{204, 150, 88, 255}}, {255, Rgba{128, 82, 42, 255}}}),
@@ -158,7 +141,6 @@ Shape hullShape() {
 // that the barrel comes out of.
 Shape carriageShape() {
     Shape s;
-    s.id = kCarriageShape;
     s.bounds = Rect{-360, 360, -300, 100};
     s.fills = {FillStyle::solid(Rgba{110, 74, 42, 255}), FillStyle::solid(Rgba{52, 56, 64, 255}),
                FillStyle::radial(
@@ -178,7 +160,6 @@ Shape carriageShape() {
 // lit along its middle, and a muzzle ring.
 Shape barrelShape() {
     Shape s;
-    s.id = kBarrelShape;
     s.bounds = Rect{-80, 580, -90, 90};
     s.fills = {
         FillStyle::linear(verticalRamp(-70, 70),
@@ -193,7 +174,6 @@ Shape barrelShape() {
 // spokes turn, so six of them repeat after a sixth of a turn.
 Shape rimShape() {
     Shape s;
-    s.id = kRimShape;
     s.bounds = Rect{-200, 200, -200, 200};
     s.fills = {FillStyle::solid(Rgba{58, 58, 64, 255})};
     circle(s.records, 1, 0, 0, 200);
@@ -203,7 +183,6 @@ Shape rimShape() {
 
 Shape spokesShape() {
     Shape s;
-    s.id = kSpokesShape;
     s.bounds = Rect{-170, 170, -170, 170};
     s.fills = {FillStyle::solid(Rgba{168, 116, 60, 255})};
     for (int k = 0; k < 6; ++k)
@@ -213,7 +192,6 @@ Shape spokesShape() {
 
 Shape hubShape() {
     Shape s;
-    s.id = kHubShape;
     s.bounds = Rect{-56, 56, -56, 56};
     s.fills = {
         FillStyle::radial(radialAround(-15, -15, 70), {{0, Rgba{250, 220, 120, 255}}, {255, Rgba{150, 104, 30, 255}}})};
@@ -225,26 +203,30 @@ Shape hubShape() {
 // starts with "_", so the game drops it.
 Shape guideShape() {
     Shape s;
-    s.id = kGuideShape;
     s.bounds = Rect{-40, 40, -40, 40};
     s.fills = {FillStyle::solid(Rgba{255, 0, 255, 255})};
     rect(s.records, 1, -40, -40, 40, 40);
     return s;
 }
 
+// The ships' shapes.
+struct ShipShapes {
+    int hull, carriage, barrel, rim, spokes, hub, guide;
+};
+
 // The barrel at rest for a second and a half, to space the shots out.
-std::vector<std::vector<Place>> restFrames() {
+std::vector<std::vector<Place>> restFrames(const ShipShapes& s) {
     std::vector<std::vector<Place>> frames(90);
-    frames[0].push_back(place(1, kBarrelShape));
+    frames[0].push_back(place(1, s.barrel));
     return frames;
 }
 
-std::vector<std::vector<Place>> wheelFrames(int n) {
+std::vector<std::vector<Place>> wheelFrames(const ShipShapes& s, int n) {
     std::vector<std::vector<Place>> frames;
     for (int k = 0; k < n; ++k) {
         const Matrix2D spokes = rotation(k * (M_PI / 3) / n, 0, 0);
         if (k == 0) {
-            frames.push_back({place(1, kSpokesShape, spokes), place(2, kRimShape), place(3, kHubShape)});
+            frames.push_back({place(1, s.spokes, spokes), place(2, s.rim), place(3, s.hub)});
         } else {
             frames.push_back({moveTo(1, spokes)});
         }
@@ -252,49 +234,51 @@ std::vector<std::vector<Place>> wheelFrames(int n) {
     return frames;
 }
 
-// The gun: its barrel raised 30 degrees out of the dome (behind it), the
-// carriage, two wheels (left unnamed) and the sighting mark.
-std::vector<Place> gunFrame() {
-    Place barrel = place(1, kBarrel, rotation(-M_PI / 6, 0, -180));
+// The gun: its barrel sprite raised 30 degrees out of the dome (behind it),
+// the carriage, two wheel sprites (left unnamed) and the sighting mark.
+std::vector<Place> gunFrame(const ShipShapes& s, int barrelSprite, int wheelSprite) {
+    Place barrel = place(1, barrelSprite, rotation(-M_PI / 6, 0, -180));
     barrel.name = "barrel";
-    Place guide = place(5, kGuideShape, Matrix2D::translate(600, -520));
+    Place guide = place(5, s.guide, Matrix2D::translate(600, -520));
     guide.name = "_aimGuide";
-    return {barrel, place(2, kCarriageShape), place(3, kWheel, Matrix2D::translate(-230, 160)),
-            place(4, kWheel, Matrix2D::translate(230, 160)), guide};
+    return {barrel, place(2, s.carriage), place(3, wheelSprite, Matrix2D::translate(-230, 160)),
+            place(4, wheelSprite, Matrix2D::translate(230, 160)), guide};
 }
 
 std::string shipsMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 4000, 0, 4000};
-    for (const Shape& s :
-         {hullShape(), carriageShape(), barrelShape(), rimShape(), spokesShape(), hubShape(), guideShape()})
-        m.tags.defineShape(3, s);
-    m.tags.defineSprite(kHull, 1, timeline({{place(1, kHullShape)}}));
-    m.tags.defineSprite(kBarrel, 1, timeline({{place(1, kBarrelShape)}}));
+    MovieBuilder b(4000, 4000, "ships/");
+    ShipShapes s;
+    s.hull = b.shape(hullShape());
+    s.carriage = b.shape(carriageShape());
+    s.barrel = b.shape(barrelShape());
+    s.rim = b.shape(rimShape());
+    s.spokes = b.shape(spokesShape());
+    s.hub = b.shape(hubShape());
+    s.guide = b.shape(guideShape());
+    b.skipTo(20);
+    const int hull = b.sprite({{place(1, s.hull)}});
+    const int barrel = b.sprite({{place(1, s.barrel)}});
     // The barrel's recoil: kicked back 7 pixels at once, then eased forward again.
-    m.tags.defineSprite(kBarrelRecoil, 12, timeline(recoilFrames(kBarrelShape, 12, 140)));
-    m.tags.defineSprite(kBarrelRest, 90, timeline(restFrames()));
-    m.tags.defineSprite(kWheel, 1, timeline(wheelFrames(1)));
-    m.tags.defineSprite(kWheelTurn, 12, timeline(wheelFrames(12)));
-    m.tags.defineSprite(kGun, 1, timeline({gunFrame()}));
-    m.tags.exportAssets({{kHull, "ships/hull"},
-                         {kGun, "ships/gun"},
-                         {kBarrel, "ships/parts/barrel"},
-                         {kBarrelRecoil, "ships/parts/barrel_fire"},
-                         {kBarrelRest, "ships/parts/barrel_idle"},
-                         {kWheel, "ships/wheel"},
-                         {kWheelTurn, "ships/wheel_turn"}});
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    const int recoil = b.sprite(recoilFrames(s.barrel, 12, 140));
+    const int rest = b.sprite(restFrames(s));
+    const int wheel = b.sprite(wheelFrames(s, 1));
+    const int wheelTurn = b.sprite(wheelFrames(s, 12));
+    const int gun = b.sprite({gunFrame(s, barrel, wheel)});
+    // The gun comes last, as it nests the barrel and the wheel, but is exported second.
+    b.exportAs(hull, "hull");
+    b.exportAs(gun, "gun");
+    b.exportAs(barrel, "parts/barrel");
+    b.exportAs(recoil, "parts/barrel_fire");
+    b.exportAs(rest, "parts/barrel_idle");
+    b.exportAs(wheel, "wheel");
+    b.exportAs(wheelTurn, "wheel_turn");
+    return b.finish();
 }
 
 // ---- Weapons: a cannon shell, round shot lit from above, centred on the origin.
 
 Shape shellShape() {
     Shape s;
-    s.id = 1;
     s.bounds = Rect{-90, 90, -90, 90};
     s.fills = {
         FillStyle::radial(radialAround(-25, -30, 110),
@@ -306,27 +290,26 @@ Shape shellShape() {
 }
 
 std::string weaponsMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 2000, 0, 2000};
-    m.tags.defineShape(3, shellShape());
-    m.tags.defineSprite(10, 1, timeline({{place(1, 1)}}));
-    m.tags.exportAssets({{10, "weapons/shell"}});
-    addRifleArt(m.tags, 100);
-    addSpecialWeaponsArt(m.tags, 400);
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    MovieBuilder b(2000, 2000);
+    const int shell = b.shape(shellShape());
+    b.skipTo(10);
+    b.exported("weapons/shell", {{place(1, shell)}});
+    b.writeExports();
+    addRifleArt(b, 100);
+    addSpecialWeaponsArt(b, 400);
+    return b.finish();
 }
 
 // ---- Crew: a sailor standing on his feet at the origin, and his walk.
 
-enum CrewIds { kLegShape = 1, kArmShape, kBodyShape, kHeadShape, kMan = 10, kManWalk };
+// The sailor's shapes.
+struct Sailor {
+    int leg, arm, body, head;
+};
 
 // A leg hangs from the hip at the origin: trousers and a boot.
 Shape legShape() {
     Shape s;
-    s.id = kLegShape;
     s.bounds = Rect{-40, 90, 0, 300};
     s.fills = {FillStyle::solid(Rgba{60, 56, 70, 255}), FillStyle::solid(Rgba{34, 26, 20, 255})};
     polygon(s.records, 1, {{-40, 0}, {40, 0}, {34, 260}, {-34, 260}});
@@ -342,7 +325,6 @@ Shape legShape() {
 // An arm hangs from the shoulder at the origin: a sleeve and a hand.
 Shape armShape() {
     Shape s;
-    s.id = kArmShape;
     s.bounds = Rect{-40, 40, -30, 275};
     s.fills = {FillStyle::solid(Rgba{40, 70, 130, 255}), FillStyle::solid(Rgba{236, 188, 150, 255})};
     roundRect(s.records, 1, -32, -30, 32, 220, 28);
@@ -353,7 +335,6 @@ Shape armShape() {
 // The coat, lit from the left, and a belt.
 Shape bodyShape() {
     Shape s;
-    s.id = kBodyShape;
     s.bounds = Rect{-120, 120, -580, -280};
     s.fills = {
         FillStyle::linear(horizontalRamp(-120, 120), {{0, Rgba{80, 120, 200, 255}}, {255, Rgba{30, 50, 110, 255}}}),
@@ -367,7 +348,6 @@ Shape bodyShape() {
 // A round face under a red cap with a curved brim.
 Shape headShape() {
     Shape s;
-    s.id = kHeadShape;
     s.bounds = Rect{-130, 130, -830, -560};
     s.fills = {FillStyle::radial(radialAround(-30, -700, 150),
                                  {{0, Rgba{250, 210, 175, 255}}, {255, Rgba{200, 140, 105, 255}}}),
@@ -383,16 +363,16 @@ Shape headShape() {
 }
 
 // One pose of the walk cycle: legs and arms swing opposite, the body bobs.
-std::vector<Place> manPose(double phase, bool first) {
+std::vector<Place> manPose(const Sailor& s, double phase, bool first) {
     const double swing = 0.45 * std::sin(phase);
     const int bob = -int(std::lround(14 * std::fabs(std::sin(phase))));
     std::vector<Place> poses = {
-        place(1, kArmShape, rotation(swing * 0.8, 0, -540 + bob)),   // the far arm
-        place(2, kLegShape, rotation(-swing, 0, -300)),              // the far leg
-        place(3, kBodyShape, Matrix2D::translate(0, bob)),           // coat
-        place(4, kLegShape, rotation(swing, 0, -300)),               // the near leg
-        place(5, kHeadShape, Matrix2D::translate(0, bob)),           // head
-        place(6, kArmShape, rotation(-swing * 0.8, 0, -540 + bob)),  // the near arm
+        place(1, s.arm, rotation(swing * 0.8, 0, -540 + bob)),   // the far arm
+        place(2, s.leg, rotation(-swing, 0, -300)),              // the far leg
+        place(3, s.body, Matrix2D::translate(0, bob)),           // coat
+        place(4, s.leg, rotation(swing, 0, -300)),               // the near leg
+        place(5, s.head, Matrix2D::translate(0, bob)),           // head
+        place(6, s.arm, rotation(-swing * 0.8, 0, -540 + bob)),  // the near arm
     };
     if (!first)
         for (Place& p : poses) p = moveTo(p.depth, *p.matrix);
@@ -400,27 +380,27 @@ std::vector<Place> manPose(double phase, bool first) {
 }
 
 std::string crewMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 2000, 0, 2000};
-    for (const Shape& s : {legShape(), armShape(), bodyShape(), headShape()}) m.tags.defineShape(3, s);
-    m.tags.defineSprite(kMan, 1, timeline({manPose(0, true)}));
+    MovieBuilder b(2000, 2000);
+    Sailor s;
+    s.leg = b.shape(legShape());
+    s.arm = b.shape(armShape());
+    s.body = b.shape(bodyShape());
+    s.head = b.shape(headShape());
+    b.skipTo(10);
+    b.exported("crew/man", {manPose(s, 0, true)});
     std::vector<std::vector<Place>> walk;
     const int n = 24;
-    for (int k = 0; k < n; ++k) walk.push_back(manPose(2 * M_PI * k / n, k == 0));
-    m.tags.defineSprite(kManWalk, n, timeline(walk));
-    m.tags.exportAssets({{kMan, "crew/man"}, {kManWalk, "crew/man_walk"}});
-    addGunner(m.tags, 20, kArmShape, kHeadShape);
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    for (int k = 0; k < n; ++k) walk.push_back(manPose(s, 2 * M_PI * k / n, k == 0));
+    b.exported("crew/man_walk", walk);
+    b.writeExports();
+    addGunner(b, 20, s.arm, s.head);
+    return b.finish();
 }
 
 // ---- Ground: a 40-pixel tile of earth under a strip of grass.
 
 Shape tileShape() {
     Shape s;
-    s.id = 1;
     s.bounds = Rect{-400, 400, -400, 400};
     s.fills = {FillStyle::linear(verticalRamp(-400, 400), {{0, Rgba{150, 108, 64, 255}}, {255, Rgba{92, 62, 36, 255}}}),
                FillStyle::solid(Rgba{116, 84, 56, 255}), FillStyle::solid(Rgba{92, 164, 58, 255})};
@@ -439,15 +419,11 @@ Shape tileShape() {
 }
 
 std::string groundMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 2000, 0, 2000};
-    m.tags.defineShape(3, tileShape());
-    m.tags.defineSprite(10, 1, timeline({{place(1, 1)}}));
-    m.tags.exportAssets({{10, "ground/tile"}});
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    MovieBuilder b(2000, 2000, "ground/");
+    const int tile = b.shape(tileShape());
+    b.skipTo(10);
+    b.exported("tile", {{place(1, tile)}});
+    return b.finish();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "SampleShipPieces.h"
 
+#include "MovieBuilder.h"
 #include "SamplePalette.h"
 #include "SampleShapes.h"
 
@@ -36,18 +37,16 @@ void woodPlanks(Shape& s) {
         for (int x : {-315, 315}) circle(s.records, nail, x, y, 20);
 }
 
-Shape woodPlateShape(int id) {
+Shape woodPlateShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-400, 400, -400, 400};
     woodPlanks(s);
     return s;
 }
 
 // Stone: three courses of dressed blocks in mortar, the joints staggered, a few flecks.
-Shape stonePlateShape(int id) {
+Shape stonePlateShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-400, 400, -400, 400};
     outlinedRect(s, FillStyle::solid(pal::kMortar), -400, -400, 400, 400);
     const int block = addFill(s, ramp(pal::kStoneLight, pal::kStoneDark));
@@ -78,9 +77,8 @@ void rivetRows(Shape& s, const std::vector<int>& rows) {
         for (int x : {-300, -100, 100, 300}) circle(s.records, rivet, x, y, 22);
 }
 
-Shape steelPlateShape(int id) {
+Shape steelPlateShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-400, 400, -400, 400};
     steelSheets(s, pal::kSteelLight, pal::kSteelDark);
     rivetRows(s, {-310, -50, 50, 310});
@@ -88,9 +86,8 @@ Shape steelPlateShape(int id) {
 }
 
 // The core: a steel plate bearing a gold boss with a bright centre.
-Shape coreShape(int id) {
+Shape coreShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-400, 400, -400, 400};
     steelSheets(s, pal::kSteelLight, pal::kSteelDark);
     rivetRows(s, {-310, 310});
@@ -102,9 +99,8 @@ Shape coreShape(int id) {
 }
 
 // The gun mount: dark gun steel under an iron turntable, bolted round, on a brass pivot.
-Shape gunMountShape(int id) {
+Shape gunMountShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-400, 400, -400, 400};
     outlinedRect(s, ramp(pal::kGunSteelLight, pal::kGunSteelDark), -400, -400, 400, 400);
     rivetRows(s, {-330, 330});
@@ -122,8 +118,8 @@ Shape gunMountShape(int id) {
 
 // The balloon plate: planks round an iron hatch ring, and under the hatch a
 // dark hold with the balloon's rope coiled in it.
-Shape balloonPlateShape(int id) {
-    Shape s = woodPlateShape(id);
+Shape balloonPlateShape() {
+    Shape s = woodPlateShape();
     outlinedCircle(s, FillStyle::solid(pal::kIron), 0, 0, 280);
     circle(s.records, solidFill(s, pal::kHole), 0, 0, 200);
     const int rope = solidFill(s, pal::kRope);
@@ -133,9 +129,8 @@ Shape balloonPlateShape(int id) {
 }
 
 // The hatch lid, hinged at its right edge (x 200): planks of dark wood with a handle.
-Shape hatchLidShape(int id) {
+Shape hatchLidShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-200, 200, -200, 200};
     circle(s.records, addFill(s, ramp(pal::kWoodDark, pal::kWoodSeam, -200, 200)), 0, 0, 200);
     rect(s.records, solidFill(s, pal::kWoodSeam), -190, -10, 190, 10);
@@ -154,9 +149,8 @@ Matrix2D lidAt(double open) {
 
 // The drive wheel, 32 pixels across: the outline, an iron tyre bolted on,
 // six red-painted spokes over the dark between them, and a brass hub.
-Shape driveWheelShape(int id) {
+Shape driveWheelShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-320, 320, -320, 320};
     outlinedCircle(s, FillStyle::solid(pal::kIron), 0, 0, 320);
     circle(s.records, solidFill(s, pal::kOutlineColor), 0, 0, 230);
@@ -175,9 +169,8 @@ Shape driveWheelShape(int id) {
 
 // The balloon, centred on its body: a cloth envelope with a red middle gore,
 // and the neck the rope is tied to.
-Shape balloonShape(int id) {
+Shape balloonShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-360, 360, -360, 440};
     // The neck first, under the envelope.
     const int outline = solidFill(s, pal::kOutlineColor);
@@ -196,9 +189,8 @@ Shape balloonShape(int id) {
 
 // The gunner's chair, its seat on the origin (the chair spot): a plank seat
 // and a backrest on iron legs that reach the mount 160 twips below.
-Shape chairShape(int id) {
+Shape chairShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-210, 190, -320, 170};
     for (int x : {-150, 30}) outlinedRect(s, FillStyle::solid(pal::kIron), x, 10, x + 100, 170);
     // The backrest and the seat overlap: a fill style each, or they would cancel.
@@ -211,9 +203,8 @@ Shape chairShape(int id) {
 
 // A chunk of ice about 18 pixels across: a translucent body inside its
 // outline ring (no overlap, so the translucency stays even) and a bright facet.
-Shape iceBlockShape(int id) {
+Shape iceBlockShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-190, 190, -180, 180};
     const std::vector<Pt> outer = {{-120, -180}, {140, -150}, {190, 40}, {90, 180}, {-150, 160}, {-190, -20}};
     const std::vector<Pt> inner = {{-100, -140}, {120, -115}, {150, 40}, {70, 140}, {-125, 125}, {-150, -20}};
@@ -226,9 +217,8 @@ Shape iceBlockShape(int id) {
 }
 
 // A splinter of a broken piece, 12 pixels long: wood in its outline.
-Shape chipShape(int id) {
+Shape chipShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-140, 140, -110, 110};
     polygon(s.records, solidFill(s, pal::kOutlineColor),
             {{-140, -40}, {-20, -110}, {140, -60}, {100, 70}, {-30, 110}, {-120, 60}});
@@ -238,37 +228,14 @@ Shape chipShape(int id) {
     return s;
 }
 
-enum PieceIds {
-    kWoodShape = 1,
-    kStoneShape,
-    kSteelShape,
-    kCoreShape,
-    kGunMountShape,
-    kBalloonPlateShape,
-    kLidShape,
-    kDriveWheelShape,
-    kBalloonShape,
-    kChairShape,
-    kWoodPlate = 20,
-    kStonePlate,
-    kSteelPlate,
-    kCore,
-    kGunMount,
-    kBalloonPlate,
-    kBalloonPlateOpen,
-    kDriveWheel,
-    kBalloon,
-    kChair,
-};
-
 // The hatch opening over 30 frames, easing out.
-std::vector<std::vector<Place>> hatchFrames(int n) {
+std::vector<std::vector<Place>> hatchFrames(int plate, int lidShape, int n) {
     std::vector<std::vector<Place>> frames;
     for (int k = 0; k < n; ++k) {
         const double t = n == 1 ? 0.0 : double(k) / (n - 1);
         const Matrix2D lid = lidAt(1.0 - (1.0 - t) * (1.0 - t));
         if (k == 0) {
-            frames.push_back({place(1, kBalloonPlateShape), place(2, kLidShape, lid)});
+            frames.push_back({place(1, plate), place(2, lidShape, lid)});
         } else {
             frames.push_back({moveTo(2, lid)});
         }
@@ -303,51 +270,45 @@ Shape pickableBySilhouette(Shape s) {
 }  // namespace
 
 std::string piecesMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 4000, 0, 4000};
-    for (const Shape& s :
-         {pickableBySilhouette(woodPlateShape(kWoodShape)), pickableBySilhouette(stonePlateShape(kStoneShape)),
-          pickableBySilhouette(steelPlateShape(kSteelShape)), pickableBySilhouette(coreShape(kCoreShape)),
-          pickableBySilhouette(gunMountShape(kGunMountShape)),
-          pickableBySilhouette(balloonPlateShape(kBalloonPlateShape)), hatchLidShape(kLidShape),
-          pickableBySilhouette(driveWheelShape(kDriveWheelShape)), balloonShape(kBalloonShape),
-          chairShape(kChairShape)})
-        m.tags.defineShape(3, s);
-    const std::pair<int, int> single[] = {{kWoodPlate, kWoodShape},    {kStonePlate, kStoneShape},
-                                          {kSteelPlate, kSteelShape},  {kCore, kCoreShape},
-                                          {kGunMount, kGunMountShape}, {kDriveWheel, kDriveWheelShape},
-                                          {kBalloon, kBalloonShape},   {kChair, kChairShape}};
-    for (const auto& sprite : single) m.tags.defineSprite(sprite.first, 1, timeline({{place(1, sprite.second)}}));
-    m.tags.defineSprite(kBalloonPlate, 1, timeline(hatchFrames(1)));
-    m.tags.defineSprite(kBalloonPlateOpen, 30, timeline(hatchFrames(30)));
-    m.tags.exportAssets({{kWoodPlate, "ships/woodPlate"},
-                         {kStonePlate, "ships/stonePlate"},
-                         {kSteelPlate, "ships/steelPlate"},
-                         {kCore, "ships/core"},
-                         {kGunMount, "ships/gunMount"},
-                         {kBalloonPlate, "ships/balloonPlate"},
-                         {kBalloonPlateOpen, "ships/balloonPlate_open"},
-                         {kDriveWheel, "ships/driveWheel"},
-                         {kBalloon, "ships/balloon"},
-                         {kChair, "ships/chair"}});
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    MovieBuilder b(4000, 4000, "ships/");
+    const int wood = b.shape(pickableBySilhouette(woodPlateShape()));
+    const int stone = b.shape(pickableBySilhouette(stonePlateShape()));
+    const int steel = b.shape(pickableBySilhouette(steelPlateShape()));
+    const int core = b.shape(pickableBySilhouette(coreShape()));
+    const int gunMount = b.shape(pickableBySilhouette(gunMountShape()));
+    const int balloonPlate = b.shape(pickableBySilhouette(balloonPlateShape()));
+    const int lid = b.shape(hatchLidShape());
+    const int driveWheel = b.shape(pickableBySilhouette(driveWheelShape()));
+    const int balloon = b.shape(balloonShape());
+    const int chair = b.shape(chairShape());
+    b.skipTo(20);
+    b.exported("woodPlate", {{place(1, wood)}});
+    b.exported("stonePlate", {{place(1, stone)}});
+    b.exported("steelPlate", {{place(1, steel)}});
+    b.exported("core", {{place(1, core)}});
+    b.exported("gunMount", {{place(1, gunMount)}});
+    // The balloon plate's sprites are numbered here but defined after the
+    // single-shape ones.
+    const int plate = b.reserve();
+    b.exportAs(plate, "balloonPlate");
+    const int plateOpen = b.reserve();
+    b.exportAs(plateOpen, "balloonPlate_open");
+    b.exported("driveWheel", {{place(1, driveWheel)}});
+    b.exported("balloon", {{place(1, balloon)}});
+    b.exported("chair", {{place(1, chair)}});
+    b.defineReserved(plate, hatchFrames(balloonPlate, lid, 1));
+    b.defineReserved(plateOpen, hatchFrames(balloonPlate, lid, 30));
+    return b.finish();
 }
 
 std::string effectsMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 2000, 0, 2000};
-    m.tags.defineShape(3, iceBlockShape(1));
-    m.tags.defineShape(3, chipShape(2));
-    m.tags.defineSprite(10, 1, timeline({{place(1, 1)}}));
-    m.tags.defineSprite(11, 1, timeline({{place(1, 2)}}));
-    m.tags.exportAssets({{10, "fx/iceBlock"}, {11, "fx/chip"}});
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    MovieBuilder b(2000, 2000, "fx/");
+    const int ice = b.shape(iceBlockShape());
+    const int chip = b.shape(chipShape());
+    b.skipTo(10);
+    b.exported("iceBlock", {{place(1, ice)}});
+    b.exported("chip", {{place(1, chip)}});
+    return b.finish();
 }
 
 // ---- The gunner: the sailor's head and arms on a coat and seated legs of
@@ -357,9 +318,8 @@ std::string effectsMovie() {
 namespace {
 
 // The coat from the hips up: solid blue with a shaded back and a belt.
-Shape gunnerCoatShape(int id) {
+Shape gunnerCoatShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-160, 160, -330, 40};
     outlinedRect(s, FillStyle::solid(pal::kCoatShade), -160, -330, 160, 40);
     rect(s.records, solidFill(s, pal::kCoat), -60, -290, 120, 0);
@@ -368,9 +328,8 @@ Shape gunnerCoatShape(int id) {
 }
 
 // A leg bent at the knee: the thigh forward from the hip, the shin down, a boot.
-Shape seatedLegShape(int id) {
+Shape seatedLegShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-60, 320, -60, 280};
     polygon(s.records, solidFill(s, pal::kOutlineColor),
             {{-60, -60}, {270, -60}, {270, 220}, {140, 220}, {140, 60}, {-60, 60}});
@@ -405,14 +364,14 @@ std::vector<Place> gunnerPose(int ids[4], int lift, double farArm, double nearAr
 
 }  // namespace
 
-void addGunner(TagStream& tags, int firstId, int arm, int head) {
-    const int coat = firstId, leg = firstId + 1;
-    tags.defineShape(3, gunnerCoatShape(coat));
-    tags.defineShape(3, seatedLegShape(leg));
+void addGunner(MovieBuilder& b, int firstId, int arm, int head) {
+    b.skipTo(firstId);
+    const int coat = b.shape(gunnerCoatShape());
+    const int leg = b.shape(seatedLegShape());
     int ids[4] = {leg, coat, arm, head};
     const double aim = -1.2;  // both hands forward on the gun
-    const int gunner = firstId + 10, sit = firstId + 11, surrender = firstId + 12;
-    tags.defineSprite(gunner, 1, timeline({gunnerPose(ids, 0, aim, aim - 0.15, true)}));
+    b.skipTo(firstId + 10);
+    b.exported("crew/gunner", {gunnerPose(ids, 0, aim, aim - 0.15, true)});
     // Sitting down: lowered onto the seat over 12 frames.
     std::vector<std::vector<Place>> sitFrames;
     for (int k = 0; k < 12; ++k) {
@@ -420,15 +379,15 @@ void addGunner(TagStream& tags, int firstId, int arm, int head) {
         sitFrames.push_back(
             gunnerPose(ids, int(std::lround(120 * (1 - t) * (1 - t))), aim * t, (aim - 0.15) * t, k == 0));
     }
-    tags.defineSprite(sit, 12, timeline(sitFrames));
+    b.exported("crew/gunner_sit", sitFrames);
     // Hands up, waving, in a loop of 24 frames.
     std::vector<std::vector<Place>> upFrames;
     for (int k = 0; k < 24; ++k) {
         const double wave = 0.25 * std::sin(2 * M_PI * k / 24);
         upFrames.push_back(gunnerPose(ids, 0, M_PI - 0.3 + wave, M_PI + 0.3 - wave, k == 0));
     }
-    tags.defineSprite(surrender, 24, timeline(upFrames));
-    tags.exportAssets({{gunner, "crew/gunner"}, {sit, "crew/gunner_sit"}, {surrender, "crew/gunner_surrender"}});
+    b.exported("crew/gunner_surrender", upFrames);
+    b.writeExports();
 }
 
 }  // namespace sampleart

@@ -10,7 +10,7 @@
 // and the gunner who sits on the chair, added to crew.swf: "crew/gunner" with
 // "crew/gunner_sit" and "crew/gunner_surrender".
 
-#include "SwfWriter.h"
+#include "MovieBuilder.h"
 
 #include <string>
 
@@ -19,8 +19,9 @@ namespace sampleart {
 std::string piecesMovie();
 std::string effectsMovie();
 
-/// Defines the gunner's shapes and sprites from `firstId` on and exports
-/// them; `arm` and `head` are the ids of the sailor's arm and head shapes.
-void addGunner(swfw::TagStream& tags, int firstId, int arm, int head);
+/// Defines the gunner's shapes from `firstId` on and his sprites from
+/// `firstId` + 10, and writes their exports (named after the builder's root);
+/// `arm` and `head` are the ids of the sailor's arm and head shapes.
+void addGunner(MovieBuilder& b, int firstId, int arm, int head);
 
 }  // namespace sampleart

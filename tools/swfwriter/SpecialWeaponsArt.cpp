@@ -25,8 +25,8 @@ constexpr Rgba kLensDim{120, 30, 30, 255};
 
 // The piece: gun steel with a seam and rivets, and on its top the copper
 // coil housing round the pivot at (0, -240), where the piece's joint stands.
-Shape laserShape(int id) {
-    Shape s = gunPlateShape(id, {-330, 330, 170});
+Shape laserShape() {
+    Shape s = gunPlateShape({-330, 330, 170});
     roundRect(s.records, solidFill(s, pal::kOutlineColor), -260, -380, 260, -80, 50);
     roundRect(s.records, addFill(s, ramp(kCopperLight, kCopperDark, -380, -80)), -220, -340, 220, -120, 30);
     // The coil's windings.
@@ -38,9 +38,8 @@ Shape laserShape(int id) {
 }
 
 // The emitter: a squat steel tube ending in a round lens; `lens` is its colour.
-Shape emitterShape(int id, Rgba lens) {
+Shape emitterShape(Rgba lens) {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-120, 640, -130, 130};
     polygon(s.records, solidFill(s, pal::kOutlineColor),
             {{-120, -90},
@@ -76,8 +75,8 @@ Rgba glow(int k, int n) {
 
 // The lightning gun: a gun-steel plate with a brass mast housing on top
 // round the pivot at (0, -240), rivets as the laser's.
-Shape lightningGunShape(int id) {
-    Shape s = gunPlateShape(id, {-330, 330, 170});
+Shape lightningGunShape() {
+    Shape s = gunPlateShape({-330, 330, 170});
     polygon(s.records, solidFill(s, pal::kOutlineColor), {{-240, -80}, {-160, -380}, {160, -380}, {240, -80}});
     polygon(s.records, addFill(s, ramp(pal::kBrassLight, pal::kBrassDark, -380, -80)),
             {{-200, -110}, {-130, -340}, {130, -340}, {200, -110}});
@@ -87,9 +86,8 @@ Shape lightningGunShape(int id) {
 }
 
 // The launcher tube: an open iron tube with a brass rim; a rod sits in it at rest.
-Shape launcherTubeShape(int id) {
+Shape launcherTubeShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-120, 620, -110, 110};
     polygon(s.records, solidFill(s, pal::kOutlineColor),
             {{-120, -80}, {100, -110}, {560, -110}, {620, -90}, {620, 90}, {560, 110}, {100, 110}, {-120, 80}});
@@ -102,9 +100,8 @@ Shape launcherTubeShape(int id) {
 }
 
 // The rod: a copper spike 16 pixels long, point along +x, with three fins.
-Shape rodShape(int id) {
+Shape rodShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-170, 170, -70, 70};
     polygon(s.records, solidFill(s, pal::kOutlineColor),
             {{-170, -70}, {-90, -30}, {90, -30}, {170, 0}, {90, 30}, {-90, 30}, {-170, 70}});
@@ -115,9 +112,8 @@ Shape rodShape(int id) {
 }
 
 // What a rod leaves: its blackened stub.
-Shape rodStubShape(int id) {
+Shape rodStubShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-100, 60, -40, 40};
     polygon(s.records, solidFill(s, pal::kOutlineColor), {{-100, -40}, {60, -30}, {40, 0}, {60, 30}, {-100, 40}});
     polygon(s.records, solidFill(s, pal::kHole), {{-70, -20}, {30, -16}, {20, 0}, {30, 16}, {-70, 20}});
@@ -126,8 +122,8 @@ Shape rodStubShape(int id) {
 
 // The seedling launcher: a gun-steel plate under a wooden trestle round the
 // arm's pivot at (0, -240), rivets as the laser's.
-Shape launcherShape(int id) {
-    Shape s = gunPlateShape(id, {-330, 330, 170});
+Shape launcherShape() {
+    Shape s = gunPlateShape({-330, 330, 170});
     polygon(s.records, solidFill(s, pal::kOutlineColor), {{-280, -60}, {-60, -330}, {60, -330}, {280, -60}});
     polygon(s.records, addFill(s, ramp(pal::kWoodLight, pal::kWoodDark, -330, -60)),
             {{-230, -90}, {-40, -300}, {40, -300}, {230, -90}});
@@ -139,9 +135,8 @@ Shape launcherShape(int id) {
 
 // The throwing arm: a wooden beam from its pivot at the origin straight up
 // to the cup at (0, -480), where a loaded seedling sits.
-Shape armShape(int id) {
+Shape armShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-150, 150, -600, 70};
     rect(s.records, solidFill(s, pal::kOutlineColor), -60, -470, 60, 60);
     rect(s.records, addFill(s, ramp(pal::kWoodLight, pal::kWoodDark, -470, 60)), -30, -460, 30, 30);
@@ -157,9 +152,8 @@ constexpr Rgba kEye{250, 244, 220, 255};
 
 // The seedling: a round green bud on two stubby feet with two leaves on its
 // head, eyes towards +x, about 16 pixels tall, centred on the origin.
-Shape seedlingShape(int id) {
+Shape seedlingShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-200, 200, -200, 170};
     const int outline = solidFill(s, pal::kOutlineColor);
     // The leaves, behind the body.
@@ -180,60 +174,44 @@ Shape seedlingShape(int id) {
 
 }  // namespace
 
-void addSpecialWeaponsArt(TagStream& tags, int firstId) {
-    const int laser = firstId, emitter = firstId + 1;
-    const int glowFrames = 8, firstGlow = firstId + 2;
-    tags.defineShape(3, laserShape(laser));
-    tags.defineShape(3, emitterShape(emitter, kLensDim));
-    for (int k = 0; k < glowFrames; ++k) tags.defineShape(3, emitterShape(firstGlow + k, glow(k, glowFrames)));
-    const int laserSprite = firstId + 20, emitterSprite = firstId + 21, emitterFire = firstId + 22,
-              emitterIdle = firstId + 23;
-    tags.defineSprite(laserSprite, 1, timeline({{place(1, laser)}}));
-    tags.defineSprite(emitterSprite, 1, timeline({{place(1, emitter)}}));
+void addSpecialWeaponsArt(MovieBuilder& b, int firstId) {
+    b.skipTo(firstId);
+    const int laser = b.shape(laserShape());
+    const int emitter = b.shape(emitterShape(kLensDim));
+    const int glowFrames = 8;
+    std::vector<int> glows;
+    for (int k = 0; k < glowFrames; ++k) glows.push_back(b.shape(emitterShape(glow(k, glowFrames))));
+    b.skipTo(firstId + 20);
     std::vector<std::vector<Place>> fire;
     for (int k = 0; k < glowFrames; ++k) {
         // Each frame swaps the emitter for the next glow.
-        Place p = place(1, firstGlow + k);
+        Place p = place(1, glows[size_t(k)]);
         p.move = k > 0;
         fire.push_back({p});
     }
-    tags.defineSprite(emitterFire, glowFrames, timeline(fire));
-    tags.defineSprite(emitterIdle, 1, timeline({{place(1, emitter)}}));
-    tags.exportAssets({{laserSprite, "weapons/backLaser"},
-                       {emitterSprite, "weapons/backLaserBarrel"},
-                       {emitterFire, "weapons/backLaserBarrel_fire"},
-                       {emitterIdle, "weapons/backLaserBarrel_idle"}});
+    exportGun(b, "weapons/backLaser", laser, emitter, fire);
+    b.writeExports();
 
-    const int gunShape = firstId + 30, tube = firstId + 31, rod = firstId + 32, stub = firstId + 33;
-    tags.defineShape(3, lightningGunShape(gunShape));
-    tags.defineShape(3, launcherTubeShape(tube));
-    tags.defineShape(3, rodShape(rod));
-    tags.defineShape(3, rodStubShape(stub));
-    const int gunSprite = firstId + 40, tubeSprite = firstId + 41, tubeFire = firstId + 42, tubeIdle = firstId + 43,
-              rodSprite = firstId + 44, stubSprite = firstId + 45;
-    tags.defineSprite(gunSprite, 1, timeline({{place(1, gunShape)}}));
-    tags.defineSprite(tubeSprite, 1, timeline({{place(1, tube)}}));
+    b.skipTo(firstId + 30);
+    const int gunShape = b.shape(lightningGunShape());
+    const int tube = b.shape(launcherTubeShape());
+    const int rod = b.shape(rodShape());
+    const int stub = b.shape(rodStubShape());
+    b.skipTo(firstId + 40);
     // The tube kicks back 4 pixels as the rod leaves, and eases forward.
-    tags.defineSprite(tubeFire, 8, timeline(recoilFrames(tube, 8, 80)));
-    tags.defineSprite(tubeIdle, 1, timeline({{place(1, tube)}}));
-    tags.defineSprite(rodSprite, 1, timeline({{place(1, rod)}}));
-    tags.defineSprite(stubSprite, 1, timeline({{place(1, stub)}}));
-    tags.exportAssets({{gunSprite, "weapons/lightningGun"},
-                       {tubeSprite, "weapons/lightningGunBarrel"},
-                       {tubeFire, "weapons/lightningGunBarrel_fire"},
-                       {tubeIdle, "weapons/lightningGunBarrel_idle"},
-                       {rodSprite, "weapons/lightningRod"},
-                       {stubSprite, "weapons/lightningRodStub"}});
+    exportGun(b, "weapons/lightningGun", gunShape, tube, recoilFrames(tube, 8, 80));
+    b.exported("weapons/lightningRod", {{place(1, rod)}});
+    b.exported("weapons/lightningRodStub", {{place(1, stub)}});
+    b.writeExports();
 
-    const int launcherShapeId = firstId + 50, armShapeId = firstId + 51, budShape = firstId + 52;
-    tags.defineShape(3, launcherShape(launcherShapeId));
-    tags.defineShape(3, armShape(armShapeId));
-    tags.defineShape(3, seedlingShape(budShape));
-    const int launcherSprite = firstId + 60, armSprite = firstId + 61, budSprite = firstId + 62,
-              sabotage = firstId + 63, leap = firstId + 64, pull = firstId + 65;
-    tags.defineSprite(launcherSprite, 1, timeline({{place(1, launcherShapeId)}}));
-    tags.defineSprite(armSprite, 1, timeline({{place(1, armShapeId)}}));
-    tags.defineSprite(budSprite, 1, timeline({{place(1, budShape)}}));
+    b.skipTo(firstId + 50);
+    const int launcherShapeId = b.shape(launcherShape());
+    const int armShapeId = b.shape(armShape());
+    const int budShape = b.shape(seedlingShape());
+    b.skipTo(firstId + 60);
+    b.exported("weapons/seedlingLauncher", {{place(1, launcherShapeId)}});
+    b.exported("weapons/seedlingLauncherBarrel", {{place(1, armShapeId)}});
+    b.exported("weapons/seedling", {{place(1, budShape)}});
     // Sabotage: it rears up and butts down into the hull, twice; finite, so
     // that each play ends and the hull pays for it.
     std::vector<std::vector<Place>> butt;
@@ -243,7 +221,7 @@ void addSpecialWeaponsArt(TagStream& tags, int firstId) {
         const Matrix2D m = Matrix2D::translate(0, -int(std::lround(60 * (0.5 - 0.5 * std::cos(phase)))));
         butt.push_back({k == 0 ? place(1, budShape, m) : moveTo(1, m)});
     }
-    tags.defineSprite(sabotage, buttFrames, timeline(butt));
+    b.exported("weapons/seedling_sabatoge", butt);
     // Leap: squashes and stretches, looped while it hops.
     std::vector<std::vector<Place>> hop;
     const int hopFrames = 12;
@@ -252,7 +230,7 @@ void addSpecialWeaponsArt(TagStream& tags, int firstId) {
         const Matrix2D m = Matrix2D::scale(1.0 - 0.12 * t, 1.0 + 0.12 * t);
         hop.push_back({k == 0 ? place(1, budShape, m) : moveTo(1, m)});
     }
-    tags.defineSprite(leap, hopFrames, timeline(hop));
+    b.exported("weapons/seedling_leap", hop);
     // Pulled home: leaning back, trembling, looped.
     std::vector<std::vector<Place>> tremble;
     const int trembleFrames = 8;
@@ -260,13 +238,8 @@ void addSpecialWeaponsArt(TagStream& tags, int firstId) {
         const Matrix2D m = Matrix2D::translate(k % 2 == 0 ? -12 : 12, 0);
         tremble.push_back({k == 0 ? place(1, budShape, m) : moveTo(1, m)});
     }
-    tags.defineSprite(pull, trembleFrames, timeline(tremble));
-    tags.exportAssets({{launcherSprite, "weapons/seedlingLauncher"},
-                       {armSprite, "weapons/seedlingLauncherBarrel"},
-                       {budSprite, "weapons/seedling"},
-                       {sabotage, "weapons/seedling_sabatoge"},
-                       {leap, "weapons/seedling_leap"},
-                       {pull, "weapons/seedling_grapplePull"}});
+    b.exported("weapons/seedling_grapplePull", tremble);
+    b.writeExports();
 }
 
 }  // namespace sampleart

@@ -23,11 +23,13 @@
 //                               "weapons/seedling_leap" (12) and
 //                               "weapons/seedling_grapplePull" (8)
 
-#include "SwfWriter.h"
+#include "MovieBuilder.h"
 
 namespace sampleart {
 
-/// Defines the special weapons' shapes and sprites from `firstId` on and exports them.
-void addSpecialWeaponsArt(swfw::TagStream& tags, int firstId);
+/// Defines the special weapons' shapes and sprites from `firstId` on, each
+/// weapon's shapes and then its sprites in blocks of ids from round numbers,
+/// and writes each weapon's exports (named after the builder's root).
+void addSpecialWeaponsArt(MovieBuilder& b, int firstId);
 
 }  // namespace sampleart

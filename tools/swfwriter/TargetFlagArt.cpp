@@ -23,9 +23,8 @@ std::vector<Pt> pennantPoints(int grow) {
             {kPoleHalf - grow, kPennantBottom + grow}};
 }
 
-Shape outlines(int id) {
+Shape outlines() {
     Shape s;
-    s.id = id;
     s.bounds =
         Rect{-kKnob - kOutline, kPoleHalf + kPennantLength + 2 * kOutline, kPoleTop - kKnob - kOutline, kOutline};
     s.fills = {FillStyle::solid(kOutlineColor)};
@@ -35,9 +34,8 @@ Shape outlines(int id) {
     return s;
 }
 
-Shape pole(int id) {
+Shape pole() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-kKnob, kKnob, kPoleTop - kKnob, 0};
     s.fills = {FillStyle::linear(horizontalRamp(-kPoleHalf, kPoleHalf), {{0, kBrassLight}, {255, kBrassDark}}),
                FillStyle::radial(radialAround(-30, kPoleTop - 40, kKnob * 2), {{0, kBrassLight}, {255, kGold}})};
@@ -46,9 +44,8 @@ Shape pole(int id) {
     return s;
 }
 
-Shape pennant(int id) {
+Shape pennant() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{kPoleHalf, kPoleHalf + kPennantLength, kPennantTop, kPennantBottom};
     s.fills = {FillStyle::linear(verticalRamp(kPennantTop, kPennantBottom), {{0, kPaintRed}, {255, kWoodSeam}})};
     polygon(s.records, 1, pennantPoints(0));
@@ -57,14 +54,9 @@ Shape pennant(int id) {
 
 }  // namespace
 
-void defineTargetFlag(TagStream& tags, std::vector<std::pair<int, std::string>>& exports, int& nextId) {
-    const int outline = nextId++, poleShape = nextId++, cloth = nextId++;
-    tags.defineShape(3, outlines(outline));
-    tags.defineShape(3, pole(poleShape));
-    tags.defineShape(3, pennant(cloth));
-    const int flag = nextId++;
-    tags.defineSprite(flag, 1, timeline({{place(1, outline), place(2, poleShape), place(3, cloth)}}));
-    exports.emplace_back(flag, "markers/targetFlag");
+void defineTargetFlag(MovieBuilder& b) {
+    b.exported("markers/targetFlag",
+               {{place(1, b.shape(outlines())), place(2, b.shape(pole())), place(3, b.shape(pennant()))}});
 }
 
 }  // namespace sampleart

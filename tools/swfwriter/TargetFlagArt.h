@@ -4,16 +4,12 @@
 // with a cloth pennant on its top half that leaves room for the flag's
 // number. Drawn in twips for 0.05 pixels per twip.
 
-#include "SwfWriter.h"
-
-#include <string>
-#include <utility>
-#include <vector>
+#include "MovieBuilder.h"
 
 namespace sampleart {
 
-/// Defines the flag's shapes and sprite in `tags` from id `nextId` on and
-/// appends the sprite's export.
-void defineTargetFlag(swfw::TagStream& tags, std::vector<std::pair<int, std::string>>& exports, int& nextId);
+/// Defines the flag's shapes and its sprite, exported as the builder's root
+/// and "markers/targetFlag".
+void defineTargetFlag(MovieBuilder& b);
 
 }  // namespace sampleart

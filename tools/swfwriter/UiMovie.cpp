@@ -3,6 +3,7 @@
 
 #include "UiMovie.h"
 
+#include "MovieBuilder.h"
 #include "SampleShapes.h"
 #include "SwfWriter.h"
 #include "WidgetArt.h"
@@ -18,9 +19,8 @@ using namespace swfw;
 // A widget's dark rim: the whole outline, so the face and its shine lie over
 // it. Shapes that overlap in one outline would cancel each other in the hit
 // test, so each part is a shape of its own.
-Shape rimShape(int id, int hw, int hh, int radius) {
+Shape rimShape(int hw, int hh, int radius) {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-hw, hw, -hh, hh};
     s.fills = {FillStyle::solid(Rgba{24, 28, 36, 255})};
     roundRect(s.records, 1, -hw, -hh, hw, hh, radius);
@@ -28,9 +28,8 @@ Shape rimShape(int id, int hw, int hh, int radius) {
 }
 
 // The face of one look inside the rim, lit from above, sunk by the look's depth.
-Shape faceShape(int id, int hw, int hh, int radius, const WidgetLook& look) {
+Shape faceShape(int hw, int hh, int radius, const WidgetLook& look) {
     Shape s;
-    s.id = id;
     const int y0 = -hh + 60 + look.sink, y1 = hh - 60 + look.sink;
     s.bounds = Rect{-hw + 60, hw - 60, y0, y1};
     s.fills = {FillStyle::linear(verticalRamp(y0, y1), {{0, shade(look.face, 30)}, {255, shade(look.face, -30)}})};
@@ -39,9 +38,8 @@ Shape faceShape(int id, int hw, int hh, int radius, const WidgetLook& look) {
 }
 
 // A shine along the face's upper edge.
-Shape shineShape(int id, int hw, int hh, int radius, const WidgetLook& look) {
+Shape shineShape(int hw, int hh, int radius, const WidgetLook& look) {
     Shape s;
-    s.id = id;
     const int y0 = -hh + 60 + look.sink;
     s.bounds = Rect{-hw + radius, hw - radius, y0 + 30, y0 + 70};
     s.fills = {FillStyle::solid(shade(look.face, 60))};
@@ -51,35 +49,26 @@ Shape shineShape(int id, int hw, int hh, int radius, const WidgetLook& look) {
 
 }  // namespace
 
-void defineWidget(TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& name,
-                  int& nextId, int hw, int hh, int radius, const std::vector<WidgetLook>& looks,
-                  const std::vector<Place>& overlay) {
-    const int rim = nextId++;
-    tags.defineShape(3, rimShape(rim, hw, hh, radius));
+int defineWidget(MovieBuilder& b, const std::string& name, int hw, int hh, int radius,
+                 const std::vector<WidgetLook>& looks, const std::vector<Place>& overlay) {
+    const int rim = b.shape(rimShape(hw, hh, radius));
     std::vector<std::vector<Place>> frames;
     for (const WidgetLook& look : looks) {
-        const int face = nextId++, shine = nextId++;
-        tags.defineShape(3, faceShape(face, hw, hh, radius, look));
-        tags.defineShape(3, shineShape(shine, hw, hh, radius, look));
+        const int face = b.shape(faceShape(hw, hh, radius, look));
+        const int shine = b.shape(shineShape(hw, hh, radius, look));
         frames.push_back({place(1, rim), place(2, face), place(3, shine)});
         frames.back().insert(frames.back().end(), overlay.begin(), overlay.end());
     }
-    const int base = nextId++;
-    tags.defineSprite(base, 1, timeline({frames[0]}));
-    exports.emplace_back(base, name);
-    for (size_t i = 0; i < looks.size(); ++i) {
-        const int sprite = nextId++;
-        tags.defineSprite(sprite, 1, timeline({frames[i]}));
-        exports.emplace_back(sprite, name + "_" + looks[i].name);
-    }
+    const int base = b.exported(name, {frames[0]});
+    for (size_t i = 0; i < looks.size(); ++i) b.exported(name + "_" + looks[i].name, {frames[i]});
+    return base;
 }
 
 namespace {
 
 // The panel behind the widgets: dark glass in a light frame.
-Shape panelShape(int id) {
+Shape panelShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-3000, 3000, -3300, 3300};
     s.fills = {FillStyle::solid(Rgba{150, 160, 180, 255}), FillStyle::solid(Rgba{28, 34, 46, 235})};
     roundRect(s.records, 1, -3000, -3300, 3000, 3300, 400);
@@ -88,9 +77,8 @@ Shape panelShape(int id) {
 }
 
 // A tick for the check box: a short stroke down to the right, a long one up.
-Shape checkShape(int id) {
+Shape checkShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-360, 400, -420, 340};
     s.fills = {FillStyle::solid(Rgba{40, 150, 60, 255})};
     polygon(s.records, 1, {{-360, -20}, {-220, -160}, {-60, 20}, {260, -420}, {400, -290}, {-60, 340}});
@@ -99,9 +87,8 @@ Shape checkShape(int id) {
 
 // The builder's tooltip backdrop: a light frame round dark glass, wide
 // enough for a line of text above a row of damage-type icons.
-Shape tooltipShape(int id) {
+Shape tooltipShape() {
     Shape s;
-    s.id = id;
     s.bounds = Rect{-4800, 4800, -1700, 1700};
     s.fills = {FillStyle::solid(Rgba{150, 160, 180, 255}), FillStyle::solid(Rgba{28, 34, 46, 235})};
     roundRect(s.records, 1, -4800, -1700, 4800, 1700, 300);
@@ -123,8 +110,7 @@ std::vector<Pt> damageSign(const std::string& type) {
 // One damage-type icon: its badge and sign in colour ("on": the material
 // takes the damage) and greyed under a bar ("off": it shrugs it off). The
 // base sprite shows "on"; "<name>_on" and "<name>_off" are its looks.
-void defineDamageIcon(TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& type,
-                      const Rgba& colour, int& nextId) {
+void defineDamageIcon(MovieBuilder& b, const std::string& type, const Rgba& colour) {
     const std::string name = "ui/builder/materialHint/damageTypeIcons/" + type;
     std::vector<int> looks;
     std::vector<Place> onFrame;
@@ -132,93 +118,65 @@ void defineDamageIcon(TagStream& tags, std::vector<std::pair<int, std::string>>&
         const Rgba badge = on ? Rgba{236, 226, 200, 255} : Rgba{96, 96, 100, 255};
         const Rgba sign = on ? colour : Rgba{140, 140, 146, 255};
         Shape back;
-        back.id = nextId++;
         back.bounds = Rect{-480, 480, -480, 480};
         back.fills = {FillStyle::solid(Rgba{24, 28, 36, 255}), FillStyle::solid(badge)};
         circle(back.records, 1, 0, 0, 480);
         circle(back.records, 2, 0, 0, 420);
-        tags.defineShape(3, back);
+        const int backId = b.shape(back);
         Shape mark;
-        mark.id = nextId++;
         mark.bounds = Rect{-360, 360, -360, 360};
         mark.fills = {FillStyle::solid(sign)};
         polygon(mark.records, 1, damageSign(type));
-        tags.defineShape(3, mark);
-        std::vector<Place> frame = {place(1, back.id), place(2, mark.id)};
+        std::vector<Place> frame = {place(1, backId), place(2, b.shape(mark))};
         if (!on) {
             Shape bar;
-            bar.id = nextId++;
             bar.bounds = Rect{-400, 400, -400, 400};
             bar.fills = {FillStyle::solid(Rgba{170, 40, 40, 255})};
             polygon(bar.records, 1, {{-400, 330}, {330, -400}, {400, -330}, {-330, 400}});
-            tags.defineShape(3, bar);
-            frame.push_back(place(3, bar.id));
+            frame.push_back(place(3, b.shape(bar)));
         }
-        const int sprite = nextId++;
-        tags.defineSprite(sprite, 1, timeline({frame}));
-        looks.push_back(sprite);
+        looks.push_back(b.sprite({frame}));
         if (on) onFrame = frame;
     }
-    const int base = nextId++;
-    tags.defineSprite(base, 1, timeline({onFrame}));
-    exports.emplace_back(base, name);
-    exports.emplace_back(looks[0], name + "_on");
-    exports.emplace_back(looks[1], name + "_off");
+    // The base is defined after its looks but exported before them.
+    b.exported(name, {onFrame});
+    b.exportAs(looks[0], name + "_on");
+    b.exportAs(looks[1], name + "_off");
 }
 
 }  // namespace
 
 std::string uiMovie() {
-    Movie m;
-    m.frameRate = 60;
-    m.frame = Rect{0, 8000, 0, 8000};
-    std::vector<std::pair<int, std::string>> exports;
-    int nextId = 1;
+    MovieBuilder b(8000, 8000);
+    b.exported("ui/panel", {{place(1, b.shape(panelShape()))}});
 
-    const int panelShapeId = nextId++;
-    m.tags.defineShape(3, panelShape(panelShapeId));
-    const int panel = nextId++;
-    m.tags.defineSprite(panel, 1, timeline({{place(1, panelShapeId)}}));
-    exports.emplace_back(panel, "ui/panel");
-
-    defineWidget(m.tags, exports, "ui/button", nextId, 2000, 560, 240, kBlueLooks);
-    defineWidget(m.tags, exports, "ui/tab", nextId, 1000, 480, 200,
+    defineWidget(b, "ui/button", 2000, 560, 240, kBlueLooks);
+    defineWidget(b, "ui/tab", 1000, 480, 200,
                  {{"idle", Rgba{90, 92, 104, 255}, 0},
                   {"hover", Rgba{130, 132, 152, 255}, 0},
                   {"selected", Rgba{220, 180, 80, 255}, 0}});
-    defineWidget(m.tags, exports, "ui/checkBox", nextId, 480, 480, 120,
+    defineWidget(b, "ui/checkBox", 480, 480, 120,
                  {{"idle", Rgba{226, 226, 216, 255}, 0},
                   {"hover", Rgba{250, 246, 200, 255}, 0},
                   {"depressed", Rgba{180, 180, 170, 255}, 30},
                   {"selected", Rgba{226, 226, 216, 255}, 0}});
 
-    const int checkShapeId = nextId++;
-    m.tags.defineShape(3, checkShape(checkShapeId));
-    const int check = nextId++;
-    m.tags.defineSprite(check, 1, timeline({{place(1, checkShapeId)}}));
-    exports.emplace_back(check, "ui/check");
+    b.exported("ui/check", {{place(1, b.shape(checkShape()))}});
 
-    const int tooltipShapeId = nextId++;
-    m.tags.defineShape(3, tooltipShape(tooltipShapeId));
-    const int tooltip = nextId++;
-    m.tags.defineSprite(tooltip, 1, timeline({{place(1, tooltipShapeId)}}));
-    exports.emplace_back(tooltip, "ui/builder/tooltip");
-    defineDamageIcon(m.tags, exports, "ballistic", Rgba{90, 90, 110, 255}, nextId);
-    defineDamageIcon(m.tags, exports, "fire", Rgba{230, 110, 30, 255}, nextId);
-    defineDamageIcon(m.tags, exports, "explosive", Rgba{200, 40, 40, 255}, nextId);
-    defineDamageIcon(m.tags, exports, "crush", Rgba{110, 80, 50, 255}, nextId);
+    b.exported("ui/builder/tooltip", {{place(1, b.shape(tooltipShape()))}});
+    defineDamageIcon(b, "ballistic", Rgba{90, 90, 110, 255});
+    defineDamageIcon(b, "fire", Rgba{230, 110, 30, 255});
+    defineDamageIcon(b, "explosive", Rgba{200, 40, 40, 255});
+    defineDamageIcon(b, "crush", Rgba{110, 80, 50, 255});
 
     // The builder's Go button, which ends the build and starts the battle: green.
-    defineWidget(m.tags, exports, "ui/goButton", nextId, 1400, 560, 280,
+    defineWidget(b, "ui/goButton", 1400, 560, 280,
                  {{"idle", Rgba{56, 140, 70, 255}, 0},
                   {"hover", Rgba{84, 184, 96, 255}, 0},
                   {"depressed", Rgba{36, 96, 48, 255}, 40},
                   {"selected", Rgba{206, 160, 56, 255}, 0}});
 
-    m.tags.exportAssets(exports);
-    m.tags.showFrame();
-    m.tags.end();
-    return m.bytes();
+    return b.finish();
 }
 
 }  // namespace sampleart

@@ -4,10 +4,10 @@
 // a dark rim and a face lit from above, one sprite per look. Twips, y down,
 // for 0.05 pixels per twip.
 
+#include "MovieBuilder.h"
 #include "SwfWriter.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace sampleart {
@@ -28,10 +28,9 @@ inline const std::vector<WidgetLook> kBlueLooks = {{"idle", swfw::Rgba{70, 96, 1
 /// A widget's sprites, centred on the origin: the rim of half size hw by hh
 /// and corner radius, a face per look, and the `overlay` places (depths from
 /// 4 on) over every look. The base sprite (the first look) is exported as
-/// `name`, and each look as `name` + "_" + its name. Ids are taken from
-/// `nextId` on.
-void defineWidget(swfw::TagStream& tags, std::vector<std::pair<int, std::string>>& exports, const std::string& name,
-                  int& nextId, int hw, int hh, int radius, const std::vector<WidgetLook>& looks,
-                  const std::vector<swfw::Place>& overlay = {});
+/// `name` after the builder's root, and each look as `name` + "_" + its
+/// name. Gives the base sprite's id.
+int defineWidget(MovieBuilder& b, const std::string& name, int hw, int hh, int radius,
+                 const std::vector<WidgetLook>& looks, const std::vector<swfw::Place>& overlay = {});
 
 }  // namespace sampleart
