@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace shiptest;
 
 namespace {
@@ -146,6 +148,30 @@ std::string spreaderShip(bool secondIsSpreader) {
                     piece("N1", "/plate", -40, 0, n1) + piece("N2", "/plate", 40, 0, n2) +
                     weld("w1", -20, 0, {"S", "N1"}) + weld("w2", 20, 0, {"S", "N2"}) +
                     weld("w3", 0, 0, {"S", "N1", "N2"}));
+}
+
+TEST(CoHealth, ASpreadersTargetsAreItsLiveNonSpreadingNeighboursOnceInWeldOrder) {
+    struct Case {
+        const char* name;
+        bool secondIsSpreader;
+        const char* destroyed;  // a neighbour destroyed first, or null
+        std::vector<const char*> targets;
+    };
+    const Case cases[] = {
+        {"two plates, N1 welded twice", false, nullptr, {"/ship.N1", "/ship.N2"}},
+        {"a spreader beside", true, nullptr, {"/ship.N1"}},
+        {"a plate destroyed", false, "ship.N1", {"/ship.N2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipLevel level(spreaderShip(c.secondIsSpreader));
+        if (c.destroyed) level.destroy(c.destroyed);
+        std::vector<GameObject*> expected;
+        for (const char* path : c.targets) expected.push_back(level.go(path));
+        std::vector<GameObject*> targets;
+        for (const StrongPtr<GameObject>& o : level.healthOf("/ship.S")->spreadTargets()) targets.push_back(o.get());
+        EXPECT_EQ(targets, expected);
+    }
 }
 
 TEST(CoHealth, ASpreaderPassesTheWholeHitToItsNeighboursAndAveragesTheirFactors) {

@@ -62,10 +62,10 @@ float CoHealth::damage(float amount, std::string type) {
     return applyDamage(amount, std::move(type));
 }
 
-float CoHealth::spreadDamage(float amount, const std::string& type) {
+std::vector<StrongPtr<GameObject>> CoHealth::spreadTargets() {
+    std::vector<StrongPtr<GameObject>> targets;
+    if (!m_piece) return targets;
     GameObject* owner = getOwner();
-    ObjectKeepAlive keep(owner);
-    std::vector<StrongPtr<GameObject>> neighbours;
     std::set<GameObject*> seen;
     for (const StrongPtr<GameObject>& weld : m_piece->getWelds()) {
         auto* coWeld = weld->find<CoWeld>();
@@ -75,12 +75,17 @@ float CoHealth::spreadDamage(float amount, const std::string& type) {
             auto* health = o->find<CoHealth>();
             if (!health || health->m_damageSpreader) continue;
             seen.insert(o.get());
-            neighbours.push_back(o);
+            targets.push_back(o);
         }
     }
+    return targets;
+}
+
+float CoHealth::spreadDamage(float amount, const std::string& type) {
+    ObjectKeepAlive keep(getOwner());
     float sum = 0.0f;
     int count = 0;
-    for (const StrongPtr<GameObject>& o : neighbours) {
+    for (const StrongPtr<GameObject>& o : spreadTargets()) {
         if (o->isDead()) continue;
         sum += o->co<CoHealth>()->applyDamage(amount, type);
         ++count;

@@ -14,6 +14,7 @@
 #include "object/ComponentFamily.h"
 
 #include <string>
+#include <vector>
 
 class CoPiece;
 class CoShipMaterial;
@@ -36,6 +37,10 @@ public:
     float damage(float amount, std::string type);
     /// One hit on this health alone; returns its factor (1 when ignored).
     float applyDamage(float amount, std::string type);
+    /// Where a spreader's hit goes: the live objects welded to this piece
+    /// whose health does not spread, each once, in the order of the piece's
+    /// welds and of each weld's pieces. Empty without a piece.
+    std::vector<StrongPtr<GameObject>> spreadTargets();
 
     CoShipMaterial* m_shipMaterial = nullptr;  ///< sibling, wired at start; may be missing
     CoPiece* m_piece = nullptr;                ///< sibling, wired at start

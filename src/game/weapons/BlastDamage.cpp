@@ -7,7 +7,6 @@
 #include "ship/CoHealth.h"
 #include "ship/CoPiece.h"
 #include "ship/CoTeamOwned.h"
-#include "ship/CoWeld.h"
 
 #include <unordered_set>
 #include <vector>
@@ -37,21 +36,6 @@ bool sparedByTeam(GameObject* object, int team) {
     return !pieceObject || pieceObject->co<CoPiece>()->m_connected;
 }
 
-// A spreader's live, non-spreading welded neighbours take its hit instead.
-void addNeighbours(GameObject* spreader, Victims& victims) {
-    CoPiece* piece = spreader->co<CoPiece>();
-    if (!piece) return;
-    for (const StrongPtr<GameObject>& weld : piece->getWelds()) {
-        CoWeld* coWeld = weld->isDead() ? nullptr : weld->co<CoWeld>();
-        if (!coWeld) continue;
-        for (const StrongPtr<GameObject>& neighbour : coWeld->m_pieces) {
-            if (!neighbour || neighbour->isDead() || neighbour.get() == spreader) continue;
-            CoHealth* health = neighbour->co<CoHealth>();
-            if (health && !health->m_damageSpreader) victims.add(neighbour.get());
-        }
-    }
-}
-
 }  // namespace
 
 void applyBlastDamage(Env* env, int team, const Vec2& centre, float radius, float damage,
@@ -67,8 +51,9 @@ void applyBlastDamage(Env* env, int team, const Vec2& centre, float radius, floa
         if (!object || sparedByTeam(object, team)) continue;
         GameObject* healthObject = object->findAncestorWithComponent(CoHealth::typeName());
         if (!healthObject) continue;
-        if (damageType != "ice" && healthObject->co<CoHealth>()->m_damageSpreader) {
-            addNeighbours(healthObject, victims);
+        CoHealth* health = healthObject->co<CoHealth>();
+        if (damageType != "ice" && health->m_damageSpreader) {
+            for (const StrongPtr<GameObject>& neighbour : health->spreadTargets()) victims.add(neighbour.get());
         } else {
             victims.add(healthObject);
         }

@@ -4,10 +4,10 @@
 /// looked at once; the blaster's own team is spared but for its pieces that
 /// are no longer connected to their ship; each object's nearest health takes
 /// the hit, a damage spreader passing it on to its welded neighbours instead
-/// (but for "ice"); every health so chosen takes the full `damage` once, in
-/// the order it was chosen, with no falloff. When the mean of the material
-/// factors is below 0.5 the sound "damageWeak" plays. World units (pixels).
-/// Main thread only.
+/// (`CoHealth::spreadTargets`; but for "ice"); every health so chosen takes
+/// the full `damage` once, in the order it was chosen, with no falloff. When
+/// the mean of the material factors is below 0.5 the sound "damageWeak"
+/// plays. World units (pixels). Main thread only.
 
 #include "core/Matrix.h"
 

@@ -6,7 +6,6 @@
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/ProjectileLauncher.h"
-#include "weapons/ProjectileWeapon.h"
 
 CoCannon::MyDef::MyDef() {
     componentRef(&CoCannon::m_gun);

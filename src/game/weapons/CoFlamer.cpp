@@ -10,7 +10,6 @@
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/GunAimFrame.h"
 #include "weapons/ProjectileLauncher.h"
-#include "weapons/ProjectileWeapon.h"
 
 CoFlamer::MyDef::MyDef() {
     componentRef(&CoFlamer::m_gun);

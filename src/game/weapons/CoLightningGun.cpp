@@ -9,7 +9,6 @@
 #include "weapons/CoLightningRod.h"
 #include "weapons/GunAimFrame.h"
 #include "weapons/ProjectileLauncher.h"
-#include "weapons/ProjectileWeapon.h"
 
 CoLightningGun::MyDef::MyDef() {
     componentRef(&CoLightningGun::m_gun);

@@ -7,7 +7,6 @@
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoMirvCanister.h"
 #include "weapons/ProjectileLauncher.h"
-#include "weapons/ProjectileWeapon.h"
 
 CoMirv::MyDef::MyDef() {
     m_trackInEnv = true;

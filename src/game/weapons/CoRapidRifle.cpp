@@ -8,7 +8,6 @@
 #include "weapons/CoGun.h"
 #include "weapons/GunAimFrame.h"
 #include "weapons/ProjectileLauncher.h"
-#include "weapons/ProjectileWeapon.h"
 
 #include <cmath>
 #include <limits>

@@ -7,7 +7,6 @@
 #include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGun.h"
 #include "weapons/ProjectileLauncher.h"
-#include "weapons/ProjectileWeapon.h"
 
 CoRifle::MyDef::MyDef() {
     componentRef(&CoRifle::m_targetSource);

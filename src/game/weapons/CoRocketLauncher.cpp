@@ -11,7 +11,6 @@
 #include "weapons/CoTargetChaser.h"
 #include "weapons/GunAimFrame.h"
 #include "weapons/ProjectileLauncher.h"
-#include "weapons/ProjectileWeapon.h"
 
 #include <cmath>
 

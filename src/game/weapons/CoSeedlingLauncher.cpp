@@ -15,7 +15,7 @@
 #include "weapons/CoGunManager.h"
 #include "weapons/CoSeedling.h"
 #include "weapons/GunAimFrame.h"
-#include "weapons/ProjectileWeapon.h"
+#include "weapons/ProjectileLauncher.h"
 
 #include <cmath>
 

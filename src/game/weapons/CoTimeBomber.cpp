@@ -6,7 +6,6 @@
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/ProjectileLauncher.h"
-#include "weapons/ProjectileWeapon.h"
 
 CoTimeBomber::MyDef::MyDef() {
     componentRef(&CoTimeBomber::m_gun);
