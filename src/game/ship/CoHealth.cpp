@@ -20,8 +20,7 @@ CoHealth::CoHealth() : m_deathEvent(new GoEventT<void()>), m_damagedEvent(new Go
 CoHealth::~CoHealth() = default;
 
 void CoHealth::start(int /*phase*/) {
-    if (GameObject* shipObject = getOwner()->findAncestorWithComponent(CoShip::typeName()))
-        m_maxHp *= shipObject->co<CoShip>()->m_healthMultiplier;
+    if (const CoShip* ship = getOwner()->findAncestor<CoShip>()) m_maxHp *= ship->m_healthMultiplier;
     m_hp = m_maxHp;
 }
 

@@ -32,8 +32,8 @@ private:
 // Own-team objects are spared, but for pieces shot off their ship.
 bool sparedByTeam(GameObject* object, int team) {
     if (findTeamId(object) != team) return false;
-    GameObject* pieceObject = object->findAncestorWithComponent(CoPiece::typeName());
-    return !pieceObject || pieceObject->co<CoPiece>()->m_connected;
+    const CoPiece* piece = object->findAncestor<CoPiece>();
+    return !piece || piece->m_connected;
 }
 
 }  // namespace
@@ -49,9 +49,9 @@ void applyBlastDamage(Env* env, int team, const Vec2& centre, float radius, floa
     for (const WoPhysical::CircleHit& hit : found) {
         GameObject* object = hit.object;
         if (!object || sparedByTeam(object, team)) continue;
-        GameObject* healthObject = object->findAncestorWithComponent(CoHealth::typeName());
-        if (!healthObject) continue;
-        CoHealth* health = healthObject->co<CoHealth>();
+        CoHealth* health = object->findAncestor<CoHealth>();
+        if (!health) continue;
+        GameObject* healthObject = health->getOwner();
         if (damageType != "ice" && health->m_damageSpreader) {
             for (const StrongPtr<GameObject>& neighbour : health->spreadTargets()) victims.add(neighbour.get());
         } else {

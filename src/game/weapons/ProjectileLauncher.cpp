@@ -107,8 +107,7 @@ StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame
 }
 
 void setLobChaserShip(GameObject* projectile, GameObject* weapon) {
-    if (CoLobChaser* chaser = projectile->find<CoLobChaser>())
-        chaser->m_ship = weapon->findAncestorWithComponent(CoShip::typeName());
+    if (CoLobChaser* chaser = projectile->find<CoLobChaser>()) chaser->m_ship = ownerOf(weapon->findAncestor<CoShip>());
 }
 
 MuzzleFrame ProjectileLauncher::readyMuzzle(Component& weapon, const GoTempl* bulletTempl, const CoGun* gun) {
