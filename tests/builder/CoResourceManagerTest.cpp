@@ -1,6 +1,6 @@
 #include "builder/CoResourceManager.h"
 
-#include "builder/ResourceLimits.h"
+#include "builder/contracts/ResourceLimits.h"
 #include "ship/ShipTestLevel.h"
 
 #include <gtest/gtest.h>

@@ -159,7 +159,7 @@
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
 #include "builder/CoTargetFlag.h"
-#include "builder/ResourceLimits.h"
+#include "builder/contracts/ResourceLimits.h"
 #include "builder/hud/CoBuilderLeftBar.h"
 #include "builder/hud/CoBuilderResourceDisplay.h"
 #include "builder/hud/CoTutorialBox.h"

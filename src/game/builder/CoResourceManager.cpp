@@ -1,7 +1,7 @@
 #include "builder/CoResourceManager.h"
 
-#include "builder/ResourceLimits.h"
 #include "builder/TemplChain.h"
+#include "builder/contracts/ResourceLimits.h"
 #include "core/FormatString.h"
 #include "object/CoTempl.h"
 #include "object/Env.h"

@@ -2,7 +2,7 @@
 
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
-#include "builder/ResourceLimits.h"
+#include "builder/contracts/ResourceLimits.h"
 #include "builder/contracts/RunningLevel.h"
 #include "core/FormatString.h"
 #include "core/Log.h"

@@ -1,4 +1,4 @@
-#include "builder/ResourceLimits.h"
+#include "builder/contracts/ResourceLimits.h"
 
 #include "core/Log.h"
 
