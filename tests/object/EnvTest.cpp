@@ -81,11 +81,14 @@ TEST_F(EnvTest, TrackedObjectsPerClass) {
     EXPECT_EQ(m_env->objectsWithComponent("tracked").size(), 2u);
     EXPECT_EQ(m_env->firstObjectWithDef(def), a.get());
     EXPECT_EQ(m_env->firstObjectWithComponent("tracked"), a.get());
+    EXPECT_EQ(m_env->first<CoTracked>(), a->find<CoTracked>());
     a->kill();
     EXPECT_EQ(m_env->firstObjectWithDef(def), b.get());
+    EXPECT_EQ(m_env->first<CoTracked>(), b->find<CoTracked>()) << "the first live one";
     ASSERT_EQ(m_env->objectsWithDef(def).size(), 1u);
     b->kill();
     EXPECT_EQ(m_env->firstObjectWithDef(def), nullptr);
+    EXPECT_EQ(m_env->first<CoTracked>(), nullptr);
     // Classes that do not track, and names that are no class, give empty lists.
     EXPECT_TRUE(m_env->objectsWithComponent("probe").empty());
     EXPECT_TRUE(m_env->objectsWithComponent("noSuchClass").empty());
@@ -97,19 +100,23 @@ TEST_F(EnvTest, TheFirstTrackedObjectWhoseClassImplementsAnInterface) {
     auto loose = startedWith(new CoLooseSignal, "looseSignal");
     EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), nullptr)
         << "tracked without the interface, or with it but untracked";
+    EXPECT_EQ(m_env->firstImplementing<Signal>(), nullptr);
 
     auto x = startedWith(new CoTrackedSignal, "trackedSignal");
     auto y = startedWith(new CoTrackedSignal, "trackedSignal");
     EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), x.get());
+    EXPECT_EQ(m_env->firstImplementing<Signal>(), static_cast<Signal*>(x->find<CoTrackedSignal>()));
     x->kill();
     EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), y.get());
 
     auto also = startedWith(new CoAlsoSignal, "alsoSignal");
     EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), also.get()) << "the class first by type name counts";
+    EXPECT_EQ(m_env->firstImplementing<Signal>(), static_cast<Signal*>(also->find<CoAlsoSignal>()));
     also->kill();
     EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), y.get());
     y->kill();
     EXPECT_EQ(m_env->firstTrackedObjectImplementing<Signal>(), nullptr);
+    EXPECT_EQ(m_env->firstImplementing<Signal>(), nullptr);
 }
 
 TEST_F(EnvTest, DestroyAllObjectsKillsEveryLiveObject) {

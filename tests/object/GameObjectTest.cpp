@@ -105,6 +105,13 @@ TEST(GameObject, ChildAddedEventAndLookups) {
     EXPECT_EQ(root->findChildWithComponent("probe"), a);
     EXPECT_EQ(deep->findAncestorWithComponent("probe"), deep);
     EXPECT_EQ(b->findAncestorWithComponent("probe"), nullptr);
+    GameObject* below = addNamedChild(*deep, "below", newObject());
+    EXPECT_EQ(below->findAncestor<CoProbe>(), deep->find<CoProbe>()) << "the nearest ancestor's";
+    EXPECT_EQ(deep->findAncestor<CoProbe>(), deep->find<CoProbe>()) << "its own first";
+    EXPECT_EQ(b->findAncestor<CoProbe>(), nullptr);
+    add<CoProbe>(*root);
+    EXPECT_EQ(b->findAncestor<CoProbe>(), root->find<CoProbe>());
+    EXPECT_EQ(below->findAncestor<CoProbe>(), deep->find<CoProbe>());
     std::vector<GameObject*> found;
     root->collectDescendantsWithComponent("probe", found);
     EXPECT_EQ(found, (std::vector<GameObject*>{a, deep}));

@@ -142,6 +142,11 @@ GameObject* Env::firstTrackedObjectOfClassWhere(bool (*test)(Component& sample))
     return found ? objectsWithDef(found).front().get() : nullptr;
 }
 
+Component* Env::firstTrackedComponentWhere(bool (*test)(Component& sample)) {
+    ComponentDef* found = trackedClassWhere(test);
+    return found ? objectsWithDef(found).front()->findComponent(found->m_typeName) : nullptr;
+}
+
 const std::vector<StrongPtr<GameObject>>& Env::trackedObjectsOfClassWhere(bool (*test)(Component& sample)) {
     static const std::vector<StrongPtr<GameObject>> kNone;
     ComponentDef* found = trackedClassWhere(test);

@@ -103,6 +103,15 @@ public:
     GameObject* firstTrackedObjectImplementing() {
         return firstTrackedObjectOfClassWhere([](Component& c) { return dynamic_cast<I*>(&c) != nullptr; });
     }
+    /// That object's component implementing I, or null: the typed way for a
+    /// lower area to ask a level for the one object of a higher area that
+    /// keeps its contract (the director, the camera). The caller's file knows
+    /// `Component` whole.
+    template <class I>
+    I* firstImplementing() {
+        return dynamic_cast<I*>(
+            firstTrackedComponentWhere([](Component& c) { return dynamic_cast<I*>(&c) != nullptr; }));
+    }
     /// The live tracked objects, in their list's order, of that same class
     /// (the one `firstTrackedObjectImplementing` takes from); empty when none.
     template <class I>
@@ -127,6 +136,8 @@ private:
     /// `firstTrackedObjectImplementing` with the interface test as a
     /// function, asked of one component of each tracked class.
     GameObject* firstTrackedObjectOfClassWhere(bool (*test)(Component& sample));
+    /// `firstImplementing` with the interface test as a function.
+    Component* firstTrackedComponentWhere(bool (*test)(Component& sample));
     /// `trackedObjectsImplementing` with the interface test as a function.
     const std::vector<StrongPtr<GameObject>>& trackedObjectsOfClassWhere(bool (*test)(Component& sample));
     /// The tracked class with live objects that passes the test, first by type name; null when none.

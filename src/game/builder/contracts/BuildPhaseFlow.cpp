@@ -2,9 +2,5 @@
 
 #include "object/Component.h"
 #include "object/Env.h"
-#include "object/GameObject.h"
 
-BuildPhaseFlow* findBuildPhaseFlow(Env* env) {
-    GameObject* director = env ? env->firstTrackedObjectImplementing<BuildPhaseFlow>() : nullptr;
-    return director ? director->findComponentImplementing<BuildPhaseFlow>() : nullptr;
-}
+BuildPhaseFlow* findBuildPhaseFlow(Env* env) { return env ? env->firstImplementing<BuildPhaseFlow>() : nullptr; }

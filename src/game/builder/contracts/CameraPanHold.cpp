@@ -2,9 +2,5 @@
 
 #include "object/Component.h"
 #include "object/Env.h"
-#include "object/GameObject.h"
 
-CameraPanHold* findCameraPanHold(Env* env) {
-    GameObject* camera = env ? env->firstTrackedObjectImplementing<CameraPanHold>() : nullptr;
-    return camera ? camera->findComponentImplementing<CameraPanHold>() : nullptr;
-}
+CameraPanHold* findCameraPanHold(Env* env) { return env ? env->firstImplementing<CameraPanHold>() : nullptr; }

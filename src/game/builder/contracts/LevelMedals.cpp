@@ -2,9 +2,5 @@
 
 #include "object/Component.h"
 #include "object/Env.h"
-#include "object/GameObject.h"
 
-const LevelMedals* findLevelMedals(Env* env) {
-    GameObject* logic = env ? env->firstTrackedObjectImplementing<LevelMedals>() : nullptr;
-    return logic ? logic->findComponentImplementing<LevelMedals>() : nullptr;
-}
+const LevelMedals* findLevelMedals(Env* env) { return env ? env->firstImplementing<LevelMedals>() : nullptr; }

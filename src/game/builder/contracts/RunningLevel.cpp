@@ -2,9 +2,5 @@
 
 #include "object/Component.h"
 #include "object/Env.h"
-#include "object/GameObject.h"
 
-RunningLevel* findRunningLevel(Env* env) {
-    GameObject* logic = env ? env->firstTrackedObjectImplementing<RunningLevel>() : nullptr;
-    return logic ? logic->findComponentImplementing<RunningLevel>() : nullptr;
-}
+RunningLevel* findRunningLevel(Env* env) { return env ? env->firstImplementing<RunningLevel>() : nullptr; }

@@ -13,7 +13,4 @@ VictoryPieceListener* findVictoryPieceListener(Env* env) {
     return logic ? logic->findComponentImplementing<VictoryPieceListener>() : nullptr;
 }
 
-GunLostListener* findGunLostListener(Env* env) {
-    GameObject* logic = env ? env->firstTrackedObjectImplementing<GunLostListener>() : nullptr;
-    return logic ? logic->findComponentImplementing<GunLostListener>() : nullptr;
-}
+GunLostListener* findGunLostListener(Env* env) { return env ? env->firstImplementing<GunLostListener>() : nullptr; }

@@ -2,14 +2,10 @@
 
 #include "object/Component.h"
 #include "object/Env.h"
-#include "object/GameObject.h"
 
 namespace {
 
-const BattlePhase* findBattlePhase(Env* env) {
-    GameObject* director = env ? env->firstTrackedObjectImplementing<BattlePhase>() : nullptr;
-    return director ? director->findComponentImplementing<BattlePhase>() : nullptr;
-}
+const BattlePhase* findBattlePhase(Env* env) { return env ? env->firstImplementing<BattlePhase>() : nullptr; }
 
 }  // namespace
 

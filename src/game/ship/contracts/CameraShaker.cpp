@@ -2,9 +2,5 @@
 
 #include "object/Component.h"
 #include "object/Env.h"
-#include "object/GameObject.h"
 
-CameraShaker* findCameraShaker(Env* env) {
-    GameObject* camera = env ? env->firstTrackedObjectImplementing<CameraShaker>() : nullptr;
-    return camera ? camera->findComponentImplementing<CameraShaker>() : nullptr;
-}
+CameraShaker* findCameraShaker(Env* env) { return env ? env->firstImplementing<CameraShaker>() : nullptr; }
