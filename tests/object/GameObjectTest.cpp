@@ -103,8 +103,6 @@ TEST(GameObject, ChildAddedEventAndLookups) {
     EXPECT_EQ(b->findByPath("deep"), deep);
     EXPECT_EQ(root->findByPath("a.deep"), nullptr);
     EXPECT_EQ(root->findChildWithComponent("probe"), a);
-    EXPECT_EQ(deep->findAncestorWithComponent("probe"), deep);
-    EXPECT_EQ(b->findAncestorWithComponent("probe"), nullptr);
     GameObject* below = addNamedChild(*deep, "below", newObject());
     EXPECT_EQ(below->findAncestor<CoProbe>(), deep->find<CoProbe>()) << "the nearest ancestor's";
     EXPECT_EQ(deep->findAncestor<CoProbe>(), deep->find<CoProbe>()) << "its own first";

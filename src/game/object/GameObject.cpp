@@ -135,13 +135,6 @@ GameObject* GameObject::findChildWithComponent(const std::string& typeName) {
     return nullptr;
 }
 
-GameObject* GameObject::findAncestorWithComponent(const std::string& typeName) {
-    for (GameObject* o = this; o; o = o->getParent()) {
-        if (o->hasComponent(typeName)) return o;
-    }
-    return nullptr;
-}
-
 void GameObject::collectDescendantsWithComponent(const std::string& typeName, std::vector<GameObject*>& out) {
     pruneDeadChildren();
     for (const auto& child : m_children) {

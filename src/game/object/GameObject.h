@@ -85,8 +85,6 @@ public:
     /// Depth-first in child order: the first live child with the component, else
     /// the first hit inside that child's subtree.
     GameObject* findChildWithComponent(const std::string& typeName);
-    /// This object when it has the component, else the nearest ancestor that has.
-    GameObject* findAncestorWithComponent(const std::string& typeName);
     /// The component of class C of this object, else of the nearest ancestor
     /// that has one; null without a report.
     template <class C>
