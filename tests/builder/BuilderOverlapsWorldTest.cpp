@@ -16,7 +16,7 @@
 
 namespace {
 
-StrongPtr<Shape> rect(float x0, float y0, float x1, float y1) {
+StrongPtr<Shape> rectShape(float x0, float y0, float x1, float y1) {
     StrongPtr<ShapeConvexPoly> c(new ShapeConvexPoly);
     c->setVertices({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
     c->rebuild();
@@ -61,11 +61,11 @@ struct Scene {
 
 TEST(BuilderOverlapsInAnEnvironment, BodiesFindTheOverlapsAndTheEnvironmentTheZones) {
     Scene scene;
-    GameObject* zone = scene.add(rect(0, 0, 500, 500), {0, 0}, {"buildZone"}, false);
-    GameObject* standing = scene.add(rect(0, 0, 100, 100), {0, 0}, {"builderRivetable"});
-    scene.add(rect(0, 0, 100, 100), {300, 300}, {"builderNonoverlap"});  // far away
-    GameObject* moved = scene.add(rect(0, 0, 100, 100), {-40, 90}, {"builderNonoverlap"});
-    GameObject* movedToo = scene.add(rect(0, 0, 100, 100), {-40, 250}, {"builderNonoverlap"});
+    GameObject* zone = scene.add(rectShape(0, 0, 500, 500), {0, 0}, {"buildZone"}, false);
+    GameObject* standing = scene.add(rectShape(0, 0, 100, 100), {0, 0}, {"builderRivetable"});
+    scene.add(rectShape(0, 0, 100, 100), {300, 300}, {"builderNonoverlap"});  // far away
+    GameObject* moved = scene.add(rectShape(0, 0, 100, 100), {-40, 90}, {"builderNonoverlap"});
+    GameObject* movedToo = scene.add(rectShape(0, 0, 100, 100), {-40, 250}, {"builderNonoverlap"});
 
     std::vector<BuilderOverlap> out;
     computeBuilderOverlaps({moved, movedToo}, out);
@@ -85,7 +85,7 @@ TEST(BuilderOverlapsInAnEnvironment, BodiesFindTheOverlapsAndTheEnvironmentTheZo
 
 TEST(BuilderOverlapsInAnEnvironment, AreaWithoutABodyIsReported) {
     Scene scene;
-    GameObject* moved = scene.add(rect(0, 0, 10, 10), {0, 0}, {"builderNonoverlap"}, false);
+    GameObject* moved = scene.add(rectShape(0, 0, 10, 10), {0, 0}, {"builderNonoverlap"}, false);
     LogCapture errors("engError");
     std::vector<BuilderOverlap> out;
     computeBuilderOverlaps({moved}, out);
@@ -95,8 +95,8 @@ TEST(BuilderOverlapsInAnEnvironment, AreaWithoutABodyIsReported) {
 
 TEST(BuilderOverlapsInAnEnvironment, TheEnemyShipEditorHasNoBuildZones) {
     Scene scene;
-    scene.add(rect(0, 0, 500, 500), {0, 0}, {"buildZone"}, false);
-    GameObject* moved = scene.add(rect(0, 0, 100, 100), {-40, 250}, {"builderNonoverlap"});
+    scene.add(rectShape(0, 0, 500, 500), {0, 0}, {"buildZone"}, false);
+    GameObject* moved = scene.add(rectShape(0, 0, 100, 100), {-40, 250}, {"builderNonoverlap"});
     StrongPtr<GameObject> directorObject(new GameObject);
     directorObject->m_envDir = scene.dir.get();
     StrongPtr<Component> director = CoDirector::MyDef::instance()->createComponent();

@@ -10,10 +10,11 @@
 #include "object/GameObject.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
+#include "shape/ShapeTestSupport.h"
 
 namespace buildertest {
 
-inline VertexList rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+using shapetest::rect;
 
 inline StrongPtr<Shape> convex(const VertexList& v) {
     StrongPtr<ShapeConvexPoly> c(new ShapeConvexPoly);

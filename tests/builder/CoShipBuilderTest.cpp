@@ -34,10 +34,9 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "TestClock.h"
 
 namespace {
-
-const float kDt = 1.0f / 60.0f;
 
 // Keys of the tool actions in the default bindings.
 const int kLeftCtrl = 306;    // "buildModDelete"
@@ -62,7 +61,8 @@ const char* const kTemplates =
     "<go name=\"halfPlate\" templs=\"/ship/woodPlate\" instance=\"false\"><piece><costMaterial>2.5</costMaterial>"
     "</piece></go>";
 
-std::string at(const std::string& name, const std::string& templ, float x, float y, const std::string& extra = "") {
+std::string shipPieceAt(const std::string& name, const std::string& templ, float x, float y,
+                        const std::string& extra = "") {
     return "<go name=\"" + name + "\" templs=\"" + templ + "\"><placement><childOffset><translate>" +
            std::to_string(x) + ", " + std::to_string(y) + "</translate></childOffset></placement>" + extra + "</go>";
 }
@@ -73,8 +73,8 @@ std::string at(const std::string& name, const std::string& templ, float x, float
 std::string level(bool withBuilder = true) {
     return "<go name=\"ship\"><placement><transform><translate>960, 540</translate></transform></placement><ship/>"
            "<teamOwned><teamId>0</teamId></teamOwned><resourceManager/>" +
-           at("wood", "/ship/woodPlate", 0, 0) + at("stone", "/ship/stonePlate", 40, 0) +
-           at("gun", "/ship/gunMount", 80, 0) +
+           shipPieceAt("wood", "/ship/woodPlate", 0, 0) + shipPieceAt("stone", "/ship/stonePlate", 40, 0) +
+           shipPieceAt("gun", "/ship/gunMount", 80, 0) +
            "</go>"
            "<go name=\"crate\"><placement><transform><translate>700, 540</translate></transform></placement>"
            "<renderLayer/><swfSource><sprite>/ships/woodPlate</sprite></swfSource>"
@@ -502,9 +502,9 @@ TEST(CoShipBuilder, AWeldLosingItsPiecesLeavesTheShipOnlyWhileTheBuilderLives) {
         BuilderLevel t(
             "<go name=\"ship\"><placement><transform><translate>960, 540</translate></transform></placement>"
             "<ship/><teamOwned><teamId>0</teamId></teamOwned>" +
-            at("a", "/ship/woodPlate", 0, 0) + at("b", "/ship/woodPlate", 40, 0) +
-            at("w", "/ship/weld", 20, 0,
-               "<weld><pieces><entry>parent.a</entry><entry>parent.b</entry></pieces></weld>") +
+            shipPieceAt("a", "/ship/woodPlate", 0, 0) + shipPieceAt("b", "/ship/woodPlate", 40, 0) +
+            shipPieceAt("w", "/ship/weld", 20, 0,
+                        "<weld><pieces><entry>parent.a</entry><entry>parent.b</entry></pieces></weld>") +
             "</go>" + (building ? "<go name=\"shipBuilder\" templs=\"/templs/builder/shipBuilder\"/>" : ""));
         t.frame();
         GameObject* weld = t.go("ship.w");

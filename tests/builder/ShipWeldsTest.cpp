@@ -12,21 +12,21 @@ using namespace shiptest;
 
 namespace {
 
-struct WeldSeen {
+struct ShipWeldSeen {
     std::string name;
     Vec2 at;  // relative to the ship
     std::vector<std::string> pieces;
     bool motor;
 };
 
-std::vector<WeldSeen> weldsOf(ShipLevel& level) {
+std::vector<ShipWeldSeen> weldsOf(ShipLevel& level) {
     GameObject* ship = level.go("/ship");
     const Vec2 origin = positionOf(ship);
     std::vector<GameObject*> welds;
     ship->collectDescendantsWithComponent(CoWeld::typeName(), welds);
-    std::vector<WeldSeen> out;
+    std::vector<ShipWeldSeen> out;
     for (GameObject* w : welds) {
-        WeldSeen seen{w->getTempl()->m_name, positionOf(w) - origin, {}, w->find<CoMotor>() != nullptr};
+        ShipWeldSeen seen{w->getTempl()->m_name, positionOf(w) - origin, {}, w->find<CoMotor>() != nullptr};
         for (const auto& p : w->co<CoWeld>()->m_pieces) seen.pieces.push_back(p->getTempl()->m_name);
         std::sort(seen.pieces.begin(), seen.pieces.end());
         out.push_back(seen);
@@ -42,7 +42,7 @@ std::string threePlates() {
                     "</weld></go>");
 }
 
-void expectSites(const std::vector<WeldSeen>& welds) {
+void expectSites(const std::vector<ShipWeldSeen>& welds) {
     ASSERT_EQ(welds.size(), 2u);
     // The sites in the order the search finds them: A with B, then A with W.
     EXPECT_EQ(welds[0].pieces, (std::vector<std::string>{"A", "B"}));
@@ -64,11 +64,11 @@ TEST(ShipWelds, EveryWeldIsReplacedAndAWheelGetsAMotor) {
 
     rebuildShipWelds(level.go("/ship"));
     EXPECT_TRUE(old->isDead());
-    std::vector<WeldSeen> welds = weldsOf(level);
+    std::vector<ShipWeldSeen> welds = weldsOf(level);
     expectSites(welds);
     ASSERT_EQ(welds.size(), 2u);
     EXPECT_NE(welds[0].name, welds[1].name);
-    for (const WeldSeen& w : welds) EXPECT_EQ(w.name.rfind("weld", 0), 0u) << w.name;
+    for (const ShipWeldSeen& w : welds) EXPECT_EQ(w.name.rfind("weld", 0), 0u) << w.name;
     EXPECT_EQ(level.pieceOf("/ship.A")->getWelds().size(), 2u);
     EXPECT_EQ(level.pieceOf("/ship.W")->getWelds().size(), 1u);
 }

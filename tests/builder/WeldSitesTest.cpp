@@ -21,7 +21,7 @@ using buildertest::makeObject;
 char g_pieces[4];
 GameObject* piece(int i) { return reinterpret_cast<GameObject*>(&g_pieces[i]); }
 
-VertexList rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+using buildertest::rect;
 
 /// A rivetable area of piece i: a rectangle, with a rivet circle when given.
 StrongPtr<OverlapRings> area(int i, const VertexList& outline, const Vec2* rivet = nullptr) {

@@ -11,7 +11,7 @@ namespace {
 
 using Lines = std::vector<std::pair<std::string, std::string>>;
 
-struct RecordingSink : LogImpl {
+struct LogRecordingSink : LogImpl {
     void write(const char* channel, const char* text) override { lines.emplace_back(channel, text); }
     Lines lines;
 };
@@ -21,7 +21,7 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_previous = logImpl();
-        m_sink = new RecordingSink;
+        m_sink = new LogRecordingSink;
         setLogImpl(m_sink);
         errorHistory().clear();
     }
@@ -29,7 +29,7 @@ protected:
     Lines& lines() { return m_sink->lines; }
 
     StrongPtr<LogImpl> m_previous;
-    StrongPtr<RecordingSink> m_sink;
+    StrongPtr<LogRecordingSink> m_sink;
 };
 
 }  // namespace
@@ -68,7 +68,7 @@ TEST_F(LogTest, HeldLinesAreReplayedInOrderIntoTheNextSink) {
     setLogImpl(StrongPtr<LogImpl>());
     logLine("a", "first");
     logText("b", "second\nthird");
-    StrongPtr<RecordingSink> next(new RecordingSink);
+    StrongPtr<LogRecordingSink> next(new LogRecordingSink);
     setLogImpl(next);
     logLine("c", "fourth");
     EXPECT_EQ(next->lines, (Lines{{"a", "first"}, {"b", "second"}, {"b", "third"}, {"c", "fourth"}}));

@@ -28,6 +28,9 @@
 
 namespace fxtest {
 
+// An emitter that waits long past any test before its first particle.
+const char* const kQuietEmitter = "<initialDelay>1000</initialDelay>";
+
 // An effect object named `name` at (x, y): an emitter with the given
 // elements and a "system" child with a sprite source, a particle system and
 // `systemExtra` (modifiers); `systemProps` go into the particle system's element.

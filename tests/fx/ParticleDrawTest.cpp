@@ -22,7 +22,7 @@ namespace {
 using fxtest::effect;
 using fxtest::FxLevel;
 
-const char* kQuietEmitter = "<initialDelay>1000</initialDelay>";
+using fxtest::kQuietEmitter;
 
 // A white square sprite of `size` texture pixels, registered at its centre.
 StrongPtr<Sprite> whiteSprite(int size) {

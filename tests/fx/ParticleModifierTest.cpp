@@ -17,7 +17,7 @@ namespace {
 using fxtest::effect;
 using fxtest::FxLevel;
 
-const char* kQuietEmitter = "<initialDelay>1000</initialDelay>";
+using fxtest::kQuietEmitter;
 
 // A particle at rest, white and opaque, of scale 1.
 Particle& addParticle(CoParticleSystem* system, float life, float spawnAge = 0) {

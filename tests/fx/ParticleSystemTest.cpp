@@ -14,7 +14,7 @@ using fxtest::FxLevel;
 
 // An effect whose emitter waits far longer than any test runs, so every
 // particle comes from the test.
-const char* kQuietEmitter = "<initialDelay>1000</initialDelay>";
+using fxtest::kQuietEmitter;
 
 Particle& addParticle(CoParticleSystem* system, const Vec2& velocity, float life, float spawnAge = 0) {
     Particle& p = system->allocParticle();

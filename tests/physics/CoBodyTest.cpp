@@ -22,18 +22,18 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "TestClock.h"
 
 namespace {
 
-const float kDt = 1.0f / 60.0f;
 const unsigned kShip = CollisionBits::bitOf("shipPhysical");
 const unsigned kGround = CollisionBits::bitOf("groundPhysical");
 
 StrongPtr<Shape> square(float half) { return testBox(half, half); }
 
 // One environment whose world makes ship and ground categories solid.
-struct Level : PhysicsTestLevel {
-    Level() { world().getWorld()->SetPhysicalBits(kShip | kGround); }
+struct BodyLevel : PhysicsTestLevel {
+    BodyLevel() { world().getWorld()->SetPhysicalBits(kShip | kGround); }
     WoPhysical& world() { return physical(); }
 
     struct Spec {
@@ -97,7 +97,7 @@ CoBody* bodyOf(GameObject* o) { return o->co<CoBody>(); }
 Vec2 placed(GameObject* o) { return o->co<CoPlacement>()->getTransform().getPosition(); }
 
 TEST(CoBody, FallingBodyDrivesItsPlacementAndRestsOnTheFloor) {
-    Level level;
+    BodyLevel level;
     level.addFloor();
     GameObject* box = level.add({});
     ASSERT_NE(bodyOf(box)->getBody(), nullptr);
@@ -110,7 +110,7 @@ TEST(CoBody, FallingBodyDrivesItsPlacementAndRestsOnTheFloor) {
 }
 
 TEST(CoBody, MovingThePlacementTeleportsTheBodyAndKeepsItAsleep) {
-    Level level;
+    BodyLevel level;
     GameObject* box = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
     b2Body* body = bodyOf(box)->getBody();
     body->SetAwake(false);
@@ -137,8 +137,8 @@ class CoBodyType : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(CoBodyType, MasslessBodiesBecomeStaticOrKinematic) {
     const TypeCase& tc = GetParam();
-    Level level;
-    Level::Spec spec;
+    BodyLevel level;
+    BodyLevel::Spec spec;
     spec.shapeSource = tc.shapeSource;
     spec.density = tc.density;
     GameObject* o = level.add(spec, [&](CoBody& b) { b.m_kinematic = tc.kinematic; });
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(CoBody, CoBodyType,
                          [](const auto& info) { return info.param.name; });
 
 TEST(CoBody, MassPropertyWaitsForSetMass) {
-    Level level;
+    BodyLevel level;
     GameObject* o = level.add({}, [](CoBody& b) { b.setMass(5.0f); });
     CoBody* body = bodyOf(o);
     float fromDensity = 20.0f * 20.0f * kMetresPerPixel * kMetresPerPixel;
@@ -173,12 +173,12 @@ TEST(CoBody, MassPropertyWaitsForSetMass) {
 // Box2D's inertia about the centre is the one about the origin less mass x
 // offset^2; a mass larger than the one that inertia came from must not turn it negative.
 TEST(CoBody, SetMassKeepsAPositiveInertiaAboutTheCentre) {
-    Level level;
+    BodyLevel level;
     level.world().setGravity(Vec2(0.0f, 0.0f));
     StrongPtr<ShapeConvexPoly> offCentre(new ShapeConvexPoly);  // a 20 px box centred 1 m right of the origin
     offCentre->setVertices({{30.0f, -10.0f}, {50.0f, -10.0f}, {50.0f, 10.0f}, {30.0f, 10.0f}});
     offCentre->rebuild();
-    Level::Spec spec;
+    BodyLevel::Spec spec;
     spec.shape = StrongPtr<Shape>(offCentre.get());
     GameObject* o = level.add(spec);
     b2Body* body = bodyOf(o)->getBody();
@@ -214,8 +214,8 @@ TEST(CoBody, AShapeWithoutFixturesStillGetsAStaticBody) {
     clockwise->setVertices({{-10.0f, -10.0f}, {-10.0f, 10.0f}, {10.0f, 10.0f}, {10.0f, -10.0f}});
     clockwise->rebuild();
     for (const StrongPtr<Shape>& shape : {StrongPtr<Shape>(clockwise.get()), square(0.0f)}) {
-        Level level;
-        Level::Spec spec;
+        BodyLevel level;
+        BodyLevel::Spec spec;
         spec.shape = shape;
         ErrorCapture errors;
         GameObject* o = level.add(spec);
@@ -231,11 +231,11 @@ TEST(CoBody, AShapeWithoutFixturesStillGetsAStaticBody) {
 }
 
 TEST(CoBody, MirroredPlacementMirrorsThePolygonsNotTheBody) {
-    Level level;
+    BodyLevel level;
     StrongPtr<ShapeConvexPoly> wedge(new ShapeConvexPoly);  // extends to the right of the origin
     wedge->setVertices({{0, 0}, {40, 0}, {0, 20}});
     wedge->rebuild();
-    Level::Spec spec;
+    BodyLevel::Spec spec;
     spec.shape = StrongPtr<Shape>(wedge.get());
     spec.transform = Mat3::scale(Vec2(-1.0f, 1.0f));
     GameObject* o = level.add(spec, [](CoBody& b) { b.m_gravityEffected = false; });
@@ -252,8 +252,8 @@ TEST(CoBody, MirroredPlacementMirrorsThePolygonsNotTheBody) {
 }
 
 TEST(CoBody, VelocityOnAStaticBodyMakesItKinematicAndMovesFromTheSecondCall) {
-    Level level;
-    Level::Spec spec;
+    BodyLevel level;
+    BodyLevel::Spec spec;
     spec.density = 0.0f;
     GameObject* o = level.add(spec);
     CoBody* body = bodyOf(o);
@@ -269,7 +269,7 @@ TEST(CoBody, VelocityOnAStaticBodyMakesItKinematicAndMovesFromTheSecondCall) {
 }
 
 TEST(CoBody, LinearVelocityIsTheStoredOneBeforeStartAndAfterKill) {
-    Level level;
+    BodyLevel level;
     GameObject* o = level.add({}, [](CoBody& b) {
         b.setLinearVelocity(Vec2(30.0f, 0.0f));
         EXPECT_EQ(b.getLinearVelocity().x(), 30.0f);
@@ -285,7 +285,7 @@ TEST(CoBody, LinearVelocityIsTheStoredOneBeforeStartAndAfterKill) {
 }
 
 TEST(CoBody, FamilyNearestTheRootGivesBothGroups) {
-    Level level;
+    BodyLevel level;
     auto family = [](GameObject* o, int group) {
         auto* f = new CoFilterGroupFamily;
         f->m_filterGroup = group;
@@ -296,7 +296,7 @@ TEST(CoBody, FamilyNearestTheRootGivesBothGroups) {
     ship->setParent(root.get());
     root->addChild(ship.get());
     family(ship.get(), 5);
-    Level::Spec spec;
+    BodyLevel::Spec spec;
     spec.parent = ship.get();
     GameObject* piece = level.add(spec, [](CoBody& b) { b.m_filterGroup = 9; });
     piece->start();
@@ -307,7 +307,7 @@ TEST(CoBody, FamilyNearestTheRootGivesBothGroups) {
 }
 
 TEST(CoBody, NoRotationIgnoresTorqueAndOffCentreImpulses) {
-    Level level;
+    BodyLevel level;
     GameObject* o = level.add({}, [](CoBody& b) {
         b.m_noRotation = true;
         b.m_gravityEffected = false;
@@ -321,7 +321,7 @@ TEST(CoBody, NoRotationIgnoresTorqueAndOffCentreImpulses) {
 }
 
 TEST(CoBody, CallbacksReportBeginAndEndByCategories) {
-    Level level;
+    BodyLevel level;
     level.addFloor();
     GameObject* box = level.add({});
     std::vector<std::string> log;
@@ -344,7 +344,7 @@ TEST(CoBody, CallbacksReportBeginAndEndByCategories) {
 }
 
 TEST(CoBody, KillDestroysTheBodyAndSilencesItsCallbacks) {
-    Level level;
+    BodyLevel level;
     GameObject* floor = level.addFloor();
     GameObject* box = level.add({});
     int begins = 0;
@@ -373,8 +373,8 @@ StrongPtr<Shape> disc(float radius) {
 }
 
 // Bodies that only report each other (a category outside the physical bits), in group `group`.
-Level::Spec ghost(Vec2 position, StrongPtr<Shape> shape) {
-    Level::Spec spec;
+BodyLevel::Spec ghost(Vec2 position, StrongPtr<Shape> shape) {
+    BodyLevel::Spec spec;
     spec.position = position;
     spec.shape = shape;
     spec.belong = CollisionBits::bitOf("bitTestGhost");
@@ -389,7 +389,7 @@ auto floating(int group) {
 }
 
 TEST(CoBody, CircleQueryFindsShapesReachingIntoTheCircle) {
-    Level level;
+    BodyLevel level;
     GameObject* inside = level.add(ghost(Vec2(0, 0), square(10)), floating(1));
     GameObject* onEdge = level.add(ghost(Vec2(60, 0), square(10)), floating(1));  // nearest point (50, 0)
     level.add(ghost(Vec2(0, 80), square(10)), floating(1));                       // nearest point 70 away
@@ -414,7 +414,7 @@ TEST(CoBody, CircleQueryFindsShapesReachingIntoTheCircle) {
 }
 
 TEST(CoBody, OverlappingObjectsNeedsExactOverlapAndAGroup) {
-    Level level;
+    BodyLevel level;
     GameObject* self = level.add(ghost(Vec2(0, 0), disc(20)), floating(1));
     GameObject* overlapping = level.add(ghost(Vec2(30, 0), disc(20)), floating(1));
     level.add(ghost(Vec2(34, 34), disc(20)), floating(1));  // boxes overlap, discs do not
@@ -426,7 +426,7 @@ TEST(CoBody, OverlappingObjectsNeedsExactOverlapAndAGroup) {
 }
 
 TEST(CoBody, CallbackOnAnObjectSubscribesToItsBody) {
-    Level level;
+    BodyLevel level;
     level.addFloor();
     GameObject* box = level.add({});
     int begins = 0;
@@ -443,7 +443,7 @@ TEST(CoBody, CallbackOnAnObjectSubscribesToItsBody) {
 }
 
 TEST(CoBody, RequestedRebuildRemakesFixturesAtTheNextStepEvenWhenDisabled) {
-    Level level;
+    BodyLevel level;
     GameObject* o = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
     CoBody* body = bodyOf(o);
     float smallMass = body->getMass();
@@ -462,7 +462,7 @@ TEST(CoBody, RequestedRebuildRemakesFixturesAtTheNextStepEvenWhenDisabled) {
 }
 
 TEST(CoBody, RebuildOfADeadObjectIsSkipped) {
-    Level level;
+    BodyLevel level;
     GameObject* o = level.add({});
     bodyOf(o)->requestRebuild();
     o->kill();
@@ -487,7 +487,7 @@ public:
 };
 
 TEST(CoBody, PhysicsHookRunsInsideEachStepUntilTheObjectDies) {
-    Level level;
+    BodyLevel level;
     GameObject* o = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
     auto* pusher = new CoPusher;
     o->setComponent(CoPusher::typeName(), pusher);
@@ -504,7 +504,7 @@ TEST(CoBody, PhysicsHookRunsInsideEachStepUntilTheObjectDies) {
 
 struct BadCase {
     std::string name;
-    std::function<void(Level::Spec&)> spoil;
+    std::function<void(BodyLevel::Spec&)> spoil;
     std::string error;
 };
 
@@ -512,10 +512,10 @@ class CoBodyBadInput : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(CoBodyBadInput, IsReportedAndMakesNoBody) {
     const BadCase& tc = GetParam();
-    Level level;
+    BodyLevel level;
     level.addFloor();
     int bodies = level.world().getWorld()->GetBodyCount();
-    Level::Spec spec;
+    BodyLevel::Spec spec;
     tc.spoil(spec);
     ErrorCapture errors;
     GameObject* o = level.add(spec);
@@ -527,12 +527,14 @@ TEST_P(CoBodyBadInput, IsReportedAndMakesNoBody) {
     o->kill();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CoBody, CoBodyBadInput,
-    ::testing::Values(BadCase{"NoShape", [](Level::Spec& s) { s.shape = StrongPtr<Shape>(); }, "has no shape"},
-                      BadCase{"NotANumberPosition",
-                              [](Level::Spec& s) { s.position = Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f); },
-                              "not a finite transform"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(CoBody, CoBodyBadInput,
+                         ::testing::Values(BadCase{"NoShape", [](BodyLevel::Spec& s) { s.shape = StrongPtr<Shape>(); },
+                                                   "has no shape"},
+                                           BadCase{"NotANumberPosition",
+                                                   [](BodyLevel::Spec& s) {
+                                                       s.position = Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+                                                   },
+                                                   "not a finite transform"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -15,10 +15,10 @@
 namespace {
 
 // An environment with one object directory to make objects in.
-struct Level {
+struct SettingsLevel {
     StrongPtr<Env> env{new Env};
     StrongPtr<EnvDir> dir{new EnvDir};
-    Level() { dir->m_env = env.get(); }
+    SettingsLevel() { dir->m_env = env.get(); }
 
     // An object carrying the settings read from `xml`, started.
     StrongPtr<GameObject> startSettings(const std::string& xml, bool inEnvironment = true) {
@@ -36,7 +36,7 @@ struct Level {
 };
 
 TEST(CoWoPhysicalSettings, StartWritesGravityAndMasksIntoTheWorld) {
-    Level level;
+    SettingsLevel level;
     StrongPtr<GameObject> o = level.startSettings(
         "<woPhysicalSettings><gravity>0, 300</gravity>"
         "<physicalBits><entry>shipPhysical</entry><entry>groundPhysical</entry></physicalBits>"
@@ -60,14 +60,14 @@ TEST(CoWoPhysicalSettings, StartWritesGravityAndMasksIntoTheWorld) {
 }
 
 TEST(CoWoPhysicalSettings, UnsetGravityKeepsTheWorldsOwn) {
-    Level level;
+    SettingsLevel level;
     level.startSettings("<woPhysicalSettings><physicalBits><entry>*</entry></physicalBits></woPhysicalSettings>");
     EXPECT_NEAR(WoPhysical::of(*level.env)->getGravity().y(), 200.0f, 1e-3f);
     EXPECT_EQ(level.engine().GetPhysicalBits(), 0xFFFFFFFFu);
 }
 
 TEST(CoWoPhysicalSettings, NotANumberGravityNeverReachesTheWorld) {
-    Level level;
+    SettingsLevel level;
     LogCapture log;
     level.startSettings("<woPhysicalSettings><gravity>nan, 5</gravity></woPhysicalSettings>");
     EXPECT_TRUE(log.saw("error",
@@ -85,7 +85,7 @@ TEST(CoWoPhysicalSettings, NotANumberGravityNeverReachesTheWorld) {
 }
 
 TEST(CoWoPhysicalSettings, OutsideAnEnvironmentIsReported) {
-    Level level;
+    SettingsLevel level;
     ErrorCapture errors;
     level.startSettings("<woPhysicalSettings><gravity>0, 1</gravity></woPhysicalSettings>", false);
     EXPECT_TRUE(errors.saw("outside an environment"));

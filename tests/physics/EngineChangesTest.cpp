@@ -6,10 +6,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "TestClock.h"
 
 namespace {
-
-const float kDt = 1.0f / 60.0f;
 
 struct BoxSpec {
     b2BodyType type = b2_dynamicBody;

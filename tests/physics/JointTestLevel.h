@@ -17,10 +17,9 @@
 
 #include <functional>
 #include <vector>
+#include "TestClock.h"
 
 namespace jointtest {
-
-const float kDt = 1.0f / 60.0f;
 
 inline StrongPtr<Shape> square(float half) { return testBox(half, half); }
 

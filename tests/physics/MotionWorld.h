@@ -22,10 +22,10 @@
 
 #include <functional>
 #include <vector>
+#include "TestClock.h"
 
 namespace motion {
 
-const float kDt = 1.0f / 60.0f;
 const unsigned kBullet = CollisionBits::bitOf("bulletPhysical");
 const unsigned kShip = CollisionBits::bitOf("shipPhysical");
 const unsigned kGround = CollisionBits::bitOf("groundPhysical");

@@ -25,7 +25,7 @@ using pixeltest::colourNear;
 using pixeltest::Frame;
 using pixeltest::Rgb;
 
-const Rgb kGrey{77, 77, 77};  // the clear colour 0.3
+const Rgb kClearGrey{77, 77, 77};  // the clear colour 0.3
 const Rgb kRed{255, 0, 0};
 const Rgb kGreen{0, 255, 0};
 const Rgb kBlue{0, 0, 255};
@@ -86,9 +86,9 @@ TEST_P(RenderPixelTest, LayersSpacesAndLetterboxShowInTheFrame) {
     EXPECT_TRUE(colourNear(logical(frame, 450, 540), kRed));
     EXPECT_TRUE(colourNear(logical(frame, 750, 540), kGreen));  // overlap: the higher layer
     EXPECT_TRUE(colourNear(logical(frame, 900, 540), kGreen));
-    EXPECT_TRUE(colourNear(logical(frame, 1400, 540), kBlue));    // overlap: the ui space
-    EXPECT_TRUE(colourNear(logical(frame, 1250, 540), kYellow));  // the world quad shows at 1400
-    EXPECT_TRUE(colourNear(logical(frame, 960, 900), kGrey));     // background
+    EXPECT_TRUE(colourNear(logical(frame, 1400, 540), kBlue));      // overlap: the ui space
+    EXPECT_TRUE(colourNear(logical(frame, 1250, 540), kYellow));    // the world quad shows at 1400
+    EXPECT_TRUE(colourNear(logical(frame, 960, 900), kClearGrey));  // background
     EXPECT_TRUE(colourNear(logical(frame, 1700, 950), Rgb{38, 166, 38}));
     EXPECT_TRUE(colourNear(logical(frame, 1700, 750), Rgb{128, 179, 77}));
     EXPECT_TRUE(colourNear(logical(frame, 40, 100), kRed));
@@ -97,11 +97,11 @@ TEST_P(RenderPixelTest, LayersSpacesAndLetterboxShowInTheFrame) {
     if (box.pos.x() > 2) {
         int px, py;
         pixel(40, 100, px, py);
-        EXPECT_TRUE(colourNear(frame.at(int(box.pos.x()) / 2, py), kGrey));
+        EXPECT_TRUE(colourNear(frame.at(int(box.pos.x()) / 2, py), kClearGrey));
     }
     if (box.pos.y() > 2) {
-        EXPECT_TRUE(colourNear(frame.at(width / 2, int(box.pos.y()) / 2), kGrey));
-        EXPECT_TRUE(colourNear(frame.at(width / 2, height - 1 - int(box.pos.y()) / 2), kGrey));
+        EXPECT_TRUE(colourNear(frame.at(width / 2, int(box.pos.y()) / 2), kClearGrey));
+        EXPECT_TRUE(colourNear(frame.at(width / 2, height - 1 - int(box.pos.y()) / 2), kClearGrey));
     }
     for (auto& o : keep) o->kill();
 }
@@ -154,7 +154,7 @@ TEST(RenderPlainDraw, ACommandOfItsOwnBufferDrawsFromItsFirstVertex) {
     EXPECT_EQ(rm.m_dynCalls, 0) << "a plain call is no indexed one";
     EXPECT_EQ(rm.m_polys, 2);
     EXPECT_TRUE(colourNear(frame.at(width * 3 / 4, height / 2), kBlue));
-    EXPECT_TRUE(colourNear(frame.at(width / 4, height / 2), kGrey));
+    EXPECT_TRUE(colourNear(frame.at(width / 4, height / 2), kClearGrey));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

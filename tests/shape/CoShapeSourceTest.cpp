@@ -8,10 +8,11 @@
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
+#include "shape/ShapeTestSupport.h"
 
 namespace {
 
-VertexList rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+using shapetest::rect;
 
 StrongPtr<Shape> convex(const VertexList& v) {
     StrongPtr<ShapeConvexPoly> c(new ShapeConvexPoly);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "shape/ShapeTestSupport.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ VertexList reversed(VertexList v) {
     return v;
 }
 
-VertexList rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+using shapetest::rect;
 
 struct DecompositionCase {
     const char* name;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "shape/ShapeTestSupport.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 char g_objects[4];
 GameObject* object(int i) { return reinterpret_cast<GameObject*>(&g_objects[i]); }
 
-VertexList rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+using shapetest::rect;
 
 StrongPtr<Ring> ring(const VertexList& v) {
     StrongPtr<Ring> r(new Ring(v));
@@ -29,7 +30,7 @@ StrongPtr<OverlapRings> ringsOf(Shape& shape, int id, const Mat3& m = Mat3::iden
     return visitor.result();
 }
 
-StrongPtr<ShapeConvexPoly> convex(const VertexList& v) {
+StrongPtr<ShapeConvexPoly> ringConvex(const VertexList& v) {
     StrongPtr<ShapeConvexPoly> c(new ShapeConvexPoly);
     c->setVertices(v);
     c->rebuild();
@@ -106,7 +107,7 @@ TEST(OverlapKey, UnionIsSortedWithoutRepeatsAndIncludesItsParts) {
 }
 
 TEST(RingShapeVisitor, MirroredPiecesStayCounterClockwise) {
-    auto square = convex(rect(0, 0, 10, 10));
+    auto square = ringConvex(rect(0, 0, 10, 10));
     Mat3 mirrored = Mat3::translation({100, 50});
     mirrored.setMirrored(true);
     auto rings = ringsOf(*square, 0, mirrored);
@@ -142,8 +143,8 @@ TEST(RingShapeVisitor, PolyGivesOneRingPerPiece) {
 }
 
 TEST(OverlapRings, IntersectKeepsTheFirstOperandsPointOnlyWhenInside) {
-    auto squareA = convex(rect(0, 0, 100, 100));
-    auto squareB = convex(rect(50, 0, 150, 100));
+    auto squareA = ringConvex(rect(0, 0, 100, 100));
+    auto squareB = ringConvex(rect(50, 0, 150, 100));
     struct Case {
         const char* name;
         bool markA;

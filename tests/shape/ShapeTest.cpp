@@ -22,7 +22,7 @@ StrongPtr<ShapeCircle> circle(Vec2 center, float radius) {
     return c;
 }
 
-StrongPtr<ShapeConvexPoly> convex(const VertexList& vertices) {
+StrongPtr<ShapeConvexPoly> convexPoly(const VertexList& vertices) {
     StrongPtr<ShapeConvexPoly> c(new ShapeConvexPoly);
     c->setVertices(vertices);
     c->rebuild();
@@ -36,7 +36,7 @@ StrongPtr<ShapePolyLine> polyLine(const VertexList& vertices) {
     return p;
 }
 
-const VertexList kSquare{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+const VertexList kUnitSquare{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
 
 }  // namespace
 
@@ -47,10 +47,10 @@ TEST(Shape, RebuildCachesAreaOrLength) {
     line->rebuild();
     EXPECT_FLOAT_EQ(line->area(), 5.0f);
     EXPECT_FLOAT_EQ(polyLine({{0, 0}, {3, 4}, {3, 10}})->area(), 11.0f);
-    EXPECT_FLOAT_EQ(convex(kSquare)->area(), 10000.0f);
+    EXPECT_FLOAT_EQ(convexPoly(kUnitSquare)->area(), 10000.0f);
     StrongPtr<ShapeMulti> multi(new ShapeMulti);
     multi->addShape(circle({0, 0}, 10));
-    multi->addShape(convex(kSquare));
+    multi->addShape(convexPoly(kUnitSquare));
     multi->rebuild();
     EXPECT_FLOAT_EQ(multi->area(), 10314.15925f);
 }
@@ -100,12 +100,12 @@ TEST(Shape, PolyLineRandomPointLiesOnTheChain) {
 }
 
 TEST(Shape, ConvexPolyClosestPointHonoursMarginAndRandomPointStaysInside) {
-    auto square = convex(kSquare);
+    auto square = convexPoly(kUnitSquare);
     EXPECT_EQ(square->closestPoint({50, -3}, 5), Vec2(50, -3));
     EXPECT_EQ(square->closestPoint({50, -3}, 0), Vec2(50, 0));
     EXPECT_EQ(square->closestPoint({150, 150}, 0), Vec2(100, 100));
     EXPECT_EQ(square->closestPoint({40, 60}, 0), Vec2(40, 60));
-    auto triangle = convex({{0, 0}, {100, 0}, {0, 10}});
+    auto triangle = convexPoly({{0, 0}, {100, 0}, {0, 10}});
     for (int i = 0; i < 500; ++i) {
         const Vec2 p = triangle->randomPoint();
         EXPECT_EQ(triangle->closestPoint(p, 0), p);
@@ -114,19 +114,19 @@ TEST(Shape, ConvexPolyClosestPointHonoursMarginAndRandomPointStaysInside) {
 
 TEST(Shape, RandomPointOfShapeWithoutAreaEndsOnAVertex) {
     // Bounds with area but an outline without: almost every draw is rejected.
-    auto flat = convex({{0, 0}, {100, 100}, {50, 50}});
+    auto flat = convexPoly({{0, 0}, {100, 100}, {50, 50}});
     for (int i = 0; i < 20; ++i) {
         const Vec2 p = flat->randomPoint();
         EXPECT_EQ(p.x(), p.y());
     }
-    auto empty = convex({});
+    auto empty = convexPoly({});
     EXPECT_EQ(empty->randomPoint(), Vec2(0, 0));
 }
 
 TEST(Shape, MultiRandomPointChoosesChildrenByArea) {
     StrongPtr<ShapeMulti> multi(new ShapeMulti);
-    multi->addShape(convex({{0, 0}, {10, 0}, {10, 1}, {0, 1}}));        // area 10
-    multi->addShape(convex({{100, 0}, {130, 0}, {130, 1}, {100, 1}}));  // area 30
+    multi->addShape(convexPoly({{0, 0}, {10, 0}, {10, 1}, {0, 1}}));        // area 10
+    multi->addShape(convexPoly({{100, 0}, {130, 0}, {130, 1}, {100, 1}}));  // area 30
     multi->rebuild();
     int second = 0;
     const int draws = 4000;
@@ -160,8 +160,8 @@ TEST(Shape, EqualsComparesClassAndDataInOrder) {
     EXPECT_FALSE(circle({1, 2}, 3)->equals(*circle({1, 2}, 4)));
     StrongPtr<ShapeMulti> ab(new ShapeMulti), ba(new ShapeMulti);
     ab->addShape(circle({0, 0}, 1));
-    ab->addShape(convex(kSquare));
-    ba->addShape(convex(kSquare));
+    ab->addShape(convexPoly(kUnitSquare));
+    ba->addShape(convexPoly(kUnitSquare));
     ba->addShape(circle({0, 0}, 1));
     EXPECT_FALSE(ab->equals(*ba));
     EXPECT_TRUE(ab->equals(*ab->clone()));
@@ -193,9 +193,9 @@ namespace {
 /// Counts what it is shown, overriding only some operations.
 class CountingVisitor : public ShapeVisitor {
 public:
-    void visitConvexPoly(ShapeConvexPoly&) override { ++convex; }
+    void visitConvexPoly(ShapeConvexPoly&) override { ++convexPoly; }
     void visitCircle(ShapeCircle&) override { ++circles; }
-    int convex = 0;
+    int convexPoly = 0;
     int circles = 0;
 };
 
@@ -209,9 +209,9 @@ TEST(Shape, VisitorDefaultsReachEveryConvexPieceThroughMulti) {
     multi->addShape(poly);
     multi->addShape(circle({0, 0}, 5));
     multi->addShape(polyLine({{0, 0}, {1, 1}}));
-    multi->addShape(convex(kSquare));
+    multi->addShape(convexPoly(kUnitSquare));
     CountingVisitor visitor;
     multi->accept(visitor);
-    EXPECT_EQ(visitor.convex, static_cast<int>(poly->pieces().size()) + 1);
+    EXPECT_EQ(visitor.convexPoly, static_cast<int>(poly->pieces().size()) + 1);
     EXPECT_EQ(visitor.circles, 1);
 }

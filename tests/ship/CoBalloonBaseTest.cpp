@@ -19,8 +19,6 @@ namespace {
 
 using namespace shiptest;
 
-const std::string kDirector = "<go name=\"director\"><director/></go>";
-
 std::string balloonShip(const std::string& basePiece = "/balloonPlate", const std::string& extra = "") {
     return ship(
         "s", 0, 0,

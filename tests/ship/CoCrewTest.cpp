@@ -24,8 +24,6 @@ namespace {
 
 using namespace shiptest;
 
-const std::string kDirector = "<go name=\"director\"><director/></go>";
-
 std::string crewManager(const std::string& folder = "/templs/crew", bool preBuilderStart = false) {
     return "<crewManager><crewFolder>" + folder + "</crewFolder><preBuilderStart>" +
            (preBuilderStart ? "true" : "false") + "</preBuilderStart></crewManager>";

@@ -18,8 +18,6 @@ namespace {
 
 using namespace shiptest;
 
-const std::string kDirector = "<go name=\"director\"><director/></go>";
-
 // A motor weld at the offset whose anchor is the wheel.
 std::string axle(const std::string& name, float x, float y, const std::string& wheel, const std::string& hull) {
     return "<go name=\"" + name + "\" templs=\"/motorWeld\"><placement><childOffset><translate>" + std::to_string(x) +

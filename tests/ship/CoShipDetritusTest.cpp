@@ -6,7 +6,6 @@
 
 namespace {
 
-using shiptest::kDt;
 using shiptest::ShipLevel;
 
 TEST(CoShipDetritus, GoneAfterItsFirstActiveThink) {

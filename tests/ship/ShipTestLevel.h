@@ -27,10 +27,12 @@
 
 #include <filesystem>
 #include <string>
+#include "TestClock.h"
 
 namespace shiptest {
 
-const float kDt = 1.0f / 60.0f;
+// A director for the levels whose ships need one.
+const std::string kDirector = "<go name=\"director\"><director/></go>";
 
 // A 40 x 40 piece from `templ` at the offset inside its ship.
 inline std::string piece(const std::string& name, const std::string& templ, float x, float y,

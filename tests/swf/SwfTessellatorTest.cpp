@@ -29,12 +29,12 @@ protected:
     StrongPtr<Swf> m_swf;
 };
 
-const swfw::FillStyle kRed = swfw::FillStyle::solid(swfw::Rgba{255, 0, 0, 255});
+const swfw::FillStyle kRedFill = swfw::FillStyle::solid(swfw::Rgba{255, 0, 0, 255});
 
 TEST_F(SwfTessellatorTest, ARectangleIsTwoTrianglesCoveringItsArea) {
     std::vector<swfw::ShapeRecord> r;
     addRect(r, 0, 0, 4000, 2000);
-    SwfShape* s = tessellate(oneFill(1, kRed, r, swfw::Rect{0, 4000, 0, 2000}));
+    SwfShape* s = tessellate(oneFill(1, kRedFill, r, swfw::Rect{0, 4000, 0, 2000}));
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->triangles.size(), 1u);
     EXPECT_EQ(s->triangles[0].size(), 6u);
@@ -49,7 +49,7 @@ TEST_F(SwfTessellatorTest, ARectangleIsTwoTrianglesCoveringItsArea) {
 TEST_F(SwfTessellatorTest, ACircleOfCurvesCoversTheDiscAndNotTheCorners) {
     std::vector<swfw::ShapeRecord> r;
     addCircle(r, 4000, 4000, 4000);
-    SwfShape* s = tessellate(oneFill(1, kRed, r, swfw::Rect{0, 8000, 0, 8000}));
+    SwfShape* s = tessellate(oneFill(1, kRedFill, r, swfw::Rect{0, 8000, 0, 8000}));
     ASSERT_NE(s, nullptr);
     const double disc = M_PI * 4000.0 * 4000.0;
     EXPECT_NEAR(fillArea(*s, 0), disc, disc * 0.01);
@@ -65,7 +65,7 @@ TEST_F(SwfTessellatorTest, AnInnerRingOfTheSameFillIsAHole) {
     std::vector<swfw::ShapeRecord> r;
     addRect(r, 0, 0, 4000, 4000);
     addRect(r, 1000, 1000, 2000, 2000);
-    SwfShape* s = tessellate(oneFill(1, kRed, r, swfw::Rect{0, 4000, 0, 4000}));
+    SwfShape* s = tessellate(oneFill(1, kRedFill, r, swfw::Rect{0, 4000, 0, 4000}));
     ASSERT_NE(s, nullptr);
     EXPECT_DOUBLE_EQ(fillArea(*s, 0), 4000.0 * 4000.0 - 2000.0 * 2000.0);
     EXPECT_FALSE(covers(*s, 0, 2000, 2000));
@@ -76,7 +76,7 @@ TEST_F(SwfTessellatorTest, AnInnerRingOfTheSameFillIsAHole) {
 TEST_F(SwfTessellatorTest, AnUnscaledShapeIsThinnedToThreePointsPerRing) {
     std::vector<swfw::ShapeRecord> r;
     addCircle(r, 4000, 4000, 4000);
-    SwfShape* s = tessellate(oneFill(1, kRed, r, swfw::Rect{0, 8000, 0, 8000}), 1e-7f);
+    SwfShape* s = tessellate(oneFill(1, kRedFill, r, swfw::Rect{0, 8000, 0, 8000}), 1e-7f);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->vertices.size(), 3u);
     EXPECT_EQ(s->triangles[0].size(), 3u);
@@ -97,7 +97,7 @@ TEST_F(SwfTessellatorTest, ThinningRemovesAtMostARunOfPointsBetweenTwoItKeeps) {
     // Every point along the edge lies on the chord; only the run limit keeps some,
     // which is what makes thinning linear in the ring's length. The corners stay at this scale.
     const int pieces = 5000;
-    SwfShape* s = tessellate(oneFill(1, kRed, longTopEdge(pieces), swfw::Rect{0, 10 * pieces, 0, 1000}), 1.0f);
+    SwfShape* s = tessellate(oneFill(1, kRedFill, longTopEdge(pieces), swfw::Rect{0, 10 * pieces, 0, 1000}), 1.0f);
     ASSERT_NE(s, nullptr);
     EXPECT_DOUBLE_EQ(fillArea(*s, 0), 10.0 * pieces * 1000.0);
     std::vector<float> top;
@@ -118,12 +118,12 @@ TEST_F(SwfTessellatorTest, AShapeOfTooManyPointsGetsNoTrianglesAndOneLine) {
     auto points = [](int pieces) { return 2 * (longTopEdge(pieces).size() - 1); };
     int most = int(SwfTessellator::kMaxPoints) / 2;
     while (points(most) > SwfTessellator::kMaxPoints) --most;
-    SwfShape* s = tessellate(oneFill(1, kRed, longTopEdge(most), swfw::Rect{0, 10 * most, 0, 1000}), 1.0f);
+    SwfShape* s = tessellate(oneFill(1, kRedFill, longTopEdge(most), swfw::Rect{0, 10 * most, 0, 1000}), 1.0f);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(m_log.lines().empty());
     EXPECT_DOUBLE_EQ(fillArea(*s, 0), 10.0 * most * 1000.0);
 
-    s = tessellate(oneFill(1, kRed, longTopEdge(most + 1), swfw::Rect{0, 10 * most + 10, 0, 1000}));
+    s = tessellate(oneFill(1, kRedFill, longTopEdge(most + 1), swfw::Rect{0, 10 * most + 10, 0, 1000}));
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(m_log.lines().size(), 1u);
     EXPECT_EQ(m_log.lines()[0],
@@ -141,7 +141,7 @@ TEST_F(SwfTessellatorTest, AStraightEdgeAddsNoSamplesAndATinyCurveBecomesStraigh
                                      swfw::ShapeRecord::curved(-2, 2, -2, -2), swfw::ShapeRecord::straight(-3996, 0),
                                      swfw::ShapeRecord::straight(0, -4000)};
     // At this scale nothing is thinned away that bends: only the art's own points remain, no samples between.
-    SwfShape* s = tessellate(oneFill(1, kRed, r, swfw::Rect{0, 4000, 0, 4000}), 100.0f);
+    SwfShape* s = tessellate(oneFill(1, kRedFill, r, swfw::Rect{0, 4000, 0, 4000}), 100.0f);
     ASSERT_NE(s, nullptr);
     for (const Vec2& v : s->vertices) {
         EXPECT_EQ(v.x(), std::floor(v.x()));
@@ -164,7 +164,7 @@ TEST_F(SwfTessellatorTest, DegenerateEdgesAndFillsWithoutAreaGiveNoTrianglesAndN
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SwfShape* s = tessellate(oneFill(1, kRed, c.records, swfw::Rect{0, 2000, 0, 2000}), 1.0f);
+        SwfShape* s = tessellate(oneFill(1, kRedFill, c.records, swfw::Rect{0, 2000, 0, 2000}), 1.0f);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(fillArea(*s, 0), 0.0);
         EXPECT_TRUE(allFinite(*s));
@@ -177,7 +177,7 @@ TEST_F(SwfTessellatorTest, AnOpenEdgeFailsTheShapeAndKeepsItsClosedRings) {
     r.push_back(swfw::ShapeRecord::move(3000, 0));
     r.push_back(swfw::ShapeRecord::straight(1000, 0));
     r.push_back(swfw::ShapeRecord::straight(0, 1000));
-    SwfShape* s = tessellate(oneFill(1, kRed, r, swfw::Rect{0, 4000, 0, 2000}));
+    SwfShape* s = tessellate(oneFill(1, kRedFill, r, swfw::Rect{0, 4000, 0, 2000}));
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->failed);
     EXPECT_DOUBLE_EQ(fillArea(*s, 0), 2000.0 * 2000.0);
@@ -188,7 +188,7 @@ TEST_F(SwfTessellatorTest, TwoFillsMeetingAlongACurveShareItsPoints) {
     swfw::Shape sh;
     sh.id = 1;
     sh.bounds = swfw::Rect{0, 4000, 0, 4000};
-    sh.fills = {kRed, swfw::FillStyle::solid(swfw::Rgba{0, 0, 255, 255})};
+    sh.fills = {kRedFill, swfw::FillStyle::solid(swfw::Rgba{0, 0, 255, 255})};
     using R = swfw::ShapeRecord;
     sh.records = {R::move(2000, 0),
                   R::styles(2, 1, std::nullopt),

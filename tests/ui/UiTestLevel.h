@@ -20,10 +20,9 @@
 
 #include <string>
 #include <vector>
+#include "TestClock.h"
 
 namespace uitest {
-
-const float kDt = 1.0f / 60.0f;
 
 // A rectangle target `name` of 2*hw by 2*hh centred at (x, y) from its
 // parent (the dispatcher stands at the origin) in the space, with the extra

@@ -21,7 +21,7 @@ using namespace weapontest;
 namespace {
 
 // Records the requests an animator is given.
-struct AnimRecorder {
+struct FlamerAnimRecorder {
     std::vector<AnimPlayParams> requests;
     void playAnim(AnimPlayParams* p) { requests.push_back(*p); }
     AnimPlayParams* currentAnim() { return nullptr; }
@@ -34,7 +34,7 @@ struct FlamerLevel {
     GameObject* gun;
     CoFlamer* flamer;
     CoRevoluteJoint* joint;
-    AnimRecorder barrel;
+    FlamerAnimRecorder barrel;
     StrongPtr<CoAnimator> animator;
     std::set<GameObject*> seen;
 

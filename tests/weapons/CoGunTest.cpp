@@ -152,7 +152,7 @@ TEST(CoGun, ADisabledGunWhoseObjectLivesStillCountsForTheSpacing) {
 }
 
 // Records the requests an animator is given.
-struct AnimRecorder {
+struct GunAnimRecorder {
     std::vector<AnimPlayParams> requests;
     void playAnim(AnimPlayParams* p) { requests.push_back(*p); }
     AnimPlayParams* currentAnim() { return nullptr; }
@@ -169,7 +169,7 @@ TEST(CoGun, AShotPlaysItsSoundRaisesTheFireEventAndRecoilsTheBarrel) {
                           Case{"<soundFire>fire</soundFire><noAnim>true</noAnim>", {"fire"}, 0}}) {
         SCOPED_TRACE(c.props);
         HandGun h(c.props);
-        AnimRecorder barrel;
+        GunAnimRecorder barrel;
         GameObject* barrelObject = h.level.go("/blue.G0")->findChild("barrel");
         StrongPtr<CoAnimator> animator(new CoAnimator);
         barrelObject->setComponent(CoAnimator::typeName(), animator.get());

@@ -23,8 +23,8 @@ const float kRandScale = 3.0518509e-05f;
 
 // A ship of the team holding one piece from `templ` at (x, y); `inside` goes
 // into the piece.
-std::string target(const std::string& name, int team, const std::string& templ, float x, float y = 0,
-                   const std::string& inside = "") {
+std::string rodTarget(const std::string& name, int team, const std::string& templ, float x, float y = 0,
+                      const std::string& inside = "") {
     return ship(
         name, x, y,
         "<teamOwned><teamId>" + std::to_string(team) + "</teamId></teamOwned>" + piece("V", templ, 0, 0, inside));
@@ -65,7 +65,7 @@ struct RodLevel {
 TEST(CoLightningRod, PinsItselfAndDrawsItsDelayUniformlyAroundStrikeDelay) {
     for (float delay : {1.0f, 2.5f}) {
         SCOPED_TRACE(delay);
-        RodLevel r(target("red", 1, "/plate", 400));
+        RodLevel r(rodTarget("red", 1, "/plate", 400));
         GameObject* rod = r.rod(Vec2(300, -20));
         rod->co<CoLightningRod>()->m_strikeDelay = delay;
         EXPECT_FALSE(rod->co<CoCannonShell>()->m_explode);
@@ -103,17 +103,17 @@ TEST(CoLightningRod, StrikesTheFirstObjectComingDownTheLineThroughIt) {
     };
     const Case cases[] = {
         {"the piece it is pinned to", "", "/red.V", -20, 0},
-        {"its own team above it", target("ally", 0, "/plate", 400, -200), "/ally.V", -220, 0},
-        {"an enemy above it", target("green", 2, "/plate", 400, -200), "/green.V", -220, 0},
+        {"its own team above it", rodTarget("ally", 0, "/plate", 400, -200), "/ally.V", -220, 0},
+        {"an enemy above it", rodTarget("green", 2, "/plate", 400, -200), "/green.V", -220, 0},
         {"a part without health passes to its parent",
-         target("green", 2, "/plate", 400, -100, loose("armour", "/block", 0, -100, true)), "/green.V", -220, 0},
+         rodTarget("green", 2, "/plate", 400, -100, loose("armour", "/block", 0, -100, true)), "/green.V", -220, 0},
         {"nothing to burn", loose("rock", "/block", 400, -200), nullptr, -220, 0},
         {"a shield absorbs it", loose("shield", "/shieldShell", 400, -200), nullptr, -220, 0},
-        {"weak against it", target("green", 2, "/fireproofPlate", 400, -200), "/green.V", -220, 1},
+        {"weak against it", rodTarget("green", 2, "/fireproofPlate", 400, -200), "/green.V", -220, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RodLevel r(target("red", 1, "/plate", 400) + c.gos);
+        RodLevel r(rodTarget("red", 1, "/plate", 400) + c.gos);
         std::vector<std::pair<std::string, float>> before;
         for (const char* path : {"/red.V", "/ally.V", "/green.V"})
             if (r.level.go(path)) before.emplace_back(path, r.hp(path));
@@ -149,7 +149,7 @@ TEST(CoLightningRod, StrikesTheFirstObjectComingDownTheLineThroughIt) {
 }
 
 TEST(CoLightningRod, WaitsItsDelayBeforeTheStrike) {
-    RodLevel r(target("red", 1, "/plate", 400));
+    RodLevel r(rodTarget("red", 1, "/plate", 400));
     GameObject* rodObject = r.rod(Vec2(300, -20));
     CoLightningRod* rod = rodObject->co<CoLightningRod>();
     rod->onHit(r.level.go("/red.V"), Vec2(400, -20));
@@ -165,7 +165,7 @@ TEST(CoLightningRod, WaitsItsDelayBeforeTheStrike) {
 TEST(CoLightningRod, BreaksUpWithoutAStrikeOnItsOwnTeamOrWhenItsAnchorDies) {
     for (bool ownTeam : {true, false}) {
         SCOPED_TRACE(ownTeam);
-        RodLevel r(target("red", 1, "/plate", 400));
+        RodLevel r(rodTarget("red", 1, "/plate", 400));
         GameObject* rodObject = r.rod(Vec2(300, -20), ownTeam ? 1 : 0);
         rodObject->co<CoLightningRod>()->onHit(r.level.go("/red.V"), Vec2(400, -20));
         if (!ownTeam) {
@@ -196,7 +196,7 @@ TEST(CoLightningRod, WithoutStrikeDelayOrDamageItSaysSoAndUsesZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RodLevel r(target("red", 1, "/plate", 400));
+        RodLevel r(rodTarget("red", 1, "/plate", 400));
         GameObject* rodObject = r.rod(Vec2(300, -20), 0, c.damage, c.templ);
         CoLightningRod* rod = rodObject->co<CoLightningRod>();
         rod->onHit(r.level.go("/red.V"), Vec2(400, -20));
@@ -235,7 +235,7 @@ TEST(CoLightningGun, AimsByItsMirroring) {
 }
 
 TEST(CoLightningGun, ARodFliesPinsAndStrikesForOneShotOfDamage) {
-    RodLevel r(lightningShip() + target("red", 1, "/plate", 400));
+    RodLevel r(lightningShip() + rodTarget("red", 1, "/plate", 400));
     GameObject* gun = r.level.go("/blue.G0");
     gun->co<CoBody>()->m_filterGroup2 = 7;
     r.level.go("/blue.G0.barrel.fireSpot")->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(70, 0)));

@@ -28,7 +28,7 @@ std::string shot(const Vec2& at, const std::string& chaser) {
 }
 
 // A target plate at `at`, with an "aimSpot" child at `spot` from it when given.
-std::string target(const std::string& name, const Vec2& at, const Vec2* spot = nullptr) {
+std::string chaseTarget(const std::string& name, const Vec2& at, const Vec2* spot = nullptr) {
     std::string child;
     if (spot)
         child = "<go name=\"aimSpot\"><placement><childOffset>" + translate(*spot) + "</childOffset></placement></go>";
@@ -93,7 +93,7 @@ TEST(CoLobChaser, SteersTheHorizontalVelocityTowardTheMeetingAtTheAimPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Vec2 spot(100, 0);
-        ChaseLevel t(target("t", c.targetAt, c.aimSpot ? &spot : nullptr) +
+        ChaseLevel t(chaseTarget("t", c.targetAt, c.aimSpot ? &spot : nullptr) +
                          shot(c.shotAt, "<chaseDelay>" + std::to_string(c.delay) + "</chaseDelay><ship>/blue</ship>"),
                      c.gravity);
         t.aimAt("/t");
@@ -136,7 +136,7 @@ TEST(CoLobChaser, OfTwoMeetingsAheadTakesTheOneItMissesByLessTheSoonerOnATie) {
 }
 
 TEST(CoLobChaser, KeepsALiveTargetAndTakesTheShipsNewOneWhenItDies) {
-    ChaseLevel t(target("a", Vec2(100, 0)) + target("b", Vec2(-100, 0)) +
+    ChaseLevel t(chaseTarget("a", Vec2(100, 0)) + chaseTarget("b", Vec2(-100, 0)) +
                      shot(Vec2(0, -400), "<chaseDelay>0</chaseDelay><ship>/blue</ship>"),
                  200);
     t.updates(3, 1 / 60.f);
@@ -159,10 +159,10 @@ TEST(CoLobChaser, WithoutAShipItIsAPlainProjectile) {
     // The same shot with and without a ship: only the one with a ship thinks.
     size_t thinkers[2] = {0, 0};
     for (int withShip = 0; withShip < 2; ++withShip) {
-        ChaseLevel t(
-            target("a", Vec2(100, 0)) + shot(Vec2(0, -400), withShip ? "<chaseDelay>0</chaseDelay><ship>/blue</ship>"
-                                                                     : "<chaseDelay>0</chaseDelay><target>/a</target>"),
-            200);
+        ChaseLevel t(chaseTarget("a", Vec2(100, 0)) +
+                         shot(Vec2(0, -400), withShip ? "<chaseDelay>0</chaseDelay><ship>/blue</ship>"
+                                                      : "<chaseDelay>0</chaseDelay><target>/a</target>"),
+                     200);
         t.aimAt("/a");
         thinkers[withShip] = t.level.env->getThinker()->size();
         t.level.env->think(1 / 60.f);
@@ -172,7 +172,8 @@ TEST(CoLobChaser, WithoutAShipItIsAPlainProjectile) {
 }
 
 TEST(CoLobChaser, AShipWithoutAGunManagerIsReportedOnce) {
-    ChaseLevel t(target("a", Vec2(100, 0)) + shot(Vec2(0, -400), "<chaseDelay>0</chaseDelay><ship>/a</ship>"), 200);
+    ChaseLevel t(chaseTarget("a", Vec2(100, 0)) + shot(Vec2(0, -400), "<chaseDelay>0</chaseDelay><ship>/a</ship>"),
+                 200);
     t.updates(5, 1 / 60.f);
     EXPECT_EQ(t.level.log.lines("engError").size(), 1u);
     EXPECT_TRUE(t.level.log.saw("engError", "gunManager"));

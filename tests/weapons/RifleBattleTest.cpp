@@ -25,10 +25,9 @@
 #include <map>
 #include <set>
 #include <vector>
+#include "TestClock.h"
 
 namespace {
-
-const float kDt = 1.0f / 60.0f;
 
 // One bullet from its launch: where it was at the end of each of the last two frames.
 struct Flight {

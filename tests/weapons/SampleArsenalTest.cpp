@@ -28,10 +28,9 @@
 #include <functional>
 #include <set>
 #include <string>
+#include "TestClock.h"
 
 namespace {
-
-const float kDt = 1.0f / 60.0f;
 
 // A level of the campaign with its own default player ship.
 struct SampleLevel {

@@ -19,7 +19,7 @@ const std::string kShootable =
     "<entry><key>explosive</key><val>2</val></entry></damageScale></shipMaterial>";
 
 // Ship `name` of the team at x holding one shootable plate "P".
-std::string target(const std::string& name, float x, int team, const std::string& extra = "") {
+std::string shotTarget(const std::string& name, float x, int team, const std::string& extra = "") {
     return ship(name, x, 0,
                 "<teamOwned><teamId>" + std::to_string(team) + "</teamId></teamOwned>" +
                     piece("P", "/plate", 0, 0, kShootable + extra));
@@ -53,23 +53,27 @@ TEST(ShotPath, ScoresTheObjectsAlongThePathUpToTheTarget) {
     };
     const std::vector<Case> cases = {
         {"a friendly piece first is skipped",
-         target("mate", 300, 0) + target("foe", 500, 1) + target("behind", 700, 1),
+         shotTarget("mate", 300, 0) + shotTarget("foe", 500, 1) + shotTarget("behind", 700, 1),
          "ballistic",
          "/foe.P",
          {{"/foe.P", 0.25f}}},
         {"ground before the target blocks it and what follows",
-         ground(700) + target("foe", 1200, 1) + target("behind", 1400, 1),
+         ground(700) + shotTarget("foe", 1200, 1) + shotTarget("behind", 1400, 1),
          "ballistic",
          "/foe.P",
          {{"/floor", kBlockedShotRate}, {"/foe.P", kBlockedShotRate}}},
         {"an object is listed once, at its nearest crossing",
-         target("foe", 300, 1, tail) + target("mid", 400, 1),
+         shotTarget("foe", 300, 1, tail) + shotTarget("mid", 400, 1),
          "ballistic",
          "/mid.P",
          {{"/foe.P", 0.25f}, {"/mid.P", 0.25f}}},
-        {"explosive damage scaled by 2 over dps 4", target("foe", 300, 1), "explosive", "/foe.P", {{"/foe.P", 0.5f}}},
+        {"explosive damage scaled by 2 over dps 4",
+         shotTarget("foe", 300, 1),
+         "explosive",
+         "/foe.P",
+         {{"/foe.P", 0.5f}}},
         {"a missed target leaves every hit",
-         target("foe", 300, 1) + target("far", 500, 1),
+         shotTarget("foe", 300, 1) + shotTarget("far", 500, 1),
          "ballistic",
          "/blue.V",
          {{"/foe.P", 0.25f}, {"/far.P", 0.25f}}},
@@ -95,7 +99,7 @@ TEST(ShotPath, ScoresTheObjectsAlongThePathUpToTheTarget) {
 }
 
 TEST(ShotPath, APathOfOnePointOrNoLengthScoresNothing) {
-    ShipLevel level(kDirector + armedShip(1) + target("foe", 300, 1));
+    ShipLevel level(kDirector + armedShip(1) + shotTarget("foe", 300, 1));
     level.frames(1);
     for (const std::vector<Vec2>& points :
          {std::vector<Vec2>{}, std::vector<Vec2>{Vec2(100, 0)}, std::vector<Vec2>{Vec2(300, 0), Vec2(300, 0)}}) {

@@ -20,10 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include "TestClock.h"
 
 namespace {
-
-const float kDt = 1.0f / 60.0f;
 
 float shipHitPoints(Env& env, const char* path) {
     float sum = 0;

@@ -16,7 +16,7 @@ namespace weapontest {
 using shiptest::piece;
 using shiptest::ship;
 
-const std::string kDirector = "<go name=\"director\"><director/></go>";
+using shiptest::kDirector;
 const std::string kLogic = "<go name=\"logic\" templs=\"/logic\"/>";
 
 // Ship "blue" of team 0 at the origin: a gun manager, a core and `guns`

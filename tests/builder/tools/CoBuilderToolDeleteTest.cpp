@@ -32,9 +32,9 @@ TEST(CoBuilderToolDelete, APressDeletesOnlyAnOwnPieceOtherThanTheRoot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ToolLevel level(
-            at("root", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0) + at("C", "/ship/woodPlate", 80, 0),
-            at("E", "/ship/woodPlate", 0, 0));
+        ToolLevel level(pieceAt("root", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0) +
+                            pieceAt("C", "/ship/woodPlate", 80, 0),
+                        pieceAt("E", "/ship/woodPlate", 0, 0));
         level.keyPress(kLeftCtrl, c.at);
         ASSERT_EQ(level.builder->m_toolName, "delete");
         ASSERT_TRUE(level.builder->m_tool->find<CoBuilderToolDelete>());
@@ -60,7 +60,7 @@ TEST(CoBuilderToolDelete, APressDeletesOnlyAnOwnPieceOtherThanTheRoot) {
 
 // Once the key is up the grab tool is back: a press selects instead.
 TEST(CoBuilderToolDelete, AfterTheKeyIsReleasedPressesNoLongerDelete) {
-    ToolLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0));
+    ToolLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
     level.keyPress(kLeftCtrl, kShip + Vec2(40, 0));
     level.click(kShip + Vec2(40, 0));
     EXPECT_FALSE(isLiveObject(level.piece("B")));

@@ -33,11 +33,11 @@
 
 namespace {
 
-using grabtest::at;
 using grabtest::expectAt;
 using grabtest::kEmpty;
 using grabtest::kLeftAlt;
 using grabtest::kShip;
+using grabtest::pieceAt;
 
 class GrabLevel : public grabtest::ToolLevel {
 public:
@@ -61,18 +61,18 @@ int grabSoundCount(const SoundRecorder& sounds) {
     return n;
 }
 
-struct WeldSeen {
+struct GrabWeldSeen {
     Vec2 at;  // relative to the ship
     std::vector<std::string> pieces;
     bool motor;
 };
 
-std::vector<WeldSeen> weldsOf(GrabLevel& level) {
+std::vector<GrabWeldSeen> weldsOf(GrabLevel& level) {
     std::vector<GameObject*> welds;
     level.ship()->collectDescendantsWithComponent(CoWeld::typeName(), welds);
-    std::vector<WeldSeen> out;
+    std::vector<GrabWeldSeen> out;
     for (GameObject* w : welds) {
-        WeldSeen seen{positionOf(w) - kShip, {}, w->find<CoMotor>() != nullptr};
+        GrabWeldSeen seen{positionOf(w) - kShip, {}, w->find<CoMotor>() != nullptr};
         for (const auto& p : w->co<CoWeld>()->m_pieces) seen.pieces.push_back(p->getTempl()->m_name);
         std::sort(seen.pieces.begin(), seen.pieces.end());
         out.push_back(seen);
@@ -83,7 +83,7 @@ std::vector<WeldSeen> weldsOf(GrabLevel& level) {
 }  // namespace
 
 TEST(CoBuilderToolGrab, AClickSelectsWithoutMovingOrSound) {
-    GrabLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0));
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
     ASSERT_TRUE(level.tool());
     level.down(kShip + Vec2(40, 0));
     level.frames(10);
@@ -96,7 +96,7 @@ TEST(CoBuilderToolGrab, AClickSelectsWithoutMovingOrSound) {
 }
 
 TEST(CoBuilderToolGrab, HoldingHalfASecondGrabsWithoutMoving) {
-    GrabLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0));
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
     level.down(kShip + Vec2(40, 0));
     level.frames(28);
     EXPECT_EQ(level.tool()->m_state, CoBuilderToolGrab::kPending);
@@ -126,7 +126,7 @@ TEST(CoBuilderToolGrab, DropsEndGoodLooseOrBad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GrabLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0));
+        GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
         rebuildShipWelds(level.ship());
         level.frames(1);
         level.drag("B", c.to);
@@ -139,7 +139,7 @@ TEST(CoBuilderToolGrab, DropsEndGoodLooseOrBad) {
         EXPECT_FALSE(level.tool()->m_invalidMarker);
         EXPECT_TRUE(level.tool()->m_previews.empty());
         if (c.bWelds == 1) {
-            const std::vector<WeldSeen> welds = weldsOf(level);
+            const std::vector<GrabWeldSeen> welds = weldsOf(level);
             ASSERT_EQ(welds.size(), 1u);
             EXPECT_EQ(welds[0].pieces, (std::vector<std::string>{"A", "B"}));
             expectAt(welds[0].at, (c.rests + Vec2(0, 0)) * 0.5f);
@@ -148,8 +148,8 @@ TEST(CoBuilderToolGrab, DropsEndGoodLooseOrBad) {
 }
 
 TEST(CoBuilderToolGrab, WhileMovingTheCheckShowsTheMarkerOrPulsingPreviews) {
-    GrabLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 120, 0) +
-                    at("W", "/ship/wheel", 0, 120));
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 120, 0) +
+                    pieceAt("W", "/ship/wheel", 0, 120));
     level.down(kShip + Vec2(120, 0));
     level.frames(31);
     // Beside A: one weld preview at the site, pulsing about 1.3 times its size.
@@ -182,19 +182,19 @@ TEST(CoBuilderToolGrab, WhileMovingTheCheckShowsTheMarkerOrPulsingPreviews) {
 }
 
 TEST(CoBuilderToolGrab, AWheelSiteMakesAMotor) {
-    GrabLevel level(at("A", "/ship/woodPlate", 0, 0) + at("W", "/ship/wheel", 120, 0));
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("W", "/ship/wheel", 120, 0));
     // Its centre on A's lower edge: the motor is the wheel's axle.
     level.drag("W", Vec2(0, 20));
     EXPECT_EQ(level.sounds.count("grabEndGood"), 1);
-    const std::vector<WeldSeen> welds = weldsOf(level);
+    const std::vector<GrabWeldSeen> welds = weldsOf(level);
     ASSERT_EQ(welds.size(), 1u);
     EXPECT_TRUE(welds[0].motor);
     expectAt(welds[0].at, Vec2(0, 20));
 }
 
 TEST(CoBuilderToolGrab, AMultiGrabMovesTheWeldedGroupAndRewelds) {
-    GrabLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0) +
-                    at("C", "/ship/woodPlate", 120, 0));
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0) +
+                    pieceAt("C", "/ship/woodPlate", 120, 0));
     rebuildShipWelds(level.ship());
     level.frames(1);
     keyDown(kLeftAlt);
@@ -204,9 +204,10 @@ TEST(CoBuilderToolGrab, AMultiGrabMovesTheWeldedGroupAndRewelds) {
     expectAt(level.offsetOf("A"), Vec2(40, 0));
     expectAt(level.offsetOf("B"), Vec2(80, 0));
     expectAt(level.offsetOf("C"), Vec2(120, 0));
-    std::vector<WeldSeen> welds = weldsOf(level);
+    std::vector<GrabWeldSeen> welds = weldsOf(level);
     ASSERT_EQ(welds.size(), 2u);
-    std::sort(welds.begin(), welds.end(), [](const WeldSeen& a, const WeldSeen& b) { return a.at.x() < b.at.x(); });
+    std::sort(welds.begin(), welds.end(),
+              [](const GrabWeldSeen& a, const GrabWeldSeen& b) { return a.at.x() < b.at.x(); });
     EXPECT_EQ(welds[0].pieces, (std::vector<std::string>{"A", "B"}));
     expectAt(welds[0].at, Vec2(60, 0));
     EXPECT_EQ(welds[1].pieces, (std::vector<std::string>{"B", "C"}));
@@ -214,7 +215,7 @@ TEST(CoBuilderToolGrab, AMultiGrabMovesTheWeldedGroupAndRewelds) {
 }
 
 TEST(CoBuilderToolGrab, TheShipIsNotSavedWhilePiecesHangAtThePointer) {
-    GrabLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0));
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
     rebuildShipWelds(level.ship());
     level.frames(2);
     const std::string before = level.savedShip();
@@ -232,7 +233,7 @@ TEST(CoBuilderToolGrab, TheShipIsNotSavedWhilePiecesHangAtThePointer) {
 }
 
 TEST(CoBuilderToolGrab, ASwitchOfToolsMidGrabPutsThePiecesBack) {
-    GrabLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0));
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
     level.down(kShip + Vec2(40, 0));
     level.frames(31);
     level.frame(kShip + Vec2(200, 100));
@@ -243,7 +244,7 @@ TEST(CoBuilderToolGrab, ASwitchOfToolsMidGrabPutsThePiecesBack) {
 }
 
 TEST(CoBuilderToolGrab, APressOnEmptySpaceDeselects) {
-    GrabLevel level(at("A", "/ship/woodPlate", 0, 0));
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0));
     level.down(kShip);
     level.up();
     ASSERT_EQ(level.builder->m_selected.get(), level.piece("A"));
@@ -256,7 +257,7 @@ TEST(CoBuilderToolGrab, APressOnEmptySpaceDeselects) {
 
 // A press on empty space pans the view for as long as it is held.
 TEST(CoBuilderToolGrab, APressOnEmptySpaceHoldsTheCameraPanUntilReleased) {
-    GrabLevel level(at("A", "/ship/woodPlate", 0, 0), true);
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0), true);
     CoCamera* camera = level.env->findGo("/activeLevel/camera")->find<CoCamera>();
     ASSERT_TRUE(camera);
     level.down(kEmpty);

@@ -25,7 +25,7 @@ float fadeOf(GameObject* handle) {
 
 // The handle's template gives "alphaIdle" 0.6, "alphaHover" 1 and "alphaMoving" 0.25.
 TEST(GrabHandle, FadesInAtFourPerSecondTowardsItsLookAndDropsToALowerOneAtOnce) {
-    ToolLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0));
+    ToolLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
     CoBuilderToolGrab* tool = level.grabTool();
     ASSERT_TRUE(tool);
     EXPECT_FALSE(tool->m_handle) << "no selection, no handle";
@@ -62,7 +62,7 @@ TEST(GrabHandle, FadesInAtFourPerSecondTowardsItsLookAndDropsToALowerOneAtOnce) 
 // A new handle is made on every press on an own piece, transparent at first,
 // and stands on the piece in the interface; it follows the piece as it moves.
 TEST(GrabHandle, StandsOnTheSelectedPieceAndFollowsItsMove) {
-    ToolLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 120, 0));
+    ToolLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 120, 0));
     CoBuilderToolGrab* tool = level.grabTool();
     level.click(kShip + Vec2(120, 0));
     ASSERT_TRUE(tool->m_handle);
@@ -95,7 +95,7 @@ TEST(GrabHandle, TheRootPiecesDeleteButtonIsInactive) {
     const Case cases[] = {{"root", false}, {"B", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.piece);
-        ToolLevel level(at("root", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0));
+        ToolLevel level(pieceAt("root", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
         level.click(positionOf(level.piece(c.piece)));
         CoBuilderToolGrab* tool = level.grabTool();
         ASSERT_TRUE(tool->m_handle);
@@ -110,7 +110,7 @@ TEST(GrabHandle, TheRootPiecesDeleteButtonIsInactive) {
 // A new piece from a tray hangs over the left bar without a handle; it gets
 // one as soon as it enters the world.
 TEST(GrabHandle, NoHandleWhileANewPieceIsStillOverTheLeftBar) {
-    ToolLevel level(at("A", "/ship/woodPlate", 0, 0) + at("N", "/ship/woodPlate", 160, 0));
+    ToolLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("N", "/ship/woodPlate", 160, 0));
     CoBuilderToolGrab* tool = level.grabTool();
     level.click(kShip + Vec2(160, 0));
     ASSERT_TRUE(tool->m_handle);
@@ -127,7 +127,7 @@ TEST(GrabHandle, NoHandleWhileANewPieceIsStillOverTheLeftBar) {
 // The trip of a new piece's drawings through the space "new" and back keeps
 // no extra hold on the piece, which would keep the whole level alive.
 TEST(GrabHandle, MovingAPieceBetweenSpacesKeepsNoHoldOnIt) {
-    ToolLevel level(at("N", "/ship/woodPlate", 160, 0));
+    ToolLevel level(pieceAt("N", "/ship/woodPlate", 160, 0));
     GameObject* piece = level.piece("N");
     const int before = piece->refCount();
     level.grabTool()->moveToSpace(piece, "new");
@@ -138,8 +138,8 @@ TEST(GrabHandle, MovingAPieceBetweenSpacesKeepsNoHoldOnIt) {
 // Deleting from the handle removes the piece; the weld it shared with one
 // other piece goes with it, the weld between the others stays.
 TEST(GrabHandle, DeletingAPieceRemovesTheWeldsLeftWithOnePiece) {
-    ToolLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0) +
-                    at("C", "/ship/woodPlate", 80, 0));
+    ToolLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0) +
+                    pieceAt("C", "/ship/woodPlate", 80, 0));
     rebuildShipWelds(level.ship());
     level.frames(1);
     ASSERT_EQ(weldsOf(level).size(), 2u);

@@ -34,8 +34,8 @@ void expectPiece(ToolLevel& level, const std::string& name, const PieceSeen& see
     EXPECT_NEAR(m.getScale().y(), seen.scale, 1e-3f);
 }
 
-const std::string kRow =
-    at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0) + at("C", "/ship/woodPlate", 80, 0);
+const std::string kRow = pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0) +
+                         pieceAt("C", "/ship/woodPlate", 80, 0);
 
 }  // namespace
 
@@ -53,7 +53,7 @@ TEST(GrabRotation, TurnsAboutTheRightPivotAndEndsWithTheDrop) {
     };
     const Case cases[] = {
         {"released within 20 units of the pivot: nothing turns",
-         at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0),
+         pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0),
          true,
          false,
          Vec2(30, 0),
@@ -80,7 +80,7 @@ TEST(GrabRotation, TurnsAboutTheRightPivotAndEndsWithTheDrop) {
          "grabEndLoose",
          {{"A", {Vec2(40, -40), kPi / 2}}, {"B", {Vec2(40, 0), kPi / 2}}, {"C", {Vec2(40, 40), kPi / 2}}}},
         {"no welds: about its own origin",
-         at("W", "/ship/woodPlate", 160, 0),
+         pieceAt("W", "/ship/woodPlate", 160, 0),
          false,
          false,
          Vec2(165, 0),
@@ -89,7 +89,7 @@ TEST(GrabRotation, TurnsAboutTheRightPivotAndEndsWithTheDrop) {
          "grabEndLoose",
          {{"W", {Vec2(160, 0), kPi / 2}}}},
         {"a mirrored piece turns mirrored",
-         at("M", "/ship/woodPlate", 160, 0, "<xmirror/>"),
+         pieceAt("M", "/ship/woodPlate", 160, 0, "<xmirror/>"),
          false,
          false,
          Vec2(165, 0),
@@ -98,7 +98,7 @@ TEST(GrabRotation, TurnsAboutTheRightPivotAndEndsWithTheDrop) {
          "grabEndLoose",
          {{"M", {Vec2(160, 0), kPi / 2, true}}}},
         {"a scale of 2 is lost",
-         at("S", "/ship/woodPlate", 160, 0, "<scale>2, 2</scale>"),
+         pieceAt("S", "/ship/woodPlate", 160, 0, "<scale>2, 2</scale>"),
          false,
          false,
          Vec2(165, 0),
@@ -153,7 +153,7 @@ TEST(GrabRotation, EveryEndOfARotationShowsTheCursorAgain) {
         SCOPED_TRACE(e.first);
         const int before = cursorDisplayCount();
         {
-            ToolLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0));
+            ToolLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
             level.keyPress(kEndKey, kShip + Vec2(45, 0));
             level.frame(kShip + Vec2(45, 40));
             EXPECT_EQ(cursorDisplayCount(), before - 1) << "hidden while turning";
@@ -184,7 +184,7 @@ TEST(GrabRotation, StartingWhileAGrabRunsDropsThatGrabFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ToolLevel level(at("A", "/ship/woodPlate", 0, 0) + at("B", "/ship/woodPlate", 40, 0));
+        ToolLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
         level.down(kShip + Vec2(40, 0));
         level.frames(31);
         level.frame(kShip + c.to);

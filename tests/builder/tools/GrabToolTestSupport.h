@@ -25,10 +25,10 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "TestClock.h"
 
 namespace grabtest {
 
-const float kDt = 1.0f / 60.0f;
 const int kLeftAlt = 308;    // "buildModMultiGrab"
 const int kLeftCtrl = 306;   // "buildModDelete"
 const int kEndKey = 279;     // "buildRotate"
@@ -38,8 +38,8 @@ const Vec2 kEmpty(1500, 200);
 
 /// A piece of a ship file: its name, template and offset, and further
 /// transform steps ("<xmirror/>", "<scale>2, 2</scale>").
-inline std::string at(const std::string& name, const std::string& templ, float x, float y,
-                      const std::string& steps = "") {
+inline std::string pieceAt(const std::string& name, const std::string& templ, float x, float y,
+                           const std::string& steps = "") {
     return "<go name=\"" + name + "\" templs=\"" + templ + "\"><placement><childOffset><translate>" +
            std::to_string(x) + ", " + std::to_string(y) + "</translate>" + steps + "</childOffset></placement></go>";
 }

@@ -27,9 +27,9 @@
 namespace {
 
 // "ui" and world points coincide: the level has no camera.
-const Vec2 kShip(700, 540);
-const Vec2 kEnemy(1300, 540);
-const Vec2 kEmpty(960, 900);
+const Vec2 kFlagShip(700, 540);
+const Vec2 kFlagEnemy(1300, 540);
+const Vec2 kFlagEmpty(960, 900);
 // Where a flag's pennant is, from its foot: clear of the pieces above it.
 const Vec2 kPennant(25, -97);
 
@@ -37,7 +37,7 @@ class FlagLevel : public grabtest::ScriptedFrames {
 public:
     // `fresh`: the player's ship is written anew into the save folder (else
     // the one saved before is loaded).
-    explicit FlagLevel(SampleData& data, bool fresh = true) : ScriptedFrames(kEmpty) {
+    explicit FlagLevel(SampleData& data, bool fresh = true) : ScriptedFrames(kFlagEmpty) {
         resetInput();
         if (fresh)
             data.scratch().write("save/objects/playerShips/flagtest/objects.xml",
@@ -61,7 +61,7 @@ public:
         env = createLevelEnv("/flagtest/level", args, {});
         WoPhysical::of(*env)->m_enabled = false;
         builder = CoShipBuilder::find(env);
-        frame(kEmpty);
+        frame(kFlagEmpty);
     }
     ~FlagLevel() {
         endCurrentLevel();
@@ -87,7 +87,7 @@ public:
     void click(const Vec2& point) {
         down(point);
         up();
-        frame(kEmpty);
+        frame(kFlagEmpty);
     }
     // Off the piece's centre, clear of the pole of a flag standing on it.
     void clickPiece(const std::string& name) { click(positionOf(enemyPiece(name)) + Vec2(-12, 12)); }
@@ -173,7 +173,7 @@ TEST(TargetFlagTool, PiecesWhoseTemplatesShareANameShareAFlag) {
     std::vector<StrongPtr<GameObject>> extra;
     for (float x : {-160.0f, 160.0f}) {
         StrongPtr<GameObject> p = plate->create(enemy, false);
-        p->co<CoPlacement>()->setTransform(Mat3::translation(kEnemy + Vec2(x, 0)));
+        p->co<CoPlacement>()->setTransform(Mat3::translation(kFlagEnemy + Vec2(x, 0)));
         p->start();
         extra.push_back(p);
     }

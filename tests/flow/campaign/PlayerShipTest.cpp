@@ -4,7 +4,7 @@
 namespace {
 
 const char* const kShip = "<gos><go name=\"ship\" instance=\"false\"><placement/></go></gos>";
-const char* const kShipFolder = "objects/playerShips/levelShip_laserBoss";
+const char* const kSavedShipFolder = "objects/playerShips/levelShip_laserBoss";
 const char* const kProduction = "/levels/spLevels/production/03_laserBoss/";
 
 }  // namespace
@@ -23,8 +23,8 @@ protected:
 TEST_F(PlayerShipTest, TheFirstLoadSeedsTheShipFolderFromTheLevelsDefault) {
     Env& env = freshEnv();
     EXPECT_EQ(game(env)->preparePlayerShip(kProduction, "laserBoss"), "/save/playerShips/levelShip_laserBoss");
-    EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kShip);
-    EXPECT_EQ(m_save.list(kShipFolder), (std::vector<std::string>{"extra.xml", "objects.xml"}));
+    EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), kShip);
+    EXPECT_EQ(m_save.list(kSavedShipFolder), (std::vector<std::string>{"extra.xml", "objects.xml"}));
     EXPECT_EQ(m_save.list("objects/playerShips"), (std::vector<std::string>{"levelShip_laserBoss"}))
         << "no staging folder is left behind";
     EXPECT_EQ(findPlayerData(env)->m_lastShipName, "levelShip_laserBoss");
@@ -40,20 +40,20 @@ TEST_F(PlayerShipTest, ASavedShipIsNeverOverwritten) {
     Env& env = freshEnv();
     game(env)->preparePlayerShip(kProduction, "laserBoss");
     const std::string edited = "<gos><go name=\"ship\"><placement/><go name=\"added\"/></go></gos>";
-    m_save.write(std::string(kShipFolder) + "/objects.xml", edited);
+    m_save.write(std::string(kSavedShipFolder) + "/objects.xml", edited);
     Env& next = freshEnv();
     game(next)->preparePlayerShip(kProduction, "laserBoss");
-    EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), edited);
+    EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), edited);
 }
 
 TEST_F(PlayerShipTest, AFolderWithoutItsShipIsKeptAsideAndSeededAgain) {
-    m_save.write(std::string(kShipFolder) + "/objects.xml", "<gos><go name=\"half\"/></gos>");
+    m_save.write(std::string(kSavedShipFolder) + "/objects.xml", "<gos><go name=\"half\"/></gos>");
     m_save.write(std::string("objects/playerShips/.levelShip_laserBoss.seeding/stale.xml"), "<gos/>");
     LogCapture log("error");
     Env& env = freshEnv();
     game(env)->preparePlayerShip(kProduction, "laserBoss");
-    EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kShip);
-    EXPECT_FALSE(m_save.exists(std::string(kShipFolder) + "/stale.xml")) << "a stale staging copy is not reused";
+    EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), kShip);
+    EXPECT_FALSE(m_save.exists(std::string(kSavedShipFolder) + "/stale.xml")) << "a stale staging copy is not reused";
     EXPECT_EQ(m_save.read("objects/playerShips/levelShip_laserBoss.broken/objects.xml"),
               "<gos><go name=\"half\"/></gos>");
     EXPECT_TRUE(log.saw("levelShip_laserBoss.broken"));
@@ -64,7 +64,7 @@ TEST_F(PlayerShipTest, AMissingDefaultShipIsReportedAndNothingIsMade) {
     Env& env = freshEnv();
     game(env)->preparePlayerShip("/levels/spLevels/production/nowhere/", "laserBoss");
     EXPECT_TRUE(log.saw("no default ship"));
-    EXPECT_FALSE(m_save.exists(kShipFolder));
+    EXPECT_FALSE(m_save.exists(kSavedShipFolder));
 }
 
 TEST_F(PlayerShipTest, KeysThatCouldLeaveTheSaveFolderAreRefused) {

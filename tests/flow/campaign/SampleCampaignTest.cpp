@@ -28,6 +28,7 @@
 
 #include <tinyxml.h>
 #include <cmath>
+#include "TestClock.h"
 
 TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
     ScratchFolder save;
@@ -172,8 +173,6 @@ TEST(SampleCampaign, EachLevelsShipsCarryTheDrivingAis) {
 }
 
 namespace {
-
-const float kDt = 1.0f / 60.0f;
 
 // The game's start, then its first level as the campaign loads it, straight
 // into the build phase.

@@ -12,7 +12,7 @@
 
 namespace {
 
-const float kStep = 1.0f / 60.0f;
+const float kUnlockStep = 1.0f / 60.0f;
 
 class UnlocksTest : public LevelOpeningTest {
 protected:
@@ -71,7 +71,7 @@ TEST_F(UnlocksTest, EachNewPieceAndAnAddedGunSlotIsShownInTurn) {
         Env& env = level();
         std::vector<std::string> names;
         recordStates(env, names);
-        env.think(kStep);
+        env.think(kUnlockStep);
         std::vector<std::string> shown;
         StrongPtr<GameObject> previous;
         while (StateDisplayUnlocks* u = unlocks(env)) {
@@ -124,7 +124,7 @@ TEST_F(UnlocksTest, ALevelOutsideTheListOrWithoutTheDisplayShowsNothing) {
         Env& env = level();
         if (c.outsideList) logic(env)->m_level = env.findGo("/templs/extra/9-9");
         LogCapture log;
-        env.think(kStep);
+        env.think(kUnlockStep);
         EXPECT_TRUE(dynamic_cast<StateBuild*>(state(env)));
         if (c.logged) {
             EXPECT_TRUE(log.saw("error", c.logged));

@@ -19,7 +19,7 @@ namespace {
 using namespace shiptest;
 
 // A ship of one 40 x 40 plate at x, of the team: 0 is ours, any other an enemy.
-std::string teamShip(const std::string& name, float x, int team) {
+std::string introTeamShip(const std::string& name, float x, int team) {
     return ship(name, x, 300,
                 "<teamOwned><teamId>" + std::to_string(team) + "</teamId></teamOwned>" + piece("p", "/plate", 0, 0));
 }
@@ -53,12 +53,13 @@ TEST(StateIntro, FliesOverTheEnemiesToTheBuildZone) {
         std::vector<Vec2> waypoints;
     };
     const std::vector<Case> cases = {
-        {"no enemies: the build zone alone", zoneAt(0, 100) + teamShip("ours", 900, 0), {Vec2(0, 100)}},
+        {"no enemies: the build zone alone", zoneAt(0, 100) + introTeamShip("ours", 900, 0), {Vec2(0, 100)}},
         {"enemies to the right only",
-         zoneAt(0, 100) + teamShip("e1", 1500, 1) + teamShip("e2", 800, 1),
+         zoneAt(0, 100) + introTeamShip("e1", 1500, 1) + introTeamShip("e2", 800, 1),
          {Vec2(1500, -100), Vec2(0, 100)}},
         {"both sides: rightmost, leftmost, build zone",
-         zoneAt(0, 100) + teamShip("e1", -1200, 1) + teamShip("e2", 1500, 2) + teamShip("ours", -3000, 0),
+         zoneAt(0, 100) + introTeamShip("e1", -1200, 1) + introTeamShip("e2", 1500, 2) +
+             introTeamShip("ours", -3000, 0),
          {Vec2(1500, -100), Vec2(-1200, -100), Vec2(0, 100)}},
     };
     for (const Case& c : cases) {
@@ -102,7 +103,7 @@ TEST(StateIntro, FliesOverTheEnemiesToTheBuildZone) {
 
 TEST(StateIntro, OnlyAFreshPressSkipsTheFlight) {
     resetInput();
-    IntroLevel level(zoneAt(0, 100) + teamShip("e1", 3000, 1) + teamShip("e2", -3000, 1));
+    IntroLevel level(zoneAt(0, 100) + introTeamShip("e1", 3000, 1) + introTeamShip("e2", -3000, 1));
     keyDown(13);  // Return, held from the level select
     updateInput();
     level.frames(30);
@@ -129,7 +130,7 @@ TEST(StateIntro, OnlyAFreshPressSkipsTheFlight) {
 
 TEST(StateIntro, TheSkipIntroFlagGoesStraightToTheBuildPhase) {
     resetInput();
-    IntroLevel level(zoneAt(400, 100) + teamShip("e1", 3000, 1));
+    IntroLevel level(zoneAt(400, 100) + introTeamShip("e1", 3000, 1));
     g_skipIntro = true;
     level.frames(1);
     EXPECT_FALSE(g_skipIntro) << "cleared";

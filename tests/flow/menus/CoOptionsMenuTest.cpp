@@ -28,12 +28,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "TestClock.h"
 
 namespace {
 
-const int kReturn = 13;  // "buildSelect"
-const int kEscape = 27;  // "buildStartMenu" and "cutsceneSkip"
-const float kDt = 1.0f / 60.0f;
+const int kReturnKey = 13;  // "buildSelect"
+const int kEscape = 27;     // "buildStartMenu" and "cutsceneSkip"
 
 // Stands in for the ship builder: what the menu looks for is a live editor.
 class CoEditorProbe : public ComponentT<CoEditorProbe>, public ShipEditor {
@@ -291,7 +291,7 @@ TEST_F(OptionsMenuTest, TheCreditsRiseForSevenSecondsRestAndCloseAtNine) {
 }
 
 TEST_F(OptionsMenuTest, SelectOrSkipClosesOnlyTheCredits) {
-    for (int code : {kReturn, kEscape}) {
+    for (int code : {kReturnKey, kEscape}) {
         SCOPED_TRACE(code);
         GameObject* menu = open("/levels/select");
         click(menu, "buttonCredits");

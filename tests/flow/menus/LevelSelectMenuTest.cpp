@@ -17,10 +17,10 @@
 
 #include <cmath>
 #include <map>
+#include "TestClock.h"
 
 namespace {
 
-const float kDt = 1.0f / 60.0f;
 const int kRight = 275;     // "buildRight"
 const int kLeftCtrl = 306;  // "cheatSelectWinLevel"
 

@@ -30,10 +30,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "TestClock.h"
 
 namespace {
-
-const float kDt = 1.0f / 60.0f;
 
 const char* const kPopupNames[] = {
     "firstLevelIntro",  "firstLevelGunGui",   "aimShipArrow", "aimPiece",       "materialIntro", "materialPiece",
