@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kLogChannel = "localize";
+const char* const kLocalizeChannel = "localize";
 
 // Loaded at the first expansion and kept: a language change takes effect at the next start.
 std::unique_ptr<StringMap> g_stringTable;
@@ -29,7 +29,7 @@ struct Expansion {
 void reportBound(Expansion& state, const std::string& key, const char* what) {
     if (state.reported) return;
     state.reported = true;
-    logText(kLogChannel,
+    logText(kLocalizeChannel,
             formatMessage("text key $(%s) %s; it and deeper keys expand to nothing", key.c_str(), what).c_str());
 }
 
@@ -104,7 +104,7 @@ const StringMap& StringTable() {
         if (file.m_found) {
             parseStringTable(file.m_bytes, *g_stringTable, file.m_path);
         } else {
-            logText(kLogChannel,
+            logText(kLocalizeChannel,
                     formatMessage("no string table %s: text keys expand to nothing", file.m_path.c_str()).c_str());
         }
     }
@@ -115,7 +115,7 @@ void resetStringTableForTests() { g_stringTable.reset(); }
 
 void parseStringTable(const std::string& bytes, StringMap& table, const std::string& sourceName) {
     std::string key;  // carries over from line to line; lines before the first key go to ""
-    forEachTextLine(bytes, sourceName, kLogChannel, [&](const TextLine& line) {
+    forEachTextLine(bytes, sourceName, kLocalizeChannel, [&](const TextLine& line) {
         const std::string& text = line.text;
         std::string segment;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -133,9 +133,9 @@ void parseStringTable(const std::string& bytes, StringMap& table, const std::str
             }
         }
         if (hasUnterminatedKey(segment)) {
-            logText(kLogChannel, formatMessage("%s line %d: \"$(\" without \")\" in the text of %s", sourceName.c_str(),
-                                               line.number, key.c_str())
-                                     .c_str());
+            logText(kLocalizeChannel, formatMessage("%s line %d: \"$(\" without \")\" in the text of %s",
+                                                    sourceName.c_str(), line.number, key.c_str())
+                                          .c_str());
         }
         appendLineValue(table, key, segment);
     });

@@ -14,7 +14,7 @@
 
 namespace {
 
-const float kThinkPriority = 100.0f;
+const float kShipThinkPriority = 100.0f;
 // A broken-off piece keeps counting in the bounds for this long.
 const float kBoundsGraceSeconds = 2.0f;
 const char* const kVictoryPieceTag = "victoryPiece";
@@ -39,7 +39,7 @@ CoShip::MyDef::MyDef() {
 CoShip::CoShip() = default;
 CoShip::~CoShip() = default;
 
-void CoShip::start(int /*phase*/) { addThinker(kThinkPriority); }
+void CoShip::start(int /*phase*/) { addThinker(kShipThinkPriority); }
 
 void CoShip::update(float /*dt*/) {
     if (m_savePending) save();

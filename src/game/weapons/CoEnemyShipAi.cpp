@@ -16,7 +16,7 @@ namespace {
 
 // Before the sibling player-ship AI (same priority, started after it by tag
 // order), so a hand-back drives in the same frame.
-const float kPriority = 2.0f;
+const float kEnemyAiPriority = 2.0f;
 // Hit points below this share of the most make the ship damaged.
 const float kHurtShare = 0.9f;
 // Live guns at or below this share of the start's make the ship damaged.
@@ -54,7 +54,7 @@ void CoEnemyShipAi::start(int /*phase*/) {
     std::vector<GameObject*> guns;
     getOwner()->collectDescendantsWithComponent(CoGun::typeName(), guns);
     for (GameObject* gun : guns) m_guns.push_back(gun);
-    addThinker(kPriority);
+    addThinker(kEnemyAiPriority);
 }
 
 void CoEnemyShipAi::onKill() {

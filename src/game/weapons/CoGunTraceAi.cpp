@@ -18,7 +18,7 @@
 namespace {
 
 // After the target sources have aimed (0.11, 0.12), before the manager and the guns (2.0).
-const float kPriority = 1.0f;
+const float kTraceAiPriority = 1.0f;
 // Candidate-gun pairs scored per think: scoring casts rays through the world.
 const size_t kPairsPerThink = 20;
 // The hit points of an object without a health: the ground, scenery.
@@ -119,7 +119,7 @@ float CoGunTraceAi::killTime(const std::vector<StrongPtr<GunInfo>>& guns, GameOb
 void CoGunTraceAi::start(int /*phase*/) {
     if (!requireSibling(m_gunManager, "gunTraceAi", "gunManager")) return;
     m_gunManager->m_targetNeededEvent->subscribe(getOwner(), this, &CoGunTraceAi::chooseTarget);
-    addThinker(kPriority);
+    addThinker(kTraceAiPriority);
 }
 
 void CoGunTraceAi::onKill() {

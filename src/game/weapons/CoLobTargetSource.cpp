@@ -17,7 +17,7 @@ namespace {
 // Lobs aim at a point this far below the aim spot.
 const float kAimDrop = 15.0f;
 // Before the cannon source (0.12), the AI (1.0) and the guns (2.0).
-const float kPriority = 0.11f;
+const float kLobSourcePriority = 0.11f;
 const int kSolvePasses = 15;
 // A flight time this long is sampled no finer: the arc stays a bounded list
 // whatever speed or gravity a template gives.
@@ -40,7 +40,7 @@ void CoLobTargetSource::start(int /*phase*/) {
         if (CoGun* gun = owner->find<CoGun>())
             gun->m_scoreShotEvent->subscribe(owner, this, &CoLobTargetSource::onScoreShot);
     }
-    addThinker(kPriority);
+    addThinker(kLobSourcePriority);
 }
 
 void CoLobTargetSource::onKill() { m_lastTarget = nullptr; }

@@ -18,7 +18,7 @@
 namespace {
 
 // Beside the gun manager and the power manager, after the aim and the AI's choice.
-const float kPriority = 2.0f;
+const float kPlayerAiPriority = 2.0f;
 // Command per unit of distance beyond the slack, and the slack around the kept distance.
 const float kGain = 0.00125f;
 const float kSlack = 200.0f;
@@ -63,7 +63,7 @@ void CoPlayerShipAi::start(int /*phase*/) {
         return;
     if (!m_drivingOnly)
         m_gunManager->m_targetNeededEvent->subscribe(getOwner(), this, &CoPlayerShipAi::chooseFlaggedTarget);
-    addThinker(kPriority);
+    addThinker(kPlayerAiPriority);
 }
 
 void CoPlayerShipAi::drive(float x) {

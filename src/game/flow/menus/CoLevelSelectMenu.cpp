@@ -38,7 +38,7 @@
 
 namespace {
 
-const char* const kChannel = "levelSelect";
+const char* const kLevelSelectChannel = "levelSelect";
 const float kPi = 3.1415925f;
 
 struct Gear {
@@ -243,7 +243,8 @@ void CoLevelSelectMenu::postStart(int) {
         data->savePlayerData();
     }
     moveWheel(0);
-    logLine(kChannel, formatString("level select: last unlocked %d, %d stars", m_lastUnlocked, m_stars).c_str());
+    logLine(kLevelSelectChannel,
+            formatString("level select: last unlocked %d, %d stars", m_lastUnlocked, m_stars).c_str());
 }
 
 void CoLevelSelectMenu::addPathPoint(const Vec2& point, float scale, float angle) {
