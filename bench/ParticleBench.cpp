@@ -204,7 +204,7 @@ public:
         MainVertex* out = m_vertices.data();
         for (size_t i = 0; i < n; ++i) {
             uint8_t color[4];
-            premultipliedColorBytes(Vec4(m_r[i], m_g[i], m_b[i], m_a[i]), color);
+            colorToBytes(Vec4(m_r[i], m_g[i], m_b[i], m_a[i]), color);
             const float c = std::cos(m_angle[i]), sn = std::sin(m_angle[i]);
             const float scale = m_scale[i];
             for (int k = 0; k < 4; ++k, ++out) {

@@ -98,17 +98,18 @@ TEST_F(ParticleDrawTest, WritesOneQuadPerLiveParticle) {
     EXPECT_FALSE(system->particles()[1].fresh);
 }
 
-TEST_F(ParticleDrawTest, PremultipliesAndClampsTheColour) {
+// Straight bytes: the shader premultiplies them.
+TEST_F(ParticleDrawTest, ClampsTheColourIntoStraightBytes) {
     struct Case {
         Vec4 color;
         std::vector<int> bytes;
     };
     const Case cases[] = {
-        {Vec4(1, 0.5f, 0, 0.5f), {127, 63, 0, 127}},
+        {Vec4(1, 0.5f, 0, 0.5f), {255, 127, 0, 127}},
         {Vec4(1, 1, 1, 1), {255, 255, 255, 255}},
         // Out of range: clamped, not wrapped.
         {Vec4(2, -1, 0.5f, 1.5f), {255, 0, 127, 255}},
-        {Vec4(1.004f, 1, 1, -0.5f), {0, 0, 0, 0}},
+        {Vec4(1.004f, 1, 1, -0.5f), {255, 255, 255, 0}},
     };
     FxLevel level(effect("fx", kQuietEmitter));
     CoParticleSystem* system = systemWithSprite(level, "/fx");

@@ -32,7 +32,7 @@ protected:
     LogCapture m_log;
 };
 
-TEST_F(TileLineGlTest, AStripIsOneQuadWithPremultipliedEndColoursAndTheSpriteRectangleOnce) {
+TEST_F(TileLineGlTest, AStripIsOneQuadWithStraightEndColoursAndTheSpriteRectangleOnce) {
     Level level(placed("a", 0, 0,
                        "<spriteSource/><tileLineBetween><p0>10, 20</p0><p1>110, 20</p1>"
                        "<color0>1, 0.5, 0, 0.5</color0><color1>2, 0, 0, 1</color1><width0>2</width0>"
@@ -61,10 +61,10 @@ TEST_F(TileLineGlTest, AStripIsOneQuadWithPremultipliedEndColoursAndTheSpriteRec
         std::vector<int> color;
         float u, v;
     } corners[4] = {
-        {Vec2(10, 19), {127, 63, 0, 127}, 0.25f, 0.125f},  // p0 - w0/2 s, with s = (0, 1)
-        {Vec2(110, 20), {255, 0, 0, 255}, 0.75f, 0.125f},  // width 0: the wedge's point; red clamped
+        {Vec2(10, 19), {255, 127, 0, 127}, 0.25f, 0.125f},  // p0 - w0/2 s, with s = (0, 1)
+        {Vec2(110, 20), {255, 0, 0, 255}, 0.75f, 0.125f},   // width 0: the wedge's point; red clamped
         {Vec2(110, 20), {255, 0, 0, 255}, 0.75f, 0.625f},
-        {Vec2(10, 21), {127, 63, 0, 127}, 0.25f, 0.625f},
+        {Vec2(10, 21), {255, 127, 0, 127}, 0.25f, 0.625f},
     };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);

@@ -311,7 +311,7 @@ TEST_F(SpriteGlTest, AFrameShowsTheSpriteWithItsHolesScaledAndHalfTransparent) {
     // World (960 + x, 540 + y) shows at logical (960 + x, 540 + y); move the view so the object is at (100, 80).
     m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
     CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(960, 540)), Vec2(2, 1));
-    r->m_colorScale = Vec4(0.5f, 0.5f, 0.5f, 0.5f);
+    r->m_colorScale = Vec4(1, 1, 1, 0.5f);  // a fade half way: straight, as every multiplier
 
     glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -369,6 +369,52 @@ TEST_F(SpriteGlTest, AnAddedColourShowsOnTheSpriteAndNotInItsHoles) {
     const pixeltest::Frame frame(320, 240);
     EXPECT_TRUE(pixeltest::colourNear(frame.at(94, 80), pixeltest::Rgb{128, 0, 255}));  // half red, blue added
     EXPECT_TRUE(pixeltest::colourNear(frame.at(100, 80), pixeltest::Rgb{77, 77, 77}));  // the hole shows the ground
+}
+
+}  // namespace
+
+namespace {
+
+// A cutscene's cross-fade: two opaque pictures on one spot, the incoming one
+// at (1, 1, 1, 1 - w), the shown one at (1, 1, 1, w). Each lets its share of
+// what lies below through, so no moment of the change is brighter than both
+// pictures; the ends show one picture alone.
+TEST_F(SpriteGlTest, ACrossFadeOfTwoOpaquePicturesIsNeverBrighterThanEither) {
+    const pixeltest::Rgb shownColour{230, 200, 60}, incomingColour{60, 170, 240};
+    File shownFile, incomingFile;
+    shownFile.base = record(Image::filled(16, 16, 230, 200, 60, 255), "/shown.png", 8, 8);
+    incomingFile.base = record(Image::filled(16, 16, 60, 170, 240, 255), "/incoming.png", 8, 8);
+    Sprite* shownSprite = load("/t/shown.png", shownFile);
+    Sprite* incomingSprite = load("/t/incoming.png", incomingFile);
+    ASSERT_TRUE(shownSprite && incomingSprite);
+    glViewport(0, 0, 320, 240);
+    g_renderManager->m_projection = orthoMatrix(0, 320, 240, 0, -1, 1);
+    m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
+    GameObject* shown = spriteObject(shownSprite, Mat3::translation(Vec2(960, 540)))->getOwner();
+    GameObject* incoming = spriteObject(incomingSprite, Mat3::translation(Vec2(960, 540)))->getOwner();
+    auto brighter = [](int a, int b) { return a > b ? a : b; };
+    for (float w : {1.0f, 0.9f, 0.75f, 0.5f, 0.25f, 0.1f, 0.0f}) {
+        SCOPED_TRACE(w);
+        setColorScaleRecursive(incoming, Vec4(1, 1, 1, 1 - w));
+        setColorScaleRecursive(shown, Vec4(1, 1, 1, w));
+        glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        renderSpace();
+        g_renderManager->flush();
+        const pixeltest::Frame frame(320, 240);
+        const pixeltest::Rgb c = frame.at(100, 80);
+        EXPECT_LE(c.r, brighter(shownColour.r, incomingColour.r) + 2);
+        EXPECT_LE(c.g, brighter(shownColour.g, incomingColour.g) + 2);
+        EXPECT_LE(c.b, brighter(shownColour.b, incomingColour.b) + 2);
+        if (w == 1.0f) {
+            EXPECT_TRUE(pixeltest::colourNear(c, shownColour));
+        }
+        if (w == 0.0f) {
+            EXPECT_TRUE(pixeltest::colourNear(c, incomingColour));
+        }
+    }
 }
 
 }  // namespace

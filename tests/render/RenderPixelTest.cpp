@@ -70,8 +70,8 @@ TEST_P(RenderPixelTest, LayersSpacesAndLetterboxShowInTheFrame) {
     quad(world, Vec2(1500, 540), 5, Vec2(200, 200), Vec4(1, 1, 0, 1));  // shows at 1400
     // Half over the left edge of the logical screen: the letterbox must cut it.
     quad(ui, Vec2(0, 100), 0, Vec2(100, 50), Vec4(1, 0, 0, 1));
-    // Translucent and premultiplied: half of green over the grey background.
-    quad(ui, Vec2(1700, 950), 0, Vec2(50, 50), Vec4(0, 0.5f, 0, 0.5f));
+    // Translucent: half of green over the grey background (the shader premultiplies).
+    quad(ui, Vec2(1700, 950), 0, Vec2(50, 50), Vec4(0, 1, 0, 0.5f));
     // Additive: an opaque colour adds to the grey instead of covering it.
     quad(ui, Vec2(1700, 750), 0, Vec2(50, 50), Vec4(0.2f, 0.4f, 0, 1))->m_additive = true;
 

@@ -24,7 +24,7 @@ void ensureRenderManager();
 StrongPtr<GameObject> makeLayered(GameObject* parent, float layer, const Vec2& pos = Vec2(0, 0),
                                   const std::string& name = "");
 
-/// An axis-aligned rectangle of one premultiplied colour, centred on its
+/// An axis-aligned rectangle of one straight colour, centred on its
 /// object and drawn with the white texture. Test-only: the game's pictures
 /// come from its sprite, text and vector renderers.
 class CoTestQuad : public Component {

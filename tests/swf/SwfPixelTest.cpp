@@ -7,6 +7,8 @@
 #include "render/CoSpriteRender.h"
 #include "swf/SwfGradientTexture.h"
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -180,6 +182,31 @@ TEST_F(SwfPixelTest, AChildAtHalfAlphaBlendsOverTheBackground) {
     // White at alpha 128/255 over grey 0.3.
     EXPECT_TRUE(near(at(60, 60), Rgb{167, 167, 167}));
     EXPECT_TRUE(near(at(150, 60), kGrey));
+}
+
+// A fade of vector art, (1, 1, 1, w) as a cutscene or a menu sets it: w of
+// the art over 1 - w of the ground, never the art added onto the ground.
+// Both ways the colour terms reach the shader: in the vertex bytes of the
+// shared batch, and in a command of their own when the bytes cannot hold
+// them (here an add below 0, too small to show).
+TEST_F(SwfPixelTest, AFadedShapeBlendsOverTheGroundWhicheverWayItsTermsAreDrawn) {
+    std::vector<swfw::ShapeRecord> r;
+    addRect(r, 0, 0, 2000, 2000);
+    swfw::TagStream tags;
+    tags.defineShape(3, shapeOf(1, solid(230, 200, 60), r, 2000));
+    SwfSprite* art = loadShapeOneAsArt(tags);
+    ASSERT_NE(art, nullptr);
+    CoSwfRender* render = swfObject(art, 10, 10);
+    for (const Vec4& add : {Vec4(0, 0, 0, 0), Vec4(-0.001f, 0, 0, 0)}) {
+        for (float w : {0.25f, 0.5f, 0.75f}) {
+            SCOPED_TRACE(std::to_string(w) + (add.x() < 0 ? " in its own command" : " in the batch"));
+            render->m_colorScale = Vec4(1, 1, 1, w);
+            render->m_colorAdd = add;
+            drawFrame();
+            auto blend = [w](int art) { return int(std::lround(w * float(art) + (1 - w) * float(kGrey.r))); };
+            EXPECT_TRUE(near(at(60, 60), Rgb{blend(230), blend(200), blend(60)}));
+        }
+    }
 }
 
 TEST_F(SwfPixelTest, ARedOnlyTintReachesEveryRendererOfTheTree) {

@@ -241,7 +241,7 @@ TEST_F(SwfBlockTest, ALargeBlockDrawsInRunsOfThirtyThousandVertices) {
         EXPECT_EQ(c.firstVertex, 30000 * i);
         EXPECT_EQ(c.indices, nullptr);
         EXPECT_EQ(c.vbo, static_cast<Vbo*>(b->vbo.get()));
-        EXPECT_FLOAT_EQ(c.colorScale.y(), 0.25f);
+        EXPECT_FLOAT_EQ(c.colorScale.y(), 0.5f);  // straight: the shader premultiplies
         EXPECT_FLOAT_EQ(c.colorScale.w(), 0.5f);
         EXPECT_FLOAT_EQ(c.colorAdd.x(), 0.1f);
     }
@@ -285,7 +285,7 @@ TEST_F(SwfBlockTest, SmallBlocksOnOneTextureShareTheBatchsCall) {
     EXPECT_FLOAT_EQ(v[4].x, 110);
     EXPECT_FLOAT_EQ(v[4].y, 20);
     EXPECT_FLOAT_EQ(v[5].z, 2);
-    const uint8_t plain[4] = {200, 100, 40, 255}, tinted[4] = {100, 100, 40, 255}, faded[4] = {100, 50, 20, 128};
+    const uint8_t plain[4] = {200, 100, 40, 255}, tinted[4] = {100, 100, 40, 255}, faded[4] = {200, 100, 40, 128};
     const uint8_t tintAdd[4] = {51, 0, 0, 0}, none[4] = {0, 0, 0, 0};
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);

@@ -99,14 +99,16 @@ TEST(CoUiDispatch, PicksTheTopmostTargetUnderThePointer) {
     }
 }
 
-// Records a target's events as "name:hover 1" or "name:press 0".
-void listen(GameObject* object, std::vector<std::string>& events) {
+// Records a target's events as "name:hover 1" or "name:press 0", with
+// handlers owned by `owner` (by default the target's own object).
+void listen(GameObject* object, std::vector<std::string>& events, GameObject* owner = nullptr) {
     CoUiTarget* t = object->co<CoUiTarget>();
     const std::string name = object->getTempl()->m_name;
-    t->m_hoverEvent->subscribe(object, [&events, name, t](bool on) {
+    if (!owner) owner = object;
+    t->m_hoverEvent->subscribe(owner, [&events, name, t](bool on) {
         events.push_back(name + ":hover " + std::to_string(on) + (t->m_hovered == on ? "" : " (flag late)"));
     });
-    t->m_pressEvent->subscribe(object, [&events, name, t](bool on) {
+    t->m_pressEvent->subscribe(owner, [&events, name, t](bool on) {
         events.push_back(name + ":press " + std::to_string(on) + (t->m_pressed == on ? "" : " (flag late)"));
     });
 }
@@ -220,29 +222,63 @@ TEST(CoUiDispatch, AnUnfitTargetIsReportedOnceAndPassedOver) {
     EXPECT_TRUE(level.log.lines("engError").empty());
 }
 
-TEST(CoUiDispatch, AKilledTargetGetsNoEventsAndLeavesNoCursor) {
+// A killed target still tells the handlers of live owners that the pointer
+// left it and that its press ended; its own object's handlers die with it.
+TEST(CoUiDispatch, AKilledTargetTellsItsLiveListenersAndLeavesNoCursor) {
     const std::string cursor = "<go name=\"cursor\"><placement/><uiTargetCursor/></go>";
-    for (bool keepCursor : {false, true}) {
-        SCOPED_TRACE(keepCursor ? "a cursor that outlives its target" : "a cursor that dies with it");
+    struct Case {
+        const char* name;
+        bool keepCursor;
+        bool pressedFirst;  // killed during a press, else while only hovered and then pressed
+        std::vector<std::string> toLiveOwner;
+    };
+    const Case cases[] = {
+        {"killed during a press, its cursor dying with it",
+         false,
+         true,
+         {"a:hover 1", "a:press 1", "a:hover 0", "a:press 0"}},
+        {"killed during a press, its cursor outliving it",
+         true,
+         true,
+         {"a:hover 1", "a:press 1", "a:hover 0", "a:press 0"}},
+        {"killed while hovered, pressed before the next update", false, false, {"a:hover 1", "a:hover 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         UiLevel level(menu(target("a", "ui", 100, 100, 20, 20, cursor)));
         GameObject* a = level.go("/menu")->findChild("a");
         StrongPtr<GameObject> keepA(a);
         GameObject* cursorObjectOfA = a->findChild("cursor");
-        cursorObjectOfA->m_killWithParent = !keepCursor;
-        std::vector<std::string> events;
-        listen(a, events);
-        level.frame(100, 100);
-        level.press(100, 100);
-        EXPECT_EQ(cursorObject(), cursorObjectOfA);
-        a->kill();
-        level.frame(100, 100);
+        cursorObjectOfA->m_killWithParent = !c.keepCursor;
+        std::vector<std::string> toItself, toLiveOwner;
+        listen(a, toItself);
+        listen(a, toLiveOwner, level.go("/menu"));
         CoUiDispatch* dispatch = level.go("/menu")->co<CoUiDispatch>();
+        level.frame(100, 100);
+        EXPECT_EQ(cursorObject(), cursorObjectOfA);
+        if (c.pressedFirst) {
+            level.press(100, 100);
+            a->kill();
+            level.frame(100, 100);
+            EXPECT_EQ(dispatch->m_hoveredTarget, nullptr);
+            EXPECT_EQ(cursorObject(), nullptr);
+            EXPECT_EQ(dispatch->m_pressedTarget, a) << "the release still goes to the target that took the press";
+            level.release(100, 100);
+        } else {
+            a->kill();
+            level.press(100, 100);
+            level.release(100, 100);
+        }
+        level.frame(500, 500);
         EXPECT_EQ(dispatch->m_hoveredTarget, nullptr);
         EXPECT_EQ(dispatch->m_pressedTarget, nullptr);
         EXPECT_EQ(cursorObject(), nullptr);
-        level.release(100, 100);
-        level.frame(500, 500);
-        EXPECT_EQ(events, (std::vector<std::string>{"a:hover 1", "a:press 1"}));
+        EXPECT_FALSE(a->co<CoUiTarget>()->m_hovered);
+        EXPECT_FALSE(a->co<CoUiTarget>()->m_pressed);
+        EXPECT_EQ(toLiveOwner, c.toLiveOwner);
+        std::vector<std::string> beforeTheKill{"a:hover 1"};
+        if (c.pressedFirst) beforeTheKill.push_back("a:press 1");
+        EXPECT_EQ(toItself, beforeTheKill);
     }
 }
 

@@ -197,7 +197,7 @@ void CoParticleSystem::draw() {
             if (p.life <= 0.0f) continue;
             p.fresh = false;
             uint8_t color[4];
-            premultipliedColorBytes(p.color, color);
+            colorToBytes(p.color, color);
             const float c = std::cos(p.angle), sn = std::sin(p.angle);
             for (int k = 0; k < 4; ++k) {
                 const float ox = cornerX[k] * p.scale, oy = cornerY[k] * p.scale;

@@ -64,8 +64,8 @@ void CoTileLineBetween::draw() {
     const float k = m_useSpriteWidth ? texture.m_width : 1.0f;
     const float h0 = m_width0 * k * 0.5f, h1 = m_width1 * k * 0.5f;
     uint8_t c0[4], c1[4];
-    premultipliedColorBytes(m_color0, c0);
-    premultipliedColorBytes(m_color1, c1);
+    colorToBytes(m_color0, c0);
+    colorToBytes(m_color1, c1);
 
     const float u0 = sprite->m_rect[0] / texture.m_width, u1 = sprite->m_rect[2] / texture.m_width;
     const float v0 = sprite->m_rect[1] / texture.m_height, v1 = sprite->m_rect[3] / texture.m_height;

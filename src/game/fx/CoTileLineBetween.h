@@ -3,7 +3,8 @@
 /// (from the sibling "spriteSource") stretched into one quad from end point
 /// p0 to end point p1, in world units of its object's graphical world. Each
 /// end has its own full width and colour, interpolated across the quad; the
-/// colours are premultiplied, so an end with alpha 0 is fully transparent.
+/// shader premultiplies the colours at the corners, so an end with alpha 0 is
+/// fully transparent and lends its colour to nothing.
 /// The sprite's rectangle is mapped once over the whole strip: u runs from its
 /// left edge at p0 to its right edge at p1, v from its top on one side to its
 /// bottom on the other. The strip's own transform plays no part.

@@ -34,9 +34,3 @@ float clampUnit(float c) { return c > 0 ? (c < 1 ? c : 1.0f) : 0.0f; }  // NaN f
 void colorToBytes(const Vec4& color, uint8_t out[4]) {
     for (int i = 0; i < 4; ++i) out[i] = uint8_t(int(clampUnit(color[i]) * 255.0f));
 }
-
-void premultipliedColorBytes(const Vec4& color, uint8_t out[4]) {
-    const float a = clampUnit(color.w());
-    for (int i = 0; i < 3; ++i) out[i] = uint8_t(int(clampUnit(color[i]) * a * 255.0f));
-    out[3] = uint8_t(int(a * 255.0f));
-}

@@ -23,7 +23,3 @@ bool registerDrawable(Component& component, const char* tagName, CoPlacement* pl
 /// truncated. Components are clamped to [0, 1] first (NaN reads 0), so a
 /// colour past 1 stays at full strength instead of wrapping to a dim byte.
 void colorToBytes(const Vec4& color, uint8_t out[4]);
-/// The vertex-colour bytes of an RGBA colour with its colour components
-/// multiplied by its alpha, every component clamped to [0, 1] first (NaN
-/// reads 0): the form premultiplied blending expects.
-void premultipliedColorBytes(const Vec4& color, uint8_t out[4]);

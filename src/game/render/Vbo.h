@@ -86,7 +86,8 @@ private:
     long m_streamCapacity = 0;  // bytes of GL storage a dynamic upload asks for; 0 until the first
 };
 
-/// One vertex of the main shader, 28 bytes. Colours are premultiplied RGBA bytes.
+/// One vertex of the main shader, 28 bytes. Colours are straight RGBA bytes:
+/// the shader premultiplies the multiplier, and weighs the addend by the drawn alpha.
 struct MainVertex {
     float x, y, z;          ///< "vPos"
     uint8_t colorScale[4];  ///< "vColorScale", normalised

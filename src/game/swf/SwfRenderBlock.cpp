@@ -2,7 +2,6 @@
 
 #include "render/RenderManager.h"
 #include "render/Vbo.h"
-#include "swf/SwfColorTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +11,6 @@ SwfRenderBlock::SwfRenderBlock() = default;
 SwfRenderBlock::~SwfRenderBlock() = default;
 
 void SwfRenderBlock::upload() {
-    premultiplied.resize(colors.size());
-    std::transform(colors.begin(), colors.end(), premultiplied.begin(), premultiplyColor);
     StrongPtr<MainShaderVbo> buffer(new MainShaderVbo());
     if (!buffer->acquireData() || !buffer->reserve(vertexCount())) return;
     MainVertex* v = buffer->vertices();
@@ -22,7 +19,7 @@ void SwfRenderBlock::upload() {
         v[i].x = positions[k].x();
         v[i].y = positions[k].y();
         v[i].z = positions[k].z();
-        std::memcpy(v[i].colorScale, &premultiplied[k], 4);
+        std::memcpy(v[i].colorScale, &colors[k], 4);
         std::memset(v[i].colorAdd, 0, 4);
         v[i].u = texCoords[k].x();
         v[i].v = texCoords[k].y();
@@ -34,10 +31,8 @@ void SwfRenderBlock::upload() {
 void SwfRenderBlock::draw(const Mat4& matrix, const Vec4& colorScale, const Vec4& colorAdd) {
     const int n = vertexCount();
     if (n == 0) return;
-    const Vec4 scale(colorScale.x() * colorScale.w(), colorScale.y() * colorScale.w(), colorScale.z() * colorScale.w(),
-                     colorScale.w());
     if (n <= kMaxBatchedVertices) {
-        drawBatched(matrix, scale, colorAdd);
+        drawBatched(matrix, colorScale, colorAdd);
         return;
     }
     if (!vbo) upload();
@@ -50,7 +45,7 @@ void SwfRenderBlock::draw(const Mat4& matrix, const Vec4& colorScale, const Vec4
         cmd->antialiased = true;
         cmd->additive = false;
         cmd->texture = texture;
-        cmd->colorScale = scale;
+        cmd->colorScale = colorScale;
         cmd->colorAdd = colorAdd;
         cmd->indices = nullptr;
         cmd->firstIndex = 0;
@@ -74,11 +69,6 @@ bool bakeable(const Vec4& scale, const Vec4& add) {
 }  // namespace
 
 void SwfRenderBlock::drawBatched(const Mat4& m, const Vec4& scale, const Vec4& colorAdd) {
-    // Appending grows `colors`; the premultiplied copy follows.
-    if (premultiplied.size() != colors.size()) {
-        premultiplied.resize(colors.size());
-        std::transform(colors.begin(), colors.end(), premultiplied.begin(), premultiplyColor);
-    }
     RenderManager& rm = *g_renderManager;
     // Colour terms in the vertices let the art of every object on this texture
     // share one call; terms that bytes cannot hold stay in the command.
@@ -98,7 +88,7 @@ void SwfRenderBlock::drawBatched(const Mat4& m, const Vec4& scale, const Vec4& c
         v[i].x = m[0] * p.x() + m[4] * p.y() + m[8] * p.z() + m[12];
         v[i].y = m[1] * p.x() + m[5] * p.y() + m[9] * p.z() + m[13];
         v[i].z = m[2] * p.x() + m[6] * p.y() + m[10] * p.z() + m[14];
-        std::memcpy(v[i].colorScale, &premultiplied[k], 4);
+        std::memcpy(v[i].colorScale, &colors[k], 4);
         if (baked && !plain) {
             for (int c = 0; c < 4; ++c) {
                 const float byte = std::round(float(v[i].colorScale[c]) * scale[c]);

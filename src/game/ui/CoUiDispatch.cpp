@@ -50,16 +50,15 @@ void CoUiDispatch::start(int /*phase*/) {
 }
 
 void CoUiDispatch::dropDeadTargets() {
-    if (m_hoveredTarget && m_hoveredTarget->isDead()) {
-        if (CoUiTarget* target = m_hoveredTarget->find<CoUiTarget>()) {
-            target->m_hovered = false;
-            if (isLiveObject(target->m_cursor.get())) target->m_cursor->setActive(false);
-        }
-        m_hoveredTarget.reset();
-    }
-    if (m_pressedTarget && m_pressedTarget->isDead()) {
-        if (CoUiTarget* target = m_pressedTarget->find<CoUiTarget>()) target->m_pressed = false;
-        m_pressedTarget.reset();
+    if (!m_hoveredTarget || !m_hoveredTarget->isDead()) return;
+    // The target is gone, but whoever else listens to it still learns that
+    // the pointer left it; handlers owned by dead objects are dropped by the event.
+    StrongPtr<GameObject> dead = m_hoveredTarget;
+    m_hoveredTarget.reset();
+    if (CoUiTarget* target = dead->find<CoUiTarget>()) {
+        target->m_hovered = false;
+        target->m_hoverEvent->fire(false);
+        if (isLiveObject(target->m_cursor.get())) target->m_cursor->setActive(false);
     }
 }
 

@@ -17,9 +17,11 @@
 /// while another group is on top it neither hears "buildSelect" nor moves the
 /// hover. A target unfit for the hit test (no "placement", or none of
 /// "swfRender", "spriteRender", "shapeSource") is reported once and passed
-/// over. A killed target gets no further events, and the dispatcher lets go
-/// of it at its next update. Environments track the objects that carry one.
-/// Main thread only.
+/// over. A killed target still tells the owners of its handlers that are
+/// alive: the hovered one gets hover(false) at the dispatcher's next update
+/// (or next "buildSelect"), when the dispatcher lets go of it; the pressed
+/// one gets press(false) at the release, as a live one would. Environments
+/// track the objects that carry one. Main thread only.
 
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"
@@ -62,8 +64,8 @@ public:
     StrongPtr<GameObject> m_pressedTarget;   ///< the target that took the last press, until its release
 
 private:
-    /// Lets go of killed hovered and pressed targets, silently; a killed
-    /// target's cursor is hidden.
+    /// Lets go of a killed hovered target: unhovers it and fires its hover
+    /// event with false, and hides its cursor when that is still alive.
     void dropDeadTargets();
     /// Whether the candidate is hit; writes whether it lives in "default".
     /// False, after one report, for a target unfit for the hit test.

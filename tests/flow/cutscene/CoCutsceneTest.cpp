@@ -3,6 +3,7 @@
 // scripted key presses.
 
 #include "LogCapture.h"
+#include "SoundRecorder.h"
 #include "app/Startup.h"
 #include "engine/Config.h"
 #include "engine/Input.h"
@@ -120,6 +121,27 @@ TEST_F(ScreenTest, OneBlockFadesInTypesWaitsAndFadesOutWithoutACrossFade) {
     EXPECT_EQ(colorOf(cover()), Vec4(1, 1, 1, 1)) << "the cover is back";
     ASSERT_TRUE(cutscene.m_textBox) << "the text stays during the fade";
     EXPECT_FALSE(cutscene.m_textBox->isDead());
+}
+
+TEST_F(ScreenTest, ACutscenePlaysItsSectionsMusicOrTheCutsceneMusic) {
+    struct Case {
+        const char* script;
+        const char* music;
+    };
+    const Case cases[] = {
+        {"[onecutscene]\n=images:/pics/\n=music:harbourTheme\n-a\nHello there\n", "harbourTheme"},
+        {"[onecutscene]\n=images:/pics/\n-a\nHello there\n", "cutscene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.music);
+        writeScript(c.script);
+        SoundRecorder sounds;
+        play("one", -1);
+        EXPECT_EQ(sounds.music(), std::vector<std::string>{c.music}) << "asked for once, when the cutscene starts";
+        think(0.25f);
+        EXPECT_EQ(sounds.music().size(), 1u);
+        endCurrentLevel();
+    }
 }
 
 TEST_F(ScreenTest, APressWhileTypingFinishesTheTextButStillWaitsASecondGoesOn) {

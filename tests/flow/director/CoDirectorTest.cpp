@@ -6,6 +6,7 @@
 
 #include "LogCapture.h"
 #include "builder/CoBuildZone.h"
+#include "builder/CoShipBuilder.h"
 #include "engine/EventSound.h"
 #include "engine/Input.h"
 #include "engine/InputButtonHandler.h"
@@ -19,7 +20,9 @@
 #include "flow/director/StateBattleIntro.h"
 #include "flow/director/StateBuild.h"
 #include "object/CoPlacement.h"
+#include "object/TemplDir.h"
 #include "physics/WoPhysical.h"
+#include "ship/CoShip.h"
 #include "ship/ShipTestLevel.h"
 #include "ship/contracts/BattlePhase.h"
 #include "ui/CoFocusGroup.h"
@@ -493,6 +496,46 @@ TEST_F(DirectorTest, TheBattleIntroPutsUpTheHudWhoseStopReloadsIntoTheBuildPhase
     EXPECT_FALSE(g_skipIntro);
     EXPECT_TRUE(builder(again)) << "straight into the build phase";
     EXPECT_FALSE(isBattleIntroStarted(&again));
+}
+
+// The enemy-ship editor: the level's ship made from the named template gives
+// way to a fresh one from that template, where it stood and not yet moving,
+// and the builder edits the fresh ship with its grab tool.
+TEST_F(DirectorTest, TheEnemyEditorReplacesTheShipAndEditsTheFreshOneWithTheGrabTool) {
+    m_tree.write("templs/builder/objects.xml",
+                 "<gos><go name=\"shipBuilder\"><placement/><shipBuilder/>"
+                 "<go name=\"hud\"><focusGroup/></go><go name=\"buildSpace\"><placement/></go></go></gos>");
+    m_tree.write("templs/builder/tools/objects.xml", "<gos><go name=\"grab\"><placement/></go></gos>");
+    m_tree.write("templs/enemies/objects.xml", "<gos><go name=\"foe\"><placement/><ship/></go></gos>");
+    g_editShipName = "/templs/enemies/foe";
+    LogCapture errors("error");
+    Env& env = level(
+        "<go name=\"enemy\" templs=\"/templs/enemies/foe\"><placement><transform><translate>300, 40</translate>"
+        "</transform></placement></go>");
+    StrongPtr<GameObject> old = env.findGo("/activeLevel/enemy");
+    ASSERT_TRUE(old);
+    env.think(kStep);
+    ASSERT_TRUE(director(env)->enemyEditMode());
+    EXPECT_TRUE(old->isDead()) << "the level's own ship goes";
+    EXPECT_FALSE(WoPhysical::of(env)->m_enabled);
+
+    ASSERT_TRUE(builder(env));
+    CoShipBuilder* shipBuilder = builder(env)->co<CoShipBuilder>();
+    GameObject* fresh = shipBuilder->m_ship.get();
+    ASSERT_TRUE(fresh) << "the builder edits the fresh ship";
+    EXPECT_NE(fresh, old.get());
+    EXPECT_FALSE(fresh->isDead());
+    EXPECT_EQ(fresh->getTempl(), env.m_templDir->findTempl("/templs/enemies/foe", nullptr));
+    EXPECT_EQ(fresh->co<CoPlacement>()->getStoredTransform(), Mat3::translation(Vec2(300, 40)));
+    int liveShips = 0;
+    for (const StrongPtr<GameObject>& ship : env.objectsWithComponent(CoShip::typeName()))
+        liveShips += ship->isDead() ? 0 : 1;
+    EXPECT_EQ(liveShips, 1);
+
+    EXPECT_EQ(shipBuilder->m_toolName, "grab");
+    ASSERT_TRUE(shipBuilder->m_tool);
+    EXPECT_EQ(shipBuilder->m_tool->getParent(), builder(env)->findChild("buildSpace"));
+    EXPECT_TRUE(errors.lines().empty()) << errors.lines().front();
 }
 
 // The enemy-ship editor without a ship of the named template: logged, and

@@ -12,6 +12,8 @@
 #include "flow/menus/CoLevelSelectMenu.h"
 #include "object/CoPlacement.h"
 #include "object/GoTempl.h"
+#include "render/AnimPlayParams.h"
+#include "render/CoAnimator.h"
 #include "render/CoTextRender.h"
 #include "ui/CoUiButton.h"
 
@@ -41,8 +43,8 @@ const char* const kLabel =
 
 // The wheel's centre is the origin and its radius 100 (y grows downwards):
 // the selection slot is (0, 100). Guide points come down the right side and
-// go up the left.
-std::string menuLevel(const std::string& guides) {
+// go up the left. `shutter` holds extra elements of the lens shutter.
+std::string menuLevel(const std::string& guides, const std::string& shutter = "") {
     std::string gears;
     for (const char* gear : {"wheelShadowBackground", "smallGear0", "smallGear1", "smallGear2", "logoGear", "bigGear0",
                              "bigGear1", "bigGear2"})
@@ -51,9 +53,10 @@ std::string menuLevel(const std::string& guides) {
            "<levelTileTempl>/t/tile</levelTileTempl><levelLockedTileTempl>/t/lockedTile</levelLockedTileTempl>"
            "<paperTempl>/t/paper</paperTempl></levelSelectMenu>" +
            point("wheel", 0, 0) + "<go name=\"goldTrack\"><placement/><renderLayer/></go>" +
-           "<go name=\"housing\"><placement/>" + point("attachBubbleBottom", 0, 100) + follower("lenseShutter", 0, 0) +
-           follower("magIndexLabel", 0, 0, kLabel) + "<go name=\"starCount\"><placement/>" +
-           follower("label", 0, 0, kLabel) + "</go>" + "<go name=\"buttonGo\"><placement/><uiTarget/><uiButton/></go>" +
+           "<go name=\"housing\"><placement/>" + point("attachBubbleBottom", 0, 100) +
+           follower("lenseShutter", 0, 0, shutter) + follower("magIndexLabel", 0, 0, kLabel) +
+           "<go name=\"starCount\"><placement/>" + follower("label", 0, 0, kLabel) + "</go>" +
+           "<go name=\"buttonGo\"><placement/><uiTarget/><uiButton/></go>" +
            "<go name=\"buttonMenu\"><placement/><uiTarget/><uiButton/>" + follower("label", 0, 0, kLabel) + "</go>" +
            gears + "</go>" + "<go name=\"bugPaths\"><placement/>" + guides + "</go>" +
            "<go name=\"paperGuard\"><placement/><renderLayer/></go>" + point("attachPaper", 0, 400) +
@@ -456,6 +459,54 @@ TEST_F(LevelSelectTest, TheWheelEasesFastWhileFarAndLandsExactly) {
     EXPECT_EQ(templName(menu.m_lensMedal.get()), "bronze");
     ASSERT_TRUE(menu.m_lensArt);
     EXPECT_EQ(templName(menu.m_lensArt.get()), "jungle");
+}
+
+// Stands in for the shutter's art: keeps every request it is given.
+struct ShutterRecorder {
+    std::vector<StrongPtr<AnimPlayParams>> requests;
+    void playAnim(AnimPlayParams* p) { requests.push_back(StrongPtr<AnimPlayParams>(p)); }
+    AnimPlayParams* currentAnim() const { return nullptr; }
+    bool hasAnim(const std::string&) const { return true; }
+};
+
+// The shutter's art has one animation, "close": shutting plays it forwards,
+// quickly; opening plays it backwards at its own pace, once each.
+TEST_F(LevelSelectTest, TheLensShutterClosesForwardsAndOpensInReverse) {
+    m_tree.write("levels/levelSelectMenu/objects.xml", menuLevel(kBothSides, "<animator/>"));
+    writeLevels(2);
+    writeProgress({{0, 0}});
+    CoLevelSelectMenu& menu = open();
+    EXPECT_FALSE(menu.m_lensOpen) << "the menu starts with the lens shut";
+    ShutterRecorder shutter;
+    menu.getOwner()->findDescendant("lenseShutter")->co<CoAnimator>()->setSource(&shutter);
+    struct Want {
+        bool open;
+        bool reverse;
+        float speed;
+    };
+    auto expectLast = [&](const Want& want) {
+        EXPECT_EQ(menu.m_lensOpen, want.open);
+        ASSERT_FALSE(shutter.requests.empty());
+        const AnimPlayParams& request = *shutter.requests.back();
+        EXPECT_EQ(request.m_name, "close");
+        EXPECT_EQ(request.m_reverse, want.reverse);
+        EXPECT_EQ(request.m_speed, want.speed);
+        EXPECT_TRUE(request.m_loopSet && !request.m_loop) << "played once";
+    };
+    menu.setTarget(0);
+    for (int i = 0; i < 120 && menu.m_position != menu.m_target; ++i) frame();
+    frame();
+    {
+        SCOPED_TRACE("at rest on a level the lens opens");
+        expectLast(Want{true, true, 1.0f});
+    }
+    menu.setTarget(1);
+    frame();
+    {
+        SCOPED_TRACE("turning shuts it");
+        expectLast(Want{false, false, 3.0f});
+    }
+    EXPECT_EQ(shutter.requests.size(), 2u);
 }
 
 TEST_F(LevelSelectTest, TooFewStarsShowTheGateKeepTheLensShutAndGoDoesNothing) {
