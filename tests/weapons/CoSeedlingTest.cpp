@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace shiptest;
 using namespace weapontest;
 
@@ -156,6 +158,32 @@ TEST(CoSeedlingLauncher, PowerSearchEdges) {
         EXPECT_NEAR(v.x(), c.expected.x(), c.tolerance);
         EXPECT_NEAR(v.y(), c.expected.y(), c.tolerance * 2);
     }
+}
+
+TEST(CoSeedlingLauncher, ThePowerSearchEndsWhereFloatsAreTooCoarseToNarrowIt) {
+    // Above 131072 neighbouring floats lie 0.015625 apart, more than the
+    // search's tolerance; a target high above is out of reach, so every pass
+    // falls short and the bracket closes on maxPower without ever getting
+    // narrow enough. Solved in a process of its own, so that a search that
+    // never ends fails here instead of hanging the run.
+    const std::string props = "<maxPower>131072.015625</maxPower>";
+    auto solve = [&props]() {
+        SeedLevel s(launcherShip(props) + target("red", 1, 800, -3000));
+        s.aimAt("/red.V");
+        s.level.frames(1);
+        return s.launch();
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EXIT(
+        {
+            alarm(10);
+            solve();
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const Vec2 v = solve();
+    EXPECT_NEAR(v.x(), 131072.0f, 0.05f) << "full power";
+    EXPECT_NEAR(v.y(), -2.0f * v.x(), 0.1f);
 }
 
 TEST(CoSeedlingLauncher, ReleasesFacingItsFlightHoldsTheGunAndTracesEachSwingOnceByName) {

@@ -148,6 +148,7 @@ void CoSeedlingLauncher::computeLaunch(Vec2& launchPoint, Vec2& velocity) {
 
     float lo = 0, hi = m_maxPower, p = m_maxPower * 0.5f;
     if (m_maxPower > kPowerTolerance) {
+        int passes = 0;
         do {
             const Vec2 rel = d * p + vS - vT;
             const float time = (t.x() - p0.x()) / rel.x();
@@ -158,7 +159,7 @@ void CoSeedlingLauncher::computeLaunch(Vec2& launchPoint, Vec2& velocity) {
             else
                 lo = p;
             p = (lo + hi) * 0.5f;
-        } while (hi - lo > kPowerTolerance);
+        } while (hi - lo > kPowerTolerance && ++passes < kMaxPowerPasses);
     }
     velocity = d * p + vS;
 }
