@@ -260,6 +260,23 @@ TEST(CoSeedlingLauncher, TheSeedlingsEndReloadsTheLauncherOnce) {
     }
 }
 
+TEST(CoSeedlingLauncher, AnArmWithoutItsPlacementsIsSaidOnceAndNeverLoaded) {
+    for (const char* templ : {"/unplacedBarrelCatapult", "/unplacedAttachCatapult"}) {
+        SCOPED_TRACE(templ);
+        SeedLevel s(launcherShip("", templ) + target("red", 1, 800, -3000));
+        s.aimAt("/red.V");
+        s.level.frames(5);
+        s.launcher()->onFire();
+        s.level.frames(5);
+        EXPECT_FALSE(isLiveObject(s.launcher()->m_preFireSeedling.get()));
+        EXPECT_EQ(s.launcher()->m_state, CoSeedlingLauncher::kAiming);
+        EXPECT_TRUE(s.seedlings().empty());
+        const std::vector<std::string> errors = s.level.log.lines("error");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("placed \"attachPoint\""), std::string::npos) << errors[0];
+    }
+}
+
 TEST(CoSeedling, LandsOnAnEnemyAndLeapsOffItsOwnShipOncePerFlight) {
     SeedLevel s(launcherShip() + target("red", 1, 300));
     GameObject* seedling = s.seedlingAt(Vec2(300, -25));

@@ -24,6 +24,13 @@ namespace {
 // Thinks with the guns.
 const float kLauncherPriority = 2.0f;
 
+// The named child of `parent` when it is there with a placement, else null:
+// the arm is measured and turned through the placements of its parts.
+GameObject* placedChild(GameObject* parent, const char* name) {
+    GameObject* child = parent ? parent->findChild(name) : nullptr;
+    return child && child->find<CoPlacement>() ? child : nullptr;
+}
+
 }  // namespace
 
 CoSeedlingLauncher::MyDef::MyDef() {
@@ -90,10 +97,10 @@ void CoSeedlingLauncher::update(float dt) {
 void CoSeedlingLauncher::ensurePreFireSeedling() {
     if (isLiveObject(m_preFireSeedling.get()) || !m_preFireSeedlingTempl) return;
     GameObject* owner = getOwner();
-    GameObject* barrel = owner->findChild("barrel");
-    GameObject* attachPoint = barrel ? barrel->findChild("attachPoint") : nullptr;
-    if (!require(attachPoint != nullptr, "\"barrel\" child with an \"attachPoint\" child")) return;
-    const Mat3 offset = attachPoint->co<CoPlacement>()->m_childOffset;
+    GameObject* barrel = placedChild(owner, "barrel");
+    GameObject* attachPoint = placedChild(barrel, "attachPoint");
+    if (!require(attachPoint != nullptr, "placed \"barrel\" child with a placed \"attachPoint\" child")) return;
+    const Mat3 offset = attachPoint->find<CoPlacement>()->m_childOffset;
     m_preFireSeedling = m_preFireSeedlingTempl->create(owner, false);
     if (!m_preFireSeedling) return;
     CoTransformAttach* attach = m_preFireSeedling->co<CoTransformAttach>();
@@ -112,8 +119,8 @@ void CoSeedlingLauncher::aim() {
     if (!m_target) return;
     GameObject* owner = getOwner();
     const float side = positionOf(m_target.get()).x() < positionOf(owner).x() ? -1.0f : 1.0f;
-    if (GameObject* barrel = owner->findChild("barrel")) {
-        CoPlacement* placement = barrel->co<CoPlacement>();
+    if (GameObject* barrel = placedChild(owner, "barrel")) {
+        CoPlacement* placement = barrel->find<CoPlacement>();
         Mat3 transform = placement->getTransform();
         if (transform.isMirrored() != (side < 0)) {
             transform.setMirrored(side < 0);
@@ -127,8 +134,8 @@ void CoSeedlingLauncher::aim() {
 void CoSeedlingLauncher::computeLaunch(Vec2& launchPoint, Vec2& velocity) {
     GameObject* owner = getOwner();
     const Vec2 g = WoPhysical::of(*owner->getEnv())->getGravity();
-    GameObject* barrel = owner->findChild("barrel");
-    GameObject* attachPoint = barrel ? barrel->findChild("attachPoint") : nullptr;
+    GameObject* barrel = placedChild(owner, "barrel");
+    GameObject* attachPoint = placedChild(barrel, "attachPoint");
     const Vec2 pivot = barrel ? positionOf(barrel) : positionOf(owner);
     m_armLength = attachPoint ? (positionOf(attachPoint) - pivot).length() : 0.0f;
     const Vec2 p0 = pivot + Vec2(0, -m_armLength);
@@ -214,7 +221,7 @@ void CoSeedlingLauncher::release() {
         m_state = kAiming;
         return;
     }
-    GameObject* barrel = owner->findChild("barrel");
+    GameObject* barrel = placedChild(owner, "barrel");
     const Vec2 at = (barrel ? positionOf(barrel) : positionOf(owner)) + Vec2(0, -m_armLength);
     StrongPtr<GameObject> seedling = m_seedlingTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
     if (!seedling) {
