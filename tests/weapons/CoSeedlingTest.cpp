@@ -186,7 +186,7 @@ TEST(CoSeedlingLauncher, ThePowerSearchEndsWhereFloatsAreTooCoarseToNarrowIt) {
     EXPECT_NEAR(v.y(), -2.0f * v.x(), 0.1f);
 }
 
-TEST(CoSeedlingLauncher, ReleasesFacingItsFlightHoldsTheGunAndTracesEachSwingOnceByName) {
+TEST(CoSeedlingLauncher, ReleasesFacingItsFlightAndHoldsTheGun) {
     for (float targetX : {800.0f, -800.0f}) {
         SCOPED_TRACE(targetX);
         SeedLevel s(launcherShip() + target("red", 1, targetX, -3000));
@@ -204,16 +204,55 @@ TEST(CoSeedlingLauncher, ReleasesFacingItsFlightHoldsTheGunAndTracesEachSwingOnc
         EXPECT_EQ(s.launcher()->m_state, CoSeedlingLauncher::kWaiting);
         EXPECT_TRUE(s.gunCo()->m_held);
         EXPECT_FALSE(isLiveObject(s.launcher()->m_preFireSeedling.get())) << "the loaded seedling left the arm";
-        // The swing's trace: three lines, naming objects, never addresses.
-        const std::vector<std::string> traces = s.level.log.lines("go");
-        ASSERT_EQ(traces.size(), 3u);
-        EXPECT_EQ(traces[0], "test G0");
-        for (const std::string& line : traces) EXPECT_EQ(line.find("0x"), std::string::npos) << line;
-        EXPECT_EQ(traces[1], "foo /catapult.joint /catapult.joint.revoluteJoint");
         // The wait runs out and the arm goes back to rest; the gun stays held.
         s.level.frames(40);
         EXPECT_EQ(s.launcher()->m_state, CoSeedlingLauncher::kAiming);
         EXPECT_TRUE(s.gunCo()->m_held);
+    }
+}
+
+TEST(CoSeedlingLauncher, TracesEverySwingingFrame) {
+    SeedLevel s(launcherShip() + target("red", 1, 800, -3000));
+    s.aimAt("/red.V");
+    s.level.frames(1);
+    s.launcher()->onFire();
+    // A slow arm: the swing lasts, and no frame of it goes untraced.
+    GameObject* jointObject = s.level.go("/blue.G0.joint");
+    jointObject->co<CoRevoluteJoint>()->setMotorSpeed(1.0f);
+    const int frames = 4;
+    s.level.frames(frames);
+    ASSERT_EQ(s.launcher()->m_state, CoSeedlingLauncher::kSwinging);
+    const std::vector<std::string> traces = s.level.log.lines("go");
+    ASSERT_EQ(traces.size(), 3u * frames);
+    // The launcher's template by name; the joint's object, its component and
+    // its physics joint by identities that stay the same from frame to frame.
+    const auto hexWords = [](const std::string& line) {
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : line.substr(4) + " ") {
+            if (c != ' ') {
+                word += c;
+                continue;
+            }
+            EXPECT_EQ(word.find_first_not_of("0123456789abcdef"), std::string::npos) << line;
+            words.push_back(word);
+            word.clear();
+        }
+        return words;
+    };
+    for (int f = 0; f < frames; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(traces[3 * f], "test G0");
+        ASSERT_EQ(traces[3 * f + 1].rfind("foo ", 0), 0u);
+        ASSERT_EQ(traces[3 * f + 2].rfind("foo ", 0), 0u);
+        const std::vector<std::string> ids = hexWords(traces[3 * f + 1]);
+        ASSERT_EQ(ids.size(), 2u);
+        EXPECT_NE(ids[0], ids[1]) << "the object and its component";
+        const std::vector<std::string> physics = hexWords(traces[3 * f + 2]);
+        ASSERT_EQ(physics.size(), 1u);
+        EXPECT_NE(physics[0], "0") << "the arm's joint is made";
+        EXPECT_EQ(traces[3 * f + 1], traces[1]);
+        EXPECT_EQ(traces[3 * f + 2], traces[2]);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "weapons/CoSeedlingLauncher.h"
 
+#include "core/FormatString.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "object/CoPlacement.h"
@@ -18,6 +19,7 @@
 #include "weapons/ProjectileLauncher.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -30,6 +32,10 @@ GameObject* placedChild(GameObject* parent, const char* name) {
     GameObject* child = parent ? parent->findChild(name) : nullptr;
     return child && child->find<CoPlacement>() ? child : nullptr;
 }
+
+// An identity for the swing's trace: the object's address, cut to 32 bits,
+// which stays the same for as long as the object lives.
+unsigned traceIdOf(const void* object) { return unsigned(reinterpret_cast<std::uintptr_t>(object)); }
 
 }  // namespace
 
@@ -173,7 +179,6 @@ void CoSeedlingLauncher::computeLaunch(Vec2& launchPoint, Vec2& velocity) {
 
 void CoSeedlingLauncher::onFire() {
     m_state = kSwinging;
-    m_swingTraced = false;
     Vec2 launchPoint;
     computeLaunch(launchPoint, m_launchVel);
     CoRevoluteJoint* joint = armJoint();
@@ -197,16 +202,12 @@ void CoSeedlingLauncher::swing(float dt) {
         m_state = kAiming;
         return;
     }
-    if (!m_swingTraced) {
-        // Named, not numbered, and once a swing: the trace reads the same on every run.
-        m_swingTraced = true;
-        GoTempl* templ = owner->templIfSet();
-        const std::string jointPath = templPathOf(joint->getOwner());
-        logLine("go", ("test " + (templ ? templ->m_name : std::string())).c_str());
-        logLine("go", ("foo " + jointPath + " " + jointPath + ".revoluteJoint").c_str());
-        logLine("go",
-                ("foo " + (joint->getJoint() ? jointPath + ".revoluteJoint.physics" : std::string("none"))).c_str());
-    }
+    // Every swinging frame: the launcher's template, the arm joint's object
+    // and component, and the physics joint under it (0 when there is none).
+    GoTempl* templ = owner->templIfSet();
+    logChannelMessage("go", "test %s", templ ? templ->m_name.c_str() : "");
+    logLine("go", formatString("foo %x %x", traceIdOf(joint->getOwner()), traceIdOf(joint)).c_str());
+    logLine("go", formatString("foo %x", traceIdOf(joint->getJoint())).c_str());
     const float s = m_launchVel.x() > 0 ? 1.0f : -1.0f;
     const float releaseAngle = s * kQuarterTurn - ownAngle();
     const float remaining = releaseAngle - joint->getJointAngle();

@@ -99,6 +99,5 @@ private:
     bool require(bool present, const char* what);
 
     bool m_reported = false;
-    bool m_swingTraced = false;
 };
 using CoTemplCoSeedlingLauncher = CoTemplT<CoSeedlingLauncher>;
