@@ -327,7 +327,7 @@ TEST(CoSeedling, LandsOnAnEnemyAndLeapsOffItsOwnShipOncePerFlight) {
     co->onShipContact(s.level.go("/blue.V"), nullptr);
     EXPECT_EQ(co->m_state, CoSeedling::kLeaping);
     EXPECT_TRUE(co->m_ownShipLeap);
-    EXPECT_FALSE(seedling->co<CoLobChaser>()->m_ship) << "the chaser steers the first flight only";
+    EXPECT_EQ(seedling->co<CoLobChaser>()->m_ship.get(), s.level.go("/blue")) << "a leap is steered as the flight was";
     EXPECT_NEAR(seedling->co<CoBody>()->getLinearVelocity().length(), 0.0f, 1e-4f);
     EXPECT_EQ(s.clips.names, std::vector<std::string>{"leap"});
     co->onShipContact(s.level.go("/blue.V"), nullptr);
@@ -342,9 +342,40 @@ TEST(CoSeedling, LandsOnAnEnemyAndLeapsOffItsOwnShipOncePerFlight) {
     EXPECT_EQ(co->m_joint->co<CoRevoluteJoint>()->m_body1.get(), s.level.go("/red.V"));
     EXPECT_EQ(s.clips.names.back(), "sabatoge");
     EXPECT_EQ(s.level.sounds.count("seedlingLand"), 1);
+    EXPECT_FALSE(seedling->co<CoLobChaser>()->m_ship) << "pinned, it is steered no more";
     // Landed, it hears no more contacts.
     co->onShipContact(s.level.go("/blue.V"), nullptr);
     EXPECT_EQ(co->m_state, CoSeedling::kSabotaging);
+}
+
+TEST(CoSeedling, OffItsVictimItFliesUnderItsChaserAgain) {
+    struct Case {
+        const char* name;
+        void (*end)(SeedLevel& s);
+    };
+    const Case cases[] = {
+        {"the victim destroyed", [](SeedLevel& s) { s.level.destroy("/red.V"); }},
+        {"the victim broken off", [](SeedLevel& s) { s.level.pieceOf("/red.V")->disconnect(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Under gravity, so that the chaser has a meeting to steer for; the
+        // launcher's ship aims at "green", down and to the right.
+        SeedLevel s(launcherShip() + target("red", 1, 300) + target("green", 1, 600, 200), true);
+        s.aimAt("/green.V");
+        GameObject* seedling = s.seedlingAt(Vec2(300, -25));
+        CoSeedling* co = seedling->co<CoSeedling>();
+        CoLobChaser* chaser = seedling->co<CoLobChaser>();
+        co->onShipContact(s.level.go("/red.V"), nullptr);
+        ASSERT_EQ(co->m_state, CoSeedling::kSabotaging);
+        c.end(s);
+        s.level.frames(1);
+        EXPECT_EQ(co->m_state, CoSeedling::kLeaping);
+        EXPECT_EQ(chaser->m_ship.get(), s.level.go("/blue"));
+        s.level.frames(20);
+        EXPECT_EQ(chaser->m_target.get(), s.level.go("/green.V"));
+        EXPECT_GT(seedling->co<CoBody>()->getLinearVelocity().x(), 20.0f) << "steered towards the target";
+    }
 }
 
 TEST(CoSeedling, PaysCrushAtItsRatePerFinishedClip) {
