@@ -18,10 +18,11 @@ namespace {
 // Ship "blue" of team 0: its core at the origin and a laser turret G0 at
 // (40, 0) whose fire spot lies at (70, 0), pointing along +x.
 std::string laserShip(const std::string& laserXml = "<lineTempl>/beamLine</lineTempl><maxRange>1000</maxRange>",
-                      const std::string& gunXml = "<fireRate>1</fireRate><dps>10</dps>") {
+                      const std::string& gunXml = "<fireRate>1</fireRate><dps>10</dps>",
+                      const std::string& templ = "/turret") {
     return ship("blue", 0, 0,
                 "<teamOwned><teamId>0</teamId></teamOwned>" + piece("V", "/core", 0, 0) +
-                    piece("G0", "/turret", 40, 0, "<gun>" + gunXml + "</gun><backLaser>" + laserXml + "</backLaser>"));
+                    piece("G0", templ, 40, 0, "<gun>" + gunXml + "</gun><backLaser>" + laserXml + "</backLaser>"));
 }
 
 // A ship of the team holding one piece from `templ` at (x, y).
@@ -268,6 +269,38 @@ TEST(CoBackLaser, WithoutAUsableLineTemplateItSaysSoOnceAndDoesNotFire) {
         for (const std::string& line : l.level.log.lines("error"))
             if (line.find(c.says) != std::string::npos) ++said;
         EXPECT_EQ(said, 1);
+    }
+}
+
+TEST(CoBackLaser, APartWithoutItsPlacementIsSaidOnceAndTheRestGoesOn) {
+    struct Case {
+        const char* name;
+        const char* turret;
+        bool placedEffect;  // the hit effect's template has its placement
+        const char* says;
+        bool beam;     // the beam is shown and burns
+        size_t asked;  // the lookup's reports: the effect is made and asked once
+    };
+    const Case cases[] = {
+        {"a fire spot", "/unplacedSpotTurret", true, "\"fireSpot\"", false, 0},
+        {"the hit effect", "/turret", false, "/templs/vfx/dumbFire without a placement", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaserLevel l(laserShip("<lineTempl>/beamLine</lineTempl><maxRange>1000</maxRange>",
+                               "<fireRate>1</fireRate><dps>10</dps>", c.turret) +
+                     target("red", 1, "/plate", 400));
+        if (!c.placedEffect) l.level.env->findTempl("/templs/vfx/dumbFire")->m_coTempls.erase("placement");
+        l.laser()->onFire();
+        l.run(1.0f);
+        EXPECT_EQ(l.laser()->m_line.get() != nullptr, c.beam);
+        EXPECT_EQ(l.laser()->m_fireEffect.get(), nullptr);
+        EXPECT_EQ(l.hp("/red.V") < 100.0f, c.beam);
+        int said = 0;
+        for (const std::string& line : l.level.log.lines("error"))
+            if (line.find(c.says) != std::string::npos) ++said;
+        EXPECT_EQ(said, 1);
+        EXPECT_EQ(l.level.log.lines("engError").size(), c.asked);
     }
 }
 

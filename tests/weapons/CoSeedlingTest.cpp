@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace shiptest;
 using namespace weapontest;
 
@@ -158,7 +160,33 @@ TEST(CoSeedlingLauncher, PowerSearchEdges) {
     }
 }
 
-TEST(CoSeedlingLauncher, ReleasesFacingItsFlightHoldsTheGunAndTracesEachSwingOnceByName) {
+TEST(CoSeedlingLauncher, ThePowerSearchEndsWhereFloatsAreTooCoarseToNarrowIt) {
+    // Above 131072 neighbouring floats lie 0.015625 apart, more than the
+    // search's tolerance; a target high above is out of reach, so every pass
+    // falls short and the bracket closes on maxPower without ever getting
+    // narrow enough. Solved in a process of its own, so that a search that
+    // never ends fails here instead of hanging the run.
+    const std::string props = "<maxPower>131072.015625</maxPower>";
+    auto solve = [&props]() {
+        SeedLevel s(launcherShip(props) + target("red", 1, 800, -3000));
+        s.aimAt("/red.V");
+        s.level.frames(1);
+        return s.launch();
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EXIT(
+        {
+            alarm(10);
+            solve();
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const Vec2 v = solve();
+    EXPECT_NEAR(v.x(), 131072.0f, 0.05f) << "full power";
+    EXPECT_NEAR(v.y(), -2.0f * v.x(), 0.1f);
+}
+
+TEST(CoSeedlingLauncher, ReleasesFacingItsFlightAndHoldsTheGun) {
     for (float targetX : {800.0f, -800.0f}) {
         SCOPED_TRACE(targetX);
         SeedLevel s(launcherShip() + target("red", 1, targetX, -3000));
@@ -176,16 +204,55 @@ TEST(CoSeedlingLauncher, ReleasesFacingItsFlightHoldsTheGunAndTracesEachSwingOnc
         EXPECT_EQ(s.launcher()->m_state, CoSeedlingLauncher::kWaiting);
         EXPECT_TRUE(s.gunCo()->m_held);
         EXPECT_FALSE(isLiveObject(s.launcher()->m_preFireSeedling.get())) << "the loaded seedling left the arm";
-        // The swing's trace: three lines, naming objects, never addresses.
-        const std::vector<std::string> traces = s.level.log.lines("go");
-        ASSERT_EQ(traces.size(), 3u);
-        EXPECT_EQ(traces[0], "test G0");
-        for (const std::string& line : traces) EXPECT_EQ(line.find("0x"), std::string::npos) << line;
-        EXPECT_EQ(traces[1], "foo /catapult.joint /catapult.joint.revoluteJoint");
         // The wait runs out and the arm goes back to rest; the gun stays held.
         s.level.frames(40);
         EXPECT_EQ(s.launcher()->m_state, CoSeedlingLauncher::kAiming);
         EXPECT_TRUE(s.gunCo()->m_held);
+    }
+}
+
+TEST(CoSeedlingLauncher, TracesEverySwingingFrame) {
+    SeedLevel s(launcherShip() + target("red", 1, 800, -3000));
+    s.aimAt("/red.V");
+    s.level.frames(1);
+    s.launcher()->onFire();
+    // A slow arm: the swing lasts, and no frame of it goes untraced.
+    GameObject* jointObject = s.level.go("/blue.G0.joint");
+    jointObject->co<CoRevoluteJoint>()->setMotorSpeed(1.0f);
+    const int frames = 4;
+    s.level.frames(frames);
+    ASSERT_EQ(s.launcher()->m_state, CoSeedlingLauncher::kSwinging);
+    const std::vector<std::string> traces = s.level.log.lines("go");
+    ASSERT_EQ(traces.size(), 3u * frames);
+    // The launcher's template by name; the joint's object, its component and
+    // its physics joint by identities that stay the same from frame to frame.
+    const auto hexWords = [](const std::string& line) {
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : line.substr(4) + " ") {
+            if (c != ' ') {
+                word += c;
+                continue;
+            }
+            EXPECT_EQ(word.find_first_not_of("0123456789abcdef"), std::string::npos) << line;
+            words.push_back(word);
+            word.clear();
+        }
+        return words;
+    };
+    for (int f = 0; f < frames; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(traces[3 * f], "test G0");
+        ASSERT_EQ(traces[3 * f + 1].rfind("foo ", 0), 0u);
+        ASSERT_EQ(traces[3 * f + 2].rfind("foo ", 0), 0u);
+        const std::vector<std::string> ids = hexWords(traces[3 * f + 1]);
+        ASSERT_EQ(ids.size(), 2u);
+        EXPECT_NE(ids[0], ids[1]) << "the object and its component";
+        const std::vector<std::string> physics = hexWords(traces[3 * f + 2]);
+        ASSERT_EQ(physics.size(), 1u);
+        EXPECT_NE(physics[0], "0") << "the arm's joint is made";
+        EXPECT_EQ(traces[3 * f + 1], traces[1]);
+        EXPECT_EQ(traces[3 * f + 2], traces[2]);
     }
 }
 
@@ -232,6 +299,23 @@ TEST(CoSeedlingLauncher, TheSeedlingsEndReloadsTheLauncherOnce) {
     }
 }
 
+TEST(CoSeedlingLauncher, AnArmWithoutItsPlacementsIsSaidOnceAndNeverLoaded) {
+    for (const char* templ : {"/unplacedBarrelCatapult", "/unplacedAttachCatapult"}) {
+        SCOPED_TRACE(templ);
+        SeedLevel s(launcherShip("", templ) + target("red", 1, 800, -3000));
+        s.aimAt("/red.V");
+        s.level.frames(5);
+        s.launcher()->onFire();
+        s.level.frames(5);
+        EXPECT_FALSE(isLiveObject(s.launcher()->m_preFireSeedling.get()));
+        EXPECT_EQ(s.launcher()->m_state, CoSeedlingLauncher::kAiming);
+        EXPECT_TRUE(s.seedlings().empty());
+        const std::vector<std::string> errors = s.level.log.lines("error");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("placed \"attachPoint\""), std::string::npos) << errors[0];
+    }
+}
+
 TEST(CoSeedling, LandsOnAnEnemyAndLeapsOffItsOwnShipOncePerFlight) {
     SeedLevel s(launcherShip() + target("red", 1, 300));
     GameObject* seedling = s.seedlingAt(Vec2(300, -25));
@@ -243,7 +327,7 @@ TEST(CoSeedling, LandsOnAnEnemyAndLeapsOffItsOwnShipOncePerFlight) {
     co->onShipContact(s.level.go("/blue.V"), nullptr);
     EXPECT_EQ(co->m_state, CoSeedling::kLeaping);
     EXPECT_TRUE(co->m_ownShipLeap);
-    EXPECT_FALSE(seedling->co<CoLobChaser>()->m_ship) << "the chaser steers the first flight only";
+    EXPECT_EQ(seedling->co<CoLobChaser>()->m_ship.get(), s.level.go("/blue")) << "a leap is steered as the flight was";
     EXPECT_NEAR(seedling->co<CoBody>()->getLinearVelocity().length(), 0.0f, 1e-4f);
     EXPECT_EQ(s.clips.names, std::vector<std::string>{"leap"});
     co->onShipContact(s.level.go("/blue.V"), nullptr);
@@ -258,9 +342,40 @@ TEST(CoSeedling, LandsOnAnEnemyAndLeapsOffItsOwnShipOncePerFlight) {
     EXPECT_EQ(co->m_joint->co<CoRevoluteJoint>()->m_body1.get(), s.level.go("/red.V"));
     EXPECT_EQ(s.clips.names.back(), "sabatoge");
     EXPECT_EQ(s.level.sounds.count("seedlingLand"), 1);
+    EXPECT_FALSE(seedling->co<CoLobChaser>()->m_ship) << "pinned, it is steered no more";
     // Landed, it hears no more contacts.
     co->onShipContact(s.level.go("/blue.V"), nullptr);
     EXPECT_EQ(co->m_state, CoSeedling::kSabotaging);
+}
+
+TEST(CoSeedling, OffItsVictimItFliesUnderItsChaserAgain) {
+    struct Case {
+        const char* name;
+        void (*end)(SeedLevel& s);
+    };
+    const Case cases[] = {
+        {"the victim destroyed", [](SeedLevel& s) { s.level.destroy("/red.V"); }},
+        {"the victim broken off", [](SeedLevel& s) { s.level.pieceOf("/red.V")->disconnect(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Under gravity, so that the chaser has a meeting to steer for; the
+        // launcher's ship aims at "green", down and to the right.
+        SeedLevel s(launcherShip() + target("red", 1, 300) + target("green", 1, 600, 200), true);
+        s.aimAt("/green.V");
+        GameObject* seedling = s.seedlingAt(Vec2(300, -25));
+        CoSeedling* co = seedling->co<CoSeedling>();
+        CoLobChaser* chaser = seedling->co<CoLobChaser>();
+        co->onShipContact(s.level.go("/red.V"), nullptr);
+        ASSERT_EQ(co->m_state, CoSeedling::kSabotaging);
+        c.end(s);
+        s.level.frames(1);
+        EXPECT_EQ(co->m_state, CoSeedling::kLeaping);
+        EXPECT_EQ(chaser->m_ship.get(), s.level.go("/blue"));
+        s.level.frames(20);
+        EXPECT_EQ(chaser->m_target.get(), s.level.go("/green.V"));
+        EXPECT_GT(seedling->co<CoBody>()->getLinearVelocity().x(), 20.0f) << "steered towards the target";
+    }
 }
 
 TEST(CoSeedling, PaysCrushAtItsRatePerFinishedClip) {

@@ -31,17 +31,28 @@ float shipHitPoints(Env& env, const char* path) {
     return sum;
 }
 
+// Level 2-2 opened straight into its build phase, as a retry opens a level.
+StrongPtr<Env> openLevel2_2() {
+    gameFrame();
+    g_skipIntro = true;
+    findCoGame(*g_currentEnv)->loadLevel(3, true);
+    gameFrame();
+    return g_currentEnv;
+}
+
+// One fixed step of the level's world, as the game's frame runs it.
+void step(Env& env) {
+    env.think(kDt);
+    env.stepWorlds(kDt);
+    env.m_time += kDt;
+}
+
 TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
     SampleData data;
     LogCapture log("", true);
     SoundRecorder sounds;
     {
-        gameFrame();
-        // Straight into the build phase, as a retry opens a level.
-        g_skipIntro = true;
-        findCoGame(*g_currentEnv)->loadLevel(3, true);
-        gameFrame();
-        StrongPtr<Env> env = g_currentEnv;
+        StrongPtr<Env> env = openLevel2_2();
         GameObject* enemy = env->findGo("/activeLevel/enemyShip");
         ASSERT_TRUE(enemy);
         ASSERT_TRUE(enemy->findChild("laser"));
@@ -53,9 +64,7 @@ TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
         std::map<GameObject*, float> unpaid;
         int rodsPinned = 0;
         auto frame = [&] {
-            env->think(kDt);
-            env->stepWorlds(kDt);
-            env->m_time += kDt;
+            step(*env);
             GameObject* laser = enemy->findChild("laser");
             if (laser && !laser->isDead() && laser->co<CoBackLaser>()->m_line) beamSeen = true;
             // A payment sets the unpaid sabotage time back to 0.
@@ -87,6 +96,44 @@ TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
         // Ended as the game ends a level: killing every object is what lets a
         // piece go that its own parts follow, above all one shot loose, which
         // nothing else reaches any more.
+        env->destroyAllObjects();
+    }
+    endCurrentLevel();
+}
+
+TEST(SpecialWeaponsBattle, ALightningStrikeOfLevel2_2DamagesAPlayerPiece) {
+    SampleData data;
+    LogCapture log("", true);
+    SoundRecorder sounds;
+    {
+        StrongPtr<Env> env = openLevel2_2();
+        GameObject* enemy = env->findGo("/activeLevel/enemyShip");
+        ASSERT_TRUE(enemy);
+        GameObject* lightning = enemy->findChild("lightning");
+        ASSERT_TRUE(lightning);
+        // Every other enemy gun held, so that the player's ship loses hit
+        // points to the strikes alone.
+        auto holdOtherGuns = [&] {
+            for (const StrongPtr<GameObject>& child : enemy->children())
+                if (CoGun* gun = child->isDead() || child.get() == lightning ? nullptr : child->find<CoGun>())
+                    gun->holdFire();
+        };
+        for (int i = 0; i < 10; ++i) step(*env);
+        if (!isBattleIntroStarted(env.get())) directorSetState(env.get(), "battleIntro");
+        int strikes = 0;
+        int damagingStrikes = 0;
+        for (int i = 0; i < 60 * 60 && damagingStrikes == 0; ++i) {
+            holdOtherGuns();
+            const float before = shipHitPoints(*env, "/activeLevel/playerShip");
+            const int thunder = sounds.count("lightningThunder");
+            step(*env);
+            if (sounds.count("lightningThunder") == thunder) continue;
+            ++strikes;
+            if (shipHitPoints(*env, "/activeLevel/playerShip") < before) ++damagingStrikes;
+        }
+        EXPECT_GT(strikes, 0) << "the lightning never struck";
+        EXPECT_GT(damagingStrikes, 0) << "no strike damaged a piece of the player's ship";
+        EXPECT_TRUE(log.lines("engError").empty());
         env->destroyAllObjects();
     }
     endCurrentLevel();

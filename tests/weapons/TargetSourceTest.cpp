@@ -162,6 +162,48 @@ TEST(CoLobTargetSource, NeverGivesAnInvalidAngleOrTime) {
     }
 }
 
+// The lob gun G0 of ship "blue" aims, by its own update, at a marker whose
+// aim spot lies 40 above (600, 25); a shot at the joint's target angle,
+// followed to the aim point's x, lands 15 below the spot moved by "offset".
+TEST(CoLobTargetSource, LobsOntoThePointFifteenBelowTheAimSpotMovedByTheOffset) {
+    struct Case {
+        const char* name;
+        const char* props;
+        Vec2 offset;
+    };
+    const Case cases[] = {
+        {"no offset", "", Vec2(0, 0)},
+        {"an offset", "<offset>40, -60</offset>", Vec2(40, -60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec2 spot(0, -40);
+        ShipLevel level(
+            ship("blue", 0, 0,
+                 "<gunManager/><teamOwned><teamId>0</teamId></teamOwned>" +
+                     piece("G0", "/turret", 40, 0, std::string("<lobTargetSource>") + c.props + "</lobTargetSource>")) +
+            marker("t", Vec2(600, 25), &spot));
+        level.frames(1);
+        // Gravity from now on only, so that nothing moves before the aim.
+        const float g = 200;
+        WoPhysical::of(*level.env)->setGravity(Vec2(0, g));
+        level.go("/blue")->co<CoGunManager>()->m_target = level.go("/t");
+        CoLobTargetSource* source = level.go("/blue.G0")->co<CoLobTargetSource>();
+        const float v = 700;
+        source->m_shotSpeed = v;
+        source->update(kDt);
+
+        const Vec2 aim = Vec2(600, -15) + c.offset + Vec2(0, 15);
+        const Vec2 pivot = positionOf(level.go("/blue.G0.joint"));
+        const float angle = level.go("/blue.G0.joint")->co<CoRevoluteJoint>()->m_targetAngle +
+                            rotationOf(level.go("/blue.G0")->co<CoPlacement>()->getTransform());
+        const float t = (aim.x() - pivot.x()) / (v * std::cos(angle));
+        ASSERT_GT(t, 0.0f);
+        const float y = pivot.y() + v * std::sin(angle) * t + 0.5f * g * t * t;
+        EXPECT_NEAR(y, aim.y(), 1.0f);
+    }
+}
+
 // A ball launched at the solved angle in the real world, gravity on, lands
 // where the moving target will be after the flight time.
 TEST(CoLobTargetSource, AShotAtTheSolvedAngleMeetsTheTarget) {

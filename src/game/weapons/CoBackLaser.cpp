@@ -15,6 +15,7 @@
 #include "ship/CoTeamOwned.h"
 #include "weapons/CoForceShieldShell.h"
 #include "weapons/CoGun.h"
+#include "weapons/ProjectileLauncher.h"
 
 namespace {
 
@@ -73,11 +74,14 @@ bool CoBackLaser::lineUsable() {
     else if (!m_lineTempl->hasComponentTempl(CoRenderLayer::typeName()))
         missing = "a lineTempl without a renderLayer";
     m_lineOk = !missing;
-    if (missing)
-        logLine("error",
-                formatMessage("back laser on %s has %s: it does not fire", templPathOf(getOwner()).c_str(), missing)
-                    .c_str());
+    if (missing) sayOnce(m_saidLine, std::string("has ") + missing + ": it does not fire");
     return m_lineOk;
+}
+
+void CoBackLaser::sayOnce(bool& said, const std::string& what) {
+    if (said) return;
+    said = true;
+    logLine("error", formatMessage("back laser on %s %s", templPathOf(getOwner()).c_str(), what.c_str()).c_str());
 }
 
 void CoBackLaser::onFire() {
@@ -100,13 +104,14 @@ void CoBackLaser::update(float dt) {
         m_firing = false;
         return;
     }
-    GameObject* barrel = owner->findChild("barrel");
-    GameObject* fireSpot = barrel ? barrel->findChild("fireSpot") : nullptr;
-    if (!fireSpot) {
+    // Without a placed fire spot the beam stays off, as in a frame without a target.
+    const MuzzleFrame muzzle = muzzleOf(owner);
+    if (!muzzle.fireSpot) {
+        sayOnce(m_saidMuzzle, "has no \"barrel\" child with a \"fireSpot\" child, both placed: it shows no beam");
         stopBeam();
         return;
     }
-    const Mat3& spot = fireSpot->co<CoPlacement>()->getTransform();
+    const Mat3& spot = muzzle.fireSpot->find<CoPlacement>()->getTransform();
     const Vec2 start = spot.transformPoint(Vec2(0, 0));
     const Vec2 end = spot.transformPoint(Vec2(m_maxRange, 0));
 
@@ -158,7 +163,7 @@ void CoBackLaser::runBeam(const Vec2& start, const Vec2& hit) {
     if (!m_line) {
         m_line = m_lineTempl->create(owner, true);
         if (!m_line) return;
-        m_line->co<CoRenderLayer>()->setLayerParent(nullptr);
+        if (CoRenderLayer* layer = m_line->co<CoRenderLayer>()) layer->setLayerParent(nullptr);
         playBarrelAnim(owner, "fire", true);
         playSound("laserFireStart");
         m_loopSound = playSound("laserFireLoop");
@@ -168,16 +173,24 @@ void CoBackLaser::runBeam(const Vec2& start, const Vec2& hit) {
         line->m_p1 = hit;
     }
     const Mat3 effectAt = Mat3::translation(hit) * Mat3::rotation(kEffectAngle);
-    if (!m_fireEffect) {
+    if (!m_fireEffect && !m_saidEffect) {
         GoTempl* templ = owner->getEnv()->findTempl(kEffectTempl);
         if (templ) m_fireEffect = templ->create(owner, false);
+        // The lookup reports an effect without a placement; the beam then burns unseen.
+        CoPlacement* placement = m_fireEffect ? m_fireEffect->co<CoPlacement>() : nullptr;
+        if (m_fireEffect && !placement) {
+            m_fireEffect->kill();
+            m_fireEffect = nullptr;
+            sayOnce(m_saidEffect,
+                    std::string("has a hit effect ") + kEffectTempl + " without a placement: it shows none");
+        }
         if (m_fireEffect) {
-            m_fireEffect->co<CoPlacement>()->setTransform(effectAt);
+            placement->setTransform(effectAt);
             if (CoRenderLayer* layer = m_fireEffect->co<CoRenderLayer>()) layer->setLayerParent(nullptr);
             m_fireEffect->start();
         }
     }
-    if (m_fireEffect) m_fireEffect->co<CoPlacement>()->setTransform(effectAt);
+    if (m_fireEffect) m_fireEffect->find<CoPlacement>()->setTransform(effectAt);
 
     if (m_targetTime <= m_warmupTime) return;
     Env* env = owner->getEnv();

@@ -12,11 +12,14 @@
 /// after "maxOnTime" seconds of beam time the gun resumes. A piece shot loose
 /// ends the shot for good. A laser without its line template, or one whose
 /// template lacks those components, says so once on "error" and never fires.
+/// A barrel or fire spot without a placement keeps the beam off, and a hit
+/// effect without one is not shown; each is said once on "error".
 /// Seconds and world units. Main thread only.
 
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"
 
+#include <string>
 #include <vector>
 
 class CoGun;
@@ -66,8 +69,13 @@ private:
     void runBeam(const Vec2& start, const Vec2& hit);
     /// True when the line template can show the beam; says once why not.
     bool lineUsable();
+    /// Logs "back laser on <template> <what>" on "error" unless `said` is set; sets it.
+    void sayOnce(bool& said, const std::string& what);
 
     bool m_lineChecked = false;
     bool m_lineOk = false;
+    bool m_saidLine = false;
+    bool m_saidMuzzle = false;
+    bool m_saidEffect = false;  // also: no hit effect is made any more
 };
 using CoTemplCoBackLaser = CoTemplT<CoBackLaser>;

@@ -16,6 +16,7 @@
 #include "ship/CoTeamOwned.h"
 #include "weapons/CoLobChaser.h"
 #include "weapons/CoSeedlingLauncher.h"
+#include "weapons/ProjectileLauncher.h"
 
 namespace {
 
@@ -74,16 +75,8 @@ void CoSeedling::setContactsEnabled(bool enabled) {
 
 void CoSeedling::setState(int state) {
     switch (m_state) {
-    case kLeaping: setContactsEnabled(false); break;
-    case kFlying:
-        setContactsEnabled(false);
-        // The chaser steers the flight only: left on, it would keep pushing a
-        // pinned seedling, and the ship under it, towards its target.
-        if (CoLobChaser* chaser = getOwner()->find<CoLobChaser>()) {
-            chaser->m_ship = nullptr;
-            chaser->m_target = nullptr;
-        }
-        break;
+    case kLeaping:
+    case kFlying: setContactsEnabled(false); break;
     case kSabotaging:
         if (isLiveObject(m_joint.get())) m_joint->kill();
         break;
@@ -138,6 +131,9 @@ void CoSeedling::onGroundContact(GameObject* /*other*/, const CollisionContact* 
 
 void CoSeedling::leap() {
     if (m_state == kLeaping) return;
+    // Off its victim it flies under its chaser again, after the launcher's
+    // current target.
+    if (m_state == kSabotaging && isLiveObject(m_launcher.get())) setLobChaserShip(getOwner(), m_launcher.get());
     setState(kLeaping);
     setContactsEnabled(true);
     playAnim("leap", true);
@@ -148,6 +144,12 @@ void CoSeedling::land(GameObject* other) {
     GameObject* owner = getOwner();
     playSound("seedlingLand");
     setState(kSabotaging);
+    // Pinned, it is steered no more: the chaser would push it, and the ship
+    // under it, towards its target.
+    if (CoLobChaser* chaser = owner->find<CoLobChaser>()) {
+        chaser->m_ship = nullptr;
+        chaser->m_target = nullptr;
+    }
     m_ownShipLeap = false;
     m_victim = ownerOf(other->findAncestor<CoHealth>());
     m_damageTime = 0;

@@ -5,9 +5,11 @@
 /// itself there with a "jointTempl" revolute joint, draws with its victim
 /// (the nearest object with a health at or above the piece) and plays its
 /// "sabatoge" clip; each time the clip finishes the victim takes "crush"
-/// damage of `m_dps` times the seconds since the last payment. When the
-/// victim dies or breaks off, the seedling leaps on; a touch of its own ship
-/// stops it dead and it leaps (once a flight); when its body touches the
+/// damage of `m_dps` times the seconds since the last payment. The chaser
+/// lets go while it is pinned. When the victim dies or breaks off, the
+/// seedling leaps on, steered again after its launcher's ship's current
+/// target; a touch of its own ship stops it dead and it leaps (once a
+/// flight), still steered; when its body touches the
 /// ground it turns back and flies to its launcher, starting at its distance
 /// per second and speeding up by 100 pixels per second every second, and on
 /// arrival it dies and reloads the launcher. Whenever its launcher is gone,

@@ -1,5 +1,6 @@
 #include "weapons/CoSeedlingLauncher.h"
 
+#include "core/FormatString.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "object/CoPlacement.h"
@@ -18,11 +19,23 @@
 #include "weapons/ProjectileLauncher.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
 // Thinks with the guns.
 const float kLauncherPriority = 2.0f;
+
+// The named child of `parent` when it is there with a placement, else null:
+// the arm is measured and turned through the placements of its parts.
+GameObject* placedChild(GameObject* parent, const char* name) {
+    GameObject* child = parent ? parent->findChild(name) : nullptr;
+    return child && child->find<CoPlacement>() ? child : nullptr;
+}
+
+// An identity for the swing's trace: the object's address, cut to 32 bits,
+// which stays the same for as long as the object lives.
+unsigned traceIdOf(const void* object) { return unsigned(reinterpret_cast<std::uintptr_t>(object)); }
 
 }  // namespace
 
@@ -90,10 +103,10 @@ void CoSeedlingLauncher::update(float dt) {
 void CoSeedlingLauncher::ensurePreFireSeedling() {
     if (isLiveObject(m_preFireSeedling.get()) || !m_preFireSeedlingTempl) return;
     GameObject* owner = getOwner();
-    GameObject* barrel = owner->findChild("barrel");
-    GameObject* attachPoint = barrel ? barrel->findChild("attachPoint") : nullptr;
-    if (!require(attachPoint != nullptr, "\"barrel\" child with an \"attachPoint\" child")) return;
-    const Mat3 offset = attachPoint->co<CoPlacement>()->m_childOffset;
+    GameObject* barrel = placedChild(owner, "barrel");
+    GameObject* attachPoint = placedChild(barrel, "attachPoint");
+    if (!require(attachPoint != nullptr, "placed \"barrel\" child with a placed \"attachPoint\" child")) return;
+    const Mat3 offset = attachPoint->find<CoPlacement>()->m_childOffset;
     m_preFireSeedling = m_preFireSeedlingTempl->create(owner, false);
     if (!m_preFireSeedling) return;
     CoTransformAttach* attach = m_preFireSeedling->co<CoTransformAttach>();
@@ -112,8 +125,8 @@ void CoSeedlingLauncher::aim() {
     if (!m_target) return;
     GameObject* owner = getOwner();
     const float side = positionOf(m_target.get()).x() < positionOf(owner).x() ? -1.0f : 1.0f;
-    if (GameObject* barrel = owner->findChild("barrel")) {
-        CoPlacement* placement = barrel->co<CoPlacement>();
+    if (GameObject* barrel = placedChild(owner, "barrel")) {
+        CoPlacement* placement = barrel->find<CoPlacement>();
         Mat3 transform = placement->getTransform();
         if (transform.isMirrored() != (side < 0)) {
             transform.setMirrored(side < 0);
@@ -127,8 +140,8 @@ void CoSeedlingLauncher::aim() {
 void CoSeedlingLauncher::computeLaunch(Vec2& launchPoint, Vec2& velocity) {
     GameObject* owner = getOwner();
     const Vec2 g = WoPhysical::of(*owner->getEnv())->getGravity();
-    GameObject* barrel = owner->findChild("barrel");
-    GameObject* attachPoint = barrel ? barrel->findChild("attachPoint") : nullptr;
+    GameObject* barrel = placedChild(owner, "barrel");
+    GameObject* attachPoint = placedChild(barrel, "attachPoint");
     const Vec2 pivot = barrel ? positionOf(barrel) : positionOf(owner);
     m_armLength = attachPoint ? (positionOf(attachPoint) - pivot).length() : 0.0f;
     const Vec2 p0 = pivot + Vec2(0, -m_armLength);
@@ -148,6 +161,7 @@ void CoSeedlingLauncher::computeLaunch(Vec2& launchPoint, Vec2& velocity) {
 
     float lo = 0, hi = m_maxPower, p = m_maxPower * 0.5f;
     if (m_maxPower > kPowerTolerance) {
+        int passes = 0;
         do {
             const Vec2 rel = d * p + vS - vT;
             const float time = (t.x() - p0.x()) / rel.x();
@@ -158,14 +172,13 @@ void CoSeedlingLauncher::computeLaunch(Vec2& launchPoint, Vec2& velocity) {
             else
                 lo = p;
             p = (lo + hi) * 0.5f;
-        } while (hi - lo > kPowerTolerance);
+        } while (hi - lo > kPowerTolerance && ++passes < kMaxPowerPasses);
     }
     velocity = d * p + vS;
 }
 
 void CoSeedlingLauncher::onFire() {
     m_state = kSwinging;
-    m_swingTraced = false;
     Vec2 launchPoint;
     computeLaunch(launchPoint, m_launchVel);
     CoRevoluteJoint* joint = armJoint();
@@ -189,16 +202,12 @@ void CoSeedlingLauncher::swing(float dt) {
         m_state = kAiming;
         return;
     }
-    if (!m_swingTraced) {
-        // Named, not numbered, and once a swing: the trace reads the same on every run.
-        m_swingTraced = true;
-        GoTempl* templ = owner->templIfSet();
-        const std::string jointPath = templPathOf(joint->getOwner());
-        logLine("go", ("test " + (templ ? templ->m_name : std::string())).c_str());
-        logLine("go", ("foo " + jointPath + " " + jointPath + ".revoluteJoint").c_str());
-        logLine("go",
-                ("foo " + (joint->getJoint() ? jointPath + ".revoluteJoint.physics" : std::string("none"))).c_str());
-    }
+    // Every swinging frame: the launcher's template, the arm joint's object
+    // and component, and the physics joint under it (0 when there is none).
+    GoTempl* templ = owner->templIfSet();
+    logChannelMessage("go", "test %s", templ ? templ->m_name.c_str() : "");
+    logLine("go", formatString("foo %x %x", traceIdOf(joint->getOwner()), traceIdOf(joint)).c_str());
+    logLine("go", formatString("foo %x", traceIdOf(joint->getJoint())).c_str());
     const float s = m_launchVel.x() > 0 ? 1.0f : -1.0f;
     const float releaseAngle = s * kQuarterTurn - ownAngle();
     const float remaining = releaseAngle - joint->getJointAngle();
@@ -213,7 +222,7 @@ void CoSeedlingLauncher::release() {
         m_state = kAiming;
         return;
     }
-    GameObject* barrel = owner->findChild("barrel");
+    GameObject* barrel = placedChild(owner, "barrel");
     const Vec2 at = (barrel ? positionOf(barrel) : positionOf(owner)) + Vec2(0, -m_armLength);
     StrongPtr<GameObject> seedling = m_seedlingTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
     if (!seedling) {

@@ -5,9 +5,10 @@
 /// the launcher follows its gun manager's target, turns the barrel to face
 /// its side and holds the loaded arm at rest. On the gun's fire event it
 /// solves for the launch velocity that lobs a body from the top of the arm's
-/// swing onto the target (a bisection on the power along (±1, −2)), swings
-/// the arm with its joint motor and, when the arm is within two frames of the
-/// release angle, throws a "seedlingTempl" seedling with that velocity. It
+/// swing onto the target (a bisection on the power along (±1, −2), of at
+/// most `kMaxPowerPasses` passes), swings the arm with its joint motor and,
+/// when the arm is within two frames of the release angle, throws a
+/// "seedlingTempl" seedling with that velocity. It
 /// then holds the gun, waits "waitDelay" seconds and swings the arm back to
 /// rest at "returnSpeed". The gun resumes, and the arm is loaded again, once
 /// the seedling has come back or died in any other way; a launcher that is
@@ -38,6 +39,9 @@ public:
     static constexpr float kQuarterTurn = 1.5707963f;
     /// The narrowest bracket of the power search.
     static constexpr float kPowerTolerance = 0.01f;
+    /// Passes of the power search at most: where floats are coarser than the
+    /// tolerance (a "maxPower" above about 131072) the bracket stops narrowing.
+    static constexpr int kMaxPowerPasses = 64;
 
     void start(int phase) override;
     void update(float dt) override;
@@ -95,6 +99,5 @@ private:
     bool require(bool present, const char* what);
 
     bool m_reported = false;
-    bool m_swingTraced = false;
 };
 using CoTemplCoSeedlingLauncher = CoTemplT<CoSeedlingLauncher>;
