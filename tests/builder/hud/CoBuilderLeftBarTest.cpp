@@ -9,6 +9,8 @@
 #include "builder/tools/CoBuilderToolGrab.h"
 #include "engine/Config.h"
 #include "flow/campaign/CoLevelLogic.h"
+#include "flow/menus/CoOptionsMenu.h"
+#include "object/EnvDir.h"
 #include "render/CoRenderLayer.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
@@ -330,4 +332,32 @@ TEST(CoBuilderLeftBar, AGrabStartedWhileATurnRunsPutsTheTurnedPieceBackFirst) {
         EXPECT_EQ(b->co<CoPiece>()->getWelds().size(), 2u);
         EXPECT_EQ(savedOffsetOf(level, "B"), Vec2(40, 0)) << level.savedShip();
     }
+}
+
+// The bar's Menu button opens the options menu over the build, once per click.
+TEST(CoBuilderLeftBar, TheMenuButtonOpensTheOptions) {
+    BarLevel level;
+    // The live options menus in the bar's directory, by their templates.
+    auto menus = [&level]() {
+        std::vector<std::string> found;
+        for (const auto& named : level.part("bar")->m_envDir->m_objects) {
+            GameObject* o = named.second.get();
+            if (o && !o->isDead() && o->find<CoOptionsMenu>()) found.push_back(o->getTempl()->getPath());
+        }
+        return found;
+    };
+    ASSERT_TRUE(menus().empty());
+    level.click(positionOf(level.part("buttonMenu")));
+    EXPECT_EQ(menus(), std::vector<std::string>{CoBuilderLeftBar::kOptionsTempl});
+}
+
+// Resting the pointer on the resource display shows the resources tooltip on it.
+TEST(CoBuilderLeftBar, HoveringTheResourceDisplayShowsTheResourcesTooltip) {
+    BarLevel level;
+    EXPECT_FALSE(level.builder->m_tooltipTarget);
+    level.frame(positionOf(level.part("resourceDisplay")));
+    level.frames(2);
+    EXPECT_EQ(level.builder->m_tooltipTarget.get(), level.part("resourceDisplay"));
+    ASSERT_TRUE(level.builder->m_infoBox);
+    EXPECT_EQ(level.builder->m_infoBox->getTempl()->getPath(), CoShipBuilder::kResourcesTooltipTempl);
 }
