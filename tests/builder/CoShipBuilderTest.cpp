@@ -55,6 +55,10 @@ const Vec2 kEmpty(1500, 200);
 const char* const kTemplates =
     "<go name=\"bonePlate\" templs=\"/ship/woodPlate\" instance=\"false\"><shipMaterial><name>bone</name>"
     "</shipMaterial></go>"
+    "<go name=\"normalPlate\" templs=\"/ship/woodPlate\" instance=\"false\"><shipMaterial><name>normal</name>"
+    "</shipMaterial></go>"
+    "<go name=\"brassPlate\" templs=\"/ship/woodPlate\" instance=\"false\"><shipMaterial><name>brass</name>"
+    "</shipMaterial></go>"
     "<go name=\"glassPlate\" templs=\"/ship/woodPlate\" instance=\"false\"><shipMaterial><name>glass</name>"
     "</shipMaterial></go>"
     "<go name=\"bare\" instance=\"false\"><piece/></go>"
@@ -358,7 +362,9 @@ TEST(CoShipBuilder, MaterialHintsPlayOnTheIcons) {
         const char* templ;
         Looks looks;
     } cases[] = {
+        {"/buildertest/normalPlate", {"on", "on", "on", "on"}},
         {"/buildertest/bonePlate", {"on", "off", "off", "on"}},
+        {"/buildertest/brassPlate", {"off", "on", "off", "off"}},
         {"/ship/woodPlate", {"off", "on", "off", "on"}},
         {"/ship/stonePlate", {"off", "off", "on", "on"}},
         {"/ship/steelPlate", {"off", "off", "on", "off"}},

@@ -110,3 +110,12 @@ TEST(ShipWelds, AMissingWeldTemplateIsReportedAndLeavesThePiecesUnwelded) {
     EXPECT_TRUE(errors.saw("no weld template /templs/ship/motor"));
     EXPECT_TRUE(level.pieceOf("/ship.A")->getWelds().empty());
 }
+
+TEST(ShipWelds, AnObjectThatIsNoShipIsReportedAndLeftAsItIs) {
+    ShipLevel level(areaPlates() + "<go name=\"raft\"><placement/>" + piece("A", "/rplate", 0, 0) +
+                    piece("B", "/rplate", 40, 0) + "</go>");
+    LogCapture errors("error");
+    rebuildShipWelds(level.go("/raft"));
+    EXPECT_TRUE(errors.saw("is no ship: its pieces are not welded"));
+    EXPECT_TRUE(level.pieceOf("/raft.A")->getWelds().empty());
+}

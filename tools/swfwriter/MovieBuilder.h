@@ -1,9 +1,11 @@
 #pragma once
 // Makes one sample movie: the stage every sample movie shares (60 frames a
 // second, one frame on the main timeline), its characters defined one after
-// another, each with the next free id, and the sprites the game looks up by
-// name exported.
+// another, each with the next free id (every shape with each fill in a style
+// group of its own, PickableShape.h), and the sprites the game looks up by name
+// exported.
 
+#include "PickableShape.h"
 #include "SwfWriter.h"
 
 #include <cassert>
@@ -30,8 +32,10 @@ public:
     /// The main timeline, for the tags that define nothing (a background colour).
     swfw::TagStream& tags() { return m_movie.tags; }
 
-    /// Defines the shape under the next id; gives the id.
-    int shape(swfw::Shape s) {
+    /// Defines the shape under the next id, each of its fills in a style
+    /// group of its own so that it is picked wherever it is drawn; gives the id.
+    int shape(const swfw::Shape& drawn) {
+        swfw::Shape s = pickableShape(drawn);
         s.id = m_nextId++;
         m_movie.tags.defineShape(3, s);
         return s.id;

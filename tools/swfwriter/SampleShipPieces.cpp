@@ -243,42 +243,18 @@ std::vector<std::vector<Place>> hatchFrames(int plate, int lidShape, int n) {
     return frames;
 }
 
-// A piece's art as the builder picks it. The pick counts edge crossings over
-// the whole shape, so the fills laid over a piece's outline would cancel it
-// out; but the first outline of every piece is its whole silhouette, and a
-// point inside it hits as soon as a new style group begins. So every fill
-// after the first moves into a style group of its own, drawn as before.
-Shape pickableBySilhouette(Shape s) {
-    size_t second = 0;
-    int moves = 0;
-    for (size_t i = 0; i < s.records.size() && !second; ++i)
-        if (s.records[i].moveTo && ++moves == 2) second = i;
-    if (!second || s.fills.size() < 2) return s;
-    ShapeRecord group;
-    group.newStyles = true;
-    group.newFills.assign(s.fills.begin() + 1, s.fills.end());
-    group.newLines = s.lines;
-    s.fills.resize(1);
-    for (size_t i = second; i < s.records.size(); ++i) {
-        for (std::optional<int>* f : {&s.records[i].fill0, &s.records[i].fill1})
-            if (*f && **f > 0) **f -= 1;
-    }
-    s.records.insert(s.records.begin() + std::ptrdiff_t(second), group);
-    return s;
-}
-
 }  // namespace
 
 std::string piecesMovie() {
     MovieBuilder b(4000, 4000, "ships/");
-    const int wood = b.shape(pickableBySilhouette(woodPlateShape()));
-    const int stone = b.shape(pickableBySilhouette(stonePlateShape()));
-    const int steel = b.shape(pickableBySilhouette(steelPlateShape()));
-    const int core = b.shape(pickableBySilhouette(coreShape()));
-    const int gunMount = b.shape(pickableBySilhouette(gunMountShape()));
-    const int balloonPlate = b.shape(pickableBySilhouette(balloonPlateShape()));
+    const int wood = b.shape(woodPlateShape());
+    const int stone = b.shape(stonePlateShape());
+    const int steel = b.shape(steelPlateShape());
+    const int core = b.shape(coreShape());
+    const int gunMount = b.shape(gunMountShape());
+    const int balloonPlate = b.shape(balloonPlateShape());
     const int lid = b.shape(hatchLidShape());
-    const int driveWheel = b.shape(pickableBySilhouette(driveWheelShape()));
+    const int driveWheel = b.shape(driveWheelShape());
     const int balloon = b.shape(balloonShape());
     const int chair = b.shape(chairShape());
     b.skipTo(20);

@@ -53,11 +53,11 @@ void removeAllWelds(GameObject* ship) {
     }
 }
 
-void makeWeld(GameObject* ship, GoTempl* source, const WeldSite& site) {
+void makeWeld(GameObject* ship, CoShip& shipCo, GoTempl* source, const WeldSite& site) {
     GoTempl* shipTempl = ship->getTempl();
     if (!shipTempl) return;
     StrongPtr<GoTempl> templ = source->createInDir(shipTempl->m_dir, shipTempl);
-    templ->setName(ship->co<CoShip>()->nextPieceName("weld"));
+    templ->setName(shipCo.nextPieceName("weld"));
     StrongPtr<GameObject> weld = templ->create(ship, false);
     if (!weld) return;
     if (auto* placement = weld->find<CoPlacement>()) placement->setTransform(Mat3::translation(site.centre));
@@ -71,6 +71,12 @@ void makeWeld(GameObject* ship, GoTempl* source, const WeldSite& site) {
 
 void rebuildShipWelds(GameObject* ship) {
     if (!ship) return;
+    // The welds are named and saved by the ship: an object without one keeps its pieces as they are.
+    CoShip* shipCo = ship->find<CoShip>();
+    if (!shipCo) {
+        logLine("error", formatString("%s is no ship: its pieces are not welded", templPathOf(ship)).c_str());
+        return;
+    }
     ObjectKeepAlive keep(ship);
     removeAllWelds(ship);
     std::vector<GameObject*> pieces;
@@ -87,6 +93,6 @@ void rebuildShipWelds(GameObject* ship) {
                                  .c_str());
             continue;
         }
-        makeWeld(ship, source, site);
+        makeWeld(ship, *shipCo, source, site);
     }
 }

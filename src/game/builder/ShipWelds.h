@@ -29,5 +29,6 @@ void unweldPieces(const std::vector<StrongPtr<GameObject>>& pieces);
 /// Takes every weld and motor off the ship, then makes one, named by the
 /// ship's next piece name "weld<n>", at the centre of each weld site of its
 /// pieces, joining the site's pieces. A missing weld template is reported on
-/// "error" and its sites get no weld.
+/// "error" and its sites get no weld; an object without a ship component is
+/// reported there too and left as it is.
 void rebuildShipWelds(GameObject* ship);

@@ -2,16 +2,23 @@
 // and tabs, locked and unaffordable entries, new pieces taken from the trays
 // into the grab tool with a scripted pointer, and the clear button's dialog.
 
+#include "builder/CoBuilderSelectable.h"
 #include "builder/CoBuilderTrayPiece.h"
+#include "builder/ShipWelds.h"
 #include "builder/hud/BuilderBarTestLevel.h"
 #include "builder/tools/CoBuilderToolGrab.h"
 #include "engine/Config.h"
 #include "flow/campaign/CoLevelLogic.h"
+#include "flow/menus/CoOptionsMenu.h"
+#include "object/EnvDir.h"
 #include "render/CoRenderLayer.h"
+#include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ui/CoUiButton.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace bartest;
 
@@ -27,6 +34,16 @@ const CoBuilderLeftBar::TrayEntry* entryOf(BarLevel& level, const std::string& n
 }
 
 Vec2 buttonAt(BarLevel& level, const std::string& entry) { return positionOf(entryOf(level, entry)->button); }
+
+// The offset the ship's file holds for the piece: the first "translate" after its name.
+Vec2 savedOffsetOf(BarLevel& level, const std::string& piece) {
+    const std::string file = level.savedShip();
+    const size_t at = file.find("<go name=\"" + piece + "\"");
+    const size_t translate = at == std::string::npos ? at : file.find("<translate>", at);
+    float x = -1e9f, y = -1e9f;
+    if (translate != std::string::npos) std::sscanf(file.c_str() + translate, "<translate>%f, %f", &x, &y);
+    return Vec2(x, y);
+}
 
 }  // namespace
 
@@ -258,4 +275,89 @@ TEST(CoBuilderLeftBar, ATrayPieceIsFreedWithItsLevel) {
     }
     // Carried from the tray into the world, it left no reference behind.
     EXPECT_FALSE(piece.get());
+}
+
+// Every entry that starts a grab first ends the one running: B, turned about
+// its weld with the core onto the core (an overlap), goes back where it was,
+// unturned and welded there, before a tray click or the handle's move buttons
+// take over; the turned placement is never welded in or saved.
+TEST(CoBuilderLeftBar, AGrabStartedWhileATurnRunsPutsTheTurnedPieceBackFirst) {
+    enum Entry { kTray, kHandleMove, kHandleMoveMore };
+    const std::pair<const char*, Entry> entries[] = {
+        {"a tray click", kTray},
+        {"the handle's move button", kHandleMove},
+        {"the handle's move-all button", kHandleMoveMore},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.first);
+        BarLevel level(at("B", "/ship/woodPlate", 40, 0) + at("C", "/ship/woodPlate", 80, 0));
+        level.bar->selectTab(0);
+        rebuildShipWelds(level.ship());
+        level.frames(1);
+        GameObject* b = level.ship()->findChild("B");
+        ASSERT_EQ(b->co<CoPiece>()->getWelds().size(), 2u);
+        // Turned about the weld at (20, 0), the one farther from the pointer.
+        level.frame(kShip + Vec2(55, 0));
+        keyDown(grabtest::kEndKey);
+        for (const Vec2& p : {Vec2(55, 0), Vec2(50, 20), Vec2(20, 35), Vec2(-15, 0)}) level.frame(kShip + p);
+        CoBuilderToolGrab* tool = level.builder->m_tool->co<CoBuilderToolGrab>();
+        ASSERT_EQ(tool->m_state, CoBuilderToolGrab::kRotating);
+        ASSERT_LT((positionOf(b) - kShip).length(), 1.0f) << "turned onto the core";
+        if (e.second == kTray) {
+            level.press(buttonAt(level, "wood"));
+        } else {
+            // The handle follows B as it turns towards the pointer: come to rest over the button.
+            const char* name = e.second == kHandleMove ? "buttonTranslate" : "buttonTranslateMore";
+            ASSERT_TRUE(tool->m_handle);
+            for (int i = 0; i < 20; ++i) level.frame(positionOf(tool->m_handle->findDescendant(name)));
+            ASSERT_GT((positionOf(b) - kShip - Vec2(40, 0)).length(), 10.0f) << "still turned";
+            level.press(level.pointer());
+        }
+        EXPECT_EQ(tool->m_state, CoBuilderToolGrab::kMoving);
+        EXPECT_NEAR((positionOf(b) - kShip - Vec2(40, 0)).length(), 0.0f, 0.05f) << "put back";
+        EXPECT_NEAR(b->co<CoPlacement>()->getStoredTransform().getAngle(), 0.0f, 1e-3f);
+        if (e.second == kTray) {
+            EXPECT_FALSE(b->co<CoBuilderSelectable>()->m_isGrabbed);
+            EXPECT_EQ(b->co<CoPiece>()->getWelds().size(), 2u) << "welded where it was";
+            ASSERT_EQ(tool->m_grabbed.size(), 1u);
+            EXPECT_EQ(tool->m_grabbed[0].get(), level.ship()->findChild(level.newPieces()[0]));
+        } else {
+            ASSERT_FALSE(tool->m_grabbed.empty());
+            EXPECT_EQ(tool->m_grabbed[0].get(), b) << "the handle grabs its piece anew";
+        }
+        keyUp(grabtest::kEndKey);
+        level.release(level.pointer());
+        level.frames(2);
+        EXPECT_NEAR((positionOf(b) - kShip - Vec2(40, 0)).length(), 0.0f, 0.05f);
+        EXPECT_EQ(b->co<CoPiece>()->getWelds().size(), 2u);
+        EXPECT_EQ(savedOffsetOf(level, "B"), Vec2(40, 0)) << level.savedShip();
+    }
+}
+
+// The bar's Menu button opens the options menu over the build, once per click.
+TEST(CoBuilderLeftBar, TheMenuButtonOpensTheOptions) {
+    BarLevel level;
+    // The live options menus in the bar's directory, by their templates.
+    auto menus = [&level]() {
+        std::vector<std::string> found;
+        for (const auto& named : level.part("bar")->m_envDir->m_objects) {
+            GameObject* o = named.second.get();
+            if (o && !o->isDead() && o->find<CoOptionsMenu>()) found.push_back(o->getTempl()->getPath());
+        }
+        return found;
+    };
+    ASSERT_TRUE(menus().empty());
+    level.click(positionOf(level.part("buttonMenu")));
+    EXPECT_EQ(menus(), std::vector<std::string>{CoBuilderLeftBar::kOptionsTempl});
+}
+
+// Resting the pointer on the resource display shows the resources tooltip on it.
+TEST(CoBuilderLeftBar, HoveringTheResourceDisplayShowsTheResourcesTooltip) {
+    BarLevel level;
+    EXPECT_FALSE(level.builder->m_tooltipTarget);
+    level.frame(positionOf(level.part("resourceDisplay")));
+    level.frames(2);
+    EXPECT_EQ(level.builder->m_tooltipTarget.get(), level.part("resourceDisplay"));
+    ASSERT_TRUE(level.builder->m_infoBox);
+    EXPECT_EQ(level.builder->m_infoBox->getTempl()->getPath(), CoShipBuilder::kResourcesTooltipTempl);
 }

@@ -3,6 +3,7 @@
 // the level's limits and thresholds.
 
 #include "builder/hud/BuilderBarTestLevel.h"
+#include "object/CoTransformAttach.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapePoly.h"
 
@@ -182,4 +183,23 @@ TEST(CoBuilderResourceDisplay, EachHintShowsTheTierOfThatManyGuns) {
         }
     }
     EXPECT_EQ(hints, (std::vector<std::string>{"2", "2", "1", "1"}));
+}
+
+// The sample bar's bulb anchors stand where the display puts its bulbs, on
+// their offsets from the display (the first-level tutorial points at the
+// first one), not on the dial's hub.
+TEST(CoBuilderResourceDisplay, TheSampleBarsBulbAnchorsStandOnTheirBulbs) {
+    grabtest::ToolLevel level("");
+    GameObject* display = level.builder->getOwner()->findDescendant("resourceDisplay");
+    ASSERT_TRUE(display);
+    const Mat3 displayAt = display->co<CoPlacement>()->getStoredTransform();
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "attachBulb0" + std::to_string(i);
+        SCOPED_TRACE(name);
+        GameObject* anchor = display->findChild(name);
+        ASSERT_TRUE(anchor);
+        const Vec2 expected = (displayAt * anchor->co<CoTransformAttach>()->m_offset).getPosition();
+        EXPECT_NEAR((positionOf(anchor) - expected).length(), 0.0f, 1e-3f);
+        EXPECT_GT((positionOf(anchor) - positionOf(display)).length(), 100.0f) << "not on the hub";
+    }
 }

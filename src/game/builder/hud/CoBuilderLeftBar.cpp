@@ -242,6 +242,9 @@ void CoBuilderLeftBar::onTrayClick(GameObject* trayPiece) {
     // New pieces come only while the grab tool is active.
     CoBuilderToolGrab* grab = builder && builder->m_tool ? builder->m_tool->find<CoBuilderToolGrab>() : nullptr;
     if (!grab || !builder->m_ship || !trayPiece) return;
+    // A grab or turn still running ends before the new piece joins the ship,
+    // so its drop neither welds nor saves the newcomer.
+    grab->endRunningGrab();
     GameObject* ship = builder->m_ship.get();
     CoShip* shipCo = ship->find<CoShip>();
     GoTempl* shipTempl = ship->getTempl();

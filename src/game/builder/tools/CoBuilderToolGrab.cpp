@@ -192,6 +192,7 @@ void CoBuilderToolGrab::onKill() {
 }
 
 void CoBuilderToolGrab::grabNew(bool multi, bool fromTray) {
+    endRunningGrab();
     m_state = kMoving;
     m_recorded.clear();
     m_multiGrab = multi;
@@ -530,6 +531,7 @@ void CoBuilderToolGrab::bindHandleButton(const char* name, void (CoBuilderToolGr
 }
 
 void CoBuilderToolGrab::startHandleMove(bool multi) {
+    endRunningGrab();
     m_state = kMoving;
     m_recorded.clear();
     m_multiGrab = multi;

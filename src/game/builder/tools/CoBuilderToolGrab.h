@@ -54,7 +54,13 @@ public:
 
     /// Starts moving the selected piece at once: with multi, the whole group
     /// welded to it; with fromTray, a new piece that starts in the space "new".
+    /// A grab already running is dropped first.
     void grabNew(bool multi, bool fromTray);
+    /// A grab or rotation still running ends with its drop, judged where its
+    /// pieces are now (put back when they overlap); the selection stays.
+    /// Every entry that starts a grab calls it first, so no piece is left
+    /// where it was turned or carried when another grab takes over.
+    void endRunningGrab();
     /// Whether a press is pending, or pieces are being moved or turned.
     bool isGrabbing() const { return m_state != kIdle; }
     /// The press handler: true when "buildSelect" goes down over the build
@@ -200,8 +206,6 @@ private:
     /// "buildRotate" presses and releases reach `onPress` through the
     /// nearest focus group at or above the tool.
     void bindRotateKey();
-    /// A grab still running when a rotation starts ends with its drop.
-    void endRunningGrab();
     StrongPtr<GameObject> makeRotateHelper(const char* path, const Mat3& transform);
 
     bool m_reportedNoHandle = false;            ///< the missing handle template was logged

@@ -1,0 +1,226 @@
+// The pick of every exported sprite of the sample art agrees with what is
+// drawn: a point the sprite's tessellated fills cover opaquely is a hit, a
+// point no fill covers is none, but for a rim of two pixels (40 twips) along
+// every drawn edge. Art whose fills overlap within one style group (the
+// crossings pair up inside a face) or whose curves bulge shows up here.
+
+#include "SampleMovies.h"
+#include "fs/FileSystem.h"
+#include "fs/FsTestSupport.h"
+#include "fs/MountImplFopen.h"
+#include "swf/CoSwfRender.h"
+#include "swf/Swf.h"
+#include "swf/SwfShape.h"
+#include "swf/SwfSprite.h"
+#include "swf/SwfTessellator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The rim either side of a drawn edge where the pick may go either way: two
+// art pixels of 20 twips.
+const double kRim = 40.0;
+
+// Cell flags of the raster.
+const uint8_t kDrawn = 1, kOpaque = 2;
+
+// A sprite's drawn coverage, sampled at cell centres, in the sprite's twips.
+class Coverage {
+public:
+    Coverage(const SwfBounds& b, double margin) {
+        const double width = b.maxX - b.minX + 2 * margin, height = b.maxY - b.minY + 2 * margin;
+        m_cell = std::max(10.0, std::max(width, height) / 1000.0);
+        m_x0 = b.minX - margin;
+        m_y0 = b.minY - margin;
+        m_w = int(std::ceil(width / m_cell)) + 1;
+        m_h = int(std::ceil(height / m_cell)) + 1;
+        m_flags.assign(size_t(m_w) * size_t(m_h), 0);
+    }
+
+    // The character's first frame as it is drawn, placed by `toSprite`;
+    // `alpha` is the product of the colour transforms' alpha factors (1 = 256).
+    void paint(Swf* swf, SwfChar* c, const Mat3& toSprite, int alpha, int nesting) {
+        if (!c || nesting > 32 || alpha <= 0) return;
+        if (c->kind == SwfChar::kShape) {
+            paintShape(swf, static_cast<SwfShape*>(c), toSprite, alpha);
+            return;
+        }
+        if (c->kind != SwfChar::kSprite) return;
+        auto* sprite = static_cast<SwfSprite*>(c);
+        if (sprite->frames.empty()) return;
+        for (const SwfFrameAction& a : sprite->frames.front()) {
+            if (!a.hasCharacter) continue;
+            const int inner = a.hasColorTransform ? alpha * a.colorTransform.multAlpha / 256 : alpha;
+            paint(swf, swf->character(a.characterId), a.hasMatrix ? toSprite * a.matrix : toSprite, inner, nesting + 1);
+        }
+    }
+
+    // Summed-area tables of both flags, for the rim checks.
+    void finish() {
+        m_sumDrawn.assign(size_t(m_w + 1) * size_t(m_h + 1), 0);
+        m_sumOpaque = m_sumDrawn;
+        for (int j = 0; j < m_h; ++j) {
+            for (int i = 0; i < m_w; ++i) {
+                const uint8_t f = m_flags[size_t(j) * size_t(m_w) + size_t(i)];
+                sum(m_sumDrawn, i + 1, j + 1) = sum(m_sumDrawn, i, j + 1) + sum(m_sumDrawn, i + 1, j) -
+                                                sum(m_sumDrawn, i, j) + ((f & kDrawn) ? 1 : 0);
+                sum(m_sumOpaque, i + 1, j + 1) = sum(m_sumOpaque, i, j + 1) + sum(m_sumOpaque, i + 1, j) -
+                                                 sum(m_sumOpaque, i, j) + ((f & kOpaque) ? 1 : 0);
+            }
+        }
+    }
+
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    Vec2 centre(int i, int j) const { return Vec2(float(m_x0 + (i + 0.5) * m_cell), float(m_y0 + (j + 0.5) * m_cell)); }
+    // Every cell within the rim of the cell is drawn opaque / none is drawn.
+    bool opaqueAround(int i, int j) const { return count(m_sumOpaque, i, j) == area(i, j); }
+    bool emptyAround(int i, int j) const { return count(m_sumDrawn, i, j) == 0; }
+
+private:
+    void paintShape(Swf* swf, SwfShape* shape, const Mat3& toSprite, int alpha) {
+        if (!shape->tessellated) {
+            // Thinned to half a pixel at the scale the sample art is shown at.
+            shape->displayScale = std::max(shape->displayScale, SwfSprite::kDefaultDisplayScale);
+            tessellateSwfShape(swf, shape);
+            shape->tessellated = true;
+        }
+        for (size_t k = 0; k < shape->triangles.size() && k < shape->fillStyles.size(); ++k) {
+            const SwfFillStyle& fill = shape->fillStyles[k];
+            int least = 255, most = 0;
+            if (fill.stops.empty()) {
+                least = most = fill.color[3];
+            } else {
+                for (const SwfGradientStop& s : fill.stops) {
+                    least = std::min(least, int(s.color[3]));
+                    most = std::max(most, int(s.color[3]));
+                }
+            }
+            if (most == 0) continue;
+            const uint8_t flags = uint8_t(kDrawn | (least == 255 && alpha >= 256 ? kOpaque : 0));
+            const std::vector<unsigned>& t = shape->triangles[k];
+            for (size_t n = 0; n + 2 < t.size(); n += 3) {
+                paintTriangle(toSprite.transformPoint(shape->vertices[t[n]]),
+                              toSprite.transformPoint(shape->vertices[t[n + 1]]),
+                              toSprite.transformPoint(shape->vertices[t[n + 2]]), flags);
+            }
+        }
+    }
+
+    void paintTriangle(const Vec2& a, const Vec2& b, const Vec2& c, uint8_t flags) {
+        const double area = double(b.x() - a.x()) * (c.y() - a.y()) - double(b.y() - a.y()) * (c.x() - a.x());
+        if (area == 0) return;
+        const double sign = area > 0 ? 1.0 : -1.0;
+        auto cellOf = [this](double v, double origin) { return int(std::floor((v - origin) / m_cell)); };
+        const int i0 = std::max(0, cellOf(std::min({a.x(), b.x(), c.x()}), m_x0));
+        const int i1 = std::min(m_w - 1, cellOf(std::max({a.x(), b.x(), c.x()}), m_x0));
+        const int j0 = std::max(0, cellOf(std::min({a.y(), b.y(), c.y()}), m_y0));
+        const int j1 = std::min(m_h - 1, cellOf(std::max({a.y(), b.y(), c.y()}), m_y0));
+        auto side = [sign](const Vec2& p, const Vec2& q, double x, double y) {
+            return sign * (double(q.x() - p.x()) * (y - p.y()) - double(q.y() - p.y()) * (x - p.x()));
+        };
+        for (int j = j0; j <= j1; ++j) {
+            const double y = m_y0 + (j + 0.5) * m_cell;
+            for (int i = i0; i <= i1; ++i) {
+                const double x = m_x0 + (i + 0.5) * m_cell;
+                if (side(a, b, x, y) >= 0 && side(b, c, x, y) >= 0 && side(c, a, x, y) >= 0)
+                    m_flags[size_t(j) * size_t(m_w) + size_t(i)] |= flags;
+            }
+        }
+    }
+
+    int rimCells() const { return int(std::ceil(kRim / m_cell)); }
+    int& sum(std::vector<int>& s, int i, int j) const { return s[size_t(j) * size_t(m_w + 1) + size_t(i)]; }
+    int box(const std::vector<int>& s, int i0, int j0, int i1, int j1) const {
+        auto at = [&](int i, int j) { return s[size_t(j) * size_t(m_w + 1) + size_t(i)]; };
+        return at(i1, j1) - at(i0, j1) - at(i1, j0) + at(i0, j0);
+    }
+    // The cells within the rim of (i, j), clipped to the raster: [i0, i1) x [j0, j1).
+    void around(int i, int j, int& i0, int& j0, int& i1, int& j1) const {
+        const int r = rimCells();
+        i0 = std::max(0, i - r);
+        j0 = std::max(0, j - r);
+        i1 = std::min(m_w, i + r + 1);
+        j1 = std::min(m_h, j + r + 1);
+    }
+    int count(const std::vector<int>& s, int i, int j) const {
+        int i0, j0, i1, j1;
+        around(i, j, i0, j0, i1, j1);
+        return box(s, i0, j0, i1, j1);
+    }
+    int area(int i, int j) const {
+        int i0, j0, i1, j1;
+        around(i, j, i0, j0, i1, j1);
+        return (i1 - i0) * (j1 - j0);
+    }
+
+    double m_x0 = 0, m_y0 = 0, m_cell = 1;
+    int m_w = 0, m_h = 0;
+    std::vector<uint8_t> m_flags;
+    std::vector<int> m_sumDrawn, m_sumOpaque;
+};
+
+class SwfSampleArtPickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSwfRegistriesForTests();
+        fs::resetForTests();
+        fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
+    }
+    void TearDown() override {
+        resetSwfRegistriesForTests();
+        fs::resetForTests();
+    }
+};
+
+TEST_F(SwfSampleArtPickTest, EveryExportedSpriteIsPickedWhereItIsDrawnAndNowhereElse) {
+    const int kSamples = 96;  // points per axis of each sprite's box
+    int sprites = 0, opaquePoints = 0, emptyPoints = 0;
+    for (const auto& movie : sampleart::sampleMovies()) {
+        const std::string path = movie.first.substr(std::string("data/assets").size());
+        StrongPtr<Swf> swf = Swf::get(path);
+        ASSERT_TRUE(swf) << path;
+        for (const auto& exported : swf->exports) {
+            SwfChar* c = swf->character(exported.second);
+            if (!c || c->kind != SwfChar::kSprite || c->bounds.empty()) continue;
+            ++sprites;
+            Coverage coverage(c->bounds, 4 * kRim);
+            coverage.paint(swf.get(), c, Mat3::identity(), 256, 0);
+            coverage.finish();
+            int misses = 0, strays = 0;
+            std::ostringstream first;
+            const int stepI = std::max(1, coverage.width() / kSamples),
+                      stepJ = std::max(1, coverage.height() / kSamples);
+            for (int j = stepJ / 2; j < coverage.height(); j += stepJ) {
+                for (int i = stepI / 2; i < coverage.width(); i += stepI) {
+                    const bool opaque = coverage.opaqueAround(i, j), empty = coverage.emptyAround(i, j);
+                    if (!opaque && !empty) continue;
+                    const Vec2 p = coverage.centre(i, j);
+                    const bool hit = swfCharHitTest(c, p);
+                    opaquePoints += opaque;
+                    emptyPoints += empty;
+                    if (hit == opaque) continue;
+                    (opaque ? misses : strays) += 1;
+                    if (first.tellp() == 0)
+                        first << (opaque ? "drawn, not picked" : "picked, not drawn") << " at (" << p.x() << ", "
+                              << p.y() << ")";
+                }
+            }
+            EXPECT_EQ(misses + strays, 0) << path << " " << exported.first << ": " << misses << " drawn points missed, "
+                                          << strays << " empty points picked; first " << first.str();
+        }
+    }
+    // The table reached the art: sprites, and points both drawn and empty.
+    EXPECT_GT(sprites, 150);
+    EXPECT_GT(opaquePoints, 100000);
+    EXPECT_GT(emptyPoints, 100000);
+}
+
+}  // namespace
