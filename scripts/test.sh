@@ -11,26 +11,57 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${TARNWING_IN_XVFB:-}" ]; then
 fi
 [ -n "${TARNWING_IN_XVFB:-}" ] || bash "$repo/scripts/install-deps.sh"
 
+# Each phase's wall time, printed as it ends and again together at the end, so
+# a slow phase shows in every log.
+phase_times=()
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  phase_times+=("$(printf '%-16s %5d s' "$name" $((SECONDS - start)))")
+  echo "== phase $name: $((SECONDS - start)) s"
+}
+trap 'if [ ${#phase_times[@]} -gt 0 ]; then echo "== phase times"; printf "   %s\n" "${phase_times[@]}"; fi' EXIT
+
 # The tree's style first: it takes a second and names the files to fix.
-bash "$repo/scripts/check-format.sh"
+phase format bash "$repo/scripts/check-format.sh"
 
-bash "$repo/scripts/build.sh" "$repo/build"
-(cd "$repo/build" && ctest --output-on-failure -j "$jobs")
+phase build bash "$repo/scripts/build.sh" "$repo/build"
+phase tests bash -c "cd '$repo/build' && ctest --output-on-failure -j $jobs"
 
-TARNWING_TARGET=tests_all bash "$repo/scripts/build.sh" "$repo/build-asan" -DTARNWING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-(cd "$repo/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE e2e)
+phase sanitizer-build env TARNWING_TARGET=tests_all bash "$repo/scripts/build.sh" "$repo/build-asan" \
+  -DTARNWING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+phase sanitizer-tests bash -c "cd '$repo/build-asan' && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $jobs -LE e2e"
 
 # Every libFuzzer target, when clang is there to build them: a bounded run each,
 # seeded from fuzz/corpus/<name> and what earlier runs found.
 if command -v clang++ >/dev/null 2>&1; then
-  cmake -S "$repo" -B "$repo/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTARNWING_FUZZ=ON >/dev/null
-  cmake --build "$repo/build-fuzz" -j "$jobs" --target fuzz_all
-  for target in "$repo"/build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=${target##*/fuzz_}
+  fuzz_build() {
+    cmake -S "$repo" -B "$repo/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DTARNWING_FUZZ=ON >/dev/null
+    cmake --build "$repo/build-fuzz" -j "$jobs" --target fuzz_all
+  }
+  # One fuzzer per core at a time; any that fails fails the run, after the
+  # others have had their turn.
+  run_fuzzer() {
+    local target=$1 name=${1##*/fuzz_}
     mkdir -p "$repo/build-fuzz/$name-corpus" "$repo/fuzz/corpus/$name"
     TARNWING_NO_DIALOGS=1 "$target" -max_total_time="${TARNWING_FUZZ_SECONDS:-20}" \
-      -artifact_prefix="$repo/build-fuzz/$name-" "$repo/build-fuzz/$name-corpus" "$repo/fuzz/corpus/$name"
-  done
+      -artifact_prefix="$repo/build-fuzz/$name-" "$repo/build-fuzz/$name-corpus" "$repo/fuzz/corpus/$name" \
+      >"$repo/build-fuzz/$name.log" 2>&1 || { tail -n 60 "$repo/build-fuzz/$name.log"; echo "fuzzer $name failed"; return 1; }
+    echo "fuzzer $name: $(tail -n 1 "$repo/build-fuzz/$name.log")"
+  }
+  fuzzers() {
+    local target
+    rm -f "$repo"/build-fuzz/*.failed
+    for target in "$repo"/build-fuzz/fuzz/fuzz_*; do
+      [ -x "$target" ] || continue
+      while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+      (run_fuzzer "$target" || touch "$repo/build-fuzz/${target##*/fuzz_}.failed") &
+    done
+    wait
+    ! ls "$repo"/build-fuzz/*.failed >/dev/null 2>&1
+  }
+  phase fuzz-build fuzz_build
+  phase fuzzers fuzzers
 fi
