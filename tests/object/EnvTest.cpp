@@ -125,12 +125,28 @@ TEST_F(EnvTest, DestroyAllObjectsKillsEveryLiveObject) {
     StrongPtr<GameObject> child(new GameObject);
     child->setParent(a.get());
     a->addChild(child.get());
+    auto c = startedWith(nullptr, "");
     b->kill();
     m_env->destroyAllObjects();
     EXPECT_TRUE(a->isDead());
     EXPECT_TRUE(child->isDead());
-    ASSERT_EQ(m_env->m_objects.size(), 1u);  // b was already dead and is gone
-    EXPECT_EQ(m_env->m_objects[0], a);
+    EXPECT_TRUE(c->isDead());
+    // b was already dead and is gone; the others keep their order.
+    EXPECT_EQ(m_env->m_objects, (std::vector<StrongPtr<GameObject>>{a, c}));
+}
+
+TEST_F(EnvTest, TheKillsOfDestroyAllObjectsSeeATeardown) {
+    auto a = startedWith(nullptr, "");
+    StrongPtr<GameObject> listener(new GameObject);  // outside the environment: it lives on
+    std::vector<bool> seen;
+    a->m_killedEvent.subscribe(listener.get(), [&] {
+        seen.push_back(m_env->isTearingDown());
+        return false;
+    });
+    EXPECT_FALSE(m_env->isTearingDown());
+    m_env->destroyAllObjects();
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_FALSE(m_env->isTearingDown());
 }
 
 TEST_F(EnvTest, DestroyAllObjectsClearsTheWorldsAfterTheKills) {

@@ -150,6 +150,25 @@ TEST(GameObject, DeadChildrenArePrunedOnWalkAndAdd) {
     EXPECT_EQ(root->findChild("named"), nullptr);
 }
 
+// A parent whose children come and go (a spawner, a ship losing pieces):
+// additions prune only now and then, but the dead never pile up past a few
+// times the living, and the names of the long dead are gone.
+TEST(GameObject, ChildrenComingAndGoingKeepTheListsInProportion) {
+    const size_t kLive = 10;
+    auto root = newObject();
+    std::vector<GameObject*> live;
+    for (int i = 0; i < 2000; ++i) {
+        live.push_back(addNamedChild(*root, "c" + std::to_string(i), newObject()));
+        if (live.size() > kLive) {
+            live.front()->kill();
+            live.erase(live.begin());
+        }
+        ASSERT_LE(root->children().size(), 3 * kLive) << "after " << i + 1 << " additions";
+    }
+    EXPECT_EQ(root->findChild("c1999"), live.back());
+    EXPECT_EQ(root->findChild("c0"), nullptr);
+}
+
 TEST_F(GameObjectStart, PhasesThenTypeNameOrder) {
     auto o = newObject();
     add<CoA>(*o);  // phase 2

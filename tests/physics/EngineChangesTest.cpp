@@ -2,9 +2,11 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 #include "TestClock.h"
 
@@ -451,5 +453,73 @@ INSTANTIATE_TEST_SUITE_P(EngineChanges, RevoluteNoBrake,
                                            MotorCase{"NoBrakeNegativeSpeed", -1.0f, -10.0f, true, false, false},
                                            MotorCase{"NoBrakeStillDrives", 1.0f, -3.0f, true, false, true}),
                          [](const auto& info) { return info.param.name; });
+
+// Every contact of the world as (lower id, higher id, touching), sorted; a
+// body's id is its user data.
+std::vector<std::tuple<uintptr_t, uintptr_t, bool>> contactsById(b2World& world) {
+    std::vector<std::tuple<uintptr_t, uintptr_t, bool>> out;
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+        const uintptr_t a = c->GetFixtureA()->GetBody()->GetUserData().pointer;
+        const uintptr_t b = c->GetFixtureB()->GetBody()->GetUserData().pointer;
+        out.emplace_back(std::min(a, b), std::max(a, b), c->IsTouching());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Bodies destroyed before a step leave the broad phase's move buffer; the
+// survivors, moved once or twice on either side of the destruction (a proxy
+// moved twice is buffered twice), and bodies made afterwards in the freed
+// proxies, get exactly the contacts a fresh world of them gets. Without
+// gravity and with no physical bits nothing moves in a step, so both worlds
+// hold the same boxes.
+TEST(EngineChanges, BodiesDestroyedBeforeAStepLeaveTheSurvivorsContactsAsInAFreshWorld) {
+    const int kColumns = 30, kRows = 20;
+    EngineWorld w;
+    w.world.SetGravity(b2Vec2(0.0f, 0.0f));
+    std::vector<b2Body*> bodies;
+    auto add = [&](b2World& world, uintptr_t id, const b2Vec2& at) {
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.position = at;
+        bd.userData.pointer = id;
+        b2Body* body = world.CreateBody(&bd);
+        b2PolygonShape shape;
+        shape.SetAsBox(0.5f, 0.5f);
+        body->CreateFixture(&shape, 1.0f);
+        return body;
+    };
+    // Neighbours 0.8 apart overlap, diagonals too.
+    for (int i = 0; i < kColumns * kRows; ++i)
+        bodies.push_back(add(w.world, uintptr_t(i), b2Vec2(0.8f * float(i % kColumns), 0.8f * float(i / kColumns))));
+    w.steps(1);
+
+    auto shift = [](b2Body* body, float dx) {
+        body->SetTransform(body->GetPosition() + b2Vec2(dx, 0.0f), body->GetAngle());
+    };
+    for (size_t i = 0; i < bodies.size(); i += 7) {
+        shift(bodies[i], 3.0f);
+        shift(bodies[i], -1.5f);
+    }
+    std::vector<b2Body*> survivors;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i % 3 == 0) {
+            survivors.push_back(bodies[i]);
+        } else {
+            w.world.DestroyBody(bodies[i]);
+        }
+    }
+    for (size_t i = 0; i < survivors.size(); i += 11) shift(survivors[i], 0.4f);
+    for (int i = 0; i < 50; ++i) add(w.world, uintptr_t(1000 + i), b2Vec2(1.2f * float(i % 20), 0.5f + float(i / 20)));
+    w.steps(1);
+
+    b2World fresh(b2Vec2(0.0f, 0.0f));
+    for (b2Body* b = w.world.GetBodyList(); b; b = b->GetNext()) add(fresh, b->GetUserData().pointer, b->GetPosition());
+    fresh.Step(kDt, 8, 3);
+
+    const auto contacts = contactsById(w.world);
+    EXPECT_GT(contacts.size(), 500u);  // a crowd, so the comparison means something
+    EXPECT_EQ(contacts, contactsById(fresh));
+}
 
 }  // namespace

@@ -91,16 +91,23 @@ void Env::purgeDeadObjects() { eraseDead(m_objects); }
 
 void Env::destroyAllObjects() {
     // Killing runs foreign code that may start or kill other objects: re-read the size each step.
-    for (size_t i = 0; i < m_objects.size();) {
+    // The objects found dead already leave the list in one pass at the end: erased
+    // one by one, the children a killed ship took with it cost a quadratic teardown.
+    const bool wasTearingDown = m_tearingDown;
+    m_tearingDown = true;
+    std::vector<bool> foundDead;
+    for (size_t i = 0; i < m_objects.size(); ++i) {
         StrongPtr<GameObject> o = m_objects[i];
-        if (o->isDead()) {
-            m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        o->kill();
-        ++i;
+        foundDead.push_back(o->isDead());
+        if (!foundDead.back()) o->kill();
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (!foundDead[i]) m_objects[kept++] = m_objects[i];
+    }
+    m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(kept), m_objects.end());
     for (EnvWorld* world : m_worldOrder) world->clear();
+    m_tearingDown = wasTearingDown;
 }
 
 void Env::trackObject(ComponentDef* def, GameObject* object) {

@@ -76,6 +76,10 @@ public:
     /// the dead, then clears the worlds (`EnvWorld::clear`), so nothing of the
     /// world holds the killed objects any longer.
     void destroyAllObjects();
+    /// True while `destroyAllObjects` runs: every object dies before it
+    /// returns, with no step between, and the worlds are cleared after, so
+    /// work that only readies the world for a next step may be left out.
+    bool isTearingDown() const { return m_tearingDown; }
     /// Appends the object to the definition's tracked list.
     void trackObject(ComponentDef* def, GameObject* object);
     /// The definition's tracked objects, dead ones erased first.
@@ -131,6 +135,7 @@ public:
     float m_time = 0.0f;      ///< seconds of simulation; the frame loop adds each sub-step
 
 private:
+    bool m_tearingDown = false;
     /// `first<T>` by the class's type name.
     Component* firstComponentOfClass(const std::string& typeName);
     /// `firstTrackedObjectImplementing` with the interface test as a

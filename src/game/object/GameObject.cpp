@@ -96,11 +96,15 @@ void GameObject::pruneDeadChildren() {
     for (auto it = m_childrenByName.begin(); it != m_childrenByName.end();) {
         it = it->second->isDead() ? m_childrenByName.erase(it) : std::next(it);
     }
+    m_pruneAt = 2 * (m_children.size() + m_childrenByName.size());
 }
 
 void GameObject::addChild(GameObject* child) {
     ObjectKeepAlive keep(this);
-    pruneDeadChildren();
+    // A pruning walks both lists: done at every addition, building a parent of
+    // N children took N^2 steps. Once the lists have doubled it costs no more
+    // than the additions since the last one.
+    if (m_children.size() + m_childrenByName.size() >= m_pruneAt) pruneDeadChildren();
     m_children.push_back(child);
     m_childAddedEvent.fire(child);
 }

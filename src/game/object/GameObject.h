@@ -8,7 +8,9 @@
 /// Ownership: a parent owns its children, an object owns its components; the
 /// parent pointer and a component's owner are weak. Killing an object does not
 /// free it; it goes when its last `StrongPtr` does. Dead children stay in their
-/// parent's lists until a walk or an addition prunes them. Main thread only.
+/// parent's lists until a walk prunes them, or an addition once the lists have
+/// doubled since they were last pruned (so an addition takes constant time,
+/// amortised, and the dead kept stay in proportion). Main thread only.
 
 #include "core/RefCounted.h"
 #include "object/GoEvent.h"
@@ -71,8 +73,9 @@ public:
     // --- Tree ---------------------------------------------------------------
     GameObject* getParent() const;
     void setParent(GameObject* parent);
-    /// Appends the child and fires the child-added event with it. The caller
-    /// sets the child's parent and, for a named child, `nameChild`.
+    /// Appends the child and fires the child-added event with it, in constant
+    /// time (amortised). The caller sets the child's parent and, for a named
+    /// child, `nameChild`.
     void addChild(GameObject* child);
     /// Enters the child in the by-name map under the name.
     void nameChild(const std::string& name, GameObject* child);
@@ -167,6 +170,8 @@ private:
     WeakPtr<GameObject> m_parent;
     std::vector<StrongPtr<GameObject>> m_children;
     std::map<std::string, StrongPtr<GameObject>> m_childrenByName;
+    /// The size of both lists together at which an addition prunes them.
+    size_t m_pruneAt = 0;
     std::map<std::string, StrongPtr<Component>> m_components;
     // Declared in this order so the templates go before the tree they point into.
     StrongPtr<TemplDir> m_templTree;  // the root of m_templ's directory tree, which owns the documents

@@ -39,6 +39,10 @@ CoBody::MyDef::MyDef() {
 
 namespace {
 
+// Set while a shared body's fixtures are rebuilt: `createFixtures` then makes
+// them without density, and the rebuild gives each its density afterwards.
+bool g_fixturesWithoutDensity = false;
+
 bool isFinite(const Mat3& m) {
     for (int i = 0; i < Mat3::kSize; ++i)
         if (!std::isfinite(m[i])) return false;
@@ -188,7 +192,7 @@ int CoBody::createFixtures() {
     b2FixtureDef fd;
     fd.friction = m_friction;
     fd.restitution = m_restitution;
-    fd.density = m_shapeSource->getDensity();
+    fd.density = g_fixturesWithoutDensity ? 0.0f : m_shapeSource->getDensity();
     fd.isSensor = m_sensor;
     fd.filter.categoryBits = m_collideBelong;
     fd.filter.maskBits = m_collideWith;
@@ -225,7 +229,23 @@ void CoBody::processPending() {
 
 void CoBody::rebuildFixtures() {
     while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
-    for (BodyMembership& member : m_membership.m_members->list()) member.m_self->createFixtures();
+    // Box2D recomputes the mass over all of a body's fixtures at each one it
+    // adds with a density, which made rebuilding a large welded group
+    // quadratic. The fixtures come without density and take theirs after; the
+    // mass is computed once, from the same fixtures in the same order.
+    bool withDensity = false;
+    g_fixturesWithoutDensity = true;
+    for (BodyMembership& member : m_membership.m_members->list()) {
+        CoBody& self = *member.m_self;
+        const int made = self.createFixtures();
+        const float density = made > 0 ? self.m_shapeSource->getDensity() : 0.0f;
+        // Box2D puts a new fixture at the head of the body's list.
+        b2Fixture* f = m_body->GetFixtureList();
+        for (int i = 0; i < made && f; ++i, f = f->GetNext()) f->SetDensity(density);
+        withDensity = withDensity || (made > 0 && density > 0.0f);
+    }
+    g_fixturesWithoutDensity = false;
+    if (withDensity) m_body->ResetMassData();
     // A group of massless pieces split off onto a dynamic body must still fall.
     giveMasslessBodyUnitMass(*m_body);
 }

@@ -1,6 +1,7 @@
 #include "physics/CoWeldJoint.h"
 
 #include "object/CoPlacement.h"
+#include "object/Env.h"
 #include "object/GoTempl.h"
 #include "physics/BodyMembers.h"
 #include "physics/CoBody.h"
@@ -81,6 +82,11 @@ void CoWeldJoint::onKill() {
     for (MergeLink& link : m_mergeLinks)
         if (link.is_linked()) link.unlink();
     if (!isLiveObject(m_body0.get()) && !isLiveObject(m_body1.get())) return;
+    // In the environment's teardown both pieces die before any step: the split
+    // would never be seen, and flooding the whole group at each of its welds
+    // made closing a large ship quadratic.
+    Env* env = getOwner()->getEnv();
+    if (env && env->isTearingDown()) return;
     // The split starts from body1's body; when body1 has died with its weld
     // still standing, body0's group may have come apart all the same, so its
     // body is split instead.
