@@ -4,6 +4,10 @@
 
 #include <tinyxml.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 namespace {
 
 // The "playerData" element of the saved file, or null.
@@ -140,4 +144,36 @@ TEST_F(CampaignTest, AMissingDefaultTemplateIsReportedAndGivesNoPlayerData) {
     EXPECT_EQ(getPlayerData(env), nullptr);
     EXPECT_TRUE(log.saw(kDefaultPlayerDataTempl));
     EXPECT_FALSE(m_save.exists("objects/playerData/objects.xml"));
+}
+
+TEST_F(CampaignTest, AFailedSaveIsReportedOnceUntilASaveSucceedsAndPlayGoesOn) {
+    Env& env = freshEnv();
+    CoPlayerData* data = findPlayerData(env);
+    ASSERT_TRUE(data);
+    // A folder where the file must go: what root cannot write through either.
+    const std::string file = "objects/playerData/objects.xml";
+    std::filesystem::remove(m_save.at(file));
+    m_save.write(file + "/keep", "mine");
+    LogCapture log;
+
+    data->m_beatLevels = {"laserBoss"};
+    EXPECT_FALSE(data->savePlayerData());
+    data->m_beatLevels.push_back("mirvMan");
+    EXPECT_FALSE(data->savePlayerData());
+    ASSERT_EQ(log.lines("error").size(), 1u) << "one line for a file that keeps failing";
+    const std::string line = log.lines("error")[0];
+    EXPECT_NE(line.find("playerData/objects.xml"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::strerror(EISDIR)), std::string::npos) << "the cause: " << line;
+    EXPECT_EQ(m_save.read(file + "/keep"), "mine") << "what stands there is left alone";
+
+    std::filesystem::remove_all(m_save.at(file));
+    EXPECT_TRUE(data->savePlayerData()) << "the next save tries again";
+    EXPECT_NE(savedPlayerData().find("mirvMan"), std::string::npos) << "the change held in memory is written";
+    EXPECT_EQ(log.lines("error").size(), 1u);
+
+    std::filesystem::remove(m_save.at(file));
+    m_save.write(file + "/keep", "mine");
+    EXPECT_FALSE(data->savePlayerData());
+    EXPECT_EQ(log.lines("error").size(), 2u) << "a failure after a success is reported again";
+    EXPECT_TRUE(log.lines("engError").empty()) << "a failed save never asks to end the game";
 }
