@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +44,14 @@ BoxResult showRetryCancelBox(const char* caption, const char* text) {
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) return {BoxAnswer::Cancel, false};
     return {pressed == kRetry ? BoxAnswer::Retry : BoxAnswer::Cancel, true};
+}
+
+void showNoticeBox(const char* caption, const char* text) {
+    if (!g_answerForTest && !nobodyCanAnswer() &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0)
+        return;
+    if (g_answerForTest) g_lastTextForTest = text;
+    std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 
 void setBoxAnswerForTest(std::optional<BoxAnswer> answer) { g_answerForTest = answer; }

@@ -18,6 +18,11 @@ struct BoxResult {
 /// the answer. Closing the box counts as Cancel.
 BoxResult showRetryCancelBox(const char* caption, const char* text);
 
+/// Shows text under caption with an OK button and waits for it to be
+/// pressed; when nobody can answer, writes caption and text to standard
+/// error instead. For what the player must read before the program ends.
+void showNoticeBox(const char* caption, const char* text);
+
 /// Test seam: while set, every box answers this at once without showing
 /// (reported as shown). std::nullopt restores the real box.
 void setBoxAnswerForTest(std::optional<BoxAnswer> answer);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
@@ -41,6 +42,18 @@ std::string tempFolder() {
     const char* tmp = std::getenv("TMPDIR");
     if (tmp && tmp[0] == '/') return tmp;
     return "/tmp";
+}
+
+int holdFileLock(const std::string& path) {
+    // Not inherited by processes we start: a tool outliving the game must not keep its lock.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        close(fd);
+        return err;
+    }
+    return 0;  // the descriptor stays open: closing it would drop the lock
 }
 
 std::FILE* makeTempFile(const std::string& prefix, std::string& pathOut) {

@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -202,6 +203,27 @@ TEST_F(StartupChildTest, ClosedStandardOutputDoesNotEndTheGame) {
             finish();
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Two copies on one save folder would each write their older progress over
+// the other's: the second says so and ends before it writes anything.
+TEST_F(StartupChildTest, ASecondCopyOnTheSaveFolderSaysSoAndEndsWritingNothing) {
+    EXPECT_EXIT(
+        {
+            setenv("XDG_DATA_HOME", m_home.path().c_str(), 1);
+            setenv("VELMOR_DIR", TARNWING_SOURCE_DIR, 1);
+            setenv("TARNWING_NO_DIALOGS", "1", 1);
+            setBoxAnswerForTest(std::nullopt);
+            if (!lockSaveFolder()) std::_Exit(7);  // the first copy
+            std::_Exit(gameMain());
+        },
+        ::testing::ExitedWithCode(1), "already running.*" + m_home.path());
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_home.path()))
+        written.push_back(std::filesystem::relative(entry.path(), m_home.path()).string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"tarnwing", "tarnwing/save", "tarnwing/save/instance.lock"}))
+        << "only the first copy's lock";
 }
 
 // Settings that cannot be saved are logged; the game goes on and the file

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <set>
 
 using namespace shiptest;
@@ -97,6 +100,25 @@ TEST(CoShip, BoundsAreCachedPerTimeAndKeepALoosePieceForTwoSeconds) {
     EXPECT_EQ(box.minX, ShapeBox::empty().minX);
     EXPECT_EQ(box.maxY, ShapeBox::empty().maxY);
     EXPECT_EQ(ship->m_pieces.size(), 1u);  // V's record dropped on the way
+}
+
+// A ship that cannot be saved (here a folder stands where its file goes, which
+// root cannot write through either) is reported once, and the battle goes on.
+TEST(CoShip, AFailedSaveIsReportedOnceAndThePlayGoesOn) {
+    ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0)));
+    std::filesystem::remove(level.scratch.at("level.xml"));
+    level.scratch.write("level.xml/keep", "mine");
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    for (int i = 0; i < 3; ++i) {
+        ship->requestSave();
+        level.frames(1);
+    }
+    const std::vector<std::string> lines = level.log.lines("error");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("level.xml"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(std::strerror(EISDIR)), std::string::npos) << lines[0];
+    EXPECT_TRUE(level.log.lines("engError").empty());
+    EXPECT_EQ(level.scratch.read("level.xml/keep"), "mine");
 }
 
 TEST(CoShip, NextPieceNameCountsOnAndWritesTheCountIntoTheTemplate) {

@@ -106,13 +106,20 @@ TEST(CoWeld, AHingeTemplateMakesHingesWhateverIsPegSays) {
     EXPECT_FALSE(weld->joints()[0]->hasComponent(CoWeldJoint::typeName()));
 }
 
-TEST(CoWeld, AnUnresolvedPieceIsSkippedAtStartAndDroppedByTheBuild) {
+TEST(CoWeld, AnUnresolvedPieceIsReportedOnceAndTheWeldHoldsTheOthers) {
+    LogCapture log;
     ShipLevel level(
         ship("ship", 0, 0,
-             piece("V", "/core", 0, 0) + piece("A", "/plate", 40, 0) + weld("w", 20, 0, {"V", "nobody", "A"})));
+             piece("V", "/core", 0, 0) + piece("A", "/plate", 40, 0) + weld("w", 20, 0, {"V", "nobody", "A", "gone"})));
     CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
     EXPECT_EQ(weld->m_pieces.size(), 2u);
     EXPECT_EQ(weld->joints().size(), 1u);
+    level.frames(2);
+    const std::vector<std::string> lines = log.lines("error");
+    ASSERT_EQ(lines.size(), 2u) << "one line for each missing piece";
+    EXPECT_NE(lines[0].find("\"parent.nobody\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"parent.gone\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[0].find("level.xml:1:"), std::string::npos) << "the file and line of the list: " << lines[0];
 }
 
 TEST(CoWeld, APieceListedTwiceIsWeldedOnceAndLogged) {

@@ -17,6 +17,7 @@
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/TemplDir.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Signals.h"
 #include "render/RenderManager.h"
@@ -26,6 +27,7 @@
 #include <IL/il.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -38,6 +40,8 @@ void loadTemplatesBelow(TemplDir& dir) {
 }
 
 const char kSettingsPath[] = "/config/config.xml";
+// In the save folder; the template tree reads only ".xml" files.
+const char kSaveLockName[] = "instance.lock";
 // A temporary file this old is no write in progress, even of another instance.
 const int64_t kStaleTempFileSeconds = 10;
 
@@ -90,6 +94,28 @@ void initCoreServices() {
     g_config = new Config(kSettingsPath);
     // Crash reports go beside the settings, where a player can find them.
     setCrashReportFolder(fs::saveDir());
+}
+
+bool lockSaveFolder() {
+    const std::string folder = fs::saveDir();
+    const int made = fs::makeDirs(folder + "/");
+    const std::string lockPath = folder + "/" + kSaveLockName;
+    const int err = made != 0 ? made : platform::holdFileLock(lockPath);
+    if (err == 0) return true;
+    if (err != EWOULDBLOCK) {
+        logLine("startup", formatMessage("the save folder %s cannot be locked (%s); a second copy of the game "
+                                         "would not be stopped",
+                                         folder.c_str(), std::strerror(err))
+                               .c_str());
+        return true;
+    }
+    const std::string text = formatMessage(
+        "Tarnwing is already running and using the save folder %s. Only one copy can run at a time, "
+        "or each would write over the other's progress; this one closes.",
+        folder.c_str());
+    logLine("startup", text.c_str());
+    showNoticeBox("Tarnwing is already running", text.c_str());
+    return false;
 }
 
 void mountFonts() { fs::mount("/assets/fonts", new fs::MountImplFopen(kSystemFontFolder)); }
@@ -156,6 +182,9 @@ int gameMain() {
     // the SWF art, a saved template reaches the source tree, a new window size
     // rasterises the fonts again.
     installServices(gameServices());
+    // Before anything reads or writes the save folder (the sweep of stale
+    // temporary files included): it may be another copy's.
+    if (!lockSaveFolder()) return EXIT_FAILURE;
     initCoreServices();
 
     g_maxFrameRate = checkedFrameRate(g_config->getInt("maxFrameRate", kDefaultFrameRate));

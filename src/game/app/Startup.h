@@ -34,6 +34,16 @@ using FolderWriteCheck = std::function<int(const std::string& osFolder)>;
 /// is built and before anything reads or writes those folders.
 void placeGeneratedFolders(const FolderWriteCheck& check);
 
+/// Takes the save folder (`fs::saveDir`, made when missing) for this process
+/// for the rest of its life, through an advisory lock on its file
+/// "instance.lock", which the system drops when the process ends. False when
+/// another copy of the game holds it: that is said in a message box (on
+/// standard error without a display) and the caller ends without writing
+/// anything, since two copies would each write their own older progress over
+/// the other's. A folder where the lock cannot be made (read-only) is logged
+/// on "startup" and gives true: nothing can be saved there anyway.
+bool lockSaveFolder();
+
 /// Brings up the log sink, the file system's mount table and the settings,
 /// after sweeping the temporary files a killed write left in the save folder
 /// and in the data tree, and places the generated folders; later calls return

@@ -103,6 +103,21 @@ public:
     ReportToLog& operator=(const ReportToLog&) = delete;
 };
 
+/// While one exists, the failures the file system reports are appended to
+/// `out` ("; " between two) and neither logged nor sent to engError: for a
+/// caller that says itself what failed, once, with the cause. The innermost
+/// one collects. Main thread only.
+class CollectReports {
+public:
+    explicit CollectReports(std::string& out);
+    ~CollectReports();
+    CollectReports(const CollectReports&) = delete;
+    CollectReports& operator=(const CollectReports&) = delete;
+
+private:
+    std::string* m_previous;
+};
+
 /// While one exists, a folder mount refuses to write a file whose path below
 /// the mount's folder passes through a symbolic link, or is one (reported as
 /// any failed write): for a build that writes into a data tree it did not

@@ -40,6 +40,11 @@ static int g_reportToLog = 0;
 ReportToLog::ReportToLog() { ++g_reportToLog; }
 ReportToLog::~ReportToLog() { --g_reportToLog; }
 
+static std::string* g_collectedReports = nullptr;
+
+CollectReports::CollectReports(std::string& out) : m_previous(g_collectedReports) { g_collectedReports = &out; }
+CollectReports::~CollectReports() { g_collectedReports = m_previous; }
+
 static int g_refuseLinkedWrites = 0;
 
 RefuseLinkedWrites::RefuseLinkedWrites() { ++g_refuseLinkedWrites; }
@@ -49,7 +54,10 @@ bool linkedWritesRefused() { return g_refuseLinkedWrites > 0; }
 
 void reportError(const std::string& message) {
     if (errorObserver()) errorObserver()(message);
-    if (g_reportToLog > 0)
+    if (g_collectedReports) {
+        if (!g_collectedReports->empty()) *g_collectedReports += "; ";
+        *g_collectedReports += message;
+    } else if (g_reportToLog > 0)
         logLine("error", message.c_str());
     else
         engError(message);

@@ -18,10 +18,25 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
 int g_nextSerial = 0;
+
+// The files whose last save failed and was reported: a full disk or a
+// read-only folder fails every save alike, and one line says it.
+std::set<std::string> g_unsavedFiles;
+
+// A failed save is no reason to stop playing: the file on disk keeps what it
+// held (it is replaced only once the new one is whole), the template keeps
+// the change in memory, and the next save writes it again.
+void reportSaveFailure(const std::string& path, const std::string& cause) {
+    if (!g_unsavedFiles.insert(path).second) return;
+    logLine("error", formatString("%s not saved (%s); the file keeps what it held, and the next save tries again", path,
+                                  cause.empty() ? std::string("no cause given") : cause)
+                         .c_str());
+}
 
 const char* documentName(const TiXmlElement* element) {
     const TiXmlDocument* doc = element ? element->GetDocument() : nullptr;
@@ -314,7 +329,17 @@ bool GoTempl::save() {
         return false;
     }
     const std::string path = doc->Value();
-    if (!fs::saveXml(*doc, path)) return false;
+    std::string cause;
+    bool written = false;
+    {
+        fs::CollectReports reports(cause);
+        written = fs::saveXml(*doc, path);
+    }
+    if (!written) {
+        reportSaveFailure(path, cause);
+        return false;
+    }
+    g_unsavedFiles.erase(path);
     services().templSaved(path);
     return true;
 }

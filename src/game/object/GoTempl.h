@@ -103,7 +103,10 @@ public:
     /// Writes the component templates read from XML, and the children's, back
     /// into the elements.
     void writeBack();
-    /// `writeBack`, then saves the document. False (after a report) on failure.
+    /// `writeBack`, then saves the document. A document that cannot be
+    /// written (a full disk, a read-only folder, a folder where the file must
+    /// go) is logged on "error" with its path and the cause, once until a save
+    /// of it succeeds; the file on disk keeps what it held and false is given.
     bool save();
 
 private:

@@ -148,13 +148,19 @@ TemplDir* TemplDir::makeDir(const std::string& path) {
 GoTempl* TemplDir::findTempl(const std::string& text, GoTempl* context) {
     const ObjectPath path = ObjectPath::parse(text);
     if (path.isEmpty()) return nullptr;
+    TemplDir* dir = pathDir(path);
+    if (!dir) throw TemplNotFoundException(text);
+    return dir->resolveName(path.m_name, context);
+}
+
+TemplDir* TemplDir::pathDir(const ObjectPath& path) {
     TemplDir* dir = path.m_fromRoot ? m_root : this;
     for (const ObjectPath::Step& step : path.m_dirs) {
         // ".." above the root has nowhere to go: the tree is the whole world of templates.
         dir = step.m_kind == ObjectPath::Step::Up ? dir->m_parentDir : dir->childDir(step.m_text);
-        if (!dir) throw TemplNotFoundException(text);
+        if (!dir) return nullptr;
     }
-    return dir->resolveName(path.m_name, context);
+    return dir;
 }
 
 GoTempl* TemplDir::resolveName(const std::vector<ObjectPath::Step>& name, GoTempl* context) {

@@ -58,6 +58,10 @@ public:
     /// `TemplNotFoundException` when a directory part names no directory;
     /// a missing template gives null. `context` is what "self" stands for.
     GoTempl* findTempl(const std::string& path, GoTempl* context);
+    /// The directory the directory steps of a template path lead to, from
+    /// here or, for a path starting with "/", from the root; null where a
+    /// step names no directory (".." above the root included). Reads no document.
+    TemplDir* pathDir(const ObjectPath& path);
     /// Resolves the name steps of a path ("ship.gun", "self.arm", "parent") in
     /// this directory; no steps give null.
     GoTempl* resolveName(const std::vector<ObjectPath::Step>& name, GoTempl* context);

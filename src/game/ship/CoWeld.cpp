@@ -6,6 +6,7 @@
 #include "object/CoTempl.h"
 #include "object/CoTransformAttach.h"
 #include "object/Env.h"
+#include "object/GoTempl.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 #include "physics/CoWeldJoint.h"
@@ -68,6 +69,7 @@ GameObject* findRivetableBody(GameObject* object, const Vec2& point) {
 
 void CoWeld::start(int /*phase*/) {
     GameObject* owner = getOwner();
+    reportMissingPieces();
     dropRepeatedPieces();
     for (const StrongPtr<GameObject>& piece : m_pieces) {
         if (CoPiece* p = piece ? piece->find<CoPiece>() : nullptr) p->addWeld(owner);
@@ -121,6 +123,30 @@ void CoWeld::dropRepeatedPieces() {
         if (repeats == m_pieces.end()) continue;
         reportRepeatedPiece(m_pieces[i].get());
         m_pieces.erase(repeats, m_pieces.end());
+    }
+}
+
+void CoWeld::reportMissingPieces() {
+    if (std::find(m_pieces.begin(), m_pieces.end(), nullptr) == m_pieces.end()) return;
+    // The paths as written, from the template whose list the weld got: the
+    // weld's own template first, then its parents.
+    GoTempl* templ = getOwner()->getTempl();
+    std::vector<CoTempl*> found;
+    if (templ) templ->findCoTempls(typeName(), found);
+    const std::vector<std::string>* paths = nullptr;
+    const GoTempl* source = nullptr;
+    for (CoTempl* co : found) {
+        paths = co->get<std::vector<std::string>>("pieces");
+        source = co->m_goTempl;
+        if (paths) break;
+    }
+    for (size_t i = 0; i < m_pieces.size(); ++i) {
+        if (m_pieces[i]) continue;
+        const std::string path = paths && i < paths->size() ? (*paths)[i] : std::string("(no path)");
+        // The joint is made between the pieces that are there.
+        logLine("error", formatString("%s: weld names the piece \"%s\", which is missing; the weld holds the others",
+                                      source ? source->sourceLocation() : sourceLocationOf(getOwner()), path)
+                             .c_str());
     }
 }
 

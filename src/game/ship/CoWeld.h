@@ -66,6 +66,9 @@ public:
 
 private:
     void writePiecePaths();
+    /// Logs on "error", once per missing piece, each path of the weld's list
+    /// that found no piece, with the file and line of the template holding the list.
+    void reportMissingPieces();
     /// Keeps the first of each piece listed more than once (logged on "error").
     void dropRepeatedPieces();
     void reportRepeatedPiece(GameObject* piece);

@@ -40,6 +40,41 @@ TEST(CoLevelLogic, ATeamLosesWhenNoOtherGunSitsOnAConnectedPiece) {
     EXPECT_EQ(level.log.lines("levelogic"), std::vector<std::string>{"end"});
 }
 
+// A level whose battle can never end says so when it starts.
+TEST(CoLevelLogic, ALevelWithoutAnEnemyShipOrGroundIsReportedWhenItStarts) {
+    const std::string logic = "<go name=\"levelLogic\" templs=\"/logic\"/>";
+    const std::string ground = "<go name=\"floor\" templs=\"/ground\"/>";
+    const std::string playerShip =
+        ship("blue", 0, -100, "<teamOwned><teamId>0</teamId></teamOwned>" + piece("V", "/core", 0, 0));
+    struct Case {
+        const char* what;
+        std::string gos;
+        bool noEnemy, noGround;
+    } cases[] = {
+        {"a whole level", logic + ground + gunShip() + playerShip, false, false},
+        {"only the player's ship", logic + ground + playerShip, true, false},
+        {"no ground", logic + gunShip() + playerShip, false, true},
+        {"neither", logic, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShipLevel level(c.gos);
+        const auto reports = [&level] {
+            std::vector<std::string> out;
+            for (const std::string& line : level.log.lines("error"))
+                if (line.find("the level has no") != std::string::npos) out.push_back(line);
+            return out;
+        };
+        EXPECT_TRUE(reports().empty()) << "not before the level runs";
+        level.frames(3);
+        const std::vector<std::string> lines = reports();
+        EXPECT_EQ(lines.size(), size_t(c.noEnemy) + size_t(c.noGround)) << "once, at the start";
+        EXPECT_EQ(level.log.saw("error", "no enemy ship"), c.noEnemy);
+        EXPECT_EQ(level.log.saw("error", "no ground"), c.noGround);
+        for (const std::string& line : lines) EXPECT_NE(line.find("level.xml:1:"), std::string::npos) << line;
+    }
+}
+
 TEST(CoLevelLogic, TheBattleFlagsComeFromTheDirector) {
     ShipLevel level("<go name=\"director\"><director/></go>");
     EXPECT_FALSE(isBattleIntroStarted(level.env.get()));

@@ -4,6 +4,10 @@
 
 #include <tinyxml.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 namespace {
 
 // The "playerData" element of the saved file, or null.
@@ -140,4 +144,71 @@ TEST_F(CampaignTest, AMissingDefaultTemplateIsReportedAndGivesNoPlayerData) {
     EXPECT_EQ(getPlayerData(env), nullptr);
     EXPECT_TRUE(log.saw(kDefaultPlayerDataTempl));
     EXPECT_FALSE(m_save.exists("objects/playerData/objects.xml"));
+}
+
+TEST_F(CampaignTest, AFailedSaveIsReportedOnceUntilASaveSucceedsAndPlayGoesOn) {
+    Env& env = freshEnv();
+    CoPlayerData* data = findPlayerData(env);
+    ASSERT_TRUE(data);
+    // A folder where the file must go: what root cannot write through either.
+    const std::string file = "objects/playerData/objects.xml";
+    std::filesystem::remove(m_save.at(file));
+    m_save.write(file + "/keep", "mine");
+    LogCapture log;
+
+    data->m_beatLevels = {"laserBoss"};
+    EXPECT_FALSE(data->savePlayerData());
+    data->m_beatLevels.push_back("mirvMan");
+    EXPECT_FALSE(data->savePlayerData());
+    ASSERT_EQ(log.lines("error").size(), 1u) << "one line for a file that keeps failing";
+    const std::string line = log.lines("error")[0];
+    EXPECT_NE(line.find("playerData/objects.xml"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::strerror(EISDIR)), std::string::npos) << "the cause: " << line;
+    EXPECT_EQ(m_save.read(file + "/keep"), "mine") << "what stands there is left alone";
+
+    std::filesystem::remove_all(m_save.at(file));
+    EXPECT_TRUE(data->savePlayerData()) << "the next save tries again";
+    EXPECT_NE(savedPlayerData().find("mirvMan"), std::string::npos) << "the change held in memory is written";
+    EXPECT_EQ(log.lines("error").size(), 1u);
+
+    std::filesystem::remove(m_save.at(file));
+    m_save.write(file + "/keep", "mine");
+    EXPECT_FALSE(data->savePlayerData());
+    EXPECT_EQ(log.lines("error").size(), 2u) << "a failure after a success is reported again";
+    EXPECT_TRUE(log.lines("engError").empty()) << "a failed save never asks to end the game";
+}
+
+TEST_F(CampaignTest, ProgressThatParsesButCannotBeUsedIsKeptAsideAndPlayStartsFresh) {
+    const std::string head = "<gos><go name=\"playerData\" templs=\"";
+    const std::string tail = "\"><playerData><beatLevels><entry>laserBoss</entry></beatLevels></playerData></go></gos>";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"a missing template", head + "/templs/playerData/nope" + tail, "/templs/playerData/nope"},
+        {"a missing directory", head + "/templs/nope/nope" + tail, "/templs/nope/nope"},
+        {"\"..\" above the root", head + "../../../templs/playerData/playerData" + tail, "../../../templs"},
+        {"a nested template naming a missing one",
+         "<gos><go name=\"playerData\" templs=\"/templs/playerData/playerData\"><playerData/>"
+         "<go name=\"extra\" templs=\"/templs/nope/nope\"/></go></gos>",
+         "line 1"},
+        {"no root element", "<!-- nothing but a comment -->", "no root element"},
+        {"another root element", "<hello><go name=\"other\"/></hello>", "<hello>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_save.at("objects/playerData"));
+        m_save.write("objects/playerData/objects.xml", c.text);
+        LogCapture log;
+        CoPlayerData* data = findPlayerData(freshEnv());
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(data->m_beatLevels.empty());
+        ASSERT_EQ(log.lines("error").size(), 1u);
+        EXPECT_NE(log.lines("error")[0].find("objects.xml.unreadable"), std::string::npos) << log.lines("error")[0];
+        EXPECT_NE(log.lines("error")[0].find(c.reason), std::string::npos) << log.lines("error")[0];
+        EXPECT_TRUE(log.lines("engError").empty()) << log.lines("engError")[0];
+        EXPECT_EQ(m_save.read("objects/playerData/objects.xml.unreadable"), c.text) << "kept as it was";
+        EXPECT_NE(savedPlayerData().find("<lastLevel>0</lastLevel>"), std::string::npos) << "a fresh start is saved";
+    }
 }

@@ -1,6 +1,8 @@
 #include "LogCapture.h"
 #include "flow/campaign/CampaignTestSupport.h"
 
+#include <filesystem>
+
 namespace {
 
 const char* const kShip = "<gos><go name=\"ship\" instance=\"false\"><placement/></go></gos>";
@@ -57,6 +59,44 @@ TEST_F(PlayerShipTest, AFolderWithoutItsShipIsKeptAsideAndSeededAgain) {
     EXPECT_EQ(m_save.read("objects/playerShips/levelShip_laserBoss.broken/objects.xml"),
               "<gos><go name=\"half\"/></gos>");
     EXPECT_TRUE(log.saw("levelShip_laserBoss.broken"));
+}
+
+TEST_F(PlayerShipTest, ASavedShipTheGameCannotBuildIsKeptAsideAndSeededAgain) {
+    m_tree.write("ship/objects.xml", "<gos><go name=\"plate\"/></gos>");
+    const std::string piece = "<gos><go name=\"ship\"><placement/><go name=\"p\" templs=\"";
+    struct Case {
+        const char* what;
+        std::string objects, extra;
+        const char* reason;  // null: the ship is the player's and stays
+    } cases[] = {
+        {"pieces of templates that are there", piece + "/ship/plate\"/></go></gos>", "<gos/>", nullptr},
+        {"a piece beside the ship in its folder", piece + "/save/playerShips/levelShip_laserBoss/extra\"/></go></gos>",
+         "<gos><go name=\"extra\"/></gos>", nullptr},
+        {"a missing piece template", piece + "/ship/noSuchPiece\"/></go></gos>", "<gos/>", "/ship/noSuchPiece"},
+        {"\"..\" above the root", piece + "../../../../ship/plate\"/></go></gos>", "<gos/>", "../../../../ship"},
+        {"a file without a root element", piece + "/ship/plate\"/></go></gos>", "<!-- gone -->", "no root element"},
+        {"a file that does not parse", piece + "/ship/plate\"/></go></gos>", "<gos><go", "extra.xml cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_save.at("objects/playerShips"));
+        m_save.write(std::string(kShipFolder) + "/objects.xml", c.objects);
+        m_save.write(std::string(kShipFolder) + "/extra.xml", c.extra);
+        LogCapture log;
+        Env& env = freshEnv();
+        game(env)->preparePlayerShip(kProduction, "laserBoss");
+        EXPECT_TRUE(log.lines("engError").empty());
+        if (!c.reason) {
+            EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), c.objects);
+            EXPECT_TRUE(log.lines("error").empty());
+            continue;
+        }
+        EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kShip) << "seeded again";
+        EXPECT_EQ(m_save.read("objects/playerShips/levelShip_laserBoss.broken/objects.xml"), c.objects) << "kept";
+        ASSERT_EQ(log.lines("error").size(), 1u);
+        EXPECT_NE(log.lines("error")[0].find("levelShip_laserBoss.broken"), std::string::npos);
+        EXPECT_NE(log.lines("error")[0].find(c.reason), std::string::npos) << log.lines("error")[0];
+    }
 }
 
 TEST_F(PlayerShipTest, AMissingDefaultShipIsReportedAndNothingIsMade) {

@@ -548,8 +548,12 @@ TEST_F(DirectorTest, TheEnemyEditorWithoutItsShipFallsBackToTheBuildPhase) {
     env.think(kStep);
     EXPECT_TRUE(director(env)->enemyEditMode());
     EXPECT_TRUE(builder(env));
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("/templs/enemies/none"), std::string::npos);
+    // The test level has neither an enemy ship nor ground, which its level logic reports too.
+    std::vector<std::string> lines;
+    for (const std::string& line : log.lines())
+        if (line.find("the level has no") == std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("/templs/enemies/none"), std::string::npos);
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ std::string CoGame::preparePlayerShip(const std::string& levelPath, const std::s
     const std::string path = std::string(kPlayerShipsDir) + "/" + name;
     std::string defaultShip, savedShip;
     playerShipFolders(levelPath, levelKey, defaultShip, savedShip);
-    seedPlayerShip(defaultShip, savedShip);
+    seedPlayerShip(defaultShip, savedShip, env ? env->m_templDir.get() : nullptr);
     if (data) {
         data->m_lastShipName = name;
         data->savePlayerData();

@@ -14,6 +14,8 @@
 #include "object/EnvDir.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
+#include "physics/BitCollection.h"
+#include "physics/CoBody.h"
 #include "ship/CoCrewMan.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
@@ -48,6 +50,10 @@ void CoLevelLogic::start(int /*phase*/) {
 void CoLevelLogic::update(float /*dt*/) {
     Env* env = getOwner()->getEnv();
     if (!env) return;
+    if (!m_levelChecked) {
+        m_levelChecked = true;
+        reportMissingBattleParts(*env);
+    }
     if (!m_started && isBattleStarted(env)) {
         logLine("levelogic", "startBattle");
         m_started = true;
@@ -56,6 +62,33 @@ void CoLevelLogic::update(float /*dt*/) {
     if (m_endTime > 0 && float(m_endTime) <= env->m_time) {
         m_endTime = 0;
         endBattle(m_losingTeam != 0);
+    }
+}
+
+void CoLevelLogic::reportMissingBattleParts(Env& env) {
+    // Either lack makes a battle that can never end, and nothing else says so.
+    bool enemy = false;
+    for (const StrongPtr<GameObject>& ship : env.objectsWithComponent(CoShip::typeName())) {
+        if (!ship->isDead() && findTeamId(ship.get()) > 0) enemy = true;
+    }
+    const unsigned groundBit = CollisionBits::bitOf("groundPhysical");
+    bool ground = false;
+    for (const StrongPtr<GameObject>& object : env.m_objects) {
+        const CoBody* body = object->isDead() ? nullptr : object->find<CoBody>();
+        if (body && (body->m_collideBelong & groundBit)) ground = true;
+    }
+    const std::string where = sourceLocationOf(getOwner());
+    if (!enemy) {
+        logLine("error", formatString("%s: the level has no enemy ship (a \"ship\" of a team above 0); its "
+                                      "battle can never be won",
+                                      where)
+                             .c_str());
+    }
+    if (!ground) {
+        logLine("error", formatString("%s: the level has no ground (no body of the collision category "
+                                      "\"groundPhysical\"); the ships fall without end",
+                                      where)
+                             .c_str());
     }
 }
 

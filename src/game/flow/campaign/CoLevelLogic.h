@@ -37,8 +37,12 @@ public:
     /// level (kept inside the list) and, unless the battle is an attract one,
     /// marks it started; thinks at priority 2, after the director.
     void start(int phase) override;
-    /// At the first update after the battle began, takes the player's ship's
-    /// resources; at the end time, ends the battle.
+    /// At the first update, when every object of the level has started,
+    /// reports on "error" a level whose battle can never end: one without an
+    /// enemy ship (a ship of a team above 0) or without ground (a body
+    /// of the collision category "groundPhysical"). At the first update after
+    /// the battle began, takes the player's ship's resources; at the end
+    /// time, ends the battle.
     void update(float dt) override;
 
     /// Ends the battle for the piece's team unless it is ending already or the
@@ -88,6 +92,7 @@ public:
     int m_gunsUsed = 0;             ///< gun slots the player's ship used in the battle
     int m_endTime = 0;              ///< whole second of the level clock at which the battle ends; 0 none
     bool m_started = false;         ///< the battle start has been seen
+    bool m_levelChecked = false;    ///< the level's enemy ship and ground have been looked for
     StrongPtr<GameObject> m_hud;    ///< the battle HUD, handed over by the battle intro
     StrongPtr<GameObject> m_level;  ///< the running level's level-info object; null outside the campaign
     int m_reports = 0;              ///< losses reported that ended the battle
@@ -97,6 +102,7 @@ public:
 
 private:
     void endBattleFor(int team);
+    void reportMissingBattleParts(Env& env);
     /// The menu's template, or null (logged) when the data has none.
     StrongPtr<GameObject> makeMenu(const char* path);
 };

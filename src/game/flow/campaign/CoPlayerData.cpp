@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "flow/campaign/CoLevelInfo.h"
 #include "flow/campaign/CoLevelLogic.h"
+#include "flow/campaign/SaveFileCheck.h"
 #include "fs/FileSystem.h"
 #include "object/CoTempl.h"
 #include "object/Env.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 CoPlayerData::MyDef::MyDef() {
     property("startedLevels", &CoPlayerData::m_startedLevels);
@@ -120,25 +122,49 @@ namespace {
 WeakPtr<Env> g_cachedEnv;
 WeakPtr<GameObject> g_cachedPlayerData;
 
+// Moves a progress file the game cannot use aside, so the player's progress
+// stays on disk and play starts fresh.
+void keepAside(const std::string& path, const std::string& why) {
+    const std::string aside = fs::freeName(path + ".unreadable");
+    if (fs::rename(path, aside)) {
+        logLine("error",
+                formatString("player data %s cannot be used (%s); kept as %s, play starts fresh", path, why, aside)
+                    .c_str());
+    }
+}
+
 // A progress file that does not parse would stop the template directory from
-// loading, and the first save would then replace it: move it aside before
-// the directory reads it, so the player's progress stays on disk.
-void setAsideUnreadableFiles(TemplDir& dir) {
+// loading, one that names a template that is not there would stop the game
+// each time it is built, and the first save would then replace either: move
+// it aside before the directory reads it.
+void setAsideUnusableFiles(TemplDir& dir) {
     if (dir.m_loaded) return;
     auto& names = dir.m_fileNames;
-    for (auto it = names.begin(); it != names.end();) {
+    std::vector<std::unique_ptr<TiXmlDocument>> docs;
+    OwnTemplNames ownNames;
+    for (const std::string& name : names) {
+        docs.push_back(std::make_unique<TiXmlDocument>());
+        if (fs::loadXml(*docs.back(), dir.m_folderPath + name)) collectTemplNames(*docs.back(), ownNames);
+    }
+    size_t i = 0;
+    for (auto it = names.begin(); it != names.end(); ++i) {
         const std::string path = dir.m_folderPath + *it;
-        TiXmlDocument doc;
-        if (fs::loadXml(doc, path) || doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE) {
-            ++it;
-            continue;
+        const TiXmlDocument& doc = *docs[i];
+        std::string why;
+        if (doc.Error()) {
+            if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE) {
+                ++it;
+                continue;
+            }
+            why = formatString("%s, line %d", doc.ErrorDesc(), doc.ErrorRow());
+        } else {
+            why = unusableTemplFile(doc, *dir.m_root, &dir, ownNames);
+            if (why.empty()) {
+                ++it;
+                continue;
+            }
         }
-        const std::string aside = fs::freeName(path + ".unreadable");
-        if (fs::rename(path, aside)) {
-            logLine("error", formatString("player data %s cannot be read (%s, line %d); kept as %s, play starts fresh",
-                                          path, doc.ErrorDesc(), doc.ErrorRow(), aside)
-                                 .c_str());
-        }
+        keepAside(path, why);
         it = names.erase(it);
     }
 }
@@ -170,7 +196,7 @@ GameObject* getPlayerData(Env& env) {
 
     TemplDir* dir = env.m_templDir ? env.m_templDir->makeDir(kPlayerDataDir) : nullptr;
     if (!dir) return nullptr;
-    setAsideUnreadableFiles(*dir);
+    setAsideUnusableFiles(*dir);
     EnvDir* envDir = env.findDir(kPlayerDataDir);
     envDir->ensureTemplDir();
     GameObject* found = envDir->findGo(kPlayerDataName, true, nullptr, nullptr);

@@ -84,9 +84,11 @@ constexpr const char* kDefaultPlayerDataTempl = "/templs/playerData/playerData";
 
 /// The environment's player data object, made from the saved template on the
 /// first call with that environment; on the first run the template is made
-/// from the default one and saved. A saved file that cannot be read is moved
-/// aside (kept, with a log line) and play starts fresh. Null only when the
-/// default template is missing (logged).
+/// from the default one and saved. A saved file that cannot be read, or that
+/// parses but cannot be used (`unusableTemplFile`: no root, another root, a
+/// template named that is not there), is moved aside as ".unreadable" (kept,
+/// with a line on "error" saying why) and play starts fresh. Null only when
+/// the default template is missing (logged).
 GameObject* getPlayerData(Env& env);
 /// The `CoPlayerData` of `getPlayerData`, or null.
 CoPlayerData* findPlayerData(Env& env);

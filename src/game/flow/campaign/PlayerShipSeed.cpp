@@ -3,10 +3,13 @@
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "flow/campaign/SaveFileCheck.h"
 #include "fs/FileSystem.h"
+#include "object/TemplDir.h"
 
 #include <tinyxml.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -74,8 +77,35 @@ bool hasShipTemplate(const std::string& folder) {
     return false;
 }
 
-bool seedPlayerShip(const std::string& source, const std::string& target) {
-    if (hasShipTemplate(target)) return true;  // the player's ship stays as the player left it
+std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
+    if (!hasShipTemplate(folder)) return "it holds no \"ship\" template";
+    // Its own folder, when the tree listed it: a piece may name a template beside the ship.
+    const std::string& treeFolder = tree.m_root->m_folderPath;
+    TemplDir* own = folder.rfind(treeFolder, 0) == 0 ? tree.m_root->dirAt(folder.substr(treeFolder.size())) : nullptr;
+    std::vector<std::unique_ptr<TiXmlDocument>> docs;
+    OwnTemplNames ownNames;
+    for (const std::string& name : fs::filesIn(folder)) {
+        if (!endsWith(name, ".xml")) continue;
+        docs.push_back(std::make_unique<TiXmlDocument>());
+        if (!fs::loadXml(*docs.back(), folder + name)) {
+            return formatString("%s cannot be read (%s, line %d)", name, docs.back()->ErrorDesc(),
+                                docs.back()->ErrorRow());
+        }
+        collectTemplNames(*docs.back(), ownNames);
+    }
+    for (const auto& doc : docs) {
+        const std::string why = unusableTemplFile(*doc, tree, own, ownNames);
+        if (!why.empty()) return formatString("%s: %s", doc->Value(), why);
+    }
+    return std::string();
+}
+
+bool seedPlayerShip(const std::string& source, const std::string& target, TemplDir* tree) {
+    // The player's ship stays as the player left it, as long as the game can build it.
+    const std::string unusable = tree                      ? unusableShipFolder(target, *tree)
+                                 : hasShipTemplate(target) ? std::string()
+                                                           : "it holds no \"ship\" template";
+    if (unusable.empty()) return true;
     if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
     std::string parent, name;
     splitFolder(target, parent, name);
@@ -84,9 +114,9 @@ bool seedPlayerShip(const std::string& source, const std::string& target) {
     if (fs::isFolder(target)) {
         const std::string aside = fs::freeName(parent + name + ".broken");
         if (!fs::rename(withoutSlash(target), aside)) return false;
-        logLine("error",
-                formatString("player ship: %s held no \"ship\" template; kept as %s and seeded again", target, aside)
-                    .c_str());
+        logLine("error", formatString("player ship: %s cannot be used (%s); kept as %s and seeded again", target,
+                                      unusable, aside)
+                             .c_str());
     }
     return fs::rename(withoutSlash(staging), withoutSlash(target));
 }

@@ -7,16 +7,26 @@
 
 #include <string>
 
+class TemplDir;
+
 /// Whether a template file directly in the folder (a virtual path ending in
 /// "/") holds a template named "ship". Quiet about a missing folder.
 bool hasShipTemplate(const std::string& folder);
 
+/// Why the saved ship folder (a virtual path ending in "/") cannot be built,
+/// "" when it can: it holds no "ship" template, one of its files does not
+/// parse, or one is no template file the tree can build from
+/// (`unusableTemplFile`: no root, another root, a template named that is not
+/// there). `tree` is the template tree the level will be built from.
+std::string unusableShipFolder(const std::string& folder, TemplDir& tree);
+
 /// Makes `target` (a virtual folder path ending in "/") a copy of the files
-/// directly in `source` unless `target` already holds its "ship" template. A
-/// target folder without one is moved aside (kept, with a log line) and
-/// seeded again. A source without a "ship" template is logged on "error" and
+/// directly in `source` unless `target` already holds a ship the game can
+/// build (`unusableShipFolder`). A target folder that does not is moved aside
+/// (kept, with a log line saying why) and seeded again. Without a `tree`
+/// only the "ship" template is looked for. A source without a "ship" template is logged on "error" and
 /// nothing is made. Returns whether `target` holds a ship afterwards.
-bool seedPlayerShip(const std::string& source, const std::string& target);
+bool seedPlayerShip(const std::string& source, const std::string& target, TemplDir* tree);
 
 /// Makes `target` a copy of the files directly in `source` even when it holds
 /// a ship (the builder's reset to a level's default ship). The copy is made

@@ -1,0 +1,56 @@
+#include "flow/campaign/SaveFileCheck.h"
+
+#include "core/FormatString.h"
+#include "core/Strings.h"
+#include "object/ObjectPath.h"
+#include "object/TemplDir.h"
+
+#include <tinyxml.h>
+
+namespace {
+
+// Whether the parent path names a template the instantiation will find.
+bool resolves(const std::string& text, TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames) {
+    const ObjectPath path = ObjectPath::parse(text);
+    if (path.isEmpty()) return true;  // names nothing, so nothing is missing
+    if (path.m_name.empty()) return false;
+    const ObjectPath::Step& head = path.m_name[0];
+    if (head.m_kind == ObjectPath::Step::Self || head.m_kind == ObjectPath::Step::Parent) return true;
+    TemplDir* start = path.m_fromRoot ? tree.m_root : own;
+    if (!start) return true;
+    TemplDir* dir = start->pathDir(path);
+    if (!dir) return false;
+    if (dir == own) return ownNames.count(head.m_text) > 0;
+    return dir->resolveName(path.m_name, nullptr) != nullptr;
+}
+
+std::string unresolvedParent(const TiXmlElement& element, TemplDir& tree, TemplDir* own,
+                             const OwnTemplNames& ownNames) {
+    for (const TiXmlElement* go = element.FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
+        const char* parents = go->Attribute("templs");
+        for (const std::string& parent : splitAt(parents ? parents : "", ' ')) {
+            if (!resolves(parent, tree, own, ownNames))
+                return formatString("line %d names the template %s, which is not there", go->Row(), parent);
+        }
+        std::string inner = unresolvedParent(*go, tree, own, ownNames);
+        if (!inner.empty()) return inner;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names) {
+    const TiXmlElement* root = doc.RootElement();
+    if (!root) return;
+    for (const TiXmlElement* go = root->FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
+        if (const char* name = go->Attribute("name")) names.insert(name);
+    }
+}
+
+std::string unusableTemplFile(const TiXmlDocument& doc, TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames) {
+    const TiXmlElement* root = doc.RootElement();
+    if (!root) return "it has no root element";
+    if (root->ValueStr() != "gos") return formatString("its root element is <%s>, not <gos>", root->ValueStr());
+    return unresolvedParent(*root, tree, own, ownNames);
+}

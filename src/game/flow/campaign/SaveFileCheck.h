@@ -1,0 +1,31 @@
+#pragma once
+/// Checks of the template files the player's saves hold (the player data, a
+/// saved ship), made before the game builds anything from them. A file that
+/// parses but names a template that is not there would otherwise stop the
+/// game each time it is read; one that fails here is kept aside by the caller
+/// and play goes on from a fresh state. Main thread only.
+
+#include <set>
+#include <string>
+
+class TemplDir;
+class TiXmlDocument;
+
+/// The top-level template names of a folder's files, for `unusableTemplFile`:
+/// a template may name a sibling of its own folder, which is not read while
+/// its files are being checked.
+using OwnTemplNames = std::set<std::string>;
+
+/// Adds the names of the document's top-level "go" elements to `names`.
+void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names);
+
+/// Why the document cannot be used as a template file of the save folder, ""
+/// when it can: it has no root element, its root is not "gos", or a "templs"
+/// path of one of its "go" elements, at any depth, names no template of the
+/// tree (a missing directory or template, ".." above the root, a path with no
+/// name). Paths are resolved from the file's folder `own` (null: only paths
+/// from the root are checked), and those that lead into `own` are looked up
+/// in `ownNames` without reading it. Paths starting at "self" or "parent"
+/// depend on the object being built and are left alone. The reason names the
+/// path and its line.
+std::string unusableTemplFile(const TiXmlDocument& doc, TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames);
