@@ -29,39 +29,46 @@ phase format bash "$repo/scripts/check-format.sh"
 phase build bash "$repo/scripts/build.sh" "$repo/build"
 phase tests bash -c "cd '$repo/build' && ctest --output-on-failure -j $jobs"
 
-phase sanitizer-build env TARNWING_TARGET=tests_all bash "$repo/scripts/build.sh" "$repo/build-asan" \
-  -DTARNWING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-phase sanitizer-tests bash -c "cd '$repo/build-asan' && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $jobs -LE e2e"
-
-# Every libFuzzer target, when clang is there to build them: a bounded run each,
-# seeded from fuzz/corpus/<name> and what earlier runs found.
+# The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# With clang, one build serves them and the libFuzzer targets (coverage
+# instrumentation costs the tests little, and clang compiles this build in
+# under half g++'s time); without it, g++ builds the tests alone.
 if command -v clang++ >/dev/null 2>&1; then
-  fuzz_build() {
-    cmake -S "$repo" -B "$repo/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DTARNWING_FUZZ=ON >/dev/null
-    cmake --build "$repo/build-fuzz" -j "$jobs" --target fuzz_all
-  }
+  sanitize_dir=$repo/build-asan
+  phase sanitizer-build env TARNWING_TARGET=tests_and_fuzzers bash "$repo/scripts/build.sh" "$sanitize_dir" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARNWING_SANITIZE=ON -DTARNWING_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=Debug
+else
+  sanitize_dir=$repo/build-asan-gcc
+  phase sanitizer-build env TARNWING_TARGET=tests_all bash "$repo/scripts/build.sh" "$sanitize_dir" \
+    -DTARNWING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+fi
+phase sanitizer-tests bash -c "cd '$sanitize_dir' && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $jobs -LE e2e"
+
+# Every libFuzzer target, when clang built them: a bounded run each, seeded
+# from fuzz/corpus/<name> and what earlier runs found.
+if [ -d "$sanitize_dir/fuzz" ]; then
+  fuzz_dir=$sanitize_dir/fuzz
   # One fuzzer per core at a time; any that fails fails the run, after the
   # others have had their turn.
   run_fuzzer() {
     local target=$1 name=${1##*/fuzz_}
-    mkdir -p "$repo/build-fuzz/$name-corpus" "$repo/fuzz/corpus/$name"
+    mkdir -p "$fuzz_dir/$name-corpus" "$repo/fuzz/corpus/$name"
     TARNWING_NO_DIALOGS=1 "$target" -max_total_time="${TARNWING_FUZZ_SECONDS:-20}" \
-      -artifact_prefix="$repo/build-fuzz/$name-" "$repo/build-fuzz/$name-corpus" "$repo/fuzz/corpus/$name" \
-      >"$repo/build-fuzz/$name.log" 2>&1 || { tail -n 60 "$repo/build-fuzz/$name.log"; echo "fuzzer $name failed"; return 1; }
-    echo "fuzzer $name: $(tail -n 1 "$repo/build-fuzz/$name.log")"
+      -artifact_prefix="$fuzz_dir/$name-" "$fuzz_dir/$name-corpus" "$repo/fuzz/corpus/$name" \
+      >"$fuzz_dir/$name.log" 2>&1 || { tail -n 60 "$fuzz_dir/$name.log"; echo "fuzzer $name failed"; return 1; }
+    echo "fuzzer $name: $(tail -n 1 "$fuzz_dir/$name.log")"
   }
   fuzzers() {
     local target
-    rm -f "$repo"/build-fuzz/*.failed
-    for target in "$repo"/build-fuzz/fuzz/fuzz_*; do
+    rm -f "$fuzz_dir"/*.failed
+    for target in "$fuzz_dir"/fuzz_*; do
       [ -x "$target" ] || continue
       while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
-      (run_fuzzer "$target" || touch "$repo/build-fuzz/${target##*/fuzz_}.failed") &
+      (run_fuzzer "$target" || touch "$fuzz_dir/${target##*/fuzz_}.failed") &
     done
     wait
-    ! ls "$repo"/build-fuzz/*.failed >/dev/null 2>&1
+    ! ls "$fuzz_dir"/*.failed >/dev/null 2>&1
   }
-  phase fuzz-build fuzz_build
   phase fuzzers fuzzers
 fi

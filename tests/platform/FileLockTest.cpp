@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string makeTempDir() {
+std::string makeLockFolder() {
     char pattern[] = "/tmp/tarnwing-lock-XXXXXX";
     const char* made = mkdtemp(pattern);
     EXPECT_NE(made, nullptr);
@@ -25,7 +25,7 @@ std::string makeTempDir() {
 // One holder at a time, across processes and within one; the lock goes with
 // its holder however it ends, so a killed game never leaves a stale lock.
 TEST(HoldFileLock, OneHolderAtATimeUntilTheHolderEnds) {
-    const std::string folder = makeTempDir();
+    const std::string folder = makeLockFolder();
     const std::string path = folder + "/instance.lock";
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
