@@ -66,8 +66,10 @@ TEST(RenderTree, PlacesByLargerSideAndCentreWrappingNegatives) {
 }
 
 TEST(RenderTree, QueriesFindNearbyItemsAcrossTheWrap) {
-    RenderTree tree(9, 17);
+    // The items outlive the tree, whose teardown unlinks them.
     Item near(0, 0, 100, 100), unbounded, far(50000, 50000, 50100, 50100);
+    Item edge(-300, 0, -200, 100);  // column 255 of level 8
+    RenderTree tree(9, 17);
     tree.add(&near.r);
     tree.add(&unbounded.r);
     tree.add(&far.r);
@@ -78,7 +80,6 @@ TEST(RenderTree, QueriesFindNearbyItemsAcrossTheWrap) {
     EXPECT_EQ(query(tree, 131072 + 40, 40, 131072 + 60, 60), (std::vector<Renderable*>{&unbounded.r, &near.r}));
     EXPECT_EQ(query(tree, -131072 + 40, 40, -131072 + 60, 60), (std::vector<Renderable*>{&unbounded.r, &near.r}));
     // A box across the wrap line at x = 0 of a level reaches cells at both ends.
-    Item edge(-300, 0, -200, 100);  // column 255 of level 8
     tree.add(&edge.r);
     std::vector<Renderable*> across = query(tree, -100, 0, 100, 10);
     EXPECT_NE(std::find(across.begin(), across.end(), &edge.r), across.end());

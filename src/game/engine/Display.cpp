@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 Vec2 g_windowSize;
@@ -77,11 +78,12 @@ Letterbox computeLetterbox(float w, float h) {
     float ratio = w / h;
     if (ratio > kWideRatio) {
         float excess = w - kWideRatio * h;
-        box.pos[0] = float(int(excess * 0.5f));
+        // Whole pixels; floor, not a cast to int, which overflows on a huge window.
+        box.pos[0] = std::floor(excess * 0.5f);
         box.size[0] = w - excess;
     } else if (ratio < kWideRatio) {
         float excess = h - kTallRatio * w;
-        box.pos[1] = float(int(excess * 0.5f));
+        box.pos[1] = std::floor(excess * 0.5f);
         box.size[1] = h - excess;
     }
     box.pixelScale = box.size.x() / float(g_gameSize.x());
