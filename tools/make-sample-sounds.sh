@@ -42,6 +42,15 @@ fx grabStart synth 0.09 sine 440-660 fade q 0.003 0.09 0.06 gain -12
 fx grabEndGood synth 0.05 square 330 synth 0.05 noise mix lowpass 1500 pad 0 0.05 repeat 1 fade q 0.002 0.15 0.04 gain -10
 fx grabEndLoose synth 0.12 sine 180-120 fade q 0.003 0.12 0.1 gain -10
 fx grabEndBad synth 0.25 sawtooth 110 lowpass 900 tremolo 30 90 fade q 0.005 0.25 0.1 gain -12
+# A piece breaks apart: a splintering crack of bright noise over a dull crunch.
+fx pieceBreak synth 0.45 noise synth 0.45 brownnoise mix highpass 300 lowpass 4000 fade q 0.001 0.45 0.38 gain -4
+# A cannon shell strikes: a hollow metal clank, ringing briefly.
+fx bulletHit synth 0.3 square 310 synth 0.3 noise mix lowpass 2200 fade q 0.001 0.3 0.27 gain -8
+# The builder deletes a piece: a soft falling pop.
+fx pieceDelete synth 0.14 sine 700-220 fade q 0.003 0.14 0.1 gain -10
+# A piece knocks the ground: a soft thud, and a deep one for a hard landing.
+fx groundBumpLight synth 0.12 sine 140-80 synth 0.12 brownnoise mix lowpass 600 fade q 0.002 0.12 0.1 gain -12
+fx groundBumpHeavy synth 0.35 sine 90-45 synth 0.35 brownnoise mix lowpass 500 fade q 0.002 0.35 0.3 gain -6
 # The heavier weapons. A charge bursts: a deep crack of noise with a long tail.
 fx explosiveExplode synth 0.9 brownnoise lowpass 500 fade q 0.001 0.9 0.8 gain -2
 # A lobbed shot leaves with a hollow pop; a rocket with a rising hiss.

@@ -165,16 +165,16 @@ TEST_F(InputEndToEnd, AClickOnTheGoButtonClicksItOnce) {
     int rgb[3];
     ASSERT_TRUE(waitForGrey(w, 640, 360, rgb, 10)) << "the frame loop does not run";
 
-    // The Go button sits at logical (1800, 1010); the window shows the game at
+    // The Go button sits at logical (1800, 940); the window shows the game at
     // 2/3 scale. It is there once the intro's flight has handed over to the
     // build phase: its green face shows.
     bool goShows = false;
     for (auto end = Clock::now() + std::chrono::seconds(20); !goShows && Clock::now() < end; pause(50)) {
         int c[3] = {0, 0, 0};
-        goShows = readPixel(w, 1200, 673, c) && c[1] > c[0] + 40 && c[1] > c[2] + 40;
+        goShows = readPixel(w, 1200, 627, c) && c[1] > c[0] + 40 && c[1] > c[2] + 40;
     }
     ASSERT_TRUE(goShows) << "no Go button; log:\n" << game.log();
-    ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 1200 673"));
+    ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 1200 627"));
     pause(300);
     ASSERT_TRUE(xdotool("mousedown 1"));
     pause(150);

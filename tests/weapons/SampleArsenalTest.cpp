@@ -10,6 +10,7 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "physics/WoPhysical.h"
+#include "shape/CoShapeSource.h"
 #include "ship/CoPiece.h"
 #include "weapons/CoCannon.h"
 #include "weapons/CoCannonShell.h"
@@ -103,15 +104,23 @@ TEST(SampleArsenal, BigFishsEnemyFiresRocketsFlamesAndBurstsOverRisingMines) {
     EXPECT_TRUE(level.go("enemyShip.gun")->find<CoFlamer>());
     EXPECT_TRUE(level.go("enemyShip.top2")->find<CoRapidRifle>());
     std::vector<GameObject*> mines;
+    // Buried in the ground, at most 40 under its top, not hanging below it.
+    GameObject* ground = level.go("ground");
+    ASSERT_TRUE(ground);
+    const float groundTop = ground->co<CoShapeSource>()->boundsMin().y();  // world units
     for (const char* name : {"ground.mine0", "ground.mine1", "ground.mine2"}) {
         GameObject* mine = level.go(name);
         ASSERT_TRUE(mine && mine->find<CoMine>()) << name;
         EXPECT_GT(positionOf(mine).y(), 0.0f) << name;
+        EXPECT_GT(positionOf(mine).y(), groundTop) << name;
+        EXPECT_LE(positionOf(mine).y(), groundTop + 40.0f) << name;
         mines.push_back(mine);
     }
     const float deepest = positionOf(mines[0]).y();
+    float highest = deepest;
     std::set<GameObject*> rockets, flames, slugs;
     level.battle(300, [&] {
+        highest = std::min(highest, positionOf(mines[0]).y());
         for (GameObject* o : level.flying<CoTargetChaser>()) rockets.insert(o);
         for (GameObject* o : level.flying<CoExplosive>())
             if (o->co<CoExplosive>()->m_damageType == "fire") flames.insert(o);
@@ -120,8 +129,9 @@ TEST(SampleArsenal, BigFishsEnemyFiresRocketsFlamesAndBurstsOverRisingMines) {
     EXPECT_GE(rockets.size(), 1u);
     EXPECT_GE(flames.size(), 5u);
     EXPECT_GE(slugs.size(), 4u);
-    // Five seconds of rising: 300 units nearer the surface line, or on it.
-    EXPECT_LE(positionOf(mines[0]).y(), std::max(0.0f, deepest - 300.0f));
+    // Five seconds of rising: 300 units nearer the surface line, or on it
+    // (where a shot may since have set it off and sunk it again).
+    EXPECT_LE(highest, std::max(0.0f, deepest - 300.0f));
     EXPECT_TRUE(level.faults().empty()) << level.faults().front();
 }
 

@@ -183,12 +183,13 @@ std::string levelSelectMovie() {
                {{place(1, b.shape(gear(250 * kPx, 24, shade(kIron, -20), shade(kIron, -40))))}});
 
     // Tiles: a brass ring round the world picture, the level's number below
-    // it and the medal above; a locked one is a grey bubble with a lock.
+    // it (clear of the ring's outer edge at 56) and the medal above; a locked
+    // one is a grey bubble with a lock.
     // The picture draws under the tile and shows through its window.
     const int bubble = b.shape(ring(56 * kPx, 36 * kPx, kBrassLight, kBrassDark));
     b.exported(root + "theBigWheel/levelTile",
                {{place(1, bubble), named(2, marker, 0, 0, "worldImgAttach"),
-                 named(3, marker, 0, -44 * kPx, "attachMedal"), named(4, tileLabel, 0, 44 * kPx, "labelIndex")}});
+                 named(3, marker, 0, -44 * kPx, "attachMedal"), named(4, tileLabel, 0, 72 * kPx, "labelIndex")}});
     Shape lock = edgedBox(-12 * kPx, -10 * kPx, 12 * kPx, 10 * kPx, 4 * kPx, kIron, shade(kIron, -30));
     for (auto& r : lock.records)
         if (r.moveTo) r.moveTo->second += 6 * kPx;

@@ -1,0 +1,146 @@
+// Every sound the game asks for by name on the sample data has a file there:
+// the names the code plays (its play calls and the defaults of the sound
+// properties), the names the templates set in their sound properties, the
+// music the scripts ask for and the build music of every campaign level. A
+// missing file is silence in the running game and no report, so only this
+// catches it.
+
+#include "engine/EventSound.h"
+#include "flow/director/StateIntro.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fsys = std::filesystem;
+
+const fsys::path kSoundsRepo = TARNWING_SOURCE_DIR;
+
+std::string readSoundScanFile(const fsys::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool hasExtension(const fsys::path& path, std::initializer_list<const char*> extensions) {
+    for (const char* extension : extensions)
+        if (path.extension() == extension) return true;
+    return false;
+}
+
+// The events the data ships: one per file name, as the game's scan names them.
+std::set<std::string> shippedSoundEvents() {
+    std::set<std::string> events;
+    for (const char* folder : {"data/assets/sfx", "data/assets/music"})
+        for (const auto& entry : fsys::recursive_directory_iterator(kSoundsRepo / folder))
+            if (entry.is_regular_file() && hasExtension(entry.path(), {".wav", ".mp3"}))
+                events.insert(soundEventName(entry.path().filename().string()));
+    return events;
+}
+
+// The string literals inside the parentheses that open at `open`.
+void literalsOfCall(const std::string& text, std::size_t open, std::set<std::string>& out) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t end = text.find('"', i + 1);
+            if (end == std::string::npos) return;
+            out.insert(text.substr(i + 1, end - i - 1));
+            i = end;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return;
+        }
+    }
+}
+
+// The names the code plays: every literal in a call of the sound functions (and
+// the builder grab's `cue`, which plays its argument), and every default of a
+// sound property ("std::string m_soundHit = "bulletHit"").
+std::set<std::string> soundsTheCodePlays() {
+    static const std::regex call(R"(\b(playSound|playSoundEvent|playMusic|cue)\s*\()");
+    static const std::regex propertyDefault(R"(std::string\s+m_sound\w*\s*=\s*"([^"]*)\")");
+    std::set<std::string> names;
+    for (const auto& entry : fsys::recursive_directory_iterator(kSoundsRepo / "src/game")) {
+        if (!entry.is_regular_file() || !hasExtension(entry.path(), {".cpp", ".h"})) continue;
+        const std::string text = readSoundScanFile(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+            literalsOfCall(text, std::size_t(it->position(0) + it->length(0) - 1), names);
+        for (std::sregex_iterator it(text.begin(), text.end(), propertyDefault), end; it != end; ++it)
+            names.insert((*it)[1]);
+    }
+    return names;
+}
+
+// The names the templates set: the value of every "sound..." property.
+std::set<std::string> soundsTheTemplatesPlay() {
+    static const std::regex property(R"(<(sound\w*)>\s*([^<]*?)\s*</\1>)");
+    std::set<std::string> names;
+    for (const auto& entry : fsys::recursive_directory_iterator(kSoundsRepo / "data/objects")) {
+        if (!entry.is_regular_file() || !hasExtension(entry.path(), {".xml"})) continue;
+        const std::string text = readSoundScanFile(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), property), end; it != end; ++it) names.insert((*it)[2]);
+    }
+    return names;
+}
+
+// The music the scripts name ("=music:theme"; an empty one plays the code's default).
+std::set<std::string> musicTheScriptsPlay() {
+    static const std::regex music(R"(^=music:(\S+))");
+    std::set<std::string> names;
+    for (const auto& entry : fsys::recursive_directory_iterator(kSoundsRepo / "data/assets/text")) {
+        if (!entry.is_regular_file()) continue;
+        std::istringstream lines(readSoundScanFile(entry.path()));
+        std::smatch match;
+        for (std::string line; std::getline(lines, line);)
+            if (std::regex_search(line, match, music)) names.insert(match[1]);
+    }
+    return names;
+}
+
+// The build music of every campaign level, chosen by the path of its logic.
+std::set<std::string> buildMusicOfTheCampaign() {
+    std::set<std::string> names;
+    const fsys::path root = kSoundsRepo / "data/objects";
+    for (const auto& entry : fsys::recursive_directory_iterator(root)) {
+        if (!entry.is_directory() || !fsys::is_directory(entry.path() / "playerShip")) continue;
+        const std::string logic = "/" + fsys::relative(entry.path() / "level" / "logic", root).generic_string();
+        names.insert(StateIntro::musicForPath(logic));
+    }
+    return names;
+}
+
+TEST(ShippedSounds, EverySoundTheGameAsksForHasAFile) {
+    const std::set<std::string> shipped = shippedSoundEvents();
+    struct Source {
+        const char* what;
+        std::set<std::string> names;
+        std::set<std::string> mustFind;  ///< a few the scan must see, so a broken scan cannot pass
+    };
+    const Source sources[] = {
+        {"the code", soundsTheCodePlays(), {"pieceBreak", "bulletHit", "pieceDelete", "groundBumpHeavy", "battleLost"}},
+        {"the templates", soundsTheTemplatesPlay(), {"fire", "hit"}},
+        {"the scripts", musicTheScriptsPlay(), {"theme"}},
+        {"the campaign's build phases", buildMusicOfTheCampaign(), {"builderJungle", "builderIce"}},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.what);
+        for (const std::string& name : source.mustFind) EXPECT_EQ(source.names.count(name), 1u) << name;
+        for (const std::string& name : source.names)
+            EXPECT_EQ(shipped.count(name), 1u) << "\"" << name << "\" is played by " << source.what
+                                               << " but has no file under data/assets/sfx or data/assets/music";
+    }
+}
+
+}  // namespace
