@@ -310,8 +310,11 @@ protected:
 
     // The dialogue that starts after `from`: its blocks as the "script" lines
     // list them, each shown in turn ("text will = ...") and advanced with a
-    // press once it has typed itself out. The last press ends the scene.
-    void advanceDialogue(size_t from, const std::string& screen) {
+    // press once it has typed itself out. The last press ends the scene;
+    // when `endsIn` is given, the log line the scene's end leads to, a last
+    // press that came while a slow frame rate still typed the text (and so
+    // only hurried it) is followed by another.
+    void advanceDialogue(size_t from, const std::string& screen, const char* endsIn = nullptr) {
         const size_t first = waitForLog("[director] text will = ", from, 30);
         ASSERT_NE(first, std::string::npos) << "no dialogue" << tail();
         std::vector<std::string> blocks;
@@ -337,7 +340,11 @@ protected:
             // Some 80 letters a second: the longest block types out in a second.
             pause(3000);
             ASSERT_TRUE(press("Return"));
-            if (i + 1 == blocks.size()) break;
+            if (i + 1 == blocks.size()) {
+                for (int tries = 0; endsIn && tries < 3 && waitForLog(endsIn, at + 1, 5) == std::string::npos; ++tries)
+                    ASSERT_TRUE(press("Return"));
+                break;
+            }
             size_t next = waitForLog("[director] text will = ", at + 1, 5);
             // A press while the text still types only hurries it on.
             if (next == std::string::npos) {
@@ -569,7 +576,7 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
         clicked = waitForLog("[director] text will = ", score, 5) != std::string::npos;
     }
     ASSERT_TRUE(clicked) << "the victory menu's Go does not go on" << tail();
-    ASSERT_NO_FATAL_FAILURE(advanceDialogue(score, "dialogue11end"));
+    ASSERT_NO_FATAL_FAILURE(advanceDialogue(score, "dialogue11end", "[tlog] level "));
     const std::string progress = "last unlocked 1, " + std::to_string(tier + 1) + " stars";
     at = waitForLevelSelect(progress, score);
     ASSERT_NE(at, std::string::npos) << tail();
