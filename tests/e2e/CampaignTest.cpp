@@ -249,10 +249,18 @@ protected:
             const int drawn = savePicture(path);
             // Drawn: more than a sliver of it is art (a level seen from afar is mostly sky).
             const std::pair<int, int> size = clientSize(m_window);
+            m_lastClearShare = 1.0 - double(drawn) / std::max(1, size.first * size.second);
             if (drawn > size.first * size.second / 200) return true;
             if (Clock::now() >= end) return false;
             pause(200);
         }
+    }
+    // A screenshot of a level: its backdrop and ground leave at most a tenth
+    // of the picture to the clear colour, wherever the camera looks.
+    void levelScreenshot(const std::string& name) {
+        EXPECT_TRUE(screenshot(name)) << tail();
+        EXPECT_LE(m_lastClearShare, 0.1) << name << ": " << int(m_lastClearShare * 100)
+                                         << "% of the picture is the clear colour";
     }
     // Writes the window's pixels and counts those that are not the clear colour.
     int savePicture(const std::string& path) {
@@ -302,8 +310,11 @@ protected:
 
     // The dialogue that starts after `from`: its blocks as the "script" lines
     // list them, each shown in turn ("text will = ...") and advanced with a
-    // press once it has typed itself out. The last press ends the scene.
-    void advanceDialogue(size_t from, const std::string& screen) {
+    // press once it has typed itself out. The last press ends the scene;
+    // when `endsIn` is given, the log line the scene's end leads to, a last
+    // press that came while a slow frame rate still typed the text (and so
+    // only hurried it) is followed by another.
+    void advanceDialogue(size_t from, const std::string& screen, const char* endsIn = nullptr) {
         const size_t first = waitForLog("[director] text will = ", from, 30);
         ASSERT_NE(first, std::string::npos) << "no dialogue" << tail();
         std::vector<std::string> blocks;
@@ -329,7 +340,11 @@ protected:
             // Some 80 letters a second: the longest block types out in a second.
             pause(3000);
             ASSERT_TRUE(press("Return"));
-            if (i + 1 == blocks.size()) break;
+            if (i + 1 == blocks.size()) {
+                for (int tries = 0; endsIn && tries < 3 && waitForLog(endsIn, at + 1, 5) == std::string::npos; ++tries)
+                    ASSERT_TRUE(press("Return"));
+                break;
+            }
             size_t next = waitForLog("[director] text will = ", at + 1, 5);
             // A press while the text still types only hurries it on.
             if (next == std::string::npos) {
@@ -352,6 +367,7 @@ protected:
     Window m_window = 0;
     std::string m_shots;
     int m_shotCount = 0;
+    double m_lastClearShare = 1.0;  ///< of the last screenshot's pixels
     const char* m_keyHeld = nullptr;
     bool m_buttonHeld = false;
     // Where the pointer rests for key presses: the middle of the game area,
@@ -460,13 +476,13 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
     const size_t level11 = waitForLog(std::string("[tlog] level ") + kLevel11Path, cutscene, 20);
     ASSERT_NE(level11, std::string::npos) << tail();
     pause(700);
-    EXPECT_TRUE(screenshot("flyOver11")) << tail();
+    levelScreenshot("flyOver11");
     ASSERT_TRUE(press("Return"));
     ASSERT_NO_FATAL_FAILURE(advanceDialogue(level11, "dialogue11"));
 
     // No unlock message takes the next press: the builder does.
     EXPECT_TRUE(pressReachesBuilder()) << "1-1 does not go from its dialogue straight to the build phase" << tail();
-    EXPECT_TRUE(screenshot("build11")) << tail();
+    levelScreenshot("build11");
 
     // The wood plate from the structure tray, dropped beside the ship's plate.
     const std::string shipFile =
@@ -522,14 +538,14 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
     for (auto end = Clock::now() + std::chrono::seconds(10); !saved && Clock::now() < end; pause(200))
         saved = addedPlateSaved(why);
     ASSERT_TRUE(saved) << why << "\n" << readFile(shipFile) << tail();
-    EXPECT_TRUE(screenshot("built11")) << tail();
+    levelScreenshot("built11");
 
     // Go, and the battle fast-forwarded to the killing blow.
     at = m_game->log().size();
     ASSERT_TRUE(click(builderGo));
     const size_t battle = waitForLog("[levelogic] startBattle", at, 20);
     ASSERT_NE(battle, std::string::npos) << "Go does not start the battle" << tail();
-    EXPECT_TRUE(screenshot("battle11")) << tail();
+    levelScreenshot("battle11");
     ASSERT_TRUE(pointAt(m_keyPoint));
     ASSERT_TRUE(xdotool("keydown grave"));
     m_keyHeld = "grave";
@@ -560,7 +576,7 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
         clicked = waitForLog("[director] text will = ", score, 5) != std::string::npos;
     }
     ASSERT_TRUE(clicked) << "the victory menu's Go does not go on" << tail();
-    ASSERT_NO_FATAL_FAILURE(advanceDialogue(score, "dialogue11end"));
+    ASSERT_NO_FATAL_FAILURE(advanceDialogue(score, "dialogue11end", "[tlog] level "));
     const std::string progress = "last unlocked 1, " + std::to_string(tier + 1) + " stars";
     at = waitForLevelSelect(progress, score);
     ASSERT_NE(at, std::string::npos) << tail();
@@ -630,7 +646,7 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
     }
     pause(1000);
     EXPECT_TRUE(pressReachesBuilder()) << "more unlock messages than 1-2 unlocks" << tail();
-    EXPECT_TRUE(screenshot("build12")) << tail();
+    levelScreenshot("build12");
 
     // The saved 1-1 ship still holds the plate added to it.
     ASSERT_TRUE(addedPlateSaved(why)) << why << "\n" << readFile(shipFile);

@@ -58,7 +58,7 @@ protected:
 // remade) shows up here, not as art that quietly differs from its code.
 TEST_F(SwfSampleArtTest, TheCommittedMoviesAreWhatTheToolMakes) {
     const auto movies = sampleart::sampleMovies();
-    ASSERT_EQ(movies.size(), 17u);
+    ASSERT_EQ(movies.size(), 18u);
     for (const auto& movie : movies) {
         const std::string committed = readSourceFile(movie.first);
         ASSERT_FALSE(committed.empty()) << movie.first;
@@ -181,6 +181,14 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/battleEnd.swf",
          "/ui/battleEnd/buttonQuit",
          {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
+        {"/swf/backdrops.swf", "/backdrops/jungleSky", {}},
+        {"/swf/backdrops.swf", "/backdrops/jungleFar", {}},
+        {"/swf/backdrops.swf", "/backdrops/jungleNear", {}},
+        {"/swf/backdrops.swf", "/backdrops/jungleGround", {}},
+        {"/swf/backdrops.swf", "/backdrops/iceSky", {}},
+        {"/swf/backdrops.swf", "/backdrops/iceFar", {}},
+        {"/swf/backdrops.swf", "/backdrops/iceNear", {}},
+        {"/swf/backdrops.swf", "/backdrops/iceGround", {}},
         {"/swf/builderHud.swf", "/ui/builder/hud/bar", {}},
         {"/swf/builderHud.swf", "/ui/builder/hud/slot", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
         {"/swf/builderHud.swf", "/ui/builder/hud/tab", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
@@ -209,7 +217,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
             EXPECT_EQ(sprite->anims[anim.first]->frames.size(), anim.second) << e.sprite << " " << anim.first;
         }
     }
-    EXPECT_EQ(movies.size(), 17u);
+    EXPECT_EQ(movies.size(), 18u);
     for (const auto& entry : movies) {
         Swf* swf = entry.second.get();
         EXPECT_FALSE(swf->exports.empty()) << entry.first;

@@ -449,6 +449,7 @@ std::vector<std::pair<std::string, std::string>> sampleMovies() {
         {"data/assets/swf/grabHandle.swf", grabHandleMovie()},
         {"data/assets/swf/battleEnd.swf", battleEndMovie()},
         {"data/assets/swf/builderHud.swf", builderHudMovie()},
+        {"data/assets/swf/backdrops.swf", backdropMovie()},
     };
     // clang-format on
 }

@@ -37,6 +37,8 @@
 //                                 "_0", "_1", "_2" and the badge "newLabel_on" (BattleEndMovie.cpp)
 //   data/assets/swf/builderHud.swf the builder's left bar and resource meter under
 //                                 "ui/builder/hud/" (BuilderHudMovie.cpp)
+//   data/assets/swf/backdrops.swf each world's "Sky", "Far", "Near" and "Ground" under
+//                                 "backdrops/jungle" and "backdrops/ice" (BackdropMovie.cpp)
 
 #include <string>
 #include <utility>
@@ -57,5 +59,7 @@ std::string headsMovie();
 std::string battleEndMovie();
 /// The builder's left bar, its trays and question, and the resource meter.
 std::string builderHudMovie();
+/// The worlds' skies, scenery and ground faces.
+std::string backdropMovie();
 
 }  // namespace sampleart

@@ -66,5 +66,33 @@ constexpr Rgba kIceEdge{70, 120, 160, 230};
 constexpr Rgba kIce{190, 225, 245, 170};
 constexpr Rgba kIceShine{245, 252, 255, 210};
 
+// The worlds' backdrops: the jungle's sky, hills, canopy and earth, and the
+// ice world's sky, mountains, floes and snow.
+constexpr Rgba kJungleSkyTop{58, 112, 150, 255};
+constexpr Rgba kJungleSkyMid{122, 182, 196, 255};
+constexpr Rgba kJungleHaze{236, 226, 170, 255};
+constexpr Rgba kJungleHillFar{112, 150, 128, 255};
+constexpr Rgba kJungleHill{72, 116, 80, 255};
+constexpr Rgba kJungleCanopy{40, 86, 44, 255};
+constexpr Rgba kJungleLeaf{66, 124, 56, 255};
+constexpr Rgba kJungleTrunk{88, 62, 40, 255};
+constexpr Rgba kGrass{92, 164, 58, 255};
+constexpr Rgba kEarthLight{150, 108, 64, 255};
+constexpr Rgba kEarthDark{92, 62, 36, 255};
+constexpr Rgba kEarthFleck{116, 84, 56, 255};
+constexpr Rgba kIceSkyTop{70, 108, 160, 255};
+constexpr Rgba kIceSkyMid{160, 196, 226, 255};
+constexpr Rgba kIceHaze{228, 238, 246, 255};
+constexpr Rgba kMountainFar{170, 190, 212, 255};
+constexpr Rgba kMountain{118, 144, 174, 255};
+constexpr Rgba kSnow{236, 244, 250, 255};
+constexpr Rgba kFloe{188, 220, 238, 255};
+constexpr Rgba kFloeShade{136, 176, 204, 255};
+constexpr Rgba kPine{44, 74, 80, 255};
+constexpr Rgba kRockLight{132, 150, 168, 255};
+constexpr Rgba kRockDark{72, 86, 104, 255};
+constexpr Rgba kSun{252, 240, 200, 255};
+constexpr Rgba kCloud{248, 246, 236, 200};
+
 }  // namespace palette
 }  // namespace sampleart
