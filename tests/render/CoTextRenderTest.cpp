@@ -99,6 +99,18 @@ TEST_F(CoTextRenderTest, FontElementsWithTheSameStyleShareOneFont) {
     EXPECT_EQ(fontOf(face()), FontFace::findFont(kSans, 12, true, false, Vec4(), Vec4(), 0));  // defaults
 }
 
+// Reading a template only names the font: it is rasterised when first drawn
+// or measured, so a start-up reading many templates rasterises none.
+TEST_F(CoTextRenderTest, ReadingAFontLeavesItsRasterForItsFirstUse) {
+    Font* font = fontOf(face() + "<size>37</size><color>0, 1, 0, 1</color>");
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->m_waitingForFirstUse);
+    EXPECT_EQ(font->m_textureSize, 0);
+    EXPECT_GT(font->measure("Tarn", true).x(), 0.0f);
+    EXPECT_FALSE(font->m_waitingForFirstUse);
+    EXPECT_GT(font->m_textureSize, 0);
+}
+
 TEST_F(CoTextRenderTest, BadFontElementsAreReportedAndFallBack) {
     Font* twelve = FontFace::findFont(kSans, 12, true, false, Vec4(), Vec4(), 0);
     struct Case {

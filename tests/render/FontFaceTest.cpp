@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -220,6 +221,57 @@ TEST_F(FontFaceTest, TheRasterSizeFollowsThePixelScaleAndReloadKeepsTheFont) {
     EXPECT_EQ(face->getFont(key(16)), shared);
     EXPECT_GT(shared->m_glyphs['W'].advance, 1.8f * before);
     EXPECT_FALSE(shared->m_pendingPixels.empty());
+}
+
+// A font that data asks for waits for its first draw or measure (a resize
+// before then leaves it waiting), and then holds exactly what rasterising its
+// key at the scale of that use makes.
+TEST_F(FontFaceTest, AFontForLaterIsRasterisedAtItsFirstUseAtThatScale) {
+    FontFace* face = FontFace::find(kSans);
+    ASSERT_TRUE(face);
+    struct Case {
+        const char* use;
+        int size;  // a size no other test asks for: the fonts outlive a test
+        std::function<void(Font&)> firstUse;
+    };
+    const Case cases[] = {
+        {"glyph", 41, [](Font& f) { f.glyph('A'); }},
+        {"measure", 43, [](Font& f) { f.measure("A", true); }},
+        {"texture", 47, [](Font& f) { f.texture(); }},
+        {"getFont", 53, [face](Font&) { face->getFont(key(53)); }},
+    };
+    for (const Case& c : cases) {
+        StrongPtr<Font> later = face->fontOnFirstUse(key(c.size));
+        ASSERT_TRUE(later) << c.use;
+        EXPECT_EQ(face->fontOnFirstUse(key(c.size)), later) << c.use;  // one font per key
+        EXPECT_TRUE(later->m_waitingForFirstUse) << c.use;
+        EXPECT_EQ(later->m_textureSize, 0) << c.use;
+        setPixelScale(2.0f);
+        EXPECT_TRUE(later->m_waitingForFirstUse) << c.use;
+
+        c.firstUse(*later);
+        EXPECT_FALSE(later->m_waitingForFirstUse) << c.use;
+        Font fresh;
+        ASSERT_TRUE(face->rasterize(fresh, key(c.size))) << c.use;
+        EXPECT_EQ(later->m_textureSize, fresh.m_textureSize) << c.use;
+        EXPECT_EQ(later->m_lineHeight, fresh.m_lineHeight) << c.use;
+        EXPECT_EQ(later->m_ascender, fresh.m_ascender) << c.use;
+        // With a GL context (left by an earlier test) `texture` hands the pixels to GL.
+        if (later->m_texture == 0) {
+            EXPECT_TRUE(later->m_pendingPixels == fresh.m_pendingPixels) << c.use;
+        }
+        ASSERT_EQ(later->m_glyphs.size(), fresh.m_glyphs.size()) << c.use;
+        for (size_t g = 0; g < fresh.m_glyphs.size(); ++g) {
+            const Glyph& a = later->m_glyphs[g];
+            const Glyph& b = fresh.m_glyphs[g];
+            EXPECT_TRUE(a.present == b.present && a.texX == b.texX && a.texY == b.texY && a.width == b.width &&
+                        a.height == b.height && a.xOffset == b.xOffset && a.yOffset == b.yOffset &&
+                        a.advance == b.advance)
+                << c.use << " glyph " << g;
+        }
+        EXPECT_EQ(face->getFont(key(c.size)), later) << c.use;
+        setPixelScale(1.0f);
+    }
 }
 
 TEST_F(FontFaceTest, FacesThatCannotBeLoadedGiveNoFontAndALogLine) {

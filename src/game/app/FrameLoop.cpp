@@ -133,10 +133,14 @@ void runFrame() {
     frameStep(g_framePeriod);
 }
 
-void mainLoop() {
+void mainLoop(bool firstPictureOnly) {
     g_mouseControl = g_config->getBool("mouseControl", true);
     while (!g_quitRequested) {
         runFrame();
         swapBuffers();
+        if (firstPictureOnly) {
+            logLine("startup", "first picture");
+            return;
+        }
     }
 }

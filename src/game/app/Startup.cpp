@@ -194,7 +194,10 @@ int gameMain() {
     if (!initEngine(true)) return EXIT_FAILURE;
     g_renderManager->createShader();
 
-    mainLoop();
+    // A switch for the start-up benchmark: the run ends, as after a close,
+    // once the first picture is on the screen.
+    const char* firstPictureOnly = std::getenv("TARNWING_FIRST_PICTURE_ONLY");
+    mainLoop(firstPictureOnly && *firstPictureOnly);
     // The level goes while the display and the art it draws with still exist.
     endCurrentLevel();
     unloadSwfAssets();

@@ -60,5 +60,7 @@ void initGameData();
 bool initEngine(bool show);
 
 /// The whole life of the program: start-up, the main loop until the window is
-/// closed, and the exit status (0 after a normal close).
+/// closed, and the exit status (0 after a normal close). With the environment
+/// variable "TARNWING_FIRST_PICTURE_ONLY" set (not empty) the main loop ends
+/// after the first presented frame, for timing start-up.
 int gameMain();

@@ -88,13 +88,23 @@ Font* readFontProperty(const TiXmlElement& element) {
             logBadFontValue(*outlineSizeElement, "a width from 0 to 64", "0");
         }
     }
-    Font* font = FontFace::findFont(faceName, size, antialiased, coloured, color, outlineColor, outlineSize);
-    if (!font) {
+    // Rasterised when first drawn or measured: templates name many fonts the
+    // screen on show does not use. A style that then fails is logged there.
+    FontFace* fontFace = FontFace::find(faceName);
+    if (!fontFace) {
         logLine("error", formatMessage("%s line %d: the font of face %s could not be made; its text is not shown",
                                        documentName(element), element.Row(), faceName.c_str())
                              .c_str());
+        return nullptr;
     }
-    return font;
+    FontKey key;
+    key.size = size;
+    key.antialiased = antialiased;
+    key.coloured = coloured;
+    key.color = color;
+    key.outlineColor = outlineColor;
+    key.outlineSize = outlineSize;
+    return fontFace->fontOnFirstUse(key).get();
 }
 
 bool PropertyCodec<Font*>::read(const TiXmlElement& e, Font*& out) {

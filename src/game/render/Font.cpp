@@ -224,13 +224,21 @@ Font::~Font() {
     if (g_renderManager) g_renderManager->deleteTexture(m_texture);
 }
 
+void Font::prepare() const {
+    // Rasterising fills a cache: what the font draws and measures is the
+    // same whenever it happens. No font is ever made const.
+    if (m_waitingForFirstUse && m_face) m_face->rasterizeWaiting(const_cast<Font&>(*this));
+}
+
 const Glyph* Font::glyph(uint32_t codePoint) const {
+    prepare();
     if (codePoint == kReplacementChar) codePoint = '?';
     if (codePoint >= m_glyphs.size() || !m_glyphs[codePoint].present) return nullptr;
     return &m_glyphs[codePoint];
 }
 
 Vec2 Font::measure(const std::string& text, bool includeAdvance, TextMarkup* markup) const {
+    prepare();
     TextMarkup state = markup ? *markup : TextMarkup::Outside;
     float pen = 0, right = 0;
     for (size_t i = 0; i < text.size();) {
@@ -247,6 +255,7 @@ Vec2 Font::measure(const std::string& text, bool includeAdvance, TextMarkup* mar
 }
 
 unsigned Font::texture() {
+    prepare();
     if (m_texture == 0 && !m_pendingPixels.empty() && g_renderManager) {
         // Nearest: glyphs are rasterised at the pixel size they are drawn at.
         GlTextureSetup setup;

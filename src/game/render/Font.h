@@ -12,7 +12,10 @@
 /// skipped; malformed UTF-8 draws as "?".
 ///
 /// A `Font` keeps its identity when it is rasterised again (after a window
-/// resize): holders of a `Font*` see the new glyphs at once. Main thread only;
+/// resize): holders of a `Font*` see the new glyphs at once. A font made for
+/// later (`FontFace::fontOnFirstUse`) is rasterised by the first call of
+/// `prepare`, which every method below makes first; read the fields only
+/// after it. Main thread only;
 /// `layoutText` runs inside the render pass.
 
 #include "core/Matrix.h"
@@ -57,6 +60,9 @@ public:
     Font() = default;
     ~Font() override;
 
+    /// Rasterises the font now if it is still waiting for its first use.
+    void prepare() const;
+
     /// The drawable glyph of a code point, or null (outside the set, or the
     /// font failed). `kReplacementChar` draws as "?".
     const Glyph* glyph(uint32_t codePoint) const;
@@ -93,4 +99,7 @@ public:
     int m_ascender = 0;           ///< whole pixels
     /// The texture's RGBA bytes until GL has them (then freed), premultiplied.
     std::vector<uint8_t> m_pendingPixels;
+    /// Made by `FontFace::fontOnFirstUse` and not yet rasterised: the fields
+    /// above are empty until `prepare`.
+    bool m_waitingForFirstUse = false;
 };

@@ -15,6 +15,7 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <memory>
 
@@ -99,6 +100,7 @@ void emptyFont(Font& font, FontFace* face) {
         font.m_texture = 0;
     }
     font.m_face = face;
+    font.m_waitingForFirstUse = false;
     font.m_glyphs.assign(Font::kGlyphTableSize, Glyph());
     font.m_pendingPixels.clear();
     font.m_textureSize = 0;
@@ -346,11 +348,38 @@ Font* FontFace::findFont(const std::string& name, int size, bool antialiased, bo
 
 StrongPtr<Font> FontFace::getFont(const FontKey& key) {
     auto found = m_fonts.find(key);
-    if (found != m_fonts.end()) return found->second;
+    if (found != m_fonts.end()) {
+        // One waiting for its first use, or one that failed, is rasterised
+        // now, in place for those holding it; a success has a texture side.
+        if (found->second->m_textureSize == 0 && !rasterize(*found->second, key)) return nullptr;
+        return found->second;
+    }
     StrongPtr<Font> font(new Font());
     if (!rasterize(*font, key)) return nullptr;
     m_fonts[key] = font;
     return font;
+}
+
+StrongPtr<Font> FontFace::fontOnFirstUse(const FontKey& key) {
+    auto found = m_fonts.find(key);
+    if (found != m_fonts.end()) return found->second;
+    StrongPtr<Font> font(new Font());
+    font->m_face = this;
+    font->m_glyphs.assign(Font::kGlyphTableSize, Glyph());
+    font->m_waitingForFirstUse = true;
+    m_fonts[key] = font;
+    return font;
+}
+
+void FontFace::rasterizeWaiting(Font& font) {
+    if (!font.m_waitingForFirstUse) return;
+    for (auto& entry : m_fonts) {
+        if (entry.second.get() == &font) {
+            rasterize(font, entry.first);
+            return;
+        }
+    }
+    assert(!"a waiting font belongs to its face's fonts");
 }
 
 uint8_t FontFace::colorByte(float c) { return ::colorByte(c); }
@@ -434,7 +463,9 @@ void FontFace::deleteAllTextures() {
 
 void FontFace::reloadAll() {
     for (auto& face : registry()) {
-        for (auto& entry : face.second->m_fonts) face.second->rasterize(*entry.second, entry.first);
+        for (auto& entry : face.second->m_fonts) {
+            if (!entry.second->m_waitingForFirstUse) face.second->rasterize(*entry.second, entry.first);
+        }
     }
 }
 

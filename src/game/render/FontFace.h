@@ -4,7 +4,10 @@
 /// process-wide registry by name, the name being the file's path under
 /// "assets" ("/fonts/DejaVuSans.ttf" opens "assets/fonts/DejaVuSans.ttf");
 /// faces and fonts are made on first request and kept until the program ends,
-/// so `Font` pointers stay valid for the whole run.
+/// so `Font` pointers stay valid for the whole run. A font asked for by data
+/// (`fontOnFirstUse`) is rasterised only when it is first drawn or measured:
+/// start-up reads many templates naming fonts that the first screen never
+/// shows.
 ///
 /// Fonts are rasterised in pixels at the current `g_pixelScale`, so text stays
 /// sharp at every window size; when the scale changes, `rerasterizeAll` makes
@@ -59,20 +62,30 @@ public:
     static Font* findFont(const std::string& name, int size, bool antialiased, bool coloured, const Vec4& color,
                           const Vec4& outlineColor, float outlineSize);
 
-    /// The font of that key, rasterised on first request; null when it cannot
-    /// be rasterised (logged; a later request tries again).
+    /// The font of that key, rasterised on first request (or now, when it
+    /// waits for its first use); null when it cannot be rasterised (logged; a
+    /// later request tries again).
     StrongPtr<Font> getFont(const FontKey& key);
+    /// The font of that key, the same object `getFont` gives, rasterised on
+    /// its first draw or measure (`Font::prepare`) if not yet. Never null; a
+    /// font that then fails to rasterise is logged and draws nothing.
+    StrongPtr<Font> fontOnFirstUse(const FontKey& key);
+    /// Rasterises a font of this face made by `fontOnFirstUse` that is still
+    /// waiting, with its key, at the current pixel scale.
+    void rasterizeWaiting(Font& font);
 
     /// Fills the font from scratch for the key at the current pixel scale:
     /// glyph table, metrics and texture image (handed to GL on the font's
-    /// first draw). The font's old texture, if any, is deleted. False (logged)
+    /// first draw); it no longer waits for its first use. The font's old texture, if any, is deleted. False (logged)
     /// when FreeType fails or the style is too large; the font is then empty
     /// and draws nothing.
     bool rasterize(Font& font, const FontKey& key);
 
     /// Deletes the GL texture of every font of every face.
     static void deleteAllTextures();
-    /// Rasterises every font of every face again with its key.
+    /// Rasterises every font of every face again with its key; a font still
+    /// waiting for its first use keeps waiting (it is rasterised at the scale
+    /// of that use).
     static void reloadAll();
     /// What a pixel-scale change needs: `deleteAllTextures`, then `reloadAll`.
     static void rerasterizeAll();
