@@ -8,6 +8,11 @@
 // step runs the thinkers and steps the physics world; the time reported is
 // per step, against the 16.7 ms of a frame at 60 per second. 600 steps per
 // run, each from the generator's initial state, after a second of settling.
+// The fast-forward run steps five times a frame, as the battle HUD's
+// fast-forward button has it; the time reported is per frame. Beside each,
+// the physics floor: the world after the settling, copied into a bare Box2D
+// world and stepped alone as many steps ("floorMs" per step, "floorRatio"
+// the full step over it).
 
 #include "BenchData.h"
 #include "core/Random.h"
@@ -22,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -71,18 +77,27 @@ struct Battle : BenchBattle {
     }
 };
 
-void BM_ArsenalBattle(benchmark::State& state) {
+void runArsenal(benchmark::State& state, int stepsPerFrame) {
     resetGameRandForTests();
     fs::resetForTests();
     mountSampleObjects();
     {
         Battle battle;
         for (int i = 0; i < 60; ++i) battle.step();
+        BenchPhysicsFloor floor(*WoPhysical::of(*battle.env)->getWorld());
         int most = 0;
+        int steps = 0;
+        const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {
-            battle.step();
-            if (int(state.iterations()) % 30 == 0) most = std::max(most, battle.chargesInFlight());
+            for (int i = 0; i < stepsPerFrame; ++i) {
+                battle.step();
+                if (++steps % 30 == 0) most = std::max(most, battle.chargesInFlight());
+            }
         }
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        const double floorMs = floor.timeSteps(steps);
+        state.counters["floorMs"] = floorMs;
+        state.counters["floorRatio"] = steps > 0 && floorMs > 0 ? took.count() / steps / floorMs : 0.0;
         int live = 0;
         for (const auto& p : battle.pieces) live += p->isDead() ? 0 : 1;
         state.counters["piecesLeft"] = live;
@@ -90,6 +105,10 @@ void BM_ArsenalBattle(benchmark::State& state) {
     }
     fs::resetForTests();
 }
+void BM_ArsenalBattle(benchmark::State& state) { runArsenal(state, 1); }
 BENCHMARK(BM_ArsenalBattle)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+
+void BM_ArsenalBattleFastForward(benchmark::State& state) { runArsenal(state, 5); }
+BENCHMARK(BM_ArsenalBattleFastForward)->Iterations(kSteps / 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/Startup.h"
 #include "core/Log.h"
+#include "engine/Config.h"
 #include "flow/campaign/CoLevelLogic.h"
 #include "flow/campaign/GameFrame.h"
 #include "flow/director/CoDirector.h"
@@ -14,6 +15,7 @@
 #include "physics/CoBody.h"
 #include "physics/CoDebrisManager.h"
 #include "physics/CoWoPhysicalSettings.h"
+#include "physics/WoPhysical.h"
 #include "render/SpriteBuild.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
@@ -24,12 +26,16 @@
 #include "swf/SwfImport.h"
 #include "weapons/CoGun.h"
 
+#include <box2d/box2d.h>
+
 #include <stdlib.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 const std::string& benchScratchFolder() {
@@ -327,4 +333,146 @@ int BenchLevel::piecesConnected() {
             pieces += child->find<CoPiece>() && !child->isDead() && child->co<CoPiece>()->m_connected ? 1 : 0;
     }
     return pieces;
+}
+
+namespace {
+
+b2Joint* copyFloorJoint(b2World& to, const b2Joint& joint, b2Body* a, b2Body* b) {
+    switch (joint.GetType()) {
+    case e_weldJoint: {
+        const auto& j = static_cast<const b2WeldJoint&>(joint);
+        b2WeldJointDef d;
+        d.localAnchorA = j.GetLocalAnchorA();
+        d.localAnchorB = j.GetLocalAnchorB();
+        d.referenceAngle = j.GetReferenceAngle();
+        d.stiffness = j.GetStiffness();
+        d.damping = j.GetDamping();
+        d.bodyA = a;
+        d.bodyB = b;
+        d.collideConnected = joint.GetCollideConnected();
+        return to.CreateJoint(&d);
+    }
+    case e_revoluteJoint: {
+        const auto& j = static_cast<const b2RevoluteJoint&>(joint);
+        b2RevoluteJointDef d;
+        d.localAnchorA = j.GetLocalAnchorA();
+        d.localAnchorB = j.GetLocalAnchorB();
+        d.referenceAngle = j.GetReferenceAngle();
+        d.enableLimit = j.IsLimitEnabled();
+        d.lowerAngle = j.GetLowerLimit();
+        d.upperAngle = j.GetUpperLimit();
+        d.enableMotor = j.IsMotorEnabled();
+        d.motorSpeed = j.GetMotorSpeed();
+        d.maxMotorTorque = j.GetMaxMotorTorque();
+        d.bodyA = a;
+        d.bodyB = b;
+        d.collideConnected = joint.GetCollideConnected();
+        return to.CreateJoint(&d);
+    }
+    case e_prismaticJoint: {
+        const auto& j = static_cast<const b2PrismaticJoint&>(joint);
+        b2PrismaticJointDef d;
+        d.localAnchorA = j.GetLocalAnchorA();
+        d.localAnchorB = j.GetLocalAnchorB();
+        d.localAxisA = j.GetLocalAxisA();
+        d.referenceAngle = j.GetReferenceAngle();
+        d.enableLimit = j.IsLimitEnabled();
+        d.lowerTranslation = j.GetLowerLimit();
+        d.upperTranslation = j.GetUpperLimit();
+        d.enableMotor = j.IsMotorEnabled();
+        d.motorSpeed = j.GetMotorSpeed();
+        d.maxMotorForce = j.GetMaxMotorForce();
+        d.bodyA = a;
+        d.bodyB = b;
+        d.collideConnected = joint.GetCollideConnected();
+        return to.CreateJoint(&d);
+    }
+    case e_distanceJoint: {
+        const auto& j = static_cast<const b2DistanceJoint&>(joint);
+        b2DistanceJointDef d;
+        d.localAnchorA = j.GetLocalAnchorA();
+        d.localAnchorB = j.GetLocalAnchorB();
+        d.length = j.GetLength();
+        d.minLength = j.GetMinLength();
+        d.maxLength = j.GetMaxLength();
+        d.stiffness = j.GetStiffness();
+        d.damping = j.GetDamping();
+        d.bodyA = a;
+        d.bodyB = b;
+        d.collideConnected = joint.GetCollideConnected();
+        return to.CreateJoint(&d);
+    }
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+BenchPhysicsFloor::BenchPhysicsFloor(b2World& from) : world(new b2World(from.GetGravity())) {
+    world->SetAllowSleeping(from.GetAllowSleeping());
+    world->SetWarmStarting(from.GetWarmStarting());
+    world->SetContinuousPhysics(from.GetContinuousPhysics());
+    world->SetSubStepping(from.GetSubStepping());
+    world->SetPhysicalBits(from.GetPhysicalBits());
+    world->SetFilterGroupExcludeBits(from.GetFilterGroupExcludeBits());
+    world->SetFilterGroupExcludeBits2(from.GetFilterGroupExcludeBits2());
+    world->SetFilterGroupIncludeBits(from.GetFilterGroupIncludeBits());
+
+    std::map<const b2Body*, b2Body*> copies;
+    for (const b2Body* body = from.GetBodyList(); body; body = body->GetNext()) {
+        b2BodyDef bd;
+        bd.type = body->GetType();
+        bd.position = body->GetPosition();
+        bd.angle = body->GetAngle();
+        bd.linearVelocity = body->GetLinearVelocity();
+        bd.angularVelocity = body->GetAngularVelocity();
+        bd.linearDamping = body->GetLinearDamping();
+        bd.angularDamping = body->GetAngularDamping();
+        bd.allowSleep = body->IsSleepingAllowed();
+        bd.awake = body->IsAwake();
+        bd.fixedRotation = body->IsFixedRotation();
+        bd.bullet = body->IsBullet();
+        bd.enabled = body->IsEnabled();
+        bd.gravityScale = body->GetGravityScale();
+        b2Body* copy = world->CreateBody(&bd);
+        copy->SetGravityEnabled(body->IsGravityEnabled());
+        for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.restitutionThreshold = f->GetRestitutionThreshold();
+            fd.density = f->GetDensity();
+            fd.isSensor = f->IsSensor();
+            fd.filter = f->GetFilterData();
+            copy->CreateFixture(&fd);
+        }
+        // The game sets mass data of its own (unit mass, no rotation); the
+        // type was set by the definition.
+        if (body->GetType() == b2_dynamicBody) {
+            b2MassData md;
+            body->GetMassData(&md);
+            copy->SetMassData(&md);
+        }
+        copies[body] = copy;
+    }
+    for (b2Joint* joint = from.GetJointList(); joint; joint = joint->GetNext()) {
+        b2Body* a = copies[joint->GetBodyA()];
+        b2Body* b = copies[joint->GetBodyB()];
+        if (copyFloorJoint(*world, *joint, a, b))
+            ++joints;
+        else
+            ++jointsSkipped;
+    }
+}
+
+BenchPhysicsFloor::~BenchPhysicsFloor() { delete world; }
+
+double BenchPhysicsFloor::timeSteps(int steps) {
+    const int iterations =
+        g_config ? checkedPhysicsSteps(g_config->getInt("physicsSteps", kDefaultPhysicsSteps)) : kDefaultPhysicsSteps;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i) world->Step(BenchBattle::kDt, iterations, iterations);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    return steps > 0 ? took.count() / steps : 0.0;
 }

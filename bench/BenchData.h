@@ -143,3 +143,26 @@ struct BenchLevel {
 /// template the builder saves to.
 void writeBenchBuilderLevel(const std::string& folder, const std::string& gos, const std::string& shipComponents,
                             int columns, int rows, float side);
+
+class b2World;
+
+/// The physics floor of a battle: the bodies, fixtures and joints of a world
+/// copied into a bare Box2D world with the same settings but none of the
+/// game's hooks, so that stepping it alone costs only what the engine costs.
+/// Velocities and mass data are copied; contacts, warm-starting impulses and
+/// sleep timers are not (they build up again in the first steps).
+struct BenchPhysicsFloor {
+    explicit BenchPhysicsFloor(b2World& from);
+    ~BenchPhysicsFloor();
+    BenchPhysicsFloor(const BenchPhysicsFloor&) = delete;
+    BenchPhysicsFloor& operator=(const BenchPhysicsFloor&) = delete;
+
+    /// Steps the bare world `steps` times as the game steps its own (a
+    /// frame's step, the game's solver iterations); the wall time per step
+    /// in milliseconds.
+    double timeSteps(int steps);
+
+    b2World* world;
+    int joints = 0;         ///< joints copied
+    int jointsSkipped = 0;  ///< joints of kinds the game never makes, left out
+};

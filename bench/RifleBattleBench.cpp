@@ -11,6 +11,9 @@
 // The fast-forward run holds the battle HUD's fast-forward button, as the
 // player would: each frame then runs five steps while the HUD lives (until
 // the killing blow removes it), and the time reported is per frame.
+// Beside each, the physics floor: the world as the battle begins, copied into
+// a bare Box2D world and stepped alone as many steps ("floorMs" per step,
+// "floorRatio" the full step over it).
 
 #include "BenchData.h"
 #include "core/Random.h"
@@ -18,10 +21,12 @@
 #include "flow/campaign/GameFrame.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
+#include "physics/WoPhysical.h"
 #include "ui/CoUiButton.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -62,9 +67,20 @@ void runBattle(benchmark::State& state, bool fastForward) {
             GameObject* button = logic->m_hud ? logic->m_hud->findDescendant("buttonFastForward") : nullptr;
             if (fastForward && button) button->co<CoUiButton>()->m_clickEvent->fire();
             if (fastForward && !fastForwardRequested()) state.SkipWithError("no fast-forward button in the HUD");
+            BenchPhysicsFloor floor(*WoPhysical::of(*env)->getWorld());
             int fastFrames = 0;
-            for (auto _ : state) fastFrames += stepFrame(level) > 1 ? 1 : 0;
+            int steps = 0;
+            const auto start = std::chrono::steady_clock::now();
+            for (auto _ : state) {
+                const int frameSteps = stepFrame(level);
+                steps += frameSteps;
+                fastFrames += frameSteps > 1 ? 1 : 0;
+            }
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            const double floorMs = floor.timeSteps(steps);
             state.counters["fastFrames"] = fastFrames;
+            state.counters["floorMs"] = floorMs;
+            state.counters["floorRatio"] = steps > 0 && floorMs > 0 ? took.count() / steps / floorMs : 0.0;
             g_fastForwardHolder = nullptr;
         }
         state.counters["guns"] = guns;

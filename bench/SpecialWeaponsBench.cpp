@@ -10,16 +10,20 @@
 // floods and disconnects) and the physics world: the time reported is per
 // step, against the 16.7 ms of a frame at 60 per second. 600 steps per run,
 // each from the generator's initial state; the level is written to the
-// benchmarks' scratch folder.
+// benchmarks' scratch folder. Beside it, the physics floor: the world as the
+// battle begins, copied into a bare Box2D world and stepped alone as many
+// steps ("floorMs" per step, "floorRatio" the full step over it).
 
 #include "BenchData.h"
 #include "core/Random.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
+#include "physics/WoPhysical.h"
 #include "ship/CoHealth.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -61,7 +65,13 @@ void BM_SpecialWeaponsBattle(benchmark::State& state) {
         if (!begun) {
             state.SkipWithError("the battle did not begin");
         } else {
+            BenchPhysicsFloor floor(*WoPhysical::of(*env)->getWorld());
+            const auto start = std::chrono::steady_clock::now();
             for (auto _ : state) level.step();
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            const double floorMs = floor.timeSteps(kSteps);
+            state.counters["floorMs"] = floorMs;
+            state.counters["floorRatio"] = floorMs > 0 ? took.count() / kSteps / floorMs : 0.0;
         }
         state.counters["guns"] = guns;
         state.counters["shots"] = shots;

@@ -2,17 +2,26 @@
 #include "builder/CoBuildZone.h"
 #include "builder/CoBuilderNonoverlap.h"
 #include "builder/CoBuilderRivetable.h"
+#include "builder/WeldSites.h"
 #include "flow/director/CoDirector.h"
 #include "object/CoPlacement.h"
+#include "object/CoTransformAttach.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "physics/CoBody.h"
+#include "physics/PhysicsUnits.h"
+#include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
 
 #include "LogCapture.h"
+#include "TestClock.h"
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -111,4 +120,179 @@ TEST(BuilderOverlapsInAnEnvironment, TheEnemyShipEditorHasNoBuildZones) {
         EXPECT_EQ(out.size(), enemyEdit ? 0u : 1u) << enemyEdit;
     }
     directorObject->kill();
+}
+
+// Builder-only areas (a piece's rivetable and non-overlap children) while a
+// battle runs: they cost nothing per step, and stand where their pieces are
+// whenever the builder asks or a build phase begins.
+
+namespace {
+
+StrongPtr<Shape> parkingTestBox(float half) {
+    StrongPtr<ShapeConvexPoly> c(new ShapeConvexPoly);
+    c->setVertices({{-half, -half}, {half, -half}, {half, half}, {-half, half}});
+    c->rebuild();
+    return c;
+}
+
+/// Two pieces in one environment without gravity, each with one builder-only
+/// area child 30 to its right (as the sample pieces carry theirs): "runner"
+/// flies right at 120 pixels a second from (0, 0), "stander" stands still at
+/// (120, 0), so that after a second of battle the runner's area lies on the
+/// stander's.
+struct ParkingScene {
+    StrongPtr<Env> env{new Env};
+    StrongPtr<EnvDir> dir{new EnvDir};
+    std::vector<StrongPtr<GameObject>> objects;
+    GameObject* runner = nullptr;
+    GameObject* runnerArea = nullptr;
+    GameObject* stander = nullptr;
+    GameObject* standerArea = nullptr;
+
+    explicit ParkingScene(const char* areaTag) {
+        dir->m_env = env.get();
+        WoPhysical::of(*env)->setGravity(Vec2(0, 0));
+        runner = addPiece(Vec2(0, 0), Vec2(120, 0), areaTag, runnerArea);
+        stander = addPiece(Vec2(120, 0), Vec2(0, 0), areaTag, standerArea);
+    }
+    ~ParkingScene() {
+        for (auto& o : objects)
+            if (!o->isDead()) o->kill();
+    }
+
+    GameObject* object(const Vec2& at, float half, float density) {
+        StrongPtr<GameObject> o(new GameObject);
+        o->m_envDir = dir.get();
+        auto* placement = new CoPlacement;
+        placement->setTransform(Mat3::translation(at));
+        o->setComponent(CoPlacement::typeName(), placement);
+        auto* source = new CoShapeSource;
+        source->setShape(parkingTestBox(half));
+        source->setDensity(density);
+        o->setComponent(CoShapeSource::typeName(), source);
+        auto* body = new CoBody;
+        body->m_filterGroup = 1;  // the builder's overlap query passes over group 0
+        o->setComponent(CoBody::typeName(), body);
+        objects.push_back(o);
+        return o.get();
+    }
+
+    GameObject* addPiece(const Vec2& at, const Vec2& velocity, const char* areaTag, GameObject*& area) {
+        GameObject* piece = object(at, 10, 1);
+        piece->co<CoBody>()->m_linearVel = velocity;
+        area = object(Vec2(), 8, 0);
+        area->co<CoPlacement>()->m_childOffset = Mat3::translation(Vec2(30, 0));
+        auto* attach = new CoTransformAttach;
+        attach->setTarget(piece);
+        area->setComponent(CoTransformAttach::typeName(), attach);
+        area->setComponent(areaTag, findDef(areaTag)->createComponent().get());
+        area->setParent(piece);
+        piece->addChild(area);
+        piece->start();
+        return piece;
+    }
+
+    void step() {
+        env->think(kDt);
+        env->stepWorlds(kDt);
+    }
+    void battle(int steps) {
+        for (int i = 0; i < steps; ++i) step();
+    }
+};
+
+Vec2 parkingPositionOf(GameObject* object) { return object->co<CoPlacement>()->getTransform().getPosition(); }
+Vec2 parkingBodyPositionOf(GameObject* object) { return toPixels(object->co<CoBody>()->getBody()->GetPosition()); }
+
+}  // namespace
+
+TEST(BuilderAreaParking, WhileTheBattleRunsAreasStayOutOfTheBroadPhase) {
+    ParkingScene scene("builderRivetable");
+    b2World* world = WoPhysical::of(*scene.env)->getWorld();
+    EXPECT_EQ(world->GetProxyCount(), 4);
+    scene.battle(60);
+    // Only the pieces' own fixtures are left for the engine to move.
+    EXPECT_EQ(world->GetProxyCount(), 2);
+    EXPECT_TRUE(scene.runnerArea->co<CoBody>()->isParked());
+    EXPECT_GT(parkingPositionOf(scene.runner).x(), 100);  // the piece has flown on
+    // The area did not follow its piece: its moves cost nothing.
+    EXPECT_NEAR(parkingPositionOf(scene.runnerArea).x(), 30, 0.01);
+
+    // Yet the queries that report every fixture (beams, strikes, blasts) find
+    // it where its piece has it now, and no longer where it was.
+    WoPhysical& physics = *WoPhysical::of(*scene.env);
+    const float areaLeft = parkingPositionOf(scene.runner).x() + 30 - 8;
+    std::vector<WoPhysical::RayHit> hits;
+    physics.rayCast(Vec2(areaLeft - 5, 0), Vec2(areaLeft + 60, 0), hits);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].object, scene.runnerArea);
+    EXPECT_NEAR(hits[0].distance, 5, 0.01);
+    std::vector<GameObject*> found;
+    physics.queryBox(Vec2(areaLeft + 1, -1), Vec2(areaLeft + 2, 1), 1, found);
+    EXPECT_NE(std::find(found.begin(), found.end(), scene.runnerArea), found.end());
+    found.clear();
+    physics.queryBox(Vec2(25, -1), Vec2(35, 1), 1, found);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST(BuilderAreaParking, AreasAreWhereTheirPiecesAreWheneverTheBuilderAsks) {
+    struct Case {
+        const char* name;
+        const char* areaTag;
+        // Asks as the builder does; whether the answer saw the runner's area on the stander's.
+        std::function<bool(ParkingScene&)> ask;
+    };
+    const Case cases[] = {
+        {"overlap check", "builderNonoverlap",
+         [](ParkingScene& scene) {
+             std::vector<BuilderOverlap> out;
+             computeBuilderOverlaps({scene.runner}, out);
+             return out.size() == 1 && out[0].objects == std::vector<GameObject*>{scene.runnerArea, scene.standerArea};
+         }},
+        {"weld sites", "builderRivetable",
+         [](ParkingScene& scene) {
+             std::vector<WeldSite> out;
+             findWeldSites({scene.runner, scene.stander}, out);
+             return out.size() == 1;
+         }},
+        {"build phase", "builderNonoverlap",
+         [](ParkingScene& scene) {
+             WoPhysical::of(*scene.env)->m_enabled = false;
+             scene.step();
+             std::vector<GameObject*> found;
+             scene.runnerArea->co<CoBody>()->overlappingObjects(found);
+             return found == std::vector<GameObject*>{scene.standerArea};
+         }},
+    };
+    for (const Case& c : cases) {
+        ParkingScene scene(c.areaTag);
+        scene.battle(60);
+        EXPECT_TRUE(c.ask(scene)) << c.name;
+        const Vec2 piece = parkingPositionOf(scene.runner);
+        EXPECT_NEAR(parkingPositionOf(scene.runnerArea).x(), piece.x() + 30, 0.01) << c.name;
+        EXPECT_NEAR(parkingBodyPositionOf(scene.runnerArea).x(), piece.x() + 30, 0.01) << c.name;
+        EXPECT_FALSE(scene.runnerArea->co<CoBody>()->isParked()) << c.name;
+        EXPECT_EQ(WoPhysical::of(*scene.env)->getWorld()->GetProxyCount(), 4) << c.name;
+
+        // The next battle step parks them again, and the builder finds them
+        // where their pieces have gone since.
+        WoPhysical::of(*scene.env)->m_enabled = true;
+        scene.battle(30);
+        EXPECT_TRUE(scene.runnerArea->co<CoBody>()->isParked()) << c.name;
+        WoPhysical::of(*scene.env)->wakeBuilderAreas();
+        EXPECT_NEAR(parkingPositionOf(scene.runnerArea).x(), parkingPositionOf(scene.runner).x() + 30, 0.01) << c.name;
+        EXPECT_NEAR(parkingBodyPositionOf(scene.runnerArea).x(), parkingPositionOf(scene.runner).x() + 30, 0.01)
+            << c.name;
+    }
+}
+
+TEST(BuilderAreaParking, AParkedAreaStillDiesWithItsPiece) {
+    ParkingScene scene("builderRivetable");
+    scene.battle(2);
+    ASSERT_TRUE(scene.runnerArea->co<CoBody>()->isParked());
+    scene.runner->kill();
+    EXPECT_TRUE(scene.runnerArea->isDead());
+    scene.battle(1);
+    WoPhysical::of(*scene.env)->wakeBuilderAreas();
+    EXPECT_EQ(WoPhysical::of(*scene.env)->getWorld()->GetProxyCount(), 2);
 }

@@ -87,6 +87,35 @@ TEST_F(CoTransformAttachTest, DiesWithItsTargetUnlessDetachOnDestroy) {
     expectNear(positionOf(stays.get()), Vec2(100, 0));
 }
 
+TEST_F(CoTransformAttachTest, SuspendedItSkipsTheTargetsMovesAndCatchesUpOnResume) {
+    StrongPtr<GameObject> target = placed(Mat3::translation(Vec2(100, 0)));
+    StrongPtr<GameObject> other = placed(Mat3::translation(Vec2(0, 50)));
+    target->start();
+    other->start();
+    const Mat3 offset = Mat3::translation(Vec2(10, 0));
+    StrongPtr<GameObject> o = rider(target.get(), &offset);
+    o->start();
+    attachOf(o.get())->suspend();
+    target->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(200, 0)));
+    expectNear(positionOf(o.get()), Vec2(110, 0));
+    attachOf(o.get())->resume();
+    expectNear(positionOf(o.get()), Vec2(210, 0));
+    target->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(300, 0)));
+    expectNear(positionOf(o.get()), Vec2(310, 0));
+
+    // A new target while suspended is followed only from the resume on.
+    attachOf(o.get())->suspend();
+    attachOf(o.get())->setTarget(other.get());
+    expectNear(positionOf(o.get()), Vec2(310, 0));
+    attachOf(o.get())->resume();
+    expectNear(positionOf(o.get()), Vec2(10, 50));
+
+    // The target's death still counts while suspended.
+    attachOf(o.get())->suspend();
+    other->kill();
+    EXPECT_TRUE(o->isDead());
+}
+
 TEST_F(CoTransformAttachTest, AChildWithoutOffsetKeepsItsChildOffset) {
     StrongPtr<GameObject> parent = placed(Mat3::translation(Vec2(50, 50)));
     StrongPtr<GameObject> child = rider(parent.get());

@@ -6,6 +6,7 @@
 #include "object/Env.h"
 #include "object/GameObject.h"
 #include "physics/CoBody.h"
+#include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/RingShapeVisitor.h"
 #include "shape/ShapeConvexPoly.h"
@@ -139,6 +140,9 @@ public:
 }  // namespace
 
 void computeBuilderOverlaps(const std::vector<GameObject*>& moved, std::vector<BuilderOverlap>& out) {
+    // The areas sit out the battle; the builder sees them where their pieces are.
+    for (GameObject* piece : moved)
+        if (Env* env = piece->getEnv()) WoPhysical::of(*env)->wakeBuilderAreas();
     EnvBuilderOverlapWorld world;
     computeBuilderOverlaps(moved, world, out);
 }

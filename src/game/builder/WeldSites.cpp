@@ -1,7 +1,9 @@
 #include "builder/WeldSites.h"
 
 #include "builder/CoBuilderRivetable.h"
+#include "object/Env.h"
 #include "object/GameObject.h"
+#include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/RingShapeVisitor.h"
 #include "shape/ShapeConvexPoly.h"
@@ -83,6 +85,9 @@ void collectRivetables(GameObject* object, std::vector<GameObject*>& found) {
 
 void findWeldSites(const std::vector<GameObject*>& pieces, std::vector<WeldSite>& out) {
     std::vector<StrongPtr<OverlapRings>> areas;
+    // The areas sit out the battle; the builder sees them where their pieces are.
+    for (GameObject* piece : pieces)
+        if (Env* env = piece->getEnv()) WoPhysical::of(*env)->wakeBuilderAreas();
     for (GameObject* piece : pieces) {
         std::vector<GameObject*> rivetables;
         collectRivetables(piece, rivetables);

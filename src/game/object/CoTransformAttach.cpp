@@ -59,9 +59,30 @@ void CoTransformAttach::attach() {
     m_killedHandler = m_targetGo->m_killedEvent.subscribe(owner, this, &CoTransformAttach::onTargetKilled);
     auto* target = m_targetGo->co<CoPlacement>();
     if (!target) return;  // reported by co; the object stays where it is
+    if (!m_suspended) follow();
+}
+
+void CoTransformAttach::follow() {
+    auto* target = m_targetGo->find<CoPlacement>();
+    if (!target) return;
     m_transformHandler =
-        target->m_transformChangedEvent.subscribe(owner, this, &CoTransformAttach::onTargetTransformChanged);
+        target->m_transformChangedEvent.subscribe(getOwner(), this, &CoTransformAttach::onTargetTransformChanged);
     onTargetTransformChanged(target->getTransform());
+}
+
+void CoTransformAttach::suspend() {
+    if (m_suspended) return;
+    m_suspended = true;
+    if (m_transformHandler) m_transformHandler->cancel();
+    m_transformHandler = nullptr;
+}
+
+void CoTransformAttach::resume() {
+    if (!m_suspended) return;
+    m_suspended = false;
+    GameObject* owner = getOwner();
+    if (!m_started || !m_targetGo || !owner || owner->isDead()) return;
+    follow();
 }
 
 void CoTransformAttach::detach() {

@@ -35,6 +35,12 @@ public:
     /// when it has started and follows a target (unless `m_noAngle`).
     void setOffset(const Mat3& offset);
     void setLayerOffset(float layerOffset);
+    /// Stops following the target's moves until `resume`, which catches up
+    /// at once; the target's death still counts. For objects whose place is
+    /// asked for only now and then, so that they cost nothing while the
+    /// target moves.
+    void suspend();
+    void resume();
 
     bool onTargetTransformChanged(const Mat3& targetTransform);
     bool onTargetKilled();
@@ -49,6 +55,7 @@ public:
     bool m_noAngle = false;          ///< true: only the position follows
     bool m_detachOnDestroy = false;  ///< true: the object survives its target
     bool m_started = false;
+    bool m_suspended = false;  ///< set by `suspend`: the target's moves are not followed
     StrongPtr<TransformHandler> m_transformHandler;
     StrongPtr<KilledHandler> m_killedHandler;
 
@@ -57,5 +64,7 @@ private:
     bool closesLoop() const;
     void detach();
     void attach();
+    /// Subscribes to the target's moves and takes its transform once.
+    void follow();
 };
 using CoTemplCoTransformAttach = CoTemplT<CoTransformAttach>;

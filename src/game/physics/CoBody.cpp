@@ -1,6 +1,7 @@
 #include "physics/CoBody.h"
 
 #include "object/CoPlacement.h"
+#include "object/CoTransformAttach.h"
 #include "object/Env.h"
 #include "physics/CoFilterGroupFamily.h"
 #include "physics/PhysicsUnits.h"
@@ -442,6 +443,38 @@ void CoBody::overlappingObjects(std::vector<GameObject*>& out) const {
         CoBody* body = other->co<CoBody>();
         if (body && body->m_body && fixturesOverlap(m_body, self, body->m_body, other)) out.push_back(other);
     }
+}
+
+// --- Builder-only areas -------------------------------------------------------
+
+void CoBody::markBuilderArea() {
+    if (m_builderArea || !m_body) return;
+    m_builderArea = true;
+    WoPhysical::of(*getOwner()->getEnv())->addBuilderArea(this);
+}
+
+void CoBody::parkBuilderArea() {
+    GameObject* owner = getOwner();
+    if (m_parked || !m_body || !owner || owner->isDead()) return;
+    // A body that moves by itself, carries a piece's joints or holds other
+    // members is part of the battle, whatever its tags say.
+    if (m_body->GetType() != b2_staticBody || m_body->GetJointList() || m_membership.m_members->first() != this ||
+        m_membership.m_members->last() != this)
+        return;
+    auto* attach = owner->find<CoTransformAttach>();
+    if (!attach || !attach->m_targetGo) return;  // it never moves: nothing to save
+    attach->suspend();
+    m_body->SetEnabled(false);
+    m_parked = true;
+}
+
+void CoBody::wakeBuilderArea() {
+    if (!m_parked) return;
+    m_parked = false;
+    GameObject* owner = getOwner();
+    // Placed first, while out of the broad phase, so the proxies are made once, where they belong.
+    if (auto* attach = owner ? owner->find<CoTransformAttach>() : nullptr) attach->resume();
+    if (m_body) m_body->SetEnabled(true);
 }
 
 // --- Shared bodies ------------------------------------------------------------

@@ -83,6 +83,23 @@ public:
     /// `out` is not cleared. Used by the builder's overlap test.
     void overlappingObjects(std::vector<GameObject*>& out) const;
 
+    // --- Builder-only areas: bodies that only the ship builder asks about.
+    /// Marks the body as a builder-only area (its object follows its piece
+    /// through a transform attachment and nothing in the battle collides with
+    /// it). While the world steps outside a build phase such a body is parked:
+    /// it keeps no broad-phase proxy and its object stops following, so it
+    /// costs nothing per step; `WoPhysical::wakeBuilderAreas` brings it back
+    /// where its piece is.
+    void markBuilderArea();
+    /// Parks a builder-only area (see `markBuilderArea`). A body that is not
+    /// static, shares its Box2D body, carries joints or follows nothing stays.
+    void parkBuilderArea();
+    /// Brings a parked area back: its object takes its place at its piece
+    /// and the body is back in the broad phase there.
+    void wakeBuilderArea();
+    bool isBuilderArea() const { return m_builderArea; }
+    bool isParked() const { return m_parked; }
+
     // --- Shared bodies: welds merge pieces onto one Box2D body ("physics/BodyMembers.h").
     /// Moves this body onto `target`, keeping the object's world transform. The
     /// fixtures move at the next world step, when both bodies are rebuilt.
@@ -140,6 +157,8 @@ private:
     Mat3 m_inverseLocal = Mat3::identity();
     bool m_syncing = false;             ///< set while the body writes the placement
     bool m_rebuildPending = false;      ///< in the world's pending-body list
+    bool m_builderArea = false;         ///< marked by `markBuilderArea`
+    bool m_parked = false;              ///< out of the broad phase, not following its piece
     BodyMembership m_membership{this};  ///< member, joint-link and merge-link lists
     CollisionCallbackList m_collisions;
 };

@@ -4,6 +4,7 @@
 #include "core/Strings.h"
 #include "engine/Config.h"
 #include "object/CoPlacement.h"
+#include "object/CoTransformAttach.h"
 #include "object/Component.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
@@ -15,7 +16,9 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cassert>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -55,6 +58,43 @@ public:
     std::set<GameObject*> m_objects;
 };
 
+// How far, in metres, a body's fixtures reach from its origin; unbounded for
+// shapes without a cheap bound (they are always tested).
+float fixtureExtent(const b2Body& body) {
+    float extent = 0.0f;
+    for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+        const b2Shape* shape = f->GetShape();
+        if (shape->GetType() == b2Shape::e_polygon) {
+            const auto* poly = static_cast<const b2PolygonShape*>(shape);
+            for (int32 i = 0; i < poly->m_count; ++i)
+                extent = std::max(extent, poly->m_vertices[i].Length() + shape->m_radius);
+        } else if (shape->GetType() == b2Shape::e_circle) {
+            extent = std::max(extent, static_cast<const b2CircleShape*>(shape)->m_p.Length() + shape->m_radius);
+        } else {
+            extent = std::numeric_limits<float>::max();
+        }
+    }
+    return extent;
+}
+
+// Whether a point lies within `margin` of the segment from a to b.
+bool nearSegment(const b2Vec2& p, const b2Vec2& a, const b2Vec2& b, float margin) {
+    const b2Vec2 d = b - a;
+    const float length2 = d.LengthSquared();
+    float t = length2 > 0.0f ? b2Dot(p - a, d) / length2 : 0.0f;
+    t = std::min(1.0f, std::max(0.0f, t));
+    return (a + t * d - p).LengthSquared() <= margin * margin;
+}
+
+// Whether a point lies within `margin` of a box.
+bool nearBox(const b2Vec2& p, const b2AABB& box, float margin) {
+    return p.x >= box.lowerBound.x - margin && p.x <= box.upperBound.x + margin && p.y >= box.lowerBound.y - margin &&
+           p.y <= box.upperBound.y + margin;
+}
+
+// A small allowance for the rounding between the cheap origin and the body's.
+const float kParkedReachSlack = 0.05f;
+
 }  // namespace
 
 int checkedPhysicsSteps(int setting) {
@@ -91,6 +131,8 @@ void WoPhysical::clear() {
     // Both lists hold components: they would keep the killed objects alive.
     m_stepListeners.clear();
     m_pendingBodies.clear();
+    m_builderAreas.clear();
+    m_builderAreasParked = false;
     if (!m_world) return;
     for (b2Body* body = m_world->GetBodyList(); body;) {
         b2Body* next = body->GetNext();
@@ -112,12 +154,57 @@ void WoPhysical::step(float dt) {
     for (const StrongPtr<CoBody>& body : pending) {
         if (body) body->processPending();
     }
+    if (!m_enabled) wakeBuilderAreas();
     if (!m_enabled || !m_world) return;
+    // Builder-only areas would follow every piece that moves, a broad-phase
+    // move each, for nothing the battle asks about.
+    parkBuilderAreas();
     int iterations = solverIterations();
     m_world->Step(dt, iterations, iterations);
 }
 
 void WoPhysical::addPendingBody(CoBody* body) { m_pendingBodies.push_back(StrongPtr<CoBody>(body)); }
+
+void WoPhysical::addBuilderArea(CoBody* body) {
+    m_builderAreas.push_back(BuilderArea{StrongPtr<CoBody>(body)});
+    if (m_builderAreasParked) park(m_builderAreas.back());
+}
+
+void WoPhysical::park(BuilderArea& area) {
+    area.body->parkBuilderArea();
+    if (!area.body->isParked()) return;
+    area.attach = area.body->getOwner()->find<CoTransformAttach>();
+    area.extent = fixtureExtent(*area.body->getBody());
+}
+
+namespace {
+
+// Drops the areas whose objects are gone: they never take part again.
+template <class Area>
+void dropDeadAreas(std::vector<Area>& areas) {
+    areas.erase(std::remove_if(areas.begin(), areas.end(),
+                               [](const Area& area) {
+                                   GameObject* owner = area.body->getOwner();
+                                   return !owner || owner->isDead() || !area.body->getBody();
+                               }),
+                areas.end());
+}
+
+}  // namespace
+
+void WoPhysical::parkBuilderAreas() {
+    if (m_builderAreasParked || !m_world) return;
+    m_builderAreasParked = true;
+    dropDeadAreas(m_builderAreas);
+    for (BuilderArea& area : m_builderAreas) park(area);
+}
+
+void WoPhysical::wakeBuilderAreas() {
+    if (!m_builderAreasParked || !m_world) return;
+    m_builderAreasParked = false;
+    dropDeadAreas(m_builderAreas);
+    for (BuilderArea& area : m_builderAreas) area.body->wakeBuilderArea();
+}
 
 void WoPhysical::addStepListener(Component* component, PhysicsStepListener* listener) {
     m_stepListeners.push_back(StepListener{StrongPtr<Component>(component), listener});
@@ -148,7 +235,10 @@ void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& 
     b2Vec2 a = toMetres(from);
     b2Vec2 b = toMetres(to);
     // Box2D asserts on a ray of zero length; such a ray crosses nothing.
-    if ((b - a).LengthSquared() > 0.0f) m_world->RayCast(&cb, a, b);
+    if ((b - a).LengthSquared() > 0.0f) {
+        m_world->RayCast(&cb, a, b);
+        if (m_builderAreasParked) rayCastParkedAreas(a, b, cb.m_hits);
+    }
     float length = (to - from).length();
     for (const auto& hit : cb.m_hits) out.push_back({hit.first * length, hit.second});
 }
@@ -159,6 +249,7 @@ void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::
     box.lowerBound = toMetres(min);
     box.upperBound = toMetres(max);
     m_world->QueryAABB(&cb, box);
+    if (m_builderAreasParked) queryParkedAreas(box, cb);
     for (GameObject* o : cb.m_objects) {
         if (o) out.push_back(o);
     }
@@ -172,5 +263,70 @@ void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, st
         if (!source || !source->getShape() || !object->co<CoPlacement>()) continue;
         Vec2 q = source->closestPoint(centre, 0.0f);
         if ((q - centre).length() <= radius) out.push_back({q, object});
+    }
+}
+
+const Mat3* WoPhysical::parkedTargetTransform(BuilderArea& area) const {
+    if (!area.body->isParked() || !area.attach) return nullptr;
+    GameObject* owner = area.body->getOwner();
+    if (!owner || owner->isDead() || !area.body->getBody()) return nullptr;
+    GameObject* target = area.attach->m_targetGo.get();
+    if (!target) return nullptr;
+    if (target != area.target) {
+        area.target = target;
+        area.targetPlacement = target->find<CoPlacement>();
+    }
+    return area.targetPlacement ? &area.targetPlacement->getStoredTransform() : nullptr;
+}
+
+// Where a parked area's body would stand now had it followed its piece: the
+// attachment's rule, then the body's (never mirrored), then the angle round
+// trip of b2Body::SetTransform, so that the queries see what they saw.
+b2Transform WoPhysical::parkedBodyTransform(const BuilderArea& area, const Mat3& target) {
+    Mat3 b = Mat3::multiply(target, area.attach->m_offset);
+    if (b.isMirrored())
+        for (int r = 0; r < 3; ++r) b(r, 0) = -b(r, 0);
+    const b2Transform m = matrixToBody(b);
+    b2Transform xf;
+    xf.Set(m.p, m.q.GetAngle());
+    return xf;
+}
+
+// Parked builder areas are out of the broad phase, but the queries that
+// report every fixture still see them, where their pieces have them now.
+void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<float, GameObject*>& hits) const {
+    b2RayCastInput input;
+    input.p1 = a;
+    input.p2 = b;
+    input.maxFraction = 1.0f;
+    for (BuilderArea& area : m_builderAreas) {
+        const Mat3* target = parkedTargetTransform(area);
+        if (!target) continue;
+        const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));
+        if (!nearSegment(origin, a, b, area.extent + kParkedReachSlack)) continue;
+        const b2Transform xf = parkedBodyTransform(area, *target);
+        for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext()) {
+            for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+                b2RayCastOutput output;
+                if (f->GetShape()->RayCast(&output, input, xf, child)) hits[output.fraction] = fixtureObject(f);
+            }
+        }
+    }
+}
+
+void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const {
+    for (BuilderArea& area : m_builderAreas) {
+        const Mat3* target = parkedTargetTransform(area);
+        if (!target) continue;
+        const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));
+        if (!nearBox(origin, box, area.extent + kParkedReachSlack)) continue;
+        const b2Transform xf = parkedBodyTransform(area, *target);
+        for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext()) {
+            for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+                b2AABB aabb;
+                f->GetShape()->ComputeAABB(&aabb, xf, child);
+                if (b2TestOverlap(aabb, box)) query.ReportFixture(f);
+            }
+        }
     }
 }

@@ -14,6 +14,7 @@
 #include "core/RefCounted.h"
 #include "object/contracts/EnvWorld.h"
 
+#include <map>
 #include <vector>
 
 /// Solver iterations when the settings name none or too few.
@@ -27,7 +28,13 @@ constexpr int kMaxPhysicsSteps = 1000;
 int checkedPhysicsSteps(int setting);
 
 class b2World;
+class b2QueryCallback;
+struct b2AABB;
+struct b2Transform;
+struct b2Vec2;
 class CoBody;
+class CoPlacement;
+class CoTransformAttach;
 class Component;
 class Env;
 class GameObject;
@@ -74,6 +81,19 @@ public:
     /// shared by several pieces is rebuilt once however many of them changed.
     void addPendingBody(CoBody* body);
 
+    /// Takes part in the parking of builder-only areas (`CoBody::markBuilderArea`):
+    /// parked at once when the areas are parked now.
+    void addBuilderArea(CoBody* body);
+    /// Brings every parked builder-only area back where its piece is; the
+    /// builder calls it before it asks about areas, and a step in a build
+    /// phase (the world disabled) does too. The next step of a running
+    /// world parks them again.
+    void wakeBuilderAreas();
+    /// Parks every builder-only area (see `CoBody::parkBuilderArea`).
+    void parkBuilderAreas();
+    /// Whether the builder-only areas are parked now.
+    bool builderAreasParked() const { return m_builderAreasParked; }
+
     /// The listener's `physicsStep` runs inside every world step from now on,
     /// in order of registration, until the component's owner object dies. The
     /// listener is the component or lives as long as it.
@@ -114,7 +134,15 @@ public:
     bool m_enabled = true;
 
 private:
+    struct BuilderArea;
     static void runStepListeners(void* self);
+    void park(BuilderArea& area);
+    /// The stored transform of a parked area's target; null when it is not
+    /// parked or follows nothing.
+    const Mat3* parkedTargetTransform(BuilderArea& area) const;
+    static b2Transform parkedBodyTransform(const BuilderArea& area, const Mat3& target);
+    void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<float, GameObject*>& hits) const;
+    void queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const;
 
     b2World* m_world;
     struct StepListener {
@@ -123,4 +151,14 @@ private:
     };
     std::vector<StepListener> m_stepListeners;
     std::vector<StrongPtr<CoBody>> m_pendingBodies;
+    /// A builder-only area with what the queries need to find it while parked.
+    struct BuilderArea {
+        StrongPtr<CoBody> body;
+        CoTransformAttach* attach = nullptr;  ///< its object's, set when parked
+        GameObject* target = nullptr;         ///< the attachment's target when `targetPlacement` was found
+        CoPlacement* targetPlacement = nullptr;
+        float extent = 0.0f;  ///< metres: how far its fixtures reach from the body's origin
+    };
+    mutable std::vector<BuilderArea> m_builderAreas;  ///< live ones; the dead dropped at each park or wake
+    bool m_builderAreasParked = false;
 };

@@ -10,6 +10,7 @@
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 #include "physics/CoWeldJoint.h"
+#include "physics/WoPhysical.h"
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
 #include "ship/CoPiece.h"
@@ -30,6 +31,10 @@ float layerOf(GameObject* piece) {
 }
 
 bool holdsPoint(GameObject* object, const Vec2& point) {
+    // A builder-only area parked for the battle stands where its piece was
+    // when the battle began.
+    auto* body = object->find<CoBody>();
+    if (body && body->isParked()) WoPhysical::of(*object->getEnv())->wakeBuilderAreas();
     auto* source = object->find<CoShapeSource>();
     return source && source->containsPoint(point);
 }
