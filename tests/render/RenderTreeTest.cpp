@@ -90,8 +90,8 @@ TEST(RenderTree, QueriesFindNearbyItemsAcrossTheWrap) {
 
 // A box wider than any int goes to level 0, so a query anywhere inside it finds it.
 TEST(RenderTree, HugeBoxesAreFoundByQueriesInsideThem) {
-    RenderTree tree(9, 17);
     Item huge(-3e9f, -10, 3e9f, 10), beyond(2e9f, 0, 2e9f + 100, 100);
+    RenderTree tree(9, 17);
     tree.add(&huge.r);
     tree.add(&beyond.r);
     EXPECT_EQ(query(tree, 100, 0, 101, 1), std::vector<Renderable*>{&huge.r});
@@ -103,8 +103,8 @@ TEST(RenderTree, HugeBoxesAreFoundByQueriesInsideThem) {
 // An item may hang up to half a cell over the edge of the cell its centre is
 // in: a query that touches only the neighbouring cell must still find it.
 TEST(RenderTree, QueriesReachHalfACellIntoTheNeighbours) {
-    RenderTree tree(9, 17);
     Item overhang(500, 0, 520, 10);  // level 8 (512-unit cells), centre in column 0, reaching into column 1
+    RenderTree tree(9, 17);
     tree.add(&overhang.r);
     int level = -1, column = -1, row = -1;
     tree.cellOf(overhang.r, level, column, row);
@@ -146,8 +146,8 @@ TEST(RenderTree, LevelsItCannotHoldAreReportedAndReplaced) {
 }
 
 TEST(RenderTree, OneCellKeepsInsertionOrderAndReinsertMovesToTheEnd) {
-    RenderTree tree(9, 17);
     Item a(0, 0, 10, 10), b(20, 20, 30, 30);
+    RenderTree tree(9, 17);
     tree.add(&a.r);
     tree.add(&b.r);
     EXPECT_EQ(query(tree, 0, 0, 1, 1), (std::vector<Renderable*>{&a.r, &b.r}));
