@@ -337,26 +337,31 @@ int BenchLevel::piecesConnected() {
 
 namespace {
 
+// What every kind of joint copies alike: its anchors, its bodies in the copy
+// and whether they collide.
+template <class Def, class Joint>
+b2Joint* createFloorJoint(b2World& to, Def& d, const Joint& joint, b2Body* a, b2Body* b) {
+    d.localAnchorA = joint.GetLocalAnchorA();
+    d.localAnchorB = joint.GetLocalAnchorB();
+    d.bodyA = a;
+    d.bodyB = b;
+    d.collideConnected = joint.GetCollideConnected();
+    return to.CreateJoint(&d);
+}
+
 b2Joint* copyFloorJoint(b2World& to, const b2Joint& joint, b2Body* a, b2Body* b) {
     switch (joint.GetType()) {
     case e_weldJoint: {
         const auto& j = static_cast<const b2WeldJoint&>(joint);
         b2WeldJointDef d;
-        d.localAnchorA = j.GetLocalAnchorA();
-        d.localAnchorB = j.GetLocalAnchorB();
         d.referenceAngle = j.GetReferenceAngle();
         d.stiffness = j.GetStiffness();
         d.damping = j.GetDamping();
-        d.bodyA = a;
-        d.bodyB = b;
-        d.collideConnected = joint.GetCollideConnected();
-        return to.CreateJoint(&d);
+        return createFloorJoint(to, d, j, a, b);
     }
     case e_revoluteJoint: {
         const auto& j = static_cast<const b2RevoluteJoint&>(joint);
         b2RevoluteJointDef d;
-        d.localAnchorA = j.GetLocalAnchorA();
-        d.localAnchorB = j.GetLocalAnchorB();
         d.referenceAngle = j.GetReferenceAngle();
         d.enableLimit = j.IsLimitEnabled();
         d.lowerAngle = j.GetLowerLimit();
@@ -364,16 +369,11 @@ b2Joint* copyFloorJoint(b2World& to, const b2Joint& joint, b2Body* a, b2Body* b)
         d.enableMotor = j.IsMotorEnabled();
         d.motorSpeed = j.GetMotorSpeed();
         d.maxMotorTorque = j.GetMaxMotorTorque();
-        d.bodyA = a;
-        d.bodyB = b;
-        d.collideConnected = joint.GetCollideConnected();
-        return to.CreateJoint(&d);
+        return createFloorJoint(to, d, j, a, b);
     }
     case e_prismaticJoint: {
         const auto& j = static_cast<const b2PrismaticJoint&>(joint);
         b2PrismaticJointDef d;
-        d.localAnchorA = j.GetLocalAnchorA();
-        d.localAnchorB = j.GetLocalAnchorB();
         d.localAxisA = j.GetLocalAxisA();
         d.referenceAngle = j.GetReferenceAngle();
         d.enableLimit = j.IsLimitEnabled();
@@ -382,25 +382,17 @@ b2Joint* copyFloorJoint(b2World& to, const b2Joint& joint, b2Body* a, b2Body* b)
         d.enableMotor = j.IsMotorEnabled();
         d.motorSpeed = j.GetMotorSpeed();
         d.maxMotorForce = j.GetMaxMotorForce();
-        d.bodyA = a;
-        d.bodyB = b;
-        d.collideConnected = joint.GetCollideConnected();
-        return to.CreateJoint(&d);
+        return createFloorJoint(to, d, j, a, b);
     }
     case e_distanceJoint: {
         const auto& j = static_cast<const b2DistanceJoint&>(joint);
         b2DistanceJointDef d;
-        d.localAnchorA = j.GetLocalAnchorA();
-        d.localAnchorB = j.GetLocalAnchorB();
         d.length = j.GetLength();
         d.minLength = j.GetMinLength();
         d.maxLength = j.GetMaxLength();
         d.stiffness = j.GetStiffness();
         d.damping = j.GetDamping();
-        d.bodyA = a;
-        d.bodyB = b;
-        d.collideConnected = joint.GetCollideConnected();
-        return to.CreateJoint(&d);
+        return createFloorJoint(to, d, j, a, b);
     }
     default: return nullptr;
     }

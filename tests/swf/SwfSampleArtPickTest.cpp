@@ -5,6 +5,7 @@
 // crossings pair up inside a face) or whose curves bulge shows up here.
 
 #include "SampleMovies.h"
+#include "SwfTestSupport.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
@@ -167,18 +168,7 @@ private:
     std::vector<int> m_sumDrawn, m_sumOpaque;
 };
 
-class SwfSampleArtPickTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetSwfRegistriesForTests();
-        fs::resetForTests();
-        fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
-    }
-    void TearDown() override {
-        resetSwfRegistriesForTests();
-        fs::resetForTests();
-    }
-};
+class SwfSampleArtPickTest : public SwfSampleArtFixture {};
 
 TEST_F(SwfSampleArtPickTest, EveryExportedSpriteIsPickedWhereItIsDrawnAndNowhereElse) {
     const int kSamples = 96;  // points per axis of each sprite's box

@@ -41,18 +41,7 @@ std::string readSourceFile(const std::string& relative) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class SwfSampleArtTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetSwfRegistriesForTests();
-        fs::resetForTests();
-        fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
-    }
-    void TearDown() override {
-        resetSwfRegistriesForTests();
-        fs::resetForTests();
-    }
-};
+class SwfSampleArtTest : public SwfSampleArtFixture {};
 
 // A movie remade from the tool and not committed (or committed and not
 // remade) shows up here, not as art that quietly differs from its code.

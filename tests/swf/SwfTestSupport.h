@@ -5,6 +5,8 @@
 
 #include "LogCapture.h"
 #include "SwfWriter.h"
+#include "fs/FileSystem.h"
+#include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
 #include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
@@ -23,6 +25,21 @@ inline void enterSwfObjectDefs() {
     CoSwfSource::MyDef::instance();
     CoSwfRender::MyDef::instance();
 }
+
+/// The registries emptied and the repository's sample art mounted at
+/// "/assets" around each test.
+class SwfSampleArtFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSwfRegistriesForTests();
+        fs::resetForTests();
+        fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
+    }
+    void TearDown() override {
+        resetSwfRegistriesForTests();
+        fs::resetForTests();
+    }
+};
 
 class SwfTest : public ::testing::Test {
 protected:

@@ -97,13 +97,7 @@ Font* readFontProperty(const TiXmlElement& element) {
                              .c_str());
         return nullptr;
     }
-    FontKey key;
-    key.size = size;
-    key.antialiased = antialiased;
-    key.coloured = coloured;
-    key.color = color;
-    key.outlineColor = outlineColor;
-    key.outlineSize = outlineSize;
+    const FontKey key{size, antialiased, coloured, color, outlineColor, outlineSize};
     return fontFace->fontOnFirstUse(key).get();
 }
 

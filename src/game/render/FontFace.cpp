@@ -336,13 +336,7 @@ Font* FontFace::findFont(const std::string& name, int size, bool antialiased, bo
                          const Vec4& outlineColor, float outlineSize) {
     FontFace* face = find(name);
     if (!face) return nullptr;
-    FontKey key;
-    key.size = size;
-    key.antialiased = antialiased;
-    key.coloured = coloured;
-    key.color = color;
-    key.outlineColor = outlineColor;
-    key.outlineSize = outlineSize;
+    const FontKey key{size, antialiased, coloured, color, outlineColor, outlineSize};
     return face->getFont(key).get();
 }
 
