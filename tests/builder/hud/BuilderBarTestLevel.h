@@ -39,7 +39,7 @@
 
 namespace bartest {
 
-const Vec2 kShip(960, 540);
+using grabtest::kShip;  // the same ship origin as the grab tests
 const Vec2 kAway(1500, 200);
 
 // Records every request an animator is asked to play.
