@@ -173,7 +173,17 @@ void BM_FirstPicture(benchmark::State& state, bool cold) {
     state.counters["ratio"] = median(game) / median(window);
 }
 
+// Five starts give a median; the test command's brief run of every benchmark
+// (TARNWING_BENCH_BRIEF set) needs one, to see that a start still succeeds.
+int timedStarts() { return std::getenv("TARNWING_BENCH_BRIEF") ? 1 : 5; }
+
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_FirstPicture, warm, false)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstPicture, cold, true)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPicture, warm, false)
+    ->Iterations(timedStarts())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPicture, cold, true)
+    ->Iterations(timedStarts())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
