@@ -54,7 +54,10 @@ if [ -d "$sanitize_dir/fuzz" ]; then
   run_fuzzer() {
     local target=$1 name=${1##*/fuzz_}
     mkdir -p "$fuzz_dir/$name-corpus" "$repo/fuzz/corpus/$name"
-    TARNWING_NO_DIALOGS=1 "$target" -max_total_time="${TARNWING_FUZZ_SECONDS:-20}" \
+    # The tests' leak suppressions: the fuzzers over the whole game start SDL,
+    # whose session-bus client keeps a buffer for the life of the process.
+    TARNWING_NO_DIALOGS=1 LSAN_OPTIONS="suppressions=$repo/tests/lsan.supp" \
+      "$target" -max_total_time="${TARNWING_FUZZ_SECONDS:-20}" \
       -artifact_prefix="$fuzz_dir/$name-" "$fuzz_dir/$name-corpus" "$repo/fuzz/corpus/$name" \
       >"$fuzz_dir/$name.log" 2>&1 || { tail -n 60 "$fuzz_dir/$name.log"; echo "fuzzer $name failed"; return 1; }
     echo "fuzzer $name: $(tail -n 1 "$fuzz_dir/$name.log")"
