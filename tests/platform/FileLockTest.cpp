@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,21 +13,11 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-std::string makeLockFolder() {
-    char pattern[] = "/tmp/tarnwing-lock-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    return made ? made : "/tmp";
-}
-
-}  // namespace
 
 // One holder at a time, across processes and within one; the lock goes with
 // its holder however it ends, so a killed game never leaves a stale lock.
 TEST(HoldFileLock, OneHolderAtATimeUntilTheHolderEnds) {
-    const std::string folder = makeLockFolder();
+    const std::string folder = makeTempFolder();
     const std::string path = folder + "/instance.lock";
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,17 +11,6 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-// A fresh empty folder for one test.
-std::filesystem::path makeTempDir() {
-    char pattern[] = "/tmp/tarnwing-process-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    return made ? made : "/tmp";
-}
-
-}  // namespace
 
 TEST(RunProcess, ResultIsTrueExactlyForExitStatusZero) {
     struct Case {
@@ -43,7 +34,7 @@ TEST(RunProcess, ResultIsTrueExactlyForExitStatusZero) {
 }
 
 TEST(RunProcess, ArgumentsReachTheProgramUnparsed) {
-    std::filesystem::path dir = makeTempDir();
+    std::filesystem::path dir = makeTempFolder();
     // With a shell in between, the ";" would run a second command and the quotes would vanish.
     const std::string name = "a;touch pwned 'b' $(x)";
     ASSERT_TRUE(runProcess({"touch", name}, dir.string()));
@@ -53,7 +44,7 @@ TEST(RunProcess, ArgumentsReachTheProgramUnparsed) {
 }
 
 TEST(RunProcess, RunsInTheGivenWorkingDirectory) {
-    std::filesystem::path dir = makeTempDir();
+    std::filesystem::path dir = makeTempFolder();
     ASSERT_TRUE(runProcess({"touch", "made-here"}, dir.string()));
     EXPECT_TRUE(std::filesystem::exists(dir / "made-here"));
     EXPECT_FALSE(runProcess({"true"}, (dir / "missing").string()));
