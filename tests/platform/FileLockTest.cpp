@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <string>
 
-
 // One holder at a time, across processes and within one; the lock goes with
 // its holder however it ends, so a killed game never leaves a stale lock.
 TEST(HoldFileLock, OneHolderAtATimeUntilTheHolderEnds) {

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <string>
 
-
 TEST(RunProcess, ResultIsTrueExactlyForExitStatusZero) {
     struct Case {
         std::vector<std::string> arguments;
