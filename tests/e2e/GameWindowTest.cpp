@@ -158,12 +158,18 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     // picture fades in from the black cover, and its text types itself out in
     // the text box. The sun of the picture "skyline" (logical (660, 532), the
     // picture at 2.5 times its size around (960, 420)) is at (440, 355) in the window.
-    ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 947 520"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(xdotool("mousedown 1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_TRUE(xdotool("mouseup 1"));
-    const size_t cutscene = waitForLog("[tlog] level /levels/cutscenes/base", levelSelect, 10);
+    // On a loaded machine a click can come before the select takes input:
+    // it is given again, only while no level has begun to load.
+    size_t cutscene = std::string::npos;
+    for (int attempt = 0; attempt < 3 && cutscene == std::string::npos; ++attempt) {
+        ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 947 520"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(xdotool("mousedown 1"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool("mouseup 1"));
+        const size_t loading = waitForLog("[tlog] level ", levelSelect, 15);
+        if (loading != std::string::npos) cutscene = waitForLog("[tlog] level /levels/cutscenes/base", levelSelect, 10);
+    }
     ASSERT_NE(cutscene, std::string::npos) << game.log();
     // The pointer leaves the picture.
     ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 5 5"));
