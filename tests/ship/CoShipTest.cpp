@@ -3,6 +3,9 @@
 #include "ShipTestLevel.h"
 #include "object/CoTempl.h"
 #include "object/GoTempl.h"
+#include "physics/BodyMembers.h"
+#include "physics/CoBody.h"
+#include "physics/PhysicsUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,25 @@ TEST(CoShip, FloodsFromTheVictoryPieceAndDisconnectsWhatItMisses) {
             EXPECT_EQ(!o->co<CoPiece>()->m_connected, c.disconnected.count(name) == 1) << name;
         }
     }
+}
+
+// The ship holds its welds' merges back while its pieces and welds start;
+// once it has started, they are made: every piece is on the shared body's
+// member list, and the next step gives that body every piece's fixture.
+TEST(CoShip, ItsWeldedPiecesShareOneBodyOnceItHasStarted) {
+    ShipLevel level(fiveShip(false, false));
+    EXPECT_FALSE(WoPhysical::of(*level.env)->mergeBatch().isOpen());
+    GameObject* shipObject = level.go("/ship");
+    std::set<GameObject*> pieces;
+    for (const char* name : {"V", "A", "B", "G1", "G2"}) pieces.insert(shipObject->findChild(name));
+    b2Body* shared = shipObject->findChild("V")->co<CoBody>()->getBody();
+    std::set<GameObject*> members;
+    for (BodyMembership& m : BodyMembers::of(shared)->list()) members.insert(m.m_self->getOwner());
+    EXPECT_EQ(members, pieces);
+    level.frames(1);
+    std::set<GameObject*> withFixtures;
+    for (b2Fixture* f = shared->GetFixtureList(); f; f = f->GetNext()) withFixtures.insert(fixtureObject(f));
+    EXPECT_EQ(withFixtures, pieces);
 }
 
 TEST(CoShip, RecordsItsPiecesAndItsVictoryPiece) {

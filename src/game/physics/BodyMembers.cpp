@@ -10,7 +10,22 @@
 
 BodyMembers* BodyMembers::of(b2Body* body) { return reinterpret_cast<BodyMembers*>(body->GetUserData().pointer); }
 
-void BodyMembers::attachTo(b2Body* body) { body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this); }
+void BodyMembers::attachTo(b2Body* body) {
+    m_body = body;
+    body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+}
+
+BodyMembers* BodyMembers::mergeTop() const {
+    BodyMembers* top = const_cast<BodyMembers*>(this);
+    while (top->m_mergedInto) top = top->m_mergedInto;
+    // Every group on the way now points at the top: the next look-up is one step.
+    for (const BodyMembers* g = this; g->m_mergedInto && g->m_mergedInto != top;) {
+        const BodyMembers* next = g->m_mergedInto;
+        g->m_mergedInto = top;
+        g = next;
+    }
+    return top;
+}
 
 void BodyMembers::add(BodyMembership& member) {
     remove(member);
@@ -39,6 +54,7 @@ void floodMergeLinks(CoBody* from, std::unordered_set<CoBody*>& visited) {
 b2Body* splitMergedBodies(b2World& world, b2Body* body) {
     StrongPtr<BodyMembers> members(BodyMembers::of(body));
     if (!members || members->empty()) return nullptr;
+    members->first()->settleMerges();
     std::unordered_set<CoBody*> visited;
     floodMergeLinks(members->first(), visited);
 

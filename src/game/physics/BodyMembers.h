@@ -17,6 +17,7 @@
 #include "physics/JointLink.h"
 
 #include <unordered_set>
+#include <vector>
 
 class b2Body;
 class b2World;
@@ -42,6 +43,8 @@ public:
     static BodyMembers* of(b2Body* body);
     /// Makes `body`'s user data point to this list.
     void attachTo(b2Body* body);
+    /// The Box2D body this list was attached to.
+    b2Body* body() const { return m_body; }
 
     /// Appends the membership at the end (taking it off any list it is on).
     void add(BodyMembership& member);
@@ -53,8 +56,24 @@ public:
     CoBody* last() const { return m_list.back().m_self; }
     List& list() { return m_list; }
 
+    /// Whether a merge held back by an open `WeldMergeBatch` names this group.
+    bool inMergeBatch() const { return m_inBatch; }
+    /// The group whose body this group's members end on once the batch
+    /// settles: this one unless a held-back merge put it onto another.
+    BodyMembers* mergeTop() const;
+
 private:
+    friend class WeldMergeBatch;
+
     List m_list;
+    b2Body* m_body = nullptr;
+    bool m_inBatch = false;
+    /// The group this one was merged onto, while the batch holds the move
+    /// back; shortened to the top as it is looked up.
+    mutable BodyMembers* m_mergedInto = nullptr;
+    /// The groups merged onto this one while the batch holds the moves back,
+    /// in merge order; each brings its own merged groups after its members.
+    std::vector<BodyMembers*> m_mergedGroups;
 };
 
 /// Marks every `CoBody` reachable from `from` through merge links.

@@ -212,6 +212,7 @@ void CoBody::requestRebuild() {
 }
 
 void CoBody::processPending() {
+    settleMerges();
     if (!m_rebuildPending || !getOwner() || getOwner()->isDead()) return;
     m_rebuildPending = false;
     // The last member rebuilds, once per body.
@@ -229,6 +230,7 @@ void CoBody::processPending() {
 }
 
 void CoBody::rebuildFixtures() {
+    settleMerges();
     while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
     // Box2D recomputes the mass over all of a body's fixtures at each one it
     // adds with a density, which made rebuilding a large welded group
@@ -252,6 +254,7 @@ void CoBody::rebuildFixtures() {
 }
 
 void CoBody::update(float) {
+    settleMerges();
     m_collisions.scan(m_body, getOwner());
     if (!m_collisions.empty()) m_collisions.deliver();
     // A handler may have killed the object, and the body with it.
@@ -263,6 +266,7 @@ void CoBody::update(float) {
 }
 
 bool CoBody::onPlacementChanged(const Mat3& transform) {
+    settleMerges();
     if (m_syncing || !m_body) return false;
     if (!isFinite(transform)) {
         engError("body's placement was set to a transform that is not finite; the body stays");
@@ -287,87 +291,110 @@ void CoBody::onKill() {
     detach(false);
 }
 
-float CoBody::getMass() const { return m_body ? m_body->GetMass() : m_mass; }
+float CoBody::getMass() const {
+    b2Body* body = getBody();
+    return body ? body->GetMass() : m_mass;
+}
 
 void CoBody::setMass(float mass) {
+    b2Body* body = getBody();
     m_mass = mass;
-    if (!m_body) return;
-    m_body->SetType(mass == 0.0f ? b2_staticBody : b2_dynamicBody);
-    const float oldMass = m_body->GetMass();
-    const float oldCentral = centralInertia(*m_body);
+    if (!body) return;
+    body->SetType(mass == 0.0f ? b2_staticBody : b2_dynamicBody);
+    const float oldMass = body->GetMass();
+    const float oldCentral = centralInertia(*body);
     // The inertia about the origin was the old mass's: a larger mass can turn
     // it negative about the centre. The body's own inertia about its centre,
     // scaled to the new mass, is what its shape would give it then.
     const float scaled = oldMass > 0.0f ? oldCentral * mass / oldMass : 0.0f;
-    setMassData(*m_body, mass, m_body->GetLocalCenter(), m_body->GetInertia(), scaled);
+    setMassData(*body, mass, body->GetLocalCenter(), body->GetInertia(), scaled);
 }
 
-float CoBody::getInertia() const { return m_body ? m_body->GetInertia() : 0.0f; }
+float CoBody::getInertia() const {
+    b2Body* body = getBody();
+    return body ? body->GetInertia() : 0.0f;
+}
 
 void CoBody::setInertia(float inertia) {
-    if (!m_body) return;
+    b2Body* body = getBody();
+    if (!body) return;
     // An inertia about the origin below mass x offset^2 keeps the current one about the centre.
-    setMassData(*m_body, m_body->GetMass(), m_body->GetLocalCenter(), inertia, centralInertia(*m_body));
+    setMassData(*body, body->GetMass(), body->GetLocalCenter(), inertia, centralInertia(*body));
 }
 
-float CoBody::getLinearDamping() const { return m_body ? m_body->GetLinearDamping() : m_linearDamping; }
+float CoBody::getLinearDamping() const {
+    b2Body* body = getBody();
+    return body ? body->GetLinearDamping() : m_linearDamping;
+}
 
 void CoBody::setLinearDamping(float damping) {
+    b2Body* body = getBody();
     m_linearDamping = damping;
-    if (m_body) m_body->SetLinearDamping(damping);
+    if (body) body->SetLinearDamping(damping);
 }
 
 Vec2 CoBody::getLinearVelocity() const {
-    if (m_body && isRunning()) return toPixels(m_body->GetLinearVelocity());
+    b2Body* body = getBody();
+    if (body && isRunning()) return toPixels(body->GetLinearVelocity());
     return m_linearVel;
 }
 
 void CoBody::setLinearVelocity(const Vec2& velocity) {
+    b2Body* body = getBody();
     m_linearVel = velocity;
-    if (!m_body) return;
+    if (!body) return;
     // The engine ignores a static body's velocity; it moves from the next call on.
-    m_body->SetLinearVelocity(toMetres(velocity));
-    if (m_body->GetType() == b2_staticBody) m_body->SetType(b2_kinematicBody);
+    body->SetLinearVelocity(toMetres(velocity));
+    if (body->GetType() == b2_staticBody) body->SetType(b2_kinematicBody);
 }
 
-float CoBody::getAngularVelocity() const { return m_body ? m_body->GetAngularVelocity() : 0.0f; }
+float CoBody::getAngularVelocity() const {
+    b2Body* body = getBody();
+    return body ? body->GetAngularVelocity() : 0.0f;
+}
 
 void CoBody::setAngularVelocity(float velocity) {
+    b2Body* body = getBody();
     m_angularVel = velocity;
-    if (!m_body || m_body->GetType() == b2_staticBody) return;
-    if (velocity * velocity > 0.0f) m_body->SetAwake(true);
-    m_body->SetAngularVelocity(velocity);
+    if (!body || body->GetType() == b2_staticBody) return;
+    if (velocity * velocity > 0.0f) body->SetAwake(true);
+    body->SetAngularVelocity(velocity);
 }
 
 Vec2 CoBody::getVelocityAtPoint(const Vec2& point) const {
-    if (!m_body) return Vec2(0.0f, 0.0f);  // nothing moves without a body
-    b2Vec2 v = m_body->GetLinearVelocity();
-    float w = m_body->GetAngularVelocity();
+    b2Body* body = getBody();
+    if (!body) return Vec2(0.0f, 0.0f);  // nothing moves without a body
+    b2Vec2 v = body->GetLinearVelocity();
+    float w = body->GetAngularVelocity();
     b2Vec2 p = toMetres(point);
-    b2Vec2 c = m_body->GetWorldCenter();
+    b2Vec2 c = body->GetWorldCenter();
     return toPixels(b2Vec2(v.x - w * (p.y - c.y), v.y + w * (p.x - c.x)));
 }
 
 Vec2 CoBody::getWorldCenter() const {
+    settleMerges();
     if (!m_body) return m_placement ? m_placement->getTransform().getPosition() : Vec2();
     Mat3 bodyFrame = Mat3::multiply(m_placement->getTransform(), m_inverseLocal);
     return bodyFrame.transformPoint(toPixels(m_body->GetLocalCenter()));
 }
 
 void CoBody::applyImpulse(const Vec2& point, const Vec2& impulse) {
-    if (!m_body || m_body->GetType() != b2_dynamicBody) return;
-    m_body->ApplyLinearImpulse(toMetres(impulse), toMetres(point), true);
+    b2Body* body = getBody();
+    if (!body || body->GetType() != b2_dynamicBody) return;
+    body->ApplyLinearImpulse(toMetres(impulse), toMetres(point), true);
 }
 
 void CoBody::setGravityEffected(bool on) {
+    b2Body* body = getBody();
     m_gravityEffected = on;
-    if (m_body) m_body->SetGravityEnabled(on);
+    if (body) body->SetGravityEnabled(on);
 }
 
 void CoBody::setFilterGroup(int group) {
+    b2Body* body = getBody();
     m_filterGroup = group;
-    if (!m_body) return;
-    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
+    if (!body) return;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
         b2Filter filter = f->GetFilterData();
         filter.groupIndex = int16(group);
         f->SetFilterData(filter);
@@ -375,9 +402,10 @@ void CoBody::setFilterGroup(int group) {
 }
 
 void CoBody::setCollideWith(unsigned bits) {
+    b2Body* body = getBody();
     m_collideWith = bits;
-    if (!m_body || !getOwner() || getOwner()->getState() == GameObject::Created) return;
-    for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
+    if (!body || !getOwner() || getOwner()->getState() == GameObject::Created) return;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
         b2Filter filter = f->GetFilterData();
         filter.maskBits = bits;
         f->SetFilterData(filter);
@@ -385,9 +413,10 @@ void CoBody::setCollideWith(unsigned bits) {
 }
 
 std::vector<GameObject*> CoBody::touchingObjects() const {
+    b2Body* body = getBody();
     std::set<GameObject*> found;
     GameObject* self = getOwner();
-    for (b2ContactEdge* e = m_body ? m_body->GetContactList() : nullptr; e; e = e->next) {
+    for (b2ContactEdge* e = body ? body->GetContactList() : nullptr; e; e = e->next) {
         if (!e->contact->IsTouching()) continue;
         GameObject* a = fixtureObject(e->contact->GetFixtureA());
         GameObject* b = fixtureObject(e->contact->GetFixtureB());
@@ -419,6 +448,7 @@ bool fixturesOverlap(b2Body* a, GameObject* objectA, b2Body* b, GameObject* obje
 }  // namespace
 
 void CoBody::overlappingObjects(std::vector<GameObject*>& out) const {
+    settleMerges();
     if (!m_body || !m_body->GetFixtureList()) return;
     b2AABB box;
     box.lowerBound.Set(0.0f, 0.0f);
@@ -454,6 +484,7 @@ void CoBody::markBuilderArea() {
 }
 
 void CoBody::parkBuilderArea() {
+    settleMerges();
     GameObject* owner = getOwner();
     if (m_parked || !m_body || !owner || owner->isDead()) return;
     // A body that moves by itself, carries a piece's joints or holds other
@@ -469,6 +500,7 @@ void CoBody::parkBuilderArea() {
 }
 
 void CoBody::wakeBuilderArea() {
+    settleMerges();
     if (!m_parked) return;
     m_parked = false;
     GameObject* owner = getOwner();
@@ -479,7 +511,15 @@ void CoBody::wakeBuilderArea() {
 
 // --- Shared bodies ------------------------------------------------------------
 
+void CoBody::settleMerges() const {
+    const BodyMembers* members = m_membership.m_members.get();
+    if (!members || !members->inMergeBatch()) return;
+    Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
+    if (env) WoPhysical::of(*env)->mergeBatch().settle();
+}
+
 void CoBody::attachToBody(b2Body* target) {
+    settleMerges();
     if (!target || target == m_body) return;
     // The object keeps its world transform on the new body.
     m_local = Mat3::multiply(bodyToMatrix(target->GetTransform()).inverse(), m_placement->getTransform());
@@ -492,6 +532,7 @@ void CoBody::attachToBody(b2Body* target) {
 }
 
 void CoBody::detach(bool collect) {
+    settleMerges();
     if (!m_body) return;
     b2Body* body = m_body;
     StrongPtr<BodyMembers> members = m_membership.m_members;

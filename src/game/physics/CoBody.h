@@ -42,8 +42,14 @@ public:
     void update(float dt) override;
     void onKill() override;
 
-    /// The Box2D body; null before start, after kill, or when it could not be made.
-    b2Body* getBody() const { return m_body; }
+    /// The Box2D body; null before start, after kill, or when it could not be
+    /// made. While an open weld-merge batch holds this body's merge back, the
+    /// body it will be moved onto ("physics/WeldMergeBatch.h"); the accessors
+    /// below read and set that one too.
+    b2Body* getBody() const {
+        const BodyMembers* members = m_membership.m_members.get();
+        return members && members->inMergeBatch() ? members->mergeTop()->body() : m_body;
+    }
     /// The collision callbacks of this body and the events of its last scan.
     CollisionCallbackList& collisions() { return m_collisions; }
 
@@ -101,6 +107,10 @@ public:
     bool isParked() const { return m_parked; }
 
     // --- Shared bodies: welds merge pieces onto one Box2D body ("physics/BodyMembers.h").
+    /// Makes the merges an open weld-merge batch holds back, when this body
+    /// takes part in one, so that its placement on its body and its member list
+    /// are the final ones. Whatever needs those calls it first.
+    void settleMerges() const;
     /// Moves this body onto `target`, keeping the object's world transform. The
     /// fixtures move at the next world step, when both bodies are rebuilt.
     void attachToBody(b2Body* target);

@@ -6,6 +6,7 @@
 #include "physics/BodyMembers.h"
 #include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
+#include "physics/WoPhysical.h"
 
 #include <box2d/box2d.h>
 
@@ -38,14 +39,8 @@ void CoWeldJoint::merge(CoBody& body0, CoBody& body1) {
     m_mergeLinks[1].m_other = &body0;
     body1.mergeLinks().push_back(m_mergeLinks[1]);
 
-    // Held while the members leave: the last one to go destroys the old body.
-    StrongPtr<BodyMembers> from(BodyMembers::of(body0.getBody()));
-    b2Body* target = body1.getBody();
-    for (auto it = from->list().begin(); it != from->list().end();) {
-        CoBody* member = it->m_self;
-        ++it;  // attaching takes the member off this list
-        member->attachToBody(target);
-    }
+    // A body is made only in an environment's world.
+    WoPhysical::of(*body1.getOwner()->getEnv())->mergeBatch().merge(body0, body1);
 }
 
 void CoWeldJoint::createJoint() {

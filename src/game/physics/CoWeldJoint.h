@@ -2,6 +2,8 @@
 /// `CoWeldJoint`: holds two pieces rigidly together. When both bodies are
 /// `m_mergeable` the pieces are merged: body0's whole Box2D body moves onto
 /// body1's, and the weld exists only as the shared body and two merge links.
+/// While the world's weld-merge batch is open (a ship starting) the move waits
+/// for the batch to settle ("physics/WeldMergeBatch.h").
 /// Killing the weld splits the shared body along the welds that remain, so
 /// each connected group gets a body of its own. Otherwise a Box2D weld joint
 /// holds them at the weld object's position; it is rebuilt at the same anchor

@@ -38,6 +38,9 @@ CoBody* liveBodyOf(GameObject* object) {
 
 void RelinkableJoint::link(GameObject* owner, CoBody& body0, CoBody& body1, std::function<void()> beforeDestroy,
                            std::function<void()> rebuild) {
+    // The joint is made on the bodies its pieces are on from now on.
+    body0.settleMerges();
+    body1.settleMerges();
     m_link.m_owner = owner;
     m_link.m_beforeDestroy = std::move(beforeDestroy);
     m_link.m_rebuild = std::move(rebuild);

@@ -127,10 +127,13 @@ WoPhysical* WoPhysical::of(Env& env) {
 
 void WoPhysical::tearDown() { destroyWorld(); }
 
+void WoPhysical::settleMerges() const { m_mergeBatch.settle(); }
+
 void WoPhysical::clear() {
     // Both lists hold components: they would keep the killed objects alive.
     m_stepListeners.clear();
     m_pendingBodies.clear();
+    m_mergeBatch.drop();
     m_builderAreas.clear();
     m_builderAreasParked = false;
     if (!m_world) return;
@@ -143,11 +146,14 @@ void WoPhysical::clear() {
 }
 
 void WoPhysical::destroyWorld() {
+    m_mergeBatch.drop();
     delete m_world;
     m_world = nullptr;
 }
 
 void WoPhysical::step(float dt) {
+    // The fixtures of merged pieces are made below, on their final bodies.
+    m_mergeBatch.settle();
     // Rebuilding may queue nothing new, but take the list first all the same.
     std::vector<StrongPtr<CoBody>> pending;
     pending.swap(m_pendingBodies);
@@ -231,6 +237,7 @@ Vec2 WoPhysical::getGravity() const { return toPixels(m_world->GetGravity()); }
 void WoPhysical::setGravity(const Vec2& gravity) { m_world->SetGravity(toMetres(gravity)); }
 
 void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const {
+    settleMerges();
     RayCastCb cb;
     b2Vec2 a = toMetres(from);
     b2Vec2 b = toMetres(to);
@@ -244,6 +251,7 @@ void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& 
 }
 
 void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const {
+    settleMerges();
     ObjectQueryCb cb(skipGroup);
     b2AABB box;
     box.lowerBound = toMetres(min);

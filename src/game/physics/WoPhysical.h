@@ -13,6 +13,7 @@
 #include "core/Matrix.h"
 #include "core/RefCounted.h"
 #include "object/contracts/EnvWorld.h"
+#include "physics/WeldMergeBatch.h"
 
 #include <map>
 #include <vector>
@@ -65,10 +66,10 @@ public:
     /// Deletes the Box2D world if `destroyWorld` has not.
     ~WoPhysical() override;
 
-    /// One fixed step: first rebuilds the pending bodies (also while disabled),
-    /// then advances the engine once by dt seconds while enabled, with the
-    /// "physicsSteps" setting (default 100, read once per process) as velocity
-    /// and position iterations.
+    /// One fixed step: first settles the held-back weld merges and rebuilds
+    /// the pending bodies (also while disabled), then advances the engine once
+    /// by dt seconds while enabled, with the "physicsSteps" setting (default
+    /// 100, read once per process) as velocity and position iterations.
     void step(float dt) override;
     /// Destroys the Box2D world (`destroyWorld`).
     void tearDown() override;
@@ -80,6 +81,10 @@ public:
     /// The body's fixtures are rebuilt at the start of the next step, so a body
     /// shared by several pieces is rebuilt once however many of them changed.
     void addPendingBody(CoBody* body);
+
+    /// The weld merges of this world, held back while a batch is open (a ship
+    /// loading); steps and queries settle them first.
+    WeldMergeBatch& mergeBatch() { return m_mergeBatch; }
 
     /// Takes part in the parking of builder-only areas (`CoBody::markBuilderArea`):
     /// parked at once when the areas are parked now.
@@ -135,6 +140,7 @@ public:
 
 private:
     struct BuilderArea;
+    void settleMerges() const;
     static void runStepListeners(void* self);
     void park(BuilderArea& area);
     /// The stored transform of a parked area's target; null when it is not
@@ -151,6 +157,8 @@ private:
     };
     std::vector<StepListener> m_stepListeners;
     std::vector<StrongPtr<CoBody>> m_pendingBodies;
+    /// Queries settle it, for they look at the fixtures where the pieces are.
+    mutable WeldMergeBatch m_mergeBatch;
     /// A builder-only area with what the queries need to find it while parked.
     struct BuilderArea {
         StrongPtr<CoBody> body;

@@ -6,6 +6,7 @@
 #include "object/Env.h"
 #include "object/GoTempl.h"
 #include "physics/CoBody.h"
+#include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "ship/CoPiece.h"
 #include "ship/CoWeld.h"
@@ -39,7 +40,25 @@ CoShip::MyDef::MyDef() {
 CoShip::CoShip() = default;
 CoShip::~CoShip() = default;
 
-void CoShip::start(int /*phase*/) { addThinker(kShipThinkPriority); }
+void CoShip::start(int /*phase*/) {
+    addThinker(kShipThinkPriority);
+    // A saved ship's welds start after its pieces, one merge each: made one
+    // by one, each would move the whole group gathered so far.
+    if (Env* env = getOwner()->getEnv()) {
+        WoPhysical::of(*env)->mergeBatch().open();
+        m_holdingMerges = true;
+    }
+}
+
+void CoShip::postStart(int /*phase*/) { releaseMerges(); }
+
+void CoShip::onKill() { releaseMerges(); }
+
+void CoShip::releaseMerges() {
+    if (!m_holdingMerges) return;
+    m_holdingMerges = false;
+    if (Env* env = getOwner()->getEnv()) WoPhysical::of(*env)->mergeBatch().close();
+}
 
 void CoShip::update(float /*dt*/) {
     if (m_savePending) save();

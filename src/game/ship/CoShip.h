@@ -44,7 +44,12 @@ public:
     CoShip();
     ~CoShip() override;
 
+    /// Holds the welds' merges back until every piece and weld under the ship
+    /// has started (`postStart`, or the ship's kill), so that each piece moves
+    /// onto its merged body once ("physics/WeldMergeBatch.h").
     void start(int phase) override;
+    void postStart(int phase) override;
+    void onKill() override;
     /// Saves when asked to, then floods when a piece died.
     void update(float dt) override;
 
@@ -76,6 +81,9 @@ public:
     std::vector<StrongPtr<ShipPieceData>> m_pieces;  ///< registration order
 
 private:
+    void releaseMerges();
+
+    bool m_holdingMerges = false;  ///< between start and the end of the children's start
     bool m_checkConnectivity = false;
     bool m_savePending = false;
     bool m_savesHeld = false;
