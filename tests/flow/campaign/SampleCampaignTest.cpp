@@ -6,12 +6,17 @@
 #include "builder/CoBuildZone.h"
 #include "builder/ShipWelds.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
+#include "engine/Config.h"
+#include "engine/Input.h"
+#include "engine/LevelScript.h"
 #include "flow/campaign/CampaignTestSupport.h"
 #include "flow/campaign/CoLevelLogic.h"
+#include "flow/cutscene/CoCutscene.h"
 #include "flow/director/CoDirector.h"
 #include "flow/director/StateBuild.h"
 #include "flow/menus/CoUiVictoryMenu.h"
 #include "object/CoPlacement.h"
+#include "object/GoTempl.h"
 #include "physics/CoRevoluteJoint.h"
 #include "shape/CoShapeSource.h"
 #include "ship/CoHealth.h"
@@ -28,6 +33,7 @@
 
 #include <tinyxml.h>
 #include <cmath>
+#include <set>
 #include "TestClock.h"
 
 TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
@@ -325,4 +331,76 @@ TEST(SampleCampaign, TheFirstLevelWonSavesItsMedal) {
     endCurrentLevel();
     // The level's pictures are not mounted here; nothing of its battle or menus may be missing.
     for (const std::string& line : errors.lines()) EXPECT_EQ(line.find("sprite file"), 0u) << line;
+}
+
+// How the campaign ends: the last level, won for the first time, plays its
+// closing dialogue, then the end cutscene with a picture for every block, and
+// only then returns to the level select.
+namespace {
+
+void pressReturnForCampaignEnd() {
+    keyDown(13);  // "buildSelect"
+    updateInput();
+    keyUp(13);
+    updateInput();
+}
+
+}  // namespace
+
+TEST(SampleCampaignEnd, TheLastWinPlaysTheClosingSceneThenTheEndCutsceneThenTheLevelSelect) {
+    SampleData data;
+    fs::mount("/assets/text", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/text"));
+    std::filesystem::create_directories(data.scratch().at("config"));
+    fs::mount("/config", new fs::MountImplFopen(data.scratch().at("config")));
+    g_config = new Config("/config/config.xml");
+    g_config->setString("language", "en");
+    resetLevelScriptsForTests();
+    resetInput();
+    LogCapture log;
+    {
+        gameFrame();
+        const int last = int(levelInfoList(*g_currentEnv).size()) - 1;
+        ASSERT_GE(last, 0);
+        const std::string lastName = levelInfoAt(*g_currentEnv, last)->getOwner()->getTempl()->m_name;
+        g_skipIntro = true;
+        findCoGame(*g_currentEnv)->loadLevel(last, true);
+        gameFrame();
+        StrongPtr<Env> level = g_currentEnv;
+        level->think(kDt);
+        startPostBattleTalky(level.get());
+        CoGame* game = findCoGame(*level);
+        int lines = 0;
+        for (int press = 0; press < 40 && !game->hasNextLevel(); ++press) {
+            for (int i = 0; i < 600; ++i) level->think(kDt);  // the line shows whole
+            pressReturnForCampaignEnd();
+            ++lines;
+        }
+        const LevelScript* closing = findLevelScript(lastName + "end");
+        ASSERT_TRUE(closing) << "no closing dialogue for " << lastName;
+        EXPECT_EQ(size_t(lines), closing->m_blocks.size());
+        ASSERT_EQ(game->m_nextLevel, CoGame::kCutsceneLevel) << "the campaign ends without its cutscene";
+
+        gameFrame();
+        CoCutscene* cutscene = g_currentEnv->findGo(CoGame::kCutsceneLevel)->co<CoCutscene>();
+        ASSERT_TRUE(cutscene->m_script);
+        EXPECT_EQ(cutscene->m_script.get(), findLevelScript(lastName + "endcutscene"));
+        std::set<std::string> shown;
+        std::set<std::string> named;
+        for (const auto& block : cutscene->m_script->m_blocks) named.insert(block->m_key);
+        CoGame* cutsceneGame = findCoGame(*g_currentEnv);
+        for (int i = 0; i < 60 * 120 && !cutsceneGame->hasNextLevel(); ++i) {
+            g_currentEnv->think(kDt);
+            if (cutscene->m_incomingImage) shown.insert(cutscene->m_incomingImage->getTempl()->m_name);
+        }
+        EXPECT_EQ(shown, named) << "every block of the ending shows its picture";
+        EXPECT_EQ(cutsceneGame->m_nextLevel, CoGame::kLevelSelect);
+    }
+    endCurrentLevel();
+    resetInput();
+    resetLevelScriptsForTests();
+    g_config = nullptr;
+    g_skipIntro = false;
+    for (const std::string& line : log.lines("script")) {
+        EXPECT_EQ(line.find("no script for level"), std::string::npos) << line;
+    }
 }
