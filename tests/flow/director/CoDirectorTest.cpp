@@ -502,6 +502,31 @@ TEST_F(DirectorTest, AnyInputLeavesAnAttractBattleForTheStartScreen) {
     }
 }
 
+// An attract battle that nobody wins (here: no ships at all) still ends, so
+// the show goes on; a battle the player fights is never cut short.
+TEST_F(DirectorTest, AnAttractBattleMovesOnAfterItsTimeWhenUndecided) {
+    for (const bool attract : {true, false}) {
+        SCOPED_TRACE(attract ? "attract" : "campaign");
+        Env& env = level();
+        CoGame* g = game(env);
+        g->m_attract = attract;
+        g->m_attractIndex = attract ? 1 : 0;
+        env.think(kStep);
+        if (!attract) directorSetState(&env, "battleIntro");  // the player's Go
+        float movedOnAt = -1.0f;
+        for (int i = 0; i < 480 && movedOnAt < 0.0f; ++i) {
+            env.think(kStep);
+            ASSERT_TRUE(i < 8 || isBattleStarted(&env));
+            if (g->hasNextLevel()) movedOnAt = env.m_time;
+            env.m_time += kStep;
+        }
+        EXPECT_EQ(movedOnAt, attract ? CoLevelLogic::kAttractBattleTime : -1.0f);
+        EXPECT_EQ(g->m_attractIndex, attract ? 2 : 0) << "one battle on";
+        EXPECT_EQ(findLevelLogic(&env)->isBattleEnding(), attract);
+        endCurrentLevel();
+    }
+}
+
 // The battle HUD: put up over the level with its stop and fast-forward
 // buttons, handed to the level logic; fast-forward lasts while the button is
 // down and ends with the HUD; stop reloads the level straight into "build".
