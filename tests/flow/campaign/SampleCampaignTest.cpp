@@ -404,3 +404,61 @@ TEST(SampleCampaignEnd, TheLastWinPlaysTheClosingSceneThenTheEndCutsceneThenTheL
         EXPECT_EQ(line.find("no script for level"), std::string::npos) << line;
     }
 }
+
+// The attract sequence on the sample data: each battle is its level with
+// the attract ship (not the player's), fights by itself and moves on, the
+// last one to the start screen. The attract ships carry what the levels
+// leave out: over the sequence an ice burst freezes an enemy piece and a
+// powder keg goes off.
+TEST(SampleCampaign, TheAttractBattlesFightWithTheirOwnShipsAndMoveOn) {
+    SampleData data;
+    LogCapture errors("error");
+    float hardestFreeze = 0.0f;
+    int kegsBurst = 0;
+    for (int i = 0; i < CoGame::kAttractCount; ++i) {
+        const std::string key = CoGame::kAttractKeys[i];
+        SCOPED_TRACE(key);
+        gameFrame();
+        CoGame* start = findCoGame(*g_currentEnv);
+        start->m_attractIndex = i;
+        start->nextAttractShip();
+        gameFrame();
+        StrongPtr<Env> env = g_currentEnv;
+        CoGame* game = findCoGame(*env);
+        ASSERT_TRUE(game->m_attract);
+        GameObject* ship = env->findGo("/activeLevel/playerShip");
+        ASSERT_TRUE(ship);
+        ASSERT_TRUE(ship->findChild("core"));
+        const std::string core = templPathOf(ship->findChild("core"));
+        EXPECT_EQ(core.rfind(std::string("/templs/attractShips/levelShip_") + key + "/ship", 0), 0u) << core;
+        std::vector<GameObject*> found;
+        ship->collectDescendantsWithComponent("explosive", found);
+        std::vector<StrongPtr<GameObject>> kegs(found.begin(), found.end());
+        // The level clock restarts with the battle: a little over the limit of one.
+        for (int t = 0; t < int((CoLevelLogic::kAttractBattleTime + 5.0f) / kDt) && !game->hasNextLevel(); ++t) {
+            stepFrame(*env);
+            for (const auto& piece : env->objectsWithComponent(CoPiece::typeName())) {
+                if (findTeamId(piece.get()) > 0 && !piece->isDead()) {
+                    hardestFreeze = std::max(hardestFreeze, piece->co<CoPiece>()->getFreezeLevel());
+                }
+            }
+        }
+        std::string next = CoGame::kStartScreen;
+        for (const auto& info : levelInfoList(*env)) {
+            CoLevelInfo* level = info->co<CoLevelInfo>();
+            if (i + 1 < CoGame::kAttractCount && level->m_levelKey == CoGame::kAttractKeys[i + 1]) {
+                next = level->productionLevelPath();
+                while (!next.empty() && next.back() == '/') next.pop_back();
+                next += "/level";
+            }
+        }
+        EXPECT_EQ(game->m_nextLevel, next) << "the battle never moved on";
+        EXPECT_EQ(game->m_attractIndex, std::min(i + 2, CoGame::kAttractCount)) << "one battle on";
+        for (const auto& keg : kegs) kegsBurst += keg->isDead() ? 1 : 0;
+        env = nullptr;
+        endCurrentLevel();
+    }
+    EXPECT_GT(hardestFreeze, 0.0f) << "no ice burst froze an enemy piece";
+    EXPECT_GT(kegsBurst, 0) << "no powder keg went off";
+    for (const std::string& line : errors.lines()) EXPECT_EQ(line.find("sprite file"), 0u) << line;
+}
