@@ -1,5 +1,7 @@
 #include "InputTestSupport.h"
+#include "platform/Pointer.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -150,6 +152,64 @@ TEST_F(InputBindings, OutOfRangeKeysAndButtonsAreIgnored) {
     EXPECT_EQ(g_mouseButtons, 0u);
     mouseButtonDown(32);
     EXPECT_EQ(g_mouseButtons, 1u << 31);
+}
+
+// The player's activity counts acts, not states: a press, a wheel step, a
+// pointer that moved; releases, held keys, a pointer standing still and
+// ignored codes count nothing.
+TEST_F(InputBindings, ActivityCountsThePlayersActs) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        unsigned counted;
+    };
+    const Case cases[] = {
+        {"a key press", [] { keyDown(121); }, 1},
+        {"its release", [] { keyUp(121); }, 0},
+        {"a key held over frames",
+         [] {
+             updateInput();
+             updateInput();
+         },
+         0},
+        {"a mouse button",
+         [] {
+             mouseButtonDown(1);
+             mouseButtonUp(1);
+         },
+         1},
+        {"a wheel step",
+         [] {
+             mouseButtonDown(5);
+             mouseButtonUp(5);
+         },
+         1},
+        {"a key out of range", [] { keyDown(323); }, 0},
+        {"the pointer standing", [] { updateInput(); }, 0},
+        {"the pointer moving",
+         [] {
+             platform::setPointerClientPosForTest(std::make_pair(11, 10));
+             updateInput();
+         },
+         1},
+        {"and moving on",
+         [] {
+             platform::setPointerClientPosForTest(std::make_pair(11, 12));
+             updateInput();
+         },
+         1},
+    };
+    platform::setPointerClientPosForTest(std::make_pair(10, 10));
+    updateInput();  // the first sight of the pointer is no move
+    EXPECT_EQ(inputActivity(), 0u);
+    for (const Case& c : cases) {
+        const unsigned before = inputActivity();
+        c.act();
+        EXPECT_EQ(inputActivity() - before, c.counted) << c.what;
+    }
+    resetInput();
+    EXPECT_EQ(inputActivity(), 0u);
+    platform::setPointerClientPosForTest(std::nullopt);
 }
 
 // Start-up clears what a previous run of the loop left behind.

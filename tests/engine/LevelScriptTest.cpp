@@ -118,7 +118,7 @@ TEST_F(FsTest, TheShippedEnglishScriptLoadsOnce) {
     ASSERT_EQ(intro->m_blocks.size(), 3u);
     EXPECT_EQ(intro->m_blocks[0]->m_key, "harbour");
     EXPECT_EQ(intro->m_blocks[2]->m_key, "pursuit");
-    for (const char* name : {"1-1end", "1-2"}) {
+    for (const char* name : {"1-1", "1-1end", "1-2", "1-2end", "2-1", "2-1end", "2-2", "2-2end"}) {
         LevelScript* dialogue = findLevelScript(name);
         ASSERT_NE(dialogue, nullptr) << name;
         ASSERT_FALSE(dialogue->m_blocks.empty()) << name;
@@ -127,7 +127,7 @@ TEST_F(FsTest, TheShippedEnglishScriptLoadsOnce) {
             EXPECT_TRUE(block->m_key == "skipper" || block->m_key == "gunner") << name << " " << block->m_key;
         }
     }
-    EXPECT_EQ(findLevelScript("2-1"), nullptr);
+    EXPECT_EQ(findLevelScript("3-1"), nullptr);
     EXPECT_EQ(findLevelScript("level1"), nullptr);
     EXPECT_EQ(log.lines("script"), (std::vector<std::string>{"loading script for first time"}));
 

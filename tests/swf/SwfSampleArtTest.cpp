@@ -397,9 +397,10 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
     for (const std::string& path : parents) EXPECT_NE(generated(path), nullptr) << path;
 }
 
-// The options menu's panel nests each row the menu looks for by name, the
-// check boxes nest their mark's place and label, the buttons their caption,
-// and the credits' backdrop is there for the credits template.
+// The options menu's panel nests each tab and row the menu looks for by
+// name, the check boxes nest their mark's place and label, the buttons and
+// tabs their caption, and the credits' backdrop is there for the credits
+// template.
 TEST_F(SwfSampleImportTest, TheOptionsMenuNestsItsRowsAndTheirLabels) {
     importSwfAssets();
     auto nestedOf = [this](const std::string& path) {
@@ -411,17 +412,21 @@ TEST_F(SwfSampleImportTest, TheOptionsMenuNestsItsRowsAndTheirLabels) {
         return nested;
     };
     using Nested = std::vector<std::pair<std::string, std::string>>;
-    const std::string box = "/swf/ui/options/checkBox", button = "/swf/ui/options/button";
-    EXPECT_EQ(nestedOf("/swf/ui/options/options"), (Nested{{"checkBoxMuteSound", box},
+    const std::string box = "/swf/ui/options/checkBox", button = "/swf/ui/options/button", tab = "/swf/ui/options/tab";
+    EXPECT_EQ(nestedOf("/swf/ui/options/options"), (Nested{{"tabSettings", tab},
+                                                           {"tabGame", tab},
+                                                           {"checkBoxMuteSound", box},
                                                            {"checkBoxMuteMusic", box},
                                                            {"checkBoxFullscreen", box},
-                                                           {"buttonExitLevel", button},
                                                            {"buttonCredits", button},
                                                            {"buttonQuit", button},
+                                                           {"buttonExitLevel", button},
                                                            {"buttonClose", "/swf/ui/options/closeButton"}}));
     EXPECT_EQ(nestedOf(box), (Nested{{"attachCheck", "/swf/ui/options/marker"}, {"label", "/swf/ui/options/label"}}));
     EXPECT_EQ(nestedOf(button), (Nested{{"label", "/swf/ui/options/caption"}}));
-    for (const char* name : {"options", "checkBox", "button", "closeButton", "label", "caption", "creditsPanel"}) {
+    EXPECT_EQ(nestedOf(tab), (Nested{{"label", "/swf/ui/options/caption"}}));
+    for (const char* name :
+         {"options", "tab", "checkBox", "button", "closeButton", "label", "caption", "creditsPanel"}) {
         TiXmlElement* templ = generated(std::string("/swf/ui/options/") + name);
         ASSERT_NE(templ, nullptr) << name;
         EXPECT_EQ(std::string(templ->Attribute("templs")), std::string("/swfBases/ui/options/") + name);

@@ -188,6 +188,21 @@ TEST(CoUiTab, EachPressSelectsAndTheTabStaysSelected) {
               (std::vector<std::string>{"hover", "selected", "selected", "selected", "selected", "selected"}));
 }
 
+// A row of tabs keeps one selected: the owner clears the others, and a
+// cleared tab looks as the pointer over it calls for.
+TEST(CoUiTab, ItsOwnerClearsItAndItShowsItsLookAgain) {
+    UiLevel level(widget("<uiTab/>"));
+    CoUiTab* tab = level.child("w")->co<CoUiTab>();
+    LookRecorder looks;
+    level.recordLooks("w", looks);
+    tab->setSelected(true);
+    level.frame(100, 100);
+    tab->setSelected(false);
+    level.frame(500, 500);
+    EXPECT_FALSE(tab->m_selected);
+    EXPECT_EQ(looks.looks, (std::vector<std::string>{"selected", "selected", "hover", "idle"}));
+}
+
 const char* kCheckBox =
     "<uiButton/><uiCheckBox><templCheck>/mark</templCheck></uiCheckBox>"
     "<go name=\"attachCheck\"><placement><childOffset><translate>4, -3</translate></childOffset>"

@@ -95,16 +95,27 @@ std::string optionsMovie() {
     const int button = defineWidget(b, "button", 3600, 560, 240, kBlueLooks, {named(4, caption, 0, 0, "label")});
     const int cross = b.shape(crossShape());
     const int close = defineWidget(b, "closeButton", 400, 400, 160, kBlueLooks, {place(4, cross)});
+    // A 260 x 56 pixel tab with its caption in the middle: grey, lighter under
+    // the pointer, gold while its page shows.
+    const int tab = defineWidget(b, "tab", 2600, 560, 200,
+                                 {{"idle", Rgba{90, 92, 104, 255}, 0},
+                                  {"hover", Rgba{130, 132, 152, 255}, 0},
+                                  {"selected", Rgba{206, 160, 56, 255}, 0}},
+                                 {named(4, caption, 0, 0, "label")});
 
+    // Two tabs across the top; their pages share the rows below them: the
+    // three settings boxes, or the three game buttons, the one to leave the
+    // level last, since only a level being built shows it.
     const int panel = b.shape(panelShape());
     const int boxX = kCx - 4000, buttonX = kCx;
-    b.exported("options", {{place(1, panel), named(2, checkBox, boxX, kCy - 4000, "checkBoxMuteSound"),
-                            named(3, checkBox, boxX, kCy - 2400, "checkBoxMuteMusic"),
-                            named(4, checkBox, boxX, kCy - 800, "checkBoxFullscreen"),
-                            named(5, button, buttonX, kCy + 1200, "buttonExitLevel"),
-                            named(6, button, buttonX, kCy + 2800, "buttonCredits"),
-                            named(7, button, buttonX, kCy + 4400, "buttonQuit"),
-                            named(8, close, kCx + 5600, kCy - 5600, "buttonClose")}});
+    const int tabY = kCy - 4000, row0 = kCy - 1000, row1 = kCy + 1200, row2 = kCy + 3400;
+    b.exported(
+        "options",
+        {{place(1, panel), named(2, tab, kCx - 2800, tabY, "tabSettings"), named(3, tab, kCx + 2800, tabY, "tabGame"),
+          named(4, checkBox, boxX, row0, "checkBoxMuteSound"), named(5, checkBox, boxX, row1, "checkBoxMuteMusic"),
+          named(6, checkBox, boxX, row2, "checkBoxFullscreen"), named(7, button, buttonX, row0, "buttonCredits"),
+          named(8, button, buttonX, row1, "buttonQuit"), named(9, button, buttonX, row2, "buttonExitLevel"),
+          named(10, close, kCx + 5600, kCy - 5600, "buttonClose")}});
 
     b.exported("creditsPanel", {{place(1, b.shape(backdropShape()))}});
 

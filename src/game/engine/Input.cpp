@@ -9,6 +9,7 @@
 #include "engine/Mouse.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
+#include "platform/Pointer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,12 @@ namespace {
 std::map<std::string, bool> g_buttonStates;
 InputEventQueue g_eventQueue;
 Vec2 g_mousePos(0, 0);
+unsigned g_activity = 0;
+// The pointer's last window position, in pixels: game units would move with
+// the viewport when the window is resized, which is no act of the player.
+bool g_pointerSeen = false;
+int g_pointerX = 0;
+int g_pointerY = 0;
 
 // Test seam: with TARNWING_INPUT_TRACE set, every key and button change is
 // logged on channel "input" with the frame number and the level clock, so a
@@ -57,6 +64,15 @@ void reportMouseButton(int button, bool pressed) {
     for (const ButtonBinding& row : buttonBindings()) {
         if (row.mouseButton == button) report(row.action, pressed);
     }
+}
+
+void notePointerMove() {
+    int x = 0, y = 0;
+    if (!platform::pointerClientPos(x, y)) return;
+    if (g_pointerSeen && (x != g_pointerX || y != g_pointerY)) ++g_activity;
+    g_pointerSeen = true;
+    g_pointerX = x;
+    g_pointerY = y;
 }
 
 void deliverEvents() {
@@ -142,6 +158,7 @@ void updateInput() {
         if (row.key != kNoKey && g_keyState[row.key]) g_buttonStates[row.action] = true;
     }
     g_mousePos = cursorGamePos();
+    notePointerMove();
     for (const ButtonBinding& row : buttonBindings()) {
         if (row.mouseButton != kNoMouseButton && (g_mouseButtons & (1u << (row.mouseButton - 1)))) {
             g_buttonStates[row.action] = true;
@@ -153,6 +170,7 @@ void updateInput() {
 void keyDown(int keyCode) {
     if (!validKey(keyCode)) return;
     g_keyState[keyCode] = 1;
+    ++g_activity;
     trace("key", keyCode, true);
     reportKey(keyCode, true);
 }
@@ -167,6 +185,7 @@ void keyUp(int keyCode) {
 void mouseButtonDown(int button) {
     if (!validButton(button)) return;
     g_mouseButtons |= 1u << (button - 1);
+    ++g_activity;
     trace("button", button, true);
     reportMouseButton(button, true);
 }
@@ -189,12 +208,16 @@ bool inputTraceEnabled() { return g_trace; }
 
 bool isKeyHeld(int keyCode) { return validKey(keyCode) && g_keyState[keyCode] != 0; }
 
+unsigned inputActivity() { return g_activity; }
+
 void resetInput() {
     std::memset(g_keyState, 0, sizeof g_keyState);
     g_mouseButtons = 0;
     g_buttonStates.clear();
     g_eventQueue.clear();
     g_mousePos = Vec2(0, 0);
+    g_activity = 0;
+    g_pointerSeen = false;
     clearFocusGroups();
     resetMouse();
 }

@@ -70,6 +70,12 @@ Vec2 mousePos();
 bool inputTraceEnabled();
 /// Whether the key is down right now; false for codes outside the table.
 bool isKeyHeld(int keyCode);
+/// How often the player has acted so far: each key press, each mouse button
+/// press (a wheel step is one) and each `updateInput` that found the pointer
+/// somewhere else than the last one did. Only changes of the
+/// count mean anything: screens that wait for the player compare it with the
+/// value they saw last. `resetInput` sets it back to 0.
+unsigned inputActivity();
 
 /// Forgets every key, button, held action, queued event, focus group, global
 /// handler and cursor object: a clean input state for tests.

@@ -21,11 +21,18 @@ void CoUiTab::start(int /*phase*/) {
     }
     m_uiTarget->m_hoverEvent->subscribe(owner, this, &CoUiTab::onHover);
     m_uiTarget->m_pressEvent->subscribe(owner, this, &CoUiTab::onPress);
+    // Its owner may have selected it before it started.
+    updateAnim();
 }
 
 void CoUiTab::updateAnim() {
     if (!m_animator || !m_uiTarget) return;
     playLook(*m_animator, m_selected ? "selected" : m_uiTarget->m_hovered ? "hover" : "idle");
+}
+
+void CoUiTab::setSelected(bool selected) {
+    m_selected = selected;
+    updateAnim();
 }
 
 void CoUiTab::onHover(bool /*hovered*/) { updateAnim(); }

@@ -6,12 +6,17 @@
 #include "builder/CoBuildZone.h"
 #include "builder/ShipWelds.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
+#include "engine/Config.h"
+#include "engine/Input.h"
+#include "engine/LevelScript.h"
 #include "flow/campaign/CampaignTestSupport.h"
 #include "flow/campaign/CoLevelLogic.h"
+#include "flow/cutscene/CoCutscene.h"
 #include "flow/director/CoDirector.h"
 #include "flow/director/StateBuild.h"
 #include "flow/menus/CoUiVictoryMenu.h"
 #include "object/CoPlacement.h"
+#include "object/GoTempl.h"
 #include "physics/CoRevoluteJoint.h"
 #include "shape/CoShapeSource.h"
 #include "ship/CoHealth.h"
@@ -28,6 +33,7 @@
 
 #include <tinyxml.h>
 #include <cmath>
+#include <set>
 #include "TestClock.h"
 
 TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
@@ -324,5 +330,135 @@ TEST(SampleCampaign, TheFirstLevelWonSavesItsMedal) {
     }
     endCurrentLevel();
     // The level's pictures are not mounted here; nothing of its battle or menus may be missing.
+    for (const std::string& line : errors.lines()) EXPECT_EQ(line.find("sprite file"), 0u) << line;
+}
+
+// How the campaign ends: the last level, won for the first time, plays its
+// closing dialogue, then the end cutscene with a picture for every block, and
+// only then returns to the level select.
+namespace {
+
+void pressReturnForCampaignEnd() {
+    keyDown(13);  // "buildSelect"
+    updateInput();
+    keyUp(13);
+    updateInput();
+}
+
+}  // namespace
+
+TEST(SampleCampaignEnd, TheLastWinPlaysTheClosingSceneThenTheEndCutsceneThenTheLevelSelect) {
+    SampleData data;
+    fs::mount("/assets/text", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/text"));
+    std::filesystem::create_directories(data.scratch().at("config"));
+    fs::mount("/config", new fs::MountImplFopen(data.scratch().at("config")));
+    g_config = new Config("/config/config.xml");
+    g_config->setString("language", "en");
+    resetLevelScriptsForTests();
+    resetInput();
+    LogCapture log;
+    {
+        gameFrame();
+        const int last = int(levelInfoList(*g_currentEnv).size()) - 1;
+        ASSERT_GE(last, 0);
+        const std::string lastName = levelInfoAt(*g_currentEnv, last)->getOwner()->getTempl()->m_name;
+        g_skipIntro = true;
+        findCoGame(*g_currentEnv)->loadLevel(last, true);
+        gameFrame();
+        StrongPtr<Env> level = g_currentEnv;
+        level->think(kDt);
+        startPostBattleTalky(level.get());
+        CoGame* game = findCoGame(*level);
+        int lines = 0;
+        for (int press = 0; press < 40 && !game->hasNextLevel(); ++press) {
+            for (int i = 0; i < 600; ++i) level->think(kDt);  // the line shows whole
+            pressReturnForCampaignEnd();
+            ++lines;
+        }
+        const LevelScript* closing = findLevelScript(lastName + "end");
+        ASSERT_TRUE(closing) << "no closing dialogue for " << lastName;
+        EXPECT_EQ(size_t(lines), closing->m_blocks.size());
+        ASSERT_EQ(game->m_nextLevel, CoGame::kCutsceneLevel) << "the campaign ends without its cutscene";
+
+        gameFrame();
+        CoCutscene* cutscene = g_currentEnv->findGo(CoGame::kCutsceneLevel)->co<CoCutscene>();
+        ASSERT_TRUE(cutscene->m_script);
+        EXPECT_EQ(cutscene->m_script.get(), findLevelScript(lastName + "endcutscene"));
+        std::set<std::string> shown;
+        std::set<std::string> named;
+        for (const auto& block : cutscene->m_script->m_blocks) named.insert(block->m_key);
+        CoGame* cutsceneGame = findCoGame(*g_currentEnv);
+        for (int i = 0; i < 60 * 120 && !cutsceneGame->hasNextLevel(); ++i) {
+            g_currentEnv->think(kDt);
+            if (cutscene->m_incomingImage) shown.insert(cutscene->m_incomingImage->getTempl()->m_name);
+        }
+        EXPECT_EQ(shown, named) << "every block of the ending shows its picture";
+        EXPECT_EQ(cutsceneGame->m_nextLevel, CoGame::kLevelSelect);
+    }
+    endCurrentLevel();
+    resetInput();
+    resetLevelScriptsForTests();
+    g_config = nullptr;
+    g_skipIntro = false;
+    for (const std::string& line : log.lines("script")) {
+        EXPECT_EQ(line.find("no script for level"), std::string::npos) << line;
+    }
+}
+
+// The attract sequence on the sample data: each battle is its level with
+// the attract ship (not the player's), fights by itself and moves on, the
+// last one to the start screen. The attract ships carry what the levels
+// leave out: over the sequence an ice burst freezes an enemy piece and a
+// powder keg goes off.
+TEST(SampleCampaign, TheAttractBattlesFightWithTheirOwnShipsAndMoveOn) {
+    SampleData data;
+    LogCapture errors("error");
+    float hardestFreeze = 0.0f;
+    int kegsBurst = 0;
+    for (int i = 0; i < CoGame::kAttractCount; ++i) {
+        const std::string key = CoGame::kAttractKeys[i];
+        SCOPED_TRACE(key);
+        gameFrame();
+        CoGame* start = findCoGame(*g_currentEnv);
+        start->m_attractIndex = i;
+        start->nextAttractShip();
+        gameFrame();
+        StrongPtr<Env> env = g_currentEnv;
+        CoGame* game = findCoGame(*env);
+        ASSERT_TRUE(game->m_attract);
+        GameObject* ship = env->findGo("/activeLevel/playerShip");
+        ASSERT_TRUE(ship);
+        ASSERT_TRUE(ship->findChild("core"));
+        const std::string core = templPathOf(ship->findChild("core"));
+        EXPECT_EQ(core.rfind(std::string("/templs/attractShips/levelShip_") + key + "/ship", 0), 0u) << core;
+        std::vector<GameObject*> found;
+        ship->collectDescendantsWithComponent("explosive", found);
+        std::vector<StrongPtr<GameObject>> kegs(found.begin(), found.end());
+        // The level clock restarts with the battle: a little over the limit of one.
+        for (int t = 0; t < int((CoLevelLogic::kAttractBattleTime + 5.0f) / kDt) && !game->hasNextLevel(); ++t) {
+            stepFrame(*env);
+            for (const auto& piece : env->objectsWithComponent(CoPiece::typeName())) {
+                if (findTeamId(piece.get()) > 0 && !piece->isDead()) {
+                    hardestFreeze = std::max(hardestFreeze, piece->co<CoPiece>()->getFreezeLevel());
+                }
+            }
+        }
+        std::string next = CoGame::kStartScreen;
+        for (const auto& info : levelInfoList(*env)) {
+            CoLevelInfo* level = info->co<CoLevelInfo>();
+            if (i + 1 < CoGame::kAttractCount && level->m_levelKey == CoGame::kAttractKeys[i + 1]) {
+                next = level->productionLevelPath();
+                while (!next.empty() && next.back() == '/') next.pop_back();
+                next += "/level";
+            }
+        }
+        EXPECT_EQ(game->m_nextLevel, next) << "the battle never moved on";
+        EXPECT_EQ(game->m_attractIndex, std::min(i + 2, CoGame::kAttractCount)) << "one battle on";
+        for (const auto& keg : kegs) kegsBurst += keg->isDead() ? 1 : 0;
+        env = nullptr;
+        endCurrentLevel();
+    }
+    EXPECT_GT(hardestFreeze, 0.0f) << "no ice burst froze an enemy piece";
+    EXPECT_GT(kegsBurst, 0) << "no powder keg went off";
     for (const std::string& line : errors.lines()) EXPECT_EQ(line.find("sprite file"), 0u) << line;
 }

@@ -16,12 +16,14 @@
 #include "fs/MountImplFopen.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
+#include "platform/Pointer.h"
 #include "render/CoSpoolingText.h"
 #include "render/CoSpriteRender.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -260,6 +262,60 @@ TEST_F(ScreenTest, TheStartScreenActsOnThePressOfBuildSelectOnly) {
     EXPECT_FALSE(game()->hasNextLevel()) << "nor does letting go";
     press(kReturn);
     EXPECT_EQ(game()->m_nextLevel, CoGame::kLevelSelect);
+}
+
+// Left alone, the start screen shows the attract battles: it asks for the
+// first one once the player has done nothing for its delay, and only once;
+// any key, button or pointer move starts the wait again.
+TEST_F(ScreenTest, TheStartScreenLeftAloneStartsTheAttractSequenceOnce) {
+    struct Case {
+        const char* what;
+        const char* properties;          // inside "startScreen"
+        std::function<void()> actAt20s;  // the player's act, if any
+        float asksAt;                    // seconds of updates; < 0: never
+    };
+    const auto pointerMove = [] {
+        platform::setPointerClientPosForTest(std::make_pair(100, 100));
+        updateInput();
+        platform::setPointerClientPosForTest(std::make_pair(101, 100));
+        updateInput();
+    };
+    const Case cases[] = {
+        {"the default wait", "", {}, 30.0f},
+        {"a wait of its own", "<attractDelay>5</attractDelay>", {}, 5.0f},
+        {"a key starts the wait again", "", [] { press('x'); }, 50.0f},
+        {"a mouse button too", "",
+         [] {
+             mouseButtonDown(3);
+             mouseButtonUp(3);
+             updateInput();
+         },
+         50.0f},
+        {"and a pointer move", "", pointerMove, 50.0f},
+        {"no wait: never", "<attractDelay>0</attractDelay>", {}, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_tree.write("levels/idle/objects.xml", std::string("<gos><go name=\"screen\"><focusGroup/><startScreen>") +
+                                                    c.properties + "</startScreen></go></gos>");
+        createLevelEnv("/levels/idle", {}, {});
+        // The pointer standing where it stands is no act of the player.
+        platform::setPointerClientPosForTest(std::make_pair(100, 100));
+        updateInput();
+        float askedAt = -1.0f;
+        for (int i = 1; i <= 160; ++i) {
+            if (i == 40 && c.actAt20s) c.actAt20s();
+            updateInput();
+            think(0.5f);
+            if (askedAt < 0.0f && game()->hasNextLevel()) askedAt = float(i) * 0.5f;
+        }
+        EXPECT_EQ(askedAt, c.asksAt);
+        // Each call moves the sequence on by a battle: one call, one battle.
+        EXPECT_EQ(game()->m_attractIndex, c.asksAt < 0.0f ? 0 : 1);
+        platform::setPointerClientPosForTest(std::nullopt);
+        endCurrentLevel();
+        resetInput();
+    }
 }
 
 TEST_F(ScreenTest, TheSplashHoldsDarkensAndAsksForTheStartScreen) {

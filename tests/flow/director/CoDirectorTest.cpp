@@ -22,6 +22,7 @@
 #include "object/CoPlacement.h"
 #include "object/TemplDir.h"
 #include "physics/WoPhysical.h"
+#include "platform/Pointer.h"
 #include "ship/CoShip.h"
 #include "ship/ShipTestLevel.h"
 #include "ship/contracts/BattlePhase.h"
@@ -448,6 +449,82 @@ TEST_F(DirectorTest, AnAttractBattleBeginsAtOnceAndBuildSelectLeavesForTheStartS
     EXPECT_EQ(g->m_nextLevel, CoGame::kStartScreen);
     EXPECT_FALSE(g->m_attract);
     EXPECT_EQ(g->m_attractIndex, 0);
+}
+
+// An attract battle is a show: whatever the player does ends it, and until
+// then it runs (the pointer standing still is no act).
+TEST_F(DirectorTest, AnyInputLeavesAnAttractBattleForTheStartScreen) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a key no action uses",
+         [] {
+             keyDown(121);
+             keyUp(121);
+         }},  // Y
+        {"a mouse button",
+         [] {
+             mouseButtonDown(2);
+             mouseButtonUp(2);
+         }},
+        {"a wheel step",
+         [] {
+             mouseButtonDown(5);
+             mouseButtonUp(5);
+         }},
+        {"a pointer move", [] { platform::setPointerClientPosForTest(std::make_pair(300, 201)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::setPointerClientPosForTest(std::make_pair(300, 200));
+        updateInput();
+        Env& env = level();
+        CoGame* g = game(env);
+        g->m_attract = true;
+        g->m_attractIndex = 2;
+        for (int i = 0; i < 8; ++i) {
+            updateInput();
+            env.think(kStep);
+        }
+        ASSERT_TRUE(isBattleStarted(&env));
+        EXPECT_FALSE(g->hasNextLevel()) << "nobody touched anything";
+        c.act();
+        updateInput();
+        env.think(kStep);
+        EXPECT_EQ(g->m_nextLevel, CoGame::kStartScreen);
+        EXPECT_FALSE(g->m_attract);
+        EXPECT_EQ(g->m_attractIndex, 0);
+        platform::setPointerClientPosForTest(std::nullopt);
+        endCurrentLevel();
+        resetInput();
+    }
+}
+
+// An attract battle that nobody wins (here: no ships at all) still ends, so
+// the show goes on; a battle the player fights is never cut short.
+TEST_F(DirectorTest, AnAttractBattleMovesOnAfterItsTimeWhenUndecided) {
+    for (const bool attract : {true, false}) {
+        SCOPED_TRACE(attract ? "attract" : "campaign");
+        Env& env = level();
+        CoGame* g = game(env);
+        g->m_attract = attract;
+        g->m_attractIndex = attract ? 1 : 0;
+        env.think(kStep);
+        if (!attract) directorSetState(&env, "battleIntro");  // the player's Go
+        float movedOnAt = -1.0f;
+        for (int i = 0; i < 480 && movedOnAt < 0.0f; ++i) {
+            env.think(kStep);
+            ASSERT_TRUE(i < 8 || isBattleStarted(&env));
+            if (g->hasNextLevel()) movedOnAt = env.m_time;
+            env.m_time += kStep;
+        }
+        EXPECT_EQ(movedOnAt, attract ? CoLevelLogic::kAttractBattleTime : -1.0f);
+        EXPECT_EQ(g->m_attractIndex, attract ? 2 : 0) << "one battle on";
+        EXPECT_EQ(findLevelLogic(&env)->isBattleEnding(), attract);
+        endCurrentLevel();
+    }
 }
 
 // The battle HUD: put up over the level with its stop and fast-forward

@@ -23,6 +23,7 @@
 #include "ship/contracts/ShipEditor.h"
 #include "ui/CoUiButton.h"
 #include "ui/CoUiCheckBox.h"
+#include "ui/CoUiTab.h"
 #include "ui/UiTestLevel.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,15 @@ std::string menuTemplates() {
            row("checkBoxFullscreen", 300, 300, kBox) + row("buttonExitLevel", 300, 400, "<uiButton/>") +
            row("buttonQuit", 300, 500, "<uiButton/>") + row("buttonCredits", 300, 600, "<uiButton/>") +
            row("buttonClose", 300, 700, "<uiButton/>") +
-           "</go><go name=\"mark\" instance=\"false\"><placement><spaceName>ui</spaceName></placement></go></gos>";
+           "</go><go name=\"mark\" instance=\"false\"><placement><spaceName>ui</spaceName></placement></go>"
+           // The same rows in two pages under tabs, both pages in one place.
+           "<go name=\"tabbed\" instance=\"false\"><placement><spaceName>ui</spaceName></placement>"
+           "<renderLayer/><focusGroup/><uiDispatch/><optionsMenu/>" +
+           row("tabSettings", 200, 50, "<uiTab/>") + row("tabGame", 400, 50, "<uiTab/>") +
+           row("checkBoxMuteSound", 300, 100, kBox) + row("checkBoxMuteMusic", 300, 200, kBox) +
+           row("checkBoxFullscreen", 300, 300, kBox) + row("buttonExitLevel", 300, 100, "<uiButton/>") +
+           row("buttonQuit", 300, 300, "<uiButton/>") + row("buttonCredits", 300, 200, "<uiButton/>") +
+           row("buttonClose", 300, 700, "<uiButton/>") + "</go></gos>";
 }
 
 class OptionsMenuTest : public ::testing::Test {
@@ -100,8 +109,8 @@ protected:
         m_level = level;
         return openAgain();
     }
-    GameObject* openAgain() {
-        GoTempl* templ = g_currentEnv->findTempl("/menu/options");
+    GameObject* openAgain(const char* templPath = "/menu/options") {
+        GoTempl* templ = g_currentEnv->findTempl(templPath);
         StrongPtr<GameObject> menu = templ->instantiate(g_currentEnv->m_rootDir.get(), nullptr, true, nullptr, true);
         g_currentEnv->think(kDt);  // the boxes show their marks at their first update
         return menu.get();
@@ -238,6 +247,52 @@ TEST_F(OptionsMenuTest, ExitLevelIsOfferedOnlyWhereAShipIsBeingBuilt) {
     EXPECT_TRUE(exitRow->isActive());
     clickAt(pointer, Vec2(300, 400));
     EXPECT_EQ(findCoGame(*g_currentEnv)->m_nextLevel, CoGame::kLevelSelect);
+}
+
+// With tabs the menu shows one page at a time, the settings first; a tab's
+// press shows its rows and hides the other page's, and the exit row still
+// shows only where a ship is being built.
+TEST_F(OptionsMenuTest, TabsShowOnePageAtATime) {
+    const char* const settingsRows[] = {"checkBoxMuteSound", "checkBoxMuteMusic", "checkBoxFullscreen"};
+    const char* const gameRows[] = {"buttonCredits", "buttonQuit"};
+    struct Case {
+        const char* level;
+        bool exitShown;
+    };
+    for (const Case& c : {Case{"/levels/build", true}, Case{"/levels/select", false}}) {
+        SCOPED_TRACE(c.level);
+        ScopedTestPointer pointer;
+        createLevelEnv(c.level, {}, {});
+        m_level = c.level;
+        GameObject* menu = openAgain("/menu/tabbed");
+        auto shows = [menu](const char* name) { return menu->findChild(name)->isActive(); };
+        auto selected = [menu](const char* name) { return menu->findChild(name)->co<CoUiTab>()->m_selected; };
+        for (const char* name : settingsRows) EXPECT_TRUE(shows(name)) << name;
+        for (const char* name : gameRows) EXPECT_FALSE(shows(name)) << name;
+        EXPECT_FALSE(shows("buttonExitLevel"));
+        EXPECT_TRUE(selected("tabSettings"));
+        EXPECT_FALSE(selected("tabGame"));
+
+        clickAt(pointer, Vec2(400, 50));
+        for (const char* name : settingsRows) EXPECT_FALSE(shows(name)) << name;
+        for (const char* name : gameRows) EXPECT_TRUE(shows(name)) << name;
+        EXPECT_EQ(shows("buttonExitLevel"), c.exitShown);
+        EXPECT_FALSE(selected("tabSettings"));
+        EXPECT_TRUE(selected("tabGame"));
+        EXPECT_TRUE(shows("buttonClose"));
+        // The pointer now finds the page shown: the quit button where the full-screen box was.
+        clickAt(pointer, Vec2(300, 300));
+        EXPECT_TRUE(g_quitRequested);
+        EXPECT_FALSE(box(menu, "checkBoxFullscreen")->m_ticked);
+        g_quitRequested = false;
+
+        clickAt(pointer, Vec2(200, 50));
+        for (const char* name : settingsRows) EXPECT_TRUE(shows(name)) << name;
+        for (const char* name : gameRows) EXPECT_FALSE(shows(name)) << name;
+        EXPECT_TRUE(selected("tabSettings"));
+        EXPECT_FALSE(selected("tabGame"));
+        endCurrentLevel();
+    }
 }
 
 TEST_F(OptionsMenuTest, QuitEndsTheFrameLoopAndLeavesTheProcessRunning) {

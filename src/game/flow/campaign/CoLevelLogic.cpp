@@ -63,6 +63,14 @@ void CoLevelLogic::update(float /*dt*/) {
         m_endTime = 0;
         endBattle(m_losingTeam != 0);
     }
+    if (m_started && !m_ending && env->m_time >= kAttractBattleTime) {
+        CoGame* game = findCoGame(*env);
+        if (game && game->m_attract) {
+            m_ending = true;
+            logLine("levelogic", "attract battle out of time");
+            endBattle(false);
+        }
+    }
 }
 
 void CoLevelLogic::reportMissingBattleParts(Env& env) {

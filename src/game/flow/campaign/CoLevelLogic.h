@@ -6,7 +6,9 @@
 /// the battle HUD and ends the battle two seconds later, rounded down to a
 /// whole second of the level clock (`endBattle`): the win or loss sound and
 /// music, the victory or failure menu, and on a win the medal recorded in the
-/// saved player data. At its start it learns which campaign level runs
+/// saved player data. An attract battle has no menu: its end, or
+/// `kAttractBattleTime` of battle without one, moves the attract sequence on
+/// to its next battle. At its start it learns which campaign level runs
 /// (`m_level`), which the player data's unlocks and the director's states
 /// read. Its object also carries the level's debris manager, and its object
 /// directory is where the director's states make their objects. The
@@ -32,6 +34,10 @@ public:
     /// The menus the battle's end shows.
     static constexpr const char* kVictoryMenu = "/templs/pauseMenus/victory/menu";
     static constexpr const char* kFailMenu = "/templs/pauseMenus/fail/menu";
+    /// Seconds of battle (the level clock, reset when the battle intro
+    /// begins) after which an attract battle moves on undecided: nobody
+    /// watches a show whose ships have stalled out of each other's reach.
+    static constexpr float kAttractBattleTime = 90.0f;
 
     /// Takes the running level from the level list at the player data's last
     /// level (kept inside the list) and, unless the battle is an attract one,

@@ -2,6 +2,7 @@
 
 #include "core/FormatString.h"
 #include "core/Log.h"
+#include "engine/Input.h"
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/GameFrame.h"
 #include "flow/director/StateAttractStart.h"
@@ -33,7 +34,16 @@ void CoDirector::chooseFirstState() {
     }
 }
 
+void CoDirector::leaveAttractOnInput() {
+    m_leaveOnInput = true;
+    m_inputSeen = inputActivity();
+}
+
 void CoDirector::update(float dt) {
+    if (m_leaveOnInput && inputActivity() != m_inputSeen) {
+        m_leaveOnInput = false;
+        onAttractSelect(getOwner()->getEnv());
+    }
     if (!m_state) chooseFirstState();
     // Held through its own update, which may switch it away.
     StrongPtr<DirectorState> running = m_state;

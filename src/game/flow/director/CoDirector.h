@@ -51,6 +51,10 @@ public:
     /// may switch again at once; the old state goes when nothing else holds it.
     void switchToState(StrongPtr<DirectorState> state);
     DirectorState* state() const { return m_state.get(); }
+    /// From the next update on, the player's first act of any kind (a key, a
+    /// mouse button, a pointer move: `inputActivity`) leaves the attract
+    /// battle for the start screen (`onAttractSelect`).
+    void leaveAttractOnInput();
 
     bool battleIntroStarted() const override { return m_battleIntroStarted; }
     bool battleStarted() const override { return m_battleStarted; }
@@ -62,6 +66,8 @@ public:
     bool m_battleIntroStarted = false;  ///< the battle intro has begun; never cleared
     bool m_battleStarted = false;       ///< the battle has begun; never cleared
     bool m_enemyEditMode = false;       ///< the first state was the enemy-ship editor
+    bool m_leaveOnInput = false;        ///< the attract battle ends at the player's next act
+    unsigned m_inputSeen = 0;           ///< `inputActivity` when that watch began
     /// Where `setState` gets its states (`makeDirectorState`); tests put their own.
     StateFactory m_makeState;
 

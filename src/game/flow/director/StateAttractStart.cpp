@@ -9,6 +9,8 @@
 void StateAttractStart::enter(DirectorState* /*previous*/) {
     CoDirector* director = findDirector(m_env);
     if (!director) return;
+    // Any key, button or pointer move ends the show, as the press of "buildSelect" does.
+    director->leaveAttractOnInput();
     Env* env = m_env;
     // Its group (or, with none, the global map) keeps it; it dies with the director's object.
     StrongPtr<InputButtonHandler> handler(new InputButtonHandler(

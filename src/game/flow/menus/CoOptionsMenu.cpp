@@ -16,6 +16,7 @@
 #include "ui/CoFocusGroup.h"
 #include "ui/CoUiButton.h"
 #include "ui/CoUiCheckBox.h"
+#include "ui/CoUiTab.h"
 
 #include <algorithm>
 #include <iterator>
@@ -34,6 +35,17 @@ void closeOnPress(GameObject* object, const char* action) {
 // The rows a menu's art nests, by name.
 const char* const kRowNames[] = {"checkBoxMuteSound", "checkBoxMuteMusic", "checkBoxFullscreen", "buttonExitLevel",
                                  "buttonQuit",        "buttonCredits",     "buttonClose"};
+
+// The menu's pages: a tab each, and the rows it shows.
+struct OptionsPage {
+    const char* tab;
+    const char* labelKey;
+    const char* rows[3];
+};
+const OptionsPage kOptionsPages[] = {
+    {"tabSettings", "$(optionsTabSettings)", {"checkBoxMuteSound", "checkBoxMuteMusic", "checkBoxFullscreen"}},
+    {"tabGame", "$(optionsTabGame)", {"buttonExitLevel", "buttonCredits", "buttonQuit"}},
+};
 
 }  // namespace
 
@@ -96,16 +108,56 @@ void CoOptionsMenu::start(int /*phase*/) {
     GameObject* exitRow =
         wireButton("buttonExitLevel", "$(optionsExitLevel)", [this] { exitToLevelSelect(getOwner()->getEnv()); });
     // Only a level being built can be left for the level select from here.
-    if (exitRow && !isShipEditorLive(owner->getEnv())) exitRow->setActive(false);
+    m_exitLevelOffered = isShipEditorLive(owner->getEnv());
+    if (exitRow && !m_exitLevelOffered) exitRow->setActive(false);
 
     // The frame loop ends after this frame and shuts down as when the window
     // is closed: settings and saves are never cut off half written.
     wireButton("buttonQuit", "$(optionsQuit)", [] { g_quitRequested = true; });
     wireButton("buttonCredits", "$(optionsCredits)", [this] { showCredits(); });
     wireButton("buttonClose", nullptr, [this] { getOwner()->kill(); });
+    wireTabs();
 
     closeOnPress(owner, "buildStartMenu");
     addThinker(0.0f);
+}
+
+void CoOptionsMenu::wireTabs() {
+    GameObject* owner = getOwner();
+    int found = 0;
+    for (const OptionsPage& page : kOptionsPages) found += owner->findChild(page.tab) ? 1 : 0;
+    // Art without tabs shows every row at once.
+    if (found == 0) return;
+    if (found != int(std::size(kOptionsPages))) {
+        logLine("error",
+                formatString("optionsMenu on %s has only some of its tabs; it shows every row", templPathOf(owner))
+                    .c_str());
+        return;
+    }
+    for (int i = 0; i < int(std::size(kOptionsPages)); ++i) {
+        GameObject* tabObject = row(kOptionsPages[i].tab, kOptionsPages[i].labelKey);
+        CoUiTab* tab = tabObject ? tabObject->co<CoUiTab>() : nullptr;
+        if (!tab) return;
+        tab->m_selectEvent->subscribe(owner, [this, i] { showPage(i); });
+    }
+    showPage(0);
+}
+
+void CoOptionsMenu::showPage(int index) {
+    GameObject* owner = getOwner();
+    m_page = index;
+    for (int i = 0; i < int(std::size(kOptionsPages)); ++i) {
+        const OptionsPage& page = kOptionsPages[i];
+        const bool shown = i == index;
+        if (GameObject* tabObject = owner->findChild(page.tab)) {
+            if (CoUiTab* tab = tabObject->find<CoUiTab>()) tab->setSelected(shown);
+        }
+        for (const char* name : page.rows) {
+            GameObject* rowObject = owner->findChild(name);
+            const bool offered = std::string(name) != "buttonExitLevel" || m_exitLevelOffered;
+            if (rowObject) rowObject->setActive(shown && offered);
+        }
+    }
 }
 
 bool CoOptionsMenu::tickedOf(const char* name) {

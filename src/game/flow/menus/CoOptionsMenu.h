@@ -14,6 +14,13 @@
 ///   "buttonCredits"       shows "/templs/ui/credits/credits" over the menu
 ///   "buttonClose"         closes the menu, as does "buildStartMenu"
 ///
+/// Art with the tabs "tabSettings" (the three boxes) and "tabGame" (exit
+/// level, credits, quit) shows one page of rows at a time, the settings
+/// first: pressing a tab selects it, clears the other and shows its rows
+/// only (the others deactivated); close stays on every page. Art without
+/// tabs shows every row; art with only some of them is logged on "error"
+/// and shows every row too.
+///
 /// Each row is a direct child with its widget, and a child "label" with a
 /// "textRender" that gets the row's text key. A missing row or label is
 /// logged on "error" and that row is left out; a menu without any of the
@@ -59,6 +66,11 @@ public:
 
     StrongPtr<GameObject> m_credits;  ///< the credits last shown (dead once closed)
     float m_creditsTime = 0.0f;       ///< seconds since they were shown
+    int m_page = -1;                  ///< the page shown; -1: no tabs, every row shows
+
+    /// Shows the page's rows and selects its tab; the other pages' rows go
+    /// inactive and their tabs are cleared.
+    void showPage(int index);
 
 private:
     /// The row, labelled with the key; null (logged) when it or its label is missing.
@@ -68,8 +80,11 @@ private:
     /// Has the function called on each click of the row's button; the row, or null.
     GameObject* wireButton(const char* name, const char* labelKey, std::function<void()> onClick);
     bool tickedOf(const char* name);
+    /// Labels the tabs and has each press show its page; shows the first.
+    void wireTabs();
 
-    bool m_hasRows = true;  ///< at least one row is there, so a missing one is a fault of the data
+    bool m_hasRows = true;            ///< at least one row is there, so a missing one is a fault of the data
+    bool m_exitLevelOffered = false;  ///< a ship is being built, so the level may be left from here
 };
 using CoTemplCoOptionsMenu = CoTemplT<CoOptionsMenu>;
 
