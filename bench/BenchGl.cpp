@@ -20,20 +20,13 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-const int kWindowWidth = 1280;
-const int kWindowHeight = 720;
-
-}  // namespace
-
 bool openBenchGlContext(const char* title) {
     std::string error;
     if (!platform::initVideo(error)) return false;
     platform::WindowDesc desc;
     desc.title = title;
-    desc.width = kWindowWidth;
-    desc.height = kWindowHeight;
+    desc.width = kBenchWindowWidth;
+    desc.height = kBenchWindowHeight;
     desc.show = false;
     if (!platform::openWindow(desc).ok) return false;
     glewInit();
@@ -44,11 +37,13 @@ bool openBenchGlContext(const char* title) {
     return g_renderManager->m_mainShader->isUsable();
 }
 
+Vec2 benchScreenPosition(int i) { return Vec2(float(40 + (i * 37) % 1840), float(40 + (i * 53) % 1000)); }
+
 StrongPtr<GameObject> newScreenObject(Env& env, int i) {
     StrongPtr<GameObject> o(new GameObject());
     o->m_envDir = env.m_rootDir.get();
     StrongPtr<CoPlacement> placement(new CoPlacement());
-    placement->setTransform(Mat3::translation(Vec2(float(40 + (i * 37) % 1840), float(40 + (i * 53) % 1000))));
+    placement->setTransform(Mat3::translation(benchScreenPosition(i)));
     o->setComponent(CoPlacement::typeName(), placement.get());
     StrongPtr<CoRenderLayer> layer(new CoRenderLayer());
     o->setComponent(CoRenderLayer::typeName(), layer.get());
@@ -58,7 +53,7 @@ StrongPtr<GameObject> newScreenObject(Env& env, int i) {
 void resetRenderCounters() { g_renderManager->m_calls = g_renderManager->m_dynCalls = g_renderManager->m_polys = 0; }
 
 void beginScreenFrame() {
-    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    glViewport(0, 0, kBenchWindowWidth, kBenchWindowHeight);
     glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     resetDepthBias();
@@ -74,9 +69,9 @@ void finishScreenFrame() {
 }
 
 int pixelsDrawn() {
-    std::vector<uint8_t> rgba(size_t(kWindowWidth) * kWindowHeight * 4);
+    std::vector<uint8_t> rgba(size_t(kBenchWindowWidth) * kBenchWindowHeight * 4);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glReadPixels(0, 0, kBenchWindowWidth, kBenchWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // The clear colour 0.3 is byte 76 or 77, as the driver rounds.
     int drawn = 0;
     for (size_t i = 0; i < rgba.size(); i += 4) {

@@ -4,6 +4,7 @@
 /// and the render manager with its main shader. False when any of it fails
 /// (no display, no usable shader); the benchmark then skips itself.
 
+#include "core/Matrix.h"
 #include "core/RefCounted.h"
 
 class Env;
@@ -11,8 +12,16 @@ class GameObject;
 
 bool openBenchGlContext(const char* title);
 
-/// Object number `i` of a benchmark's crowd: in `env`, with a placement
-/// spread over the screen and a render layer. The caller adds what draws and
+/// The window's size in pixels: the 1920 x 1080 game area is drawn onto it.
+constexpr int kBenchWindowWidth = 1280;
+constexpr int kBenchWindowHeight = 720;
+
+/// Where object number `i` of a benchmark's crowd stands, in game units:
+/// spread over the screen, 40 units clear of its left and top edges.
+Vec2 benchScreenPosition(int i);
+
+/// Object number `i` of a benchmark's crowd: in `env`, with a placement at
+/// `benchScreenPosition(i)` and a render layer. The caller adds what draws and
 /// starts it.
 StrongPtr<GameObject> newScreenObject(Env& env, int i);
 /// Sets the render manager's call, dynamic-call and polygon counters to 0.

@@ -11,6 +11,7 @@
 #include "render/RenderManager.h"
 #include "render/Shader.h"
 #include "render/Vbo.h"
+#include "render/WoGraphical.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -138,6 +139,47 @@ TEST_F(RenderManagerTest, ADeletedTextureLeavesNoStaleBinding) {
     // GL may hand the freed name to the next texture made: the cache must not
     // claim it is still bound, or binding that new texture would be skipped.
     EXPECT_NE(rm().m_boundTexture, name);
+}
+
+// The draw transform is built term by term from a kept projection x view: it
+// must give the very floats of the full product, and follow a projection or
+// view changed between two calls.
+TEST(DrawTransform, IsTheFullProductBitForBitAndFollowsTheViewAndProjection) {
+    ensureRenderManager();
+    RenderManager& manager = *g_renderManager;
+    const Mat4 projectionBefore = manager.m_projection;
+    struct Case {
+        Mat4 projection;
+        Mat4 view;
+        Mat3 transform;
+        float depth;
+    } cases[] = {
+        {orthoMatrix(0, 1920, 1080, 0, -1, 1), Mat4::identity(), Mat3::translation(Vec2(40, 77)), 0.0f},
+        {orthoMatrix(0, 1920, 1080, 0, -1, 1), widenTransform(Mat3::scale(Vec2(0.37f, 0.37f))),
+         Mat3::translation(Vec2(-3.3f, 1e5f)) * Mat3::rotation(0.7f), 0.0123f},
+        {orthoMatrix(-7, 333, 0.5f, 901, -1, 1),
+         widenTransform(Mat3::translation(Vec2(0.1f, -960)) * Mat3::scale(Vec2(1.7f, 1.7f))),
+         Mat3::rotation(-2.9f) * Mat3::scale(Vec2(-1.25f, 3)), 0.4999f},
+        {orthoMatrix(0, 1920, 1080, 0, -1, 1), widenTransform(Mat3::translation(Vec2(0.3f, 0.7f))),
+         Mat3::translation(Vec2(1, 2)) * Mat3::rotation(3.0f), 1e-4f},
+        // A turned view mixes x and y in every row, so the order of each sum shows.
+        {orthoMatrix(0, 1920, 1080, 0, -1, 1),
+         widenTransform(Mat3::rotation(0.3f) * Mat3::translation(Vec2(123.456f, -77.7f))),
+         Mat3::translation(Vec2(1234.567f, 0.0031f)) * Mat3::rotation(1.1f), 0.3333f},
+        {orthoMatrix(0, 1920, 1080, 0, -1, 1), widenTransform(Mat3::rotation(-0.77f) * Mat3::scale(Vec2(3.1f, 3.1f))),
+         Mat3::translation(Vec2(-0.0007f, 98765.4f)), 0.7071f},
+    };
+    for (const Case& c : cases) {
+        manager.m_projection = c.projection;
+        manager.m_matrixStack.push_back(c.view);
+        Mat4 depthShift = Mat4::identity();
+        depthShift[14] = c.depth;
+        const Mat4 full = c.projection * c.view * depthShift * widenTransform(c.transform);
+        const Mat4 built = manager.drawTransform(c.transform, c.depth);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(built[i], full[i]) << "element " << i << " at depth " << c.depth;
+        manager.m_matrixStack.pop_back();
+    }
+    manager.m_projection = projectionBefore;
 }
 
 TEST(Vbo, BlocksGrowByDoublingAndComeBackToThePool) {

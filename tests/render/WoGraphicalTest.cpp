@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,59 @@ TEST_F(WoGraphicalTest, TheLayerSortIsStableOverTheTreeOrder) {
     std::vector<Renderable*> sorted;
     m_space->query(box, sorted, false);
     EXPECT_EQ(sorted, treeOrder);
+}
+
+// A frame in which nothing changed draws the last frame's list again: every
+// change between two frames must still show in the second.
+TEST_F(WoGraphicalTest, EachChangeBetweenTwoFramesShowsInTheSecond) {
+    auto renderableOf = [](GameObject* o) -> Renderable& {
+        return static_cast<CoTestQuad*>(o->findComponent("testQuad"))->m_renderable;
+    };
+    GameObject* a = nullptr;
+    GameObject* b = nullptr;
+    GameObject* c = nullptr;
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<int> expect;  // 0, 1, 2 for a, b, c; 3 for a quad the change made
+    } cases[] = {
+        {"nothing", [] {}, {0, 1, 2}},
+        {"a new quad", [&] { quad(Vec2(960, 540), 0.5f); }, {0, 3, 1, 2}},
+        {"a quad killed", [&] { b->kill(); }, {0, 2}},
+        {"a quad made inactive", [&] { a->setActive(false); }, {1, 2}},
+        {"the view moved away", [&] { m_space->m_viewCenter = Vec2(9000, 540); }, {}},
+        {"a quad moved out of sight",
+         [&] {
+             Renderable& r = renderableOf(c);
+             r.m_bounds[0] += 8000;
+             r.m_bounds[2] += 8000;
+             m_space->markMoved(&r);
+         },
+         {0, 1}},
+        {"a layer parent given", [&] { a->co<CoRenderLayer>()->setLayerParent(c); }, {1, 2, 0}},
+        {"a renderable taken out of its tree",
+         [&] {
+             renderableOf(b).unlink();
+             b->release();  // the tree's reference, as a move to another space lets it go
+         },
+         {0, 2}},
+    };
+    for (const Case& k : cases) {
+        m_objects.clear();
+        m_space->m_viewCenter = Vec2(960, 540);
+        a = quad(Vec2(900, 540), 0);
+        b = quad(Vec2(960, 540), 1);
+        c = quad(Vec2(1000, 540), 2);
+        render();
+        ASSERT_EQ(m_drawn, (std::vector<GameObject*>{a, b, c})) << k.change;
+        k.apply();
+        std::vector<GameObject*> expect;
+        for (int i : k.expect) expect.push_back(m_objects[size_t(i)].get());
+        render();
+        EXPECT_EQ(m_drawn, expect) << k.change;
+        for (auto& o : m_objects) o->kill();
+        render();
+    }
 }
 
 bool acceptAll(Component&, const Vec2&) { return true; }

@@ -8,7 +8,10 @@
 namespace {
 // Serials follow creation over the whole run, so equal layers keep creation order.
 int g_nextRenderLayerSerial = 0;
+uint64_t g_renderLayerKeyChanges = 0;
 }  // namespace
+
+uint64_t CoRenderLayer::keyChanges() { return g_renderLayerKeyChanges; }
 
 CoRenderLayer::MyDef::MyDef() {
     property("layer", &CoRenderLayer::setLayer);
@@ -31,12 +34,14 @@ void CoRenderLayer::setLayerParent(GameObject* parent) {
 
 void CoRenderLayer::start(int /*phase*/) {
     m_key.assign(1, KeyPair{m_layer, m_serial});
+    ++g_renderLayerKeyChanges;
     m_started = true;
     setLayerParent(m_layerParentGiven ? m_layerParent.get() : (getOwner() ? getOwner()->getParent() : nullptr));
 }
 
 void CoRenderLayer::rebuildKey() {
     m_key.assign(1, KeyPair{m_layer, m_serial});
+    ++g_renderLayerKeyChanges;
     for (GameObject* o = m_layerParent.get(); o;) {
         if (CoRenderLayer* r = o->find<CoRenderLayer>()) {
             m_key.push_back(KeyPair{r->m_layer, r->m_serial});

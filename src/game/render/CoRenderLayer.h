@@ -15,6 +15,7 @@
 #include "object/ComponentFamily.h"
 #include "object/GoEvent.h"
 
+#include <cstdint>
 #include <vector>
 
 class CoRenderLayer : public ComponentT<CoRenderLayer> {
@@ -48,6 +49,8 @@ public:
     void start(int phase) override;
 
     const std::vector<KeyPair>& key() const { return m_key; }
+    /// Counts the keys built over the run: while it stands still, no key has changed.
+    static uint64_t keyChanges();
     int serial() const { return m_serial; }
 
     /// Fired with the new value by `setLayer`.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -115,6 +116,16 @@ bool CoSpriteRender::updateBounds(const Mat3& transform) {
 
 void CoSpriteRender::draw() { drawQuad(m_placement->getTransform(), m_renderable.m_drawDepth, m_colorScale); }
 
+const uint8_t* CoSpriteRender::PackedColor::bytesOf(const Vec4& c) {
+    // Bytes, not values: a NaN never equals itself.
+    if (!valid || std::memcmp(color.data(), c.data(), sizeof(Vec4)) != 0) {
+        color = c;
+        packColor(c, bytes);
+        valid = true;
+    }
+    return bytes;
+}
+
 void CoSpriteRender::drawQuad(const Mat3& transform, float depth, const Vec4& colorScale) {
     const Sprite* s = sprite();
     if (!s || !s->m_texture) return;
@@ -124,25 +135,27 @@ void CoSpriteRender::drawQuad(const Mat3& transform, float depth, const Vec4& co
     const int base = rm.addVertices(cmd, 4);
     if (base < 0) return;
     const Mat4 f = rm.drawTransform(transform, depth);
-    uint8_t scaleBytes[4], addBytes[4];
-    packColor(colorScale, scaleBytes);
-    packColor(m_colorAdd, addBytes);
+    const uint8_t* scaleBytes = m_packedScale.bytesOf(colorScale);
+    const uint8_t* addBytes = m_packedAdd.bytesOf(m_colorAdd);
     const float xs[4] = {s->m_rect[0], s->m_rect[2], s->m_rect[2], s->m_rect[0]};
     const float ys[4] = {s->m_rect[1], s->m_rect[1], s->m_rect[3], s->m_rect[3]};
     MainVertex* v = rm.vbo()->vertices() + base;
     for (int i = 0; i < 4; ++i) {
-        const Vec4 p = f * Vec4((xs[i] - s->m_reg.x()) * m_scale.x(), (ys[i] - s->m_reg.y()) * m_scale.y(), 0, 1);
-        v[i].x = p.x();
-        v[i].y = p.y();
-        v[i].z = p.z();
-        std::copy(scaleBytes, scaleBytes + 4, v[i].colorScale);
-        std::copy(addBytes, addBytes + 4, v[i].colorAdd);
+        // f x (x, y, 0, 1), without the product with 0 (which changes no sum).
+        const float x = (xs[i] - s->m_reg.x()) * m_scale.x(), y = (ys[i] - s->m_reg.y()) * m_scale.y();
+        v[i].x = (f[0] * x + f[4] * y) + f[12];
+        v[i].y = (f[1] * x + f[5] * y) + f[13];
+        v[i].z = (f[2] * x + f[6] * y) + f[14];
+        std::memcpy(v[i].colorScale, scaleBytes, 4);
+        std::memcpy(v[i].colorAdd, addBytes, 4);
         v[i].u = xs[i] / texture.m_width;
         v[i].v = ys[i] / texture.m_height;
     }
     std::vector<uint16_t>& indices = rm.indices()->m_indices;
+    const size_t at = indices.size();
+    indices.resize(at + 6);
     const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
-    for (uint16_t c : corners) indices.push_back(uint16_t(base + c));
+    for (int i = 0; i < 6; ++i) indices[at + size_t(i)] = uint16_t(base + corners[i]);
     cmd->count += 6;
 }
 

@@ -24,6 +24,8 @@
 #include "render/Renderable.h"
 #include "render/contracts/Tintable.h"
 
+#include <cstdint>
+
 class CoPlacement;
 class CoShapeSource;
 class CoSpriteSource;
@@ -73,11 +75,21 @@ public:
     Renderable m_renderable;
 
 private:
+    /// A colour and its vertex bytes, packed again only when the colour changes.
+    struct PackedColor {
+        const uint8_t* bytesOf(const Vec4& c);
+        Vec4 color;
+        uint8_t bytes[4] = {};
+        bool valid = false;
+    };
+
     /// Appends the quad of the current sprite under the transform at the depth.
     void drawQuad(const Mat3& transform, float depth, const Vec4& colorScale);
 
     bool m_started = false;
     bool m_cursorArtHidden = false;
     Vec4 m_cursorColorScale = Vec4(1, 1, 1, 1);  // the colour scale before the art was hidden
+    PackedColor m_packedScale;                   // the last colour scale drawn
+    PackedColor m_packedAdd;                     // the last add term drawn
 };
 using CoTemplCoSpriteRender = CoTemplT<CoSpriteRender>;

@@ -138,7 +138,9 @@ void CoSpriteSource::update(float dt) {
         while (m_frameIndex < int(times.size()) && m_time > times[size_t(m_frameIndex)]) ++m_frameIndex;
         // Only a time past the length could run off the end, and that was handled above.
         m_frameIndex = std::min(m_frameIndex, int(frames.size()) - 1);
-        m_sprite = frames[size_t(m_frameIndex)];
+        // Most steps stay on the same frame: no reference to move then.
+        Sprite* shown = frames[size_t(m_frameIndex)].get();
+        if (m_sprite.get() != shown) m_sprite = shown;
         return;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <GL/glew.h>
 
+#include <cstring>
 #include <unordered_map>
 
 StrongPtr<RenderManager> g_renderManager;
@@ -184,10 +185,37 @@ void RenderManager::logStats() {
     m_polys = m_calls = m_dynCalls = 0;
 }
 
+const Mat4& RenderManager::viewProjection() const {
+    const Mat4& view = m_matrixStack.back();
+    // Bytes, not values: a NaN never equals itself, and -0 and 0 would pass for each other.
+    if (!m_vpValid || std::memcmp(m_vpProjection.data(), m_projection.data(), sizeof(Mat4)) != 0 ||
+        std::memcmp(m_vpView.data(), view.data(), sizeof(Mat4)) != 0) {
+        m_vpProjection = m_projection;
+        m_vpView = view;
+        m_viewProjection = m_projection * view;
+        m_vpValid = true;
+    }
+    return m_viewProjection;
+}
+
 Mat4 RenderManager::drawTransform(const Mat3& transform, float depth) const {
-    Mat4 depthShift = Mat4::identity();
-    depthShift[14] = depth;
-    return m_projection * m_matrixStack.back() * depthShift * widenTransform(transform);
+    // viewProjection x depthShift x widenTransform(transform), term by term:
+    // depthShift is the identity with depth at (2, 3), and the widened
+    // transform has the 2D columns in rows 0 and 1, (0, 0, 1, 0) and a
+    // translation column ending in 1. A dropped term is a product with 0, and
+    // adding 0 changes no sum.
+    const Mat4& m = viewProjection();
+    const float* t = transform.data();
+    Mat4 out;
+    for (int i = 0; i < 4; ++i) {
+        const float c0 = m[i], c1 = m[4 + i], c2 = m[8 + i];
+        const float c3 = m[8 + i] * depth + m[12 + i];
+        out[i] = c0 * t[0] + c1 * t[1];
+        out[4 + i] = c0 * t[3] + c1 * t[4];
+        out[8 + i] = c2;
+        out[12 + i] = (c0 * t[6] + c1 * t[7]) + c3;
+    }
+    return out;
 }
 
 unsigned solidColorTexture(const Vec4& color) {

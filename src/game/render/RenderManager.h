@@ -120,10 +120,17 @@ public:
 
     /// The draw transform of an item: projection x view (top of the stack) x
     /// a translation by the item's draw depth x its 2D transform widened to 4x4.
+    /// The product of projection and view is kept between calls while neither
+    /// changes, and the products' zero and unit terms are left out: every
+    /// element is the same sum in the same order as the full product, so the
+    /// same float.
     Mat4 drawTransform(const Mat3& transform, float depth) const;
 
 private:
     RenderManager();
+    /// m_projection x the top of m_matrixStack, recomputed when either differs
+    /// from what it was made of (both are open to every drawing caller).
+    const Mat4& viewProjection() const;
 
     std::vector<RenderCommand> m_commands;
     int m_numCommands = 0;
@@ -131,6 +138,10 @@ private:
     StrongPtr<RenderIndices> m_indices;
     StrongPtr<MainShaderVbo> m_vbo;
     bool m_reportedUnusableShader = false;
+    mutable Mat4 m_viewProjection;  // m_vpProjection x m_vpView
+    mutable Mat4 m_vpProjection;    // the projection it was made of
+    mutable Mat4 m_vpView;          // the view it was made of
+    mutable bool m_vpValid = false;
 };
 
 extern StrongPtr<RenderManager> g_renderManager;

@@ -19,6 +19,7 @@
 #include "core/RefCounted.h"
 #include "render/Renderable.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,11 @@ public:
     /// Where `insert` puts a renderable with these tree bounds (test seam).
     void cellOf(const Renderable& r, int& level, int& column, int& row) const;
     int levelCount() const { return int(m_levels.size()); }
+    /// Counts every link and unlink of a renderable in this tree, so that a
+    /// caller can tell that a query would give what it gave before.
+    uint64_t changes() const { return m_changes; }
+    /// Called by `Renderable` whenever it enters or leaves one of the lists.
+    void noteChange() { ++m_changes; }
     /// Cells over all levels.
     int cellCount() const;
 
@@ -81,4 +87,5 @@ private:
     int m_maxLevel;
     int m_purgeLevel = 0;  ///< sweep cursor
     int m_purgeCell = 0;
+    uint64_t m_changes = 0;
 };

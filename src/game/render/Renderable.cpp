@@ -2,6 +2,7 @@
 
 #include "core/EngError.h"
 #include "object/GameObject.h"
+#include "render/RenderTree.h"
 
 RenderListNode* Renderable::unlink() {
     RenderListNode* next = m_treeNext;
@@ -9,6 +10,7 @@ RenderListNode* Renderable::unlink() {
     m_treePrev->m_treeNext = m_treeNext;
     m_treeNext->m_treePrev = m_treePrev;
     m_treePrev = m_treeNext = this;
+    if (m_tree) m_tree->noteChange();
     return next;
 }
 
@@ -23,6 +25,7 @@ void Renderable::linkBefore(RenderListNode* head) {
     m_treePrev = head->m_treePrev;
     head->m_treePrev->m_treeNext = this;
     head->m_treePrev = this;
+    if (m_tree) m_tree->noteChange();
 }
 
 void Renderable::commitBounds() {

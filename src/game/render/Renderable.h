@@ -54,7 +54,7 @@ struct Renderable : RenderListNode {
     bool m_translucent = false;        ///< set by drawing components; unused by the core
     float m_parallaxScale = 1.0f;      ///< from the owner's placement at registration
     int m_parallaxAxis = -1;           ///< from the owner's placement at registration
-    RenderTree* m_tree = nullptr;      ///< tree it was added to (not owning)
+    RenderTree* m_tree = nullptr;      ///< tree it was added to (not owning); told of every link and unlink
     CoRenderLayer* m_layer = nullptr;  ///< the owner's render layer (not owning)
     std::function<void()> m_draw;      ///< the component's draw operation
 };

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -26,10 +29,32 @@ std::vector<Renderable*> g_renderScratch;
 std::vector<Renderable*> g_pickScratch;
 std::vector<Renderable*> g_sortScratch;
 
-/// Stable bottom-up merge sort by render layer. Runs every frame over the
-/// candidates, so it merges through a scratch buffer that keeps its storage
-/// rather than letting std::stable_sort allocate one per call.
-void sortByLayer(std::vector<Renderable*>& items) {
+// The layer sort's flat form of the candidates' keys (see `sortByLayerKeys`).
+struct LayerSortEntry {
+    uint32_t word;      // the first of the key's words in g_layerKeyWords
+    uint32_t position;  // the candidate's place before the sort
+};
+std::vector<uint64_t> g_layerKeyWords;
+std::vector<LayerSortEntry> g_layerSortEntries;
+
+// The word that ends every key: above the words of negative layers, below
+// those of layers of 0 and more, so that a key that is a prefix of another
+// sorts as `CoRenderLayer::drawsBefore` orders them.
+constexpr uint64_t kLayerKeyEnd = uint64_t(0x7FFFFFFF) << 32;
+
+// A layer as 32 bits whose unsigned order is the float order (-0 counts as 0).
+uint32_t orderedLayerBits(float layer) {
+    const float normal = layer + 0.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &normal, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+/// Stable bottom-up merge sort by render layer, comparing through the layer
+/// components. Runs every frame over the candidates, so it merges through a
+/// scratch buffer that keeps its storage rather than letting
+/// std::stable_sort allocate one per call.
+void mergeSortByLayer(std::vector<Renderable*>& items) {
     const size_t n = items.size();
     if (n < 2) return;
     g_sortScratch.resize(n);
@@ -49,6 +74,45 @@ void sortByLayer(std::vector<Renderable*>& items) {
         std::swap(from, to);
     }
     if (from != items.data()) std::copy(from, from + n, items.data());
+}
+
+/// The same order as `mergeSortByLayer`, from flat copies of the keys: each
+/// key becomes a run of 64-bit words, (layer, serial) per step and the end
+/// word last, compared word by word, and equal keys (one layer component
+/// drawing several renderables) keep their order through their positions.
+/// The words sit side by side in storage kept between frames, so the sort
+/// follows no pointer into the components. False, with the items untouched,
+/// when a layer is not a number (it orders with no one, and only the merge
+/// sort keeps the order that gives).
+bool sortByLayerKeys(std::vector<Renderable*>& items) {
+    g_layerKeyWords.clear();
+    g_layerSortEntries.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        g_layerSortEntries.push_back(LayerSortEntry{uint32_t(g_layerKeyWords.size()), uint32_t(i)});
+        for (const CoRenderLayer::KeyPair& step : items[i]->m_layer->key()) {
+            if (std::isnan(step.layer)) return false;
+            const uint32_t serial = uint32_t(step.serial) ^ 0x80000000u;
+            g_layerKeyWords.push_back(uint64_t(orderedLayerBits(step.layer)) << 32 | serial);
+        }
+        g_layerKeyWords.push_back(kLayerKeyEnd);
+    }
+    const uint64_t* words = g_layerKeyWords.data();
+    std::sort(g_layerSortEntries.begin(), g_layerSortEntries.end(),
+              [words](const LayerSortEntry& a, const LayerSortEntry& b) {
+                  for (const uint64_t *p = words + a.word, *q = words + b.word;; ++p, ++q) {
+                      if (*p != *q) return *p < *q;
+                      if (*p == kLayerKeyEnd) return a.position < b.position;
+                  }
+              });
+    g_sortScratch.assign(items.begin(), items.end());
+    for (size_t i = 0; i < items.size(); ++i) items[i] = g_sortScratch[g_layerSortEntries[i].position];
+    return true;
+}
+
+/// Stable sort by render layer.
+void sortByLayer(std::vector<Renderable*>& items) {
+    if (items.size() < 2) return;
+    if (!sortByLayerKeys(items)) mergeSortByLayer(items);
 }
 
 std::vector<std::pair<std::string, WoGraphical::PickTest>>& pickTests() {
@@ -139,7 +203,12 @@ void WoGraphical::render(bool onlyUnparallaxed) {
     const float hy = float(g_gameSize.y() / 2 - kBorderY) / s;
     const float box[4] = {m_viewCenter.x() - hx, m_viewCenter.y() - hy, m_viewCenter.x() + hx, m_viewCenter.y() + hy};
     g_renderScratch.clear();
-    query(box, g_renderScratch, onlyUnparallaxed);
+    if (drawListHolds(box, onlyUnparallaxed)) {
+        g_renderScratch.assign(m_drawList.begin(), m_drawList.end());
+    } else {
+        query(box, g_renderScratch, onlyUnparallaxed);
+        keepDrawList(box, onlyUnparallaxed, g_renderScratch);
+    }
 
     // Every depth is handed out before the first draw, so each item knows its own.
     for (Renderable* r : g_renderScratch) {
@@ -154,6 +223,37 @@ void WoGraphical::render(bool onlyUnparallaxed) {
         }
     }
     if (manager.m_matrixStack.size() > 1) manager.m_matrixStack.pop_back();
+}
+
+bool WoGraphical::drawListHolds(const float box[4], bool onlyUnparallaxed) const {
+    const DrawListSource& was = m_drawListSource;
+    // Bytes, not values: a NaN never equals itself.
+    if (!m_drawListKept || was.onlyUnparallaxed != onlyUnparallaxed || std::memcmp(was.box, box, sizeof was.box) != 0 ||
+        std::memcmp(was.viewCenter.data(), m_viewCenter.data(), sizeof(Vec2)) != 0 ||
+        was.keyChanges != CoRenderLayer::keyChanges() || was.trees.size() != m_trees.size()) {
+        return false;
+    }
+    size_t i = 0;
+    for (const auto& entry : m_trees) {
+        const auto& tree = was.trees[i++];
+        if (tree.first != entry.second.get() || tree.second != entry.second->changes()) return false;
+    }
+    for (const Renderable* r : m_drawList) {
+        if (r->isDead()) return false;
+    }
+    return true;
+}
+
+void WoGraphical::keepDrawList(const float box[4], bool onlyUnparallaxed, const std::vector<Renderable*>& found) {
+    DrawListSource& source = m_drawListSource;
+    std::copy(box, box + 4, source.box);
+    source.viewCenter = m_viewCenter;
+    source.onlyUnparallaxed = onlyUnparallaxed;
+    source.keyChanges = CoRenderLayer::keyChanges();
+    source.trees.clear();
+    for (const auto& entry : m_trees) source.trees.emplace_back(entry.second.get(), entry.second->changes());
+    m_drawList.assign(found.begin(), found.end());
+    m_drawListKept = true;
 }
 
 GameObject* WoGraphical::pickObject(const std::string& componentName, const Vec2& point) {

@@ -19,6 +19,7 @@
 #include "core/RefCounted.h"
 #include "object/contracts/EnvWorld.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -92,10 +93,32 @@ public:
     float m_viewScale = 1.0f;  ///< screen units per world unit
 
 private:
+    /// What a frame's draw list was found from: while all of it stays the
+    /// same, a query would find the same renderables in the same order.
+    struct DrawListSource {
+        float box[4] = {};
+        Vec2 viewCenter;
+        bool onlyUnparallaxed = false;
+        uint64_t keyChanges = 0;                                    ///< `CoRenderLayer::keyChanges` then
+        std::vector<std::pair<const RenderTree*, uint64_t>> trees;  ///< each tree with its `changes` then
+    };
+    /// Whether m_drawList is what a query of the box would give now: made
+    /// from the same box and view, no tree has linked or unlinked anything
+    /// since, no layer key was rebuilt, and none of its renderables has died
+    /// (the query drops the dead as it meets them).
+    bool drawListHolds(const float box[4], bool onlyUnparallaxed) const;
+    /// Keeps the frame's sorted candidates as m_drawList, with what they were found from.
+    void keepDrawList(const float box[4], bool onlyUnparallaxed, const std::vector<Renderable*>& found);
+
     /// Renderables that moved, each with its owner held so that a query that
     /// drops a dead one cannot free it while it is still queued here.
     std::vector<std::pair<Renderable*, StrongPtr<GameObject>>> m_pending;
     std::map<ParallaxKey, StrongPtr<RenderTree>> m_trees;
+    /// The last frame's candidates in draw order; a frame in which nothing
+    /// they came from changed draws from them without querying and sorting again.
+    std::vector<Renderable*> m_drawList;
+    DrawListSource m_drawListSource;
+    bool m_drawListKept = false;
 };
 
 /// The orthographic projection glOrtho builds from the same arguments (column-major).
