@@ -5,7 +5,8 @@
 // player lets go: the placement check of the moved piece (its overlaps and
 // the ship's weld sites), the weld rebuild of the whole ship, and the ship's
 // save into its template file. The time is per drop, against the 16.7 ms of
-// a frame at 60 per second.
+// a frame at 60 per second and against a bare print of the ship's document
+// (the least a save of it can cost).
 
 #include "BenchData.h"
 #include "builder/BuilderOverlaps.h"
@@ -21,8 +22,10 @@
 #include "ship/CoShip.h"
 
 #include <benchmark/benchmark.h>
+#include <tinyxml.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,7 +83,7 @@ void BM_BuilderDrop(benchmark::State& state) {
         std::vector<GameObject*> moved{corner};
         bool out = false;
         // Each part's share, summed over the iterations.
-        double check = 0, reweld = 0, save = 0;
+        double check = 0, reweld = 0, save = 0, print = 0;
         using Clock = std::chrono::steady_clock;
         auto since = [](Clock::time_point t) {
             return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -103,12 +106,25 @@ void BM_BuilderDrop(benchmark::State& state) {
             coShip->requestSave();
             coShip->save();
             save += since(t);
+            state.PauseTiming();
+            // The baseline: the same document printed into memory, as bare as it gets.
+            t = Clock::now();
+            char* text = nullptr;
+            size_t length = 0;
+            std::FILE* memory = open_memstream(&text, &length);
+            coShip->getOwner()->getTempl()->m_element->GetDocument()->Print(memory, 0);
+            std::fclose(memory);
+            std::free(text);
+            print += since(t);
+            state.ResumeTiming();
             benchmark::DoNotOptimize(overlaps.data());
         }
         const double n = double(state.iterations());
         state.counters["checkMs"] = check / n;
         state.counters["reweldMs"] = reweld / n;
         state.counters["saveMs"] = save / n;
+        state.counters["mainThreadMs"] = (reweld + save) / n;
+        state.counters["printMs"] = print / n;
         std::vector<GameObject*> welds;
         ship->collectDescendantsWithComponent("weld", welds);
         state.counters["welds"] = double(welds.size());
