@@ -8,6 +8,8 @@
 
 #include <tinyxml.h>
 
+#include <functional>
+
 namespace {
 
 class GoTemplTest : public TemplTest {
@@ -299,6 +301,52 @@ TEST_F(GoTemplTest, SaveAndReloadIsByteStable) {
     GoTempl* navy = third->findTempl("empty/navy", nullptr);
     ASSERT_TRUE(navy);
     EXPECT_EQ(navy->m_parentNames, (std::vector<std::string>{"/blue"}));
+}
+
+TEST_F(GoTemplTest, SaveWritesOnlyTheComponentTemplatesThatChanged) {
+    useScratchCopy();
+    // Texts as a person writes them; a written value reads "2.500000".
+    m_scratch.write("objects.xml", "<gos><go name=\"plate\"><probe><speed>2.50</speed><count>7</count></probe></go>"
+                                   "<go name=\"other\"><probe><speed>1.0</speed></probe></go></gos>");
+    m_root = openTree();
+    m_env = new Env(m_root.get());
+    GoTempl* plate = m_env->findTempl("plate");
+    ASSERT_TRUE(plate);
+    CoTempl* probe = plate->m_coTempls["probe"].get();
+    struct Step {
+        const char* does;
+        std::function<void()> edit;
+        const char* plateHolds;  // the plate's element as saved
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}, "<probe><speed>2.50</speed><count>7</count></probe>"},
+        {"the value it holds", [&] { probe->set<float>("speed", 2.5f); },
+         "<probe><speed>2.50</speed><count>7</count></probe>"},
+        {"a new value", [&] { probe->set<float>("speed", 4.0f); },
+         "<probe><speed>4.000000</speed><count>7</count></probe>"},
+        {"unset", [&] { probe->unset("count"); }, "<probe><speed>4.000000</speed></probe>"},
+        {"unset again", [&] { probe->unset("count"); }, "<probe><speed>4.000000</speed></probe>"},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        ASSERT_TRUE(plate->save()) << step.does;
+        // The printed file indents its elements: compare without that.
+        std::string saved;
+        for (char c : m_scratch.read("objects.xml")) {
+            if (c == '\n') continue;
+            if (c == ' ' && !saved.empty() && (saved.back() == '>' || saved.back() == ' ')) continue;
+            saved += c;
+        }
+        EXPECT_NE(saved.find(step.plateHolds), std::string::npos) << step.does << ": " << saved;
+        // The other template was never touched.
+        EXPECT_NE(saved.find("<probe><speed>1.0</speed></probe>"), std::string::npos) << step.does << ": " << saved;
+    }
+    // What was written reads back.
+    StrongPtr<TemplDir> again = openTree();
+    GoTempl* reread = again->findTempl("plate", nullptr);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(*reread->m_coTempls["probe"]->get<float>("speed"), 4.0f);
+    EXPECT_EQ(reread->m_coTempls["probe"]->get<int>("count"), nullptr);
 }
 
 }  // namespace

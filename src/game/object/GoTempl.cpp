@@ -312,10 +312,15 @@ StrongPtr<GoTempl> GoTempl::createInDir(TemplDir* dir, GoTempl* outer) {
 void GoTempl::writeBack() {
     if (!m_saveable || !m_attached || !m_element) return;
     for (const auto& entry : m_coTempls) {
-        if (entry.second->m_loadedFromXml != 1) continue;
+        CoTempl& coTempl = *entry.second;
+        if (coTempl.m_loadedFromXml != 1) continue;
         TiXmlElement* e = m_element->FirstChildElement(entry.first);
-        if (!e) e = m_element->InsertEndChild(TiXmlElement(entry.first))->ToElement();
-        entry.second->writeXml(*e);
+        // An element in step with its template keeps what it holds: a ship's
+        // save writes what the drop changed, not every piece again.
+        if (e && !coTempl.changedSinceWritten()) continue;
+        if (!e) e = m_element->LinkEndChild(new TiXmlElement(entry.first))->ToElement();
+        coTempl.writeXml(*e);
+        coTempl.markWritten();
     }
     for (const auto& child : m_children) child->writeBack();
 }

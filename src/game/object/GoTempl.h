@@ -101,7 +101,8 @@ public:
     /// A new template deriving from this one, in `dir` (nested in `outer` when given).
     StrongPtr<GoTempl> createInDir(TemplDir* dir, GoTempl* outer);
     /// Writes the component templates read from XML, and the children's, back
-    /// into the elements.
+    /// into the elements: each one without an element yet, and each one
+    /// changed since it was read or last written (`CoTempl::changedSinceWritten`).
     void writeBack();
     /// `writeBack`, then saves the document. A document that cannot be
     /// written (a full disk, a read-only folder, a folder where the file must
