@@ -80,7 +80,8 @@ void CoShip::save() {
     for (GameObject* o : saveables) {
         if (ShipSaveable* s = findShipSaveable(o)) s->saveToTemplate();
     }
-    if (GoTempl* templ = owner->getTempl()) templ->save();
+    // The disk is the file writer's: the frame that saves only prints.
+    if (GoTempl* templ = owner->getTempl()) templ->saveInBackground();
 }
 
 const ShapeBox& CoShip::getBounds() {
