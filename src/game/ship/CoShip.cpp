@@ -63,7 +63,7 @@ void CoShip::addPiece(GameObject* piece) {
 }
 
 std::string CoShip::nextPieceName(const std::string& prefix) {
-    std::string name = formatString("%s%d", prefix, m_nextId);
+    std::string name = prefix + std::to_string(m_nextId);
     ++m_nextId;
     GoTempl* templ = getOwner()->getTempl();
     if (CoTempl* shipTempl = templ ? templ->getComponentTempl(typeName()) : nullptr) shipTempl->set("nextId", m_nextId);
