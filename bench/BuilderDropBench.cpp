@@ -5,13 +5,17 @@
 // player lets go: the placement check of the moved piece (its overlaps and
 // the ship's weld sites), the weld rebuild of the whole ship, and the ship's
 // save into its template file. The time is per drop, against the 16.7 ms of
-// a frame at 60 per second.
+// a frame at 60 per second and against a bare print of the ship's document
+// (the least a save of it can cost). A write the save hands to the file
+// writer lands outside the timed part ("flushMs", the wait for it): it is
+// not the frame's.
 
 #include "BenchData.h"
 #include "builder/BuilderOverlaps.h"
 #include "builder/ShipWelds.h"
 #include "builder/WeldSites.h"
 #include "fs/FileSystem.h"
+#include "fs/FileWriter.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
@@ -21,8 +25,10 @@
 #include "ship/CoShip.h"
 
 #include <benchmark/benchmark.h>
+#include <tinyxml.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,7 +86,7 @@ void BM_BuilderDrop(benchmark::State& state) {
         std::vector<GameObject*> moved{corner};
         bool out = false;
         // Each part's share, summed over the iterations.
-        double check = 0, reweld = 0, save = 0;
+        double check = 0, reweld = 0, save = 0, print = 0, flush = 0;
         using Clock = std::chrono::steady_clock;
         auto since = [](Clock::time_point t) {
             return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -103,12 +109,29 @@ void BM_BuilderDrop(benchmark::State& state) {
             coShip->requestSave();
             coShip->save();
             save += since(t);
+            state.PauseTiming();
+            t = Clock::now();
+            fs::drainWrites();
+            flush += since(t);
+            // The baseline: the same document printed into memory, as bare as it gets.
+            t = Clock::now();
+            char* text = nullptr;
+            size_t length = 0;
+            std::FILE* memory = open_memstream(&text, &length);
+            coShip->getOwner()->getTempl()->m_element->GetDocument()->Print(memory, 0);
+            std::fclose(memory);
+            std::free(text);
+            print += since(t);
+            state.ResumeTiming();
             benchmark::DoNotOptimize(overlaps.data());
         }
         const double n = double(state.iterations());
         state.counters["checkMs"] = check / n;
         state.counters["reweldMs"] = reweld / n;
         state.counters["saveMs"] = save / n;
+        state.counters["mainThreadMs"] = (reweld + save) / n;
+        state.counters["printMs"] = print / n;
+        state.counters["flushMs"] = flush / n;
         std::vector<GameObject*> welds;
         ship->collectDescendantsWithComponent("weld", welds);
         state.counters["welds"] = double(welds.size());

@@ -2,7 +2,9 @@
 
 #include "BuilderTestLevel.h"
 #include "builder/CoBuilderSaveable.h"
+#include "object/CoPlacement.h"
 #include "object/GoTempl.h"
+#include "render/CoRenderLayer.h"
 #include "ship/CoMotor.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,38 @@ std::string threePlates() {
                     "<go name=\"old\" templs=\"/templs/ship/weld\"><placement><childOffset><translate>20, 0</translate>"
                     "</childOffset></placement><weld><pieces><entry>parent.A</entry><entry>parent.B</entry></pieces>"
                     "</weld></go>");
+}
+
+// Everything a weld and its joints are made of, names aside: its components,
+// where it is and what it rides on, and each joint's components and place;
+// in the order the ship holds the welds.
+std::vector<std::string> weldMakeupOf(ShipLevel& level) {
+    GameObject* ship = level.go("/ship");
+    const Vec2 origin = positionOf(ship);
+    auto tagsOf = [](GameObject* object) {
+        std::string tags;
+        for (const auto& entry : object->components()) tags += entry.first + " ";
+        return tags;
+    };
+    auto placeOf = [&origin](GameObject* object) {
+        const Vec2 at = positionOf(object) - origin;
+        return std::to_string(int(std::lround(at.x()))) + "," + std::to_string(int(std::lround(at.y())));
+    };
+    std::vector<GameObject*> welds;
+    ship->collectDescendantsWithComponent(CoWeld::typeName(), welds);
+    std::vector<std::string> out;
+    for (GameObject* w : welds) {
+        auto* weld = w->co<CoWeld>();
+        std::string seen = tagsOf(w) + "at " + placeOf(w) + " anchor " + weld->anchor()->getTempl()->m_name +
+                           " layer " + std::to_string(w->co<CoRenderLayer>()->getLayer()) + " saved " +
+                           std::to_string(w->getTempl()->m_outer == ship->getTempl()) + " pieces";
+        for (const auto& p : weld->m_pieces) seen += " " + p->getTempl()->m_name;
+        for (const StrongPtr<GameObject>& joint : weld->joints())
+            seen += " | joint " + tagsOf(joint.get()) + "at " + placeOf(joint.get()) + " live " +
+                    std::to_string(isLiveObject(joint.get()));
+        out.push_back(seen);
+    }
+    return out;
 }
 
 void expectSites(const std::vector<ShipWeldSeen>& welds) {
@@ -118,4 +152,33 @@ TEST(ShipWelds, AnObjectThatIsNoShipIsReportedAndLeftAsItIs) {
     rebuildShipWelds(level.go("/raft"));
     EXPECT_TRUE(errors.saw("is no ship: its pieces are not welded"));
     EXPECT_TRUE(level.pieceOf("/raft.A")->getWelds().empty());
+}
+
+TEST(ShipWelds, WeldsAfterADropAreThoseMadeFromScratch) {
+    std::vector<std::string> first, dropped;
+    std::string saved;
+    {
+        ShipLevel level(threePlates());
+        GameObject* ship = level.go("/ship");
+        rebuildShipWelds(ship);
+        first = weldMakeupOf(level);
+        ASSERT_EQ(first.size(), 2u);
+        // B taken away and dropped back, a rebuild after each drop.
+        auto* b = level.go("/ship.B")->co<CoPlacement>();
+        const Mat3 home = b->getStoredTransform();
+        b->setTransform(Mat3::translation(Vec2(200, 0)) * home);
+        rebuildShipWelds(ship);
+        EXPECT_EQ(weldMakeupOf(level).size(), 1u);
+        b->setTransform(home);
+        rebuildShipWelds(ship);
+        dropped = weldMakeupOf(level);
+        level.frames(1);
+        saved = level.scratch.read("level.xml");
+    }
+    EXPECT_EQ(dropped, first);
+    // And they are what the saved ship is made of when it is read again.
+    const size_t open = saved.find("<gos>"), close = saved.rfind("</gos>");
+    ASSERT_NE(close, std::string::npos);
+    ShipLevel reloaded(saved.substr(open + 5, close - open - 5));
+    EXPECT_EQ(weldMakeupOf(reloaded), first);
 }

@@ -95,6 +95,39 @@ TEST(WeldSites, GroupsTable) {
     }
 }
 
+TEST(WeldSites, TheSitesOfMovedPiecesAreThoseTheFullSearchFindsForThem) {
+    // Four pieces in a row, each overlapping the next, a fifth area of piece
+    // 1 reaching piece 3, and piece 2 over the middle of all of them.
+    const std::vector<StrongPtr<OverlapRings>> areas = {
+        area(0, rect(0, 0, 100, 100)),   area(1, rect(80, 0, 180, 100)),  area(2, rect(60, 40, 240, 60)),
+        area(3, rect(160, 0, 260, 100)), area(1, rect(200, 80, 400, 90)), area(0, rect(500, 0, 600, 10)),
+    };
+    const std::vector<std::vector<int>> movedCases = {{0}, {1}, {2}, {3}, {0, 1}, {1, 3}, {0, 1, 2, 3}, {}};
+    for (const std::vector<int>& movedIndices : movedCases) {
+        std::vector<GameObject*> moved;
+        std::string name;
+        for (int i : movedIndices) {
+            moved.push_back(piece(i));
+            name += std::to_string(i) + " ";
+        }
+        SCOPED_TRACE("moved: " + name);
+        auto isMoved = [&moved](GameObject* p) { return std::find(moved.begin(), moved.end(), p) != moved.end(); };
+        std::vector<std::pair<std::vector<GameObject*>, Vec2>> expected, got;
+        for (const WeldSite& site : sites(areas)) {
+            const bool withMoved = std::any_of(site.joinedPieces.begin(), site.joinedPieces.end(), isMoved);
+            const bool withOther = !std::all_of(site.joinedPieces.begin(), site.joinedPieces.end(), isMoved);
+            if (withMoved && withOther) expected.emplace_back(site.joinedPieces, site.centre);
+        }
+        std::vector<WeldSite> ofMoved;
+        findWeldSitesOfMovedInAreas(areas, moved, ofMoved);
+        for (const WeldSite& site : ofMoved) got.emplace_back(site.joinedPieces, site.centre);
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(movedIndices.empty() || movedIndices.size() == 4, expected.empty());
+    }
+}
+
 TEST(WeldSites, RivetInsideTheRegionBecomesTheCentre) {
     const Vec2 inside(90, 50), outside(20, 50);
     auto in = sites({area(0, rect(0, 0, 100, 100), &inside), area(1, rect(80, 0, 180, 100))});

@@ -64,6 +64,31 @@ TEST_F(EngErrorTest, ContextStackIsPoppedInPairs) {
     popErrorContext();
 }
 
+TEST_F(EngErrorTest, LazyContextIsMadeOnlyWhenAnErrorReadsIt) {
+    struct Subject {
+        std::string name;
+        int made = 0;
+    } subject{"/templs/ship/weld", 0};
+    auto describe = [](const void* s) {
+        auto* subject = static_cast<Subject*>(const_cast<void*>(s));
+        ++subject->made;
+        return "Loading " + subject->name + "\n";
+    };
+    {
+        LazyErrorContext context(describe, &subject);
+        EXPECT_EQ(subject.made, 0);
+        // The text is made when read, so it says what the subject is then.
+        subject.name = "/templs/ship/motor";
+        EXPECT_EQ(innermostErrorContext(), "Loading /templs/ship/motor");
+        engError("inside");
+        EXPECT_EQ(lastBoxTextForTest(), "Loading /templs/ship/motor\ninside");
+    }
+    const int made = subject.made;
+    engError("after the scope");
+    EXPECT_EQ(lastBoxTextForTest(), "after the scope");
+    EXPECT_EQ(subject.made, made);
+}
+
 TEST(EngErrorDeathTest, CancelEndsTheProcessWithFailure) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

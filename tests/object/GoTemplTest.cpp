@@ -4,9 +4,16 @@
 #include "object/InstantiationContext.h"
 #include "object/TemplNotFoundException.h"
 
+#include "LogCapture.h"
 #include "ScopedServices.h"
+#include "fs/FileWriter.h"
 
 #include <tinyxml.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -299,6 +306,98 @@ TEST_F(GoTemplTest, SaveAndReloadIsByteStable) {
     GoTempl* navy = third->findTempl("empty/navy", nullptr);
     ASSERT_TRUE(navy);
     EXPECT_EQ(navy->m_parentNames, (std::vector<std::string>{"/blue"}));
+}
+
+TEST_F(GoTemplTest, SaveWritesOnlyTheComponentTemplatesThatChanged) {
+    useScratchCopy();
+    // Texts as a person writes them; a written value reads "2.500000".
+    m_scratch.write("objects.xml",
+                    "<gos><go name=\"plate\"><probe><speed>2.50</speed><count>7</count></probe></go>"
+                    "<go name=\"other\"><probe><speed>1.0</speed></probe></go></gos>");
+    m_root = openTree();
+    m_env = new Env(m_root.get());
+    GoTempl* plate = m_env->findTempl("plate");
+    ASSERT_TRUE(plate);
+    CoTempl* probe = plate->m_coTempls["probe"].get();
+    struct Step {
+        const char* does;
+        std::function<void()> edit;
+        const char* plateHolds;  // the plate's element as saved
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}, "<probe><speed>2.50</speed><count>7</count></probe>"},
+        {"the value it holds", [&] { probe->set<float>("speed", 2.5f); },
+         "<probe><speed>2.50</speed><count>7</count></probe>"},
+        {"a new value", [&] { probe->set<float>("speed", 4.0f); },
+         "<probe><speed>4.000000</speed><count>7</count></probe>"},
+        {"unset", [&] { probe->unset("count"); }, "<probe><speed>4.000000</speed></probe>"},
+        {"unset again", [&] { probe->unset("count"); }, "<probe><speed>4.000000</speed></probe>"},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        ASSERT_TRUE(plate->save()) << step.does;
+        // The printed file indents its elements: compare without that.
+        std::string saved;
+        for (char c : m_scratch.read("objects.xml")) {
+            if (c == '\n') continue;
+            if (c == ' ' && !saved.empty() && (saved.back() == '>' || saved.back() == ' ')) continue;
+            saved += c;
+        }
+        EXPECT_NE(saved.find(step.plateHolds), std::string::npos) << step.does << ": " << saved;
+        // The other template was never touched.
+        EXPECT_NE(saved.find("<probe><speed>1.0</speed></probe>"), std::string::npos) << step.does << ": " << saved;
+    }
+    // What was written reads back.
+    StrongPtr<TemplDir> again = openTree();
+    GoTempl* reread = again->findTempl("plate", nullptr);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(*reread->m_coTempls["probe"]->get<float>("speed"), 4.0f);
+    EXPECT_EQ(reread->m_coTempls["probe"]->get<int>("count"), nullptr);
+}
+
+TEST_F(GoTemplTest, ABackgroundSaveLandsWithTheFileWriterAndAFailureIsReportedOnceUntilOneLands) {
+    useScratchCopy();
+    m_root = openTree();
+    m_env = new Env(m_root.get());
+    GoTempl* blue = m_env->findTempl("blue");
+    std::vector<std::string> saved;
+    ScopedServices saving(&Services::templSaved, [&saved](const std::string& path) { saved.push_back(path); });
+    LogCapture log;
+
+    // Handed, not yet landed: nothing is told before the writer has landed it.
+    ASSERT_TRUE(blue->m_coTempls["probe"]->set<float>("speed", 5.5f));
+    ASSERT_TRUE(blue->saveInBackground());
+    EXPECT_TRUE(saved.empty());
+    fs::drainWrites();
+    EXPECT_EQ(saved, (std::vector<std::string>{"/objects/objects.xml"}));
+    EXPECT_NE(m_scratch.read("objects.xml").find("5.500000"), std::string::npos);
+
+    // A folder where the file must go: each save fails, one line says so.
+    std::filesystem::remove(m_scratch.at("objects.xml"));
+    m_scratch.write("objects.xml/keep", "mine");
+    for (float speed : {6.5f, 7.5f}) {
+        blue->m_coTempls["probe"]->set<float>("speed", speed);
+        ASSERT_TRUE(blue->saveInBackground());
+        fs::drainWrites();
+    }
+    ASSERT_EQ(log.lines("error").size(), 1u) << "one line for a file that keeps failing";
+    const std::string line = log.lines("error")[0];
+    EXPECT_NE(line.find("/objects/objects.xml not saved"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::strerror(EISDIR)), std::string::npos) << "the cause: " << line;
+    EXPECT_EQ(m_scratch.read("objects.xml/keep"), "mine") << "what stands there is left alone";
+    EXPECT_EQ(saved.size(), 1u);
+
+    // The next save that lands writes the change held in memory and clears the report.
+    std::filesystem::remove_all(m_scratch.at("objects.xml"));
+    ASSERT_TRUE(blue->saveInBackground());
+    fs::drainWrites();
+    EXPECT_NE(m_scratch.read("objects.xml").find("7.500000"), std::string::npos);
+    EXPECT_EQ(saved.size(), 2u);
+    std::filesystem::remove(m_scratch.at("objects.xml"));
+    m_scratch.write("objects.xml/keep", "mine");
+    ASSERT_TRUE(blue->saveInBackground());
+    fs::drainWrites();
+    EXPECT_EQ(log.lines("error").size(), 2u) << "a failure after a success is reported again";
 }
 
 }  // namespace

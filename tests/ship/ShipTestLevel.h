@@ -11,6 +11,7 @@
 #include "SoundRecorder.h"
 #include "flow/director/CoDirector.h"
 #include "fs/FileSystem.h"
+#include "fs/FileWriter.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
@@ -108,11 +109,14 @@ struct ShipLevel {
     // levels have no builder, so their opening and build phase are left out.
     void skipToBattleIntro() { directorSetState(env.get(), "battleIntro"); }
 
+    // What a frame saved is on the disk when it ends: the file writer lands
+    // it and tells it, as the frame loop tells it at the next frame.
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             env->think(kDt);
             env->stepWorlds(kDt);
             env->m_time += kDt;
+            fs::drainWrites();
         }
     }
 };

@@ -8,6 +8,7 @@
 #include "engine/Mouse.h"
 #include "engine/Sound.h"
 #include "flow/campaign/GameFrame.h"
+#include "fs/FileWriter.h"
 #include "fx/ParticleStats.h"
 #include "object/Env.h"
 #include "render/RenderManager.h"
@@ -126,6 +127,8 @@ void runFrame() {
     while (now - g_stats.lastFrameTime < wait) now = clockMs();
     g_stats.lastFrameTime = now;
 
+    // What the file writer landed since the last frame is told here, on the main thread.
+    fs::finishWrites();
     gameFrame();
     pumpMessages();
     updateInput();

@@ -84,9 +84,19 @@ void rebuildShipWelds(GameObject* ship) {
     std::vector<WeldSite> sites;
     findWeldSites(pieces, sites);
     Env* env = ship->getEnv();
+    // Each weld template is looked up once for the whole ship.
+    GoTempl* weldSource = nullptr;
+    GoTempl* motorSource = nullptr;
+    bool weldLooked = false, motorLooked = false;
     for (const WeldSite& site : sites) {
-        const char* path = isWheelSite(site) ? kMotorTempl : kWeldTempl;
-        GoTempl* source = env ? env->findTempl(path) : nullptr;
+        const bool wheel = isWheelSite(site);
+        const char* path = wheel ? kMotorTempl : kWeldTempl;
+        GoTempl*& source = wheel ? motorSource : weldSource;
+        bool& looked = wheel ? motorLooked : weldLooked;
+        if (!looked) {
+            looked = true;
+            source = env ? env->findTempl(path) : nullptr;
+        }
         if (!source) {
             logLine("error", formatString("%s: no weld template %s; the pieces meeting at %f, %f stay unwelded",
                                           templPathOf(ship), path, site.centre.x(), site.centre.y())

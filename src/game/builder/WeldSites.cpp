@@ -78,13 +78,46 @@ void findWeldSitesInAreas(const std::vector<StrongPtr<OverlapRings>>& areas, std
     }
 }
 
+void findWeldSitesOfMovedInAreas(const std::vector<StrongPtr<OverlapRings>>& areas,
+                                 const std::vector<GameObject*>& moved, std::vector<WeldSite>& out) {
+    auto isMoved = [&moved](GameObject* piece) { return std::find(moved.begin(), moved.end(), piece) != moved.end(); };
+    std::vector<ShapeBox> boxes;
+    boxes.reserve(areas.size());
+    std::vector<ShapeBox> movedBoxes;
+    for (const auto& area : areas) {
+        boxes.push_back(boxOf(*area));
+        const auto& ids = area->key()->ids();
+        if (!ids.empty() && isMoved(ids.front())) movedBoxes.push_back(boxes.back());
+    }
+    // Every member of a site shares its region, so meets each moved member's
+    // area; a larger site holding one holds the moved piece too. The areas
+    // keep their order, so the search finds what the full one finds.
+    std::vector<StrongPtr<OverlapRings>> near;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        for (const ShapeBox& m : movedBoxes) {
+            if (!boxesMeet(boxes[i], m)) continue;
+            near.push_back(areas[i]);
+            break;
+        }
+    }
+    std::vector<WeldSite> found;
+    findWeldSitesInAreas(near, found);
+    for (WeldSite& site : found) {
+        bool withMoved = false, withOther = false;
+        for (GameObject* piece : site.joinedPieces) (isMoved(piece) ? withMoved : withOther) = true;
+        if (withMoved && withOther) out.push_back(std::move(site));
+    }
+}
+
 void collectRivetables(GameObject* object, std::vector<GameObject*>& found) {
     if (object->hasComponent(CoBuilderRivetable::typeName())) found.push_back(object);
     for (const auto& child : object->children()) collectRivetables(child.get(), found);
 }
 
-void findWeldSites(const std::vector<GameObject*>& pieces, std::vector<WeldSite>& out) {
-    std::vector<StrongPtr<OverlapRings>> areas;
+namespace {
+
+// The rivetable areas of the pieces, each keyed by its piece, in piece order.
+void collectAreas(const std::vector<GameObject*>& pieces, std::vector<StrongPtr<OverlapRings>>& areas) {
     // The areas sit out the battle; the builder sees them where their pieces are.
     for (GameObject* piece : pieces)
         if (Env* env = piece->getEnv()) WoPhysical::of(*env)->wakeBuilderAreas();
@@ -99,5 +132,19 @@ void findWeldSites(const std::vector<GameObject*>& pieces, std::vector<WeldSite>
             areas.push_back(visitor.result());
         }
     }
+}
+
+}  // namespace
+
+void findWeldSites(const std::vector<GameObject*>& pieces, std::vector<WeldSite>& out) {
+    std::vector<StrongPtr<OverlapRings>> areas;
+    collectAreas(pieces, areas);
     findWeldSitesInAreas(areas, out);
+}
+
+void findWeldSitesOfMoved(const std::vector<GameObject*>& pieces, const std::vector<GameObject*>& moved,
+                          std::vector<WeldSite>& out) {
+    std::vector<StrongPtr<OverlapRings>> areas;
+    collectAreas(pieces, areas);
+    findWeldSitesOfMovedInAreas(areas, moved, out);
 }

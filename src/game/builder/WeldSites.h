@@ -27,6 +27,13 @@ struct WeldSite {
 /// without a shape source is reported and left out.
 void findWeldSites(const std::vector<GameObject*>& pieces, std::vector<WeldSite>& out);
 
+/// Appends the sites `findWeldSites` finds that join one of `moved` to a piece
+/// that is not moved, and no other. Only the areas whose box meets a moved
+/// piece's area can share a region with it, so the search runs on those
+/// alone: cheap enough for every frame of a drag on a large ship.
+void findWeldSitesOfMoved(const std::vector<GameObject*>& pieces, const std::vector<GameObject*>& moved,
+                          std::vector<WeldSite>& out);
+
 /// Appends the object when it has a "builderRivetable" component, then does
 /// the same for each child in order, recursively; dead objects included.
 void collectRivetables(GameObject* object, std::vector<GameObject*>& found);
@@ -38,3 +45,9 @@ void collectRivetables(GameObject* object, std::vector<GameObject*>& found);
 /// site. The search visits every chain of overlapping areas, so it is meant
 /// for the few pieces of one builder action, not for every frame.
 void findWeldSitesInAreas(const std::vector<StrongPtr<OverlapRings>>& areas, std::vector<WeldSite>& out);
+
+/// `findWeldSitesInAreas` for the sites that join a piece of `moved` to a
+/// piece that is not, searched among the moved pieces' areas and the areas
+/// whose box meets one of theirs.
+void findWeldSitesOfMovedInAreas(const std::vector<StrongPtr<OverlapRings>>& areas,
+                                 const std::vector<GameObject*>& moved, std::vector<WeldSite>& out);

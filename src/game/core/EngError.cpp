@@ -13,8 +13,17 @@ namespace {
 
 const char kCaption[] = "Tarnwing error";
 
-std::vector<std::string>& contextStack() {
-    static std::vector<std::string> s;
+// An entry's text is made when read, for an entry pushed lazily.
+struct ContextEntry {
+    std::string text;
+    std::string (*describe)(const void*) = nullptr;
+    const void* subject = nullptr;
+
+    std::string read() const { return describe ? describe(subject) : text; }
+};
+
+std::vector<ContextEntry>& contextStack() {
+    static std::vector<ContextEntry> s;
     return s;
 }
 
@@ -35,8 +44,8 @@ void logWholeMessage(const std::string& message) {
 // what was left out between them.
 void logShortContext() {
     std::vector<std::string> lines;
-    for (const std::string& context : contextStack()) {
-        for (std::string& line : linesOf(context)) lines.push_back(std::move(line));
+    for (const ContextEntry& context : contextStack()) {
+        for (std::string& line : linesOf(context.read())) lines.push_back(std::move(line));
     }
     const size_t head = 2;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -54,7 +63,11 @@ void logShortContext() {
 
 }  // namespace
 
-void pushErrorContext(const std::string& text) { contextStack().push_back(text); }
+void pushErrorContext(const std::string& text) { contextStack().push_back({text}); }
+
+void pushLazyErrorContext(std::string (*describe)(const void*), const void* subject) {
+    contextStack().push_back({std::string(), describe, subject});
+}
 
 void popErrorContext() {
     if (!contextStack().empty()) contextStack().pop_back();
@@ -62,14 +75,14 @@ void popErrorContext() {
 
 std::string innermostErrorContext() {
     if (contextStack().empty()) return "";
-    std::string text = contextStack().back();
+    std::string text = contextStack().back().read();
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
 
 void engError(const std::string& message) {
     std::string text;
-    for (const std::string& context : contextStack()) text += context;
+    for (const ContextEntry& context : contextStack()) text += context.read();
     text += message;
 
     const BoxResult result = showRetryCancelBox(kCaption, text.c_str());

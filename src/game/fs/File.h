@@ -2,7 +2,8 @@
 /// An open file of the virtual file system: a reference-counted byte stream.
 /// Releasing the last reference closes it. Positions and file sizes are
 /// signed 64-bit byte counts; one read or write moves at most 2 GiB - 1.
-/// Main thread only.
+/// Main thread only, but for a file handed whole, with its only reference,
+/// to the file writer's thread (`fs::writeFileLater`).
 
 #include "core/RefCounted.h"
 

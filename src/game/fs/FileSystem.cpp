@@ -3,6 +3,7 @@
 #include "core/EngError.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "fs/FileWriter.h"
 #include "fs/MountImpl.h"
 #include "fs/MountImplFopen.h"
 #include "fs/Node.h"
@@ -199,6 +200,10 @@ void init() {
     alias("/pngifiedSwfs", "/save/pngifiedSwfs");
 }
 
-void resetForTests() { resetRootForTests(); }
+void resetForTests() {
+    // A write still going must not land in the next test's folders.
+    drainWrites();
+    resetRootForTests();
+}
 
 }  // namespace fs

@@ -85,6 +85,9 @@ bool loadXml(TiXmlDocument& doc, const std::string& path);
 /// Saves a document to a virtual path, replacing the file only once it is
 /// written whole. False (after a report) on failure.
 bool saveXml(const TiXmlDocument& doc, const std::string& path);
+/// Puts into `bytes` what `saveXml` would write for the document; false
+/// (bytes empty) when the memory for them could not be had.
+bool printXml(const TiXmlDocument& doc, std::string& bytes);
 
 /// A C stdio stream over a virtual file, for code that wants a FILE*. A mode
 /// beginning with "w" writes (text mode); any other reads silently (binary,
@@ -106,7 +109,8 @@ public:
 /// While one exists, the failures the file system reports are appended to
 /// `out` ("; " between two) and neither logged nor sent to engError: for a
 /// caller that says itself what failed, once, with the cause. The innermost
-/// one collects. Main thread only.
+/// one collects. Each thread has its own (the file writer's thread collects
+/// what its writes report).
 class CollectReports {
 public:
     explicit CollectReports(std::string& out);
@@ -143,7 +147,8 @@ enum class LinksOut { Follow, Skip };
 /// the save folder), and is logged once otherwise.
 void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds, LinksOut linksOut = LinksOut::Follow);
 
-/// Also hands every failure the file system reports to `observer` (empty: none).
+/// Also hands every failure the file system reports to `observer` (empty:
+/// none), but those a `CollectReports` collects.
 void setErrorObserverForTests(std::function<void(const std::string&)> observer);
 
 /// Forgets every node and mount, for tests that build their own tree.

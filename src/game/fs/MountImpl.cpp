@@ -40,7 +40,8 @@ static int g_reportToLog = 0;
 ReportToLog::ReportToLog() { ++g_reportToLog; }
 ReportToLog::~ReportToLog() { --g_reportToLog; }
 
-static std::string* g_collectedReports = nullptr;
+// Each thread collects its own: the file writer's thread reports into its write's cause.
+static thread_local std::string* g_collectedReports = nullptr;
 
 CollectReports::CollectReports(std::string& out) : m_previous(g_collectedReports) { g_collectedReports = &out; }
 CollectReports::~CollectReports() { g_collectedReports = m_previous; }
@@ -53,7 +54,9 @@ RefuseLinkedWrites::~RefuseLinkedWrites() { --g_refuseLinkedWrites; }
 bool linkedWritesRefused() { return g_refuseLinkedWrites > 0; }
 
 void reportError(const std::string& message) {
-    if (errorObserver()) errorObserver()(message);
+    // A collected report is its collector's to tell (and may come from the
+    // file writer's thread, which must not call into a test's observer).
+    if (errorObserver() && !g_collectedReports) errorObserver()(message);
     if (g_collectedReports) {
         if (!g_collectedReports->empty()) *g_collectedReports += "; ";
         *g_collectedReports += message;

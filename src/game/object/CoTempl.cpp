@@ -62,7 +62,7 @@ void CoTempl::writeXml(TiXmlElement& element) const {
             if (child) element.RemoveChild(child);
             continue;
         }
-        if (!child) child = element.InsertEndChild(TiXmlElement(p->m_name))->ToElement();
+        if (!child) child = element.LinkEndChild(new TiXmlElement(p->m_name))->ToElement();
         child->Clear();
         p->writeSlot(s, *child);
     }
@@ -103,5 +103,8 @@ StrongPtr<Component> CoTempl::instantiate(Component* existing) {
 }
 
 void CoTempl::unset(const std::string& name) {
-    if (PropertySlot* s = slot(name)) s->m_set = false;
+    PropertySlot* s = slot(name);
+    if (!s || !s->m_set) return;
+    s->m_set = false;
+    m_changed = true;
 }

@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class Component;
@@ -61,11 +63,13 @@ public:
         return typed && typed->m_set ? &typed->m_value : nullptr;
     }
     /// Sets a property; false (and nothing changes) when the class has no
-    /// property of that name and kept type.
+    /// property of that name and kept type. Setting the value it holds
+    /// already is no change (for a kept type that can be compared).
     template <class Kept>
     bool set(const std::string& name, const Kept& value) {
         auto typed = dynamic_cast<PropertySlotT<Kept>*>(slot(name));
         if (!typed) return false;
+        if (!typed->m_set || !sameValue(typed->m_value, value)) m_changed = true;
         typed->m_value = value;
         typed->m_set = true;
         return true;
@@ -73,8 +77,31 @@ public:
     /// Lowers a property's set flag.
     void unset(const std::string& name);
 
+    /// Whether a property was set to another value, or unset, since the
+    /// template was read or last written back (`markWritten`): what an
+    /// element already in step with the template needs written.
+    bool changedSinceWritten() const { return m_changed; }
+    void markWritten() { m_changed = false; }
+
 private:
     PropertySlot* slot(const std::string& name) const;
+
+    template <class T, class = void>
+    struct Comparable : std::false_type {};
+    template <class T>
+    struct Comparable<T, std::void_t<decltype(std::declval<const T&>() == std::declval<const T&>())>> : std::true_type {
+    };
+    // A kept type without a comparison always counts as changed.
+    template <class Kept>
+    static bool sameValue(const Kept& a, const Kept& b) {
+        if constexpr (Comparable<Kept>::value) {
+            return a == b;
+        } else {
+            return false;
+        }
+    }
+
+    bool m_changed = false;
 
     ComponentDef* m_def = nullptr;                       // definitions live for the whole run
     std::vector<std::unique_ptr<PropertySlot>> m_slots;  // by property index

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "fs/FileSystem.h"
+#include "fs/FileWriter.h"
 #include "object/CoTempl.h"
 #include "object/ComponentDef.h"
 #include "object/EnvDir.h"
@@ -36,6 +37,16 @@ void reportSaveFailure(const std::string& path, const std::string& cause) {
     logLine("error", formatString("%s not saved (%s); the file keeps what it held, and the next save tries again", path,
                                   cause.empty() ? std::string("no cause given") : cause)
                          .c_str());
+}
+
+// What a save of the file came to, told once it is known.
+void tellSave(const std::string& path, bool written, const std::string& cause) {
+    if (!written) {
+        reportSaveFailure(path, cause);
+        return;
+    }
+    g_unsavedFiles.erase(path);
+    services().templSaved(path);
 }
 
 const char* documentName(const TiXmlElement* element) {
@@ -312,22 +323,35 @@ StrongPtr<GoTempl> GoTempl::createInDir(TemplDir* dir, GoTempl* outer) {
 void GoTempl::writeBack() {
     if (!m_saveable || !m_attached || !m_element) return;
     for (const auto& entry : m_coTempls) {
-        if (entry.second->m_loadedFromXml != 1) continue;
+        CoTempl& coTempl = *entry.second;
+        if (coTempl.m_loadedFromXml != 1) continue;
         TiXmlElement* e = m_element->FirstChildElement(entry.first);
-        if (!e) e = m_element->InsertEndChild(TiXmlElement(entry.first))->ToElement();
-        entry.second->writeXml(*e);
+        // An element in step with its template keeps what it holds: a ship's
+        // save writes what the drop changed, not every piece again.
+        if (e && !coTempl.changedSinceWritten()) continue;
+        if (!e) e = m_element->LinkEndChild(new TiXmlElement(entry.first))->ToElement();
+        coTempl.writeXml(*e);
+        coTempl.markWritten();
     }
     for (const auto& child : m_children) child->writeBack();
+}
+
+TiXmlDocument* GoTempl::documentToSave() {
+    TiXmlDocument* doc = m_element ? m_element->GetDocument() : nullptr;
+    if (!doc || !m_attached) {
+        engError(formatString("GoTempl %s belongs to no document and cannot be saved", getPath()));
+        return nullptr;
+    }
+    return doc;
 }
 
 bool GoTempl::save() {
     if (!m_saveable) return true;
     writeBack();
-    TiXmlDocument* doc = m_element ? m_element->GetDocument() : nullptr;
-    if (!doc || !m_attached) {
-        engError(formatString("GoTempl %s belongs to no document and cannot be saved", getPath()));
-        return false;
-    }
+    TiXmlDocument* doc = documentToSave();
+    if (!doc) return false;
+    // An earlier save of the document still on its way must not land after this one.
+    fs::drainWrites();
     const std::string path = doc->Value();
     std::string cause;
     bool written = false;
@@ -335,12 +359,23 @@ bool GoTempl::save() {
         fs::CollectReports reports(cause);
         written = fs::saveXml(*doc, path);
     }
-    if (!written) {
-        reportSaveFailure(path, cause);
+    tellSave(path, written, cause);
+    return written;
+}
+
+bool GoTempl::saveInBackground() {
+    if (!m_saveable) return true;
+    writeBack();
+    TiXmlDocument* doc = documentToSave();
+    if (!doc) return false;
+    const std::string path = doc->Value();
+    std::string bytes;
+    if (!fs::printXml(*doc, bytes)) {
+        tellSave(path, false, "no memory to print it into");
         return false;
     }
-    g_unsavedFiles.erase(path);
-    services().templSaved(path);
+    fs::writeFileLater(path, std::move(bytes),
+                       [path](bool written, const std::string& cause) { tellSave(path, written, cause); });
     return true;
 }
 

@@ -23,6 +23,7 @@ class CoTempl;
 class EnvDir;
 class GameObject;
 class TemplDir;
+class TiXmlDocument;
 class TiXmlElement;
 
 class GoTempl : public RefCounted {
@@ -101,13 +102,23 @@ public:
     /// A new template deriving from this one, in `dir` (nested in `outer` when given).
     StrongPtr<GoTempl> createInDir(TemplDir* dir, GoTempl* outer);
     /// Writes the component templates read from XML, and the children's, back
-    /// into the elements.
+    /// into the elements: each one without an element yet, and each one
+    /// changed since it was read or last written (`CoTempl::changedSinceWritten`).
     void writeBack();
     /// `writeBack`, then saves the document. A document that cannot be
     /// written (a full disk, a read-only folder, a folder where the file must
     /// go) is logged on "error" with its path and the cause, once until a save
     /// of it succeeds; the file on disk keeps what it held and false is given.
+    /// Writes handed to the file writer earlier land first (`fs::drainWrites`).
     bool save();
+    /// `writeBack`, then prints the document and hands it to the file writer
+    /// (`fs::writeFileLater`): the disk is not waited for. When the write
+    /// lands, `fs::finishWrites` tells it: a failure is logged as `save` logs
+    /// it, a success clears that and calls the `templSaved` service. False
+    /// when nothing could be handed: the template belongs to no document
+    /// (reported at once), or there was no memory to print it (logged as a
+    /// failed save).
+    bool saveInBackground();
 
 private:
     GoTempl(TemplDir* dir, TiXmlElement* element, GoTempl* outer);
@@ -115,6 +126,8 @@ private:
     void readElement();
     void collectChain(std::vector<GoTempl*>& out, std::vector<const GoTempl*>& path);
     void repointElements(TiXmlElement* from, TiXmlElement* to);
+    /// The document a save writes; null (reported) when there is none.
+    TiXmlDocument* documentToSave();
 
     std::unique_ptr<TiXmlElement> m_ownedElement;  // m_element when detached
     bool m_missingArtReported = false;

@@ -15,6 +15,16 @@
 
 #include <tinyxml.h>
 
+namespace {
+
+// Made only when an error shows it: most builds report nothing.
+std::string describeLoading(const void* templ) {
+    const GoTempl& t = *static_cast<const GoTempl*>(templ);
+    return formatString("Loading GoTempl %s : (%s)\n", t.getPath(), t.sourceLocation());
+}
+
+}  // namespace
+
 StrongPtr<GameObject> GoTemplInstantiation::instantiate(GoTempl& templ, EnvDir* dir, GameObject* parent, bool start,
                                                         GameObject* existing, bool setTempl) {
     if (InstantiationContext* context = InstantiationContext::current()) {
@@ -36,7 +46,7 @@ StrongPtr<GameObject> GoTemplInstantiation::create(GoTempl& templ, GameObject* p
 GoTemplInstantiation::GoTemplInstantiation(InstantiationContext& context, GoTempl& templ)
     : m_context(context),
       m_templ(templ),
-      m_errorContext(formatString("Loading GoTempl %s : (%s)\n", templ.getPath(), templ.sourceLocation())),
+      m_errorContext(&describeLoading, &templ),
       m_applying(context.m_applying.size()),
       m_dirs(context.m_dirs.size()),
       m_objects(context.m_objects.size()) {}

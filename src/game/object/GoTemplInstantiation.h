@@ -77,7 +77,7 @@ private:
 
     InstantiationContext& m_context;
     GoTempl& m_templ;
-    ErrorContext m_errorContext;
+    LazyErrorContext m_errorContext;
     // The context's sizes when this instance began: what it pops back to.
     size_t m_applying;
     size_t m_dirs;

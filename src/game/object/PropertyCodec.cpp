@@ -64,7 +64,11 @@ bool PropertyCodec<float>::read(const TiXmlElement& e, float& out) {
     return readDataFloat(elementText(e), out) == DataNumber::Good;
 }
 
-void PropertyCodec<float>::write(TiXmlElement& e, const float& v) { appendText(e, formatString("%f", v)); }
+void PropertyCodec<float>::write(TiXmlElement& e, const float& v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", double(v));
+    appendText(e, text);
+}
 
 bool PropertyCodec<int>::read(const TiXmlElement& e, int& out) {
     const char* text = elementText(e);
@@ -121,9 +125,9 @@ void PropertyCodec<Vec4>::write(TiXmlElement& e, const Vec4& v) {
 namespace {
 // Appends a child element named name, holding text when it is not null.
 void appendStep(TiXmlElement& parent, const char* name, const char* text) {
-    TiXmlElement child(name);
-    if (text) child.InsertEndChild(TiXmlText(text));
-    parent.InsertEndChild(child);
+    // Linked, not inserted: inserting copies the node.
+    TiXmlNode* child = parent.LinkEndChild(new TiXmlElement(name));
+    if (text) child->LinkEndChild(new TiXmlText(text));
 }
 }  // namespace
 

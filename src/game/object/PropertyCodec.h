@@ -133,11 +133,8 @@ struct PropertyCodec<std::vector<T>> {
         return good;
     }
     static void write(TiXmlElement& e, const std::vector<T>& v) {
-        for (const T& item : v) {
-            TiXmlElement entry("entry");
-            PropertyCodec<T>::write(entry, item);
-            e.InsertEndChild(entry);
-        }
+        // Linked, not inserted: inserting copies the whole entry.
+        for (const T& item : v) PropertyCodec<T>::write(*e.LinkEndChild(new TiXmlElement("entry"))->ToElement(), item);
     }
     static std::unique_ptr<TiXmlElement> schema() { return listSchema(); }
 };

@@ -82,7 +82,7 @@ void CoShip::addPiece(GameObject* piece) {
 }
 
 std::string CoShip::nextPieceName(const std::string& prefix) {
-    std::string name = formatString("%s%d", prefix, m_nextId);
+    std::string name = prefix + std::to_string(m_nextId);
     ++m_nextId;
     GoTempl* templ = getOwner()->getTempl();
     if (CoTempl* shipTempl = templ ? templ->getComponentTempl(typeName()) : nullptr) shipTempl->set("nextId", m_nextId);
@@ -99,7 +99,8 @@ void CoShip::save() {
     for (GameObject* o : saveables) {
         if (ShipSaveable* s = findShipSaveable(o)) s->saveToTemplate();
     }
-    if (GoTempl* templ = owner->getTempl()) templ->save();
+    // The disk is the file writer's: the frame that saves only prints.
+    if (GoTempl* templ = owner->getTempl()) templ->saveInBackground();
 }
 
 const ShapeBox& CoShip::getBounds() {

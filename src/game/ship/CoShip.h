@@ -66,7 +66,8 @@ public:
     /// pieces are dropped on the way.
     const ShapeBox& getBounds();
     /// With a save pending and saves not held: every builder-saveable
-    /// descendant writes itself back, then the ship's template is saved.
+    /// descendant writes itself back, then the ship's template is handed to
+    /// the file writer (`GoTempl::saveInBackground`).
     void save();
     /// While held, asked-for saves wait (still pending): the builder holds
     /// them while pieces hang at the pointer, unwelded, so the file never

@@ -239,7 +239,7 @@ void CoWeld::writePiecePaths() {
     std::vector<std::string> paths;
     for (const StrongPtr<GameObject>& piece : m_pieces) {
         GoTempl* pieceTempl = piece ? piece->getTempl() : nullptr;
-        paths.push_back(formatString("parent.%s", pieceTempl ? pieceTempl->m_name : ""));
+        paths.push_back("parent." + (pieceTempl ? pieceTempl->m_name : std::string()));
     }
     weldTempl->set("pieces", paths);
     // A weld made by the builder has no "weld" element yet; the file must get one.

@@ -14,6 +14,7 @@
 #include "engine/Input.h"
 #include "engine/PointerTestSupport.h"
 #include "flow/campaign/GameFrame.h"
+#include "fs/FileWriter.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
@@ -60,6 +61,8 @@ public:
         env->think(kDt);
         env->stepWorlds(kDt);
         env->m_time += kDt;
+        // What the frame saved is on the disk when it ends.
+        fs::drainWrites();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame(m_last);

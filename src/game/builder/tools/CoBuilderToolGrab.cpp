@@ -409,7 +409,7 @@ void CoBuilderToolGrab::updateValidity() {
         std::vector<GameObject*> pieces;
         collectShipPieces(s, pieces);
         std::vector<WeldSite> sites;
-        findWeldSites(pieces, sites);
+        findWeldSitesOfMoved(pieces, grabbed, sites);
         const float now = env ? env->m_time : 0.0f;
         // Pulses between 1.175 and 1.425 times the template's size.
         const float pulse = 1.3f + 0.125f * std::cos(4.0f * now);

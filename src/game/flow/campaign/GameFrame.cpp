@@ -6,6 +6,7 @@
 #include "engine/Config.h"
 #include "engine/Input.h"
 #include "flow/campaign/CoLevelLogic.h"
+#include "fs/FileWriter.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GameObject.h"
@@ -89,6 +90,8 @@ void switchLevel(CoGame& game) {
     const int attractIndex = game.m_nextAttractIndex;
     game.clearNextLevel();
 
+    // The next level reads what this one saved: every save lands first.
+    fs::drainWrites();
     // Checked before anything of the old level goes: a level that cannot be
     // built must not cost the player the one that runs.
     StrongPtr<TemplDir> tree = openObjectsTree();
@@ -101,6 +104,7 @@ void switchLevel(CoGame& game) {
     StrongPtr<Env> old = g_currentEnv;
     old->destroyAllObjects();
     releaseLevelHolders();
+    fs::drainWrites();
     buildLevelEnv(tree.get(), levelPath, args, onLoaded, attractIndex);
 }
 
@@ -148,6 +152,8 @@ void endCurrentLevel() {
     env->destroyAllObjects();
     releaseLevelHolders();
     g_currentEnv = nullptr;
+    // Nothing the level saved is lost when the run ends after it.
+    fs::drainWrites();
 }
 
 bool fastForwardRequested() { return isLiveObject(g_fastForwardHolder.get()); }

@@ -35,14 +35,17 @@ constexpr const char* kGameTempl = "/templs/game/game";
 /// developer inputs "cheatRealLevelSelect" (the level select) and
 /// "restartLevel" (the running battle is won at once), both only with the
 /// setting "cheats" on. A level whose directory does not exist is refused
-/// (logged on "error") and the current level stays.
+/// (logged on "error") and the current level stays. A switch lets every
+/// save handed to the file writer land before the next level reads its
+/// templates, and again once the old level's objects are gone.
 void gameFrame();
 
 /// The game's last step before it quits: the current level's objects are
 /// killed as at a level switch, what holds them outside the environment lets
 /// go, and the environment goes. Objects that keep each other alive (a body's
 /// collision callbacks hold their own object) are only freed once killed, so
-/// merely dropping the environment would leave them behind. Nothing happens
+/// merely dropping the environment would leave them behind. Then every save
+/// handed to the file writer lands (`fs::drainWrites`). Nothing happens
 /// without a current environment.
 void endCurrentLevel();
 
