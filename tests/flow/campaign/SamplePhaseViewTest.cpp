@@ -1,23 +1,29 @@
 // Every level of the sample campaign, loaded as the game loads it: its build
 // phase opens close enough on the player's ship to build on it without
-// zooming first.
+// zooming first, and its clock shows in the battle only, where it times
+// something.
 
 #include "LogCapture.h"
 #include "SampleData.h"
+#include "builder/hud/CoBuilderHudButtonGo.h"
 #include "flow/camera/CoCamera.h"
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/CoLevelInfo.h"
 #include "flow/campaign/GameFrame.h"
 #include "flow/director/CoDirector.h"
 #include "flow/director/StateBuild.h"
+#include "flow/hud/CoLevelTimer.h"
 #include "object/Env.h"
+#include "render/CoTextRender.h"
 #include "render/WoGraphical.h"
 #include "ship/CoShip.h"
+#include "ui/CoUiButton.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 #include "TestClock.h"
 
 namespace {
@@ -81,6 +87,30 @@ TEST(SamplePhaseView, EveryBuildPhaseOpensCloseOnThePlayersShip) {
         EXPECT_LT(ship.maxX, centre.x() + viewport.x() * 0.5f / scale);
         EXPECT_GT(ship.minY, centre.y() - viewport.y() * 0.5f / scale);
         EXPECT_LT(ship.maxY, centre.y() + viewport.y() * 0.5f / scale);
+    });
+}
+
+TEST(SamplePhaseView, TheLevelClockShowsInTheBattleOnly) {
+    forEachSampleLevel([](Env& env, const std::function<void()>& frame) {
+        for (int i = 0; i < 30; ++i) frame();
+        EXPECT_EQ(env.first<CoLevelTimer>(), nullptr) << "a clock in the build phase";
+
+        GameObject* builder = env.findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
+        ASSERT_TRUE(builder) << "straight into the build phase";
+        std::vector<GameObject*> goButtons;
+        builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
+        ASSERT_EQ(goButtons.size(), 1u);
+        goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+        frame();
+        ASSERT_TRUE(isBattleIntroStarted(&env));
+        for (int i = 0; i < 120; ++i) frame();
+        ASSERT_TRUE(isBattleStarted(&env));
+        CoLevelTimer* timer = env.first<CoLevelTimer>();
+        ASSERT_NE(timer, nullptr) << "no clock in the battle";
+        CoTextRender* text = timer->getOwner()->find<CoTextRender>();
+        ASSERT_NE(text, nullptr);
+        // The clock counts from the battle intro: two seconds in, it reads 0:01 and a bit.
+        EXPECT_EQ(text->getText().substr(0, 4), "0:01") << text->getText();
     });
 }
 
