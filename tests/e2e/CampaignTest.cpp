@@ -370,9 +370,11 @@ protected:
     double m_lastClearShare = 1.0;  ///< of the last screenshot's pixels
     const char* m_keyHeld = nullptr;
     bool m_buttonHeld = false;
-    // Where the pointer rests for key presses: the middle of the game area,
-    // over the world in the build phase, away from every widget.
-    Point m_keyPoint{960, 540};
+    // Where the pointer rests for key presses: high on the right of the game
+    // area, over the world in the build phase (whose view opens close on the
+    // ship, below it) and in the battle, away from every widget; the middle
+    // is where the tutorials' boxes and their tails stand.
+    Point m_keyPoint{1500, 300};
 };
 
 TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
@@ -395,9 +397,7 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
     const LevelInfo info11 = levelInfo("1-1"), info12 = levelInfo("1-2");
     ASSERT_FALSE(info11.displayName.empty());
 
-    // The build phase opens on the build zone's centre at half scale, the
-    // view raised where it would show below world y 200 (the camera's floor);
-    // world y grows downwards, as on the screen.
+    // The build zone, which the new plate must stay inside.
     const TiXmlElement* zone = level.find({"buildZone"});
     const TiXmlElement* vertices = child(child(child(child(zone, "shapeSource"), "shape"), "convexPoly"), "vertices");
     ASSERT_NE(vertices, nullptr) << level.path();
@@ -411,12 +411,6 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
         maxY = std::max(maxY, v[1]);
     }
     const Point zoneAt = offsetOf(zone);
-    Point viewCentre{zoneAt.x + (minX + maxX) / 2, zoneAt.y + (minY + maxY) / 2};
-    const double viewScale = 0.5;
-    viewCentre.y = std::min(viewCentre.y, 200 - 540 / viewScale);
-    auto worldToGame = [&](Point world) {
-        return Point{960 + (world.x - viewCentre.x) * viewScale, 540 + (world.y - viewCentre.y) * viewScale};
-    };
 
     // Where the new plate goes: beside a plate of the default ship, 42 units
     // from its centre (a plate's builder areas are a cross of bars reaching 23
@@ -447,7 +441,6 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
         }
     }
     ASSERT_FALSE(neighbour.empty()) << "the default ship has no plate with room beside it";
-    const Point dropAt = worldToGame({shipAt.x + target.x, shipAt.y + target.y});
 
     // --- A new save ---
     ASSERT_NO_FATAL_FAILURE(startGame());
@@ -482,6 +475,23 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
 
     // No unlock message takes the next press: the builder does.
     EXPECT_TRUE(pressReachesBuilder()) << "1-1 does not go from its dialogue straight to the build phase" << tail();
+    // The build phase brings the view onto the player's ship and names the
+    // view it settles on; the camera raises a view that would show below
+    // world y 200 (its floor). World y grows downwards, as on the screen.
+    const std::string viewLine = "[director] build view ";
+    const size_t view = waitForLog(viewLine, level11, 5);
+    ASSERT_NE(view, std::string::npos) << "the build phase names no view" << tail();
+    Point viewCentre;
+    double viewScale = 0;
+    ASSERT_EQ(std::sscanf(m_game->log().c_str() + view + viewLine.size(), "%lf %lf scale %lf", &viewCentre.x,
+                          &viewCentre.y, &viewScale),
+              3)
+        << tail();
+    ASSERT_GT(viewScale, 0) << tail();
+    viewCentre.y = std::min(viewCentre.y, 200 - 540 / viewScale);
+    const Point dropAt{960 + (shipAt.x + target.x - viewCentre.x) * viewScale,
+                       540 + (shipAt.y + target.y - viewCentre.y) * viewScale};
+    pause(1500);
     levelScreenshot("build11");
 
     // The wood plate from the structure tray, dropped beside the ship's plate.

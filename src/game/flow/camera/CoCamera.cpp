@@ -30,9 +30,6 @@ const float kLeftX = -9000.0f;
 const float kCycleAhead = 100.0f;
 const char* const kLeftIndicatorPath = "/templs/ship/enemyIndicator/left";
 const char* const kRightIndicatorPath = "/templs/ship/enemyIndicator/right";
-// The builder's left bar covers this share of the screen's width; the left
-// indicator stands beside it while it is there.
-const float kLeftBarShare = 0.19f;
 
 Vec2 unit(const Vec2& d) {
     const float len = std::sqrt(d.x() * d.x() + d.y() * d.y());

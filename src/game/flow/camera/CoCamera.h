@@ -48,6 +48,8 @@ public:
     struct MyDef : ComponentDefT<CoCamera> {
         MyDef();
     };
+    /// The share of the screen's width that the builder's left bar covers.
+    static constexpr float kLeftBarShare = 0.19f;
 
     CoCamera();
     ~CoCamera() override;

@@ -9,6 +9,7 @@
 #include "flow/campaign/CoLevelLogic.h"
 #include "flow/campaign/GameFrame.h"
 #include "flow/director/CoDirector.h"
+#include "flow/menus/CoUiVictoryMenu.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
@@ -36,6 +37,11 @@ CoSpoolingText* labelOf(GameObject* box) {
 }  // namespace
 
 void StateTalky::enter(DirectorState* /*previous*/) {
+    // The scene speaks over the won battle: the victory menu leaves the
+    // screen, and with it a go button that would start the scene again.
+    if (m_postBattle) {
+        if (CoUiVictoryMenu* menu = m_env->first<CoUiVictoryMenu>()) menu->getOwner()->setActive(false);
+    }
     CoLevelLogic* logic = findLevelLogic(m_env);
     m_level = logic ? logic->m_level : StrongPtr<GameObject>();
     CoLevelInfo* info = m_level ? m_level->find<CoLevelInfo>() : nullptr;

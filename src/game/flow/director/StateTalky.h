@@ -10,7 +10,9 @@
 /// to "displayUnlocks". The post-battle form follows the first win and plays
 /// that name with "end" ("1-2end"); it hands on to the game, which plays the
 /// level's end cutscene and returns to the level select, and to the level
-/// select at once after a level beaten before. A scene already seen, a level
+/// select at once after a level beaten before. The post-battle form hides the
+/// victory menu first (its panel and go button), so the dialogue reads clear
+/// and the go button cannot start the scene again. A scene already seen, a level
 /// outside the campaign, a missing script or a missing talking box hand on at
 /// once.
 ///

@@ -17,7 +17,8 @@
 
 #include <algorithm>
 
-CoUiVictoryMenu::MyDef::MyDef() = default;
+// Tracked: the post-battle dialogue finds the menu to take it off the screen.
+CoUiVictoryMenu::MyDef::MyDef() { m_trackInEnv = true; }
 
 GameObject* CoUiVictoryMenu::part(const char* name, bool directChild) {
     GameObject* menu = getOwner();

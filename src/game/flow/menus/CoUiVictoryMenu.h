@@ -8,7 +8,8 @@
 /// bring them back one after another (0.5 s, 0.5 s, at once, 0.5 s), with one
 /// camera shake and one "menuWhack" per update in which something arrives.
 /// Holding "buildSelect" brings everything at once. A click on "buttonGo"
-/// leads on to the post-battle dialogue. A named part the template lacks is
+/// leads on to the post-battle dialogue, which takes the menu off the screen
+/// (the menu is tracked by its environment for that). A named part the template lacks is
 /// logged on "error" once and left out; a level without level information
 /// (outside the campaign) shows no medals. Thinks at priority 3. Main thread
 /// only.
