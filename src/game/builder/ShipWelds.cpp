@@ -5,6 +5,7 @@
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
+#include "physics/WoPhysical.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
@@ -84,6 +85,18 @@ void rebuildShipWelds(GameObject* ship) {
     std::vector<WeldSite> sites;
     findWeldSites(pieces, sites);
     Env* env = ship->getEnv();
+    // The new welds merge their pieces' bodies: held back and made at once,
+    // each piece moves once instead of the growing group at every weld.
+    WoPhysical* physical = env ? WoPhysical::of(*env) : nullptr;
+    struct HeldMerges {
+        WoPhysical* world;
+        explicit HeldMerges(WoPhysical* w) : world(w) {
+            if (world) world->mergeBatch().open();
+        }
+        ~HeldMerges() {
+            if (world) world->mergeBatch().close();
+        }
+    } held(physical);
     // Each weld template is looked up once for the whole ship.
     GoTempl* weldSource = nullptr;
     GoTempl* motorSource = nullptr;
