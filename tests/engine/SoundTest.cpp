@@ -56,7 +56,7 @@ TEST(SoundEventName, CutsAtTheFirstDotThenTheFirstUnderscore) {
     for (const auto& c : cases) EXPECT_EQ(soundEventName(c.first), c.second) << c.first;
 }
 
-TEST_F(SoundTest, EventsComeFromTheFileNamesOfBothFolders) {
+TEST_F(SoundTest, EventsComeFromTheFileNamesOfBothFoldersAndDecodeAtTheirFirstPlay) {
     copySample("sfx/engineLoop_a.wav", "sfx/engineLoop_a.wav");
     copySample("sfx/engineLoop_b.wav", "sfx/engineLoop_b.wav");
     copySample("sfx/hit_1.wav", "sfx/deeper/hit_1.wav");
@@ -70,24 +70,39 @@ TEST_F(SoundTest, EventsComeFromTheFileNamesOfBothFolders) {
 
     struct Case {
         const char* name;
-        size_t variants;
+        size_t files;
+        size_t variants;  // decoded at the first play
         bool looping;
     };
     const Case cases[] = {
-        {"engineLoop", 2, true}, {"hit", 2, false}, {"theme", 1, true}, {"broken", 0, false}, {"noise", 0, true},
+        {"engineLoop", 2, 2, true}, {"hit", 2, 2, false},  {"theme", 1, 1, true},
+        {"broken", 1, 0, false},    {"noise", 1, 0, true},
     };
     for (const Case& c : cases) {
         EventSound* event = findSoundEvent(c.name);
         ASSERT_NE(event, nullptr) << c.name;
-        EXPECT_EQ(event->m_variants.size(), c.variants) << c.name;
+        EXPECT_EQ(event->m_pendingPaths.size(), c.files) << c.name;
+        EXPECT_TRUE(event->m_variants.empty()) << c.name << ": nothing is decoded before the event plays";
         EXPECT_EQ(event->m_looping, c.looping) << c.name;
     }
     EXPECT_EQ(findSoundEvent("notAnEffect"), nullptr);
+    EXPECT_TRUE(m_log.lines("sound").empty()) << "a file that will not decode is reported at its first play";
+
+    for (const Case& c : cases) {
+        EXPECT_EQ(bool(playSound(c.name)), c.variants > 0) << c.name << ": a file that did not load plays nothing";
+        EventSound* event = findSoundEvent(c.name);
+        EXPECT_EQ(event->m_variants.size(), c.variants) << c.name;
+        EXPECT_TRUE(event->m_pendingPaths.empty()) << c.name;
+    }
     std::vector<std::string> logged = m_log.lines("sound");
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[0].rfind("cannot decode sound /assets/sfx/broken.wav", 0), 0u) << logged[0];
     EXPECT_EQ(logged[1].rfind("cannot decode sound /assets/music/noise_1.mp3", 0), 0u) << logged[1];
-    EXPECT_FALSE(playSound("broken")) << "a file that did not load plays nothing";
+
+    updateSound(1.0f);
+    EXPECT_FALSE(playSound("broken"));
+    EXPECT_FALSE(playSound("noise"));
+    EXPECT_EQ(m_log.lines("sound").size(), 2u) << "reported once, not at every play";
     EXPECT_FALSE(playSound("nothing"));
     EXPECT_TRUE(playSound("hit"));
 }

@@ -94,7 +94,7 @@ void scanFolder(const std::string& folder, const char* extension, bool isMusic) 
         std::string name = soundEventName(file.name);
         StrongPtr<EventSound>& event = s.events[name];
         if (!event) event = StrongPtr<EventSound>(new EventSound(name.find("Loop") != std::string::npos || isMusic));
-        event->addVariant(folder + file.folder + file.name);
+        event->addPendingVariant(folder + file.folder + file.name);
     }
 }
 

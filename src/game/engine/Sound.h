@@ -8,7 +8,8 @@
 /// an on/off switch in the settings ("sound.sfxOn", "sound.musicOn"); a
 /// switched-off sound still plays, at volume 0, so switching back on is heard at
 /// once. Sound files are read through the virtual file system and decoded from
-/// memory by the audio device (platform/Audio.h). Main thread only.
+/// memory by the audio device (platform/Audio.h) at their event's first play
+/// (see `EventSound`), not at the scan. Main thread only.
 
 #include "core/RefCounted.h"
 
