@@ -104,6 +104,7 @@ void emptyFont(Font& font, FontFace* face) {
     font.m_glyphs.assign(Font::kGlyphTableSize, Glyph());
     font.m_pendingPixels.clear();
     font.m_textureSize = 0;
+    font.m_textureHeight = 0;
     font.m_lineHeight = 0;
     font.m_ascender = 0;
 }
@@ -256,13 +257,22 @@ private:
     std::vector<uint8_t> m_fillImage;  // reused from glyph to glyph
 };
 
-// Packs the glyphs into one square texture and copies their images into the
-// font's pending pixels; the reason when the texture would be too large.
+// Packs the glyphs into one texture, as wide as the packing side and as high
+// as the lowest glyph's bottom, and copies their images into the font's
+// pending pixels; the reason when the texture would be too large.
 const char* packIntoTexture(Font& font, const std::vector<std::vector<uint8_t>>& images) {
     const int side = FontFace::packGlyphs(font.m_glyphs, FontFace::kMaxTextureSide);
     if (side == 0) return "the glyphs need a texture larger than 8192 pixels";
+    // The doubling leaves much of the square's bottom empty (up to three
+    // quarters of a large outlined face): every texel costs memory, a clear
+    // and an upload, so the texture stops where the glyphs do.
+    int height = 1;
+    for (const Glyph& g : font.m_glyphs) {
+        if (g.present) height = std::max(height, int(g.texY + g.height));
+    }
     font.m_textureSize = side;
-    font.m_pendingPixels.assign(size_t(side) * size_t(side) * 4, 0);
+    font.m_textureHeight = height;
+    font.m_pendingPixels.assign(size_t(side) * size_t(height) * 4, 0);
     for (uint32_t code : glyphSet()) {
         const Glyph& g = font.m_glyphs[code];
         const int w = int(g.width), h = int(g.height);
