@@ -146,9 +146,9 @@ void mainLoop(bool firstPictureOnly) {
     while (!g_quitRequested) {
         runFrame();
         swapBuffers();
-        if (firstPictureOnly) {
-            logLine("startup", "first picture");
-            return;
-        }
+        if (firstPictureOnly) logLine("startup", "first picture");
+        // Start-up holds the audio device until a picture is on the screen.
+        releaseAudioHold();
+        if (firstPictureOnly) return;
     }
 }

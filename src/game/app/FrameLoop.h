@@ -21,9 +21,10 @@ extern bool g_mouseControl;
 constexpr int kKeyFreeze = 293;      ///< F12: while held, the simulation stands still
 constexpr int kKeyFastForward = 96;  ///< back-quote: while held, five sub-steps per frame
 
-/// Runs frames until the window is closed, then returns. With
-/// `firstPictureOnly` it returns after the first frame is presented, having
-/// logged "first picture" on "startup": how start-up time is measured.
+/// Runs frames until the window is closed, then returns. Each presented frame
+/// ends a hold on the audio device (`holdAudio`). With `firstPictureOnly` it
+/// returns after the first frame is presented, having logged "first picture"
+/// on "startup": how start-up time is measured.
 void mainLoop(bool firstPictureOnly = false);
 /// One frame: pacing, game hook, events, input, sound, `frameStep`.
 void runFrame();

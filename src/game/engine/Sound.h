@@ -61,6 +61,21 @@ void stopMusic();
 /// ended plays and applies switch changes to running plays.
 void updateSound(float dt);
 
+/// Holds the audio device shut: until `releaseAudioHold` neither the device
+/// is opened nor the folders scanned. A `playMusic` meanwhile is remembered
+/// (the last name wins, `stopMusic` forgets it) and started on release; an
+/// effect (`playSound`, `playSoundEvent`) or `findSoundEvent` cannot wait and
+/// ends the hold first. Start-up holds the device until the first picture is
+/// on the screen: opening it (and, without a sound card, the fall back to the
+/// silent driver) and decoding the first music need not delay that picture.
+/// Nothing once the device is open.
+void holdAudio();
+/// Ends the hold: opens the device, scans the folders and starts the music
+/// asked for during the hold. Nothing when not held.
+void releaseAudioHold();
+/// True between `holdAudio` and the hold's end.
+bool isAudioHeld();
+
 bool sfxMuted();
 bool musicMuted();
 /// Switches effects off (true) or on, and stores the choice in the settings.
