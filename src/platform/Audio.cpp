@@ -2,16 +2,81 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+namespace {
+
+// SDL_mixer is opened at the first `openAudio`, not linked: its decoders
+// bring some twenty libraries (MIDI synthesis with GLib among them) that
+// every start would otherwise map and initialise before its first picture,
+// which needs no sound. Once opened it stays for the process's life.
+struct MixerLibrary {
+    decltype(&Mix_OpenAudio) openAudio = nullptr;
+    decltype(&Mix_CloseAudio) closeAudio = nullptr;
+    decltype(&Mix_Init) init = nullptr;
+    decltype(&Mix_Quit) quit = nullptr;
+    decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
+    decltype(&Mix_LoadWAV_RW) loadWavRw = nullptr;
+    decltype(&Mix_FreeChunk) freeChunk = nullptr;
+    decltype(&Mix_PlayChannelTimed) playChannelTimed = nullptr;
+    decltype(&Mix_Playing) playing = nullptr;
+    decltype(&Mix_Volume) volume = nullptr;
+    decltype(&Mix_HaltChannel) haltChannel = nullptr;
+};
+
+template <class F>
+bool findMixerFunction(void* library, const char* name, F& function, std::string& error) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    if (!function) error = std::string(kMixerLibraryName) + " has no " + name;
+    return function != nullptr;
+}
+
+// The library, opened on the first call; null with `error` set when it
+// cannot be (the game then runs silent).
+const MixerLibrary* mixerLibrary(std::string& error) {
+    static MixerLibrary mixer;
+    static bool tried = false;
+    static std::string failure;
+    if (!tried) {
+        tried = true;
+        void* library = dlopen(kMixerLibraryName, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            failure = std::string("the sound library ") + kMixerLibraryName + " cannot be loaded (" +
+                      (why ? why : "no reason given") + ")";
+        } else if (!findMixerFunction(library, "Mix_OpenAudio", mixer.openAudio, failure) ||
+                   !findMixerFunction(library, "Mix_CloseAudio", mixer.closeAudio, failure) ||
+                   !findMixerFunction(library, "Mix_Init", mixer.init, failure) ||
+                   !findMixerFunction(library, "Mix_Quit", mixer.quit, failure) ||
+                   !findMixerFunction(library, "Mix_AllocateChannels", mixer.allocateChannels, failure) ||
+                   !findMixerFunction(library, "Mix_LoadWAV_RW", mixer.loadWavRw, failure) ||
+                   !findMixerFunction(library, "Mix_FreeChunk", mixer.freeChunk, failure) ||
+                   !findMixerFunction(library, "Mix_PlayChannelTimed", mixer.playChannelTimed, failure) ||
+                   !findMixerFunction(library, "Mix_Playing", mixer.playing, failure) ||
+                   !findMixerFunction(library, "Mix_Volume", mixer.volume, failure) ||
+                   !findMixerFunction(library, "Mix_HaltChannel", mixer.haltChannel, failure)) {
+            mixer.openAudio = nullptr;
+        }
+    }
+    if (!mixer.openAudio) error = failure;
+    return mixer.openAudio ? &mixer : nullptr;
+}
+
+// Set by the first successful `openAudio`; every call below that needs it
+// runs only while the device is open.
+const MixerLibrary* g_mix = nullptr;
+
+}  // namespace
+
 struct AudioSound {
     Mix_Chunk* chunk = nullptr;
     bool looping = false;
     ~AudioSound() {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) g_mix->freeChunk(chunk);
     }
 };
 
@@ -24,12 +89,12 @@ std::vector<unsigned> g_serials;
 // Where the search for a free channel starts; keeps the search short.
 int g_nextChannel = 0;
 
-bool tryOpenDevice(std::string& error) {
+bool tryOpenDevice(const MixerLibrary& mix, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+    if (mix.openAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -48,20 +113,23 @@ int toMixVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f,
 
 bool openAudio(int channels, std::string& error) {
     if (g_open) return true;
-    if (!tryOpenDevice(error)) {
+    const MixerLibrary* mix = mixerLibrary(error);
+    if (!mix) return false;
+    g_mix = mix;
+    if (!tryOpenDevice(*mix, error)) {
         // No sound card (a headless machine or CI): the dummy driver mixes in real
         // time without output, so the game runs the same, only silent.
         std::string firstError = error;
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!tryOpenDevice(error)) {
+        if (!tryOpenDevice(*mix, error)) {
             error = "no audio device (" + firstError + "), no dummy driver (" + error + ")";
             return false;
         }
     }
     // Decoders for compressed files; WAV needs none. A missing one only means
     // files of that kind fail to load, each with its own message.
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    int allocated = Mix_AllocateChannels(std::max(channels, 1));
+    mix->init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    int allocated = mix->allocateChannels(std::max(channels, 1));
     g_serials.assign(static_cast<size_t>(allocated), 0);
     g_nextChannel = 0;
     g_open = true;
@@ -72,11 +140,11 @@ bool isAudioOpen() { return g_open; }
 
 void closeAudio() {
     if (!g_open) return;
-    Mix_HaltChannel(-1);
+    g_mix->haltChannel(-1);
     g_sounds.clear();
     g_serials.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
+    g_mix->closeAudio();
+    g_mix->quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_open = false;
 }
@@ -101,7 +169,7 @@ AudioSound* createAudioSound(const void* data, std::size_t size, bool looping, s
         return nullptr;
     }
     // Closed here, not by the loader: some of its error paths forget to.
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    Mix_Chunk* chunk = g_mix->loadWavRw(rw, 0);
     if (!chunk) error = Mix_GetError();
     SDL_RWclose(rw);
     if (!chunk) return nullptr;
@@ -120,9 +188,9 @@ AudioChannel playAudioSound(AudioSound* sound, float volume) {
     // hear a single sample of the new play: a channel keeps its last volume.
     for (int step = 0; step < count; ++step) {
         int index = (g_nextChannel + step) % count;
-        if (Mix_Playing(index)) continue;
-        Mix_Volume(index, toMixVolume(volume));
-        if (Mix_PlayChannel(index, sound->chunk, sound->looping ? -1 : 0) < 0) return result;
+        if (g_mix->playing(index)) continue;
+        g_mix->volume(index, toMixVolume(volume));
+        if (g_mix->playChannelTimed(index, sound->chunk, sound->looping ? -1 : 0, -1) < 0) return result;
         g_nextChannel = (index + 1) % count;
         result.index = index;
         result.serial = ++g_serials[index];
@@ -131,17 +199,17 @@ AudioChannel playAudioSound(AudioSound* sound, float volume) {
     return result;
 }
 
-bool isChannelPlaying(AudioChannel channel) { return isCurrent(channel) && Mix_Playing(channel.index) != 0; }
+bool isChannelPlaying(AudioChannel channel) { return isCurrent(channel) && g_mix->playing(channel.index) != 0; }
 
 void setChannelVolume(AudioChannel channel, float volume) {
-    if (isCurrent(channel)) Mix_Volume(channel.index, toMixVolume(volume));
+    if (isCurrent(channel)) g_mix->volume(channel.index, toMixVolume(volume));
 }
 
 float channelVolume(AudioChannel channel) {
     if (!isCurrent(channel)) return -1.0f;
-    return static_cast<float>(Mix_Volume(channel.index, -1)) / MIX_MAX_VOLUME;
+    return static_cast<float>(g_mix->volume(channel.index, -1)) / MIX_MAX_VOLUME;
 }
 
 void stopChannel(AudioChannel channel) {
-    if (isCurrent(channel)) Mix_HaltChannel(channel.index);
+    if (isCurrent(channel)) g_mix->haltChannel(channel.index);
 }

@@ -11,6 +11,12 @@
 #include <cstddef>
 #include <string>
 
+/// The mixing library (SDL_mixer), opened by the first `openAudio` rather than
+/// linked: a program that never opens the device never loads it, nor the
+/// many libraries its decoders need. When it cannot be opened, `openAudio`
+/// fails and says why.
+constexpr const char* kMixerLibraryName = "libSDL2_mixer-2.0.so.0";
+
 /// A decoded sound, owned by the device until `closeAudio`.
 struct AudioSound;
 

@@ -42,6 +42,21 @@ TEST(FrameLoopTest, FrameWaitIsWholeMilliseconds) {
     EXPECT_EQ(frameWaitMs(2000), 0u);
 }
 
+TEST(FrameLoopTest, AFrameWaitsOutThePeriodSinceThePreviousOneButTheFirstWaitsForNothing) {
+    struct Case {
+        bool first;
+        uint32_t now, last, period, left;
+    } cases[] = {
+        {false, 100, 100, 16, 16}, {false, 110, 100, 16, 6},       {false, 116, 100, 16, 0},
+        {false, 130, 100, 16, 0},  {false, 5, 0xFFFFFFF8u, 16, 3},  // across the clock's wrap
+        {true, 100, 100, 16, 0},   {true, 110, 100, 16, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "first " << c.first << " now " << c.now << " last " << c.last);
+        EXPECT_EQ(frameWaitLeftMs(c.first, c.now, c.last, c.period), c.left);
+    }
+}
+
 // The held keys decide how far one frame moves the environment's clock.
 TEST(FrameLoopTest, HeldKeysSetHowFarAFrameAdvancesTheClock) {
     struct Case {

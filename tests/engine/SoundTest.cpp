@@ -6,10 +6,12 @@
 #include "engine/EventSound.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
+#include "platform/Audio.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -56,7 +58,7 @@ TEST(SoundEventName, CutsAtTheFirstDotThenTheFirstUnderscore) {
     for (const auto& c : cases) EXPECT_EQ(soundEventName(c.first), c.second) << c.first;
 }
 
-TEST_F(SoundTest, EventsComeFromTheFileNamesOfBothFolders) {
+TEST_F(SoundTest, EventsComeFromTheFileNamesOfBothFoldersAndDecodeAtTheirFirstPlay) {
     copySample("sfx/engineLoop_a.wav", "sfx/engineLoop_a.wav");
     copySample("sfx/engineLoop_b.wav", "sfx/engineLoop_b.wav");
     copySample("sfx/hit_1.wav", "sfx/deeper/hit_1.wav");
@@ -70,24 +72,39 @@ TEST_F(SoundTest, EventsComeFromTheFileNamesOfBothFolders) {
 
     struct Case {
         const char* name;
-        size_t variants;
+        size_t files;
+        size_t variants;  // decoded at the first play
         bool looping;
     };
     const Case cases[] = {
-        {"engineLoop", 2, true}, {"hit", 2, false}, {"theme", 1, true}, {"broken", 0, false}, {"noise", 0, true},
+        {"engineLoop", 2, 2, true}, {"hit", 2, 2, false},  {"theme", 1, 1, true},
+        {"broken", 1, 0, false},    {"noise", 1, 0, true},
     };
     for (const Case& c : cases) {
         EventSound* event = findSoundEvent(c.name);
         ASSERT_NE(event, nullptr) << c.name;
-        EXPECT_EQ(event->m_variants.size(), c.variants) << c.name;
+        EXPECT_EQ(event->m_pendingPaths.size(), c.files) << c.name;
+        EXPECT_TRUE(event->m_variants.empty()) << c.name << ": nothing is decoded before the event plays";
         EXPECT_EQ(event->m_looping, c.looping) << c.name;
     }
     EXPECT_EQ(findSoundEvent("notAnEffect"), nullptr);
+    EXPECT_TRUE(m_log.lines("sound").empty()) << "a file that will not decode is reported at its first play";
+
+    for (const Case& c : cases) {
+        EXPECT_EQ(bool(playSound(c.name)), c.variants > 0) << c.name << ": a file that did not load plays nothing";
+        EventSound* event = findSoundEvent(c.name);
+        EXPECT_EQ(event->m_variants.size(), c.variants) << c.name;
+        EXPECT_TRUE(event->m_pendingPaths.empty()) << c.name;
+    }
     std::vector<std::string> logged = m_log.lines("sound");
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[0].rfind("cannot decode sound /assets/sfx/broken.wav", 0), 0u) << logged[0];
     EXPECT_EQ(logged[1].rfind("cannot decode sound /assets/music/noise_1.mp3", 0), 0u) << logged[1];
-    EXPECT_FALSE(playSound("broken")) << "a file that did not load plays nothing";
+
+    updateSound(1.0f);
+    EXPECT_FALSE(playSound("broken"));
+    EXPECT_FALSE(playSound("noise"));
+    EXPECT_EQ(m_log.lines("sound").size(), 2u) << "reported once, not at every play";
     EXPECT_FALSE(playSound("nothing"));
     EXPECT_TRUE(playSound("hit"));
 }
@@ -177,6 +194,78 @@ TEST_F(SoundTest, MusicKeepsPlayingUnderItsOwnNameAndStopsForAnUnknownOne) {
     EXPECT_TRUE(theme->m_plays[1]->m_platformPlay->isPlaying());
     stopMusic();
     EXPECT_FALSE(theme->m_plays[1]->m_platformPlay->isPlaying());
+}
+
+// While held the device stays shut and the folders unread; music asked for
+// meanwhile starts on release.
+TEST_F(SoundTest, AHeldDeviceOpensOnReleaseAndStartsTheMusicAskedForMeanwhile) {
+    copySample("music/theme.mp3", "music/theme.mp3");
+    copySample("music/theme.mp3", "music/other.mp3");
+    struct Case {
+        const char* what;
+        std::function<void()> duringHold;
+        const char* playing;  // the music playing after the release, "" for none
+    };
+    const Case cases[] = {
+        {"asked once", [] { playMusic("theme"); }, "theme"},
+        {"the last asked wins",
+         [] {
+             playMusic("theme");
+             playMusic("other");
+         },
+         "other"},
+        {"stopped again",
+         [] {
+             playMusic("theme");
+             stopMusic();
+         },
+         ""},
+        {"nothing asked", [] {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetSoundForTests();
+        holdAudio();
+        c.duringHold();
+        updateSound(1.0f / 60);
+        EXPECT_TRUE(isAudioHeld());
+        EXPECT_FALSE(isAudioOpen()) << "the device waits for the release";
+
+        const size_t loggedBefore = m_log.lines("sfxAndroid").size();
+        releaseAudioHold();
+        EXPECT_FALSE(isAudioHeld());
+        EXPECT_TRUE(isAudioOpen());
+        const std::vector<std::string> logged = m_log.lines("sfxAndroid");
+        const std::vector<std::string> started(logged.begin() + std::ptrdiff_t(loggedBefore), logged.end());
+        EXPECT_EQ(started, *c.playing ? std::vector<std::string>{std::string("music start end ") + c.playing}
+                                      : std::vector<std::string>{})
+            << "only music that starts is reported as started";
+        for (const char* music : {"theme", "other"}) {
+            EventSound* event = findSoundEvent(music);
+            ASSERT_NE(event, nullptr) << music;
+            const bool expected = std::string(music) == c.playing;
+            ASSERT_EQ(event->m_plays.size(), expected ? 1u : 0u) << music;
+            if (expected) {
+                EXPECT_TRUE(event->m_plays[0]->m_platformPlay->isPlaying()) << music;
+            }
+        }
+    }
+}
+
+TEST_F(SoundTest, AnEffectEndsTheHoldAndAnOpenDeviceIsNotHeld) {
+    copySample("sfx/engineLoop_a.wav", "sfx/engineLoop_a.wav");
+    copySample("music/theme.mp3", "music/theme.mp3");
+    holdAudio();
+    playMusic("theme");
+    EXPECT_TRUE(playSound("engineLoop")) << "an effect cannot wait";
+    EXPECT_FALSE(isAudioHeld());
+    ASSERT_EQ(findSoundEvent("theme")->m_plays.size(), 1u) << "the waiting music starts with it";
+    EXPECT_EQ(m_log.lines("sfxAndroid"), (std::vector<std::string>{"music start theme", "music start end theme"}));
+
+    holdAudio();
+    EXPECT_FALSE(isAudioHeld()) << "the device is open already";
+    playMusic("theme");
+    EXPECT_EQ(findSoundEvent("theme")->m_plays.size(), 1u) << "the same music plays on";
 }
 
 TEST_F(SoundTest, TheRecorderSeesEveryPlayAskedForWhetherItSoundsOrNot) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +48,15 @@ std::vector<uint8_t> makeWav(float seconds, int rate = 22050) {
     return out;
 }
 
+bool mixerLibraryLoaded() {
+    void* library = dlopen(kMixerLibraryName, RTLD_LAZY | RTLD_NOLOAD);
+    if (library) dlclose(library);
+    return library != nullptr;
+}
+
+// Taken before any test runs: a linked library would be loaded by now.
+const bool g_mixerLoadedAtStart = mixerLibraryLoaded();
+
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,6 +73,11 @@ protected:
 TEST_F(AudioTest, OpensOnTheDummyDriverWithoutASoundCard) {
     EXPECT_TRUE(isAudioOpen());
     EXPECT_EQ(audioDriverName(), "dummy");
+}
+
+TEST_F(AudioTest, TheMixingLibraryIsLoadedByTheDeviceNotAtStart) {
+    EXPECT_FALSE(g_mixerLoadedAtStart) << kMixerLibraryName << " is loaded before anything opened the device";
+    EXPECT_TRUE(mixerLibraryLoaded());
 }
 
 TEST_F(AudioTest, CorruptDataIsRefusedWithAMessage) {

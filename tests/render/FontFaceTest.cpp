@@ -87,8 +87,10 @@ TEST_F(FontFaceTest, GlyphsArePackedWithoutOverlapInsideTheirTexture) {
         ASSERT_TRUE(face->rasterize(font, k));
         ASSERT_EQ(font.m_glyphs.size(), 340u);
         const int side = font.m_textureSize;
+        const int height = font.m_textureHeight;
         EXPECT_EQ(side & (side - 1), 0) << "a power of two";
-        std::vector<int> owner(size_t(side) * side, -1);
+        std::vector<int> owner(size_t(side) * height, -1);
+        int lowestBottom = 0;
         for (int c = 0; c < 340; ++c) {
             const Glyph& g = font.m_glyphs[c];
             EXPECT_EQ(g.present, c < 256 || c >= 338) << c;
@@ -96,7 +98,8 @@ TEST_F(FontFaceTest, GlyphsArePackedWithoutOverlapInsideTheirTexture) {
             ASSERT_GE(g.texX, 0);
             ASSERT_GE(g.texY, 0);
             ASSERT_LE(g.texX + g.width, side) << c;
-            ASSERT_LE(g.texY + g.height, side) << c;
+            ASSERT_LE(g.texY + g.height, height) << c;
+            lowestBottom = std::max(lowestBottom, int(g.texY + g.height));
             for (int y = int(g.texY); y < int(g.texY + g.height); ++y) {
                 for (int x = int(g.texX); x < int(g.texX + g.width); ++x) {
                     ASSERT_EQ(owner[size_t(y) * side + x], -1)
@@ -105,8 +108,9 @@ TEST_F(FontFaceTest, GlyphsArePackedWithoutOverlapInsideTheirTexture) {
                 }
             }
         }
+        EXPECT_EQ(height, lowestBottom) << "the texture ends where the lowest glyph does";
         // Outside every glyph the texture is transparent black; the glyphs have ink.
-        ASSERT_EQ(font.m_pendingPixels.size(), size_t(side) * side * 4);
+        ASSERT_EQ(font.m_pendingPixels.size(), size_t(side) * height * 4);
         int inked = 0;
         for (size_t i = 0; i < owner.size(); ++i) {
             const uint8_t* p = &font.m_pendingPixels[i * 4];

@@ -88,7 +88,7 @@ protected:
 // Opaque texels of the glyphs of a text, read back from the font's texture.
 int opaqueTexels(Font& font, const std::string& text) {
     const int side = font.m_textureSize;
-    std::vector<uint8_t> texels(size_t(side) * side * 4);
+    std::vector<uint8_t> texels(size_t(side) * size_t(font.m_textureHeight) * 4);
     g_renderManager->bindTexture(font.texture());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());

@@ -36,7 +36,7 @@ std::vector<DrawnGlyph> layOut(Font& font, const std::string& text, const TextCl
     if (rm.vbo() && rm.numCommands() > 0) {
         const MainVertex* v = rm.vbo()->vertices();
         const std::vector<uint16_t>& indices = rm.indices()->m_indices;
-        const float side = float(font.m_textureSize);
+        const float width = float(font.m_textureSize), height = float(font.m_textureHeight);
         for (size_t q = 0; q + 5 < indices.size(); q += 6) {
             const MainVertex& a = v[indices[q]];      // top-left corner
             const MainVertex& c = v[indices[q + 2]];  // bottom-right corner
@@ -50,7 +50,7 @@ std::vector<DrawnGlyph> layOut(Font& font, const std::string& text, const TextCl
                 out.push_back(g);
                 continue;
             }
-            const float texX = std::round(a.u * side), texY = std::round(a.v * side);
+            const float texX = std::round(a.u * width), texY = std::round(a.v * height);
             for (uint32_t code = 0; code < font.m_glyphs.size(); ++code) {
                 const Glyph& e = font.m_glyphs[code];
                 if (e.present && e.width > 0 && e.height > 0 && e.texX == texX && e.texY == texY) g.code = code;

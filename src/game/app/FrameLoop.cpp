@@ -91,6 +91,13 @@ uint32_t frameWaitMs(int maxFrameRate) {
     return uint32_t(1000 / maxFrameRate);
 }
 
+uint32_t frameWaitLeftMs(bool firstFrame, uint32_t now, uint32_t lastFrameStart, uint32_t period) {
+    if (firstFrame) return 0;
+    // Unsigned: the difference stays right across the millisecond clock's wrap.
+    const uint32_t since = now - lastFrameStart;
+    return since < period ? period - since : 0;
+}
+
 void simulate(Env& env, float dt) {
     int steps = subStepCount(isKeyHeld(kKeyFreeze), fastForwardRequested(), isKeyHeld(kKeyFastForward));
     for (int i = 0; i < steps; ++i) {
@@ -115,7 +122,8 @@ void frameStep(float dt) {
 }
 
 void runFrame() {
-    if (!g_stats.started) {
+    const bool firstFrame = !g_stats.started;
+    if (firstFrame) {
         g_stats.started = true;
         g_stats.lastFrameTime = g_stats.statsStart = clockMs();
     }
@@ -123,8 +131,8 @@ void runFrame() {
     if (++g_stats.frames == kStatsFrames) logFrameStats(now);
 
     // Spin rather than sleep: sleeping overshoots by whole scheduler ticks.
-    uint32_t wait = frameWaitMs(g_maxFrameRate);
-    while (now - g_stats.lastFrameTime < wait) now = clockMs();
+    const uint32_t wait = frameWaitMs(g_maxFrameRate);
+    while (frameWaitLeftMs(firstFrame, now, g_stats.lastFrameTime, wait) > 0) now = clockMs();
     g_stats.lastFrameTime = now;
 
     // What the file writer landed since the last frame is told here, on the main thread.
@@ -141,9 +149,9 @@ void mainLoop(bool firstPictureOnly) {
     while (!g_quitRequested) {
         runFrame();
         swapBuffers();
-        if (firstPictureOnly) {
-            logLine("startup", "first picture");
-            return;
-        }
+        if (firstPictureOnly) logLine("startup", "first picture");
+        // Start-up holds the audio device until a picture is on the screen.
+        releaseAudioHold();
+        if (firstPictureOnly) return;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 /// The main loop: one frame after another until the window is closed. A frame
-/// waits (spinning) for the frame period, runs the game's per-frame hook,
+/// but the first waits (spinning) for the frame period, runs the game's per-frame hook,
 /// handles window events, input and sound, advances the current environment by
 /// a fixed step and draws it. The simulation always advances by the fixed
 /// period, never by the measured frame time. Every 100 frames a statistics
@@ -21,9 +21,10 @@ extern bool g_mouseControl;
 constexpr int kKeyFreeze = 293;      ///< F12: while held, the simulation stands still
 constexpr int kKeyFastForward = 96;  ///< back-quote: while held, five sub-steps per frame
 
-/// Runs frames until the window is closed, then returns. With
-/// `firstPictureOnly` it returns after the first frame is presented, having
-/// logged "first picture" on "startup": how start-up time is measured.
+/// Runs frames until the window is closed, then returns. Each presented frame
+/// ends a hold on the audio device (`holdAudio`). With `firstPictureOnly` it
+/// returns after the first frame is presented, having logged "first picture"
+/// on "startup": how start-up time is measured.
 void mainLoop(bool firstPictureOnly = false);
 /// One frame: pacing, game hook, events, input, sound, `frameStep`.
 void runFrame();
@@ -38,3 +39,9 @@ void simulate(Env& env, float dt);
 int subStepCount(bool freezeHeld, bool fastForward, bool fastKeyHeld);
 /// Milliseconds a frame waits at that frame rate (whole milliseconds).
 uint32_t frameWaitMs(int maxFrameRate);
+/// Milliseconds still to wait, at `now`, before a frame runs: what is left of
+/// `period` since the previous frame began at `lastFrameStart` (both on the
+/// millisecond clock, which may wrap between them). The first frame of the run
+/// waits for nothing: there is no frame before it to keep pace with, and the
+/// first picture should not come later than it must.
+uint32_t frameWaitLeftMs(bool firstFrame, uint32_t now, uint32_t lastFrameStart, uint32_t period);

@@ -13,6 +13,7 @@
 #include "engine/Config.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
+#include "engine/Sound.h"
 #include "flow/campaign/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
@@ -193,6 +194,9 @@ int gameMain() {
     RenderManager::create();
     if (!initEngine(true)) return EXIT_FAILURE;
     g_renderManager->createShader();
+    // The first screen's music may wait for its first picture (the frame loop
+    // ends the hold).
+    holdAudio();
 
     // A switch for the start-up benchmark: the run ends, as after a close,
     // once the first picture is on the screen.

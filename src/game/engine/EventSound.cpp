@@ -7,6 +7,7 @@
 #include "engine/TextLines.h"
 
 StrongPtr<SoundPlay> EventSound::play(bool isMusic) {
+    loadPendingVariants();
     if (m_variants.empty()) return {};
     float now = soundClock();
     if (now < m_lastPlayTime + m_minInterval) return {};
@@ -28,6 +29,15 @@ void EventSound::addVariant(const std::string& path) {
         return;
     }
     addVariantData(bytes.data(), bytes.size(), path);
+}
+
+void EventSound::addPendingVariant(const std::string& path) { m_pendingPaths.push_back(path); }
+
+void EventSound::loadPendingVariants() {
+    // Taken out first: a failed file is reported once, not again at the next play.
+    std::vector<std::string> paths;
+    paths.swap(m_pendingPaths);
+    for (const std::string& path : paths) addVariant(path);
 }
 
 bool EventSound::addVariantData(const void* data, std::size_t size, const std::string& path) {

@@ -46,6 +46,8 @@ public:
 
 struct SoundState {
     bool initialised = false;
+    bool held = false;          // `holdAudio`: no device, no scan until released
+    bool musicWaiting = false;  // `musicName` asked for during the hold, started on release
     bool switchesRead = false;
     bool sfxMuted = false;
     bool musicMuted = false;
@@ -94,13 +96,13 @@ void scanFolder(const std::string& folder, const char* extension, bool isMusic) 
         std::string name = soundEventName(file.name);
         StrongPtr<EventSound>& event = s.events[name];
         if (!event) event = StrongPtr<EventSound>(new EventSound(name.find("Loop") != std::string::npos || isMusic));
-        event->addVariant(folder + file.folder + file.name);
+        event->addPendingVariant(folder + file.folder + file.name);
     }
 }
 
 void initSound() {
     SoundState& s = state();
-    if (s.initialised) return;
+    if (s.initialised || s.held) return;
     s.initialised = true;
     // Without a device no file could be decoded: leave the events empty, every
     // play then yields nothing.
@@ -135,6 +137,8 @@ StrongPtr<PlatformSound> loadPlatformSound(const void* data, std::size_t size, b
 StrongPtr<SoundPlay> playSound(const std::string& name) { return playSoundEvent(name, false); }
 
 StrongPtr<SoundPlay> playSoundEvent(const std::string& name, bool isMusic) {
+    // An effect cannot wait for the hold's end: it ends the hold.
+    releaseAudioHold();
     if (requestHook()) requestHook()(name, isMusic);
     EventSound* event = findSoundEvent(name);
     return event ? event->play(isMusic) : StrongPtr<SoundPlay>();
@@ -147,9 +151,33 @@ void playMusic(const std::string& name) {
     if (name == s.musicName) return;
     s.musicName = name;
     if (s.music && s.music->m_platformPlay) s.music->m_platformPlay->stop();
+    s.music.reset();
+    if (s.held) {
+        s.musicWaiting = true;
+        return;
+    }
     s.music = playSoundEvent(name, true);
     logChannelMessage("sfxAndroid", "music start end %s", name.c_str());
 }
+
+void holdAudio() {
+    SoundState& s = state();
+    // Once the device is open there is nothing left to hold back.
+    if (!s.initialised) s.held = true;
+}
+
+void releaseAudioHold() {
+    SoundState& s = state();
+    if (!s.held) return;
+    s.held = false;
+    initSound();
+    if (!s.musicWaiting) return;
+    s.musicWaiting = false;
+    s.music = playSoundEvent(s.musicName, true);
+    logChannelMessage("sfxAndroid", "music start end %s", s.musicName.c_str());
+}
+
+bool isAudioHeld() { return state().held; }
 
 void setSoundRequestHook(SoundRequestHook hook) { requestHook() = std::move(hook); }
 
@@ -158,6 +186,7 @@ void stopMusic() {
     if (s.music && s.music->m_platformPlay) s.music->m_platformPlay->stop();
     s.music.reset();
     s.musicName.clear();
+    s.musicWaiting = false;
 }
 
 void updateSound(float dt) {
@@ -207,6 +236,7 @@ void setMusicMuted(bool muted) {
 float soundClock() { return state().clock; }
 
 EventSound* findSoundEvent(const std::string& name) {
+    releaseAudioHold();
     initSound();
     auto found = state().events.find(name);
     return found == state().events.end() ? nullptr : found->second.get();

@@ -8,7 +8,8 @@
 /// an on/off switch in the settings ("sound.sfxOn", "sound.musicOn"); a
 /// switched-off sound still plays, at volume 0, so switching back on is heard at
 /// once. Sound files are read through the virtual file system and decoded from
-/// memory by the audio device (platform/Audio.h). Main thread only.
+/// memory by the audio device (platform/Audio.h) at their event's first play
+/// (see `EventSound`), not at the scan. Main thread only.
 
 #include "core/RefCounted.h"
 
@@ -59,6 +60,21 @@ void stopMusic();
 /// Once per frame with the fixed frame period: advances the sound clock, drops
 /// ended plays and applies switch changes to running plays.
 void updateSound(float dt);
+
+/// Holds the audio device shut: until `releaseAudioHold` neither the device
+/// is opened nor the folders scanned. A `playMusic` meanwhile is remembered
+/// (the last name wins, `stopMusic` forgets it) and started on release; an
+/// effect (`playSound`, `playSoundEvent`) or `findSoundEvent` cannot wait and
+/// ends the hold first. Start-up holds the device until the first picture is
+/// on the screen: opening it (and, without a sound card, the fall back to the
+/// silent driver) and decoding the first music need not delay that picture.
+/// Nothing once the device is open.
+void holdAudio();
+/// Ends the hold: opens the device, scans the folders and starts the music
+/// asked for during the hold. Nothing when not held.
+void releaseAudioHold();
+/// True between `holdAudio` and the hold's end.
+bool isAudioHeld();
 
 bool sfxMuted();
 bool musicMuted();

@@ -161,7 +161,8 @@ private:
     void emitQuad(const Glyph& g) {
         const Vec2 inv = m_inv, ps = m_ps;
         const TextClip& clip = m_clip;
-        const float textureSize = float(m_font.m_textureSize);
+        const float textureWidth = float(m_font.m_textureSize);
+        const float textureHeight = float(m_font.m_textureHeight);
         const float p0x = m_penX + g.xOffset * inv.x(), p0y = m_penY + g.yOffset * inv.y();
         const float p1x = p0x + g.width * inv.x(), p1y = p0y + g.height * inv.y();
         const float c0x = clampTo(p0x, clip.min.x(), clip.max.x()), c0y = clampTo(p0y, clip.min.y(), clip.max.y());
@@ -178,8 +179,8 @@ private:
             v.z = p.z();
             std::copy_n(colour, 4, v.colorScale);
             std::copy_n(noAdd, 4, v.colorAdd);
-            v.u = (g.texX + (xs[k] - c0x) * ps.x()) / textureSize;
-            v.v = (g.texY + (ys[k] - c0y) * ps.y()) / textureSize;
+            v.u = (g.texX + (xs[k] - c0x) * ps.x()) / textureWidth;
+            v.v = (g.texY + (ys[k] - c0y) * ps.y()) / textureHeight;
         }
         m_emitted += 4;
         m_penX += g.advance * inv.x();
@@ -261,7 +262,7 @@ unsigned Font::texture() {
         GlTextureSetup setup;
         setup.filter = GlTextureSetup::Filter::Nearest;
         m_texture = setup.create();
-        GlTextureSetup::uploadRgba(0, m_textureSize, m_textureSize, m_pendingPixels.data());
+        GlTextureSetup::uploadRgba(0, m_textureSize, m_textureHeight, m_pendingPixels.data());
         std::vector<uint8_t>().swap(m_pendingPixels);
     }
     return m_texture;

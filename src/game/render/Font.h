@@ -93,10 +93,14 @@ public:
 
     FontFace* m_face = nullptr;   ///< the face that made it (not owning)
     std::vector<Glyph> m_glyphs;  ///< by code point; `kGlyphTableSize` entries once rasterised
-    int m_textureSize = 0;        ///< side of the square texture, a power of two
-    unsigned m_texture = 0;       ///< GL name; 0 until uploaded, or after deletion
-    float m_lineHeight = 0;       ///< line advance and text height, pixels
-    int m_ascender = 0;           ///< whole pixels
+    int m_textureSize = 0;        ///< texture width: the side the glyphs were packed in, a power of two
+    /// Texture height: down to the lowest glyph's bottom, at most the width.
+    /// The rows below it would hold no glyph, so they are neither made nor
+    /// handed to GL.
+    int m_textureHeight = 0;
+    unsigned m_texture = 0;  ///< GL name; 0 until uploaded, or after deletion
+    float m_lineHeight = 0;  ///< line advance and text height, pixels
+    int m_ascender = 0;      ///< whole pixels
     /// The texture's RGBA bytes until GL has them (then freed), premultiplied.
     std::vector<uint8_t> m_pendingPixels;
     /// Made by `FontFace::fontOnFirstUse` and not yet rasterised: the fields

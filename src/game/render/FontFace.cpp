@@ -77,9 +77,12 @@ struct Coverage {
     }
 };
 
-// Owns a glyph copy for the length of a scope.
+// Owns a glyph copy for its own life.
 struct GlyphHolder {
     FT_Glyph glyph = nullptr;
+    GlyphHolder() = default;
+    GlyphHolder(const GlyphHolder&) = delete;
+    GlyphHolder& operator=(const GlyphHolder&) = delete;
     ~GlyphHolder() {
         if (glyph) FT_Done_Glyph(glyph);
     }
@@ -104,6 +107,7 @@ void emptyFont(Font& font, FontFace* face) {
     font.m_glyphs.assign(Font::kGlyphTableSize, Glyph());
     font.m_pendingPixels.clear();
     font.m_textureSize = 0;
+    font.m_textureHeight = 0;
     font.m_lineHeight = 0;
     font.m_ascender = 0;
 }
@@ -138,8 +142,19 @@ struct BitmapBox {
     int height = 0;
 };
 
-// Makes each glyph's image of one key: the glyph filled in the fill colour,
-// laid over its outside border in the outline colour, premultiplied.
+// One glyph's coverage bitmaps, kept from rasterising until they are laid
+// into the texture: 8-bit (or 1-bit) coverage is a quarter of the RGBA
+// image or less, and the image is then written once, in its place.
+struct GlyphBitmaps {
+    GlyphHolder fill;     ///< the glyph filled
+    GlyphHolder outline;  ///< its outside border, stroked at the outline width
+    BitmapBox fillBox;
+    BitmapBox outlineBox;  ///< the image's box: the border lies around the fill
+};
+
+// Makes each glyph's coverage of one key, and lays it into the texture: the
+// glyph filled in the fill colour over its outside border in the outline
+// colour, premultiplied.
 class GlyphRasterizer {
 public:
     GlyphRasterizer(FT_Face face, FT_Stroker stroker, const FontKey& key, FT_Pos ascender)
@@ -156,10 +171,10 @@ public:
         }
     }
 
-    // Fills the glyph entry and its image (RGBA, entry width x height) for the
-    // code point and grows the line height to hold it. The reason when
-    // FreeType fails.
-    const char* rasterize(uint32_t code, Glyph& entry, float& lineHeight, std::vector<uint8_t>& image) {
+    // Fills the glyph entry and its bitmaps (the image is entry width x
+    // height) for the code point and grows the line height to hold it. The
+    // reason when FreeType fails.
+    const char* rasterize(uint32_t code, Glyph& entry, float& lineHeight, GlyphBitmaps& bitmaps) {
         // A code point the face lacks gets glyph 0, the face's missing-glyph shape.
         if (FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, code), m_loadFlags) != 0) {
             return "a glyph does not load (the file is damaged)";
@@ -168,20 +183,20 @@ public:
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return "only outline fonts can be rasterised";
         const FT_Glyph_Metrics& metrics = slot->metrics;
 
-        BitmapBox fillBox;
-        if (!renderFill(slot, fillBox)) return "a glyph does not render";
+        if (FT_Get_Glyph(slot, &bitmaps.fill.glyph) != 0 ||
+            FT_Glyph_To_Bitmap(&bitmaps.fill.glyph, m_mode, nullptr, 1) != 0) {
+            return "a glyph does not render";
+        }
+        const BitmapBox& fillBox = bitmaps.fillBox = boxOf(bitmaps.fill);
         lineHeight = std::max(lineHeight, float((m_ascender - metrics.horiBearingY) / 64 + fillBox.height));
 
         // The outside border, stroked at the outline width (0 too).
-        GlyphHolder stroked;
-        if (FT_Get_Glyph(slot, &stroked.glyph) != 0 || FT_Glyph_StrokeBorder(&stroked.glyph, m_stroker, 0, 1) != 0 ||
-            FT_Glyph_To_Bitmap(&stroked.glyph, m_mode, nullptr, 1) != 0) {
+        if (FT_Get_Glyph(slot, &bitmaps.outline.glyph) != 0 ||
+            FT_Glyph_StrokeBorder(&bitmaps.outline.glyph, m_stroker, 0, 1) != 0 ||
+            FT_Glyph_To_Bitmap(&bitmaps.outline.glyph, m_mode, nullptr, 1) != 0) {
             return "a glyph outline does not render";
         }
-        const FT_BitmapGlyph strokeBitmap = reinterpret_cast<FT_BitmapGlyph>(stroked.glyph);
-        const Coverage strokeCov{strokeBitmap->bitmap, m_mono};
-        const BitmapBox strokeBox{strokeBitmap->left, strokeBitmap->top, strokeCov.width(), strokeCov.rows()};
-        layFillOverOutline(strokeCov, fillBox, strokeBox, image);
+        const BitmapBox& strokeBox = bitmaps.outlineBox = boxOf(bitmaps.outline);
 
         // The image is the outline's box; offsets are against the pen and the line top.
         entry.present = true;
@@ -194,54 +209,40 @@ public:
         return nullptr;
     }
 
-private:
-    // Renders the glyph's fill into `m_fillImage`: the fill colour with the
-    // coverage as alpha. False when FreeType fails.
-    bool renderFill(FT_GlyphSlot slot, BitmapBox& box) {
-        GlyphHolder filled;
-        if (FT_Get_Glyph(slot, &filled.glyph) != 0 || FT_Glyph_To_Bitmap(&filled.glyph, m_mode, nullptr, 1) != 0) {
-            return false;
-        }
-        const FT_BitmapGlyph fillBitmap = reinterpret_cast<FT_BitmapGlyph>(filled.glyph);
-        const Coverage fillCov{fillBitmap->bitmap, m_mono};
-        box = BitmapBox{fillBitmap->left, fillBitmap->top, fillCov.width(), fillCov.rows()};
-        const int w1 = box.width, h1 = box.height;
-        m_fillImage.assign(size_t(w1) * size_t(h1) * 4, 0);
-        for (int y = 0; y < h1; ++y) {
-            for (int x = 0; x < w1; ++x) {
-                uint8_t* p = &m_fillImage[(size_t(y) * w1 + x) * 4];
-                p[0] = m_fill[0];
-                p[1] = m_fill[1];
-                p[2] = m_fill[2];
-                p[3] = uint8_t(fillCov.at(x, y));
-            }
-        }
-        return true;
-    }
-
-    // The fill over the outline, premultiplied, in the outline's box (the
-    // larger one: the border lies around the fill).
-    void layFillOverOutline(const Coverage& strokeCov, const BitmapBox& fillBox, const BitmapBox& strokeBox,
-                            std::vector<uint8_t>& image) const {
-        const int l1 = fillBox.left, t1 = fillBox.top, w1 = fillBox.width, h1 = fillBox.height;
-        const int l2 = strokeBox.left, t2 = strokeBox.top, w2 = strokeBox.width, h2 = strokeBox.height;
-        image.assign(size_t(w2) * size_t(h2) * 4, 0);
+    // Writes the glyph's image, the fill over the outline, premultiplied, into
+    // RGBA rows of `rowBytes` bytes from `image` on (its top-left texel).
+    void layFillOverOutline(const GlyphBitmaps& bitmaps, uint8_t* image, size_t rowBytes) const {
+        const Coverage fillCov{bitmapOf(bitmaps.fill), m_mono};
+        const Coverage strokeCov{bitmapOf(bitmaps.outline), m_mono};
+        const int l1 = bitmaps.fillBox.left, t1 = bitmaps.fillBox.top;
+        const int w1 = bitmaps.fillBox.width, h1 = bitmaps.fillBox.height;
+        const int l2 = bitmaps.outlineBox.left, t2 = bitmaps.outlineBox.top;
+        const int w2 = bitmaps.outlineBox.width, h2 = bitmaps.outlineBox.height;
         for (int y = 0; y < h2; ++y) {
             for (int x = 0; x < w2; ++x) {
                 const int fx = x + l2 - l1, fy = y - t2 + t1;
                 const bool inFill = fx >= 0 && fy >= 0 && fx < w1 && fy < h1;
-                const uint8_t* f = inFill ? &m_fillImage[(size_t(fy) * w1 + fx) * 4] : nullptr;
-                const int fa = f ? f[3] : 0;
+                const int fa = inFill ? fillCov.at(fx, fy) : 0;
                 const int m = strokeCov.at(x, y);
-                uint8_t* out = &image[(size_t(y) * w2 + x) * 4];
+                uint8_t* out = image + size_t(y) * rowBytes + size_t(x) * 4;
                 for (int c = 0; c < 3; ++c) {
-                    const int fc = f ? f[c] : 0;
+                    const int fc = inFill ? m_fill[c] : 0;
                     const int o = m * m_outline[c] / 255;
                     out[c] = uint8_t(std::min(((255 - fa) * o + fa * fc) / 255, 255));
                 }
                 out[3] = uint8_t(std::min(m + fa, 255));
             }
         }
+    }
+
+private:
+    static const FT_Bitmap& bitmapOf(const GlyphHolder& holder) {
+        return reinterpret_cast<FT_BitmapGlyph>(holder.glyph)->bitmap;
+    }
+    BitmapBox boxOf(const GlyphHolder& holder) const {
+        const FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(holder.glyph);
+        const Coverage cov{bitmapGlyph->bitmap, m_mono};
+        return BitmapBox{bitmapGlyph->left, bitmapGlyph->top, cov.width(), cov.rows()};
     }
 
     FT_Face m_face;
@@ -253,24 +254,30 @@ private:
     FT_Render_Mode m_mode;
     uint8_t m_fill[3];
     uint8_t m_outline[3];
-    std::vector<uint8_t> m_fillImage;  // reused from glyph to glyph
 };
 
-// Packs the glyphs into one square texture and copies their images into the
-// font's pending pixels; the reason when the texture would be too large.
-const char* packIntoTexture(Font& font, const std::vector<std::vector<uint8_t>>& images) {
+// Packs the glyphs into one texture, as wide as the packing side and as high
+// as the lowest glyph's bottom, and lays their images into the font's
+// pending pixels; the reason when the texture would be too large.
+const char* packIntoTexture(Font& font, const GlyphRasterizer& rasterizer, const std::vector<GlyphBitmaps>& bitmaps) {
     const int side = FontFace::packGlyphs(font.m_glyphs, FontFace::kMaxTextureSide);
     if (side == 0) return "the glyphs need a texture larger than 8192 pixels";
+    // The doubling leaves much of the square's bottom empty (up to three
+    // quarters of a large outlined face): every texel costs memory, a clear
+    // and an upload, so the texture stops where the glyphs do.
+    int height = 1;
+    for (const Glyph& g : font.m_glyphs) {
+        if (g.present) height = std::max(height, int(g.texY + g.height));
+    }
     font.m_textureSize = side;
-    font.m_pendingPixels.assign(size_t(side) * size_t(side) * 4, 0);
+    font.m_textureHeight = height;
+    font.m_pendingPixels.assign(size_t(side) * size_t(height) * 4, 0);
+    const size_t rowBytes = size_t(side) * 4;
     for (uint32_t code : glyphSet()) {
         const Glyph& g = font.m_glyphs[code];
-        const int w = int(g.width), h = int(g.height);
-        if (w == 0 || h == 0) continue;
-        for (int y = 0; y < h; ++y) {
-            std::copy_n(&images[code][size_t(y) * w * 4], size_t(w) * 4,
-                        &font.m_pendingPixels[((size_t(g.texY) + y) * side + size_t(g.texX)) * 4]);
-        }
+        if (g.width == 0 || g.height == 0) continue;
+        uint8_t* corner = &font.m_pendingPixels[size_t(g.texY) * rowBytes + size_t(g.texX) * 4];
+        rasterizer.layFillOverOutline(bitmaps[code], corner, rowBytes);
     }
     return nullptr;
 }
@@ -431,14 +438,14 @@ bool FontFace::rasterize(Font& font, const FontKey& key) {
     if (const char* error = makeStroker(key.outlineSize, stroker)) return fail(error);
 
     GlyphRasterizer rasterizer(m_face, stroker.stroker, key, ascender);
-    // Each glyph's final image, by code point, until packed.
-    std::vector<std::vector<uint8_t>> images(Font::kGlyphTableSize);
+    // Each glyph's coverage, by code point, until laid into the texture.
+    std::vector<GlyphBitmaps> bitmaps(Font::kGlyphTableSize);
     for (uint32_t code : glyphSet()) {
-        if (const char* error = rasterizer.rasterize(code, font.m_glyphs[code], font.m_lineHeight, images[code])) {
+        if (const char* error = rasterizer.rasterize(code, font.m_glyphs[code], font.m_lineHeight, bitmaps[code])) {
             return fail(error);
         }
     }
-    if (const char* error = packIntoTexture(font, images)) return fail(error);
+    if (const char* error = packIntoTexture(font, rasterizer, bitmaps)) return fail(error);
     return true;
 }
 
