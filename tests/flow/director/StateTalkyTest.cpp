@@ -14,7 +14,7 @@
 
 namespace {
 
-const float kStep = 1.0f / 60.0f;
+const float kTalkyStep = 1.0f / 60.0f;
 
 // The box stands at (100, 50); its head anchors are offset from there.
 const char* const kHeads =
@@ -49,7 +49,7 @@ protected:
     }
     // Thinks until the line on screen shows whole.
     static void reveal(Env& env) {
-        for (int i = 0; i < 600 && label(env) && !label(env)->m_finished; ++i) env.think(kStep);
+        for (int i = 0; i < 600 && label(env) && !label(env)->m_finished; ++i) env.think(kTalkyStep);
         ASSERT_TRUE(label(env) && label(env)->m_finished);
     }
 };
@@ -69,7 +69,7 @@ TEST_F(TalkyTest, PressesHurryThenAdvanceEachBlock) {
         std::vector<std::string> names;
         recordStates(env, names);
         LogCapture log;
-        env.think(kStep);
+        env.think(kTalkyStep);
         ASSERT_TRUE(talky(env)) << "the first visit plays the scene";
         int presses = 0;
         while (talky(env) && presses < 20) {
@@ -122,7 +122,7 @@ TEST_F(TalkyTest, WhenTheSceneIsNotPlayedTheLevelGoesOn) {
         std::vector<std::string> names;
         recordStates(env, names);
         LogCapture log;
-        env.think(kStep);
+        env.think(kTalkyStep);
         EXPECT_EQ(names, (std::vector<std::string>{"intro", "talky", "displayUnlocks", "build"}));
         EXPECT_TRUE(dynamic_cast<StateBuild*>(state(env)));
         EXPECT_TRUE(env.objectsWithComponent("focusGroup").empty()) << "no talking box was made";
@@ -137,7 +137,7 @@ TEST_F(TalkyTest, HeadsStandByTheirSpeakerAndUnsafeOrMissingOnesAreLeftOut) {
     writeScript("[1-1]\n-Skipper\nLeft\n-Gunner\nRight\n-Nobody\nNo head\n-../gunner\nRefused\n-Nobody\nStill none\n");
     Env& env = level();
     LogCapture log;
-    env.think(kStep);
+    env.think(kTalkyStep);
     struct Expected {
         const char* child;  // the head's name among the box's children; null: no head
         float mirror;
@@ -191,7 +191,7 @@ TEST_F(TalkyTest, WithoutTheTalkingBoxTheSceneIsLeftOut) {
     writeScript(kThreeBlocks);
     Env& env = level();
     LogCapture log;
-    env.think(kStep);
+    env.think(kTalkyStep);
     EXPECT_TRUE(dynamic_cast<StateBuild*>(state(env)));
     EXPECT_TRUE(log.saw("error", "/swf/ui/heads/talkingBox"));
     EXPECT_TRUE(log.lines("engError").empty());
@@ -213,7 +213,7 @@ TEST_F(TalkyTest, ThePostBattleSceneHandsOnToTheGame) {
         writeScript(kThreeBlocks);
         writePlayer(0, {"a"}, c.beaten);
         Env& env = level();
-        env.think(kStep);  // a second visit: no pre-battle scene
+        env.think(kTalkyStep);  // a second visit: no pre-battle scene
         ASSERT_TRUE(dynamic_cast<StateBuild*>(state(env)));
         startPostBattleTalky(&env);
         CoGame* game = findCoGame(env);
