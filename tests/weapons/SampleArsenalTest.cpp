@@ -148,8 +148,7 @@ TEST(SampleArsenal, BigFishsFrontScalePassesItsHitsOn) {
     EXPECT_TRUE(scale->co<CoHealth>()->m_damageSpreader);
     level.battle(1, [] {});
     std::vector<CoHealth*> neighbours;
-    for (const char* name : {"enemyShip.mid1", "enemyShip.piece352"})
-        neighbours.push_back(level.go(name)->co<CoHealth>());
+    for (const char* name : {"enemyShip.mid1", "enemyShip.low0"}) neighbours.push_back(level.go(name)->co<CoHealth>());
     const float scaleHp = scale->co<CoHealth>()->m_hp;
     std::vector<float> before;
     for (CoHealth* h : neighbours) before.push_back(h->m_hp);
