@@ -334,7 +334,7 @@ TEST(CoShipBuilder, PieceTooltipTexts) {
         const char* text;
         const char* material;  // the "material" entry; null: not set
     } cases[] = {
-        {"/ship/stonePlate", CoShipBuilder::kPieceTooltipTempl, "$(structureTooltip)", "2"},
+        {"/ship/stonePlate", CoShipBuilder::kPieceTooltipTempl, "$(structureTooltip)", "20"},
         {"/buildertest/bare", CoShipBuilder::kPieceTooltipTempl, "$(structureTooltip)", "0"},  // no costs
         {"/buildertest/halfPlate", CoShipBuilder::kPieceTooltipTempl, "$(structureTooltip)", "2.5"},
         {"/ship/gunMount", CoShipBuilder::kGunTooltipTempl, "$(gunTooltip)", nullptr},

@@ -1,7 +1,7 @@
 // The game as a player meets it: the real executable on the sample data, a
 // fresh data home, and nothing but X input. A new save goes from the start
-// screen through the intro and level 1-1 (its build phase, a piece added to
-// the ship, the battle won) back to the level select; the progress and the
+// screen through the intro and level 1-1 (its build phase, the gun its tutorial
+// asks for added to the ship, the battle won) back to the level select; the progress and the
 // edited ship survive a restart, which opens level 1-2 with its unlocks.
 //
 // Every place clicked is read from the sample data and mapped through the
@@ -387,12 +387,12 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
     DataFile seedShip(std::string(kLevel11Dir) + "/playerShip/objects.xml");
     for (const DataFile* file : {&levelSelect, &builder, &builderHud, &victoryMenu, &level, &seedShip})
         ASSERT_TRUE(file->ok()) << file->path();
-    Point levelSelectGo, builderGo, tabStructure, woodEntry, menuAt;
+    Point levelSelectGo, builderGo, tabGun, gunEntry, menuAt;
     ASSERT_TRUE(levelSelect.position({"menu", "buttons", "buttonGo"}, levelSelectGo));
     ASSERT_TRUE(builder.position({"shipBuilder", "hud", "go"}, builderGo));
     // The left bar stands at the builder's origin.
-    ASSERT_TRUE(builderHud.position({"leftBar", "tabStructure"}, tabStructure));
-    ASSERT_TRUE(builderHud.position({"leftBar", "pieceTrayStructure", "wood"}, woodEntry));
+    ASSERT_TRUE(builderHud.position({"leftBar", "tabGun"}, tabGun));
+    ASSERT_TRUE(builderHud.position({"leftBar", "pieceTrayGun", "gunMount"}, gunEntry));
     ASSERT_TRUE(victoryMenu.position({"menu"}, menuAt));
     const LevelInfo info11 = levelInfo("1-1"), info12 = levelInfo("1-2");
     ASSERT_FALSE(info11.displayName.empty());
@@ -412,29 +412,31 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
     }
     const Point zoneAt = offsetOf(zone);
 
-    // Where the new plate goes: beside a plate of the default ship, 42 units
-    // from its centre (a plate's builder areas are a cross of bars reaching 23
-    // from its centre, 8 wide, round a core 15 from it: side by side, plates
-    // weld from 38 to 46 apart), clear of every other piece's areas and
-    // inside the build zone.
+    // Where the new gun goes (a gun piece is a plate of its own): on the
+    // ship's grid, 40 units beside a plate of the default ship (a plate's
+    // builder areas are a cross of bars reaching 23 from its centre, 8 wide,
+    // round a core 15 from it: side by side, plates weld from 38 to 46 apart,
+    // and a plate 40 below welds too), where no other plate's core lies
+    // within 31 on both axes, inside the build zone; of those places the
+    // highest, so that the gun fires over its own hull.
     const Point shipAt = offsetOf(level.find({"playerShip"}));
     const std::vector<ShipPart> seedParts = shipParts(seedShip.find({"ship"}));
     std::string neighbour;
     Point target;
     for (const ShipPart& part : seedParts) {
         if (!isPlate(part)) continue;
-        for (double dx : {-42.0, 42.0}) {
+        for (double dx : {-40.0, 40.0}) {
             const Point c{part.at.x + dx, part.at.y};
             bool clear = true;
             for (const ShipPart& other : seedParts) {
                 if (&other == &part || !isPlate(other)) continue;
                 const double ox = std::fabs(other.at.x - c.x), oy = std::fabs(other.at.y - c.y);
-                clear = clear && (ox >= 46 || oy >= 46 || (ox >= 31 && oy >= 31));
+                clear = clear && (ox >= 31 || oy >= 31);
             }
             const double wx = shipAt.x + c.x, wy = shipAt.y + c.y;
             clear = clear && wx - 23 > zoneAt.x + minX && wx + 23 < zoneAt.x + maxX && wy - 23 > zoneAt.y + minY &&
                     wy + 23 < zoneAt.y + maxY;
-            if (clear && neighbour.empty()) {
+            if (clear && (neighbour.empty() || c.y < target.y)) {
                 neighbour = part.name;
                 target = c;
             }
@@ -494,27 +496,28 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
     pause(1500);
     levelScreenshot("build11");
 
-    // The wood plate from the structure tray, dropped beside the ship's plate.
+    // The pea gun from the gun tray, dropped beside the ship's plate: the
+    // level's tutorial asks for it, as the default ship has no gun.
     const std::string shipFile =
         m_dataHome + "/tarnwing/save/objects/playerShips/levelShip_" + kLevel11Key + "/objects.xml";
-    ASSERT_TRUE(click(tabStructure));
+    ASSERT_TRUE(click(tabGun));
     pause(300);
-    ASSERT_TRUE(pointAt(woodEntry));
+    ASSERT_TRUE(pointAt(gunEntry));
     pause(300);
     ASSERT_TRUE(xdotool("mousedown 1"));
     m_buttonHeld = true;
     for (int step = 1; step <= 8; ++step) {
         pause(80);
         ASSERT_TRUE(pointAt(
-            {woodEntry.x + (dropAt.x - woodEntry.x) * step / 8, woodEntry.y + (dropAt.y - woodEntry.y) * step / 8}));
+            {gunEntry.x + (dropAt.x - gunEntry.x) * step / 8, gunEntry.y + (dropAt.y - gunEntry.y) * step / 8}));
     }
     pause(500);
     ASSERT_TRUE(xdotool("mouseup 1"));
     m_buttonHeld = false;
-    // The saved ship holds the new plate where it was dropped, and a weld of
+    // The saved ship holds the new gun where it was dropped, and a weld of
     // it to its neighbour: the drop was a good one.
     std::string added;
-    auto addedPlateSaved = [&](std::string& why) {
+    auto addedGunSaved = [&](std::string& why) {
         TiXmlDocument saved;
         if (!saved.LoadFile(shipFile.c_str())) {
             why = "no saved ship " + shipFile;
@@ -524,7 +527,7 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
         std::set<std::string> seedNames;
         for (const ShipPart& part : seedParts) seedNames.insert(part.name);
         for (const ShipPart& part : parts) {
-            if (part.templs != "/ship/woodPlate" || seedNames.count(part.name)) continue;
+            if (part.templs != "/ship/peaGunLv0" || seedNames.count(part.name)) continue;
             if (std::fabs(part.at.x - target.x) > 4 || std::fabs(part.at.y - target.y) > 4) {
                 why = part.name + " lies at " + std::to_string(part.at.x) + ", " + std::to_string(part.at.y);
                 return false;
@@ -540,13 +543,13 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
             why = part.name + " is not welded to " + neighbour;
             return false;
         }
-        why = "no new wood plate";
+        why = "no new pea gun";
         return false;
     };
     std::string why;
     bool saved = false;
     for (auto end = Clock::now() + std::chrono::seconds(10); !saved && Clock::now() < end; pause(200))
-        saved = addedPlateSaved(why);
+        saved = addedGunSaved(why);
     ASSERT_TRUE(saved) << why << "\n" << readFile(shipFile) << tail();
     levelScreenshot("built11");
 
@@ -658,8 +661,8 @@ TEST_F(CampaignEndToEnd, ANewSavePlaysLevel11AndItsProgressSurvivesARestart) {
     EXPECT_TRUE(pressReachesBuilder()) << "more unlock messages than 1-2 unlocks" << tail();
     levelScreenshot("build12");
 
-    // The saved 1-1 ship still holds the plate added to it.
-    ASSERT_TRUE(addedPlateSaved(why)) << why << "\n" << readFile(shipFile);
+    // The saved 1-1 ship still holds the gun added to it.
+    ASSERT_TRUE(addedGunSaved(why)) << why << "\n" << readFile(shipFile);
     EXPECT_EQ(m_game->log().find("[error]"), std::string::npos) << tail();
     EXPECT_EQ(m_game->log().find("[engError]"), std::string::npos) << tail();
 

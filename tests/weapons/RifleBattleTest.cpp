@@ -1,5 +1,6 @@
-// The first level of the sample campaign, loaded as the game loads it, fought
-// to its end by the two sample ships' rifles: the shots of each ship keep
+// The first level of the sample campaign, loaded as the game loads it with
+// two rifles added to the player's ship (the default ship has no gun: its
+// tutorial asks for one), fought to its end by the two ships' rifles: the shots of each ship keep
 // their spacing, no bullet bursts at its own muzzle, pieces are knocked off
 // and the battle ends once, for a side that lost its core or its last gun.
 
@@ -9,6 +10,7 @@
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/CoLevelLogic.h"
 #include "flow/campaign/GameFrame.h"
+#include "flow/campaign/SampleNewcomerSupport.h"
 #include "flow/director/CoDirector.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
@@ -90,6 +92,7 @@ TEST(RifleBattle, TheFirstLevelIsFoughtToItsEnd) {
     SampleData data;
     LogCapture log("", true);
     SoundRecorder sounds;
+    ASSERT_TRUE(writeSampleShipWith(data, "laserBoss", "/1_jungle/01_laserBoss", kSampleTwoRifles));
     {
         // The game's start, then its first level as the campaign loads it,
         // past the cutscene, the fly-over and the dialogue (as a retry does).

@@ -1,6 +1,7 @@
-// The heavier weapons in the game's own data: the enemies of mirvMan and
-// bigFish carry them, bigFish has mines below the surface line, and in a
-// battle the weapons launch what they should.
+// The heavier weapons in the game's own data: the enemies of mirvMan,
+// bigFish and iceGun carry them, bigFish has mines below the surface line
+// and a scale that passes its hits on, and in a battle the weapons launch
+// what they should.
 
 #include "LogCapture.h"
 #include "SampleData.h"
@@ -11,11 +12,14 @@
 #include "object/EnvDir.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
+#include "ship/CoHealth.h"
 #include "ship/CoPiece.h"
 #include "weapons/CoCannon.h"
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoExplosive.h"
 #include "weapons/CoFlamer.h"
+#include "weapons/CoGun.h"
+#include "weapons/CoLobTargetSource.h"
 #include "weapons/CoMine.h"
 #include "weapons/CoMirv.h"
 #include "weapons/CoRapidRifle.h"
@@ -132,6 +136,56 @@ TEST(SampleArsenal, BigFishsEnemyFiresRocketsFlamesAndBurstsOverRisingMines) {
     // Five seconds of rising: 300 units nearer the surface line, or on it
     // (where a shot may since have set it off and sunk it again).
     EXPECT_LE(highest, std::max(0.0f, deepest - 300.0f));
+    EXPECT_TRUE(level.faults().empty()) << level.faults().front();
+}
+
+// The front scale of bigFish's enemy takes no hit itself: each hit goes
+// whole to every plate welded to it.
+TEST(SampleArsenal, BigFishsFrontScalePassesItsHitsOn) {
+    SampleLevel level("2_ice/01_bigFish");
+    GameObject* scale = level.go("enemyShip.mid0");
+    ASSERT_TRUE(scale);
+    EXPECT_TRUE(scale->co<CoHealth>()->m_damageSpreader);
+    level.battle(1, [] {});
+    std::vector<CoHealth*> neighbours;
+    for (const char* name : {"enemyShip.mid1", "enemyShip.low0"}) neighbours.push_back(level.go(name)->co<CoHealth>());
+    const float scaleHp = scale->co<CoHealth>()->m_hp;
+    std::vector<float> before;
+    for (CoHealth* h : neighbours) before.push_back(h->m_hp);
+    scale->co<CoHealth>()->damage(20.0f, "crush");
+    EXPECT_EQ(scale->co<CoHealth>()->m_hp, scaleHp);
+    for (size_t i = 0; i < neighbours.size(); ++i) EXPECT_LT(neighbours[i]->m_hp, before[i]) << i;
+    EXPECT_TRUE(level.faults().empty()) << level.faults().front();
+}
+
+// IceGun's enemy lobs ice shells high onto the player's top row: their
+// bursts freeze the pieces they reach, and a frozen gun fires slower.
+TEST(SampleArsenal, IceGunsEnemyFreezesThePlayersGuns) {
+    SampleLevel level("2_ice/02_iceGun");
+    GameObject* ice = level.go("enemyShip.ice");
+    ASSERT_TRUE(ice && ice->find<CoCannon>());
+    ASSERT_TRUE(ice->find<CoLobTargetSource>());
+    EXPECT_TRUE(ice->co<CoLobTargetSource>()->m_highAngle);
+    EXPECT_LT(ice->co<CoLobTargetSource>()->m_offset.y(), 0.0f) << "aimed above the target";
+    std::vector<GameObject*> playerGuns;
+    level.go("playerShip")->collectDescendantsWithComponent(CoGun::typeName(), playerGuns);
+    ASSERT_FALSE(playerGuns.empty());
+    float mostIce = 0.0f, slowest = 1.0f;
+    std::set<GameObject*> iceShells;
+    level.battle(60 * 30, [&] {
+        for (GameObject* o : level.flying<CoExplosive>())
+            if (o->co<CoExplosive>()->m_damageType == "ice") iceShells.insert(o);
+        std::vector<GameObject*> pieces;
+        level.go("playerShip")->collectDescendantsWithComponent(CoPiece::typeName(), pieces);
+        for (GameObject* p : pieces)
+            if (isLiveObject(p)) mostIce = std::max(mostIce, p->co<CoPiece>()->getFreezeLevel());
+        for (GameObject* g : playerGuns)
+            if (isLiveObject(g))
+                slowest = std::min(slowest, g->co<CoGun>()->effectiveFireRate() / g->co<CoGun>()->m_fireRate);
+    });
+    EXPECT_GE(iceShells.size(), 2u);
+    EXPECT_GT(mostIce, 0.0f) << "nothing froze";
+    EXPECT_LT(slowest, 1.0f) << "no gun was slowed";
     EXPECT_TRUE(level.faults().empty()) << level.faults().front();
 }
 

@@ -170,7 +170,9 @@ public:
         const std::string ship =
             "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/><resourceManager/>"
             "<teamOwned><teamId>0</teamId></teamOwned>" +
-            at("core", "/ship/woodPlate", 0, 0) + pieces + "</go></gos>";
+            // The core costs 1 whatever the sample wood costs: the budgets below count from it.
+            at("core", "/ship/woodPlate", 0, 0, "<piece><costMaterial>1</costMaterial></piece>") + pieces +
+            "</go></gos>";
         m_data.scratch().write("save/objects/playerShips/bartest/objects.xml", ship);
         m_levels.write(
             "objects.xml",

@@ -290,7 +290,7 @@ TEST(CoBuilderLeftBar, AGrabStartedWhileATurnRunsPutsTheTurnedPieceBackFirst) {
     };
     for (const auto& e : entries) {
         SCOPED_TRACE(e.first);
-        BarLevel level(at("B", "/ship/woodPlate", 40, 0) + at("C", "/ship/woodPlate", 80, 0));
+        BarLevel level(at("B", "/bartest/p1", 40, 0) + at("C", "/bartest/p1", 80, 0));
         level.bar->selectTab(0);
         rebuildShipWelds(level.ship());
         level.frames(1);

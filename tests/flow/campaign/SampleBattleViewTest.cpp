@@ -1,6 +1,7 @@
-// The first level of the sample campaign, loaded as the game loads it: once
-// its battle runs, the automatic camera frames both ships and the player's
-// reticle glides from the ship onto the target its guns aim at.
+// The first level of the sample campaign, loaded as the game loads it, with
+// the gun its tutorial has the player place: once its battle runs, the
+// automatic camera frames both ships and the player's reticle glides from the
+// ship onto the target its guns aim at.
 
 #include "LogCapture.h"
 #include "SampleData.h"
@@ -8,6 +9,7 @@
 #include "flow/camera/CoShipReticle.h"
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/GameFrame.h"
+#include "flow/campaign/SampleNewcomerSupport.h"
 #include "flow/director/CoDirector.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
@@ -26,6 +28,7 @@ float distance(const Vec2& a, const Vec2& b) { return std::hypot(a.x() - b.x(), 
 TEST(SampleBattleView, TheFirstLevelFramesBothShipsAndTheReticleReachesTheTarget) {
     SampleData data;
     LogCapture log("", true);
+    ASSERT_TRUE(writeSampleShipWith(data, "laserBoss", "/1_jungle/01_laserBoss", kNewcomerPeaGun));
     {
         gameFrame();
         findCoGame(*g_currentEnv)->loadLevel(0, true);

@@ -180,15 +180,17 @@ TEST(SampleCampaign, EachLevelsShipsCarryTheDrivingAis) {
 
 namespace {
 
-// The game's start, then its first level as the campaign loads it, straight
-// into the build phase.
-StrongPtr<Env> openFirstLevel() {
+// The game's start, then the level of that index as the campaign loads it,
+// straight into the build phase.
+StrongPtr<Env> openCampaignLevel(int index) {
     gameFrame();
     g_skipIntro = true;
-    findCoGame(*g_currentEnv)->loadLevel(0, true);
+    findCoGame(*g_currentEnv)->loadLevel(index, true);
     gameFrame();
     return g_currentEnv;
 }
+
+StrongPtr<Env> openFirstLevel() { return openCampaignLevel(0); }
 
 void stepFrame(Env& env) {
     env.think(kDt);
@@ -207,6 +209,30 @@ void pressBuildersGo(Env& env) {
 }
 
 }  // namespace
+
+// Every level's ships roll on motor-driven wheels: each wheel's motor has
+// its axle joint once the level stands in its build phase.
+TEST(SampleCampaign, EveryLevelsShipsRollOnDrivenWheels) {
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        SampleData data;
+        StrongPtr<Env> env = openCampaignLevel(index);
+        stepFrame(*env);
+        for (const char* name : {"/activeLevel/playerShip", "/activeLevel/enemyShip"}) {
+            GameObject* ship = env->findGo(name);
+            ASSERT_TRUE(ship) << name;
+            for (const char* motor : {"motorL", "motorR"}) {
+                GameObject* m = ship->findChild(motor);
+                ASSERT_TRUE(m && m->find<CoWeld>()) << templPathOf(ship) << " " << motor;
+                ASSERT_EQ(m->co<CoWeld>()->joints().size(), 1u);
+                EXPECT_TRUE(m->co<CoWeld>()->joints()[0]->co<CoRevoluteJoint>()->getJoint())
+                    << templPathOf(ship) << " " << motor << ": its axle has no joint";
+            }
+        }
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+}
 
 // The first battle moves: both ships roll on motor-driven wheels, the enemy
 // advances on the player and the player backs off to keep its distance.

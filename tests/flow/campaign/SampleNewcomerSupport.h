@@ -1,0 +1,66 @@
+#pragma once
+// A sample level's default ship with pieces added (what a newcomer adds by
+// following the level's tutorial, say), written where the builder keeps the
+// player's ship (the level's copy under "/save"), so that the campaign loads
+// the ship as the builder saved it.
+
+#include "SampleData.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// 1-1's tutorial: a pea gun from the gun tray on the free place left of the
+// default ship's top steel plate, welded to it and to the wood below.
+inline const char* const kNewcomerPeaGun =
+    "<go name=\"gun0\" templs=\"/ship/peaGunLv0\"><placement><childOffset><translate>-40, -40</translate>"
+    "</childOffset></placement></go>"
+    "<go name=\"weldGun0\" templs=\"/ship/weld\"><placement><childOffset><translate>-20, -40</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.gun0</entry><entry>parent.top1</entry></pieces></weld>"
+    "</go>"
+    "<go name=\"weldGun1\" templs=\"/ship/weld\"><placement><childOffset><translate>-40, -20</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.gun0</entry><entry>parent.mid1</entry></pieces></weld>"
+    "</go>";
+
+// Two rifles on the free places either side of 1-1's top steel plate,
+// welded to it and to the wood below them.
+inline const char* const kSampleTwoRifles =
+    "<go name=\"rifle0\" templs=\"/ship/rifle\"><placement><childOffset><translate>-40, -40</translate>"
+    "</childOffset></placement></go>"
+    "<go name=\"rifle1\" templs=\"/ship/rifle\"><placement><childOffset><translate>40, -40</translate>"
+    "</childOffset></placement></go>"
+    "<go name=\"weldRifle0\" templs=\"/ship/weld\"><placement><childOffset><translate>-20, -40</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.rifle0</entry><entry>parent.top1</entry></pieces></weld>"
+    "</go>"
+    "<go name=\"weldRifle1\" templs=\"/ship/weld\"><placement><childOffset><translate>-40, -20</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.rifle0</entry><entry>parent.mid1</entry></pieces></weld>"
+    "</go>"
+    "<go name=\"weldRifle2\" templs=\"/ship/weld\"><placement><childOffset><translate>20, -40</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.top1</entry><entry>parent.rifle1</entry></pieces></weld>"
+    "</go>"
+    "<go name=\"weldRifle3\" templs=\"/ship/weld\"><placement><childOffset><translate>40, -20</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.rifle1</entry><entry>parent.mid3</entry></pieces></weld>"
+    "</go>";
+
+// 1-2's tutorial: the first target flag, on the enemy's core.
+inline const char* const kNewcomerCoreFlag =
+    "<go name=\"flag0\" templs=\"/templs/ship/targetFlags/flag\"><placement/><targetFlag><id>0</id>"
+    "<targetShipName>enemyShip</targetShipName><targetName>core</targetName></targetFlag></go>";
+
+// Writes the default ship of the level (its key and its folder under the
+// production levels, "/1_jungle/01_laserBoss" say) with `added` inside the
+// ship's element into the save folder of `data`; false when the default ship
+// cannot be read.
+inline bool writeSampleShipWith(SampleData& data, const std::string& key, const std::string& production,
+                                const std::string& added) {
+    std::ifstream in(TARNWING_SOURCE_DIR "/data/objects/levels/spLevels/production" + production +
+                     "/playerShip/objects.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string ship = text.str();
+    const size_t end = ship.rfind("</go>");
+    if (end == std::string::npos) return false;
+    ship.insert(end, added);
+    data.scratch().write("save/objects/playerShips/levelShip_" + key + "/objects.xml", ship);
+    return true;
+}

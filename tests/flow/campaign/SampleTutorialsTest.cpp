@@ -1,0 +1,132 @@
+// The sample campaign as a newcomer meets it: every level opens its build
+// phase on the first step of its tutorial, and the first two levels are won
+// by the level's default ship with what their tutorials ask of the player
+// (a gun placed in 1-1, the enemy's core flagged in 1-2), at a medal below
+// gold, so that material and guns still weigh on the medal.
+
+#include "LogCapture.h"
+#include "SampleData.h"
+#include "builder/hud/CoBuilderHudButtonGo.h"
+#include "flow/campaign/CoGame.h"
+#include "flow/campaign/CoLevelInfo.h"
+#include "flow/campaign/CoLevelLogic.h"
+#include "flow/campaign/GameFrame.h"
+#include "flow/campaign/SampleNewcomerSupport.h"
+#include "flow/director/CoDirector.h"
+#include "flow/director/StateBuild.h"
+#include "object/Env.h"
+#include "object/GoTempl.h"
+#include "ui/CoUiButton.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+#include "TestClock.h"
+
+namespace {
+
+// Game time a newcomer's battle may take at the most.
+constexpr float kNewcomerBattleBound = 120.0f;
+
+// The levels in play order: their keys, production folders and the popup of
+// their tutorial's first step.
+struct SampleTutorialLevel {
+    const char* key;
+    const char* production;
+    const char* firstPopup;
+};
+const SampleTutorialLevel kSampleTutorialLevels[] = {
+    {"laserBoss", "/1_jungle/01_laserBoss", "/templs/tutorial/firstLevelIntro"},
+    {"mirvMan", "/1_jungle/02_mirvMan", "/templs/tutorial/aimShipArrow"},
+    {"bigFish", "/2_ice/01_bigFish", "/templs/tutorial/materialIntro"},
+    {"iceGun", "/2_ice/02_iceGun", "/templs/tutorial/tierIntro"},
+};
+
+void stepTutorialLevel(Env& env) {
+    env.think(kDt);
+    env.stepWorlds(kDt);
+    env.m_time += kDt;
+}
+
+// The game's start, then the level of that index as the campaign loads it,
+// straight into the build phase.
+StrongPtr<Env> openSampleLevel(int index) {
+    gameFrame();
+    g_skipIntro = true;
+    findCoGame(*g_currentEnv)->loadLevel(index, true);
+    gameFrame();
+    return g_currentEnv;
+}
+
+// The popups the level's tutorial shows now: its live children's template paths.
+std::vector<std::string> tutorialPopups(Env& env) {
+    std::vector<std::string> out;
+    GameObject* tutorial = env.findGo("/activeLevel/tutorial");
+    if (!tutorial) return out;
+    for (const StrongPtr<GameObject>& child : tutorial->children())
+        if (isLiveObject(child.get())) out.push_back(templPathOf(child.get()));
+    return out;
+}
+
+TEST(SampleTutorials, EveryLevelsTutorialStartsFromItsFirstStep) {
+    for (int index = 0; index < int(std::size(kSampleTutorialLevels)); ++index) {
+        const SampleTutorialLevel& level = kSampleTutorialLevels[index];
+        SCOPED_TRACE(level.key);
+        // A fresh save: the level was never beaten, so its tutorial runs.
+        SampleData data;
+        LogCapture log("", true);
+        StrongPtr<Env> env = openSampleLevel(index);
+        stepTutorialLevel(*env);
+        ASSERT_TRUE(env->findGo(std::string("/activeLevel/") + StateBuild::kBuilderName)) << "not in the build phase";
+        // The first step's popup shows, and stays while the player has not
+        // done what it asks (the enemy off the view's right edge, no gun
+        // placed, the resource display not pointed at).
+        for (int i = 0; i < 30; ++i) stepTutorialLevel(*env);
+        EXPECT_EQ(tutorialPopups(*env), std::vector<std::string>{level.firstPopup});
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+}
+
+// A newcomer's additions to a level's default ship, by level index.
+struct NewcomerRun {
+    int index;
+    const char* addedToShip;
+};
+const NewcomerRun kNewcomerRuns[] = {{0, kNewcomerPeaGun}, {1, kNewcomerCoreFlag}};
+
+TEST(SampleTutorials, ANewcomerFollowingTheTutorialsWinsTheFirstLevelsBelowGold) {
+    for (const NewcomerRun& run : kNewcomerRuns) {
+        const SampleTutorialLevel& level = kSampleTutorialLevels[run.index];
+        SCOPED_TRACE(level.key);
+        SampleData data;
+        LogCapture log("", true);
+        ASSERT_TRUE(writeSampleShipWith(data, level.key, level.production, run.addedToShip));
+        StrongPtr<Env> env = openSampleLevel(run.index);
+        CoLevelLogic* logic = findLevelLogic(env.get());
+        ASSERT_TRUE(logic);
+        stepTutorialLevel(*env);
+        GameObject* builder = env->findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
+        ASSERT_TRUE(builder) << "straight into the build phase";
+        std::vector<GameObject*> goButtons;
+        builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
+        ASSERT_EQ(goButtons.size(), 1u);
+        goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+        for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) stepTutorialLevel(*env);
+        ASSERT_TRUE(isBattleStarted(env.get()));
+        const float start = env->m_time;
+        while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) stepTutorialLevel(*env);
+        ASSERT_TRUE(logic->isBattleEnding()) << "no end in " << kNewcomerBattleBound << " s";
+        EXPECT_EQ(logic->m_losingTeam, 1) << "the newcomer lost, after " << env->m_time - start << " s";
+        const CoLevelInfo* info = levelInfoAt(*env, run.index);
+        ASSERT_TRUE(info);
+        EXPECT_LT(info->scoreTier(logic->m_materialUsed, logic->m_gunsUsed), 2)
+            << logic->m_materialUsed << " material and " << logic->m_gunsUsed << " guns earn gold";
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+}
+
+}  // namespace
