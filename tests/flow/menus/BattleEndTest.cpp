@@ -188,7 +188,7 @@ TEST(BattleEnd, TheBattleCameraFramesBothShipsToTheViewportsAspect) {
 // The victory menu, made from the fixture's template as the level logic makes
 // it: unstarted, its animators recorded, then started.
 
-const int kReturn = 13;  // "buildSelect"
+const int kVictoryReturnKey = 13;  // "buildSelect"
 
 struct Looks {
     std::vector<std::string> names;
@@ -279,12 +279,12 @@ TEST(VictoryMenu, RevealsItsPartsOneAfterAnotherWithOneWhackPerUpdate) {
         CoUiButton* go = m.menu->findChild("buttonGo")->co<CoUiButton>();
         for (const Step& step : c.steps) {
             if (step.held) {
-                keyDown(kReturn);
+                keyDown(kVictoryReturnKey);
                 updateInput();
             }
             m.victory->update(step.dt);
             if (step.held) {
-                keyUp(kReturn);
+                keyUp(kVictoryReturnKey);
                 updateInput();
             }
             EXPECT_EQ(m.allShown(), step.shown);
