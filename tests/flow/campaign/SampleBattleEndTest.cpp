@@ -7,6 +7,7 @@
 
 #include "LogCapture.h"
 #include "SampleData.h"
+#include "SampleLevelPlay.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/CoLevelInfo.h"
@@ -46,29 +47,10 @@ bool sampleCoreX(GameObject* ship, float& x) {
 }
 
 TEST(SampleBattleEnd, EveryLevelsBattleEndsWithThePlayerPressingOnlyGo) {
-    int levels = 0;
-    for (int index = 0;; ++index) {
-        SCOPED_TRACE(index);
-        // A fresh save for each level, as a player who starts it anew.
-        SampleData data;
-        LogCapture log("", true);
-        gameFrame();
-        if (index >= int(levelInfoList(*g_currentEnv).size())) {
-            g_currentEnv->destroyAllObjects();
-            endCurrentLevel();
-            break;
-        }
-        ++levels;
-        g_skipIntro = true;
-        findCoGame(*g_currentEnv)->loadLevel(index, true);
-        gameFrame();
-        StrongPtr<Env> env = g_currentEnv;
-        auto frame = [&] {
-            env->think(kDt);
-            env->stepWorlds(kDt);
-            env->m_time += kDt;
-        };
-        CoLevelLogic* logic = findLevelLogic(env.get());
+    const int levels = forEachFreshSampleLevel([](int, Env& level) {
+        Env* env = &level;
+        auto frame = [env] { stepSampleLevel(*env); };
+        CoLevelLogic* logic = findLevelLogic(env);
         GameObject* player = env->findGo("/activeLevel/playerShip");
         GameObject* enemy = env->findGo("/activeLevel/enemyShip");
         ASSERT_TRUE(logic && player && enemy);
@@ -77,14 +59,9 @@ TEST(SampleBattleEnd, EveryLevelsBattleEndsWithThePlayerPressingOnlyGo) {
 
         // The builder's Go, as the player's click fires it; nothing else.
         frame();
-        GameObject* builder = env->findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
-        ASSERT_TRUE(builder) << "straight into the build phase";
-        std::vector<GameObject*> goButtons;
-        builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
-        ASSERT_EQ(goButtons.size(), 1u);
-        goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
-        for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) frame();
-        ASSERT_TRUE(isBattleStarted(env.get()));
+        ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
+        for (int i = 0; i < 600 && !isBattleStarted(env); ++i) frame();
+        ASSERT_TRUE(isBattleStarted(env));
 
         const float start = env->m_time;
         float leftmost = right, rightmost = left, x = 0.0f;
@@ -99,9 +76,7 @@ TEST(SampleBattleEnd, EveryLevelsBattleEndsWithThePlayerPressingOnlyGo) {
         // Neither ship got past its wall on the way.
         EXPECT_GT(leftmost, left);
         EXPECT_LT(rightmost, right);
-        env->destroyAllObjects();
-        endCurrentLevel();
-    }
+    });
     EXPECT_EQ(levels, 4) << "the sample campaign's levels";
 }
 

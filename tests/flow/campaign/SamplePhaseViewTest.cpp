@@ -5,6 +5,7 @@
 
 #include "LogCapture.h"
 #include "SampleData.h"
+#include "SampleLevelPlay.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
 #include "flow/camera/CoCamera.h"
 #include "flow/campaign/CoGame.h"
@@ -37,33 +38,9 @@ constexpr float kPhaseViewPlate = 40.0f;
 constexpr float kPhaseViewLeastPlatePixels = 32.0f;
 
 // Plays each sample level from a fresh save, straight into its build phase
-// (as a retry does), and hands it to `check`.
+// (as a retry does), and hands it to `check` with a frame of the test clock.
 void forEachSampleLevel(const std::function<void(Env&, const std::function<void()>&)>& check) {
-    int levels = 0;
-    for (int index = 0;; ++index) {
-        SCOPED_TRACE(index);
-        SampleData data;
-        LogCapture log("", true);
-        gameFrame();
-        if (index >= int(levelInfoList(*g_currentEnv).size())) {
-            g_currentEnv->destroyAllObjects();
-            endCurrentLevel();
-            break;
-        }
-        ++levels;
-        g_skipIntro = true;
-        findCoGame(*g_currentEnv)->loadLevel(index, true);
-        gameFrame();
-        StrongPtr<Env> env = g_currentEnv;
-        const std::function<void()> frame = [&] {
-            env->think(kDt);
-            env->stepWorlds(kDt);
-            env->m_time += kDt;
-        };
-        check(*env, frame);
-        env->destroyAllObjects();
-        endCurrentLevel();
-    }
+    const int levels = forEachFreshSampleLevel([&](int, Env& env) { check(env, [&env] { stepSampleLevel(env); }); });
     EXPECT_EQ(levels, 4) << "the sample campaign's levels";
 }
 
@@ -95,12 +72,7 @@ TEST(SamplePhaseView, TheLevelClockShowsInTheBattleOnly) {
         for (int i = 0; i < 30; ++i) frame();
         EXPECT_EQ(env.first<CoLevelTimer>(), nullptr) << "a clock in the build phase";
 
-        GameObject* builder = env.findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
-        ASSERT_TRUE(builder) << "straight into the build phase";
-        std::vector<GameObject*> goButtons;
-        builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
-        ASSERT_EQ(goButtons.size(), 1u);
-        goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+        ASSERT_TRUE(pressSampleBuilderGo(env)) << "straight into the build phase, with its Go";
         frame();
         ASSERT_TRUE(isBattleIntroStarted(&env));
         for (int i = 0; i < 120; ++i) frame();

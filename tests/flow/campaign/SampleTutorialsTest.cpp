@@ -6,6 +6,7 @@
 
 #include "LogCapture.h"
 #include "SampleData.h"
+#include "SampleLevelPlay.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/CoLevelInfo.h"
@@ -44,22 +45,6 @@ const SampleTutorialLevel kSampleTutorialLevels[] = {
     {"iceGun", "/2_ice/02_iceGun", "/templs/tutorial/tierIntro"},
 };
 
-void stepTutorialLevel(Env& env) {
-    env.think(kDt);
-    env.stepWorlds(kDt);
-    env.m_time += kDt;
-}
-
-// The game's start, then the level of that index as the campaign loads it,
-// straight into the build phase.
-StrongPtr<Env> openSampleLevel(int index) {
-    gameFrame();
-    g_skipIntro = true;
-    findCoGame(*g_currentEnv)->loadLevel(index, true);
-    gameFrame();
-    return g_currentEnv;
-}
-
 // The popups the level's tutorial shows now: its live children's template paths.
 std::vector<std::string> tutorialPopups(Env& env) {
     std::vector<std::string> out;
@@ -78,12 +63,12 @@ TEST(SampleTutorials, EveryLevelsTutorialStartsFromItsFirstStep) {
         SampleData data;
         LogCapture log("", true);
         StrongPtr<Env> env = openSampleLevel(index);
-        stepTutorialLevel(*env);
+        stepSampleLevel(*env);
         ASSERT_TRUE(env->findGo(std::string("/activeLevel/") + StateBuild::kBuilderName)) << "not in the build phase";
         // The first step's popup shows, and stays while the player has not
         // done what it asks (the enemy off the view's right edge, no gun
         // placed, the resource display not pointed at).
-        for (int i = 0; i < 30; ++i) stepTutorialLevel(*env);
+        for (int i = 0; i < 30; ++i) stepSampleLevel(*env);
         EXPECT_EQ(tutorialPopups(*env), std::vector<std::string>{level.firstPopup});
         env->destroyAllObjects();
         endCurrentLevel();
@@ -107,17 +92,12 @@ TEST(SampleTutorials, ANewcomerFollowingTheTutorialsWinsTheFirstLevelsBelowGold)
         StrongPtr<Env> env = openSampleLevel(run.index);
         CoLevelLogic* logic = findLevelLogic(env.get());
         ASSERT_TRUE(logic);
-        stepTutorialLevel(*env);
-        GameObject* builder = env->findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
-        ASSERT_TRUE(builder) << "straight into the build phase";
-        std::vector<GameObject*> goButtons;
-        builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
-        ASSERT_EQ(goButtons.size(), 1u);
-        goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
-        for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) stepTutorialLevel(*env);
+        stepSampleLevel(*env);
+        ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
+        for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) stepSampleLevel(*env);
         ASSERT_TRUE(isBattleStarted(env.get()));
         const float start = env->m_time;
-        while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) stepTutorialLevel(*env);
+        while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) stepSampleLevel(*env);
         ASSERT_TRUE(logic->isBattleEnding()) << "no end in " << kNewcomerBattleBound << " s";
         EXPECT_EQ(logic->m_losingTeam, 1) << "the newcomer lost, after " << env->m_time - start << " s";
         const CoLevelInfo* info = levelInfoAt(*env, run.index);

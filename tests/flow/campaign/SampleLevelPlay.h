@@ -1,0 +1,71 @@
+#pragma once
+// Playing the sample campaign's levels in a test as the game plays them: the
+// game's start, a level loaded as a retry loads it (straight into the build
+// phase), frames of the test clock, and the builder's Go as a click fires it.
+
+#include "LogCapture.h"
+#include "SampleData.h"
+#include "TestClock.h"
+#include "builder/hud/CoBuilderHudButtonGo.h"
+#include "flow/campaign/CoGame.h"
+#include "flow/campaign/CoLevelInfo.h"
+#include "flow/campaign/GameFrame.h"
+#include "flow/director/CoDirector.h"
+#include "flow/director/StateBuild.h"
+#include "object/Env.h"
+#include "ui/CoUiButton.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One frame of a level: its thinkers, its worlds, its clock.
+inline void stepSampleLevel(Env& env) {
+    env.think(kDt);
+    env.stepWorlds(kDt);
+    env.m_time += kDt;
+}
+
+// The game's start, then the level of that index as the campaign loads it,
+// straight into the build phase.
+inline StrongPtr<Env> openSampleLevel(int index) {
+    gameFrame();
+    g_skipIntro = true;
+    findCoGame(*g_currentEnv)->loadLevel(index, true);
+    gameFrame();
+    return g_currentEnv;
+}
+
+// Plays each sample level from a fresh save, as a player who starts it anew,
+// and hands it to `play`; gives how many levels the campaign has.
+inline int forEachFreshSampleLevel(const std::function<void(int, Env&)>& play) {
+    int levels = 0;
+    for (int index = 0;; ++index) {
+        SCOPED_TRACE(index);
+        SampleData data;
+        LogCapture log("", true);
+        gameFrame();
+        if (index >= int(levelInfoList(*g_currentEnv).size())) {
+            g_currentEnv->destroyAllObjects();
+            endCurrentLevel();
+            return levels;
+        }
+        ++levels;
+        StrongPtr<Env> env = openSampleLevel(index);
+        play(index, *env);
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+}
+
+// Fires the builder's Go as the player's click does; false when the level is
+// not in its build phase with one Go button.
+inline bool pressSampleBuilderGo(Env& env) {
+    GameObject* builder = env.findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
+    if (!builder) return false;
+    std::vector<GameObject*> goButtons;
+    builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
+    if (goButtons.size() != 1u) return false;
+    goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+    return true;
+}
