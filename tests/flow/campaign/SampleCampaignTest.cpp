@@ -3,6 +3,7 @@
 
 #include "LogCapture.h"
 #include "SampleData.h"
+#include "SampleLevelPlay.h"
 #include "builder/CoBuildZone.h"
 #include "builder/ShipWelds.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
@@ -180,32 +181,17 @@ TEST(SampleCampaign, EachLevelsShipsCarryTheDrivingAis) {
 
 namespace {
 
-// The game's start, then the level of that index as the campaign loads it,
-// straight into the build phase.
-StrongPtr<Env> openCampaignLevel(int index) {
-    gameFrame();
-    g_skipIntro = true;
-    findCoGame(*g_currentEnv)->loadLevel(index, true);
-    gameFrame();
-    return g_currentEnv;
-}
+StrongPtr<Env> openFirstLevel() { return openSampleLevel(0); }
 
-StrongPtr<Env> openFirstLevel() { return openCampaignLevel(0); }
-
-void stepFrame(Env& env) {
-    env.think(kDt);
-    env.stepWorlds(kDt);
-    env.m_time += kDt;
-}
-
-// The builder's Go, as the player's click fires it.
-void pressBuildersGo(Env& env) {
-    GameObject* builder = env.findGo(std::string("/activeLevel/") + StateBuild::kBuilderName);
-    ASSERT_TRUE(builder) << "straight into the build phase";
-    std::vector<GameObject*> goButtons;
-    builder->collectDescendantsWithComponent(CoBuilderHudButtonGo::typeName(), goButtons);
-    ASSERT_EQ(goButtons.size(), 1u);
-    goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
+// Each of the ship's two wheels has its motor, and the motor its axle joint.
+void expectDrivenWheels(GameObject* ship) {
+    for (const char* motor : {"motorL", "motorR"}) {
+        GameObject* m = ship->findChild(motor);
+        ASSERT_TRUE(m && m->find<CoWeld>()) << templPathOf(ship) << " " << motor;
+        ASSERT_EQ(m->co<CoWeld>()->joints().size(), 1u);
+        EXPECT_TRUE(m->co<CoWeld>()->joints()[0]->co<CoRevoluteJoint>()->getJoint())
+            << templPathOf(ship) << " " << motor << ": its axle has no joint";
+    }
 }
 
 }  // namespace
@@ -216,18 +202,12 @@ TEST(SampleCampaign, EveryLevelsShipsRollOnDrivenWheels) {
     for (int index = 0; index < 4; ++index) {
         SCOPED_TRACE(index);
         SampleData data;
-        StrongPtr<Env> env = openCampaignLevel(index);
-        stepFrame(*env);
+        StrongPtr<Env> env = openSampleLevel(index);
+        stepSampleLevel(*env);
         for (const char* name : {"/activeLevel/playerShip", "/activeLevel/enemyShip"}) {
             GameObject* ship = env->findGo(name);
             ASSERT_TRUE(ship) << name;
-            for (const char* motor : {"motorL", "motorR"}) {
-                GameObject* m = ship->findChild(motor);
-                ASSERT_TRUE(m && m->find<CoWeld>()) << templPathOf(ship) << " " << motor;
-                ASSERT_EQ(m->co<CoWeld>()->joints().size(), 1u);
-                EXPECT_TRUE(m->co<CoWeld>()->joints()[0]->co<CoRevoluteJoint>()->getJoint())
-                    << templPathOf(ship) << " " << motor << ": its axle has no joint";
-            }
+            expectDrivenWheels(ship);
         }
         env->destroyAllObjects();
         endCurrentLevel();
@@ -239,24 +219,15 @@ TEST(SampleCampaign, EveryLevelsShipsRollOnDrivenWheels) {
 TEST(SampleCampaign, TheFirstLevelsShipsDrive) {
     SampleData data;
     StrongPtr<Env> env = openFirstLevel();
-    auto frame = [&] { stepFrame(*env); };
+    auto frame = [&] { stepSampleLevel(*env); };
     frame();
     GameObject* player = env->findGo("/activeLevel/playerShip");
     GameObject* enemy = env->findGo("/activeLevel/enemyShip");
     ASSERT_TRUE(player && enemy);
-    for (GameObject* ship : {player, enemy}) {
-        for (const char* motor : {"motorL", "motorR"}) {
-            GameObject* m = ship->findChild(motor);
-            ASSERT_TRUE(m && m->find<CoWeld>()) << templPathOf(ship) << " " << motor;
-            ASSERT_EQ(m->co<CoWeld>()->joints().size(), 1u);
-            EXPECT_TRUE(m->co<CoWeld>()->joints()[0]->co<CoRevoluteJoint>()->getJoint())
-                << templPathOf(ship) << " " << motor << ": its axle has no joint";
-        }
-    }
+    for (GameObject* ship : {player, enemy}) expectDrivenWheels(ship);
     const float playerX = positionOf(player->findChild("core")).x();
     const float enemyX = positionOf(enemy->findChild("core")).x();
-    pressBuildersGo(*env);
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
     for (int i = 0; i < 90 && !isBattleStarted(env.get()); ++i) frame();
     ASSERT_TRUE(isBattleStarted(env.get()));
     for (int i = 0; i < 8 * 60; ++i) frame();
@@ -272,7 +243,7 @@ TEST(SampleCampaign, TheFirstLevelsShipsDrive) {
 TEST(SampleCampaign, AReweldedWheelTurnsAboutItsCentre) {
     SampleData data;
     StrongPtr<Env> env = openFirstLevel();
-    stepFrame(*env);
+    stepSampleLevel(*env);
     GameObject* player = env->findGo("/activeLevel/playerShip");
     ASSERT_TRUE(player);
     rebuildShipWelds(player);
@@ -299,10 +270,9 @@ TEST(SampleCampaign, TheFirstLevelWonSavesItsMedal) {
     LogCapture errors("error");
     {
         StrongPtr<Env> env = openFirstLevel();
-        auto frame = [&] { stepFrame(*env); };
+        auto frame = [&] { stepSampleLevel(*env); };
         frame();
-        pressBuildersGo(*env);
-        if (HasFatalFailure()) return;
+        ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
         EXPECT_TRUE(isBattleIntroStarted(env.get()));
         for (int i = 0; i < 90 && !isBattleStarted(env.get()); ++i) frame();
         ASSERT_TRUE(isBattleStarted(env.get()));
@@ -462,7 +432,7 @@ TEST(SampleCampaign, TheAttractBattlesFightWithTheirOwnShipsAndMoveOn) {
         std::vector<StrongPtr<GameObject>> kegs(found.begin(), found.end());
         // The level clock restarts with the battle: a little over the limit of one.
         for (int t = 0; t < int((CoLevelLogic::kAttractBattleTime + 5.0f) / kDt) && !game->hasNextLevel(); ++t) {
-            stepFrame(*env);
+            stepSampleLevel(*env);
             for (const auto& piece : env->objectsWithComponent(CoPiece::typeName())) {
                 if (findTeamId(piece.get()) > 0 && !piece->isDead()) {
                     hardestFreeze = std::max(hardestFreeze, piece->co<CoPiece>()->getFreezeLevel());
