@@ -15,4 +15,6 @@ std::vector<std::string> joystickNames() {
     return names;
 }
 
+bool joysticksStarted() { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0; }
+
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "InputTestSupport.h"
+#include "engine/Joypad.h"
+#include "platform/Joystick.h"
 #include "platform/Pointer.h"
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -220,6 +223,24 @@ TEST_F(InputBindings, InitInputClearsKeysAndHeldActions) {
     initInput();
     EXPECT_FALSE(isKeyHeld(106));
     EXPECT_FALSE(isButtonDown("fire"));
+}
+
+// Nothing on the first screen reads a pad: start-up leaves the joystick
+// subsystem alone, and the pads are listed when the frame loop asks, once.
+TEST(InputTest, JoypadsAreListedWhenFirstLoggedNotAtStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no test before has started them
+    EXPECT_EXIT(
+        {
+            initInput();
+            if (platform::joysticksStarted()) std::_Exit(2);
+            logJoypads();
+            if (!platform::joysticksStarted()) std::_Exit(3);
+            const int count = joypadCount();
+            if (count != int(platform::joystickNames().size())) std::_Exit(4);
+            logJoypads();
+            std::_Exit(joypadCount() == count ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(InputTest, KeysOutsideTheTableAreIgnored) {

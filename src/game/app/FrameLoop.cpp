@@ -152,6 +152,7 @@ void mainLoop(bool firstPictureOnly) {
         if (firstPictureOnly) logLine("startup", "first picture");
         // Start-up holds the audio device until a picture is on the screen.
         releaseAudioHold();
+        logJoypads();
         if (firstPictureOnly) return;
     }
 }

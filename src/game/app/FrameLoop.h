@@ -22,7 +22,8 @@ constexpr int kKeyFreeze = 293;      ///< F12: while held, the simulation stands
 constexpr int kKeyFastForward = 96;  ///< back-quote: while held, five sub-steps per frame
 
 /// Runs frames until the window is closed, then returns. Each presented frame
-/// ends a hold on the audio device (`holdAudio`). With `firstPictureOnly` it
+/// ends a hold on the audio device (`holdAudio`); the first also names the
+/// joypads (`logJoypads`). With `firstPictureOnly` it
 /// returns after the first frame is presented, having logged "first picture"
 /// on "startup": how start-up time is measured.
 void mainLoop(bool firstPictureOnly = false);

@@ -25,7 +25,6 @@
 #include "swf/Swf.h"
 
 #include <GL/glew.h>
-#include <IL/il.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -167,7 +166,6 @@ bool initEngine(bool show) {
     if (glew != GLEW_OK) {
         logChannelMessage("startup", "glewInit failed: %s", reinterpret_cast<const char*>(glewGetErrorString(glew)));
     }
-    ilInit();
     initGameData();
 
     GLint maxTextureSize = 0;

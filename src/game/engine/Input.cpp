@@ -144,11 +144,17 @@ const std::vector<ButtonBinding>& buttonBindings() {
 
 void initInput() {
     g_trace = std::getenv("TARNWING_INPUT_TRACE") != nullptr;
+    std::memset(g_keyState, 0, sizeof g_keyState);
+    for (auto& state : g_buttonStates) state.second = false;
+}
+
+void logJoypads() {
+    static bool logged = false;
+    if (logged) return;
+    logged = true;
     enumerateJoypads();
     for (int i = 0; i < joypadCount(); ++i)
         logLine("input", formatMessage("joypad: %s", joypadName(i).c_str()).c_str());
-    std::memset(g_keyState, 0, sizeof g_keyState);
-    for (auto& state : g_buttonStates) state.second = false;
 }
 
 void updateInput() {

@@ -42,8 +42,12 @@ extern unsigned char g_keyState[platform::kKeyCodeCount];
 /// Bit (button - 1) is set while that mouse button is down.
 extern uint32_t g_mouseButtons;
 
-/// Start-up: names the joypads in the log and clears every key and action state.
+/// Start-up: clears every key and action state.
 void initInput();
+/// Names the attached joypads in the log, the first time only. Nothing on the
+/// first screen reads a pad, so the frame loop calls this once a picture is up
+/// instead of start-up starting the joystick subsystem before it.
+void logJoypads();
 /// Once per frame after the window's messages (and once at start-up): rebuilds
 /// the held actions from the keys and mouse buttons, reads the pointer, then
 /// delivers the queued events in order and empties the queue.

@@ -1,6 +1,7 @@
 #include "render/ImageCodec.h"
 
 #include "engine/TextLines.h"
+#include "platform/SharedLibrary.h"
 
 #include <IL/il.h>
 #include <IL/ilu.h>
@@ -40,13 +41,86 @@ void ILAPIENTRY libraryFree(const void* CONST_RESTRICT block) {
     std::free(const_cast<void*>(block));
 }
 
-void initLibrary() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    ilSetMemory(libraryAlloc, libraryFree);
-    ilInit();
-    iluInit();
+// The libraries' file names. Only the data build decodes images, so they are
+// opened at the first image rather than linked: loading them (and the many
+// format libraries behind them) is tens of milliseconds of every start.
+const char* g_imageLibraryName = "libIL.so.1";
+const char kImageUtilityLibraryName[] = "libILU.so.1";
+
+// The functions the codec calls, found in the libraries once.
+struct ImageLibrary {
+    decltype(&ilSetMemory) setMemory = nullptr;
+    decltype(&ilInit) init = nullptr;
+    decltype(&ilGenImages) genImages = nullptr;
+    decltype(&ilBindImage) bindImage = nullptr;
+    decltype(&ilDeleteImages) deleteImages = nullptr;
+    decltype(&ilGetInteger) getInteger = nullptr;
+    decltype(&ilCopyPixels) copyPixels = nullptr;
+    decltype(&ilTexImage) texImage = nullptr;
+    decltype(&ilSetPixels) setPixels = nullptr;
+    decltype(&ilGetError) getError = nullptr;
+    decltype(&ilLoadL) loadL = nullptr;
+    decltype(&ilEnable) enable = nullptr;
+    decltype(&ilSaveL) saveL = nullptr;
+    decltype(&iluInit) utilityInit = nullptr;
+    decltype(&iluImageParameter) utilityImageParameter = nullptr;
+    decltype(&iluScale) utilityScale = nullptr;
+};
+
+template <class F>
+bool findImageFunction(void* library, const char* libraryName, const char* name, F& function, std::string& error) {
+    function = reinterpret_cast<F>(platform::sharedLibrarySymbol(library, name));
+    if (!function) error = std::string("the image library ") + libraryName + " has no " + name;
+    return function != nullptr;
+}
+
+bool openImageLibraries(ImageLibrary& il, std::string& failure) {
+    std::string why;
+    void* image = platform::openSharedLibrary(g_imageLibraryName, why);
+    void* utility = image ? platform::openSharedLibrary(kImageUtilityLibraryName, why) : nullptr;
+    if (!image || !utility) {
+        failure = std::string("the image library ") + (image ? kImageUtilityLibraryName : g_imageLibraryName) +
+                  " cannot be loaded (" + why + ")";
+        return false;
+    }
+    const char* name = g_imageLibraryName;
+    return findImageFunction(image, name, "ilSetMemory", il.setMemory, failure) &&
+           findImageFunction(image, name, "ilInit", il.init, failure) &&
+           findImageFunction(image, name, "ilGenImages", il.genImages, failure) &&
+           findImageFunction(image, name, "ilBindImage", il.bindImage, failure) &&
+           findImageFunction(image, name, "ilDeleteImages", il.deleteImages, failure) &&
+           findImageFunction(image, name, "ilGetInteger", il.getInteger, failure) &&
+           findImageFunction(image, name, "ilCopyPixels", il.copyPixels, failure) &&
+           findImageFunction(image, name, "ilTexImage", il.texImage, failure) &&
+           findImageFunction(image, name, "ilSetPixels", il.setPixels, failure) &&
+           findImageFunction(image, name, "ilGetError", il.getError, failure) &&
+           findImageFunction(image, name, "ilLoadL", il.loadL, failure) &&
+           findImageFunction(image, name, "ilEnable", il.enable, failure) &&
+           findImageFunction(image, name, "ilSaveL", il.saveL, failure) &&
+           findImageFunction(utility, kImageUtilityLibraryName, "iluInit", il.utilityInit, failure) &&
+           findImageFunction(utility, kImageUtilityLibraryName, "iluImageParameter", il.utilityImageParameter,
+                             failure) &&
+           findImageFunction(utility, kImageUtilityLibraryName, "iluScale", il.utilityScale, failure);
+}
+
+// The libraries, opened and set up on the first call; null with `error` set
+// when they cannot be (every image operation then fails with that reason).
+const ImageLibrary* imageLibrary(std::string& error) {
+    static ImageLibrary il;
+    static bool tried = false;
+    static bool ready = false;
+    static std::string failure;
+    if (!tried) {
+        tried = true;
+        ready = openImageLibraries(il, failure);
+        if (ready) {
+            il.setMemory(libraryAlloc, libraryFree);
+            il.init();
+            il.utilityInit();
+        }
+    }
+    if (!ready) error = failure;
+    return ready ? &il : nullptr;
 }
 
 // Notes the blocks the library allocates between `record` and `stop`;
@@ -75,16 +149,16 @@ private:
 // One library image, bound while it lives.
 class BoundImage {
 public:
-    BoundImage() {
-        initLibrary();
-        ilGenImages(1, &m_name);
-        ilBindImage(m_name);
+    explicit BoundImage(const ImageLibrary& il) : m_il(il) {
+        m_il.genImages(1, &m_name);
+        m_il.bindImage(m_name);
     }
-    ~BoundImage() { ilDeleteImages(1, &m_name); }
+    ~BoundImage() { m_il.deleteImages(1, &m_name); }
     BoundImage(const BoundImage&) = delete;
     BoundImage& operator=(const BoundImage&) = delete;
 
 private:
+    const ImageLibrary& m_il;
     ILuint m_name = 0;
 };
 
@@ -97,36 +171,36 @@ void reverseRows(RgbaImage& image) {
     }
 }
 
-bool bottomFirst() { return ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT; }
+bool bottomFirst(const ImageLibrary& il) { return il.getInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT; }
 
 // Copies the bound image out as top-first RGBA.
-bool copyOut(RgbaImage& out) {
-    const int width = ilGetInteger(IL_IMAGE_WIDTH);
-    const int height = ilGetInteger(IL_IMAGE_HEIGHT);
+bool copyOut(const ImageLibrary& il, RgbaImage& out) {
+    const int width = il.getInteger(IL_IMAGE_WIDTH);
+    const int height = il.getInteger(IL_IMAGE_HEIGHT);
     if (width < 1 || height < 1 || width > imageCodec::kMaxSide || height > imageCodec::kMaxSide) return false;
     out.width = width;
     out.height = height;
     out.rgba.assign(size_t(width) * size_t(height) * 4, 0);
-    if (ilCopyPixels(0, 0, 0, ILuint(width), ILuint(height), 1, IL_RGBA, IL_UNSIGNED_BYTE, out.rgba.data()) == 0) {
+    if (il.copyPixels(0, 0, 0, ILuint(width), ILuint(height), 1, IL_RGBA, IL_UNSIGNED_BYTE, out.rgba.data()) == 0) {
         return false;
     }
-    if (bottomFirst()) reverseRows(out);
+    if (bottomFirst(il)) reverseRows(out);
     return true;
 }
 
 // Makes the bound image from top-first RGBA.
-bool copyIn(const RgbaImage& image) {
+bool copyIn(const ImageLibrary& il, const RgbaImage& image) {
     RgbaImage rows = image;
-    if (!ilTexImage(ILuint(image.width), ILuint(image.height), 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, nullptr)) {
+    if (!il.texImage(ILuint(image.width), ILuint(image.height), 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, nullptr)) {
         return false;
     }
-    if (bottomFirst()) reverseRows(rows);
-    ilSetPixels(0, 0, 0, ILuint(image.width), ILuint(image.height), 1, IL_RGBA, IL_UNSIGNED_BYTE, rows.rgba.data());
-    return ilGetError() == IL_NO_ERROR;
+    if (bottomFirst(il)) reverseRows(rows);
+    il.setPixels(0, 0, 0, ILuint(image.width), ILuint(image.height), 1, IL_RGBA, IL_UNSIGNED_BYTE, rows.rgba.data());
+    return il.getError() == IL_NO_ERROR;
 }
 
-void clearErrors() {
-    while (ilGetError() != IL_NO_ERROR) {}
+void clearErrors(const ImageLibrary& il) {
+    while (il.getError() != IL_NO_ERROR) {}
 }
 
 uint32_t bigEndian32(const uint8_t* p) {
@@ -181,18 +255,18 @@ namespace imageCodec {
 
 bool decodePng(const uint8_t* bytes, size_t size, RgbaImage& out, std::string* why) {
     std::string problem = size > 0x7fffffff ? "the file is larger than 2 GiB" : pngProblem(bytes, size);
-    if (problem.empty()) {
-        initLibrary();
+    const ImageLibrary* il = problem.empty() ? imageLibrary(problem) : nullptr;
+    if (il) {
         DecodeBlocks decoded;
         bool loaded = false;
         {
-            BoundImage image;
-            clearErrors();
+            BoundImage image(*il);
+            clearErrors(*il);
             // Only the load: making the image may grow the library's own image table.
             decoded.record();
-            loaded = ilLoadL(IL_PNG, bytes, ILuint(size));
+            loaded = il->loadL(IL_PNG, bytes, ILuint(size));
             decoded.stop();
-            loaded = loaded && copyOut(out);
+            loaded = loaded && copyOut(*il, out);
         }
         if (!loaded) {
             decoded.sweep();
@@ -214,29 +288,37 @@ bool readPng(const std::string& path, RgbaImage& out, std::string* why) {
 }
 
 bool encodePng(const RgbaImage& image, std::vector<uint8_t>& out) {
-    if (image.width < 1 || image.height < 1) return false;
-    BoundImage bound;
-    clearErrors();
-    if (!copyIn(image)) return false;
-    ilEnable(IL_FILE_OVERWRITE);
+    std::string failure;
+    const ImageLibrary* il = image.width < 1 || image.height < 1 ? nullptr : imageLibrary(failure);
+    if (!il) return false;
+    BoundImage bound(*il);
+    clearErrors(*il);
+    if (!copyIn(*il, image)) return false;
+    il->enable(IL_FILE_OVERWRITE);
     // Room for the raw pixels, their row filters and the format's own headers.
     out.assign(size_t(image.width) * size_t(image.height) * 8 + 4096, 0);
-    const ILuint written = ilSaveL(IL_PNG, out.data(), ILuint(out.size()));
+    const ILuint written = il->saveL(IL_PNG, out.data(), ILuint(out.size()));
     if (written == 0) return false;
     out.resize(written);
     return true;
 }
 
 bool scale(RgbaImage& image, int width, int height) {
-    if (width < 1 || height < 1) return false;
-    BoundImage bound;
-    clearErrors();
-    if (!copyIn(image)) return false;
-    iluImageParameter(ILU_FILTER, ILU_BILINEAR);
-    if (!iluScale(ILuint(width), ILuint(height), 1)) return false;
-    return copyOut(image);
+    std::string failure;
+    const ImageLibrary* il = width < 1 || height < 1 ? nullptr : imageLibrary(failure);
+    if (!il) return false;
+    BoundImage bound(*il);
+    clearErrors(*il);
+    if (!copyIn(*il, image)) return false;
+    il->utilityImageParameter(ILU_FILTER, ILU_BILINEAR);
+    if (!il->utilityScale(ILuint(width), ILuint(height), 1)) return false;
+    return copyOut(*il, image);
 }
 
 size_t libraryBlocksForTests() { return libraryBlocks().live.size(); }
+
+const char* libraryNameForTests() { return g_imageLibraryName; }
+
+void setLibraryNameForTests(const char* name) { g_imageLibraryName = name; }
 
 }  // namespace imageCodec

@@ -2,7 +2,9 @@
 /// PNG decoding, encoding and scaling through the image library (DevIL with
 /// ILU), for the data build. Images here are 8-bit RGBA with their rows top
 /// first, whatever row order the library keeps inside: the codec turns rows
-/// around where the library's origin asks for it. Main thread only.
+/// around where the library's origin asks for it. The library is opened and
+/// set up at the first image operation, not at start; when it cannot be, every
+/// operation fails and a decode says why. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,5 +41,9 @@ bool scale(RgbaImage& image, int width, int height);
 /// Test seam: the blocks the image library holds now (every decode, failed
 /// or not, gives back all it took).
 size_t libraryBlocksForTests();
+/// Test seams: the file name the image library is opened by, which takes
+/// effect only before the first image operation of the process.
+const char* libraryNameForTests();
+void setLibraryNameForTests(const char* name);
 
 }  // namespace imageCodec

@@ -1,0 +1,19 @@
+#pragma once
+/// Libraries opened while the program runs rather than at its start, for what
+/// only some runs need: the first use pays for loading, not every start.
+/// A library once opened stays open for the life of the process.
+
+#include <string>
+
+namespace platform {
+
+/// Opens the library by its file name (as the system's loader looks it up,
+/// "libfoo.so.1"); null with the loader's reason in `error` when it cannot.
+void* openSharedLibrary(const char* name, std::string& error);
+/// The address of `symbol` in a library `openSharedLibrary` gave; null when
+/// the library has none.
+void* sharedLibrarySymbol(void* library, const char* symbol);
+/// Whether the library is already loaded into the process, without loading it.
+bool sharedLibraryLoaded(const char* name);
+
+}  // namespace platform
