@@ -10,9 +10,11 @@
 // run, each from the generator's initial state, after a second of settling.
 // The fast-forward run steps five times a frame, as the battle HUD's
 // fast-forward button has it; the time reported is per frame. Beside each,
-// the physics floor: the world after the settling, copied into a bare Box2D
-// world and stepped alone as many steps ("floorMs" per step, "floorRatio"
-// the full step over it).
+// the physics floor: every 60 steps the live world, copied into a bare Box2D
+// world and stepped alone those 60 steps ("floorMs" per step, "floorRatio"
+// the full step over it); and the world after the settling, copied once and
+// stepped alone as many steps ("startFloorMs", "startFloorRatio").
+// "frameMs" is the time of a frame's steps without the charge counting.
 
 #include "BenchData.h"
 #include "core/Random.h"
@@ -25,9 +27,9 @@
 #include "weapons/CoGunManager.h"
 
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -84,20 +86,31 @@ void runArsenal(benchmark::State& state, int stepsPerFrame) {
     {
         Battle battle;
         for (int i = 0; i < 60; ++i) battle.step();
-        BenchPhysicsFloor floor(*WoPhysical::of(*battle.env)->getWorld());
+        b2World& world = *WoPhysical::of(*battle.env)->getWorld();
+        BenchPhysicsFloor startFloor(world);
+        BenchLiveFloor floor(world);
+        BenchStopwatch watch;
         int most = 0;
         int steps = 0;
-        const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {
+            state.PauseTiming();
+            floor.beforeSteps(stepsPerFrame);
+            state.ResumeTiming();
             for (int i = 0; i < stepsPerFrame; ++i) {
+                watch.start();
                 battle.step();
+                watch.stop();
                 if (++steps % 30 == 0) most = std::max(most, battle.chargesInFlight());
             }
         }
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        const double floorMs = floor.timeSteps(steps);
+        const double stepMs = steps > 0 ? watch.totalMs() / steps : 0.0;
+        const double floorMs = floor.msPerStep();
+        const double startFloorMs = startFloor.timeSteps(steps);
+        state.counters["frameMs"] = stepMs * stepsPerFrame;
         state.counters["floorMs"] = floorMs;
-        state.counters["floorRatio"] = steps > 0 && floorMs > 0 ? took.count() / steps / floorMs : 0.0;
+        state.counters["floorRatio"] = floorMs > 0 ? stepMs / floorMs : 0.0;
+        state.counters["startFloorMs"] = startFloorMs;
+        state.counters["startFloorRatio"] = startFloorMs > 0 ? stepMs / startFloorMs : 0.0;
         int live = 0;
         for (const auto& p : battle.pieces) live += p->isDead() ? 0 : 1;
         state.counters["piecesLeft"] = live;

@@ -468,3 +468,17 @@ double BenchPhysicsFloor::timeSteps(int steps) {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     return steps > 0 ? took.count() / steps : 0.0;
 }
+
+BenchLiveFloor::BenchLiveFloor(b2World& live, int window) : m_live(live), m_window(window > 0 ? window : 1) {}
+
+void BenchLiveFloor::beforeSteps(int steps) {
+    m_stepsSeen += steps;
+    if (m_stepsSeen <= m_nextWindowAt) return;
+    m_nextWindowAt += m_window;
+    BenchPhysicsFloor copy(m_live);
+    copy.timeSteps(1);
+    m_totalMs += copy.timeSteps(m_window) * m_window;
+    ++m_windows;
+}
+
+double BenchLiveFloor::msPerStep() const { return m_windows > 0 ? m_totalMs / (double(m_windows) * m_window) : 0.0; }

@@ -10,6 +10,7 @@
 #include "object/GameObject.h"
 #include "object/TemplDir.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -165,4 +166,46 @@ struct BenchPhysicsFloor {
     b2World* world;
     int joints = 0;         ///< joints copied
     int jointsSkipped = 0;  ///< joints of kinds the game never makes, left out
+};
+
+/// The physics floor of a battle as it goes: at the start of every window of
+/// `window` steps the live world is copied (`BenchPhysicsFloor`) and the copy
+/// stepped that many steps alone, so the floor sees the bodies the battle
+/// woke and the shots in flight, not only the world as the battle began. The
+/// copy first takes one untimed step, which builds its contacts again (the
+/// live world carries them over); sleep timers still start from zero.
+class BenchLiveFloor {
+public:
+    explicit BenchLiveFloor(b2World& live, int window = 60);
+
+    /// Call before each frame of `steps` steps of the battle, outside its
+    /// timing: when a window starts in it, copies the live world and times the
+    /// copy through the window.
+    void beforeSteps(int steps);
+    /// The mean wall time of the copies' steps in milliseconds.
+    double msPerStep() const;
+    /// The windows timed so far.
+    int windows() const { return m_windows; }
+
+private:
+    b2World& m_live;
+    int m_window;
+    int m_stepsSeen = 0;
+    int m_nextWindowAt = 0;
+    int m_windows = 0;
+    double m_totalMs = 0;
+};
+
+/// Wall time summed over the parts of a run that are timed, in milliseconds.
+class BenchStopwatch {
+public:
+    void start() { m_since = std::chrono::steady_clock::now(); }
+    void stop() {
+        m_totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_since).count();
+    }
+    double totalMs() const { return m_totalMs; }
+
+private:
+    std::chrono::steady_clock::time_point m_since;
+    double m_totalMs = 0;
 };

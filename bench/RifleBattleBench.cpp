@@ -11,9 +11,11 @@
 // The fast-forward run holds the battle HUD's fast-forward button, as the
 // player would: each frame then runs five steps while the HUD lives (until
 // the killing blow removes it), and the time reported is per frame.
-// Beside each, the physics floor: the world as the battle begins, copied into
-// a bare Box2D world and stepped alone as many steps ("floorMs" per step,
-// "floorRatio" the full step over it).
+// Beside each, the physics floor: every 60 steps the live world, copied into
+// a bare Box2D world and stepped alone those 60 steps ("floorMs" per step,
+// "floorRatio" the full step over it); and the world as the battle begins,
+// copied once and stepped alone as many steps ("startFloorMs",
+// "startFloorRatio").
 
 #include "BenchData.h"
 #include "core/Random.h"
@@ -24,9 +26,10 @@
 #include "physics/WoPhysical.h"
 #include "ui/CoUiButton.h"
 
+#include <box2d/box2d.h>
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 namespace {
@@ -46,12 +49,8 @@ std::string levelXml() {
                          benchShipXml("right", 1, 2000, templFor));
 }
 
-// One frame of the frame loop: five steps while fast-forward is held, else one.
-int stepFrame(BenchLevel& level) {
-    const int steps = fastForwardRequested() ? 5 : 1;
-    for (int i = 0; i < steps; ++i) level.step();
-    return steps;
-}
+// The steps of one frame of the frame loop: five while fast-forward is held, else one.
+int frameSteps() { return fastForwardRequested() ? 5 : 1; }
 
 void runBattle(benchmark::State& state, bool fastForward) {
     resetGameRandForTests();
@@ -67,20 +66,31 @@ void runBattle(benchmark::State& state, bool fastForward) {
             GameObject* button = logic->m_hud ? logic->m_hud->findDescendant("buttonFastForward") : nullptr;
             if (fastForward && button) button->co<CoUiButton>()->m_clickEvent->fire();
             if (fastForward && !fastForwardRequested()) state.SkipWithError("no fast-forward button in the HUD");
-            BenchPhysicsFloor floor(*WoPhysical::of(*env)->getWorld());
+            b2World& world = *WoPhysical::of(*env)->getWorld();
+            BenchPhysicsFloor startFloor(world);
+            BenchLiveFloor floor(world);
+            BenchStopwatch watch;
             int fastFrames = 0;
             int steps = 0;
-            const auto start = std::chrono::steady_clock::now();
             for (auto _ : state) {
-                const int frameSteps = stepFrame(level);
-                steps += frameSteps;
-                fastFrames += frameSteps > 1 ? 1 : 0;
+                const int frame = frameSteps();
+                state.PauseTiming();
+                floor.beforeSteps(frame);
+                state.ResumeTiming();
+                watch.start();
+                for (int i = 0; i < frame; ++i) level.step();
+                watch.stop();
+                steps += frame;
+                fastFrames += frame > 1 ? 1 : 0;
             }
-            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-            const double floorMs = floor.timeSteps(steps);
+            const double stepMs = steps > 0 ? watch.totalMs() / steps : 0.0;
+            const double floorMs = floor.msPerStep();
+            const double startFloorMs = startFloor.timeSteps(steps);
             state.counters["fastFrames"] = fastFrames;
             state.counters["floorMs"] = floorMs;
-            state.counters["floorRatio"] = steps > 0 && floorMs > 0 ? took.count() / steps / floorMs : 0.0;
+            state.counters["floorRatio"] = floorMs > 0 ? stepMs / floorMs : 0.0;
+            state.counters["startFloorMs"] = startFloorMs;
+            state.counters["startFloorRatio"] = startFloorMs > 0 ? stepMs / startFloorMs : 0.0;
             g_fastForwardHolder = nullptr;
         }
         state.counters["guns"] = guns;

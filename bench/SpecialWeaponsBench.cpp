@@ -10,9 +10,11 @@
 // floods and disconnects) and the physics world: the time reported is per
 // step, against the 16.7 ms of a frame at 60 per second. 600 steps per run,
 // each from the generator's initial state; the level is written to the
-// benchmarks' scratch folder. Beside it, the physics floor: the world as the
-// battle begins, copied into a bare Box2D world and stepped alone as many
-// steps ("floorMs" per step, "floorRatio" the full step over it).
+// benchmarks' scratch folder. Beside it, the physics floor: every 60 steps
+// the live world, copied into a bare Box2D world and stepped alone those 60
+// steps ("floorMs" per step, "floorRatio" the full step over it); and the
+// world as the battle begins, copied once and stepped alone as many steps
+// ("startFloorMs", "startFloorRatio").
 
 #include "BenchData.h"
 #include "core/Random.h"
@@ -21,9 +23,10 @@
 #include "physics/WoPhysical.h"
 #include "ship/CoHealth.h"
 
+#include <box2d/box2d.h>
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 namespace {
@@ -65,13 +68,25 @@ void BM_SpecialWeaponsBattle(benchmark::State& state) {
         if (!begun) {
             state.SkipWithError("the battle did not begin");
         } else {
-            BenchPhysicsFloor floor(*WoPhysical::of(*env)->getWorld());
-            const auto start = std::chrono::steady_clock::now();
-            for (auto _ : state) level.step();
-            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-            const double floorMs = floor.timeSteps(kSteps);
+            b2World& world = *WoPhysical::of(*env)->getWorld();
+            BenchPhysicsFloor startFloor(world);
+            BenchLiveFloor floor(world);
+            BenchStopwatch watch;
+            for (auto _ : state) {
+                state.PauseTiming();
+                floor.beforeSteps(1);
+                state.ResumeTiming();
+                watch.start();
+                level.step();
+                watch.stop();
+            }
+            const double stepMs = watch.totalMs() / kSteps;
+            const double floorMs = floor.msPerStep();
+            const double startFloorMs = startFloor.timeSteps(kSteps);
             state.counters["floorMs"] = floorMs;
-            state.counters["floorRatio"] = floorMs > 0 ? took.count() / kSteps / floorMs : 0.0;
+            state.counters["floorRatio"] = floorMs > 0 ? stepMs / floorMs : 0.0;
+            state.counters["startFloorMs"] = startFloorMs;
+            state.counters["startFloorRatio"] = startFloorMs > 0 ? stepMs / startFloorMs : 0.0;
         }
         state.counters["guns"] = guns;
         state.counters["shots"] = shots;
