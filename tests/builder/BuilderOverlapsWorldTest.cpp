@@ -8,7 +8,9 @@
 #include "object/CoTransformAttach.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
+#include "object/WoThinker.h"
 #include "physics/CoBody.h"
+#include "physics/CollisionCallback.h"
 #include "physics/PhysicsUnits.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
@@ -286,13 +288,36 @@ TEST(BuilderAreaParking, AreasAreWhereTheirPiecesAreWheneverTheBuilderAsks) {
     }
 }
 
+TEST(BuilderAreaParking, AParkedAreaIsPassedByInTheThinkUntilItWakes) {
+    ParkingScene scene("builderRivetable");
+    scene.battle(2);
+    CoBody* area = scene.runnerArea->co<CoBody>();
+    ASSERT_TRUE(area->isParked());
+    EXPECT_TRUE(area->isThinkIdle());
+    EXPECT_FALSE(scene.runner->co<CoBody>()->isThinkIdle()) << "a piece's own body always thinks";
+    WoPhysical::of(*scene.env)->wakeBuilderAreas();
+    EXPECT_FALSE(area->isThinkIdle());
+
+    // An area that others listen to keeps scanning while parked, so that
+    // their touches still end.
+    ParkingScene heard("builderRivetable");
+    CollisionCallback* listener = new CollisionCallback(heard.runnerArea, ~0u, ~0u, heard.runnerArea);
+    (void)listener;
+    heard.battle(2);
+    ASSERT_TRUE(heard.runnerArea->co<CoBody>()->isParked());
+    EXPECT_FALSE(heard.runnerArea->co<CoBody>()->isThinkIdle());
+}
+
 TEST(BuilderAreaParking, AParkedAreaStillDiesWithItsPiece) {
     ParkingScene scene("builderRivetable");
     scene.battle(2);
     ASSERT_TRUE(scene.runnerArea->co<CoBody>()->isParked());
+    CoBody* areaBody = scene.runnerArea->co<CoBody>();
+    const int holders = areaBody->refCount();  // the object and the thinker
     scene.runner->kill();
     EXPECT_TRUE(scene.runnerArea->isDead());
     scene.battle(1);
+    EXPECT_EQ(areaBody->refCount(), holders - 1) << "the thinker let go of the idle area";
     WoPhysical::of(*scene.env)->wakeBuilderAreas();
     EXPECT_EQ(WoPhysical::of(*scene.env)->getWorld()->GetProxyCount(), 2);
 }

@@ -103,6 +103,33 @@ TEST_F(WoThinkerTest, AnObjectKillingItselfIsDroppedAtTheNextThink) {
     EXPECT_EQ(m_env->getThinker()->size(), 0u);
 }
 
+TEST_F(WoThinkerTest, IdleComponentsArePassedByUntilWokenAndDroppedOnceDead) {
+    CoThinking* sleeper = thinker("sleeper", 1.0f);
+    CoThinking* awake = thinker("awake", 1.0f);
+    sleeper->setThinkIdle(true);
+    m_env->think(0.1f);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"awake"}));
+    // Woken, it thinks again at its old place in the order.
+    sleeper->setThinkIdle(false);
+    journal().clear();
+    m_env->think(0.1f);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"sleeper", "awake"}));
+
+    // Killing the owner of an idle component lets the thinker drop it, as
+    // does moving an idle component to another object.
+    sleeper->setThinkIdle(true);
+    sleeper->getOwner()->kill();
+    awake->setThinkIdle(true);
+    StrongPtr<GameObject> other(new GameObject);
+    other->setComponent("thinking", awake);
+    EXPECT_FALSE(awake->isThinkIdle());
+    m_env->think(0.1f);
+    EXPECT_EQ(m_env->getThinker()->size(), 1u);
+    other->kill();
+    m_env->think(0.1f);
+    EXPECT_EQ(m_env->getThinker()->size(), 0u);
+}
+
 TEST_F(WoThinkerTest, ThinkersAddedDuringAThink) {
     CoThinking* first = thinker("first", 2.0f);
     // The action stays in place while it runs (replacing a running

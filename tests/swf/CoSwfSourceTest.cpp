@@ -137,6 +137,23 @@ TEST(CoSwfSourceTest, AnAnimationWithoutFramesNeverDividesByItsZeroLength) {
     EXPECT_EQ(once.source->currentFrameIndex(), 0);
 }
 
+TEST(CoSwfSourceTest, ASourceWithNothingToPlayIdlesUntilAnAnimationIsPlayed) {
+    Source s;
+    s.source->update(kStep);
+    EXPECT_TRUE(s.source->isThinkIdle()) << "still art";
+    StrongPtr<AnimPlayParams> p = s.play("jump", true, false);
+    EXPECT_FALSE(s.source->isThinkIdle());
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_FALSE(s.source->isThinkIdle()) << "while it plays, update " << k;
+        s.source->update(kStep);
+    }
+    EXPECT_TRUE(p->m_done);
+    s.source->update(kStep);
+    EXPECT_TRUE(s.source->isThinkIdle()) << "once the last request is done";
+    s.play("walk", false, false);
+    EXPECT_FALSE(s.source->isThinkIdle());
+}
+
 TEST(CoSwfSourceTest, WithoutABaseSpriteNothingPlaysAndRequestsWait) {
     CoSwfSource source;
     EXPECT_FALSE(source.hasAnim("walk"));

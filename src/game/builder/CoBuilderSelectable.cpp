@@ -86,14 +86,19 @@ void CoBuilderSelectable::setMode(int mode) {
         m_phase = kSteady;
     }
     m_mode = mode;
-    if (m_phase != kSteady)
+    if (m_phase != kSteady) {
+        setThinkIdle(false);
         update(0.0f);
-    else
+    } else
         applyLook(1.0f);
 }
 
 void CoBuilderSelectable::update(float dt) {
-    if (m_phase == kFadeIn) {
+    // A steady look needs no think (the whole battle long) until a hover
+    // starts a fade or a pulse again.
+    if (m_phase == kSteady) {
+        setThinkIdle(true);
+    } else if (m_phase == kFadeIn) {
         m_timer += dt;
         const float f = 2.0f * m_timer;
         applyLook(std::min(f, 1.0f));

@@ -20,6 +20,7 @@ bool Component::isOwnerGone() const { return m_hadOwner && !m_owner; }
 
 void Component::setOwner(GameObject* owner) {
     m_owner = owner;
+    m_thinkIdle = false;
     m_hadOwner = m_hadOwner || owner;
 }
 

@@ -75,10 +75,18 @@ public:
     /// environment at the priority (lower runs first), usually from `start`.
     /// A component whose owner has no environment is reported and not registered.
     void addThinker(float priority);
+    /// While set, the thinker passes over the component without looking at
+    /// its owner: for one with nothing to do each think until something wakes
+    /// it (a parked body, say), so that it costs nothing per step. Cleared when
+    /// the owner is killed or the component changes owner, so that the
+    /// thinker drops it then as it drops any other.
+    void setThinkIdle(bool idle) { m_thinkIdle = idle; }
+    bool isThinkIdle() const { return m_thinkIdle; }
 
 private:
     WeakPtr<GameObject> m_owner;
     bool m_hadOwner = false;
+    bool m_thinkIdle = false;
 };
 
 /// The component's owner object; null for a null component (a typed lookup

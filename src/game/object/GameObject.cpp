@@ -242,7 +242,10 @@ void GameObject::kill() {
     if (m_state == Dead) return;
     ObjectKeepAlive keep(this);
     m_state = Dead;
-    for (const auto& c : snapshot(m_components)) c->onKill();
+    for (const auto& c : snapshot(m_components)) {
+        c->setThinkIdle(false);
+        c->onKill();
+    }
     m_killedEvent.fire();
     const auto children = m_children;
     for (const auto& child : children) {

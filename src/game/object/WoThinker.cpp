@@ -32,6 +32,10 @@ void WoThinker::think(float dt) {
     for (auto it = m_lists.begin(); it != m_lists.end(); ++it) {
         std::vector<StrongPtr<Component>>& components = it->second->components;
         for (size_t i = 0; i < components.size();) {
+            if (components[i]->isThinkIdle()) {
+                ++i;
+                continue;
+            }
             StrongPtr<Component> c = components[i];  // the update may drop other holders
             GameObject* owner = c->getOwner();
             if (!isLiveObject(owner)) {

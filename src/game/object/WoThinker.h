@@ -2,8 +2,9 @@
 /// `WoThinker`: the per-frame update lists of an environment. Components
 /// register with a priority (usually from their start hook) and each think
 /// calls their `update` in ascending priority, in registration order within
-/// one priority. Components of inactive objects are skipped but stay; those of
-/// dead objects are dropped when the walk reaches them. There is no explicit
+/// one priority. Components of inactive objects and idle ones
+/// (`Component::setThinkIdle`) are skipped but stay; those of dead objects are
+/// dropped when the walk reaches them. There is no explicit
 /// unregistration. Main thread only.
 
 #include "core/RefCounted.h"

@@ -257,6 +257,10 @@ void CoBody::update(float) {
     settleMerges();
     m_collisions.scan(m_body, getOwner());
     if (!m_collisions.empty()) m_collisions.deliver();
+    // A parked area neither touches nor moves: until it wakes, the thinker
+    // may pass it by. One that others listen to keeps scanning, so that their
+    // touches still end.
+    if (m_parked && m_collisions.empty()) setThinkIdle(true);
     // A handler may have killed the object, and the body with it.
     if (m_body && m_body->IsAwake() && m_body->GetType() != b2_staticBody) {
         m_syncing = true;
@@ -503,6 +507,7 @@ void CoBody::wakeBuilderArea() {
     settleMerges();
     if (!m_parked) return;
     m_parked = false;
+    setThinkIdle(false);
     GameObject* owner = getOwner();
     // Placed first, while out of the broad phase, so the proxies are made once, where they belong.
     if (auto* attach = owner ? owner->find<CoTransformAttach>() : nullptr) attach->resume();

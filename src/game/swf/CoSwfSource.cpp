@@ -66,6 +66,7 @@ void CoSwfSource::startNextAnim() {
 
 void CoSwfSource::playAnim(AnimPlayParams* params) {
     if (!params) return;
+    setThinkIdle(false);
     if (params->m_clearQueue) {
         m_queue.clear();
         m_animSprite = nullptr;
@@ -79,7 +80,11 @@ AnimPlayParams* CoSwfSource::currentAnim() const { return m_queue.empty() ? null
 bool CoSwfSource::hasAnim(const std::string& name) const { return m_sprite && m_sprite->anims.count(name) != 0; }
 
 void CoSwfSource::update(float dt) {
-    if (!m_animSprite) return;
+    // Still art (most of a ship's) has nothing to advance until an animation is played.
+    if (!m_animSprite || m_queue.empty()) {
+        setThinkIdle(true);
+        return;
+    }
     const float animatorSpeed = m_animator ? m_animator->m_speed : 1.0f;
     while (!m_queue.empty()) {
         AnimPlayParams& r = *m_queue.front();
