@@ -1,8 +1,9 @@
 #include "platform/Audio.h"
 
+#include "platform/SharedLibrary.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -28,13 +29,6 @@ struct MixerLibrary {
     decltype(&Mix_HaltChannel) haltChannel = nullptr;
 };
 
-template <class F>
-bool findMixerFunction(void* library, const char* name, F& function, std::string& error) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    if (!function) error = std::string(kMixerLibraryName) + " has no " + name;
-    return function != nullptr;
-}
-
 // The library, opened on the first call; null with `error` set when it
 // cannot be (the game then runs silent).
 const MixerLibrary* mixerLibrary(std::string& error) {
@@ -43,22 +37,19 @@ const MixerLibrary* mixerLibrary(std::string& error) {
     static std::string failure;
     if (!tried) {
         tried = true;
-        void* library = dlopen(kMixerLibraryName, RTLD_NOW | RTLD_LOCAL);
+        std::string why;
+        void* library = platform::openSharedLibrary(kMixerLibraryName, why);
+        auto find = [&](const char* symbol, auto& function) {
+            return platform::findSharedLibraryFunction(library, kMixerLibraryName, symbol, function, failure);
+        };
         if (!library) {
-            const char* why = dlerror();
-            failure = std::string("the sound library ") + kMixerLibraryName + " cannot be loaded (" +
-                      (why ? why : "no reason given") + ")";
-        } else if (!findMixerFunction(library, "Mix_OpenAudio", mixer.openAudio, failure) ||
-                   !findMixerFunction(library, "Mix_CloseAudio", mixer.closeAudio, failure) ||
-                   !findMixerFunction(library, "Mix_Init", mixer.init, failure) ||
-                   !findMixerFunction(library, "Mix_Quit", mixer.quit, failure) ||
-                   !findMixerFunction(library, "Mix_AllocateChannels", mixer.allocateChannels, failure) ||
-                   !findMixerFunction(library, "Mix_LoadWAV_RW", mixer.loadWavRw, failure) ||
-                   !findMixerFunction(library, "Mix_FreeChunk", mixer.freeChunk, failure) ||
-                   !findMixerFunction(library, "Mix_PlayChannelTimed", mixer.playChannelTimed, failure) ||
-                   !findMixerFunction(library, "Mix_Playing", mixer.playing, failure) ||
-                   !findMixerFunction(library, "Mix_Volume", mixer.volume, failure) ||
-                   !findMixerFunction(library, "Mix_HaltChannel", mixer.haltChannel, failure)) {
+            failure = std::string("the sound library ") + kMixerLibraryName + " cannot be loaded (" + why + ")";
+        } else if (!find("Mix_OpenAudio", mixer.openAudio) || !find("Mix_CloseAudio", mixer.closeAudio) ||
+                   !find("Mix_Init", mixer.init) || !find("Mix_Quit", mixer.quit) ||
+                   !find("Mix_AllocateChannels", mixer.allocateChannels) || !find("Mix_LoadWAV_RW", mixer.loadWavRw) ||
+                   !find("Mix_FreeChunk", mixer.freeChunk) || !find("Mix_PlayChannelTimed", mixer.playChannelTimed) ||
+                   !find("Mix_Playing", mixer.playing) || !find("Mix_Volume", mixer.volume) ||
+                   !find("Mix_HaltChannel", mixer.haltChannel)) {
             mixer.openAudio = nullptr;
         }
     }

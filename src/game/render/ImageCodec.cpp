@@ -67,13 +67,6 @@ struct ImageLibrary {
     decltype(&iluScale) utilityScale = nullptr;
 };
 
-template <class F>
-bool findImageFunction(void* library, const char* libraryName, const char* name, F& function, std::string& error) {
-    function = reinterpret_cast<F>(platform::sharedLibrarySymbol(library, name));
-    if (!function) error = std::string("the image library ") + libraryName + " has no " + name;
-    return function != nullptr;
-}
-
 bool openImageLibraries(ImageLibrary& il, std::string& failure) {
     std::string why;
     void* image = platform::openSharedLibrary(g_imageLibraryName, why);
@@ -83,24 +76,21 @@ bool openImageLibraries(ImageLibrary& il, std::string& failure) {
                   " cannot be loaded (" + why + ")";
         return false;
     }
-    const char* name = g_imageLibraryName;
-    return findImageFunction(image, name, "ilSetMemory", il.setMemory, failure) &&
-           findImageFunction(image, name, "ilInit", il.init, failure) &&
-           findImageFunction(image, name, "ilGenImages", il.genImages, failure) &&
-           findImageFunction(image, name, "ilBindImage", il.bindImage, failure) &&
-           findImageFunction(image, name, "ilDeleteImages", il.deleteImages, failure) &&
-           findImageFunction(image, name, "ilGetInteger", il.getInteger, failure) &&
-           findImageFunction(image, name, "ilCopyPixels", il.copyPixels, failure) &&
-           findImageFunction(image, name, "ilTexImage", il.texImage, failure) &&
-           findImageFunction(image, name, "ilSetPixels", il.setPixels, failure) &&
-           findImageFunction(image, name, "ilGetError", il.getError, failure) &&
-           findImageFunction(image, name, "ilLoadL", il.loadL, failure) &&
-           findImageFunction(image, name, "ilEnable", il.enable, failure) &&
-           findImageFunction(image, name, "ilSaveL", il.saveL, failure) &&
-           findImageFunction(utility, kImageUtilityLibraryName, "iluInit", il.utilityInit, failure) &&
-           findImageFunction(utility, kImageUtilityLibraryName, "iluImageParameter", il.utilityImageParameter,
-                             failure) &&
-           findImageFunction(utility, kImageUtilityLibraryName, "iluScale", il.utilityScale, failure);
+    const std::string imageWhat = std::string("the image library ") + g_imageLibraryName;
+    const std::string utilityWhat = std::string("the image library ") + kImageUtilityLibraryName;
+    auto find = [&](void* library, const std::string& what, const char* symbol, auto& function) {
+        return platform::findSharedLibraryFunction(library, what, symbol, function, failure);
+    };
+    return find(image, imageWhat, "ilSetMemory", il.setMemory) && find(image, imageWhat, "ilInit", il.init) &&
+           find(image, imageWhat, "ilGenImages", il.genImages) && find(image, imageWhat, "ilBindImage", il.bindImage) &&
+           find(image, imageWhat, "ilDeleteImages", il.deleteImages) &&
+           find(image, imageWhat, "ilGetInteger", il.getInteger) &&
+           find(image, imageWhat, "ilCopyPixels", il.copyPixels) && find(image, imageWhat, "ilTexImage", il.texImage) &&
+           find(image, imageWhat, "ilSetPixels", il.setPixels) && find(image, imageWhat, "ilGetError", il.getError) &&
+           find(image, imageWhat, "ilLoadL", il.loadL) && find(image, imageWhat, "ilEnable", il.enable) &&
+           find(image, imageWhat, "ilSaveL", il.saveL) && find(utility, utilityWhat, "iluInit", il.utilityInit) &&
+           find(utility, utilityWhat, "iluImageParameter", il.utilityImageParameter) &&
+           find(utility, utilityWhat, "iluScale", il.utilityScale);
 }
 
 // The libraries, opened and set up on the first call; null with `error` set
