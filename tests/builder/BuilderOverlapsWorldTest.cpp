@@ -22,6 +22,8 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include "shape/ShapeTestSupport.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -29,7 +31,7 @@ namespace {
 
 StrongPtr<Shape> rectShape(float x0, float y0, float x1, float y1) {
     StrongPtr<ShapeConvexPoly> c(new ShapeConvexPoly);
-    c->setVertices({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    c->setVertices(shapetest::rect(x0, y0, x1, y1));
     c->rebuild();
     return c;
 }
@@ -130,12 +132,7 @@ TEST(BuilderOverlapsInAnEnvironment, TheEnemyShipEditorHasNoBuildZones) {
 
 namespace {
 
-StrongPtr<Shape> parkingTestBox(float half) {
-    StrongPtr<ShapeConvexPoly> c(new ShapeConvexPoly);
-    c->setVertices({{-half, -half}, {half, -half}, {half, half}, {-half, half}});
-    c->rebuild();
-    return c;
-}
+StrongPtr<Shape> parkingTestBox(float half) { return rectShape(-half, -half, half, half); }
 
 /// Two pieces in one environment without gravity, each with one builder-only
 /// area child 30 to its right (as the sample pieces carry theirs): "runner"
