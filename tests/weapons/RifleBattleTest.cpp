@@ -113,9 +113,10 @@ TEST(RifleBattle, TheFirstLevelIsFoughtToItsEnd) {
             for (const StrongPtr<GameObject>& child : ship->children())
                 if (child->find<CoPiece>()) pieces[findTeamId(ship)].push_back(child);
         }
-        // Thirteen pieces and two wheels each.
-        ASSERT_EQ(pieces[0].size(), 15u);
-        ASSERT_EQ(pieces[1].size(), 15u);
+        // Twenty-nine pieces and two wheels each: the player's hull with the
+        // two rifles, the enemy's with its rifle and a wood plate on top.
+        ASSERT_EQ(pieces[0].size(), 31u);
+        ASSERT_EQ(pieces[1].size(), 31u);
 
         BattleWatch watch;
         const std::vector<StrongPtr<GameObject>> guns = env->objectsWithComponent(CoGun::typeName());
