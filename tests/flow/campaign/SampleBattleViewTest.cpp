@@ -1,24 +1,31 @@
-// The first level of the sample campaign, loaded as the game loads it, with
-// the gun its tutorial has the player place: once its battle runs, the
+// The sample campaign's battles as the player watches them. The first level,
+// with the gun its tutorial has the player place: once its battle runs, the
 // automatic camera frames both ships and the player's reticle glides from the
-// ship onto the target its guns aim at.
+// ship onto the target its guns aim at. Every level, with the player pressing
+// only Go: both ships show large enough on the smallest screen to follow.
 
 #include "LogCapture.h"
 #include "SampleData.h"
+#include "SampleLevelPlay.h"
 #include "flow/camera/CoCameraGameAuto.h"
 #include "flow/camera/CoShipReticle.h"
 #include "flow/campaign/CoGame.h"
+#include "flow/campaign/CoLevelLogic.h"
 #include "flow/campaign/GameFrame.h"
 #include "flow/campaign/SampleNewcomerSupport.h"
 #include "flow/director/CoDirector.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
+#include "render/WoGraphical.h"
+#include "shape/CoShapeSource.h"
+#include "ship/CoShip.h"
 #include "weapons/CoGunManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include "TestClock.h"
 
 namespace {
@@ -71,6 +78,70 @@ TEST(SampleBattleView, TheFirstLevelFramesBothShipsAndTheReticleReachesTheTarget
         env->destroyAllObjects();
     }
     endCurrentLevel();
+}
+
+// The smallest screen the game offers against the game area it draws: the
+// layer's view scale is game-area pixels per world unit.
+constexpr float kBattleViewScreenWidth = 1280.0f;
+constexpr float kBattleViewGameWidth = 1920.0f;
+// The least width a ship shows at on that screen, the share of the battle's
+// frames it must show so at least, and how much of the battle is watched.
+constexpr float kBattleViewLeastShipPixels = 150.0f;
+constexpr float kBattleViewLeastShare = 0.75f;
+constexpr float kBattleViewWatched = 60.0f;
+
+// A ship's width on the 1280-pixel screen as the default layer shows it now:
+// the box of its live pieces still welded to its core, the ship as it stands.
+// Parts shot off it do not count; the pieces of a ship left without a gun do,
+// since they are all marked disconnected while its hull stands whole.
+float shipScreenWidth(GameObject* ship, WoGraphical& layer) {
+    GameObject* core = ship->findChild("core");
+    if (!isLiveObject(core)) return 0.0f;
+    std::set<GameObject*> standing;
+    floodWelds(standing, core);
+    ShapeBox box = ShapeBox::empty();
+    for (GameObject* piece : standing) {
+        const CoShapeSource* source = piece->find<CoShapeSource>();
+        if (!isLiveObject(piece) || !source || !source->getShape()) continue;
+        box.unite(source->getShape()->bounds(source->getTransform()));
+    }
+    if (box.minX > box.maxX) return 0.0f;
+    return (box.maxX - box.minX) * layer.m_viewScale * kBattleViewScreenWidth / kBattleViewGameWidth;
+}
+
+TEST(SampleBattleView, EveryLevelsShipsShowLargeThroughTheBattle) {
+    const int levels = forEachFreshSampleLevel([](int, Env& env) {
+        CoLevelLogic* logic = findLevelLogic(&env);
+        GameObject* player = env.findGo("/activeLevel/playerShip");
+        GameObject* enemy = env.findGo("/activeLevel/enemyShip");
+        ASSERT_TRUE(logic && player && enemy);
+        stepSampleLevel(env);
+        ASSERT_TRUE(pressSampleBuilderGo(env)) << "straight into the build phase, with its Go";
+        for (int i = 0; i < 600 && !isBattleStarted(&env); ++i) stepSampleLevel(env);
+        ASSERT_TRUE(isBattleStarted(&env));
+
+        WoGraphical* layer = WoGraphical::of(env, "default");
+        const float start = env.m_time;
+        int frames = 0, playerLarge = 0, enemyLarge = 0;
+        float playerLeast = 1e9f, enemyLeast = 1e9f;
+        while (!logic->isBattleEnding() && env.m_time < start + kBattleViewWatched) {
+            stepSampleLevel(env);
+            const float p = shipScreenWidth(player, *layer), e = shipScreenWidth(enemy, *layer);
+            ++frames;
+            playerLarge += p >= kBattleViewLeastShipPixels ? 1 : 0;
+            enemyLarge += e >= kBattleViewLeastShipPixels ? 1 : 0;
+            playerLeast = std::min(playerLeast, p);
+            enemyLeast = std::min(enemyLeast, e);
+        }
+        ASSERT_GT(frames, 0);
+        EXPECT_GE(float(playerLarge), kBattleViewLeastShare * float(frames))
+            << "the player's ship shows below " << kBattleViewLeastShipPixels << " pixels in " << frames - playerLarge
+            << " of " << frames << " frames (at the least " << playerLeast << ")";
+        EXPECT_GE(float(enemyLarge), kBattleViewLeastShare * float(frames))
+            << "the enemy's ship shows below " << kBattleViewLeastShipPixels << " pixels in " << frames - enemyLarge
+            << " of " << frames << " frames (at the least " << enemyLeast << ")";
+    });
+    EXPECT_EQ(levels, 4) << "the sample campaign's levels";
 }
 
 }  // namespace
