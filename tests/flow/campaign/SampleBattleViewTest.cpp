@@ -2,7 +2,8 @@
 // with the gun its tutorial has the player place: once its battle runs, the
 // automatic camera frames both ships and the player's reticle glides from the
 // ship onto the target its guns aim at. Every level, with the player pressing
-// only Go: both ships show large enough on the smallest screen to follow.
+// only Go, and the first levels as their tutorials have them played: both
+// ships show large enough on the smallest screen to follow.
 
 #include "LogCapture.h"
 #include "SampleData.h"
@@ -109,39 +110,69 @@ float shipScreenWidth(GameObject* ship, WoGraphical& layer) {
     return (box.maxX - box.minX) * layer.m_viewScale * kBattleViewScreenWidth / kBattleViewGameWidth;
 }
 
-TEST(SampleBattleView, EveryLevelsShipsShowLargeThroughTheBattle) {
-    const int levels = forEachFreshSampleLevel([](int, Env& env) {
-        CoLevelLogic* logic = findLevelLogic(&env);
-        GameObject* player = env.findGo("/activeLevel/playerShip");
-        GameObject* enemy = env.findGo("/activeLevel/enemyShip");
-        ASSERT_TRUE(logic && player && enemy);
-        stepSampleLevel(env);
-        ASSERT_TRUE(pressSampleBuilderGo(env)) << "straight into the build phase, with its Go";
-        for (int i = 0; i < 600 && !isBattleStarted(&env); ++i) stepSampleLevel(env);
-        ASSERT_TRUE(isBattleStarted(&env));
+// Presses the level's Go and watches its battle until it ends or for a minute:
+// both ships show at least that wide in the most of its frames.
+void expectShipsShowLargeThroughTheBattle(Env& env) {
+    CoLevelLogic* logic = findLevelLogic(&env);
+    GameObject* player = env.findGo("/activeLevel/playerShip");
+    GameObject* enemy = env.findGo("/activeLevel/enemyShip");
+    ASSERT_TRUE(logic && player && enemy);
+    stepSampleLevel(env);
+    ASSERT_TRUE(pressSampleBuilderGo(env)) << "straight into the build phase, with its Go";
+    for (int i = 0; i < 600 && !isBattleStarted(&env); ++i) stepSampleLevel(env);
+    ASSERT_TRUE(isBattleStarted(&env));
 
-        WoGraphical* layer = WoGraphical::of(env, "default");
-        const float start = env.m_time;
-        int frames = 0, playerLarge = 0, enemyLarge = 0;
-        float playerLeast = 1e9f, enemyLeast = 1e9f;
-        while (!logic->isBattleEnding() && env.m_time < start + kBattleViewWatched) {
-            stepSampleLevel(env);
-            const float p = shipScreenWidth(player, *layer), e = shipScreenWidth(enemy, *layer);
-            ++frames;
-            playerLarge += p >= kBattleViewLeastShipPixels ? 1 : 0;
-            enemyLarge += e >= kBattleViewLeastShipPixels ? 1 : 0;
-            playerLeast = std::min(playerLeast, p);
-            enemyLeast = std::min(enemyLeast, e);
-        }
-        ASSERT_GT(frames, 0);
-        EXPECT_GE(float(playerLarge), kBattleViewLeastShare * float(frames))
-            << "the player's ship shows below " << kBattleViewLeastShipPixels << " pixels in " << frames - playerLarge
-            << " of " << frames << " frames (at the least " << playerLeast << ")";
-        EXPECT_GE(float(enemyLarge), kBattleViewLeastShare * float(frames))
-            << "the enemy's ship shows below " << kBattleViewLeastShipPixels << " pixels in " << frames - enemyLarge
-            << " of " << frames << " frames (at the least " << enemyLeast << ")";
-    });
+    WoGraphical* layer = WoGraphical::of(env, "default");
+    const float start = env.m_time;
+    int frames = 0, playerLarge = 0, enemyLarge = 0;
+    float playerLeast = 1e9f, enemyLeast = 1e9f;
+    while (!logic->isBattleEnding() && env.m_time < start + kBattleViewWatched) {
+        stepSampleLevel(env);
+        const float p = shipScreenWidth(player, *layer), e = shipScreenWidth(enemy, *layer);
+        ++frames;
+        playerLarge += p >= kBattleViewLeastShipPixels ? 1 : 0;
+        enemyLarge += e >= kBattleViewLeastShipPixels ? 1 : 0;
+        playerLeast = std::min(playerLeast, p);
+        enemyLeast = std::min(enemyLeast, e);
+    }
+    ASSERT_GT(frames, 0);
+    EXPECT_GE(float(playerLarge), kBattleViewLeastShare * float(frames))
+        << "the player's ship shows below " << kBattleViewLeastShipPixels << " pixels in " << frames - playerLarge
+        << " of " << frames << " frames (at the least " << playerLeast << ")";
+    EXPECT_GE(float(enemyLarge), kBattleViewLeastShare * float(frames))
+        << "the enemy's ship shows below " << kBattleViewLeastShipPixels << " pixels in " << frames - enemyLarge
+        << " of " << frames << " frames (at the least " << enemyLeast << ")";
+}
+
+TEST(SampleBattleView, EveryLevelsShipsShowLargeThroughTheBattle) {
+    const int levels = forEachFreshSampleLevel([](int, Env& env) { expectShipsShowLargeThroughTheBattle(env); });
     EXPECT_EQ(levels, 4) << "the sample campaign's levels";
+}
+
+// The first levels as their tutorials have the player play them: the gun
+// placed in 1-1, the enemy's core flagged in 1-2.
+struct BattleViewTutorialPlay {
+    int index;
+    const char* key;
+    const char* production;
+    const char* addedToShip;
+};
+const BattleViewTutorialPlay kBattleViewTutorialPlays[] = {
+    {0, "laserBoss", "/1_jungle/01_laserBoss", kNewcomerPeaGun},
+    {1, "mirvMan", "/1_jungle/02_mirvMan", kNewcomerCoreFlag},
+};
+
+TEST(SampleBattleView, TheTutorialsPlaysShowBothShipsLarge) {
+    for (const BattleViewTutorialPlay& play : kBattleViewTutorialPlays) {
+        SCOPED_TRACE(play.key);
+        SampleData data;
+        LogCapture log("", true);
+        ASSERT_TRUE(writeSampleShipWith(data, play.key, play.production, play.addedToShip));
+        StrongPtr<Env> env = openSampleLevel(play.index);
+        expectShipsShowLargeThroughTheBattle(*env);
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
 }
 
 }  // namespace
