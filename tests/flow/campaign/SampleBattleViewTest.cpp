@@ -2,8 +2,8 @@
 // with the gun its tutorial has the player place: once its battle runs, the
 // automatic camera frames both ships and the player's reticle glides from the
 // ship onto the target its guns aim at. Every level, with the player pressing
-// only Go, and the first levels as their tutorials have them played: both
-// ships show large enough on the smallest screen to follow.
+// only Go and as it is meant to be played: both ships show large enough on the
+// smallest screen to follow.
 
 #include "LogCapture.h"
 #include "SampleData.h"
@@ -149,21 +149,24 @@ TEST(SampleBattleView, EveryLevelsShipsShowLargeThroughTheBattle) {
     EXPECT_EQ(levels, 4) << "the sample campaign's levels";
 }
 
-// The first levels as their tutorials have the player play them: the gun
-// placed in 1-1, the enemy's core flagged in 1-2.
-struct BattleViewTutorialPlay {
+// The levels played as the production README's table means them: 1-1's
+// tutorial gun, 1-2's tutorial flag on the enemy's core, 2-1's tutorial gun
+// that does explosive damage, and 2-2's third gun out of the frost's way.
+struct BattleViewIntendedPlay {
     int index;
     const char* key;
     const char* production;
     const char* addedToShip;
 };
-const BattleViewTutorialPlay kBattleViewTutorialPlays[] = {
+const BattleViewIntendedPlay kBattleViewIntendedPlays[] = {
     {0, "laserBoss", "/1_jungle/01_laserBoss", kNewcomerPeaGun},
     {1, "mirvMan", "/1_jungle/02_mirvMan", kNewcomerCoreFlag},
+    {2, "bigFish", "/2_ice/01_bigFish", kNewcomerFrontPeaGun},
+    {3, "iceGun", "/2_ice/02_iceGun", kThirdGunRightEnd},
 };
 
-TEST(SampleBattleView, TheTutorialsPlaysShowBothShipsLarge) {
-    for (const BattleViewTutorialPlay& play : kBattleViewTutorialPlays) {
+TEST(SampleBattleView, TheIntendedPlaysShowBothShipsLarge) {
+    for (const BattleViewIntendedPlay& play : kBattleViewIntendedPlays) {
         SCOPED_TRACE(play.key);
         SampleData data;
         LogCapture log("", true);

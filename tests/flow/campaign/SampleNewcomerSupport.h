@@ -42,6 +42,32 @@ inline const char* const kSampleTwoRifles =
     "</childOffset></placement><weld><pieces><entry>parent.rifle1</entry><entry>parent.mid3</entry></pieces></weld>"
     "</go>";
 
+// 2-1's tutorial: a gun that does explosive damage (a pea gun) on the free
+// place at the front end of the top row, welded to the rifle beside it and to
+// the wood below.
+inline const char* const kNewcomerFrontPeaGun =
+    "<go name=\"gun2\" templs=\"/ship/peaGunLv0\"><placement><childOffset><translate>-80, -40</translate>"
+    "</childOffset></placement></go>"
+    "<go name=\"weldGun2\" templs=\"/ship/weld\"><placement><childOffset><translate>-60, -40</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.gun2</entry><entry>parent.rifle0</entry></pieces></weld>"
+    "</go>"
+    "<go name=\"weldGun3\" templs=\"/ship/weld\"><placement><childOffset><translate>-80, -20</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.gun2</entry><entry>parent.mid0</entry></pieces></weld>"
+    "</go>";
+
+// 2-2's gold play, a third gun where the frost does not reach it first: a pea
+// gun on the right end of the top row, welded to the rifle beside it and to the wood
+// below.
+inline const char* const kThirdGunRightEnd =
+    "<go name=\"gun2\" templs=\"/ship/peaGunLv0\"><placement><childOffset><translate>80, -40</translate>"
+    "</childOffset></placement></go>"
+    "<go name=\"weldGun2\" templs=\"/ship/weld\"><placement><childOffset><translate>60, -40</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.rifle1</entry><entry>parent.gun2</entry></pieces></weld>"
+    "</go>"
+    "<go name=\"weldGun3\" templs=\"/ship/weld\"><placement><childOffset><translate>80, -20</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.gun2</entry><entry>parent.mid4</entry></pieces></weld>"
+    "</go>";
+
 // 1-2's tutorial: the first target flag, on the enemy's core.
 inline const char* const kNewcomerCoreFlag =
     "<go name=\"flag0\" templs=\"/templs/ship/targetFlags/flag\"><placement/><targetFlag><id>0</id>"
