@@ -2,7 +2,8 @@
 // phase on the first step of its tutorial, and the first two levels are won
 // by the level's default ship with what their tutorials ask of the player
 // (a gun placed in 1-1, the enemy's core flagged in 1-2), at a medal below
-// gold, so that material and guns still weigh on the medal.
+// gold, so that material and guns still weigh on the medal; the later levels
+// go as the production README's medal table says.
 
 #include "LogCapture.h"
 #include "SampleData.h"
@@ -104,6 +105,51 @@ TEST(SampleTutorials, ANewcomerFollowingTheTutorialsWinsTheFirstLevelsBelowGold)
         ASSERT_TRUE(info);
         EXPECT_LT(info->scoreTier(logic->m_materialUsed, logic->m_gunsUsed), 2)
             << logic->m_materialUsed << " material and " << logic->m_gunsUsed << " guns earn gold";
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+}
+
+// The rest of the production README's medal table: how the later levels go
+// for the default ship and for the plays their medals are meant for.
+struct MedalTablePlay {
+    int index;
+    const char* addedToShip;
+    bool won;
+    int tier;  // 0 bronze, 1 silver, 2 gold; for a won battle only
+};
+const MedalTablePlay kMedalTablePlays[] = {
+    {0, "", false, 0},                   // 1-1: pressing Go at once loses
+    {2, "", true, 1},                    // 2-1: the default ship wins slowly, silver
+    {2, kNewcomerFrontPeaGun, true, 1},  // 2-1: the tutorial's explosive gun, silver
+    {3, "", false, 0},                   // 2-2: the default ship loses
+    {3, kThirdGunRightEnd, true, 2},     // 2-2: a third gun out of the frost's way, gold
+};
+
+TEST(SampleTutorials, TheLevelsGoAsTheirMedalTableSays) {
+    for (const MedalTablePlay& play : kMedalTablePlays) {
+        const SampleTutorialLevel& level = kSampleTutorialLevels[play.index];
+        SCOPED_TRACE(std::string(level.key) + (*play.addedToShip ? " with its added pieces" : ""));
+        SampleData data;
+        LogCapture log("", true);
+        ASSERT_TRUE(writeSampleShipWith(data, level.key, level.production, play.addedToShip));
+        StrongPtr<Env> env = openSampleLevel(play.index);
+        CoLevelLogic* logic = findLevelLogic(env.get());
+        ASSERT_TRUE(logic);
+        stepSampleLevel(*env);
+        ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
+        for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) stepSampleLevel(*env);
+        ASSERT_TRUE(isBattleStarted(env.get()));
+        const float start = env->m_time;
+        while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) stepSampleLevel(*env);
+        ASSERT_TRUE(logic->isBattleEnding()) << "no end in " << kNewcomerBattleBound << " s";
+        EXPECT_EQ(logic->m_losingTeam, play.won ? 1 : 0) << "after " << env->m_time - start << " s";
+        const CoLevelInfo* info = levelInfoAt(*env, play.index);
+        ASSERT_TRUE(info);
+        if (play.won) {
+            EXPECT_EQ(info->scoreTier(logic->m_materialUsed, logic->m_gunsUsed), play.tier)
+                << logic->m_materialUsed << " material and " << logic->m_gunsUsed << " guns";
+        }
         env->destroyAllObjects();
         endCurrentLevel();
     }
