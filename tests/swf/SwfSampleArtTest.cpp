@@ -94,6 +94,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/pieces.swf", "/ships/driveWheel", {}},
         {"/swf/pieces.swf", "/ships/balloon", {}},
         {"/swf/pieces.swf", "/ships/chair", {}},
+        {"/swf/pieces.swf", "/ships/shieldPlate", {}},
         {"/swf/effects.swf", "/fx/iceBlock", {}},
         {"/swf/effects.swf", "/fx/chip", {}},
         {"/swf/arsenal.swf", "/arsenal/cannonMount", {}},
@@ -348,7 +349,7 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
     };
     // The sample ship's art, each export with the base template of its name.
     for (const char* name : {"woodPlate", "stonePlate", "steelPlate", "core", "gunMount", "balloonPlate", "driveWheel",
-                             "balloon", "chair"})
+                             "balloon", "chair", "shieldPlate"})
         bases[std::string("/swf/ships/") + name] = std::string("/swfBases/ships/") + name;
     for (const auto& entry : bases) {
         TiXmlElement* templ = generated(entry.first);
@@ -393,7 +394,7 @@ TEST_F(SwfSampleImportTest, EveryTemplateTheDemoLevelNamesIsMadeFromItsBaseTempl
                 if (name.rfind("/swf/", 0) == 0) parents.insert(name);
         }
     }
-    EXPECT_EQ(parents.size(), 10u);
+    EXPECT_EQ(parents.size(), 11u);
     for (const std::string& path : parents) EXPECT_NE(generated(path), nullptr) << path;
 }
 

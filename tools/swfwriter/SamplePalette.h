@@ -66,6 +66,11 @@ constexpr Rgba kIceEdge{70, 120, 160, 230};
 constexpr Rgba kIce{190, 225, 245, 170};
 constexpr Rgba kIceShine{245, 252, 255, 210};
 
+// A force shield: a thinner shell than ice, paler above, a bright sheen.
+constexpr Rgba kShieldLight{232, 246, 255, 120};
+constexpr Rgba kShieldDark{128, 184, 240, 150};
+constexpr Rgba kShieldSheen{252, 254, 255, 200};
+
 // The worlds' backdrops: the jungle's sky, hills, canopy and earth, and the
 // ice world's sky, mountains, floes and snow.
 constexpr Rgba kJungleSkyTop{58, 112, 150, 255};

@@ -187,6 +187,31 @@ Shape balloonShape() {
     return s;
 }
 
+// The force-shield plate: an iron frame holding a translucent blue-white
+// shell, paler at the top, with a sheen across its upper left and a brass
+// emitter at each corner. The outline and the frame are rings round the shell
+// (no fill under it), so the shell shows what lies behind it evenly.
+Shape shieldPlateShape() {
+    Shape s;
+    s.bounds = Rect{-400, 400, -400, 400};
+    const int outline = solidFill(s, pal::kOutlineColor);
+    rect(s.records, outline, -400, -400, 400, 400);
+    rect(s.records, outline, -360, -360, 360, 360, true);
+    const int frame = solidFill(s, pal::kIron);
+    rect(s.records, frame, -360, -360, 360, 360);
+    rect(s.records, frame, -300, -300, 300, 300, true);
+    rect(s.records, addFill(s, ramp(pal::kShieldLight, pal::kShieldDark, -300, 300)), -300, -300, 300, 300);
+    const int sheen = solidFill(s, pal::kShieldSheen);
+    polygon(s.records, sheen, {{-300, -300}, {-110, -300}, {-300, -110}});
+    polygon(s.records, sheen, {{-40, -300}, {20, -300}, {-300, 20}, {-300, -40}});
+    for (int y : {-320, 320})
+        for (int x : {-320, 320})
+            outlinedCircle(
+                s, FillStyle::radial(radialAround(x - 15, y - 15, 60), {{0, pal::kBrassLight}, {255, pal::kBrassDark}}),
+                x, y, 70);
+    return s;
+}
+
 // The gunner's chair, its seat on the origin (the chair spot): a plank seat
 // and a backrest on iron legs that reach the mount 160 twips below.
 Shape chairShape() {
@@ -257,6 +282,7 @@ std::string piecesMovie() {
     const int driveWheel = b.shape(driveWheelShape());
     const int balloon = b.shape(balloonShape());
     const int chair = b.shape(chairShape());
+    const int shieldPlate = b.shape(shieldPlateShape());
     b.skipTo(20);
     b.exported("woodPlate", {{place(1, wood)}});
     b.exported("stonePlate", {{place(1, stone)}});
@@ -272,6 +298,7 @@ std::string piecesMovie() {
     b.exported("driveWheel", {{place(1, driveWheel)}});
     b.exported("balloon", {{place(1, balloon)}});
     b.exported("chair", {{place(1, chair)}});
+    b.exported("shieldPlate", {{place(1, shieldPlate)}});
     b.defineReserved(plate, hatchFrames(balloonPlate, lid, 1));
     b.defineReserved(plateOpen, hatchFrames(balloonPlate, lid, 30));
     return b.finish();

@@ -4,7 +4,7 @@
 //   data/assets/swf/pieces.swf   "ships/woodPlate", "ships/stonePlate", "ships/steelPlate",
 //                                "ships/core", "ships/gunMount", "ships/balloonPlate" with
 //                                "ships/balloonPlate_open", "ships/driveWheel", "ships/balloon",
-//                                "ships/chair"
+//                                "ships/chair", "ships/shieldPlate"
 //   data/assets/swf/effects.swf  "fx/iceBlock", "fx/chip"
 //
 // and the gunner who sits on the chair, added to crew.swf: "crew/gunner" with
