@@ -8,6 +8,7 @@
 #include "fs/FsTestSupport.h"
 
 #include "app/FrameLoop.h"
+#include "core/Utf8.h"
 #include "engine/Config.h"
 #include "engine/Display.h"
 #include "flow/campaign/GameFrame.h"
@@ -25,6 +26,8 @@
 #include <tinyxml.h>
 
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -228,6 +231,13 @@ TEST_F(FontPixelTest, TextDrawnWithGlyphsMadeOnFirstUseEqualsTextWithEveryGlyphM
         font.placeAllGlyphs();
         ASSERT_GT(font.m_pages.size(), 1u);
         EXPECT_GT(font.m_glyphs[0xFF].page, font.m_glyphs['o'].page);
+        // The text's own images now lie on more than one page: drawn in runs, one command per page.
+        std::set<int> textPages;
+        for (size_t i = 0; i < std::strlen(c.text);) {
+            const Glyph* g = font.glyph(utf8NextCodePoint(c.text, i));
+            if (g && g->width > 0) textPages.insert(g->page);
+        }
+        EXPECT_GT(textPages.size(), 1u);
         const Frame everyGlyph = frame(1280, 720);
         int differing = 0, inked = 0;
         for (int y = 0; y < 720; ++y) {
