@@ -430,7 +430,7 @@ TEST_F(ShaderTest, TheProgramCacheLoadsItsBinaryAndFallsBackOnAnyMismatch) {
         EXPECT_TRUE(shader->isUsable());
         EXPECT_TRUE(compiled(log));
         EXPECT_FALSE(fromCache(log));
-        EXPECT_TRUE(log.saw("render", c.logged)) << c.logged;
+        EXPECT_TRUE(log.saw("startup", c.logged)) << c.logged;
         EXPECT_TRUE(log.lines("error").empty());
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         // Written anew: the next build loads it.

@@ -40,8 +40,11 @@ uint32_t getU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// On "startup", beside the compile lines it explains: a cache that does not
+// fit is no fault (a new driver, new sources, another core count under
+// llvmpipe), and "render" carries the frame counters.
 void logCacheLine(const std::string& path, const char* what) {
-    logLine("render", formatMessage("Program cache %s: %s", path.c_str(), what).c_str());
+    logLine("startup", formatMessage("Program cache %s: %s", path.c_str(), what).c_str());
 }
 
 }  // namespace
@@ -64,6 +67,9 @@ void ShaderProgramCache::markRetrievable(unsigned program) {
 
 unsigned ShaderProgramCache::load() const {
     if (!(GLEW_VERSION_4_1 || GLEW_ARB_get_program_binary)) return 0;
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats <= 0) return 0;  // the driver takes no binaries (Mesa with its disk cache off)
     fs::OpenOpts opts(m_path);
     opts.errorIfMissing = false;
     std::string reports;

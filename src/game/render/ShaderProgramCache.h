@@ -4,8 +4,9 @@
 /// and linking its sources. The file says which sources and which driver made
 /// it (a 64-bit hash of both source texts and of the GL vendor, renderer and
 /// version strings); a file made from other sources or by another driver, a
-/// damaged file, or a binary the driver refuses, gives no program, and the
-/// caller compiles as before (and saves the new program over the old file).
+/// damaged file, or a binary the driver refuses (llvmpipe refuses one made
+/// with another number of cores), gives no program, and the caller compiles
+/// as before (and saves the new program over the old file).
 /// A driver that offers no binary format (Mesa without its disk cache) makes
 /// the cache do nothing.
 ///
@@ -25,11 +26,11 @@ public:
     ShaderProgramCache(const std::string& path, const std::string& vertexSource, const std::string& fragmentSource);
 
     /// A program linked from the file's binary, or 0 when there is none to
-    /// use: no file (silently), or one that does not fit (logged on "render"
-    /// with the reason).
+    /// use: no file or a driver without binaries (silently), or a file that
+    /// does not fit (logged on "startup" with the reason).
     unsigned load() const;
     /// Writes the linked program's binary to the file; a failure is logged
-    /// on "render" (the next start compiles again, nothing more).
+    /// on "startup" (the next start compiles again, nothing more).
     void save(unsigned program) const;
 
     /// Asks the driver to keep a program's binary retrievable; call before linking it.
