@@ -50,9 +50,13 @@ struct GeneratedFile {
     const char* virtualPath;  // where the game writes
 };
 const GeneratedFile kGeneratedFiles[] = {
-    {"swfTempls", "/objects/swf/ground/objects.xml"},  {"swfCache", "/swfCache/swf/ground.swf"},
-    {"spritePack", "/data/spritePack/hulls/pack.png"}, {"assets/spritePack", "/assets/spritePack/hulls/pack.png"},
-    {"assets/sprites", "/assets/sprites/smoke.png"},   {"assets/swfSprites", "/assets/swfSprites/ground/tile.png"},
+    {"swfTempls", "/objects/swf/ground/objects.xml"},
+    {"swfCache", "/swfCache/swf/ground.swf"},
+    {"shaderCache", "/shaderCache/main.bin"},
+    {"spritePack", "/data/spritePack/hulls/pack.png"},
+    {"assets/spritePack", "/assets/spritePack/hulls/pack.png"},
+    {"assets/sprites", "/assets/sprites/smoke.png"},
+    {"assets/swfSprites", "/assets/swfSprites/ground/tile.png"},
 };
 
 // A sample data tree (sprite sources in two folders, shipped music) under
@@ -103,9 +107,10 @@ protected:
     // Where a file lies in the data tree, below the scratch folder.
     static std::string inData(const GeneratedFile& file) {
         const std::string path = file.virtualPath;
-        // "/objects/swf" and "/swfCache" are names of their own for the data tree's folders.
+        // "/objects/swf", "/swfCache" and "/shaderCache" are names of their own for the data tree's folders.
         if (path.rfind("/objects/swf/", 0) == 0) return "game/data/swfTempls" + path.substr(12);
         if (path.rfind("/swfCache/", 0) == 0) return "game/data/swfCache" + path.substr(9);
+        if (path.rfind("/shaderCache/", 0) == 0) return "game/data/shaderCache" + path.substr(12);
         if (path.rfind("/data/", 0) == 0) return "game" + path;
         return "game/data" + path;
     }

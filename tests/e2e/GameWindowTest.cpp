@@ -255,6 +255,13 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         if (lines[i].rfind("max texture size ", 0) == 0) maxTexture = i;
     }
     ASSERT_LT(maxTexture, lines.size()) << game.log();
+    // A start after another loads the program the first kept in the program cache.
+    const size_t fromCache = at("shader program /assets/shaders/main from the program cache");
+    if (fromCache < lines.size()) {
+        EXPECT_GT(fromCache, maxTexture) << game.log();
+        EXPECT_EQ(at("shader compile /assets/shaders/main.vert 1"), lines.size()) << game.log();
+        return;
+    }
     EXPECT_GT(at("shader compile /assets/shaders/main.vert 1"), maxTexture) << game.log();
     EXPECT_GT(at("shader compile /assets/shaders/main.frag 1"), at("shader compile /assets/shaders/main.vert 1"));
     EXPECT_LT(at("shader compile /assets/shaders/main.frag 1"), lines.size()) << game.log();

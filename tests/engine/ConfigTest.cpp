@@ -179,6 +179,23 @@ TEST_F(ConfigTest, UnchangedValueIsNotWrittenAgain) {
     EXPECT_NE(m_save.read("config/config.xml").find("<x>1000</x>"), std::string::npos);
 }
 
+// A setting whose default is empty ("language") is held by an element
+// without content: asking for it again writes nothing, on any start.
+TEST_F(ConfigTest, AnEmptyDefaultReadBackIsNotWrittenAgain) {
+    StrongPtr<Config> first(new Config("/config/config.xml"));
+    EXPECT_EQ(first->getString("language", ""), "");
+    const std::string written = m_save.read("config/config.xml");
+    EXPECT_NE(written.find("<language></language>"), std::string::npos) << written;
+    const ino_t before = inode();
+    StrongPtr<Config> next(new Config("/config/config.xml"));
+    EXPECT_EQ(next->getString("language", ""), "");
+    next->setString("language", "");
+    EXPECT_EQ(inode(), before) << "the file was replaced";
+    // A value where there was none is still written.
+    next->setString("language", "fr");
+    EXPECT_NE(m_save.read("config/config.xml").find("<language>fr</language>"), std::string::npos);
+}
+
 TEST_F(ConfigTest, EmptyFileCountsAsNoSettings) {
     m_save.write("config/config.xml", "");
     StrongPtr<Config> c(new Config("/config/config.xml"));

@@ -418,6 +418,7 @@ TEST(FsInit, MountTableReachesTheRootSaveAndProjectFolders) {
         {"/projRoot/assets/swfSprites/s.swf", "proj/swfSprites/windows/s.swf"},
         {"/thumbnails/t.png", "proj/game/save/thumbnails/t.png"},
         {"/swfCache/c.bin", "proj/game/data/swfCache/c.bin"},
+        {"/shaderCache/main.bin", "proj/game/data/shaderCache/main.bin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vpath);

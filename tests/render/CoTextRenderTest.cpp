@@ -105,10 +105,10 @@ TEST_F(CoTextRenderTest, ReadingAFontLeavesItsRasterForItsFirstUse) {
     Font* font = fontOf(face() + "<size>37</size><color>0, 1, 0, 1</color>");
     ASSERT_TRUE(font);
     EXPECT_TRUE(font->m_waitingForFirstUse);
-    EXPECT_EQ(font->m_textureSize, 0);
+    EXPECT_EQ(font->m_pageSide, 0);
     EXPECT_GT(font->measure("Tarn", true).x(), 0.0f);
     EXPECT_FALSE(font->m_waitingForFirstUse);
-    EXPECT_GT(font->m_textureSize, 0);
+    EXPECT_GT(font->m_pageSide, 0);
 }
 
 TEST_F(CoTextRenderTest, BadFontElementsAreReportedAndFallBack) {

@@ -1,5 +1,6 @@
 // Faces and their rasterised fonts, without drawing: which keys share a font,
-// the glyph table and texture image that rasterising makes, the shelf packing,
+// the glyph table that rasterising measures, the images made as glyphs are
+// first drawn and their atlas pages, the shelf packing,
 // and the faces that cannot be loaded.
 
 #include "FontTestSupport.h"
@@ -78,7 +79,7 @@ TEST_F(FontFaceTest, KeysThatDifferOnlyInIgnoredColoursShareOneFont) {
     EXPECT_EQ(face->getFont(coloured(Vec4(1, 0, 0, 1), Vec4(1, 1, 1, 1), 0)), r);
 }
 
-TEST_F(FontFaceTest, GlyphsArePackedWithoutOverlapInsideTheirTexture) {
+TEST_F(FontFaceTest, GlyphsArePlacedWithoutOverlapInsideTheirPages) {
     FontFace* face = FontFace::find(kSans);
     ASSERT_TRUE(face);
     for (const FontKey& k : {key(12), key(30, false), coloured(Vec4(1, 1, 0, 1), Vec4(0, 0, 0, 1), 1.5f, 20)}) {
@@ -86,48 +87,124 @@ TEST_F(FontFaceTest, GlyphsArePackedWithoutOverlapInsideTheirTexture) {
         Font font;
         ASSERT_TRUE(face->rasterize(font, k));
         ASSERT_EQ(font.m_glyphs.size(), 340u);
-        const int side = font.m_textureSize;
-        const int height = font.m_textureHeight;
-        EXPECT_EQ(side & (side - 1), 0) << "a power of two";
-        std::vector<int> owner(size_t(side) * height, -1);
-        int lowestBottom = 0;
+        font.placeAllGlyphs();
+        ASSERT_FALSE(font.m_pages.empty());
+        std::vector<std::vector<int>> owner;
+        for (const FontPage& page : font.m_pages) {
+            EXPECT_EQ(page.side & (page.side - 1), 0) << "a power of two";
+            // The first page half as wide and high as the rest.
+            EXPECT_EQ(page.side, owner.empty() ? font.m_pageSide / 2 : font.m_pageSide);
+            owner.emplace_back(size_t(page.side) * page.side, -1);
+        }
         for (int c = 0; c < 340; ++c) {
             const Glyph& g = font.m_glyphs[c];
             EXPECT_EQ(g.present, c < 256 || c >= 338) << c;
             if (!g.present) continue;
-            ASSERT_GE(g.texX, 0);
-            ASSERT_GE(g.texY, 0);
-            ASSERT_LE(g.texX + g.width, side) << c;
-            ASSERT_LE(g.texY + g.height, height) << c;
-            lowestBottom = std::max(lowestBottom, int(g.texY + g.height));
-            for (int y = int(g.texY); y < int(g.texY + g.height); ++y) {
-                for (int x = int(g.texX); x < int(g.texX + g.width); ++x) {
-                    ASSERT_EQ(owner[size_t(y) * side + x], -1)
-                        << "glyphs " << owner[size_t(y) * side + x] << " and " << c;
-                    owner[size_t(y) * side + x] = c;
+            EXPECT_TRUE(g.placed) << c;
+            if (g.width == 0 || g.height == 0) continue;
+            ASSERT_LT(size_t(g.page), font.m_pages.size());
+            const int side = font.m_pages[size_t(g.page)].side;
+            // The cell, the image and its border of one texel, lies inside the page and overlaps no other.
+            ASSERT_GE(g.texX, 1);
+            ASSERT_GE(g.texY, 1);
+            ASSERT_LE(g.texX + g.width + 1, side) << c;
+            ASSERT_LE(g.texY + g.height + 1, side) << c;
+            std::vector<int>& pageOwner = owner[size_t(g.page)];
+            for (int y = int(g.texY) - 1; y < int(g.texY + g.height) + 1; ++y) {
+                for (int x = int(g.texX) - 1; x < int(g.texX + g.width) + 1; ++x) {
+                    ASSERT_EQ(pageOwner[size_t(y) * side + x], -1)
+                        << "glyphs " << pageOwner[size_t(y) * side + x] << " and " << c;
+                    pageOwner[size_t(y) * side + x] = c;
                 }
             }
         }
-        EXPECT_EQ(height, lowestBottom) << "the texture ends where the lowest glyph does";
-        // Outside every glyph the texture is transparent black; the glyphs have ink.
-        ASSERT_EQ(font.m_pendingPixels.size(), size_t(side) * height * 4);
+        // Each cell handed to GL is the image in a transparent border; the images have ink.
         int inked = 0;
-        for (size_t i = 0; i < owner.size(); ++i) {
-            const uint8_t* p = &font.m_pendingPixels[i * 4];
-            if (owner[i] < 0) {
-                ASSERT_EQ(p[0] | p[1] | p[2] | p[3], 0) << "texel " << i;
-            } else {
-                inked += p[3] > 0;
-                // Premultiplied: no colour brighter than its coverage.
-                ASSERT_LE(std::max({p[0], p[1], p[2]}), p[3]);
+        for (const FontPage& page : font.m_pages) {
+            for (const FontPage::PendingCell& cell : page.pending) {
+                ASSERT_EQ(cell.rgba.size(), size_t(cell.width) * cell.height * 4);
+                for (int y = 0; y < cell.height; ++y) {
+                    for (int x = 0; x < cell.width; ++x) {
+                        const uint8_t* p = &cell.rgba[(size_t(y) * cell.width + x) * 4];
+                        if (x == 0 || y == 0 || x == cell.width - 1 || y == cell.height - 1) {
+                            ASSERT_EQ(p[0] | p[1] | p[2] | p[3], 0) << "border texel " << x << "," << y;
+                        }
+                        inked += p[3] > 0;
+                        // Premultiplied: no colour brighter than its coverage.
+                        ASSERT_LE(std::max({p[0], p[1], p[2]}), p[3]);
+                    }
+                }
             }
         }
         EXPECT_GT(inked, 100);
-        // The side is the least that the doubling reaches: half of it does not hold the glyphs.
+        // The first page's side is the least whose shelves hold the printable ASCII glyphs.
+        auto asciiFits = [&font](int side) {
+            FontPage page;
+            page.side = side;
+            int x = 0, y = 0;
+            for (uint32_t c = 32; c < 127; ++c) {
+                const Glyph& g = font.m_glyphs[c];
+                if (g.width > 0 && g.height > 0 && !page.place(int(g.width) + 2, int(g.height) + 2, x, y)) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(asciiFits(font.m_pageSide));
+        EXPECT_FALSE(asciiFits(font.m_pageSide / 2));
+        // The whole set packed at once fits the largest texture: the check that refuses a style up front.
         std::vector<Glyph> again = font.m_glyphs;
+        const int side = FontFace::packGlyphs(again, 1 << 20);
+        EXPECT_GT(side, 0);
         EXPECT_EQ(FontFace::packGlyphs(again, side / 2), 0);
-        EXPECT_EQ(FontFace::packGlyphs(again, 1 << 20), side);
-        for (int c = 0; c < 340; ++c) EXPECT_EQ(again[c].texX, font.m_glyphs[c].texX);  // deterministic
+    }
+}
+
+// Rasterising measures every glyph but makes no image: each is made when a
+// text first draws it, and a glyph never drawn costs no pixels.
+TEST_F(FontFaceTest, GlyphImagesAreMadeWhenFirstDrawnAndNeverBefore) {
+    FontFace* face = FontFace::find(kSans);
+    ASSERT_TRUE(face);
+    Font font;
+    ASSERT_TRUE(face->rasterize(font, coloured(Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 1), 2, 36)));
+    ASSERT_EQ(font.m_pages.size(), 1u);
+    EXPECT_TRUE(font.m_pages[0].pending.empty());
+    EXPECT_GT(font.m_lineHeight, 0);
+    EXPECT_GT(font.measure("Whole", true).x(), 0);  // metrics without images
+    for (const Glyph& g : font.m_glyphs) EXPECT_FALSE(g.placed);
+
+    font.placeGlyphs("AbA b");
+    EXPECT_EQ(font.m_pages[0].pending.size(), 2u);  // "A" and "b" once each; the space has no image
+    for (uint32_t c = 0; c < 340; ++c) {
+        EXPECT_EQ(font.m_glyphs[c].placed, c == 'A' || c == 'b' || c == ' ') << c;
+    }
+    // Placed glyphs are not made again.
+    font.placeGlyphs("bA");
+    EXPECT_EQ(font.m_pages[0].pending.size(), 2u);
+}
+
+// The measured boxes are those FreeType draws, for every glyph of the set:
+// a glyph's metrics (and the line height, the tallest of them) are the same
+// whether the glyph has been drawn or not.
+TEST_F(FontFaceTest, MeasuredGlyphBoxesAreTheBoxesFreeTypeDraws) {
+    const struct {
+        const char* face;
+        FontKey key;
+    } cases[] = {
+        {kSans, key(8)},
+        {kSans, key(13, false)},
+        {kSans, key(40, false)},
+        {kSans, coloured(Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 1), 1.5f, 17)},
+        {"/fonts/DejaVuSans-Bold.ttf", coloured(Vec4(1, 0.85f, 0.4f, 1), Vec4(0.15f, 0.05f, 0, 1), 4, 80)},
+        {"/fonts/DejaVuSans-Bold.ttf", key(121, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.size);
+        FontFace* face = FontFace::find(c.face);
+        ASSERT_TRUE(face);
+        Font font;
+        ASSERT_TRUE(face->rasterize(font, c.key));
+        LogCapture log("font");
+        font.placeAllGlyphs();
+        EXPECT_FALSE(log.saw("other than the one measured"));
     }
 }
 
@@ -172,6 +249,47 @@ TEST_F(FontFaceTest, ShelfPackingDoublesAndStartsOverAsNeeded) {
     EXPECT_EQ(FontFace::packGlyphs(none, 16), 1);
 }
 
+TEST_F(FontFaceTest, AnAtlasPageFillsShelfByShelfAndRefusesWhatItCannotHold) {
+    struct Case {
+        std::vector<std::pair<int, int>> cells;   // width, height
+        std::vector<std::pair<int, int>> places;  // (-1, -1): refused
+    };
+    const Case cases[] = {
+        {{{4, 2}, {4, 3}, {1, 1}}, {{0, 0}, {4, 0}, {0, 3}}},      // a full shelf: the next starts below its tallest
+        {{{8, 8}}, {{0, 0}}},                                      // exactly the page
+        {{{9, 1}, {1, 9}, {2, 2}}, {{-1, -1}, {-1, -1}, {0, 0}}},  // larger than the page
+        {{{8, 5}, {8, 3}, {1, 1}}, {{0, 0}, {0, 5}, {-1, -1}}},    // full: a new page is needed
+        {{{3, 6}, {6, 2}, {2, 2}}, {{0, 0}, {0, 6}, {6, 6}}},      // the last shelf: what fits below the first
+        {{{3, 6}, {6, 3}}, {{0, 0}, {-1, -1}}},                    // too tall for the room below the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells.size());
+        FontPage page;
+        page.side = 8;
+        for (size_t i = 0; i < c.cells.size(); ++i) {
+            int x = -1, y = -1;
+            const bool placed = page.place(c.cells[i].first, c.cells[i].second, x, y);
+            EXPECT_EQ(placed, c.places[i].first >= 0) << i;
+            if (placed) {
+                EXPECT_EQ(std::make_pair(x, y), c.places[i]) << i;
+            }
+        }
+    }
+    // A font whose page is full goes on with another, of the font's page side.
+    FontFace* face = FontFace::find(kSans);
+    ASSERT_TRUE(face);
+    Font font;
+    ASSERT_TRUE(face->rasterize(font, key(24)));
+    font.placeGlyphs("Title");
+    ASSERT_EQ(font.m_pages.size(), 1u);
+    font.placeAllGlyphs();
+    ASSERT_GT(font.m_pages.size(), 2u);
+    EXPECT_EQ(font.m_pages.front().side, font.m_pageSide / 2);
+    EXPECT_EQ(font.m_pages.back().side, font.m_pageSide);
+    EXPECT_EQ(font.m_glyphs['T'].page, 0);  // drawn first
+    EXPECT_EQ(font.m_glyphs[339].page, int(font.m_pages.size()) - 1);
+}
+
 TEST_F(FontFaceTest, OutlinesWidenTheAdvanceAndTheImage) {
     FontFace* face = FontFace::find(kSans);
     ASSERT_TRUE(face);
@@ -183,10 +301,13 @@ TEST_F(FontFaceTest, OutlinesWidenTheAdvanceAndTheImage) {
         EXPECT_GT(outlined.m_glyphs[c].width, plain.m_glyphs[c].width) << c;
     }
     // The outline is black under a white fill: dark texels with full coverage exist only with an outline.
-    auto darkOpaque = [](const Font& f) {
+    auto darkOpaque = [](Font& f) {
+        f.placeAllGlyphs();
         int n = 0;
-        for (size_t i = 0; i < f.m_pendingPixels.size(); i += 4) {
-            n += f.m_pendingPixels[i + 3] == 255 && f.m_pendingPixels[i] < 64;
+        for (const FontPage& page : f.m_pages) {
+            for (const FontPage::PendingCell& cell : page.pending) {
+                for (size_t i = 0; i < cell.rgba.size(); i += 4) n += cell.rgba[i + 3] == 255 && cell.rgba[i] < 64;
+            }
         }
         return n;
     };
@@ -224,7 +345,11 @@ TEST_F(FontFaceTest, TheRasterSizeFollowsThePixelScaleAndReloadKeepsTheFont) {
     setPixelScale(2.0f);
     EXPECT_EQ(face->getFont(key(16)), shared);
     EXPECT_GT(shared->m_glyphs['W'].advance, 1.8f * before);
-    EXPECT_FALSE(shared->m_pendingPixels.empty());
+    EXPECT_FALSE(shared->m_glyphs['W'].placed);  // the image is made again at the next draw
+    shared->placeGlyphs("W");
+    ASSERT_EQ(shared->m_pages.size(), 1u);
+    ASSERT_EQ(shared->m_pages[0].pending.size(), 1u);
+    EXPECT_EQ(shared->m_pages[0].pending[0].width, int(shared->m_glyphs['W'].width) + 2);
 }
 
 // A font that data asks for waits for its first draw or measure (a resize
@@ -237,11 +362,13 @@ TEST_F(FontFaceTest, AFontForLaterIsRasterisedAtItsFirstUseAtThatScale) {
         const char* use;
         int size;  // a size no other test asks for: the fonts outlive a test
         std::function<void(Font&)> firstUse;
+        size_t placed = 0;  // the one glyph the use draws, if any
     };
     const Case cases[] = {
         {"glyph", 41, [](Font& f) { f.glyph('A'); }},
         {"measure", 43, [](Font& f) { f.measure("A", true); }},
         {"texture", 47, [](Font& f) { f.texture(); }},
+        {"placeGlyphs", 59, [](Font& f) { f.placeGlyphs("A"); }, 'A'},
         {"getFont", 53, [face](Font&) { face->getFont(key(53)); }},
     };
     for (const Case& c : cases) {
@@ -249,7 +376,7 @@ TEST_F(FontFaceTest, AFontForLaterIsRasterisedAtItsFirstUseAtThatScale) {
         ASSERT_TRUE(later) << c.use;
         EXPECT_EQ(face->fontOnFirstUse(key(c.size)), later) << c.use;  // one font per key
         EXPECT_TRUE(later->m_waitingForFirstUse) << c.use;
-        EXPECT_EQ(later->m_textureSize, 0) << c.use;
+        EXPECT_EQ(later->m_pageSide, 0) << c.use;
         setPixelScale(2.0f);
         EXPECT_TRUE(later->m_waitingForFirstUse) << c.use;
 
@@ -257,18 +384,14 @@ TEST_F(FontFaceTest, AFontForLaterIsRasterisedAtItsFirstUseAtThatScale) {
         EXPECT_FALSE(later->m_waitingForFirstUse) << c.use;
         Font fresh;
         ASSERT_TRUE(face->rasterize(fresh, key(c.size))) << c.use;
-        EXPECT_EQ(later->m_textureSize, fresh.m_textureSize) << c.use;
+        EXPECT_EQ(later->m_pageSide, fresh.m_pageSide) << c.use;
         EXPECT_EQ(later->m_lineHeight, fresh.m_lineHeight) << c.use;
         EXPECT_EQ(later->m_ascender, fresh.m_ascender) << c.use;
-        // With a GL context (left by an earlier test) `texture` hands the pixels to GL.
-        if (later->m_texture == 0) {
-            EXPECT_TRUE(later->m_pendingPixels == fresh.m_pendingPixels) << c.use;
-        }
         ASSERT_EQ(later->m_glyphs.size(), fresh.m_glyphs.size()) << c.use;
         for (size_t g = 0; g < fresh.m_glyphs.size(); ++g) {
             const Glyph& a = later->m_glyphs[g];
             const Glyph& b = fresh.m_glyphs[g];
-            EXPECT_TRUE(a.present == b.present && a.texX == b.texX && a.texY == b.texY && a.width == b.width &&
+            EXPECT_TRUE(a.present == b.present && a.placed == (c.placed != 0 && c.placed == g) && a.width == b.width &&
                         a.height == b.height && a.xOffset == b.xOffset && a.yOffset == b.yOffset &&
                         a.advance == b.advance)
                 << c.use << " glyph " << g;

@@ -8,6 +8,7 @@
 #include "fs/FsTestSupport.h"
 
 #include "app/FrameLoop.h"
+#include "core/Utf8.h"
 #include "engine/Config.h"
 #include "engine/Display.h"
 #include "flow/campaign/GameFrame.h"
@@ -25,6 +26,8 @@
 #include <tinyxml.h>
 
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -85,16 +88,22 @@ protected:
     std::vector<StrongPtr<GameObject>> m_objects;
 };
 
-// Opaque texels of the glyphs of a text, read back from the font's texture.
+// Opaque texels of the glyphs of a text, read back from the font's atlas pages.
 int opaqueTexels(Font& font, const std::string& text) {
-    const int side = font.m_textureSize;
-    std::vector<uint8_t> texels(size_t(side) * size_t(font.m_textureHeight) * 4);
-    g_renderManager->bindTexture(font.texture());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    std::vector<std::vector<uint8_t>> pages(font.m_pages.size());
     int n = 0;
     for (char c : text) {
         const Glyph& g = font.m_glyphs[uint8_t(c)];
+        if (g.width == 0 || g.height == 0) continue;
+        EXPECT_TRUE(g.placed) << c;
+        const size_t side = size_t(font.m_pages[size_t(g.page)].side);
+        std::vector<uint8_t>& texels = pages[size_t(g.page)];
+        if (texels.empty()) {
+            texels.resize(side * side * 4);
+            g_renderManager->bindTexture(font.texture(g.page));
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        }
         for (int y = int(g.texY); y < int(g.texY + g.height); ++y)
             for (int x = int(g.texX); x < int(g.texX + g.width); ++x)
                 n += texels[(size_t(y) * side + x) * 4 + 3] == 255;
@@ -177,7 +186,9 @@ TEST_F(FontPixelTest, AResizeRasterisesAgainAndNoFontGoesBlank) {
     ASSERT_TRUE(openGlWindow(1920, 1080));
     setScreenSize(Vec2(1920, 1080));
     EXPECT_EQ(g_pixelScale, Vec2(1, 1));
-    EXPECT_EQ(t->getFont()->m_texture, 0u);  // the old texture is gone; the new one comes with the next draw
+    // The old textures are gone; the new one comes with the next draw.
+    ASSERT_EQ(t->getFont()->m_pages.size(), 1u);
+    EXPECT_EQ(t->getFont()->m_pages[0].texture, 0u);
     // The binding cache names no deleted texture: GL may hand the name out
     // again, and a stale entry would skip binding the new texture for upload.
     const unsigned bound = g_renderManager->m_boundTexture;
@@ -185,6 +196,60 @@ TEST_F(FontPixelTest, AResizeRasterisesAgainAndNoFontGoesBlank) {
     const int after = frame(1920, 1080).count(kWhite);
     EXPECT_GT(after, before * 3 / 2);  // larger glyphs, drawn
     EXPECT_EQ(after, opaqueTexels(*t->getFont(), "Resize"));
+}
+
+// A glyph's image is made when a text first draws it; the text then looks
+// exactly as it does with every glyph of the set made at once, on whatever
+// page and at whatever place each image lands.
+TEST_F(FontPixelTest, TextDrawnWithGlyphsMadeOnFirstUseEqualsTextWithEveryGlyphMade) {
+    struct Case {
+        const char* text;
+        const char* fontXml;
+    };
+    const Case cases[] = {
+        {"Quick \xc3\xa9t\xc3\xa9 \xc5\x93uvre", "<size>31</size>"},
+        {"Zo\xc3\xab \xc3\x85s",
+         "<size>43</size><color>1, 0.85, 0.4, 1</color><outlineColor>0.15, 0.05, 0, 1</outlineColor>"
+         "<outlineSize>4</outlineSize>"},
+        {"Mono \xc3\xbf!", "<size>29</size><antialiased>false</antialiased>"},
+    };
+    ASSERT_TRUE(window(1280, 720));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fontXml);
+        CoTextRender* t = label(c.text, c.fontXml, Vec2(300, 300));
+        Font& font = *t->getFont();
+        const Frame firstUse = frame(1280, 720);
+        // Only the text's glyphs have images: one page, and a glyph never drawn has no place.
+        EXPECT_EQ(font.m_pages.size(), 1u);
+        EXPECT_FALSE(font.m_glyphs['W'].placed);
+        EXPECT_FALSE(font.m_glyphs[0xC6].placed);
+        EXPECT_TRUE(font.m_glyphs[uint8_t(c.text[1])].placed);
+
+        // Every glyph made at once, in code-point order: the text's images
+        // land elsewhere, the accented ones on a later page.
+        font.clearAtlas();
+        font.placeAllGlyphs();
+        ASSERT_GT(font.m_pages.size(), 1u);
+        EXPECT_GT(font.m_glyphs[0xFF].page, font.m_glyphs['o'].page);
+        // The text's own images now lie on more than one page: drawn in runs, one command per page.
+        std::set<int> textPages;
+        for (size_t i = 0; i < std::strlen(c.text);) {
+            const Glyph* g = font.glyph(utf8NextCodePoint(c.text, i));
+            if (g && g->width > 0) textPages.insert(g->page);
+        }
+        EXPECT_GT(textPages.size(), 1u);
+        const Frame everyGlyph = frame(1280, 720);
+        int differing = 0, inked = 0;
+        for (int y = 0; y < 720; ++y) {
+            for (int x = 0; x < 1280; ++x) {
+                differing += !(firstUse.at(x, y) == everyGlyph.at(x, y));
+                inked += !isBackground(everyGlyph.at(x, y));
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 200);
+        t->setText("");
+    }
 }
 
 }  // namespace

@@ -33,13 +33,20 @@ std::vector<DrawnGlyph> layOut(Font& font, const std::string& text, const TextCl
     font.layoutText(0.0f, transform, color, text, clip, xAlign, yAlign);
 
     std::vector<DrawnGlyph> out;
-    if (rm.vbo() && rm.numCommands() > 0) {
-        const MainVertex* v = rm.vbo()->vertices();
+    for (int i = 0; rm.vbo() && i < rm.numCommands(); ++i) {
+        const RenderCommand& cmd = rm.command(i);
+        // The quads of a command show images of the page whose texture it draws with.
+        int page = -1;
+        for (size_t p = 0; p < font.m_pages.size(); ++p) {
+            if (font.m_pages[p].texture == cmd.texture) page = int(p);
+        }
+        if (page < 0) continue;
+        const float side = float(font.m_pages[size_t(page)].side);
+        const MainVertex* v = rm.vbo()->vertices();  // one batch: every command draws from it
         const std::vector<uint16_t>& indices = rm.indices()->m_indices;
-        const float width = float(font.m_textureSize), height = float(font.m_textureHeight);
-        for (size_t q = 0; q + 5 < indices.size(); q += 6) {
-            const MainVertex& a = v[indices[q]];      // top-left corner
-            const MainVertex& c = v[indices[q + 2]];  // bottom-right corner
+        for (int q = cmd.firstIndex; q + 5 < cmd.firstIndex + cmd.count; q += 6) {
+            const MainVertex& a = v[indices[size_t(q)]];      // top-left corner
+            const MainVertex& c = v[indices[size_t(q) + 2]];  // bottom-right corner
             DrawnGlyph g;
             g.min = Vec2(a.x, a.y);
             g.max = Vec2(c.x, c.y);
@@ -50,10 +57,13 @@ std::vector<DrawnGlyph> layOut(Font& font, const std::string& text, const TextCl
                 out.push_back(g);
                 continue;
             }
-            const float texX = std::round(a.u * width), texY = std::round(a.v * height);
+            const float texX = std::round(a.u * side), texY = std::round(a.v * side);
             for (uint32_t code = 0; code < font.m_glyphs.size(); ++code) {
                 const Glyph& e = font.m_glyphs[code];
-                if (e.present && e.width > 0 && e.height > 0 && e.texX == texX && e.texY == texY) g.code = code;
+                if (e.present && e.placed && e.page == page && e.width > 0 && e.height > 0 && e.texX == texX &&
+                    e.texY == texY) {
+                    g.code = code;
+                }
             }
             out.push_back(g);
         }

@@ -355,6 +355,92 @@ TEST_F(ShaderTest, AnUnusableMainShaderDrawsNothingAndSaysSo) {
     g_renderManager->m_mainShader = good;
 }
 
+// The main program's binary kept in a program cache: a later build loads it
+// instead of compiling; a file that does not fit (damaged, foreign, of other
+// sources) is logged, the sources are compiled as without a cache, and the
+// file is written anew.
+TEST_F(ShaderTest, TheProgramCacheLoadsItsBinaryAndFallsBackOnAnyMismatch) {
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    const std::string cachePath = "/shaders/main.bin";
+    const std::filesystem::path cacheFile = m_dir / "main.bin";
+    auto compiled = [](const LogCapture& log) {
+        return contains(log.lines("startup"), "shader compile /assets/shaders/main.frag 1");
+    };
+    auto fromCache = [](const LogCapture& log) {
+        return contains(log.lines("startup"), "shader program /assets/shaders/main from the program cache");
+    };
+    {
+        LogCapture log;
+        StrongPtr<ShaderMain> first(new ShaderMain(cachePath));
+        EXPECT_TRUE(first->isUsable());
+        EXPECT_TRUE(compiled(log));
+        EXPECT_FALSE(fromCache(log));
+        EXPECT_TRUE(log.lines("error").empty());
+    }
+    if (formats <= 0) {
+        // A driver without binaries (Mesa without its disk cache): nothing is kept, every build compiles.
+        EXPECT_FALSE(std::filesystem::exists(cacheFile));
+        GTEST_SKIP() << "the driver offers no program binary format";
+    }
+    ASSERT_TRUE(std::filesystem::exists(cacheFile));
+    std::string good;
+    {
+        std::ifstream in(cacheFile, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(good.size(), 24u);
+    {
+        LogCapture log;
+        StrongPtr<ShaderMain> cached(new ShaderMain(cachePath));
+        EXPECT_TRUE(cached->isUsable());
+        EXPECT_TRUE(fromCache(log));
+        EXPECT_FALSE(compiled(log));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_GE(cached->attributeLocation(i), 0);
+            EXPECT_GE(cached->uniformLocation(i), 0);
+        }
+    }
+
+    auto flipped = [&good](size_t at) {
+        std::string bytes = good;
+        bytes[at] = char(bytes[at] ^ 0x5a);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"empty", "", "not a program cache of this version"},
+        {"another format", "PNG\r\n" + good.substr(5), "not a program cache of this version"},
+        {"another version", flipped(4), "not a program cache of this version"},
+        {"cut short", good.substr(0, good.size() - 7), "the file is damaged"},
+        {"trailing bytes", good + "xyz", "the file is damaged"},
+        {"a length past the bound", flipped(23), "the file is damaged"},
+        {"other sources or driver", flipped(9), "made from other sources or by another driver"},
+        {"a binary the driver refuses", flipped(good.size() / 2 + 12), "the driver refuses the binary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(cacheFile, std::ios::binary | std::ios::trunc) << c.bytes;
+        LogCapture log;
+        StrongPtr<ShaderMain> shader(new ShaderMain(cachePath));
+        EXPECT_TRUE(shader->isUsable());
+        EXPECT_TRUE(compiled(log));
+        EXPECT_FALSE(fromCache(log));
+        EXPECT_TRUE(log.saw("startup", c.logged)) << c.logged;
+        EXPECT_TRUE(log.lines("error").empty());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        // Written anew: the next build loads it.
+        LogCapture again;
+        StrongPtr<ShaderMain> next(new ShaderMain(cachePath));
+        EXPECT_TRUE(next->isUsable());
+        EXPECT_TRUE(fromCache(again));
+    }
+}
+
 }  // namespace
 
 TEST(DepthBias, HandsOutThenAdvances) {

@@ -40,6 +40,7 @@ void loadTemplatesBelow(TemplDir& dir) {
 }
 
 const char kSettingsPath[] = "/config/config.xml";
+const char kMainProgramCachePath[] = "/shaderCache/main.bin";
 // In the save folder; the template tree reads only ".xml" files.
 const char kSaveLockName[] = "instance.lock";
 // A temporary file this old is no write in progress, even of another instance.
@@ -48,7 +49,7 @@ const int64_t kStaleTempFileSeconds = 10;
 // The folders below "data/" that the game writes itself; all else there is
 // only read.
 std::vector<std::string> generatedDataFolders() {
-    std::vector<std::string> folders = {"swfTempls", "swfCache", "spritePack", "assets/spritePack"};
+    std::vector<std::string> folders = {"swfTempls", "swfCache", "shaderCache", "spritePack", "assets/spritePack"};
     // The sprite step compiles each folder of sources to the same place under "assets".
     std::vector<platform::FolderEntry> entries;
     platform::listFolder(fs::rootDir() + "data/assetsSrc", entries);
@@ -74,8 +75,9 @@ void placeGeneratedFolders(const FolderWriteCheck& check) {
                               folder.c_str(), std::strerror(err), fs::saveDir().c_str(), folder.c_str())
                     .c_str());
     }
-    // The mount table reaches the cache by a name of its own, made before the choice.
+    // The mount table reaches the caches by names of their own, made before the choice.
     fs::alias("/swfCache", "/data/swfCache");
+    fs::alias("/shaderCache", "/data/shaderCache");
 }
 
 void initCoreServices() {
@@ -191,7 +193,9 @@ int gameMain() {
 
     RenderManager::create();
     if (!initEngine(true)) return EXIT_FAILURE;
-    g_renderManager->createShader();
+    // The driver's binary of the main program, kept beside the data build's
+    // caches: compiling it costs a start tens of milliseconds.
+    g_renderManager->createShader(kMainProgramCachePath);
     // The first screen's music may wait for its first picture (the frame loop
     // ends the hold).
     holdAudio();

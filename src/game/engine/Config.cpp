@@ -69,10 +69,14 @@ bool keepAside(const std::string& path) {
     return false;
 }
 
-// True when the element's whole content is that one text.
+// True when the element's whole content is that one text. An empty text is
+// an element without content: the file keeps no empty text node, so a
+// default of "" read back from it must count as held, or every start that
+// asks for it would write the file again.
 bool holdsExactly(const TiXmlElement* e, const std::string& text) {
     const TiXmlNode* first = e->FirstChild();
-    return first && first == e->LastChild() && first->ToText() && text == first->Value();
+    if (!first) return text.empty();
+    return first == e->LastChild() && first->ToText() && text == first->Value();
 }
 
 }  // namespace

@@ -180,6 +180,7 @@ void init() {
     alias("/objects", "/data/objects");
     logTrace(__LINE__);
     alias("/swfCache", "/data/swfCache");
+    alias("/shaderCache", "/data/shaderCache");
     logTrace(__LINE__);
     alias("/buildTemp", "/projRoot/code/temp");
     alias("/spritePack", "/buildTemp/spritePackWindows");

@@ -61,8 +61,10 @@ Vec2 alignedOrigin(const Font& font, const std::string& text, int xAlign, int yA
 // space and lays the text out again from there, over the quads written since.
 class TextLayout {
 public:
-    TextLayout(const Font& font, const Mat4& transform, const TextClip& clip, const Vec4& color, MainVertex* out)
-        : m_font(font), m_transform(transform), m_clip(clip), m_out(out) {
+    // `pages`, when given, receives each quad's atlas page, by quad.
+    TextLayout(const Font& font, const Mat4& transform, const TextClip& clip, const Vec4& color, MainVertex* out,
+               int* pages = nullptr)
+        : m_font(font), m_transform(transform), m_clip(clip), m_out(out), m_pages(pages) {
         packColor(color, m_defaultColor);
     }
 
@@ -161,8 +163,9 @@ private:
     void emitQuad(const Glyph& g) {
         const Vec2 inv = m_inv, ps = m_ps;
         const TextClip& clip = m_clip;
-        const float textureWidth = float(m_font.m_textureSize);
-        const float textureHeight = float(m_font.m_textureHeight);
+        // An empty image stays on the page of the quads before it, so it breaks no run of them.
+        if (g.width > 0 && g.height > 0) m_page = g.page;
+        const float textureSide = float(m_font.m_pages[size_t(m_page)].side);
         const float p0x = m_penX + g.xOffset * inv.x(), p0y = m_penY + g.yOffset * inv.y();
         const float p1x = p0x + g.width * inv.x(), p1y = p0y + g.height * inv.y();
         const float c0x = clampTo(p0x, clip.min.x(), clip.max.x()), c0y = clampTo(p0y, clip.min.y(), clip.max.y());
@@ -179,9 +182,10 @@ private:
             v.z = p.z();
             std::copy_n(colour, 4, v.colorScale);
             std::copy_n(noAdd, 4, v.colorAdd);
-            v.u = (g.texX + (xs[k] - c0x) * ps.x()) / textureWidth;
-            v.v = (g.texY + (ys[k] - c0y) * ps.y()) / textureHeight;
+            v.u = (g.texX + (xs[k] - c0x) * ps.x()) / textureSide;
+            v.v = (g.texY + (ys[k] - c0y) * ps.y()) / textureSide;
         }
+        if (m_pages) m_pages[m_emitted / 4] = m_page;
         m_emitted += 4;
         m_penX += g.advance * inv.x();
     }
@@ -190,6 +194,8 @@ private:
     const Mat4 m_transform;
     const TextClip& m_clip;
     MainVertex* m_out;
+    int* m_pages;
+    int m_page = 0;
     const Vec2 m_ps = g_pixelScale;
     const Vec2 m_inv = g_invPixelScale;
     uint8_t m_defaultColor[4];
@@ -221,9 +227,43 @@ void appendQuadIndices(RenderManager& rm, RenderCommand& cmd, int first, int qua
 
 TextClip TextClip::unbounded() { return TextClip{Vec2(-FLT_MAX, -FLT_MAX), Vec2(FLT_MAX, FLT_MAX)}; }
 
-Font::~Font() {
-    if (g_renderManager) g_renderManager->deleteTexture(m_texture);
+bool FontPage::place(int width, int height, int& x, int& y) {
+    if (width > side || height > side) return false;
+    if (shelfX + width > side) {
+        // The open shelf is full: a new one starts below its tallest cell.
+        shelfX = 0;
+        shelfTop = shelfBottom;
+    }
+    if (shelfTop + height > side) return false;
+    x = shelfX;
+    y = shelfTop;
+    shelfX += width;
+    shelfBottom = std::max(shelfBottom, shelfTop + height);
+    return true;
 }
+
+Font::~Font() { clearAtlas(); }
+
+void Font::clearAtlas() {
+    for (FontPage& page : m_pages) {
+        if (g_renderManager) {
+            g_renderManager->deleteTexture(page.texture);
+        } else {
+            page.texture = 0;
+        }
+    }
+    if (m_pages.empty()) return;
+    // The images are made again as their glyphs are next drawn, on a first page as new.
+    m_pages.resize(1);
+    m_pages[0] = FontPage();
+    m_pages[0].side = firstPageSide();
+    for (Glyph& g : m_glyphs) {
+        g.placed = false;
+        g.page = 0;
+    }
+}
+
+int Font::firstPageSide() const { return std::max(m_pageSide / 2, 16); }
 
 void Font::prepare() const {
     // Rasterising fills a cache: what the font draws and measures is the
@@ -236,6 +276,28 @@ const Glyph* Font::glyph(uint32_t codePoint) const {
     if (codePoint == kReplacementChar) codePoint = '?';
     if (codePoint >= m_glyphs.size() || !m_glyphs[codePoint].present) return nullptr;
     return &m_glyphs[codePoint];
+}
+
+void Font::placeGlyphs(const std::string& text) {
+    prepare();
+    if (!m_face) return;
+    std::vector<uint32_t> missing;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t code = utf8NextCodePoint(text, i);
+        if (code == kReplacementChar) code = '?';
+        if (code < m_glyphs.size() && m_glyphs[code].present && !m_glyphs[code].placed) missing.push_back(code);
+    }
+    if (!missing.empty()) m_face->rasterizeGlyphs(*this, missing);
+}
+
+void Font::placeAllGlyphs() {
+    prepare();
+    if (!m_face) return;
+    std::vector<uint32_t> missing;
+    for (uint32_t code = 0; code < m_glyphs.size(); ++code) {
+        if (m_glyphs[code].present && !m_glyphs[code].placed) missing.push_back(code);
+    }
+    if (!missing.empty()) m_face->rasterizeGlyphs(*this, missing);
 }
 
 Vec2 Font::measure(const std::string& text, bool includeAdvance, TextMarkup* markup) const {
@@ -255,17 +317,25 @@ Vec2 Font::measure(const std::string& text, bool includeAdvance, TextMarkup* mar
     return Vec2(width * g_invPixelScale.x(), m_lineHeight * g_invPixelScale.y());
 }
 
-unsigned Font::texture() {
+unsigned Font::texture(int pageIndex) {
     prepare();
-    if (m_texture == 0 && !m_pendingPixels.empty() && g_renderManager) {
+    if (pageIndex < 0 || size_t(pageIndex) >= m_pages.size() || !g_renderManager) return 0;
+    FontPage& page = m_pages[size_t(pageIndex)];
+    if (page.texture == 0) {
         // Nearest: glyphs are rasterised at the pixel size they are drawn at.
         GlTextureSetup setup;
         setup.filter = GlTextureSetup::Filter::Nearest;
-        m_texture = setup.create();
-        GlTextureSetup::uploadRgba(0, m_textureSize, m_textureHeight, m_pendingPixels.data());
-        std::vector<uint8_t>().swap(m_pendingPixels);
+        page.texture = setup.create();
+        // No texels: only the cells are ever sampled, and each is handed over as it is placed.
+        GlTextureSetup::uploadRgba(0, page.side, page.side, nullptr);
+    } else if (!page.pending.empty()) {
+        g_renderManager->bindTexture(page.texture);
     }
-    return m_texture;
+    for (const FontPage::PendingCell& cell : page.pending) {
+        GlTextureSetup::uploadRgbaRect(cell.x, cell.y, cell.width, cell.height, cell.rgba.data());
+    }
+    std::vector<FontPage::PendingCell>().swap(page.pending);
+    return page.texture;
 }
 
 void Font::layoutText(float depth, const Vec2& position, const Vec4& color, const std::string& text,
@@ -276,15 +346,27 @@ void Font::layoutText(float depth, const Vec2& position, const Vec4& color, cons
 void Font::layoutText(float depth, const Mat3& transform, const Vec4& color, const std::string& text,
                       const TextClip& clip, int xAlign, int yAlign) {
     if (text.empty() || !g_renderManager) return;
-    const unsigned tex = texture();
-    if (tex == 0) return;  // a font that failed to rasterise draws nothing
+    placeGlyphs(text);
+    if (m_pages.empty()) return;  // a font that failed to rasterise draws nothing
+    // The pages the text's images lie on, their cells handed to GL first.
+    int firstPage = -1;
+    bool onePage = true;
+    for (size_t i = 0; i < text.size();) {
+        const Glyph* g = glyph(utf8NextCodePoint(text, i));
+        if (!g || g->width == 0 || g->height == 0) continue;
+        if (firstPage < 0) firstPage = g->page;
+        onePage = onePage && g->page == firstPage;
+    }
+    for (int page = 0; page < int(m_pages.size()); ++page) {
+        if (texture(page) == 0) return;
+    }
     RenderManager& rm = *g_renderManager;
-    RenderCommand* cmd = rm.getCommand(tex, false, false);
     const Mat4 drawTransform = rm.drawTransform(transform, depth);
     const Vec2 origin = alignedOrigin(*this, text, xAlign, yAlign);
     // At most one quad per byte.
     const size_t most = text.size() * 4;
-    if (most <= size_t(RenderManager::kMaxVertices)) {
+    if (onePage && most <= size_t(RenderManager::kMaxVertices)) {
+        RenderCommand* cmd = rm.getCommand(m_pages[size_t(std::max(firstPage, 0))].texture, false, false);
         const int first = rm.addVertices(cmd, int(most));
         if (first < 0) return;  // refused and logged
         TextLayout layout(*this, drawTransform, clip, color, rm.vbo()->vertices() + first);
@@ -294,14 +376,20 @@ void Font::layoutText(float depth, const Mat3& transform, const Vec4& color, con
         appendQuadIndices(rm, *cmd, first, emitted / 4);
         return;
     }
-    // More quads than 16-bit indices reach: laid out aside, then handed over
-    // one batch at a time (a wrap may take back quads from before a batch's end).
+    // More quads than 16-bit indices reach, or images on more than one page:
+    // laid out aside, then handed over in text order one run of a page at a
+    // time, each run at most a batch (a wrap may take back quads from before
+    // a run's end).
     std::vector<MainVertex> quads(most);
-    TextLayout layout(*this, drawTransform, clip, color, quads.data());
+    std::vector<int> pages(text.size());
+    TextLayout layout(*this, drawTransform, clip, color, quads.data(), pages.data());
     layout.setOrigin(origin);
     const int emitted = layout.run(text);
     for (int done = 0; done < emitted;) {
-        const int n = std::min(emitted - done, RenderManager::kMaxVertices);
+        const int page = pages[size_t(done / 4)];
+        int n = 0;
+        while (done + n < emitted && n < RenderManager::kMaxVertices && pages[size_t((done + n) / 4)] == page) n += 4;
+        RenderCommand* cmd = rm.getCommand(m_pages[size_t(page)].texture, false, false);
         const int first = rm.addVertices(cmd, n);
         if (first < 0) return;  // refused and logged
         std::copy_n(quads.data() + done, n, rm.vbo()->vertices() + first);

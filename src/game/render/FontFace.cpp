@@ -12,6 +12,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 #include FT_STROKER_H
 
 #include <algorithm>
@@ -95,25 +96,21 @@ struct StrokerHolder {
     }
 };
 
-// Deletes the font's texture and clears its glyphs, metrics and pixels.
+// Empties the font: its atlas (the GL textures deleted), glyphs and metrics.
 void emptyFont(Font& font, FontFace* face) {
-    if (g_renderManager) {
-        g_renderManager->deleteTexture(font.m_texture);
-    } else {
-        font.m_texture = 0;
-    }
+    font.clearAtlas();
+    font.m_pages.clear();
     font.m_face = face;
     font.m_waitingForFirstUse = false;
     font.m_glyphs.assign(Font::kGlyphTableSize, Glyph());
-    font.m_pendingPixels.clear();
-    font.m_textureSize = 0;
-    font.m_textureHeight = 0;
+    font.m_pageSide = 0;
+    font.m_pixelSize = 0;
     font.m_lineHeight = 0;
     font.m_ascender = 0;
 }
 
-// Sizes the face for the key at the current pixel scale; the reason when it cannot.
-const char* setPixelSize(FT_Face face, const FontKey& key) {
+// The key's size in pixels at the current pixel scale; the reason when it cannot be rasterised.
+const char* pixelSizeOf(const FontKey& key, int& pixels) {
     // In double: the float scale of a 1280-pixel area is a hair above 2/3, and
     // size 12 must come out at 9 pixels, not at the 8 that float rounding gives.
     const double scaled = std::ceil(double(key.size) * double(std::min(g_pixelScale.x(), g_pixelScale.y())));
@@ -121,7 +118,13 @@ const char* setPixelSize(FT_Face face, const FontKey& key) {
     if (!(key.outlineSize >= 0.0f && key.outlineSize <= FontFace::kMaxOutlineSize)) {
         return "the outline size is out of range";
     }
-    const FT_F26Dot6 px = FT_F26Dot6(scaled);
+    pixels = int(scaled);
+    return nullptr;
+}
+
+// Sizes the face; the reason when FreeType refuses.
+const char* setPixelSize(FT_Face face, int pixels) {
+    const FT_F26Dot6 px = FT_F26Dot6(pixels);
     if (FT_Set_Char_Size(face, px * 64, px * 64, 96, 96) != 0) return "FreeType refused the size";
     return nullptr;
 }
@@ -140,21 +143,67 @@ struct BitmapBox {
     int top = 0;
     int width = 0;
     int height = 0;
+    bool operator==(const BitmapBox& o) const {
+        return left == o.left && top == o.top && width == o.width && height == o.height;
+    }
 };
 
-// One glyph's coverage bitmaps, kept from rasterising until they are laid
-// into the texture: 8-bit (or 1-bit) coverage is a quarter of the RGBA
-// image or less, and the image is then written once, in its place.
-struct GlyphBitmaps {
-    GlyphHolder fill;     ///< the glyph filled
-    GlyphHolder outline;  ///< its outside border, stroked at the outline width
+// Whole pixels below a 26.6 value, and the 64ths left over (0 to 63).
+FT_Pos floorPixels(FT_Pos v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); }
+FT_Pos remainder64(FT_Pos v) { return v - floorPixels(v) * 64; }
+
+// One axis of a 1-bit bitmap's box: each edge rounded so that the centre of
+// every pixel inside the outline is included, and a collapsed box given the
+// pixel that covers most of the outline.
+void roundMonoAxis(FT_Pos lo, FT_Pos hi, FT_Pos& outLo, FT_Pos& outHi) {
+    const FT_Pos loRest = remainder64(lo), hiRest = remainder64(hi);
+    outLo = floorPixels(lo) + floorPixels(loRest + 31);
+    outHi = floorPixels(hi) + floorPixels(hiRest + 32);
+    if (outLo != outHi) return;
+    if (remainder64(loRest + 31) - 31 + remainder64(hiRest + 32) - 32 < 0) {
+        outLo -= 1;
+    } else {
+        outHi += 1;
+    }
+}
+
+// The box of the bitmap FreeType renders from an outline, found from the
+// outline's control box alone, without rendering: its grid-fitted edges,
+// outward for 8-bit coverage, to pixel centres for 1-bit. Measuring every
+// glyph this way costs a small part of rasterising it.
+BitmapBox bitmapBoxOf(const FT_Outline& outline, bool mono) {
+    FT_BBox cbox;
+    FT_Outline_Get_CBox(&outline, &cbox);
+    FT_Pos xMin, xMax, yMin, yMax;
+    if (mono) {
+        roundMonoAxis(cbox.xMin, cbox.xMax, xMin, xMax);
+        roundMonoAxis(cbox.yMin, cbox.yMax, yMin, yMax);
+    } else {
+        xMin = floorPixels(cbox.xMin);
+        yMin = floorPixels(cbox.yMin);
+        xMax = floorPixels(cbox.xMax) + floorPixels(remainder64(cbox.xMax) + 63);
+        yMax = floorPixels(cbox.yMax) + floorPixels(remainder64(cbox.yMax) + 63);
+    }
+    return BitmapBox{int(xMin), int(yMax), int(xMax - xMin), int(yMax - yMin)};
+}
+
+const FT_Outline& outlineOf(const GlyphHolder& holder) {
+    return reinterpret_cast<FT_OutlineGlyph>(holder.glyph)->outline;
+}
+
+// A glyph as loaded for one key: the filled outline, its outside border
+// stroked at the outline width (0 too), and the boxes of their bitmaps.
+struct GlyphOutlines {
+    GlyphHolder fill;
+    GlyphHolder border;
     BitmapBox fillBox;
-    BitmapBox outlineBox;  ///< the image's box: the border lies around the fill
+    BitmapBox borderBox;  ///< the image's box: the border lies around the fill
+    FT_Glyph_Metrics metrics{};
 };
 
-// Makes each glyph's coverage of one key, and lays it into the texture: the
-// glyph filled in the fill colour over its outside border in the outline
-// colour, premultiplied.
+// Measures each glyph of one key, and makes its image: the glyph filled in
+// the fill colour over its outside border in the outline colour,
+// premultiplied.
 class GlyphRasterizer {
 public:
     GlyphRasterizer(FT_Face face, FT_Stroker stroker, const FontKey& key, FT_Pos ascender)
@@ -171,33 +220,15 @@ public:
         }
     }
 
-    // Fills the glyph entry and its bitmaps (the image is entry width x
-    // height) for the code point and grows the line height to hold it. The
-    // reason when FreeType fails.
-    const char* rasterize(uint32_t code, Glyph& entry, float& lineHeight, GlyphBitmaps& bitmaps) {
-        // A code point the face lacks gets glyph 0, the face's missing-glyph shape.
-        if (FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, code), m_loadFlags) != 0) {
-            return "a glyph does not load (the file is damaged)";
-        }
-        FT_GlyphSlot slot = m_face->glyph;
-        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return "only outline fonts can be rasterised";
-        const FT_Glyph_Metrics& metrics = slot->metrics;
-
-        if (FT_Get_Glyph(slot, &bitmaps.fill.glyph) != 0 ||
-            FT_Glyph_To_Bitmap(&bitmaps.fill.glyph, m_mode, nullptr, 1) != 0) {
-            return "a glyph does not render";
-        }
-        const BitmapBox& fillBox = bitmaps.fillBox = boxOf(bitmaps.fill);
+    // Fills the glyph entry (the image is entry width x height) for the code
+    // point and grows the line height to hold it. The reason when FreeType fails.
+    const char* measure(uint32_t code, Glyph& entry, float& lineHeight) {
+        GlyphOutlines outlines;
+        if (const char* error = load(code, outlines)) return error;
+        const FT_Glyph_Metrics& metrics = outlines.metrics;
+        const BitmapBox& fillBox = outlines.fillBox;
+        const BitmapBox& strokeBox = outlines.borderBox;
         lineHeight = std::max(lineHeight, float((m_ascender - metrics.horiBearingY) / 64 + fillBox.height));
-
-        // The outside border, stroked at the outline width (0 too).
-        if (FT_Get_Glyph(slot, &bitmaps.outline.glyph) != 0 ||
-            FT_Glyph_StrokeBorder(&bitmaps.outline.glyph, m_stroker, 0, 1) != 0 ||
-            FT_Glyph_To_Bitmap(&bitmaps.outline.glyph, m_mode, nullptr, 1) != 0) {
-            return "a glyph outline does not render";
-        }
-        const BitmapBox& strokeBox = bitmaps.outlineBox = boxOf(bitmaps.outline);
-
         // The image is the outline's box; offsets are against the pen and the line top.
         entry.present = true;
         entry.width = float(strokeBox.width);
@@ -209,21 +240,33 @@ public:
         return nullptr;
     }
 
-    // Writes the glyph's image, the fill over the outline, premultiplied, into
-    // RGBA rows of `rowBytes` bytes from `image` on (its top-left texel).
-    void layFillOverOutline(const GlyphBitmaps& bitmaps, uint8_t* image, size_t rowBytes) const {
-        const Coverage fillCov{bitmapOf(bitmaps.fill), m_mono};
-        const Coverage strokeCov{bitmapOf(bitmaps.outline), m_mono};
-        const int l1 = bitmaps.fillBox.left, t1 = bitmaps.fillBox.top;
-        const int w1 = bitmaps.fillBox.width, h1 = bitmaps.fillBox.height;
-        const int l2 = bitmaps.outlineBox.left, t2 = bitmaps.outlineBox.top;
-        const int w2 = bitmaps.outlineBox.width, h2 = bitmaps.outlineBox.height;
-        for (int y = 0; y < h2; ++y) {
-            for (int x = 0; x < w2; ++x) {
-                const int fx = x + l2 - l1, fy = y - t2 + t1;
-                const bool inFill = fx >= 0 && fy >= 0 && fx < w1 && fy < h1;
+    // Renders the glyph and writes its image, the fill over the outline,
+    // premultiplied, into RGBA rows of `rowBytes` bytes from `image` on (the
+    // image's top-left texel). The reason when FreeType fails; `moved` is set
+    // when FreeType drew a bitmap other than the box measured (its pixels
+    // then land where they fall inside the measured image).
+    const char* render(uint32_t code, uint8_t* image, size_t rowBytes, bool& moved) {
+        GlyphOutlines outlines;
+        if (const char* error = load(code, outlines)) return error;
+        const BitmapBox image2 = outlines.borderBox, image1 = outlines.fillBox;
+        if (FT_Glyph_To_Bitmap(&outlines.fill.glyph, m_mode, nullptr, 1) != 0) return "a glyph does not render";
+        if (FT_Glyph_To_Bitmap(&outlines.border.glyph, m_mode, nullptr, 1) != 0) {
+            return "a glyph outline does not render";
+        }
+        const BitmapBox fillBox = boxOf(outlines.fill), strokeBox = boxOf(outlines.border);
+        moved = !(fillBox == image1) || !(strokeBox == image2);
+        const Coverage fillCov{bitmapOf(outlines.fill), m_mono};
+        const Coverage strokeCov{bitmapOf(outlines.border), m_mono};
+        // Where each bitmap's top-left pixel lies in the image.
+        const int fillX = fillBox.left - image2.left, fillY = image2.top - fillBox.top;
+        const int strokeX = strokeBox.left - image2.left, strokeY = image2.top - strokeBox.top;
+        for (int y = 0; y < image2.height; ++y) {
+            for (int x = 0; x < image2.width; ++x) {
+                const int fx = x - fillX, fy = y - fillY, sx = x - strokeX, sy = y - strokeY;
+                const bool inFill = fx >= 0 && fy >= 0 && fx < fillBox.width && fy < fillBox.height;
+                const bool inStroke = sx >= 0 && sy >= 0 && sx < strokeBox.width && sy < strokeBox.height;
                 const int fa = inFill ? fillCov.at(fx, fy) : 0;
-                const int m = strokeCov.at(x, y);
+                const int m = inStroke ? strokeCov.at(sx, sy) : 0;
                 uint8_t* out = image + size_t(y) * rowBytes + size_t(x) * 4;
                 for (int c = 0; c < 3; ++c) {
                     const int fc = inFill ? m_fill[c] : 0;
@@ -233,9 +276,30 @@ public:
                 out[3] = uint8_t(std::min(m + fa, 255));
             }
         }
+        return nullptr;
     }
 
 private:
+    // Loads the glyph's outline and its stroked border, with the boxes their
+    // bitmaps will have.
+    const char* load(uint32_t code, GlyphOutlines& out) {
+        // A code point the face lacks gets glyph 0, the face's missing-glyph shape.
+        if (FT_Load_Glyph(m_face, FT_Get_Char_Index(m_face, code), m_loadFlags) != 0) {
+            return "a glyph does not load (the file is damaged)";
+        }
+        FT_GlyphSlot slot = m_face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return "only outline fonts can be rasterised";
+        out.metrics = slot->metrics;
+        if (FT_Get_Glyph(slot, &out.fill.glyph) != 0) return "a glyph does not render";
+        if (FT_Get_Glyph(slot, &out.border.glyph) != 0 ||
+            FT_Glyph_StrokeBorder(&out.border.glyph, m_stroker, 0, 1) != 0) {
+            return "a glyph outline does not render";
+        }
+        out.fillBox = bitmapBoxOf(outlineOf(out.fill), m_mono);
+        out.borderBox = bitmapBoxOf(outlineOf(out.border), m_mono);
+        return nullptr;
+    }
+
     static const FT_Bitmap& bitmapOf(const GlyphHolder& holder) {
         return reinterpret_cast<FT_BitmapGlyph>(holder.glyph)->bitmap;
     }
@@ -256,30 +320,42 @@ private:
     uint8_t m_outline[3];
 };
 
-// Packs the glyphs into one texture, as wide as the packing side and as high
-// as the lowest glyph's bottom, and lays their images into the font's
-// pending pixels; the reason when the texture would be too large.
-const char* packIntoTexture(Font& font, const GlyphRasterizer& rasterizer, const std::vector<GlyphBitmaps>& bitmaps) {
-    const int side = FontFace::packGlyphs(font.m_glyphs, FontFace::kMaxTextureSide);
-    if (side == 0) return "the glyphs need a texture larger than 8192 pixels";
-    // The doubling leaves much of the square's bottom empty (up to three
-    // quarters of a large outlined face): every texel costs memory, a clear
-    // and an upload, so the texture stops where the glyphs do.
-    int height = 1;
-    for (const Glyph& g : font.m_glyphs) {
-        if (g.present) height = std::max(height, int(g.texY + g.height));
+// A glyph's cell in the atlas: its image with a transparent border of one texel.
+constexpr int kCellBorder = 1;
+
+// The side of a font's atlas pages: the least power of two whose shelves
+// hold the cells of the printable ASCII glyphs, what most text draws.
+int pageSideFor(const std::vector<Glyph>& glyphs) {
+    for (int side = 16; side <= FontFace::kMaxTextureSide; side *= 2) {
+        FontPage page;
+        page.side = side;
+        bool fits = true;
+        for (uint32_t code = 32; code < 127 && fits; ++code) {
+            const Glyph& g = glyphs[code];
+            if (!g.present || g.width == 0 || g.height == 0) continue;
+            int x = 0, y = 0;
+            fits = page.place(int(g.width) + 2 * kCellBorder, int(g.height) + 2 * kCellBorder, x, y);
+        }
+        if (fits) return side;
     }
-    font.m_textureSize = side;
-    font.m_textureHeight = height;
-    font.m_pendingPixels.assign(size_t(side) * size_t(height) * 4, 0);
-    const size_t rowBytes = size_t(side) * 4;
-    for (uint32_t code : glyphSet()) {
-        const Glyph& g = font.m_glyphs[code];
-        if (g.width == 0 || g.height == 0) continue;
-        uint8_t* corner = &font.m_pendingPixels[size_t(g.texY) * rowBytes + size_t(g.texX) * 4];
-        rasterizer.layFillOverOutline(bitmaps[code], corner, rowBytes);
+    return FontFace::kMaxTextureSide;
+}
+
+// Places a cell in the font's atlas: on the last page, or on a new page (of
+// the font's page side, or larger for a cell that needs it). False when no
+// page can hold it.
+bool placeCell(Font& font, int width, int height, int& page, int& x, int& y) {
+    if (!font.m_pages.empty() && font.m_pages.back().place(width, height, x, y)) {
+        page = int(font.m_pages.size()) - 1;
+        return true;
     }
-    return nullptr;
+    int side = std::max(font.m_pageSide, 1);
+    while (side < width || side < height) side *= 2;
+    if (side > FontFace::kMaxTextureSide) return false;
+    font.m_pages.emplace_back();
+    font.m_pages.back().side = side;
+    page = int(font.m_pages.size()) - 1;
+    return font.m_pages.back().place(width, height, x, y);
 }
 
 }  // namespace
@@ -351,8 +427,8 @@ StrongPtr<Font> FontFace::getFont(const FontKey& key) {
     auto found = m_fonts.find(key);
     if (found != m_fonts.end()) {
         // One waiting for its first use, or one that failed, is rasterised
-        // now, in place for those holding it; a success has a texture side.
-        if (found->second->m_textureSize == 0 && !rasterize(*found->second, key)) return nullptr;
+        // now, in place for those holding it; a success has an atlas page.
+        if (found->second->m_pageSide == 0 && !rasterize(*found->second, key)) return nullptr;
         return found->second;
     }
     StrongPtr<Font> font(new Font());
@@ -424,41 +500,97 @@ int FontFace::packGlyphs(std::vector<Glyph>& glyphs, int maxSide) {
 bool FontFace::rasterize(Font& font, const FontKey& key) {
     // Whatever happens below, the font starts empty: a failed font draws nothing.
     emptyFont(font, this);
+    font.m_key = key;
     auto fail = [&](const char* what) {
         logFontError(formatMessage("Font %s size %d: %s", m_name.c_str(), key.size, what));
         font.m_glyphs.assign(Font::kGlyphTableSize, Glyph());
         font.m_lineHeight = 0;
+        font.m_ascender = 0;
         return false;
     };
 
-    if (const char* error = setPixelSize(m_face, key)) return fail(error);
+    int pixels = 0;
+    if (const char* error = pixelSizeOf(key, pixels)) return fail(error);
+    if (const char* error = setPixelSize(m_face, pixels)) return fail(error);
+    font.m_pixelSize = pixels;
     const FT_Pos ascender = m_face->size->metrics.ascender;
     font.m_ascender = int(ascender / 64);
     StrokerHolder stroker;
     if (const char* error = makeStroker(key.outlineSize, stroker)) return fail(error);
 
     GlyphRasterizer rasterizer(m_face, stroker.stroker, key, ascender);
-    // Each glyph's coverage, by code point, until laid into the texture.
-    std::vector<GlyphBitmaps> bitmaps(Font::kGlyphTableSize);
     for (uint32_t code : glyphSet()) {
-        if (const char* error = rasterizer.rasterize(code, font.m_glyphs[code], font.m_lineHeight, bitmaps[code])) {
-            return fail(error);
-        }
+        if (const char* error = rasterizer.measure(code, font.m_glyphs[code], font.m_lineHeight)) return fail(error);
     }
-    if (const char* error = packIntoTexture(font, rasterizer, bitmaps)) return fail(error);
+    // The set as a whole must fit one texture of the largest side, as it
+    // would if every glyph were drawn: a style is refused at once, not at the
+    // draw of some rare glyph.
+    std::vector<Glyph> packed = font.m_glyphs;
+    if (packGlyphs(packed, kMaxTextureSide) == 0) return fail("the glyphs need a texture larger than 8192 pixels");
+    font.m_pageSide = pageSideFor(font.m_glyphs);
+    font.m_pages.emplace_back();
+    font.clearAtlas();  // sizes the first page
     return true;
+}
+
+void FontFace::rasterizeGlyphs(Font& font, const std::vector<uint32_t>& codes) {
+    if (font.m_pageSide == 0) return;  // failed: nothing to draw
+    const FontKey& key = font.m_key;
+    auto fail = [&](uint32_t code, Glyph& g, const char* what) {
+        logFontError(formatMessage("Font %s size %d glyph %x: %s", m_name.c_str(), key.size, unsigned(code), what));
+        // Placed without an image: the advance stays, nothing is drawn and nothing is tried again.
+        g.width = 0;
+        g.height = 0;
+        g.placed = true;
+    };
+    StrokerHolder stroker;
+    std::unique_ptr<GlyphRasterizer> rasterizer;
+    for (uint32_t code : codes) {
+        if (code >= font.m_glyphs.size()) continue;
+        Glyph& g = font.m_glyphs[code];
+        if (!g.present || g.placed) continue;
+        if (g.width == 0 || g.height == 0) {
+            g.placed = true;  // an empty image needs no room
+            continue;
+        }
+        if (!rasterizer) {
+            // Other fonts of the face may have sized it since; the images
+            // are made at the size the font was measured at.
+            if (const char* error = setPixelSize(m_face, font.m_pixelSize)) return fail(code, g, error);
+            if (const char* error = makeStroker(key.outlineSize, stroker)) return fail(code, g, error);
+            rasterizer.reset(new GlyphRasterizer(m_face, stroker.stroker, key, m_face->size->metrics.ascender));
+        }
+        FontPage::PendingCell cell;
+        cell.width = int(g.width) + 2 * kCellBorder;
+        cell.height = int(g.height) + 2 * kCellBorder;
+        cell.rgba.assign(size_t(cell.width) * size_t(cell.height) * 4, 0);
+        const size_t rowBytes = size_t(cell.width) * 4;
+        bool moved = false;
+        if (const char* error = rasterizer->render(code, &cell.rgba[rowBytes + kCellBorder * 4], rowBytes, moved)) {
+            fail(code, g, error);
+            continue;
+        }
+        if (moved) {
+            logLine("font", formatMessage("Font %s size %d glyph %x: FreeType drew a box other than the one measured",
+                                          m_name.c_str(), key.size, unsigned(code))
+                                .c_str());
+        }
+        int page = 0;
+        if (!placeCell(font, cell.width, cell.height, page, cell.x, cell.y)) {
+            fail(code, g, "the glyph needs a texture larger than 8192 pixels");
+            continue;
+        }
+        g.page = page;
+        g.texX = float(cell.x + kCellBorder);
+        g.texY = float(cell.y + kCellBorder);
+        g.placed = true;
+        font.m_pages[size_t(page)].pending.push_back(std::move(cell));
+    }
 }
 
 void FontFace::deleteAllTextures() {
     for (auto& face : registry()) {
-        for (auto& entry : face.second->m_fonts) {
-            Font& font = *entry.second;
-            if (g_renderManager) {
-                g_renderManager->deleteTexture(font.m_texture);
-            } else {
-                font.m_texture = 0;
-            }
-        }
+        for (auto& entry : face.second->m_fonts) entry.second->clearAtlas();
     }
 }
 

@@ -75,13 +75,21 @@ public:
     void rasterizeWaiting(Font& font);
 
     /// Fills the font from scratch for the key at the current pixel scale:
-    /// glyph table, metrics and texture image (handed to GL on the font's
-    /// first draw); it no longer waits for its first use. The font's old texture, if any, is deleted. False (logged)
-    /// when FreeType fails or the style is too large; the font is then empty
-    /// and draws nothing.
+    /// the glyph table and metrics, from the glyphs' outlines (no image is
+    /// made: `rasterizeGlyphs` makes each when it is first drawn), and an
+    /// empty atlas of one page; it no longer waits for its first use. The
+    /// font's old textures, if any, are deleted. False (logged) when FreeType
+    /// fails or the style is too large (its glyphs together would need a
+    /// texture side past `kMaxTextureSide`); the font is then empty and draws
+    /// nothing.
     bool rasterize(Font& font, const FontKey& key);
+    /// Makes the images of those of the code points whose glyphs are not
+    /// placed yet and places them in the font's atlas, exactly as a glyph is
+    /// drawn whenever it is made. A glyph FreeType fails on is logged and
+    /// keeps its advance but draws nothing.
+    void rasterizeGlyphs(Font& font, const std::vector<uint32_t>& codes);
 
-    /// Deletes the GL texture of every font of every face.
+    /// Deletes the GL textures of every font of every face (`Font::clearAtlas`).
     static void deleteAllTextures();
     /// Rasterises every font of every face again with its key; a font still
     /// waiting for its first use keeps waiting (it is rasterised at the scale

@@ -26,3 +26,8 @@ void GlTextureSetup::uploadRgba(int level, int width, int height, const void* rg
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
+
+void GlTextureSetup::uploadRgbaRect(int x, int y, int width, int height, const void* rgba) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}

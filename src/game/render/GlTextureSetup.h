@@ -18,6 +18,10 @@ struct GlTextureSetup {
     unsigned create() const;
 
     /// Uploads `width` x `height` RGBA bytes, rows tightly packed and first
-    /// row first, as level `level` of the bound texture.
+    /// row first, as level `level` of the bound texture. Null `rgba` sizes
+    /// the level and leaves its texels undefined.
     static void uploadRgba(int level, int width, int height, const void* rgba);
+    /// Replaces the `width` x `height` rectangle at `x`, `y` of level 0 of the
+    /// bound texture with RGBA bytes, rows tightly packed and first row first.
+    static void uploadRgbaRect(int x, int y, int width, int height, const void* rgba);
 };

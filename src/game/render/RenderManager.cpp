@@ -25,9 +25,9 @@ RenderManager::RenderManager() : m_matrixStack(1, Mat4::identity()), m_commands(
 
 void RenderManager::create() { g_renderManager = new RenderManager(); }
 
-void RenderManager::createShader() {
+void RenderManager::createShader(const std::string& programCachePath) {
     m_whiteTexture = solidColorTexture(Vec4(1, 1, 1, 1));
-    m_mainShader = new ShaderMain();
+    m_mainShader = new ShaderMain(programCachePath);
 }
 
 RenderCommand* RenderManager::getCommand(unsigned texture, bool antialiased, bool additive) {

@@ -60,9 +60,10 @@ public:
     /// GL context, so it runs before the window exists.
     static void create();
 
-    /// Makes the white texture and the main shader. Needs the GL context and
-    /// the extension loader.
-    void createShader();
+    /// Makes the white texture and the main shader (through a program cache
+    /// at that virtual path when one is given; see `Shader`). Needs the GL
+    /// context and the extension loader.
+    void createShader(const std::string& programCachePath = std::string());
 
     /// A command to append indexed triangles to: the open command when it has
     /// the same texture and flags, else a new one at the end of the batch.

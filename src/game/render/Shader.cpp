@@ -5,6 +5,7 @@
 #include "core/Strings.h"
 #include "fs/FileSystem.h"
 #include "render/RenderManager.h"
+#include "render/ShaderProgramCache.h"
 
 #include <GL/glew.h>
 
@@ -48,19 +49,12 @@ bool readSource(const std::string& path, std::string& out) {
     return true;
 }
 
-GLuint compileShader(GLenum type, const std::string& path) {
-    std::string text;
-    if (!readSource(path, text)) {
-        logShaderError(
-            formatMessage("Could not compile shader %s:\nthe file is missing or unreadable\n", path.c_str()));
-        return 0;
-    }
+GLuint compileShader(GLenum type, const std::string& path, const std::string& source) {
     GLuint shader = glCreateShader(type);
     if (shader == 0) {
         logLine("error", "Could not create shader object");
         return 0;
     }
-    const std::string source = kSourcePrefix + text;
     const char* sourcePtr = source.c_str();
     glShaderSource(shader, 1, &sourcePtr, nullptr);
     checkGlError("Shader", 30);
@@ -95,9 +89,10 @@ GLuint compileShader(GLenum type, const std::string& path) {
     return shader;
 }
 
-GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader, const std::string& name) {
+GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader, const std::string& name, bool retrievable) {
     GLuint program = glCreateProgram();
     if (program == 0) return 0;
+    if (retrievable) ShaderProgramCache::markRetrievable(program);
     glAttachShader(program, vertexShader);
     checkGlError("Shader", 74);
     glAttachShader(program, fragmentShader);
@@ -121,13 +116,42 @@ GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader, const std::string
 
 }  // namespace
 
-Shader::Shader(const std::string& basePath, const char* const* attributeNames, const char* const* uniformNames) {
-    GLuint vertexShader = compileShader(GL_VERTEX_SHADER, basePath + ".vert");
-    GLuint fragmentShader = vertexShader ? compileShader(GL_FRAGMENT_SHADER, basePath + ".frag") : 0;
-    if (vertexShader && fragmentShader) m_program = linkProgram(vertexShader, fragmentShader, basePath);
-    // The program keeps what it needs of its stages.
-    if (vertexShader) glDeleteShader(vertexShader);
-    if (fragmentShader) glDeleteShader(fragmentShader);
+Shader::Shader(const std::string& basePath, const char* const* attributeNames, const char* const* uniformNames,
+               const std::string& programCachePath) {
+    const std::string vertexPath = basePath + ".vert", fragmentPath = basePath + ".frag";
+    std::string vertexSource, fragmentSource;
+    const bool vertexRead = readSource(vertexPath, vertexSource);
+    const bool fragmentRead = vertexRead && readSource(fragmentPath, fragmentSource);
+    std::unique_ptr<ShaderProgramCache> cache;
+    if (fragmentRead && !programCachePath.empty()) {
+        cache.reset(
+            new ShaderProgramCache(programCachePath, kSourcePrefix + vertexSource, kSourcePrefix + fragmentSource));
+        m_program = cache->load();
+        if (m_program)
+            logLine("startup", formatMessage("shader program %s from the program cache", basePath.c_str()).c_str());
+    }
+    if (!m_program) {
+        // In the order of old: the vertex stage read and compiled, then the fragment stage.
+        GLuint vertexShader = 0, fragmentShader = 0;
+        if (!vertexRead) {
+            logShaderError(
+                formatMessage("Could not compile shader %s:\nthe file is missing or unreadable\n", vertexPath.c_str()));
+        } else {
+            vertexShader = compileShader(GL_VERTEX_SHADER, vertexPath, kSourcePrefix + vertexSource);
+        }
+        if (vertexShader && !fragmentRead) {
+            logShaderError(formatMessage("Could not compile shader %s:\nthe file is missing or unreadable\n",
+                                         fragmentPath.c_str()));
+        } else if (vertexShader) {
+            fragmentShader = compileShader(GL_FRAGMENT_SHADER, fragmentPath, kSourcePrefix + fragmentSource);
+        }
+        if (vertexShader && fragmentShader)
+            m_program = linkProgram(vertexShader, fragmentShader, basePath, bool(cache));
+        // The program keeps what it needs of its stages.
+        if (vertexShader) glDeleteShader(vertexShader);
+        if (fragmentShader) glDeleteShader(fragmentShader);
+        if (m_program && cache) cache->save(m_program);
+    }
 
     for (const char* const* n = attributeNames; *n; ++n) {
         const int location = m_program ? glGetAttribLocation(m_program, *n) : -1;
@@ -168,4 +192,5 @@ const char* const kMainAttributes[] = {"vPos", "vColorScale", "vColorAdd", "vTex
 const char* const kMainUniforms[] = {"tex0", "matrix", "colorScale", "colorAdd", nullptr};
 }  // namespace
 
-ShaderMain::ShaderMain() : Shader(kPath, kMainAttributes, kMainUniforms) {}
+ShaderMain::ShaderMain(const std::string& programCachePath)
+    : Shader(kPath, kMainAttributes, kMainUniforms, programCachePath) {}

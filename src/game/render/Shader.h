@@ -19,8 +19,14 @@
 
 class Shader : public RefCounted {
 public:
-    /// Builds the program. Each table is a list of names ended by a null entry.
-    Shader(const std::string& basePath, const char* const* attributeNames, const char* const* uniformNames);
+    /// Builds the program. Each table is a list of names ended by a null
+    /// entry. With a `programCachePath` (a virtual path), the program is
+    /// loaded from the binary a `ShaderProgramCache` keeps there when that
+    /// fits the sources and the driver (logged on "startup" as "shader
+    /// program <basePath> from the program cache"), and else compiled and
+    /// linked as without one, its binary then saved there.
+    Shader(const std::string& basePath, const char* const* attributeNames, const char* const* uniformNames,
+           const std::string& programCachePath = std::string());
 
     /// Makes this program current, switching the enabled attribute arrays from
     /// the previous shader's to this one's. No GL call when already current.
@@ -47,7 +53,7 @@ private:
 /// 3 "colorAdd".
 class ShaderMain : public Shader {
 public:
-    ShaderMain();
+    explicit ShaderMain(const std::string& programCachePath = std::string());
     /// Base path of its two source files.
     static constexpr const char* kPath = "/assets/shaders/main";
 };
