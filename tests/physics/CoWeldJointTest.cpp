@@ -223,6 +223,52 @@ TEST(CoWeldJoint, KillingAMergedPieceDropsItsFixturesButKeepsTheGroupUntilItsWel
     EXPECT_NE(b2BodyOf(chain.boxes[0]), b2BodyOf(chain.boxes[2]));
 }
 
+// Moving one piece of a merged pair moves that piece alone, whether it joined
+// the shared body first or last, and whether the pair splits before the next
+// step or after it: the other piece stays where it was, and each piece's
+// fixtures follow its placement.
+TEST(CoWeldJoint, MovingOneMergedPieceMovesItAloneWhicheverJoinedFirst) {
+    struct Case {
+        bool moveFirstMember;
+        bool splitBeforeAStep;
+    };
+    for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "first " << c.moveFirstMember << " split first " << c.splitBeforeAStep);
+        Level level;
+        level.world().setGravity(Vec2(0.0f, 0.0f));
+        GameObject* a = level.box(Vec2(0.0f, 0.0f), mergeable);
+        GameObject* b = level.box(Vec2(20.0f, 0.0f), mergeable);
+        GameObject* pair = weld(level, a, b);
+        ASSERT_EQ(membersOf(b2BodyOf(b)), (std::vector<CoBody*>{bodyOf(b), bodyOf(a)}));
+        GameObject* moved = c.moveFirstMember ? b : a;
+        GameObject* stays = c.moveFirstMember ? a : b;
+        level.frames(1);
+        const Vec2 home = placed(stays);
+        const Vec2 movedBy(200.0f, 50.0f);
+
+        moved->co<CoPlacement>()->setTransform(Mat3::translation(placed(moved) + movedBy));
+        if (c.splitBeforeAStep) pair->kill();
+        level.frames(1);
+        if (!c.splitBeforeAStep) {
+            EXPECT_EQ(b2BodyOf(moved), b2BodyOf(stays));
+            pair->kill();
+            level.frames(1);
+        }
+        EXPECT_NE(b2BodyOf(moved), b2BodyOf(stays));
+        EXPECT_NEAR(placed(stays).x(), home.x(), 1e-3f);
+        EXPECT_NEAR(placed(stays).y(), home.y(), 1e-3f);
+        EXPECT_NEAR(placed(moved).x(), home.x() + (c.moveFirstMember ? 20.0f : -20.0f) + movedBy.x(), 1e-3f);
+        EXPECT_NEAR(placed(moved).y(), movedBy.y(), 1e-3f);
+        for (GameObject* piece : {moved, stays}) {
+            for (b2Fixture* f = b2BodyOf(piece)->GetFixtureList(); f; f = f->GetNext()) {
+                const b2AABB& box = f->GetAABB(0);
+                EXPECT_NEAR(toPixels(box.GetCenter()).x(), placed(fixtureObject(f)).x(), 1e-2f);
+                EXPECT_NEAR(toPixels(box.GetCenter()).y(), placed(fixtureObject(f)).y(), 1e-2f);
+            }
+        }
+    }
+}
+
 TEST(CoWeldJoint, BadEndsAreReportedAndMakeNoWeld) {
     Level level;
     GameObject* a = level.box(Vec2(0.0f, 0.0f), mergeable);

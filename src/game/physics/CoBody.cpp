@@ -276,6 +276,11 @@ bool CoBody::onPlacementChanged(const Mat3& transform) {
         engError("body's placement was set to a transform that is not finite; the body stays");
         return false;
     }
+    const BodyMembers* members = m_membership.m_members.get();
+    if (members && members->first() != members->last()) {
+        moveAloneOnSharedBody(transform);
+        return false;
+    }
     Mat3 b = Mat3::multiply(transform, m_inverseLocal);
     if (b.isMirrored()) {
         negateFirstColumn(b);
@@ -285,6 +290,16 @@ bool CoBody::onPlacementChanged(const Mat3& transform) {
     b2Transform xf = matrixToBody(b);
     m_body->SetTransform(xf.p, xf.q.GetAngle());
     return false;
+}
+
+void CoBody::moveAloneOnSharedBody(const Mat3& transform) {
+    // Teleporting the shared body would carry the other members' bodies away
+    // from their placements, and which of the two they then kept would depend
+    // on the order they had joined it in (a split leaves the first member on
+    // the old body and puts the others where their placements are).
+    m_local = Mat3::multiply(bodyToMatrix(m_body->GetTransform()).inverse(), transform);
+    m_inverseLocal = m_local.inverse();
+    m_membership.m_members->last()->requestRebuild();
 }
 
 void CoBody::onKill() {
