@@ -107,7 +107,7 @@ void CoBody::start(int) {
     if (!createBody()) return;
     // Before the other thinkers, so they see this frame's placement.
     addThinker(-1.0f);
-    m_placement->m_transformChangedEvent.subscribe(getOwner(), this, &CoBody::onPlacementChanged);
+    m_placementHandler = m_placement->m_transformChangedEvent.subscribe(getOwner(), this, &CoBody::onPlacementChanged);
 }
 
 bool CoBody::createBody() {
@@ -264,7 +264,8 @@ void CoBody::update(float) {
     // A handler may have killed the object, and the body with it.
     if (m_body && m_body->IsAwake() && m_body->GetType() != b2_staticBody) {
         m_syncing = true;
-        m_placement->setTransform(Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local));
+        m_placement->setTransformFrom(Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local),
+                                      m_placementHandler.get());
         m_syncing = false;
     }
 }

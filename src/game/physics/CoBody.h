@@ -22,6 +22,7 @@
 
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"
+#include "object/GoEvent.h"
 #include "physics/BitCollection.h"
 #include "physics/BodyMembers.h"
 #include "physics/CollisionCallback.h"
@@ -170,7 +171,9 @@ private:
     b2Body* m_body = nullptr;
     Mat3 m_local = Mat3::identity();  ///< placement = body transform x this
     Mat3 m_inverseLocal = Mat3::identity();
-    bool m_syncing = false;             ///< set while the body writes the placement
+    bool m_syncing = false;  ///< set while the body writes the placement
+    /// Its own handler on the placement's event, passed over when it writes there.
+    StrongPtr<GoEventHandlerBase> m_placementHandler;
     bool m_rebuildPending = false;      ///< in the world's pending-body list
     bool m_builderArea = false;         ///< marked by `markBuilderArea`
     bool m_parked = false;              ///< out of the broad phase, not following its piece
