@@ -3,10 +3,12 @@
 #include "JointTestLevel.h"
 #include "object/ErrorCapture.h"
 #include "physics/BodyMembers.h"
+#include "physics/CollisionCallback.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 using namespace jointtest;
 
@@ -267,6 +269,43 @@ TEST(CoWeldJoint, MovingOneMergedPieceMovesItAloneWhicheverJoinedFirst) {
             }
         }
     }
+}
+
+// The members of a merged body each hear their own touches: the one that
+// meets another body begins and ends its touch, the others hear nothing, also
+// when the touch starts some steps after they last looked.
+TEST(CoWeldJoint, EachMemberOfAMergedBodyHearsItsOwnTouchesOnly) {
+    Level level;
+    level.world().setGravity(Vec2(0.0f, 0.0f));
+    auto touching = [](CoBody& b) {
+        b.m_collideBelong = 1;
+        b.m_collideWith = 1;
+    };
+    Chain chain(level, 3, [&touching](CoBody& b) {
+        mergeable(b);
+        touching(b);
+    });
+    GameObject* wall = level.box(Vec2(-10.0f, 100.0f), touching);
+    std::vector<std::string> heard;
+    std::vector<StrongPtr<CollisionCallback>> callbacks;
+    for (size_t i = 0; i < chain.boxes.size(); ++i) {
+        const std::string name = "box" + std::to_string(i);
+        callbacks.emplace_back(new CollisionCallback(
+            bodyOf(chain.boxes[i])->collisions(), 0xFFFFFFFFu, 0xFFFFFFFFu, StrongPtr<GameObject>(chain.boxes[i]),
+            [&heard, name](GameObject*, const CollisionContact*) { heard.push_back(name + " begins"); },
+            [&heard, name](GameObject*, const CollisionContact*) { heard.push_back(name + " ends"); }));
+    }
+    level.frames(3);
+    EXPECT_TRUE(heard.empty());
+
+    // Towards the wall below the first box, then away from it.
+    bodyOf(chain.boxes[0])->setLinearVelocity(Vec2(0.0f, 600.0f));
+    for (int i = 0; i < 30 && heard.empty(); ++i) level.frames(1);
+    EXPECT_EQ(heard, std::vector<std::string>{"box0 begins"});
+    bodyOf(chain.boxes[0])->setLinearVelocity(Vec2(0.0f, -600.0f));
+    bodyOf(wall)->setLinearVelocity(Vec2(0.0f, 0.0f));
+    level.frames(10);
+    EXPECT_EQ(heard, (std::vector<std::string>{"box0 begins", "box0 ends"}));
 }
 
 TEST(CoWeldJoint, BadEndsAreReportedAndMakeNoWeld) {

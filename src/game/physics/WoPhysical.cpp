@@ -167,7 +167,10 @@ void WoPhysical::step(float dt) {
     parkBuilderAreas();
     int iterations = solverIterations();
     m_world->Step(dt, iterations, iterations);
+    ++s_stepsTaken;
 }
+
+uint64_t WoPhysical::s_stepsTaken = 0;
 
 void WoPhysical::addPendingBody(CoBody* body) { m_pendingBodies.push_back(StrongPtr<CoBody>(body)); }
 

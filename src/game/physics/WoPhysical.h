@@ -15,6 +15,7 @@
 #include "object/contracts/EnvWorld.h"
 #include "physics/WeldMergeBatch.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     static void registerWorldKind();
     /// The environment's physics world, made on first use.
     static WoPhysical* of(Env& env);
+    /// Box2D steps taken by every world so far: it changes whenever a world
+    /// steps, the only time contacts are made or start touching.
+    static uint64_t stepsTaken() { return s_stepsTaken; }
     /// One object a ray crosses.
     struct RayHit {
         float distance;      ///< pixels from the ray's start
@@ -137,6 +141,7 @@ public:
 
     /// While false, steps do not advance the world (build phases).
     bool m_enabled = true;
+    static uint64_t s_stepsTaken;
 
 private:
     struct BuilderArea;
