@@ -238,10 +238,13 @@ void GameObject::placeChildren() {
     }
 }
 
+uint64_t GameObject::s_killCount = 0;
+
 void GameObject::kill() {
     if (m_state == Dead) return;
     ObjectKeepAlive keep(this);
     m_state = Dead;
+    ++s_killCount;
     for (const auto& c : snapshot(m_components)) {
         c->setThinkIdle(false);
         c->onKill();

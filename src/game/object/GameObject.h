@@ -15,6 +15,7 @@
 #include "core/RefCounted.h"
 #include "object/GoEvent.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,6 +124,9 @@ public:
     /// Marks the object dead, calls every component's `onKill`, fires the killed
     /// event and kills the children that die with their parent. Once only.
     void kill();
+    /// Objects killed so far, in every environment: a list that drops its dead
+    /// need look again only when this has changed.
+    static uint64_t killCount() { return s_killCount; }
 
     /// The environment of the object's directory, or null for an object made outside one.
     Env* getEnv() const;
@@ -179,6 +183,7 @@ private:
     StrongPtr<GoTempl> m_templ;
     bool m_active = true;
     State m_state = Created;
+    static uint64_t s_killCount;
 };
 
 /// Holds an object for the length of a scope that runs foreign code (hooks,
