@@ -42,6 +42,7 @@ public:
     /// The component of class C (`co` with C's type name).
     template <class C>
     C* co() const {
+        if (Component* found = findByClassName(C::typeName())) return static_cast<C*>(found);
         return static_cast<C*>(co(C::typeName()));
     }
     /// The component stored under the type name, or null, without reporting.
@@ -51,7 +52,7 @@ public:
     template <class C>
     C* find() const {
         // The one place a component is cast from its type name; callers use this or co<C>().
-        Component* found = findComponent(C::typeName());
+        Component* found = findByClassName(C::typeName());
         return static_cast<C*>(found);
     }
     bool hasComponent(const std::string& typeName) const;
@@ -163,6 +164,11 @@ public:
     GoEvent<bool()> m_killedEvent;
 
 private:
+    /// `findComponent` for a class's own type name (`ComponentT::typeName`,
+    /// one string for the whole run): the last few answers are kept by the
+    /// string's address, so the typed look-ups of a hot path skip the map.
+    /// `setComponent` forgets them.
+    Component* findByClassName(const std::string& typeName) const;
     void pruneDeadChildren();
     /// The walk of `collectDescendantsWithComponent` with the test as a function.
     void collectDescendantsWhere(bool (*test)(const GameObject& o), std::vector<GameObject*>& out);
@@ -177,6 +183,14 @@ private:
     /// The size of both lists together at which an addition prunes them.
     size_t m_pruneAt = 0;
     std::map<std::string, StrongPtr<Component>> m_components;
+    /// Recent answers of `findByClassName` (null included), by the type name's address.
+    struct ClassLookup {
+        const std::string* typeName = nullptr;
+        Component* component = nullptr;
+    };
+    static constexpr int kClassLookups = 4;
+    mutable ClassLookup m_classLookups[kClassLookups];
+    mutable unsigned m_nextClassLookup = 0;
     // Declared in this order so the templates go before the tree they point into.
     StrongPtr<TemplDir> m_templTree;  // the root of m_templ's directory tree, which owns the documents
     StrongPtr<GoTempl> m_templTop;    // m_templ's outermost template, which owns m_templ's outers
