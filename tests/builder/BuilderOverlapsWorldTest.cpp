@@ -305,6 +305,52 @@ TEST(BuilderAreaParking, AParkedAreaIsPassedByInTheThinkUntilItWakes) {
     EXPECT_FALSE(heard.runnerArea->co<CoBody>()->isThinkIdle());
 }
 
+// An attachment changed while its area is parked moves the area for the
+// queries at once, also after they have looked at the area before.
+TEST(BuilderAreaParking, TheQueriesSeeAParkedAreaWhereItsChangedAttachmentPutsIt) {
+    struct Case {
+        const char* name;
+        std::function<Vec2(ParkingScene&, CoTransformAttach&)> change;  // the area's centre after it
+    };
+    const Case cases[] = {
+        {"a new offset",
+         [](ParkingScene& scene, CoTransformAttach& attach) {
+             attach.setOffset(Mat3::translation(Vec2(0, 60)));
+             return parkingPositionOf(scene.runner) + Vec2(0, 60);
+         }},
+        {"a new target",
+         [](ParkingScene& scene, CoTransformAttach& attach) {
+             // Gone first: the ray would report only one of two areas in one place.
+             scene.standerArea->kill();
+             attach.setTarget(scene.stander);
+             return parkingPositionOf(scene.stander) + Vec2(30, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        ParkingScene scene("builderRivetable");
+        scene.battle(2);
+        ASSERT_TRUE(scene.runnerArea->co<CoBody>()->isParked()) << c.name;
+        WoPhysical& physics = *WoPhysical::of(*scene.env);
+        auto seenAt = [&](const Vec2& centre) {
+            std::vector<GameObject*> found;
+            physics.queryBox(centre - Vec2(1, 1), centre + Vec2(1, 1), 1, found);
+            std::vector<WoPhysical::RayHit> hits;
+            physics.rayCast(centre - Vec2(0, 20), centre + Vec2(0, 20), hits);
+            const bool inBox = std::find(found.begin(), found.end(), scene.runnerArea) != found.end();
+            const bool onRay = std::any_of(hits.begin(), hits.end(), [&](const WoPhysical::RayHit& hit) {
+                return hit.object == scene.runnerArea;
+            });
+            EXPECT_EQ(inBox, onRay) << c.name;
+            return inBox;
+        };
+        const Vec2 before = parkingPositionOf(scene.runner) + Vec2(30, 0);
+        EXPECT_TRUE(seenAt(before)) << c.name;
+        const Vec2 after = c.change(scene, *scene.runnerArea->co<CoTransformAttach>());
+        EXPECT_TRUE(seenAt(after)) << c.name;
+        EXPECT_FALSE(seenAt(before)) << c.name;
+    }
+}
+
 TEST(BuilderAreaParking, AParkedAreaStillDiesWithItsPiece) {
     ParkingScene scene("builderRivetable");
     scene.battle(2);

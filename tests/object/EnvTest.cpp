@@ -73,6 +73,22 @@ TEST_F(EnvTest, StartedObjectsAreListedAndDeadOnesPurgedInOrder) {
     EXPECT_EQ(m_env->m_objects[1], c);
 }
 
+TEST_F(EnvTest, AnObjectKilledAfterAPurgeIsPurgedAtTheNext) {
+    auto a = startedWith(nullptr, "");
+    auto b = startedWith(nullptr, "");
+    m_env->purgeDeadObjects();
+    ASSERT_EQ(m_env->m_objects.size(), 2u);
+    b->kill();
+    m_env->purgeDeadObjects();
+    ASSERT_EQ(m_env->m_objects.size(), 1u);
+    EXPECT_EQ(m_env->m_objects[0], a);
+    // A kill elsewhere makes the list look again, and keeps its live ones.
+    StrongPtr<GameObject> elsewhere(new GameObject);
+    elsewhere->kill();
+    m_env->purgeDeadObjects();
+    EXPECT_EQ(m_env->m_objects.size(), 1u);
+}
+
 TEST_F(EnvTest, TrackedObjectsPerClass) {
     ComponentDef* def = CoTracked::MyDef::instance();
     auto a = startedWith(new CoTracked, "tracked");

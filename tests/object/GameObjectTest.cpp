@@ -64,6 +64,36 @@ TEST(GameObject, FindGivesTheComponentOrNullWithoutReporting) {
     EXPECT_EQ(o->components().size(), 1u);  // the look-up adds nothing
 }
 
+// Typed look-ups keep their last answers: each added, replaced or removed
+// component is seen at once, also by a look-up that had answered before, and
+// more classes than the object keeps answers for still each find their own.
+TEST(GameObject, TypedLookupsSeeEveryComponentChange) {
+    auto o = newObject();
+    EXPECT_EQ(o->find<CoA>(), nullptr);
+    CoA* a = add<CoA>(*o);
+    EXPECT_EQ(o->find<CoA>(), a) << "added after a look-up found none";
+    CoA* replacement = add<CoA>(*o);
+    ASSERT_NE(replacement, a);
+    EXPECT_EQ(o->find<CoA>(), replacement) << "replaced";
+    EXPECT_EQ(o->co<CoA>(), replacement);
+    o->setComponent(CoA::typeName(), nullptr);
+    EXPECT_EQ(o->find<CoA>(), nullptr) << "removed";
+
+    CoB* b = add<CoB>(*o);
+    CoProbe* probe = add<CoProbe>(*o);
+    CoHost* host = add<CoHost>(*o);
+    CoGuest* guest = add<CoGuest>(*o);
+    CoMarked* marked = add<CoMarked>(*o);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(o->find<CoB>(), b);
+        EXPECT_EQ(o->find<CoProbe>(), probe);
+        EXPECT_EQ(o->find<CoHost>(), host);
+        EXPECT_EQ(o->find<CoGuest>(), guest);
+        EXPECT_EQ(o->find<CoMarked>(), marked);
+        EXPECT_EQ(o->find<CoA>(), nullptr);
+    }
+}
+
 TEST(GameObject, ActiveFlag) {
     auto parent = newObject();
     GameObject* child = addNamedChild(*parent, "c", newObject());

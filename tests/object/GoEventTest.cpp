@@ -65,6 +65,21 @@ TEST(GoEvent, FirstTrueStopsTheFiring) {
     EXPECT_EQ(e.handlerCount(), 3u);  // the firing never reached the dead one
 }
 
+TEST(GoEvent, FiringSkippingOneHandlerPassesOverItAlone) {
+    auto a = newObject();
+    Calls calls;
+    GoEvent<bool()> e;
+    e.subscribe(a.get(), calls.handler(1));
+    auto skipped = e.subscribe(a.get(), calls.handler(2, true));
+    e.subscribe(a.get(), calls.handler(3));
+    // Passed over, its true cannot stop the firing either.
+    EXPECT_FALSE(e.fireSkipping(skipped.get()));
+    EXPECT_EQ(calls.order, (std::vector<int>{1, 3}));
+    calls.order.clear();
+    EXPECT_TRUE(e.fireSkipping(nullptr));
+    EXPECT_EQ(calls.order, (std::vector<int>{1, 2}));
+}
+
 TEST(GoEvent, HandlerSubscribedDuringFiringRunsInThatFiring) {
     auto a = newObject();
     Calls calls;

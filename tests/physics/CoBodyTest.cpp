@@ -109,6 +109,20 @@ TEST(CoBody, FallingBodyDrivesItsPlacementAndRestsOnTheFloor) {
     EXPECT_NEAR(placed(box).y(), bodyOf(box)->getBody()->GetPosition().y * kPixelsPerMetre, 1e-3f);
 }
 
+TEST(CoBody, EveryOtherListenerOfThePlacementHearsTheBodysWrites) {
+    BodyLevel level;
+    GameObject* box = level.add({});
+    std::vector<float> heard;
+    box->co<CoPlacement>()->m_transformChangedEvent.subscribe(box, [&heard](const Mat3& transform) {
+        heard.push_back(transform.getPosition().y());
+        return false;
+    });
+    level.frames(3);
+    ASSERT_EQ(heard.size(), 3u) << "one write a step while the body falls";
+    EXPECT_NE(heard[0], heard[2]);
+    EXPECT_FLOAT_EQ(heard[2], placed(box).y());
+}
+
 TEST(CoBody, MovingThePlacementTeleportsTheBodyAndKeepsItAsleep) {
     BodyLevel level;
     GameObject* box = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });

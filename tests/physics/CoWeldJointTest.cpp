@@ -3,10 +3,12 @@
 #include "JointTestLevel.h"
 #include "object/ErrorCapture.h"
 #include "physics/BodyMembers.h"
+#include "physics/CollisionCallback.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 using namespace jointtest;
 
@@ -221,6 +223,89 @@ TEST(CoWeldJoint, KillingAMergedPieceDropsItsFixturesButKeepsTheGroupUntilItsWel
     // The dead middle piece still connects its neighbours through its welds.
     chain.welds[0]->kill();
     EXPECT_NE(b2BodyOf(chain.boxes[0]), b2BodyOf(chain.boxes[2]));
+}
+
+// Moving one piece of a merged pair moves that piece alone, whether it joined
+// the shared body first or last, and whether the pair splits before the next
+// step or after it: the other piece stays where it was, and each piece's
+// fixtures follow its placement.
+TEST(CoWeldJoint, MovingOneMergedPieceMovesItAloneWhicheverJoinedFirst) {
+    struct Case {
+        bool moveFirstMember;
+        bool splitBeforeAStep;
+    };
+    for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "first " << c.moveFirstMember << " split first " << c.splitBeforeAStep);
+        Level level;
+        level.world().setGravity(Vec2(0.0f, 0.0f));
+        GameObject* a = level.box(Vec2(0.0f, 0.0f), mergeable);
+        GameObject* b = level.box(Vec2(20.0f, 0.0f), mergeable);
+        GameObject* pair = weld(level, a, b);
+        ASSERT_EQ(membersOf(b2BodyOf(b)), (std::vector<CoBody*>{bodyOf(b), bodyOf(a)}));
+        GameObject* moved = c.moveFirstMember ? b : a;
+        GameObject* stays = c.moveFirstMember ? a : b;
+        level.frames(1);
+        const Vec2 home = placed(stays);
+        const Vec2 movedBy(200.0f, 50.0f);
+
+        moved->co<CoPlacement>()->setTransform(Mat3::translation(placed(moved) + movedBy));
+        if (c.splitBeforeAStep) pair->kill();
+        level.frames(1);
+        if (!c.splitBeforeAStep) {
+            EXPECT_EQ(b2BodyOf(moved), b2BodyOf(stays));
+            pair->kill();
+            level.frames(1);
+        }
+        EXPECT_NE(b2BodyOf(moved), b2BodyOf(stays));
+        EXPECT_NEAR(placed(stays).x(), home.x(), 1e-3f);
+        EXPECT_NEAR(placed(stays).y(), home.y(), 1e-3f);
+        EXPECT_NEAR(placed(moved).x(), home.x() + (c.moveFirstMember ? 20.0f : -20.0f) + movedBy.x(), 1e-3f);
+        EXPECT_NEAR(placed(moved).y(), movedBy.y(), 1e-3f);
+        for (GameObject* piece : {moved, stays}) {
+            for (b2Fixture* f = b2BodyOf(piece)->GetFixtureList(); f; f = f->GetNext()) {
+                const b2AABB& box = f->GetAABB(0);
+                EXPECT_NEAR(toPixels(box.GetCenter()).x(), placed(fixtureObject(f)).x(), 1e-2f);
+                EXPECT_NEAR(toPixels(box.GetCenter()).y(), placed(fixtureObject(f)).y(), 1e-2f);
+            }
+        }
+    }
+}
+
+// The members of a merged body each hear their own touches: the one that
+// meets another body begins and ends its touch, the others hear nothing, also
+// when the touch starts some steps after they last looked.
+TEST(CoWeldJoint, EachMemberOfAMergedBodyHearsItsOwnTouchesOnly) {
+    Level level;
+    level.world().setGravity(Vec2(0.0f, 0.0f));
+    auto touching = [](CoBody& b) {
+        b.m_collideBelong = 1;
+        b.m_collideWith = 1;
+    };
+    Chain chain(level, 3, [&touching](CoBody& b) {
+        mergeable(b);
+        touching(b);
+    });
+    GameObject* wall = level.box(Vec2(-10.0f, 100.0f), touching);
+    std::vector<std::string> heard;
+    std::vector<StrongPtr<CollisionCallback>> callbacks;
+    for (size_t i = 0; i < chain.boxes.size(); ++i) {
+        const std::string name = "box" + std::to_string(i);
+        callbacks.emplace_back(new CollisionCallback(
+            bodyOf(chain.boxes[i])->collisions(), 0xFFFFFFFFu, 0xFFFFFFFFu, StrongPtr<GameObject>(chain.boxes[i]),
+            [&heard, name](GameObject*, const CollisionContact*) { heard.push_back(name + " begins"); },
+            [&heard, name](GameObject*, const CollisionContact*) { heard.push_back(name + " ends"); }));
+    }
+    level.frames(3);
+    EXPECT_TRUE(heard.empty());
+
+    // Towards the wall below the first box, then away from it.
+    bodyOf(chain.boxes[0])->setLinearVelocity(Vec2(0.0f, 600.0f));
+    for (int i = 0; i < 30 && heard.empty(); ++i) level.frames(1);
+    EXPECT_EQ(heard, std::vector<std::string>{"box0 begins"});
+    bodyOf(chain.boxes[0])->setLinearVelocity(Vec2(0.0f, -600.0f));
+    bodyOf(wall)->setLinearVelocity(Vec2(0.0f, 0.0f));
+    level.frames(10);
+    EXPECT_EQ(heard, (std::vector<std::string>{"box0 begins", "box0 ends"}));
 }
 
 TEST(CoWeldJoint, BadEndsAreReportedAndMakeNoWeld) {

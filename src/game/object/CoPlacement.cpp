@@ -24,13 +24,15 @@ const Mat3& CoPlacement::getTransform() {
     return m_parallaxed;
 }
 
-void CoPlacement::setTransform(const Mat3& transform) {
+void CoPlacement::setTransform(const Mat3& transform) { setTransformFrom(transform, nullptr); }
+
+void CoPlacement::setTransformFrom(const Mat3& transform, const GoEventHandlerBase* writer) {
     m_transform = transform;
     m_inverseStale = true;
     // A copy: a handler that moves the object again must not change what later handlers see.
     const Mat3 stored = m_transform;
     ObjectKeepAlive keep(getOwner());  // the event lives in this component, owned by the object
-    m_transformChangedEvent.fire(stored);
+    m_transformChangedEvent.fireSkipping(writer, stored);
 }
 
 void CoPlacement::setParallaxedTransform(const Mat3& transform) {

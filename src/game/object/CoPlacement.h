@@ -30,6 +30,9 @@ public:
     const Mat3& getStoredTransform() const { return m_transform; }
     /// Stores the transform and fires the event with it.
     void setTransform(const Mat3& transform);
+    /// The same, but the event passes over `writer`, the handler of the
+    /// component that writes (which hears its own write as no news).
+    void setTransformFrom(const Mat3& transform, const GoEventHandlerBase* writer);
     /// Stores the transform that, with the current parallax shift, looks like
     /// `transform`; fires the event with what it stored.
     void setParallaxedTransform(const Mat3& transform);

@@ -17,6 +17,8 @@ CoTransformAttach::MyDef::MyDef() {
     componentRef(&CoTransformAttach::m_placement);
 }
 
+uint64_t CoTransformAttach::s_suspendedChanges = 0;
+
 void CoTransformAttach::start(int) {
     m_started = true;
     // Reported when missing: an attachment has nothing to move without one.
@@ -28,6 +30,7 @@ void CoTransformAttach::start(int) {
 }
 
 void CoTransformAttach::onKill() {
+    noteChangeWhileSuspended();
     detach();
     m_targetGo = nullptr;
 }
@@ -73,12 +76,14 @@ void CoTransformAttach::follow() {
 void CoTransformAttach::suspend() {
     if (m_suspended) return;
     m_suspended = true;
+    ++s_suspendedChanges;
     if (m_transformHandler) m_transformHandler->cancel();
     m_transformHandler = nullptr;
 }
 
 void CoTransformAttach::resume() {
     if (!m_suspended) return;
+    ++s_suspendedChanges;
     m_suspended = false;
     GameObject* owner = getOwner();
     if (!m_started || !m_targetGo || !owner || owner->isDead()) return;
@@ -94,12 +99,14 @@ void CoTransformAttach::detach() {
 }
 
 void CoTransformAttach::setTarget(GameObject* target) {
+    noteChangeWhileSuspended();
     if (m_started && m_targetGo) detach();
     m_targetGo = target;
     if (m_started && m_targetGo) attach();
 }
 
 void CoTransformAttach::setOffset(const Mat3& offset) {
+    noteChangeWhileSuspended();
     m_offsetSet = true;
     m_offset = offset;
     GameObject* owner = getOwner();

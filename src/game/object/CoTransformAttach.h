@@ -11,6 +11,8 @@
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"
 
+#include <cstdint>
+
 class CoPlacement;
 
 class CoTransformAttach : public ComponentT<CoTransformAttach> {
@@ -41,6 +43,10 @@ public:
     /// target moves.
     void suspend();
     void resume();
+    /// Counts the changes of target or offset made to suspended attachments
+    /// (and suspends and resumes): whoever keeps where suspended objects would
+    /// be knows from it when to look again.
+    static uint64_t suspendedChanges() { return s_suspendedChanges; }
 
     bool onTargetTransformChanged(const Mat3& targetTransform);
     bool onTargetKilled();
@@ -60,6 +66,10 @@ public:
     StrongPtr<KilledHandler> m_killedHandler;
 
 private:
+    static uint64_t s_suspendedChanges;
+    void noteChangeWhileSuspended() {
+        if (m_suspended) ++s_suspendedChanges;
+    }
     /// Whether following the target would lead back to this object.
     bool closesLoop() const;
     void detach();

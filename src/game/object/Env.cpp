@@ -87,7 +87,13 @@ void eraseDead(std::vector<StrongPtr<GameObject>>& objects) {
 }
 }  // namespace
 
-void Env::purgeDeadObjects() { eraseDead(m_objects); }
+void Env::purgeDeadObjects() {
+    // Objects die only by `kill`, and only live ones are listed: without a
+    // kill since the last purge the walk would find no one.
+    if (m_killCountAtPurge == GameObject::killCount()) return;
+    m_killCountAtPurge = GameObject::killCount();
+    eraseDead(m_objects);
+}
 
 void Env::destroyAllObjects() {
     // Killing runs foreign code that may start or kill other objects: re-read the size each step.

@@ -136,6 +136,8 @@ public:
 
 private:
     bool m_tearingDown = false;
+    /// `GameObject::killCount` at the last purge: no kill since, nothing to purge.
+    uint64_t m_killCountAtPurge = UINT64_MAX;
     /// `first<T>` by the class's type name.
     Component* firstComponentOfClass(const std::string& typeName);
     /// `firstTrackedObjectImplementing` with the interface test as a

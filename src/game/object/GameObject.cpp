@@ -27,6 +27,14 @@ Component* GameObject::findComponent(const std::string& typeName) const {
     return it == m_components.end() ? nullptr : it->second.get();
 }
 
+Component* GameObject::findByClassName(const std::string& typeName) const {
+    for (const ClassLookup& lookup : m_classLookups)
+        if (lookup.typeName == &typeName) return lookup.component;
+    Component* found = findComponent(typeName);
+    m_classLookups[m_nextClassLookup++ % kClassLookups] = ClassLookup{&typeName, found};
+    return found;
+}
+
 Component* GameObject::co(const std::string& typeName) const {
     if (Component* c = findComponent(typeName)) return c;
     GoTempl* templ = const_cast<GameObject*>(this)->getTempl();
@@ -41,6 +49,7 @@ bool GameObject::hasComponent(const std::string& typeName) const { return m_comp
 void GameObject::setComponent(const std::string& typeName, Component* component) {
     if (component) component->setOwner(this);
     m_components[typeName] = component;
+    for (ClassLookup& lookup : m_classLookups) lookup = ClassLookup();
 }
 
 Env* GameObject::getEnv() const { return m_envDir ? m_envDir->m_env : nullptr; }
@@ -238,10 +247,13 @@ void GameObject::placeChildren() {
     }
 }
 
+uint64_t GameObject::s_killCount = 0;
+
 void GameObject::kill() {
     if (m_state == Dead) return;
     ObjectKeepAlive keep(this);
     m_state = Dead;
+    ++s_killCount;
     for (const auto& c : snapshot(m_components)) {
         c->setThinkIdle(false);
         c->onKill();

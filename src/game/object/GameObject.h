@@ -15,6 +15,7 @@
 #include "core/RefCounted.h"
 #include "object/GoEvent.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ public:
     /// The component of class C (`co` with C's type name).
     template <class C>
     C* co() const {
+        if (Component* found = findByClassName(C::typeName())) return static_cast<C*>(found);
         return static_cast<C*>(co(C::typeName()));
     }
     /// The component stored under the type name, or null, without reporting.
@@ -50,7 +52,7 @@ public:
     template <class C>
     C* find() const {
         // The one place a component is cast from its type name; callers use this or co<C>().
-        Component* found = findComponent(C::typeName());
+        Component* found = findByClassName(C::typeName());
         return static_cast<C*>(found);
     }
     bool hasComponent(const std::string& typeName) const;
@@ -123,6 +125,9 @@ public:
     /// Marks the object dead, calls every component's `onKill`, fires the killed
     /// event and kills the children that die with their parent. Once only.
     void kill();
+    /// Objects killed so far, in every environment: a list that drops its dead
+    /// need look again only when this has changed.
+    static uint64_t killCount() { return s_killCount; }
 
     /// The environment of the object's directory, or null for an object made outside one.
     Env* getEnv() const;
@@ -159,6 +164,11 @@ public:
     GoEvent<bool()> m_killedEvent;
 
 private:
+    /// `findComponent` for a class's own type name (`ComponentT::typeName`,
+    /// one string for the whole run): the last few answers are kept by the
+    /// string's address, so the typed look-ups of a hot path skip the map.
+    /// `setComponent` forgets them.
+    Component* findByClassName(const std::string& typeName) const;
     void pruneDeadChildren();
     /// The walk of `collectDescendantsWithComponent` with the test as a function.
     void collectDescendantsWhere(bool (*test)(const GameObject& o), std::vector<GameObject*>& out);
@@ -173,12 +183,21 @@ private:
     /// The size of both lists together at which an addition prunes them.
     size_t m_pruneAt = 0;
     std::map<std::string, StrongPtr<Component>> m_components;
+    /// Recent answers of `findByClassName` (null included), by the type name's address.
+    struct ClassLookup {
+        const std::string* typeName = nullptr;
+        Component* component = nullptr;
+    };
+    static constexpr int kClassLookups = 4;
+    mutable ClassLookup m_classLookups[kClassLookups];
+    mutable unsigned m_nextClassLookup = 0;
     // Declared in this order so the templates go before the tree they point into.
     StrongPtr<TemplDir> m_templTree;  // the root of m_templ's directory tree, which owns the documents
     StrongPtr<GoTempl> m_templTop;    // m_templ's outermost template, which owns m_templ's outers
     StrongPtr<GoTempl> m_templ;
     bool m_active = true;
     State m_state = Created;
+    static uint64_t s_killCount;
 };
 
 /// Holds an object for the length of a scope that runs foreign code (hooks,

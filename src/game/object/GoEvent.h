@@ -71,11 +71,16 @@ public:
     /// returns whether one did. The outermost firing erases the handlers it
     /// finds dead; a firing nested in a handler only skips them, since erasing
     /// would shift the outer firing's position.
+    /// `skipped`, when not null, is passed over as if it were not there.
     template <class Call>
-    bool fire(Call&& call) {
+    bool fire(Call&& call, const GoEventHandlerBase* skipped = nullptr) {
         FiringScope scope(m_firing);
         const bool outermost = m_firing == 1;
         for (size_t i = 0; i < m_handlers.size();) {
+            if (m_handlers[i].get() == skipped) {
+                ++i;
+                continue;
+            }
             if (!m_handlers[i]->isLive()) {
                 if (outermost) {
                     m_handlers.erase(m_handlers.begin() + static_cast<std::ptrdiff_t>(i));
@@ -143,6 +148,11 @@ public:
 
     bool fire(Args... args) {
         return m_list.fire([&](Handler& h) { return h.m_function(args...); });
+    }
+    /// Fires to every handler but `skipped`: for a writer that listens to
+    /// the event too and would only ignore its own news.
+    bool fireSkipping(const GoEventHandlerBase* skipped, Args... args) {
+        return m_list.fire([&](Handler& h) { return h.m_function(args...); }, skipped);
     }
 
     size_t handlerCount() const { return m_list.size(); }

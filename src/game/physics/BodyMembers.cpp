@@ -6,13 +6,30 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <vector>
 
 BodyMembers* BodyMembers::of(b2Body* body) { return reinterpret_cast<BodyMembers*>(body->GetUserData().pointer); }
 
 void BodyMembers::attachTo(b2Body* body) {
     m_body = body;
+    m_touchingStep = UINT64_MAX;
     body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+}
+
+bool BodyMembers::mayTouch(const GameObject* object, uint64_t step) {
+    if (!m_body) return false;
+    if (m_touchingStep != step) {
+        m_touchingStep = step;
+        m_touching.clear();
+        for (b2ContactEdge* edge = m_body->GetContactList(); edge; edge = edge->next) {
+            if (!edge->contact->IsTouching()) continue;
+            m_touching.push_back(fixtureObject(edge->contact->GetFixtureA()));
+            m_touching.push_back(fixtureObject(edge->contact->GetFixtureB()));
+        }
+        std::sort(m_touching.begin(), m_touching.end());
+    }
+    return std::binary_search(m_touching.begin(), m_touching.end(), object);
 }
 
 BodyMembers* BodyMembers::mergeTop() const {

@@ -16,11 +16,13 @@
 #include "core/RefCounted.h"
 #include "physics/JointLink.h"
 
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
 class b2Body;
 class b2World;
+class GameObject;
 class BodyMembers;
 class CoBody;
 
@@ -56,6 +58,13 @@ public:
     CoBody* last() const { return m_list.back().m_self; }
     List& list() { return m_list; }
 
+    /// Whether `object` is on either side of a touching contact of this body,
+    /// as of the world step `step` counts (`WoPhysical::stepsTaken`). Contacts
+    /// are made and start touching only in a step, so one list per step serves
+    /// every member: the members of a shared body need not each walk all of
+    /// its contacts to learn they have none.
+    bool mayTouch(const GameObject* object, uint64_t step);
+
     /// Whether a merge held back by an open `WeldMergeBatch` names this group.
     bool inMergeBatch() const { return m_inBatch; }
     /// The group whose body this group's members end on once the batch
@@ -67,6 +76,9 @@ private:
 
     List m_list;
     b2Body* m_body = nullptr;
+    /// The objects of the body's touching contacts at step `m_touchingStep`, sorted.
+    std::vector<const GameObject*> m_touching;
+    uint64_t m_touchingStep = UINT64_MAX;
     bool m_inBatch = false;
     /// The group this one was merged onto, while the batch holds the move
     /// back; shortened to the top as it is looked up.

@@ -107,7 +107,7 @@ void CoBody::start(int) {
     if (!createBody()) return;
     // Before the other thinkers, so they see this frame's placement.
     addThinker(-1.0f);
-    m_placement->m_transformChangedEvent.subscribe(getOwner(), this, &CoBody::onPlacementChanged);
+    m_placementHandler = m_placement->m_transformChangedEvent.subscribe(getOwner(), this, &CoBody::onPlacementChanged);
 }
 
 bool CoBody::createBody() {
@@ -255,7 +255,11 @@ void CoBody::rebuildFixtures() {
 
 void CoBody::update(float) {
     settleMerges();
-    m_collisions.scan(m_body, getOwner());
+    // Most members of a shared body touch nothing: one look at the body's
+    // contacts per step tells them so, instead of a walk of them all each.
+    const bool mayTouch =
+        !m_body || m_collisions.empty() || m_membership.m_members->mayTouch(getOwner(), WoPhysical::stepsTaken());
+    m_collisions.scan(m_body, getOwner(), mayTouch);
     if (!m_collisions.empty()) m_collisions.deliver();
     // A parked area neither touches nor moves: until it wakes, the thinker
     // may pass it by. One that others listen to keeps scanning, so that their
@@ -264,7 +268,8 @@ void CoBody::update(float) {
     // A handler may have killed the object, and the body with it.
     if (m_body && m_body->IsAwake() && m_body->GetType() != b2_staticBody) {
         m_syncing = true;
-        m_placement->setTransform(Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local));
+        m_placement->setTransformFrom(Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local),
+                                      m_placementHandler.get());
         m_syncing = false;
     }
 }
@@ -276,6 +281,11 @@ bool CoBody::onPlacementChanged(const Mat3& transform) {
         engError("body's placement was set to a transform that is not finite; the body stays");
         return false;
     }
+    const BodyMembers* members = m_membership.m_members.get();
+    if (members && members->first() != members->last()) {
+        moveAloneOnSharedBody(transform);
+        return false;
+    }
     Mat3 b = Mat3::multiply(transform, m_inverseLocal);
     if (b.isMirrored()) {
         negateFirstColumn(b);
@@ -285,6 +295,16 @@ bool CoBody::onPlacementChanged(const Mat3& transform) {
     b2Transform xf = matrixToBody(b);
     m_body->SetTransform(xf.p, xf.q.GetAngle());
     return false;
+}
+
+void CoBody::moveAloneOnSharedBody(const Mat3& transform) {
+    // Teleporting the shared body would carry the other members' bodies away
+    // from their placements, and which of the two they then kept would depend
+    // on the order they had joined it in (a split leaves the first member on
+    // the old body and puts the others where their placements are).
+    m_local = Mat3::multiply(bodyToMatrix(m_body->GetTransform()).inverse(), transform);
+    m_inverseLocal = m_local.inverse();
+    m_membership.m_members->last()->requestRebuild();
 }
 
 void CoBody::onKill() {

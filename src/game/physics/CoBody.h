@@ -4,7 +4,8 @@
 /// sibling `shapeSource`, takes its filter groups from the filter-group family
 /// nearest the root, and from then on keeps placement and body in step: every
 /// update an awake, non-static body moves the placement, and whoever moves the
-/// placement teleports the body. Its update also scans the body's contacts and
+/// placement teleports the body (a piece sharing its body with others moves
+/// alone on it: the others stay where their placements are). Its update also scans the body's contacts and
 /// delivers the collision callbacks subscribed to it (`collisions()`), outside
 /// the world step.
 ///
@@ -21,6 +22,7 @@
 
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"
+#include "object/GoEvent.h"
 #include "physics/BitCollection.h"
 #include "physics/BodyMembers.h"
 #include "physics/CollisionCallback.h"
@@ -161,11 +163,17 @@ private:
     /// shared) body; how many were made.
     int createFixtures();
     bool onPlacementChanged(const Mat3& transform);
+    /// A member of a shared body whose placement moved: it takes its new place
+    /// on the body, whose fixtures are remade at the next step; the body, its
+    /// joints and its other members stay where they are.
+    void moveAloneOnSharedBody(const Mat3& transform);
 
     b2Body* m_body = nullptr;
     Mat3 m_local = Mat3::identity();  ///< placement = body transform x this
     Mat3 m_inverseLocal = Mat3::identity();
-    bool m_syncing = false;             ///< set while the body writes the placement
+    bool m_syncing = false;  ///< set while the body writes the placement
+    /// Its own handler on the placement's event, passed over when it writes there.
+    StrongPtr<GoEventHandlerBase> m_placementHandler;
     bool m_rebuildPending = false;      ///< in the world's pending-body list
     bool m_builderArea = false;         ///< marked by `markBuilderArea`
     bool m_parked = false;              ///< out of the broad phase, not following its piece

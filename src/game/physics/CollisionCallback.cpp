@@ -64,7 +64,7 @@ void CollisionCallback::setEnabled(bool enabled) {
     m_tracked.clear();
 }
 
-void CollisionCallbackList::scan(b2Body* body, GameObject* self) {
+void CollisionCallbackList::scan(b2Body* body, GameObject* self, bool mayTouch) {
     m_events.clear();
     for (size_t i = 0; i < m_callbacks.size();) {
         CollisionCallback* c = m_callbacks[i].get();
@@ -72,7 +72,7 @@ void CollisionCallbackList::scan(b2Body* body, GameObject* self) {
             m_callbacks.erase(m_callbacks.begin() + long(i));
             continue;
         }
-        for (b2ContactEdge* edge = body ? body->GetContactList() : nullptr; edge; edge = edge->next) {
+        for (b2ContactEdge* edge = body && mayTouch ? body->GetContactList() : nullptr; edge; edge = edge->next) {
             b2Contact* contact = edge->contact;
             if (!contact->IsTouching()) continue;
             bool ownIsA = fixtureObject(contact->GetFixtureA()) == self;

@@ -96,7 +96,9 @@ public:
     /// Queues the begins and ends seen in the touching contacts of `body` whose
     /// fixture belongs to `self` (fixtures of other objects sharing the body
     /// are skipped). Drops callbacks whose keep-alive object is gone.
-    void scan(b2Body* body, GameObject* self);
+    /// `mayTouch` false says no touching contact of `body` has `self` on
+    /// either side: the contacts are not walked, the ends still come.
+    void scan(b2Body* body, GameObject* self, bool mayTouch = true);
     /// Calls the handlers of the queued events in queue order: for each
     /// callback in list order its begins in contact order, then its ends.
     void deliver();

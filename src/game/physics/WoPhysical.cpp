@@ -147,6 +147,8 @@ void WoPhysical::clear() {
 
 void WoPhysical::destroyWorld() {
     m_mergeBatch.drop();
+    m_parkedReach.clear();
+    m_parkedReachStale = true;
     delete m_world;
     m_world = nullptr;
 }
@@ -167,11 +169,15 @@ void WoPhysical::step(float dt) {
     parkBuilderAreas();
     int iterations = solverIterations();
     m_world->Step(dt, iterations, iterations);
+    ++s_stepsTaken;
 }
+
+uint64_t WoPhysical::s_stepsTaken = 0;
 
 void WoPhysical::addPendingBody(CoBody* body) { m_pendingBodies.push_back(StrongPtr<CoBody>(body)); }
 
 void WoPhysical::addBuilderArea(CoBody* body) {
+    m_parkedReachStale = true;
     m_builderAreas.push_back(BuilderArea{StrongPtr<CoBody>(body)});
     if (m_builderAreasParked) park(m_builderAreas.back());
 }
@@ -201,6 +207,7 @@ void dropDeadAreas(std::vector<Area>& areas) {
 void WoPhysical::parkBuilderAreas() {
     if (m_builderAreasParked || !m_world) return;
     m_builderAreasParked = true;
+    m_parkedReachStale = true;
     dropDeadAreas(m_builderAreas);
     for (BuilderArea& area : m_builderAreas) park(area);
 }
@@ -208,6 +215,7 @@ void WoPhysical::parkBuilderAreas() {
 void WoPhysical::wakeBuilderAreas() {
     if (!m_builderAreasParked || !m_world) return;
     m_builderAreasParked = false;
+    m_parkedReachStale = true;
     dropDeadAreas(m_builderAreas);
     for (BuilderArea& area : m_builderAreas) area.body->wakeBuilderArea();
 }
@@ -274,6 +282,21 @@ void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, st
     }
 }
 
+void WoPhysical::refreshParkedReach() const {
+    if (!m_parkedReachStale && m_parkedReachAttachments == CoTransformAttach::suspendedChanges()) return;
+    m_parkedReachStale = false;
+    m_parkedReachAttachments = CoTransformAttach::suspendedChanges();
+    m_parkedReach.clear();
+    // An area left out here stays out until the areas or their attachments
+    // change: it is not parked, its object is dead or it follows nothing.
+    for (size_t i = 0; i < m_builderAreas.size(); ++i) {
+        BuilderArea& area = m_builderAreas[i];
+        if (!parkedTargetTransform(area)) continue;
+        m_parkedReach.push_back(ParkedReach{StrongPtr<CoPlacement>(area.targetPlacement),
+                                            area.attach->m_offset.getPosition(), area.extent + kParkedReachSlack, i});
+    }
+}
+
 const Mat3* WoPhysical::parkedTargetTransform(BuilderArea& area) const {
     if (!area.body->isParked() || !area.attach) return nullptr;
     GameObject* owner = area.body->getOwner();
@@ -307,7 +330,12 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
     input.p1 = a;
     input.p2 = b;
     input.maxFraction = 1.0f;
-    for (BuilderArea& area : m_builderAreas) {
+    refreshParkedReach();
+    for (const ParkedReach& reach : m_parkedReach) {
+        // Most areas are far from the ray, which their target's place tells alone.
+        if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, b, reach.reach))
+            continue;
+        BuilderArea& area = m_builderAreas[reach.area];
         const Mat3* target = parkedTargetTransform(area);
         if (!target) continue;
         const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));
@@ -323,7 +351,11 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
 }
 
 void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const {
-    for (BuilderArea& area : m_builderAreas) {
+    refreshParkedReach();
+    for (const ParkedReach& reach : m_parkedReach) {
+        if (!nearBox(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), box, reach.reach))
+            continue;
+        BuilderArea& area = m_builderAreas[reach.area];
         const Mat3* target = parkedTargetTransform(area);
         if (!target) continue;
         const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));

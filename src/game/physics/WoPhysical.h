@@ -15,6 +15,7 @@
 #include "object/contracts/EnvWorld.h"
 #include "physics/WeldMergeBatch.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     static void registerWorldKind();
     /// The environment's physics world, made on first use.
     static WoPhysical* of(Env& env);
+    /// Box2D steps taken by every world so far: it changes whenever a world
+    /// steps, the only time contacts are made or start touching.
+    static uint64_t stepsTaken() { return s_stepsTaken; }
     /// One object a ray crosses.
     struct RayHit {
         float distance;      ///< pixels from the ray's start
@@ -137,6 +141,7 @@ public:
 
     /// While false, steps do not advance the world (build phases).
     bool m_enabled = true;
+    static uint64_t s_stepsTaken;
 
 private:
     struct BuilderArea;
@@ -149,6 +154,8 @@ private:
     static b2Transform parkedBodyTransform(const BuilderArea& area, const Mat3& target);
     void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<float, GameObject*>& hits) const;
     void queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const;
+    /// Remakes `m_parkedReach` when the areas or their attachments changed.
+    void refreshParkedReach() const;
 
     b2World* m_world;
     struct StepListener {
@@ -168,5 +175,17 @@ private:
         float extent = 0.0f;  ///< metres: how far its fixtures reach from the body's origin
     };
     mutable std::vector<BuilderArea> m_builderAreas;  ///< live ones; the dead dropped at each park or wake
+    /// What a query needs to pass over a parked area that is far away, read
+    /// from its target's placement alone, for each area parked and following
+    /// a target; in the order of `m_builderAreas`.
+    struct ParkedReach {
+        StrongPtr<CoPlacement> target;  ///< the placement the area's attachment follows
+        Vec2 offset;                    ///< pixels: the area's origin in its target's frame
+        float reach = 0.0f;             ///< metres: the area's extent and the slack
+        size_t area = 0;                ///< its index in `m_builderAreas`
+    };
+    mutable std::vector<ParkedReach> m_parkedReach;
+    mutable bool m_parkedReachStale = true;         ///< the areas changed since it was made
+    mutable uint64_t m_parkedReachAttachments = 0;  ///< `CoTransformAttach::suspendedChanges` then
     bool m_builderAreasParked = false;
 };

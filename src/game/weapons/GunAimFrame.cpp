@@ -16,8 +16,9 @@ CoRevoluteJoint* aimJointOf(GameObject* gun) {
 }
 
 bool frameGunAndJoint(GameObject* gun, GunAimFrame& frame) {
-    if (!aimJointOf(gun)) return false;
+    // Every gun frames itself at every step: the joint is looked up once.
     GameObject* joint = gun->findChild("joint");
+    if (!joint || joint->isDead() || !joint->find<CoRevoluteJoint>()) return false;
     CoPlacement* gunPlacement = gun->find<CoPlacement>();
     CoPlacement* jointPlacement = joint->find<CoPlacement>();
     if (!gunPlacement || !jointPlacement) return false;

@@ -1,9 +1,10 @@
 #include "flow/hud/CoLevelTimer.h"
 
-#include "core/FormatString.h"
 #include "object/Env.h"
 #include "render/CoTextRender.h"
 #include "ui/CoUiButton.h"
+
+#include <cstdio>
 
 CoLevelTimer::MyDef::MyDef() {
     componentRef(&CoLevelTimer::m_textRender);
@@ -20,7 +21,11 @@ std::string CoLevelTimer::formatTime(float seconds) {
     const int minutes = int(seconds * 0.016666668f);
     const int wholeSeconds = int(seconds) % 60;
     const int hundredths = int(seconds * 100.0f) % 100;
-    return formatString("%d:%02d.%02d", minutes, wholeSeconds, hundredths);
+    // Made at every step of a battle, so printed into a buffer: the general
+    // formatter took about 2% of a rifle battle's step.
+    char text[48];
+    std::snprintf(text, sizeof text, "%d:%02d.%02d", minutes, wholeSeconds, hundredths);
+    return text;
 }
 
 void CoLevelTimer::update(float /*dt*/) {
