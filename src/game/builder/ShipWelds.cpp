@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
+#include "object/EnvDir.h"
 #include "object/GoTempl.h"
 #include "physics/WoPhysical.h"
 #include "ship/CoPiece.h"
@@ -40,17 +41,32 @@ void unweldPieces(const std::vector<StrongPtr<GameObject>>& pieces) {
 
 namespace {
 
+// A weld and its joints are named in their directory when made (each weld
+// by a name of its own); dead, they would stay there, with all they hold,
+// until the level closes: every drop would add a ship's worth of welds.
+void forgetName(GameObject* object) {
+    EnvDir* dir = object->m_envDir.get();
+    GoTempl* templ = object->templIfSet();
+    if (!dir || !templ) return;
+    auto it = dir->m_objects.find(templ->m_name);
+    if (it != dir->m_objects.end() && it->second.get() == object) dir->m_objects.erase(it);
+}
+
 void removeAllWelds(GameObject* ship) {
     std::vector<GameObject*> welds;
     ship->collectDescendantsWithComponent(CoWeld::typeName(), welds);
     std::vector<StrongPtr<GameObject>> held(welds.begin(), welds.end());
+    std::vector<StrongPtr<GameObject>> joints;
     for (const StrongPtr<GameObject>& weld : held) {
         if (weld->isDead()) continue;
+        joints = weld->co<CoWeld>()->joints();
         if (ShipSaveable* saveable = findShipSaveable(weld.get())) {
             saveable->removeFromShip();
         } else {
             weld->kill();
         }
+        forgetName(weld.get());
+        for (const StrongPtr<GameObject>& joint : joints) forgetName(joint.get());
     }
 }
 
