@@ -87,7 +87,12 @@ void eraseDead(std::vector<StrongPtr<GameObject>>& objects) {
 }
 }  // namespace
 
-void Env::purgeDeadObjects() { eraseDead(m_objects); }
+void Env::purgeDeadObjects() {
+    eraseDead(m_objects);
+    // A tracked list lets its dead go only when it is asked for; one nobody
+    // asks for (a ship's welds, remade at every builder drop) would keep them all.
+    for (const auto& entry : m_objectsByDef) eraseDead(entry.second->m_objects);
+}
 
 void Env::destroyAllObjects() {
     // Killing runs foreign code that may start or kill other objects: re-read the size each step.
