@@ -155,7 +155,7 @@ TEST(ShipWelds, AnObjectThatIsNoShipIsReportedAndLeftAsItIs) {
     EXPECT_TRUE(level.pieceOf("/raft.A")->getWelds().empty());
 }
 
-TEST(ShipWelds, RemovedWeldsAndTheirJointsLeaveTheirDirectory) {
+TEST(ShipWelds, RemovedWeldsAndTheirJointsLeaveTheirDirectoryAndTheEnvironmentsLists) {
     ShipLevel level(threePlates());
     GameObject* ship = level.go("/ship");
     EnvDir* dir = ship->m_envDir.get();
@@ -176,6 +176,10 @@ TEST(ShipWelds, RemovedWeldsAndTheirJointsLeaveTheirDirectory) {
     EXPECT_EQ(deadNames(), deadBefore);
     // The new welds' names replace the old ones': the directory does not grow with every drop.
     EXPECT_EQ(dir->m_objects.size(), named);
+    // Nor do the environment's lists: the old welds leave them as the rebuild makes the new ones.
+    for (const StrongPtr<GameObject>& object : level.env->m_objects) EXPECT_FALSE(object->isDead());
+    for (const StrongPtr<GameObject>& weld : level.env->m_objectsByDef.at(CoWeld::MyDef::instance())->m_objects)
+        EXPECT_FALSE(weld->isDead());
 }
 
 TEST(ShipWelds, WeldsAfterADropAreThoseMadeFromScratch) {

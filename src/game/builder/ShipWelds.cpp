@@ -96,11 +96,14 @@ void rebuildShipWelds(GameObject* ship) {
     }
     ObjectKeepAlive keep(ship);
     removeAllWelds(ship);
+    Env* env = ship->getEnv();
+    // The removed welds go now, with their joints and templates, before the
+    // new ones are made: not at the end of the frame, after them.
+    if (env) env->purgeDeadObjects();
     std::vector<GameObject*> pieces;
     collectShipPieces(ship, pieces);
     std::vector<WeldSite> sites;
     findWeldSites(pieces, sites);
-    Env* env = ship->getEnv();
     // The new welds merge their pieces' bodies: held back and made at once,
     // each piece moves once instead of the growing group at every weld.
     WoPhysical* physical = env ? WoPhysical::of(*env) : nullptr;
