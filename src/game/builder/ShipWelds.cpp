@@ -6,6 +6,7 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GoTempl.h"
+#include "object/TemplLookupScope.h"
 #include "physics/WoPhysical.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
@@ -116,6 +117,11 @@ void rebuildShipWelds(GameObject* ship) {
             if (world) world->mergeBatch().close();
         }
     } held(physical);
+    // Every weld derives from one of two templates: their parents and the
+    // joint templates they name are resolved once for the whole ship, not
+    // once per weld and joint. Only the new welds' templates change meanwhile,
+    // nested in the ship's, where no kept path leads.
+    TemplLookupScope lookups;
     // Each weld template is looked up once for the whole ship.
     GoTempl* weldSource = nullptr;
     GoTempl* motorSource = nullptr;
