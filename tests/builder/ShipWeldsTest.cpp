@@ -3,6 +3,7 @@
 #include "BuilderTestLevel.h"
 #include "builder/CoBuilderSaveable.h"
 #include "object/CoPlacement.h"
+#include "object/EnvDir.h"
 #include "object/GoTempl.h"
 #include "render/CoRenderLayer.h"
 #include "ship/CoMotor.h"
@@ -152,6 +153,33 @@ TEST(ShipWelds, AnObjectThatIsNoShipIsReportedAndLeftAsItIs) {
     rebuildShipWelds(level.go("/raft"));
     EXPECT_TRUE(errors.saw("is no ship: its pieces are not welded"));
     EXPECT_TRUE(level.pieceOf("/raft.A")->getWelds().empty());
+}
+
+TEST(ShipWelds, RemovedWeldsAndTheirJointsLeaveTheirDirectoryAndTheEnvironmentsLists) {
+    ShipLevel level(threePlates());
+    GameObject* ship = level.go("/ship");
+    EnvDir* dir = ship->m_envDir.get();
+    ASSERT_TRUE(dir);
+    auto deadNames = [dir] {
+        std::vector<std::string> dead;
+        for (const auto& entry : dir->m_objects)
+            if (entry.second->isDead()) dead.push_back(entry.first);
+        return dead;
+    };
+    // The templates a weld derives from keep the name of the first object
+    // made from them, dead once a rebuild has replaced it: one each, for good.
+    rebuildShipWelds(ship);
+    rebuildShipWelds(ship);
+    const std::vector<std::string> deadBefore = deadNames();
+    const size_t named = dir->m_objects.size();
+    for (int drop = 0; drop < 3; ++drop) rebuildShipWelds(ship);
+    EXPECT_EQ(deadNames(), deadBefore);
+    // The new welds' names replace the old ones': the directory does not grow with every drop.
+    EXPECT_EQ(dir->m_objects.size(), named);
+    // Nor do the environment's lists: the old welds leave them as the rebuild makes the new ones.
+    for (const StrongPtr<GameObject>& object : level.env->m_objects) EXPECT_FALSE(object->isDead());
+    for (const StrongPtr<GameObject>& weld : level.env->m_objectsByDef.at(CoWeld::MyDef::instance())->m_objects)
+        EXPECT_FALSE(weld->isDead());
 }
 
 TEST(ShipWelds, WeldsAfterADropAreThoseMadeFromScratch) {

@@ -89,6 +89,18 @@ TEST_F(EnvTest, AnObjectKilledAfterAPurgeIsPurgedAtTheNext) {
     EXPECT_EQ(m_env->m_objects.size(), 1u);
 }
 
+TEST_F(EnvTest, APurgeAlsoEmptiesTheTrackedListsOfTheirDead) {
+    auto a = startedWith(new CoTracked, "tracked");
+    auto b = startedWith(new CoTracked, "tracked");
+    auto c = startedWith(new CoTracked, "tracked");
+    b->kill();
+    m_env->purgeDeadObjects();
+    // Read without asking for the list, which would erase its dead itself.
+    const std::vector<StrongPtr<GameObject>>& tracked =
+        m_env->m_objectsByDef.at(CoTracked::MyDef::instance())->m_objects;
+    EXPECT_EQ(tracked, (std::vector<StrongPtr<GameObject>>{a, c}));
+}
+
 TEST_F(EnvTest, TrackedObjectsPerClass) {
     ComponentDef* def = CoTracked::MyDef::instance();
     auto a = startedWith(new CoTracked, "tracked");

@@ -210,6 +210,25 @@ TEST(CoWeld, TheShipsSaveWritesTheSortedPiecesIntoTheFile) {
     EXPECT_LT(v, a);
 }
 
+TEST(CoWeld, AnAnchorsRivetableAreaWithABodyOfItsOwnTakesEveryJointAndTheWeld) {
+    // V, on top, carries a rivetable part with a massive body of its own that
+    // holds the weld point: the weld rides on it, and each joint starts there.
+    ShipLevel level(
+        ship("ship", 0, 0,
+             piece("V", "/core", 0, 0,
+                   "<renderLayer><layer>2</layer></renderLayer><go name=\"rivets\"><placement/><builderRivetable/>"
+                   "<shapeSource><shape><circle><radius>10</radius></circle></shape><density>1</density></shapeSource>"
+                   "<body/></go>") +
+                 piece("A", "/plate", 40, 0) + piece("B", "/plate", -40, 0) + weld("w", 5, 0, {"A", "V", "B"})));
+    GameObject* rivets = level.go("/ship.V.rivets");
+    ASSERT_EQ(findRivetableBody(level.go("/ship.V"), Vec2(5, 0)), rivets);
+    CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
+    EXPECT_EQ(weld->anchor(), level.go("/ship.V"));
+    EXPECT_EQ(level.go("/ship.w")->co<CoRenderLayer>()->getLayerParent(), rivets);
+    ASSERT_EQ(weld->joints().size(), 2u);
+    for (const auto& joint : weld->joints()) EXPECT_EQ(joint->co<CoWeldJoint>()->m_body0.get(), rivets);
+}
+
 TEST(CoWeld, AWeldPointOnARivetableAreaJoinsThatAreasBody) {
     // The core carries a rivetable child whose area holds the weld point.
     ShipLevel level(ship("ship", 0, 0,

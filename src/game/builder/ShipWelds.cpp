@@ -4,7 +4,9 @@
 #include "core/Log.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
+#include "object/EnvDir.h"
 #include "object/GoTempl.h"
+#include "object/TemplLookupScope.h"
 #include "physics/WoPhysical.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
@@ -40,17 +42,32 @@ void unweldPieces(const std::vector<StrongPtr<GameObject>>& pieces) {
 
 namespace {
 
+// A weld and its joints are named in their directory when made (each weld
+// by a name of its own); dead, they would stay there, with all they hold,
+// until the level closes: every drop would add a ship's worth of welds.
+void forgetName(GameObject* object) {
+    EnvDir* dir = object->m_envDir.get();
+    GoTempl* templ = object->templIfSet();
+    if (!dir || !templ) return;
+    auto it = dir->m_objects.find(templ->m_name);
+    if (it != dir->m_objects.end() && it->second.get() == object) dir->m_objects.erase(it);
+}
+
 void removeAllWelds(GameObject* ship) {
     std::vector<GameObject*> welds;
     ship->collectDescendantsWithComponent(CoWeld::typeName(), welds);
     std::vector<StrongPtr<GameObject>> held(welds.begin(), welds.end());
+    std::vector<StrongPtr<GameObject>> joints;
     for (const StrongPtr<GameObject>& weld : held) {
         if (weld->isDead()) continue;
+        joints = weld->co<CoWeld>()->joints();
         if (ShipSaveable* saveable = findShipSaveable(weld.get())) {
             saveable->removeFromShip();
         } else {
             weld->kill();
         }
+        forgetName(weld.get());
+        for (const StrongPtr<GameObject>& joint : joints) forgetName(joint.get());
     }
 }
 
@@ -80,11 +97,14 @@ void rebuildShipWelds(GameObject* ship) {
     }
     ObjectKeepAlive keep(ship);
     removeAllWelds(ship);
+    Env* env = ship->getEnv();
+    // The removed welds go now, with their joints and templates, before the
+    // new ones are made: not at the end of the frame, after them.
+    if (env) env->purgeDeadObjects();
     std::vector<GameObject*> pieces;
     collectShipPieces(ship, pieces);
     std::vector<WeldSite> sites;
     findWeldSites(pieces, sites);
-    Env* env = ship->getEnv();
     // The new welds merge their pieces' bodies: held back and made at once,
     // each piece moves once instead of the growing group at every weld.
     WoPhysical* physical = env ? WoPhysical::of(*env) : nullptr;
@@ -97,6 +117,11 @@ void rebuildShipWelds(GameObject* ship) {
             if (world) world->mergeBatch().close();
         }
     } held(physical);
+    // Every weld derives from one of two templates: their parents and the
+    // joint templates they name are resolved once for the whole ship, not
+    // once per weld and joint. Only the new welds' templates change meanwhile,
+    // nested in the ship's, where no kept path leads.
+    TemplLookupScope lookups;
     // Each weld template is looked up once for the whole ship.
     GoTempl* weldSource = nullptr;
     GoTempl* motorSource = nullptr;

@@ -134,20 +134,6 @@ bool loadXml(TiXmlDocument& doc, const std::string& path) {
     return true;
 }
 
-bool printXml(const TiXmlDocument& doc, std::string& bytes) {
-    // The same printing as a save, into memory.
-    bytes.clear();
-    char* text = nullptr;
-    size_t length = 0;
-    std::FILE* stream = open_memstream(&text, &length);
-    if (!stream) return false;
-    const bool printed = doc.SaveFile(stream);
-    const bool closed = std::fclose(stream) == 0;
-    if (printed && closed) bytes.assign(text, length);
-    std::free(text);
-    return printed && closed;
-}
-
 bool saveXml(const TiXmlDocument& doc, const std::string& path) {
     std::FILE* stream = fileOpen(path, "w");
     if (!stream) return false;

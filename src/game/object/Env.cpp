@@ -93,6 +93,9 @@ void Env::purgeDeadObjects() {
     if (m_killCountAtPurge == GameObject::killCount()) return;
     m_killCountAtPurge = GameObject::killCount();
     eraseDead(m_objects);
+    // A tracked list lets its dead go only when it is asked for; one nobody
+    // asks for (a ship's welds, remade at every builder drop) would keep them all.
+    for (const auto& entry : m_objectsByDef) eraseDead(entry.second->m_objects);
 }
 
 void Env::destroyAllObjects() {

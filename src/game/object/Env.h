@@ -70,7 +70,8 @@ public:
 
     /// Appends a started object (called by `GameObject::start`).
     void addObject(GameObject* object);
-    /// Erases the dead objects, keeping the order of the others.
+    /// Erases the dead objects, from the list of every started object and
+    /// from every tracked list, keeping the order of the others.
     void purgeDeadObjects();
     /// Kills every live object (with the children that die with it), erases
     /// the dead, then clears the worlds (`EnvWorld::clear`), so nothing of the

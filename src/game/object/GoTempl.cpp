@@ -13,6 +13,7 @@
 #include "object/GoTemplInstantiation.h"
 #include "object/InstantiationContext.h"
 #include "object/TemplDir.h"
+#include "object/TemplLookupScope.h"
 #include "object/TemplNotFoundException.h"
 #include "object/contracts/Services.h"
 
@@ -395,7 +396,7 @@ GoTempl* findTemplInContext(const std::string& path) {
     if (path.empty() || !dir) return nullptr;
     GameObject* top = context->innermostObject();
     GoTempl* self = top ? top->getTempl() : nullptr;
-    return findTemplReported([&] { return dir->findTempl(path, nullptr, self); });
+    return findTemplReported([&] { return TemplLookupScope::findTempl(*dir, path, nullptr, self); });
 }
 
 GameObject* findGoInContext(const std::string& path, bool create) {

@@ -10,6 +10,7 @@
 #include "object/GoTempl.h"
 #include "object/InstantiationContext.h"
 #include "object/TemplDir.h"
+#include "object/TemplLookupScope.h"
 #include "object/TemplNotFoundException.h"
 #include "object/contracts/Services.h"
 
@@ -144,7 +145,7 @@ void GoTemplInstantiation::applyParentTempls(EnvDir* ownDir, GameObject& object)
         GoTempl* parentTempl = nullptr;
         try {
             if (ownDir) {
-                parentTempl = ownDir->findTempl(parentName, &foundIn, context);
+                parentTempl = TemplLookupScope::findTempl(*ownDir, parentName, &foundIn, context);
             } else if (m_templ.m_dir) {
                 parentTempl = m_templ.m_dir->findTempl(parentName, context);
             }

@@ -55,32 +55,40 @@ void BodyMembers::remove(BodyMembership& member) {
     member.m_members = nullptr;
 }
 
-void floodMergeLinks(CoBody* from, std::unordered_set<CoBody*>& visited) {
+uint64_t floodMergeLinks(CoBody* from) {
+    // A mark per flood instead of a set of the reached: a weld rebuild floods
+    // the ship's whole group at every weld it removes.
+    static uint64_t lastMark = 0;
+    const uint64_t mark = ++lastMark;
     // A ship is a few hundred pieces at most, but a stack keeps deep chains off the call stack.
     std::vector<CoBody*> open{from};
-    visited.insert(from);
+    from->membership().m_floodMark = mark;
     while (!open.empty()) {
         CoBody* c = open.back();
         open.pop_back();
         for (MergeLink& link : c->mergeLinks()) {
-            if (visited.insert(link.m_other).second) open.push_back(link.m_other);
+            BodyMembership& other = link.m_other->membership();
+            if (other.m_floodMark == mark) continue;
+            other.m_floodMark = mark;
+            open.push_back(link.m_other);
         }
     }
+    return mark;
 }
 
 b2Body* splitMergedBodies(b2World& world, b2Body* body) {
     StrongPtr<BodyMembers> members(BodyMembers::of(body));
     if (!members || members->empty()) return nullptr;
     members->first()->settleMerges();
-    std::unordered_set<CoBody*> visited;
-    floodMergeLinks(members->first(), visited);
+    const uint64_t reached = floodMergeLinks(members->first());
 
     b2Body* result = nullptr;
     StrongPtr<BodyMembers> resultMembers;
     for (auto it = members->list().begin(); it != members->list().end();) {
         CoBody* member = it->m_self;
+        const bool connected = it->m_floodMark == reached;
         ++it;  // attaching takes the member off this list
-        if (visited.count(member)) continue;
+        if (connected) continue;
         if (!result) {
             b2BodyDef def;
             def.type = b2_dynamicBody;

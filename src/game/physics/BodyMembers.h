@@ -17,7 +17,10 @@
 #include "physics/JointLink.h"
 
 #include <cstdint>
+<<<<<<< HEAD
 #include <unordered_set>
+=======
+>>>>>>> drop3
 #include <vector>
 
 class b2Body;
@@ -35,6 +38,7 @@ struct BodyMembership : AutoUnlinkHook {
     StrongPtr<BodyMembers> m_members;  ///< the list this entry is on; null when on none
     JointLinkList m_jointLinks;        ///< relinkable joints attached to this body
     MergeLinkList m_mergeLinks;        ///< merged welds joining this body to others
+    uint64_t m_floodMark = 0;          ///< the last `floodMergeLinks` that reached this body
 };
 
 class BodyMembers : public RefCounted {
@@ -88,8 +92,10 @@ private:
     std::vector<BodyMembers*> m_mergedGroups;
 };
 
-/// Marks every `CoBody` reachable from `from` through merge links.
-void floodMergeLinks(CoBody* from, std::unordered_set<CoBody*>& visited);
+/// Marks every `CoBody` reachable from `from` through merge links with a
+/// mark no earlier flood used, and returns it: a body was reached when its
+/// membership's `m_floodMark` equals it.
+uint64_t floodMergeLinks(CoBody* from);
 
 /// Peels one group off `body`: the members not reached from its first member
 /// through merge links all move onto one new dynamic body. Returns that body,

@@ -132,6 +132,7 @@ public:
     void rebuildFixtures();
     JointLinkList& jointLinks() { return m_membership.m_jointLinks; }
     MergeLinkList& mergeLinks() { return m_membership.m_mergeLinks; }
+    BodyMembership& membership() { return m_membership; }
 
     // Properties, in the order of the definition's table.
     float m_mass = 0.0f;         ///< applied by setMass only, never at start

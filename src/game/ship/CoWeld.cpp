@@ -199,13 +199,16 @@ void CoWeld::buildJoints() {
         m_transformAttach->setOffset(Mat3::translation(local));
         m_transformAttach->setTarget(rideOn);
     }
-    for (size_t i = 1; i < m_pieces.size(); ++i) makeJoint(m_pieces[i].get());
+    // Nothing since the search above moves a piece or its areas: the first
+    // joint's anchor end is what the weld rides on. Each later one searches
+    // again, after the joints before it.
+    for (size_t i = 1; i < m_pieces.size(); ++i) makeJoint(m_pieces[i].get(), i == 1 ? rideOn : nullptr);
 }
 
-void CoWeld::makeJoint(GameObject* piece) {
+void CoWeld::makeJoint(GameObject* piece, GameObject* anchorBody) {
     if (!m_jointTempl) return;
     const Vec2 point = weldPoint();
-    GameObject* from = findRivetableBody(m_anchor.get(), point);
+    GameObject* from = anchorBody ? anchorBody : findRivetableBody(m_anchor.get(), point);
     if (!from) from = m_anchor.get();
     GameObject* to = findRivetableBody(piece, point);
     if (!to) to = piece;

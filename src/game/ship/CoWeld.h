@@ -48,8 +48,10 @@ public:
     void removePiece(GameObject* piece);
     /// Replaces every joint object: drops dead pieces, sorts, anchors, joins.
     void buildJoints();
-    /// One joint object between the anchor and the piece.
-    void makeJoint(GameObject* piece);
+    /// One joint object between the anchor and the piece. `anchorBody`, when
+    /// given, is what the anchor rides on at the weld point (the search's
+    /// answer, or the anchor itself), found by the caller in the same state.
+    void makeJoint(GameObject* piece, GameObject* anchorBody = nullptr);
 
     void setJointTempl(GoTempl* templ) { m_jointTempl = templ; }
     GameObject* anchor() const { return m_anchor.get(); }

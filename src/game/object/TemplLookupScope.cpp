@@ -1,0 +1,54 @@
+#include "object/TemplLookupScope.h"
+
+#include "object/EnvDir.h"
+#include "object/GoTempl.h"
+#include "object/ObjectPath.h"
+
+#include <cassert>
+
+namespace {
+
+TemplLookupScope* g_currentLookupScope = nullptr;
+
+// A name that starts at the template being built names another template for
+// each one built: never kept.
+bool dependsOnContext(const std::string& path) {
+    const ObjectPath parsed = ObjectPath::parse(path);
+    if (parsed.m_name.empty()) return true;
+    const ObjectPath::Step::Kind head = parsed.m_name[0].m_kind;
+    return head == ObjectPath::Step::Self || head == ObjectPath::Step::Parent;
+}
+
+}  // namespace
+
+TemplLookupScope::TemplLookupScope() : m_previous(g_currentLookupScope) { g_currentLookupScope = this; }
+
+TemplLookupScope::~TemplLookupScope() {
+    assert(g_currentLookupScope == this);
+    g_currentLookupScope = m_previous;
+}
+
+GoTempl* TemplLookupScope::findTempl(EnvDir& from, const std::string& path, EnvDir** outDir, GoTempl* context) {
+    TemplLookupScope* scope = g_currentLookupScope;
+    if (!scope) return from.findTempl(path, outDir, context);
+    FromDir& kept = scope->m_found[&from];
+    if (!kept.dir) kept.dir = &from;
+    auto& paths = kept.byPath;
+    auto it = paths.find(path);
+    if (it != paths.end()) {
+        if (outDir) *outDir = it->second.dir.get();
+        return it->second.templ.get();
+    }
+    EnvDir* foundIn = nullptr;
+    GoTempl* templ = from.findTempl(path, &foundIn, context);
+    if (outDir) *outDir = foundIn;
+    if (templ && !dependsOnContext(path))
+        paths.emplace(path, Found{StrongPtr<GoTempl>(templ), StrongPtr<EnvDir>(foundIn)});
+    return templ;
+}
+
+size_t TemplLookupScope::keptCount() const {
+    size_t count = 0;
+    for (const auto& entry : m_found) count += entry.second.byPath.size();
+    return count;
+}
