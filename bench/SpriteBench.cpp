@@ -18,7 +18,8 @@
 // drawing thread (what the engine and the driver's submission cost; the
 // rasterising of a software GL runs on threads of its own) and the wall time
 // to the frame drawn. The engine's frame should cost at most the baseline's
-// drawing-thread CPU. Needs an X display (xvfb-run -a -s "-screen 0 1920x1080x24").
+// drawing-thread CPU. Beside them, from frames of their own, the engine's
+// CPU split into thinking, the render pass and the flush. Needs an X display (xvfb-run -a -s "-screen 0 1920x1080x24").
 
 #include "BenchGl.h"
 #include "SampleArt.h"
@@ -163,9 +164,13 @@ public:
 
     void think() { m_env->think(kSpriteDt); }
     void draw() {
+        drawPass();
+        finishScreenFrame();
+    }
+    // The render pass alone: the frame begun and every quad written to the batch.
+    void drawPass() {
         beginScreenFrame();
         m_space->render(false);
-        finishScreenFrame();
     }
 
 private:
@@ -344,6 +349,25 @@ struct FrameTimes {
     }
 };
 
+// The engine's frame in its three parts, each on the drawing thread's CPU
+// clock: thinking, the render pass, and the flush with the wait for the
+// frame drawn (the driver's submission of the batch).
+struct EnginePartTimes {
+    std::vector<double> think, pass, flush;
+    void add(EngineSprites& sprites) {
+        const double c0 = threadCpuSeconds();
+        sprites.think();
+        const double c1 = threadCpuSeconds();
+        sprites.drawPass();
+        const double c2 = threadCpuSeconds();
+        finishScreenFrame();
+        const double c3 = threadCpuSeconds();
+        think.push_back(c1 - c0);
+        pass.push_back(c2 - c1);
+        flush.push_back(c3 - c2);
+    }
+};
+
 void sdlRenderCopyOfThousandAnimatedSprites(benchmark::State& state) {
     Sprite* sprite = fixtureSprite(state, true);
     if (!sprite) return;
@@ -378,10 +402,13 @@ void spritesBesideSdlRenderCopy(benchmark::State& state) {
     }
     const int framesPerRun = 8;
     FrameTimes ours, theirs, switching;
+    EnginePartTimes parts;
     for (auto _ : state) {
         EngineSprites::makeCurrent();
         switching.add(engine);
         for (int i = 1; i < framesPerRun; ++i) ours.add(engine);
+        // Parts in frames of their own: reading the clock between them is not in the frames compared.
+        parts.add(engine);
         baseline.makeCurrent();
         switching.add(baseline);
         for (int i = 1; i < framesPerRun; ++i) theirs.add(baseline);
@@ -394,6 +421,9 @@ void spritesBesideSdlRenderCopy(benchmark::State& state) {
     state.counters["engineWallMs"] = ourWall * 1000;
     state.counters["sdlWallMs"] = theirWall * 1000;
     state.counters["wallRatio"] = theirWall > 0 ? ourWall / theirWall : 0;
+    state.counters["engineThinkCpuMs"] = median(parts.think) * 1000;
+    state.counters["engineRenderPassCpuMs"] = median(parts.pass) * 1000;
+    state.counters["engineFlushCpuMs"] = median(parts.flush) * 1000;
     state.counters["samples"] = baseline.samples();
     state.SetLabel(baseline.driver());
     EngineSprites::makeCurrent();

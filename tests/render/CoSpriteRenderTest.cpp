@@ -10,6 +10,7 @@
 #include "engine/Mouse.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
+#include "render/AnimPlayParams.h"
 #include "render/CoSpriteRender.h"
 #include "render/CoSpriteSource.h"
 #include "render/RenderManager.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -117,10 +119,10 @@ TEST_F(SpriteRenderTest, AsTheCursorArtItIsHiddenInTheScene) {
     Sprite* dot = load("/t/dot.png", file);
     ASSERT_NE(dot, nullptr);
     CoSpriteRender* render = spriteObject(dot, Mat3::identity());
-    render->m_colorScale = Vec4(1, 0.5f, 1, 1);
+    render->setColorScale(Vec4(1, 0.5f, 1, 1));
     LogCapture log("engError");
     pushCursorObject(render->getOwner());
-    EXPECT_EQ(render->m_colorScale, Vec4(0, 0, 0, 0));
+    EXPECT_EQ(render->colorScale(), Vec4(0, 0, 0, 0));
     EXPECT_EQ(cursorObject(), render->getOwner());
     EXPECT_TRUE(applyCursorObject());
     EXPECT_TRUE(log.lines().empty());
@@ -132,7 +134,7 @@ TEST_F(SpriteRenderTest, ScaleVWinsOverScaleInATemplate) {
     ASSERT_TRUE(templ.set("scale", 3.0f));
     ASSERT_TRUE(templ.set("scaleV", Vec2(1, 2)));
     StrongPtr<Component> made = templ.instantiate(nullptr);
-    EXPECT_EQ(static_cast<CoSpriteRender*>(made.get())->m_scale, Vec2(1, 2));
+    EXPECT_EQ(static_cast<CoSpriteRender*>(made.get())->scale(), Vec2(1, 2));
 }
 
 TEST_F(SpriteRenderTest, HitTestAndPickingFollowTheOpaquePixels) {
@@ -243,8 +245,8 @@ TEST_F(SpriteGlTest, QuadVerticesCarryTheTintAndTextureCoordinates) {
     ASSERT_NE(sprite, nullptr);
     ASSERT_NE(sprite->m_texture->m_glName, 0u);
     CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(960, 540)));
-    r->m_colorScale = Vec4(1, 1, 1, 0.5f);
-    r->m_colorAdd = Vec4(0, 0.5f, 0, 0);
+    r->setColorScale(Vec4(1, 1, 1, 0.5f));
+    r->setColorAdd(Vec4(0, 0.5f, 0, 0));
     renderSpace();
     RenderManager& rm = *g_renderManager;
     ASSERT_EQ(rm.numCommands(), 1);
@@ -311,7 +313,7 @@ TEST_F(SpriteGlTest, AFrameShowsTheSpriteWithItsHolesScaledAndHalfTransparent) {
     // World (960 + x, 540 + y) shows at logical (960 + x, 540 + y); move the view so the object is at (100, 80).
     m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
     CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(960, 540)), Vec2(2, 1));
-    r->m_colorScale = Vec4(1, 1, 1, 0.5f);  // a fade half way: straight, as every multiplier
+    r->setColorScale(Vec4(1, 1, 1, 0.5f));  // a fade half way: straight, as every multiplier
 
     glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -415,6 +417,167 @@ TEST_F(SpriteGlTest, ACrossFadeOfTwoOpaquePicturesIsNeverBrighterThanEither) {
             EXPECT_TRUE(pixeltest::colourNear(c, incomingColour));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A sprite file whose animation's two frames differ in size and registration
+// point, so that a new frame moves every corner of the quad.
+File keptQuadFile() {
+    File file;
+    file.base = record(holedImage(), "/kept.png", 8, 8);
+    spritefile::Anim spin;
+    spin.name = "spin";
+    spin.frames.push_back(record(Image::filled(16, 8, 0, 255, 0, 255), "/kept_spin_0.png", 8, 4));
+    spin.frames.push_back(record(Image::filled(8, 16, 0, 0, 255, 255), "/kept_spin_1.png", 2, 12));
+    spin.times = {0.1f, 0.2f};
+    file.anims.push_back(spin);
+    return file;
+}
+
+struct KeptQuadBatch {
+    unsigned texture = 0;
+    std::vector<uint8_t> vertexBytes;
+};
+
+// The texture and vertex bytes of the one quad in the batch.
+KeptQuadBatch keptQuadBatch() {
+    KeptQuadBatch out;
+    RenderManager& rm = *g_renderManager;
+    if (rm.numCommands() != 1 || rm.command(0).count != 6) return out;
+    out.texture = rm.command(0).texture;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(rm.vbo()->vertices());
+    out.vertexBytes.assign(bytes, bytes + 4 * sizeof(MainVertex));
+    return out;
+}
+
+// A sprite that stood still since the last frame draws the quad it was placed
+// with then, kept by its space; whatever changed in between, the frame's quad
+// is the one a fresh placement of the sprite as it stands gives.
+TEST_F(SpriteGlTest, AKeptQuadIsTheQuadAFreshPlacementGives) {
+    install("/t/kept.png", keptQuadFile());
+    Sprite* sprite = Sprite::find("/t/kept.png");
+    ASSERT_NE(sprite, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void(CoSpriteRender&, WoGraphical&)> change;
+    } cases[] = {
+        {"nothing", [](CoSpriteRender&, WoGraphical&) {}},
+        {"moved and turned",
+         [](CoSpriteRender& r, WoGraphical&) {
+             r.m_placement->setTransform(Mat3::translation(Vec2(900, 500)) * Mat3::rotation(0.5f));
+         }},
+        {"the next frame of its animation", [](CoSpriteRender& r, WoGraphical&) { r.m_source->update(0.15f); }},
+        {"back to the base sprite",
+         [](CoSpriteRender& r, WoGraphical&) {
+             r.m_source->setSprite(r.m_source->getSprite()->m_anims->m_baseSprite);
+         }},
+        {"colour scale", [](CoSpriteRender& r, WoGraphical&) { r.setColorScale(Vec4(1, 0.5f, 1, 0.5f)); }},
+        {"colour add", [](CoSpriteRender& r, WoGraphical&) { r.setColorAdd(Vec4(0, 0.25f, 0, 0)); }},
+        {"scale", [](CoSpriteRender& r, WoGraphical&) { r.setScaleV(Vec2(2, 0.5f)); }},
+        {"hidden as cursor art", [](CoSpriteRender& r, WoGraphical&) { r.hideCursorArt(); }},
+        {"the view moved", [](CoSpriteRender&, WoGraphical& space) { space.m_viewCenter = Vec2(1000, 560); }},
+        {"the view zoomed", [](CoSpriteRender&, WoGraphical& space) { space.m_viewScale = 1.5f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_space->m_viewCenter = Vec2(960, 540);
+        m_space->m_viewScale = 1.0f;
+        CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(960, 540)));
+        AnimPlayRequest spin("spin");
+        spin.setLoop(true);
+        r->m_source->playAnim(spin.params());
+        r->m_source->update(0.05f);
+        renderSpace();
+        g_renderManager->flush();
+
+        c.change(*r, *m_space);
+        renderSpace();
+        const KeptQuadBatch kept = keptQuadBatch();
+        g_renderManager->flush();
+        // Setting the colour it has places the quad afresh.
+        r->setColorScale(r->colorScale());
+        renderSpace();
+        const KeptQuadBatch fresh = keptQuadBatch();
+        g_renderManager->flush();
+        EXPECT_NE(fresh.texture, 0u);
+        EXPECT_EQ(kept.texture, fresh.texture);
+        EXPECT_EQ(kept.vertexBytes, fresh.vertexBytes);
+        r->getOwner()->kill();
+    }
+}
+
+// The space keeps one quad for each sprite renderer it draws and gives the
+// slot back when the renderer goes; a renderer moved to another space draws
+// there through its own call.
+TEST_F(SpriteGlTest, TheSpaceKeepsAQuadPerSpriteWhileTheRendererLives) {
+    File file;
+    file.base = record(holedImage(), "/slot.png", 8, 8);
+    Sprite* sprite = load("/t/slot.png", file);
+    ASSERT_NE(sprite, nullptr);
+    const size_t before = m_space->spriteQuadCount();
+    CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(960, 540)));
+    EXPECT_EQ(m_space->spriteQuadCount(), before + 1);
+    EXPECT_NE(m_space->spriteQuadOf(&r->m_renderable), nullptr);
+
+    // As the builder's grab moves a part between spaces: the new tree takes its own hold on the object.
+    WoGraphical* ui = WoGraphical::of(*m_env, "ui");
+    r->m_renderable.unlink();
+    ui->addRenderable(&r->m_renderable);
+    r->getOwner()->release();
+    resetDepthBias();
+    ui->render(false);
+    EXPECT_EQ(keptQuadBatch().texture, sprite->m_texture->m_glName);
+    g_renderManager->flush();
+
+    m_objects.clear();
+    r->getOwner()->kill();
+    m_env->destroyAllObjects();
+    for (int i = 0; i < 40; ++i) ui->render(false);  // the purge lets the last holders go
+    g_renderManager->flush();
+    EXPECT_EQ(m_space->spriteQuadCount(), before);
+}
+
+// Two overlapping sprites, the second drawn over the first: a frame drawn from
+// kept quads shows the very pixels of the frame that placed them.
+TEST_F(SpriteGlTest, AFrameFromKeptQuadsShowsThePixelsOfTheFrameThatPlacedThem) {
+    File a, b;
+    a.base = record(holedImage(), "/under.png", 8, 8);
+    b.base = record(Image::filled(16, 16, 0, 0, 255, 255), "/over.png", 8, 8);
+    Sprite* under = load("/t/under.png", a);
+    Sprite* over = load("/t/over.png", b);
+    ASSERT_TRUE(under && over);
+    glViewport(0, 0, 320, 240);
+    g_renderManager->m_projection = orthoMatrix(0, 320, 240, 0, -1, 1);
+    m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
+    spriteObject(under, Mat3::translation(Vec2(960, 540)));
+    spriteObject(over, Mat3::translation(Vec2(966, 543)) * Mat3::rotation(0.3f))->setColorScale(Vec4(1, 1, 1, 0.75f));
+    std::vector<std::vector<int>> frames;
+    for (int frame = 0; frame < 2; ++frame) {
+        glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_BLEND);
+        renderSpace();
+        g_renderManager->flush();
+        const pixeltest::Frame pixels(320, 240);
+        std::vector<int> area;
+        for (int y = 60; y < 100; ++y) {
+            for (int x = 80; x < 125; ++x) {
+                const pixeltest::Rgb c = pixels.at(x, y);
+                area.insert(area.end(), {c.r, c.g, c.b});
+            }
+        }
+        frames.push_back(area);
+    }
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_EQ(frames[0], frames[1]);
+    // The blue one lies over the red one where they overlap.
+    const pixeltest::Frame last(320, 240);
+    EXPECT_GT(last.at(104, 83).b, last.at(104, 83).r);
 }
 
 }  // namespace

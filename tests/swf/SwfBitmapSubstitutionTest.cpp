@@ -113,7 +113,7 @@ protected:
         if (spriteSource(o)->getSprite()->m_name != spritePath)
             return ::testing::AssertionFailure() << "shows " << spritePath;
         if (!spriteRender(o)) return ::testing::AssertionFailure() << "no spriteRender";
-        const Vec2 s = spriteRender(o)->m_scale;
+        const Vec2 s = spriteRender(o)->scale();
         if (std::fabs(s.x() - scale) > 1e-5f * std::fabs(scale) || s.x() != s.y())
             return ::testing::AssertionFailure() << "scale (" << s.x() << ", " << s.y() << ") instead of " << scale;
         if (!o->findComponent(CoAnimator::typeName())) return ::testing::AssertionFailure() << "no animator";

@@ -226,12 +226,12 @@ TEST_F(SwfPixelTest, ARedOnlyTintReachesEveryRendererOfTheTree) {
     child->getOwner()->setComponent(CoSpriteRender::typeName(), sprite);
     setColorScaleRecursive(root, Vec4(1, 0, 0, 1));
     EXPECT_EQ(child->m_colorScale[1], 0.0f);
-    EXPECT_EQ(sprite->m_colorScale, Vec4(1, 0, 0, 1));
+    EXPECT_EQ(sprite->colorScale(), Vec4(1, 0, 0, 1));
     drawFrame();
     EXPECT_TRUE(near(at(60, 60), kRed));
     EXPECT_TRUE(near(at(200, 60), kRed));
     setColorAddRecursive(root, Vec4(0, 0, 1, 0));
-    EXPECT_EQ(sprite->m_colorAdd, Vec4(0, 0, 1, 0));
+    EXPECT_EQ(sprite->colorAdd(), Vec4(0, 0, 1, 0));
     drawFrame();
     EXPECT_TRUE(near(at(200, 60), Rgb{255, 0, 255}));
 }

@@ -8,6 +8,7 @@
 #include "render/CoSpriteSource.h"
 #include "render/RenderManager.h"
 #include "render/Sprite.h"
+#include "render/SpriteQuad.h"
 #include "render/Vbo.h"
 #include "render/WoGraphical.h"
 #include "shape/CoShapeSource.h"
@@ -49,21 +50,55 @@ CoSpriteRender::MyDef::MyDef() {
 
 CoSpriteRender::CoSpriteRender() = default;
 
+CoSpriteRender::~CoSpriteRender() {
+    if (WoGraphical* space = m_quadSpace.get()) space->removeSpriteQuad(&m_renderable);
+}
+
+SpriteQuad* CoSpriteRender::quad() const {
+    WoGraphical* space = m_quadSpace.get();
+    return space ? space->spriteQuadOf(&m_renderable) : nullptr;
+}
+
+void CoSpriteRender::unplace() {
+    if (SpriteQuad* q = quad()) q->placed = false;
+}
+
+void CoSpriteRender::setScaleV(const Vec2& scale) {
+    m_scale = scale;
+    unplace();
+}
+
+void CoSpriteRender::setColorScale(const Vec4& color) {
+    m_colorScale = color;
+    unplace();
+}
+
+void CoSpriteRender::setColorAdd(const Vec4& color) {
+    m_colorAdd = color;
+    unplace();
+}
+
 Sprite* CoSpriteRender::sprite() const { return m_started && m_source ? m_source->getSprite() : nullptr; }
 
 void CoSpriteRender::hideCursorArt() {
     // Kept from the first call only: a second one would remember the hidden colour.
     if (!m_cursorArtHidden) m_cursorColorScale = m_colorScale;
     m_cursorArtHidden = true;
-    m_colorScale = Vec4(0, 0, 0, 0);
+    setColorScale(Vec4(0, 0, 0, 0));
 }
 
 void CoSpriteRender::drawCursorArt(const Vec2& at) {
     if (!g_renderManager) return;
     // The pointer is in game units: no space's view applies.
     std::vector<Mat4>& views = g_renderManager->m_matrixStack;
+    // The depth is taken with or without a sprite, so that the draws after it keep theirs.
+    const float depth = nextDepthBias(1.0f);
+    const Sprite* s = sprite();
+    if (!s || !s->m_texture) return;
     views.push_back(Mat4::identity());
-    drawQuad(Mat3::translation(at), nextDepthBias(1.0f), m_cursorColorScale);
+    MainVertex vertices[4];
+    placeQuad(*s, Mat3::translation(at), depth, m_cursorColorScale, vertices);
+    g_renderManager->appendQuad(s->m_texture->m_glName, vertices);
     views.pop_back();
 }
 
@@ -83,10 +118,17 @@ void CoSpriteRender::start(int /*phase*/) {
     m_renderable.m_translucent = true;
     m_placement->m_transformChangedEvent.subscribe(owner, this, &CoSpriteRender::updateBounds);
     updateBounds(m_placement->getStoredTransform());
-    WoGraphical::of(*env, m_placement->m_spaceName)->addRenderable(&m_renderable);
+    WoGraphical* space = WoGraphical::of(*env, m_placement->m_spaceName);
+    space->addRenderable(&m_renderable);
+    if (m_renderable.isLinked()) {
+        space->addSpriteQuad(&m_renderable);
+        m_quadSpace = space;
+        m_source->feedSpriteQuad(space, &m_renderable);
+    }
 }
 
 bool CoSpriteRender::updateBounds(const Mat3& transform) {
+    unplace();
     const Sprite* s = sprite();
     if (!s) return false;
     float box[4];
@@ -114,7 +156,27 @@ bool CoSpriteRender::updateBounds(const Mat3& transform) {
     return false;
 }
 
-void CoSpriteRender::draw() { drawQuad(m_placement->getTransform(), m_renderable.m_drawDepth, m_colorScale); }
+void CoSpriteRender::draw() {
+    SpriteQuad* q = quad();
+    if (q) q->placed = false;
+    const Sprite* s = sprite();
+    if (!s || !s->m_texture) return;
+    const Texture& texture = *s->m_texture;
+    const float depth = m_renderable.m_drawDepth;
+    MainVertex unkept[4];
+    MainVertex* vertices = q ? q->vertices : unkept;
+    placeQuad(*s, m_placement->getTransform(), depth, m_colorScale, vertices, q ? &q->transform : nullptr);
+    // A parallaxed transform follows the view centre, which tells no one: such a quad is placed every frame.
+    if (q && m_placement->m_parallaxScale == 0) {
+        q->scale = m_scale;
+        q->shown = const_cast<Sprite*>(s);
+        q->placedSprite = s;
+        q->depth = depth;
+        q->viewStamp = g_renderManager->viewProjectionStamp();
+        q->placed = true;
+    }
+    g_renderManager->appendQuad(texture.m_glName, vertices);
+}
 
 const uint8_t* CoSpriteRender::PackedColor::bytesOf(const Vec4& c) {
     // Bytes, not values: a NaN never equals itself.
@@ -126,37 +188,17 @@ const uint8_t* CoSpriteRender::PackedColor::bytesOf(const Vec4& c) {
     return bytes;
 }
 
-void CoSpriteRender::drawQuad(const Mat3& transform, float depth, const Vec4& colorScale) {
-    const Sprite* s = sprite();
-    if (!s || !s->m_texture) return;
-    const Texture& texture = *s->m_texture;
-    RenderManager& rm = *g_renderManager;
-    RenderCommand* cmd = rm.getCommand(texture.m_glName, true, false);
-    const int base = rm.addVertices(cmd, 4);
-    if (base < 0) return;
-    const Mat4 f = rm.drawTransform(transform, depth);
+void CoSpriteRender::placeQuad(const Sprite& s, const Mat3& transform, float depth, const Vec4& colorScale,
+                               MainVertex out[4], Mat4* drawTransform) {
+    const Mat4 f = g_renderManager->drawTransform(transform, depth);
     const uint8_t* scaleBytes = m_packedScale.bytesOf(colorScale);
     const uint8_t* addBytes = m_packedAdd.bytesOf(m_colorAdd);
-    const float xs[4] = {s->m_rect[0], s->m_rect[2], s->m_rect[2], s->m_rect[0]};
-    const float ys[4] = {s->m_rect[1], s->m_rect[1], s->m_rect[3], s->m_rect[3]};
-    MainVertex* v = rm.vbo()->vertices() + base;
     for (int i = 0; i < 4; ++i) {
-        // f x (x, y, 0, 1), without the product with 0 (which changes no sum).
-        const float x = (xs[i] - s->m_reg.x()) * m_scale.x(), y = (ys[i] - s->m_reg.y()) * m_scale.y();
-        v[i].x = (f[0] * x + f[4] * y) + f[12];
-        v[i].y = (f[1] * x + f[5] * y) + f[13];
-        v[i].z = (f[2] * x + f[6] * y) + f[14];
-        std::memcpy(v[i].colorScale, scaleBytes, 4);
-        std::memcpy(v[i].colorAdd, addBytes, 4);
-        v[i].u = xs[i] / texture.m_width;
-        v[i].v = ys[i] / texture.m_height;
+        std::memcpy(out[i].colorScale, scaleBytes, 4);
+        std::memcpy(out[i].colorAdd, addBytes, 4);
     }
-    std::vector<uint16_t>& indices = rm.indices()->m_indices;
-    const size_t at = indices.size();
-    indices.resize(at + 6);
-    const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; ++i) indices[at + size_t(i)] = uint16_t(base + corners[i]);
-    cmd->count += 6;
+    placeSpriteCorners(s, f, m_scale, out);
+    if (drawTransform) *drawTransform = f;
 }
 
 bool CoSpriteRender::hitTest(const Vec2& point) {

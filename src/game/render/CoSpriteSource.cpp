@@ -2,6 +2,8 @@
 
 #include "object/CoPlacement.h"
 #include "render/CoAnimator.h"
+#include "render/SpriteQuad.h"
+#include "render/WoGraphical.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,11 +45,23 @@ bool isPlayable(const AnimPlayParams& request, const SpriteAnim& anim) {
 
 }  // namespace
 
+void CoSpriteSource::feedSpriteQuad(WoGraphical* space, const Renderable* renderable) {
+    m_quadSpace = space;
+    m_quadRenderable = renderable;
+}
+
+void CoSpriteSource::show(Sprite* sprite) {
+    if (m_sprite.get() == sprite) return;
+    m_sprite = sprite;
+    WoGraphical* space = m_quadSpace.get();
+    if (SpriteQuad* q = space ? space->spriteQuadOf(m_quadRenderable) : nullptr) q->shown = sprite;
+}
+
 void CoSpriteSource::playAnim(AnimPlayParams* params) {
     if (!params) return;
     if (params->m_clearQueue) {
         m_queue.clear();
-        if (Sprite* base = baseSpriteOf(m_sprite.get())) m_sprite = base;
+        if (Sprite* base = baseSpriteOf(m_sprite.get())) show(base);
     }
     m_queue.push_back(params);
     if (m_queue.size() == 1) startNextAnim();
@@ -66,7 +80,7 @@ void CoSpriteSource::startNextAnim() {
     while (m_sprite) {
         if (m_queue.empty()) {
             if (m_animation && !m_animation->m_maintainLast) {
-                if (Sprite* base = baseSpriteOf(m_sprite.get())) m_sprite = base;
+                if (Sprite* base = baseSpriteOf(m_sprite.get())) show(base);
             }
             m_animation = nullptr;
             return;
@@ -85,7 +99,7 @@ void CoSpriteSource::startNextAnim() {
             // Nothing to show and nothing to time: the request is over as soon as it starts.
             head.m_done = true;
             m_queue.erase(m_queue.begin());
-            if (Sprite* base = baseSpriteOf(m_sprite.get())) m_sprite = base;
+            if (Sprite* base = baseSpriteOf(m_sprite.get())) show(base);
             m_animation = nullptr;
             continue;
         }
@@ -93,7 +107,7 @@ void CoSpriteSource::startNextAnim() {
         m_loopLeft = found->m_loopDuration;
         m_frameIndex = 0;
         m_time = 0;
-        m_sprite = head.m_reverse ? found->m_framesReversed.front() : found->m_frames.front();
+        show(head.m_reverse ? found->m_framesReversed.front().get() : found->m_frames.front().get());
         return;
     }
     // No sprite: nothing can play.
@@ -129,7 +143,7 @@ void CoSpriteSource::update(float dt) {
                 m_time = std::fmod(m_time, length);
                 m_frameIndex = 0;
             } else {
-                m_sprite = frames.back();
+                show(frames.back().get());
                 dt = m_time - length;
                 finishHead();
                 continue;
@@ -138,9 +152,8 @@ void CoSpriteSource::update(float dt) {
         while (m_frameIndex < int(times.size()) && m_time > times[size_t(m_frameIndex)]) ++m_frameIndex;
         // Only a time past the length could run off the end, and that was handled above.
         m_frameIndex = std::min(m_frameIndex, int(frames.size()) - 1);
-        // Most steps stay on the same frame: no reference to move then.
-        Sprite* shown = frames[size_t(m_frameIndex)].get();
-        if (m_sprite.get() != shown) m_sprite = shown;
+        // Most steps stay on the same frame: nothing to move or tell then.
+        show(frames[size_t(m_frameIndex)].get());
         return;
     }
 }

@@ -27,6 +27,8 @@
 #include <vector>
 
 class CoPlacement;
+class WoGraphical;
+struct Renderable;
 
 /// The "sprite" property is kept as its path and resolved with `Sprite::find`
 /// when a template is instantiated; it is written back as that path.
@@ -45,7 +47,7 @@ public:
 
     CoSpriteSource();
 
-    void setSprite(const StrongPtr<Sprite>& sprite) { m_sprite = sprite; }
+    void setSprite(const StrongPtr<Sprite>& sprite) { show(sprite.get()); }
     Sprite* getSprite() const { return m_sprite.get(); }
 
     /// The three operations the animator binds.
@@ -62,11 +64,18 @@ public:
     /// The index of the frame showing now within the playing animation's frames.
     int currentFrameIndex() const { return m_frameIndex; }
 
+    /// From now on every sprite shown anew is handed to that renderable's
+    /// quad of the space (`SpriteQuad::shown`), which draws it under the
+    /// transform and scale it was placed with. Set by the sprite renderer
+    /// beside it as it starts (an object has one of each); the last call wins.
+    void feedSpriteQuad(WoGraphical* space, const Renderable* renderable);
     CoPlacement* m_placement = nullptr;  ///< sibling "placement"; not used by the source itself
     bool m_wrapX = false;                ///< stored and written back only
     bool m_wrapY = false;                ///< stored and written back only
 
 private:
+    /// Shows that sprite, and hands it to the fed quad.
+    void show(Sprite* sprite);
     /// Makes the head request play, dropping heads whose name the sprite lacks.
     void startNextAnim();
     /// Ends the head request: done, out of the queue, the next one started.
@@ -78,5 +87,7 @@ private:
     float m_time = 0;
     int m_frameIndex = 0;
     float m_loopLeft = 0;
+    WeakPtr<WoGraphical> m_quadSpace;              // the space whose quad the shown sprite feeds
+    const Renderable* m_quadRenderable = nullptr;  // that quad's renderable: compared, never followed
 };
 using CoTemplCoSpriteSource = CoTemplT<CoSpriteSource>;

@@ -101,6 +101,19 @@ int RenderManager::addVertices(RenderCommand*& cmd, int n) {
     return base;
 }
 
+void RenderManager::appendQuad(unsigned texture, const MainVertex vertices[4]) {
+    RenderCommand* cmd = getCommand(texture, true, false);
+    const int base = addVertices(cmd, 4);
+    if (base < 0) return;
+    std::memcpy(m_vbo->vertices() + base, vertices, 4 * sizeof(MainVertex));
+    std::vector<uint16_t>& indices = m_indices->m_indices;
+    const size_t at = indices.size();
+    indices.resize(at + 6);
+    const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) indices[at + size_t(i)] = uint16_t(base + corners[i]);
+    cmd->count += 6;
+}
+
 void RenderManager::bindTexture(unsigned id) {
     if (id == m_boundTexture) return;
     glBindTexture(GL_TEXTURE_2D, id);
@@ -194,6 +207,7 @@ const Mat4& RenderManager::viewProjection() const {
         m_vpView = view;
         m_viewProjection = m_projection * view;
         m_vpValid = true;
+        ++m_vpStamp;
     }
     return m_viewProjection;
 }

@@ -26,6 +26,7 @@ class Shader;
 class ShaderMain;
 class Vbo;
 class MainShaderVbo;
+struct MainVertex;
 
 /// The frame's index list: absolute vertex numbers of the main buffer. Filled
 /// by every indexed command, emptied by `flush`, storage kept.
@@ -88,6 +89,11 @@ public:
     /// is reported and gives -1: the caller then writes nothing.
     int addVertices(RenderCommand*& cmd, int n);
 
+    /// Appends a placed quad, corners in order around it, as two triangles
+    /// (0, 1, 2) and (0, 2, 3) on the texture, multisampled and blended as
+    /// premultiplied colour (the command `getCommand(texture, true, false)`).
+    void appendQuad(unsigned texture, const MainVertex vertices[4]);
+
     /// glBindTexture unless that texture is already bound through here.
     void bindTexture(unsigned id);
     /// Deletes a GL texture made by the caller and sets `id` to 0. The binding
@@ -126,6 +132,13 @@ public:
     /// element is the same sum in the same order as the full product, so the
     /// same float.
     Mat4 drawTransform(const Mat3& transform, float depth) const;
+    /// A number that changes whenever the product of projection and view that
+    /// `drawTransform` starts from changes: an item that kept its vertices
+    /// from a frame with the same number may draw them again.
+    uint64_t viewProjectionStamp() const {
+        viewProjection();
+        return m_vpStamp;
+    }
 
 private:
     RenderManager();
@@ -143,6 +156,7 @@ private:
     mutable Mat4 m_vpProjection;    // the projection it was made of
     mutable Mat4 m_vpView;          // the view it was made of
     mutable bool m_vpValid = false;
+    mutable uint64_t m_vpStamp = 0;  // advanced each time m_viewProjection is made
 };
 
 extern StrongPtr<RenderManager> g_renderManager;

@@ -13,6 +13,7 @@
 class CoRenderLayer;
 class GameObject;
 class RenderTree;
+class WoGraphical;
 
 /// A node of a cell's circular list. Cell heads are bare nodes, so a tree's
 /// 87381 cells cost two pointers each.
@@ -57,4 +58,8 @@ struct Renderable : RenderListNode {
     RenderTree* m_tree = nullptr;      ///< tree it was added to (not owning); told of every link and unlink
     CoRenderLayer* m_layer = nullptr;  ///< the owner's render layer (not owning)
     std::function<void()> m_draw;      ///< the component's draw operation
+    /// The space whose sprite quads hold this renderable's quad at slot
+    /// `m_spriteQuad` (null, -1: none): compared, never followed.
+    const WoGraphical* m_spriteQuadSpace = nullptr;
+    int m_spriteQuad = -1;
 };

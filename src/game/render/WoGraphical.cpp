@@ -8,6 +8,8 @@
 #include "render/CoRenderLayer.h"
 #include "render/RenderManager.h"
 #include "render/RenderTree.h"
+#include "render/Sprite.h"
+#include "render/Texture.h"
 
 #include <algorithm>
 #include <cassert>
@@ -146,7 +148,14 @@ void WoGraphical::registerPickTest(const std::string& tagName, PickTest test) {
 
 WoGraphical::WoGraphical(Env* env) : m_env(env), m_viewCenter(float(g_gameSize.x() / 2), float(g_gameSize.y() / 2)) {}
 
-WoGraphical::~WoGraphical() = default;
+WoGraphical::~WoGraphical() {
+    // What holds objects goes first, while the sprite quads are still here:
+    // a sprite renderer freed with its object gives its slot back, and its
+    // weak pointer to this space is cleared only after the members are gone.
+    m_pending.clear();
+    m_trees.clear();
+    m_shapeRenders.clear();
+}
 
 void WoGraphical::addRenderable(Renderable* r) {
     GameObject* owner = r->m_owner;
@@ -216,6 +225,7 @@ void WoGraphical::render(bool onlyUnparallaxed) {
     }
     for (Renderable* r : g_renderScratch) {
         if (!r->m_owner->isActive()) continue;
+        if (drawPlacedSpriteQuad(*r)) continue;
         if (r->m_draw) {
             r->m_draw();
         } else {
@@ -223,6 +233,56 @@ void WoGraphical::render(bool onlyUnparallaxed) {
         }
     }
     if (manager.m_matrixStack.size() > 1) manager.m_matrixStack.pop_back();
+}
+
+void WoGraphical::addSpriteQuad(Renderable* r) {
+    if (spriteQuadOf(r)) return;
+    int slot = 0;
+    if (!m_freeSpriteQuads.empty()) {
+        slot = m_freeSpriteQuads.back();
+        m_freeSpriteQuads.pop_back();
+    } else {
+        slot = int(m_spriteQuads.size());
+        m_spriteQuads.emplace_back();
+    }
+    m_spriteQuads[size_t(slot)] = SpriteQuad();
+    m_spriteQuads[size_t(slot)].renderable = r;
+    r->m_spriteQuadSpace = this;
+    r->m_spriteQuad = slot;
+}
+
+void WoGraphical::removeSpriteQuad(Renderable* r) {
+    if (!spriteQuadOf(r)) return;
+    m_spriteQuads[size_t(r->m_spriteQuad)] = SpriteQuad();
+    m_freeSpriteQuads.push_back(r->m_spriteQuad);
+    r->m_spriteQuadSpace = nullptr;
+    r->m_spriteQuad = -1;
+}
+
+SpriteQuad* WoGraphical::spriteQuadOf(const Renderable* r) {
+    if (r->m_spriteQuadSpace != this || r->m_spriteQuad < 0 || size_t(r->m_spriteQuad) >= m_spriteQuads.size()) {
+        return nullptr;
+    }
+    SpriteQuad& q = m_spriteQuads[size_t(r->m_spriteQuad)];
+    return q.renderable == r ? &q : nullptr;
+}
+
+bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r) {
+    SpriteQuad* q = spriteQuadOf(&r);
+    // Bytes, not values, for the depth: a NaN never equals itself.
+    if (!q || !q->placed || std::memcmp(&q->depth, &r.m_drawDepth, sizeof q->depth) != 0 ||
+        q->viewStamp != g_renderManager->viewProjectionStamp()) {
+        return false;
+    }
+    const Sprite* shown = q->shown.get();
+    if (!shown || !shown->m_texture) return false;
+    // Another frame of its animation: the object stands where it stood.
+    if (shown != q->placedSprite) {
+        placeSpriteCorners(*shown, q->transform, q->scale, q->vertices);
+        q->placedSprite = shown;
+    }
+    g_renderManager->appendQuad(shown->m_texture->m_glName, q->vertices);
+    return true;
 }
 
 bool WoGraphical::drawListHolds(const float box[4], bool onlyUnparallaxed) const {

@@ -18,6 +18,7 @@
 #include "core/Matrix.h"
 #include "core/RefCounted.h"
 #include "object/contracts/EnvWorld.h"
+#include "render/SpriteQuad.h"
 
 #include <cstdint>
 #include <map>
@@ -67,6 +68,16 @@ public:
     RenderTree* getTree(const ParallaxKey& key);
     /// Queues a renderable whose bounds changed; it is re-inserted once before the next draw.
     void markMoved(Renderable* r);
+    /// Gives the renderable a slot of the space's sprite quads, unplaced (sets
+    /// its `m_spriteQuad` and `m_spriteQuadSpace`). One that has a slot here already keeps it.
+    void addSpriteQuad(Renderable* r);
+    /// Frees the renderable's slot; nothing when it has none in this space.
+    void removeSpriteQuad(Renderable* r);
+    /// The renderable's quad, or null when it has no slot in this space.
+    SpriteQuad* spriteQuadOf(const Renderable* r);
+    /// Slots in use (test seam).
+    size_t spriteQuadCount() const { return m_spriteQuads.size() - m_freeSpriteQuads.size(); }
+
     /// Candidates for a view box (minX, minY, maxX, maxY), appended in draw
     /// order. With onlyUnparallaxed, groups with a parallax scale are skipped.
     void query(const float box[4], std::vector<Renderable*>& out, bool onlyUnparallaxed);
@@ -109,6 +120,9 @@ private:
     bool drawListHolds(const float box[4], bool onlyUnparallaxed) const;
     /// Keeps the frame's sorted candidates as m_drawList, with what they were found from.
     void keepDrawList(const float box[4], bool onlyUnparallaxed, const std::vector<Renderable*>& found);
+    /// Appends the renderable's quad to the batch when it is placed for this
+    /// frame's depth and view; false (nothing appended) when its draw callback must run.
+    bool drawPlacedSpriteQuad(const Renderable& r);
 
     /// Renderables that moved, each with its owner held so that a query that
     /// drops a dead one cannot free it while it is still queued here.
@@ -119,6 +133,10 @@ private:
     std::vector<Renderable*> m_drawList;
     DrawListSource m_drawListSource;
     bool m_drawListKept = false;
+    /// Every sprite renderer's quad side by side, so that a frame in which
+    /// most sprites stand still reads one array rather than a thousand objects.
+    std::vector<SpriteQuad> m_spriteQuads;
+    std::vector<int> m_freeSpriteQuads;  ///< slots of m_spriteQuads not in use
 };
 
 /// The orthographic projection glOrtho builds from the same arguments (column-major).

@@ -91,7 +91,7 @@ protected:
         keyUp(key);
         updateInput();
     }
-    static Vec4 colorOf(GameObject* object) { return object->co<CoSpriteRender>()->m_colorScale; }
+    static Vec4 colorOf(GameObject* object) { return object->co<CoSpriteRender>()->colorScale(); }
     static GameObject* cover() { return g_currentEnv->findGo(CoGame::kCutsceneLevel)->findChild("fg"); }
     static CoGame* game() { return findCoGame(*g_currentEnv); }
 

@@ -18,5 +18,5 @@ void CoSplashScreen::update(float dt) {
         return;
     }
     const float b = 1.0f - (m_elapsed - kHoldTime) / (kEndTime - kHoldTime);
-    if (CoSpriteRender* sprite = getOwner()->co<CoSpriteRender>()) sprite->m_colorScale = Vec4(b, b, b, 1);
+    if (CoSpriteRender* sprite = getOwner()->co<CoSpriteRender>()) sprite->setColorScale(Vec4(b, b, b, 1));
 }
