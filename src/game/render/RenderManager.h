@@ -20,6 +20,7 @@
 #include "core/RefCounted.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Shader;
