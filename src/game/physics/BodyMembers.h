@@ -17,10 +17,6 @@
 #include "physics/JointLink.h"
 
 #include <cstdint>
-<<<<<<< HEAD
-#include <unordered_set>
-=======
->>>>>>> drop3
 #include <vector>
 
 class b2Body;
