@@ -48,6 +48,8 @@ bool readSource(const std::string& path, std::string& out) {
     return true;
 }
 
+GLuint compileShaderText(GLenum type, const std::string& path, const std::string& text);
+
 GLuint compileShader(GLenum type, const std::string& path) {
     std::string text;
     if (!readSource(path, text)) {
@@ -55,6 +57,11 @@ GLuint compileShader(GLenum type, const std::string& path) {
             formatMessage("Could not compile shader %s:\nthe file is missing or unreadable\n", path.c_str()));
         return 0;
     }
+    return compileShaderText(type, path, text);
+}
+
+// Compiles one stage from its text; `path` names it in the log.
+GLuint compileShaderText(GLenum type, const std::string& path, const std::string& text) {
     GLuint shader = glCreateShader(type);
     if (shader == 0) {
         logLine("error", "Could not create shader object");
@@ -124,6 +131,18 @@ GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader, const std::string
 Shader::Shader(const std::string& basePath, const char* const* attributeNames, const char* const* uniformNames) {
     GLuint vertexShader = compileShader(GL_VERTEX_SHADER, basePath + ".vert");
     GLuint fragmentShader = vertexShader ? compileShader(GL_FRAGMENT_SHADER, basePath + ".frag") : 0;
+    link(basePath, vertexShader, fragmentShader, attributeNames, uniformNames);
+}
+
+Shader::Shader(const std::string& name, const char* vertexSource, const char* fragmentSource,
+               const char* const* attributeNames, const char* const* uniformNames) {
+    GLuint vertexShader = compileShaderText(GL_VERTEX_SHADER, name + ".vert", vertexSource);
+    GLuint fragmentShader = vertexShader ? compileShaderText(GL_FRAGMENT_SHADER, name + ".frag", fragmentSource) : 0;
+    link(name, vertexShader, fragmentShader, attributeNames, uniformNames);
+}
+
+void Shader::link(const std::string& basePath, unsigned vertexShader, unsigned fragmentShader,
+                  const char* const* attributeNames, const char* const* uniformNames) {
     if (vertexShader && fragmentShader) m_program = linkProgram(vertexShader, fragmentShader, basePath);
     // The program keeps what it needs of its stages.
     if (vertexShader) glDeleteShader(vertexShader);
@@ -169,3 +188,32 @@ const char* const kMainUniforms[] = {"tex0", "matrix", "colorScale", "colorAdd",
 }  // namespace
 
 ShaderMain::ShaderMain() : Shader(kPath, kMainAttributes, kMainUniforms) {}
+
+namespace {
+const char* const kPlainQuadAttributes[] = {"vPos", "vTexc0", nullptr};
+const char* const kPlainQuadUniforms[] = {"tex0", nullptr};
+
+// Kept here rather than in the data: the program must draw exactly what the
+// main one draws for white multipliers and zero addends (the texel as it is,
+// at the position given), so it changes only with the code that picks it.
+// The positions arrive transformed on the CPU: no matrix, no colours.
+const char* const kPlainQuadVertex =
+    "attribute vec3 vPos;\n"
+    "attribute vec2 vTexc0;\n"
+    "varying vec2 fTexc0;\n"
+    "void main()\n"
+    "{\n"
+    "    fTexc0 = vTexc0;\n"
+    "    gl_Position = vec4(vPos, 1.0);\n"
+    "}\n";
+const char* const kPlainQuadFragment =
+    "uniform sampler2D tex0;\n"
+    "varying vec2 fTexc0;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = texture2D(tex0, fTexc0);\n"
+    "}\n";
+}  // namespace
+
+ShaderPlainQuad::ShaderPlainQuad()
+    : Shader(kName, kPlainQuadVertex, kPlainQuadFragment, kPlainQuadAttributes, kPlainQuadUniforms) {}
