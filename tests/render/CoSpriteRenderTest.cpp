@@ -448,8 +448,9 @@ KeptQuadBatch keptQuadBatch() {
     RenderManager& rm = *g_renderManager;
     if (rm.numCommands() != 1 || rm.command(0).count != 6) return out;
     out.texture = rm.command(0).texture;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(rm.vbo()->vertices());
-    out.vertexBytes.assign(bytes, bytes + 4 * sizeof(MainVertex));
+    Vbo& vbo = *rm.command(0).vbo;
+    const uint8_t* bytes = vbo.data();
+    if (bytes) out.vertexBytes.assign(bytes, bytes + 4 * vbo.stride());
     return out;
 }
 
@@ -578,6 +579,57 @@ TEST_F(SpriteGlTest, AFrameFromKeptQuadsShowsThePixelsOfTheFrameThatPlacedThem) 
     // The blue one lies over the red one where they overlap.
     const pixeltest::Frame last(320, 240);
     EXPECT_GT(last.at(104, 83).b, last.at(104, 83).r);
+}
+
+}  // namespace
+
+namespace {
+
+// Sprites of white multipliers and zero addends take the plain-quad program:
+// a frame of them, overlapping, turned, scaled and with holes, shows the very
+// pixels the main program draws.
+TEST_F(SpriteGlTest, PlainQuadsShowThePixelsOfTheMainProgram) {
+    File a, b;
+    a.base = record(holedImage(), "/plainA.png", 8, 8);
+    b.base = record(Image::filled(12, 20, 40, 200, 90, 200), "/plainB.png", 6, 10);
+    Sprite* holed = load("/t/plainA.png", a);
+    Sprite* tall = load("/t/plainB.png", b);
+    ASSERT_TRUE(holed && tall);
+    glViewport(0, 0, 320, 240);
+    g_renderManager->m_projection = orthoMatrix(0, 320, 240, 0, -1, 1);
+    m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
+    spriteObject(holed, Mat3::translation(Vec2(960, 540)), Vec2(1.5f, 1));
+    spriteObject(tall, Mat3::translation(Vec2(965.5f, 541.25f)) * Mat3::rotation(0.4f));
+    spriteObject(holed, Mat3::translation(Vec2(950.25f, 548)) * Mat3::rotation(-1.1f), Vec2(0.75f, 2));
+    std::vector<std::vector<int>> frames;
+    for (bool plain : {true, false}) {
+        g_renderManager->m_plainQuads = plain;
+        // Another depth for every sprite: no quad is kept from the other program's frame.
+        resetDepthBias();
+        nextDepthBias(float(frames.size() + 1));
+        glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_BLEND);
+        m_space->render(false);
+        ASSERT_GT(g_renderManager->numCommands(), 0);
+        EXPECT_EQ(g_renderManager->command(0).plainQuad, plain);
+        g_renderManager->flush();
+        const pixeltest::Frame pixels(320, 240);
+        std::vector<int> area;
+        for (int y = 50; y < 110; ++y) {
+            for (int x = 70; x < 130; ++x) {
+                const pixeltest::Rgb c = pixels.at(x, y);
+                area.insert(area.end(), {c.r, c.g, c.b});
+            }
+        }
+        frames.push_back(area);
+    }
+    g_renderManager->m_plainQuads = true;
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_NE(frames[0], std::vector<int>(frames[0].size(), 77));  // something was drawn
 }
 
 }  // namespace

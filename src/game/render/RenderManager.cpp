@@ -36,9 +36,9 @@ RenderCommand* RenderManager::getCommand(unsigned texture, bool antialiased, boo
 
 RenderCommand* RenderManager::getCommand(unsigned texture, bool antialiased, bool additive, const Vec4& colorScale,
                                          const Vec4& colorAdd) {
-    if (m_openCommand && m_openCommand->texture == texture && m_openCommand->antialiased == antialiased &&
-        m_openCommand->additive == additive && m_openCommand->colorScale == colorScale &&
-        m_openCommand->colorAdd == colorAdd) {
+    if (m_openCommand && !m_openCommand->plainQuad && m_openCommand->texture == texture &&
+        m_openCommand->antialiased == antialiased && m_openCommand->additive == additive &&
+        m_openCommand->colorScale == colorScale && m_openCommand->colorAdd == colorAdd) {
         return m_openCommand;
     }
     m_openCommand = nullptr;
@@ -69,6 +69,7 @@ RenderCommand* RenderManager::allocCommand() {
     RenderCommand* cmd = &m_commands[size_t(m_numCommands)];
     ++m_numCommands;
     m_openCommand = nullptr;
+    cmd->plainQuad = false;  // records are reused, and the callers fill the rest
     return cmd;
 }
 
@@ -101,7 +102,85 @@ int RenderManager::addVertices(RenderCommand*& cmd, int n) {
     return base;
 }
 
+namespace {
+
+bool isPlainQuad(const MainVertex vertices[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* scale = vertices[i].colorScale;
+        const uint8_t* add = vertices[i].colorAdd;
+        if ((scale[0] & scale[1] & scale[2] & scale[3]) != 255 || (add[0] | add[1] | add[2] | add[3]) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RenderManager::plainQuadProgramReady() {
+    if (m_plainQuadVbo) return true;
+    // Without the main program there is no GL to make one with.
+    if (m_plainQuadProgramTried || !m_mainShader || !m_mainShader->isUsable()) return false;
+    m_plainQuadProgramTried = true;
+    m_plainQuadShader = new ShaderPlainQuad();
+    if (!m_plainQuadShader->isUsable()) {
+        logLine("render", "the plain-quad program is not usable; plain quads take the main program");
+        m_plainQuadShader = nullptr;
+        return false;
+    }
+    m_plainQuadVbo = new PlainQuadVbo(*m_plainQuadShader);
+    return true;
+}
+
+RenderCommand* RenderManager::plainQuadCommand(unsigned texture) {
+    if (m_openCommand && m_openCommand->plainQuad && m_openCommand->texture == texture) return m_openCommand;
+    m_openCommand = nullptr;
+    if (m_numCommands >= kNumCommands - 1) flush();
+    if (!m_indices) m_indices = new RenderIndices();
+    if (!m_plainQuadVbo->hasData()) m_plainQuadVbo->acquireData();
+    RenderCommand* cmd = allocCommand();
+    std::copy(kIdentity, kIdentity + 16, cmd->matrix);
+    cmd->vbo = m_plainQuadVbo.get();
+    cmd->antialiased = true;
+    cmd->additive = false;
+    cmd->texture = texture;
+    cmd->colorScale = Vec4(1, 1, 1, 1);
+    cmd->colorAdd = Vec4(0, 0, 0, 0);
+    cmd->firstVertex = 0;
+    cmd->indices = m_indices.get();
+    cmd->firstIndex = int(m_indices->m_indices.size());
+    cmd->count = 0;
+    cmd->plainQuad = true;
+    m_openCommand = cmd;
+    return cmd;
+}
+
+void RenderManager::appendPlainQuad(unsigned texture, const MainVertex vertices[4]) {
+    RenderCommand* cmd = plainQuadCommand(texture);
+    int base = m_plainQuadVbo->vertexCount();
+    if (base + 4 > kMaxVertices) {
+        // Past this the 16-bit indices would wrap onto earlier vertices.
+        flush();
+        cmd = plainQuadCommand(texture);
+        base = 0;
+    }
+    // Without a block (the pool ran out, reported when it did) there is nowhere to write.
+    if (!m_plainQuadVbo->hasData() || !m_plainQuadVbo->reserve(base + 4)) return;
+    PlainVertex* out = m_plainQuadVbo->vertices() + base;
+    for (int i = 0; i < 4; ++i)
+        out[i] = PlainVertex{vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].u, vertices[i].v};
+    std::vector<uint16_t>& indices = m_indices->m_indices;
+    const size_t at = indices.size();
+    indices.resize(at + 6);
+    const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) indices[at + size_t(i)] = uint16_t(base + corners[i]);
+    cmd->count += 6;
+}
+
 void RenderManager::appendQuad(unsigned texture, const MainVertex vertices[4]) {
+    if (m_plainQuads && isPlainQuad(vertices) && plainQuadProgramReady()) {
+        appendPlainQuad(texture, vertices);
+        return;
+    }
     RenderCommand* cmd = getCommand(texture, true, false);
     const int base = addVertices(cmd, 4);
     if (base < 0) return;
@@ -131,6 +210,7 @@ void RenderManager::deleteTexture(unsigned& id) {
 void RenderManager::flush() {
     m_openCommand = nullptr;
     if (m_vbo && m_vbo->hasData()) m_vbo->upload(true);
+    if (m_plainQuadVbo && m_plainQuadVbo->hasData()) m_plainQuadVbo->upload(true);
 
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_MULTISAMPLE);
@@ -146,6 +226,7 @@ void RenderManager::flush() {
         m_mainShader->use();
         const GLint unit = 0;
         glUniform1iv(m_mainShader->uniformLocation(kUniformTex0), 1, &unit);
+        bool plainProgram = false;
 
         for (int i = 0; i < m_numCommands; ++i) {
             const RenderCommand& cmd = m_commands[size_t(i)];
@@ -166,12 +247,20 @@ void RenderManager::flush() {
                     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 }
             }
+            if (cmd.plainQuad != plainProgram) {
+                plainProgram = cmd.plainQuad;
+                Shader& program = plainProgram ? static_cast<Shader&>(*m_plainQuadShader) : *m_mainShader;
+                program.use();
+                glUniform1iv(program.uniformLocation(kUniformTex0), 1, &unit);
+            }
             bindTexture(cmd.texture);
             cmd.vbo->bind();
             cmd.vbo->setAttribPointers(cmd.firstVertex);
-            glUniformMatrix4fv(m_mainShader->uniformLocation(kUniformMatrix), 1, GL_FALSE, cmd.matrix);
-            glUniform4fv(m_mainShader->uniformLocation(kUniformColorScale), 1, cmd.colorScale.data());
-            glUniform4fv(m_mainShader->uniformLocation(kUniformColorAdd), 1, cmd.colorAdd.data());
+            if (!plainProgram) {
+                glUniformMatrix4fv(m_mainShader->uniformLocation(kUniformMatrix), 1, GL_FALSE, cmd.matrix);
+                glUniform4fv(m_mainShader->uniformLocation(kUniformColorScale), 1, cmd.colorScale.data());
+                glUniform4fv(m_mainShader->uniformLocation(kUniformColorAdd), 1, cmd.colorAdd.data());
+            }
             if (cmd.indices) {
                 ++m_calls;
                 ++m_dynCalls;
@@ -189,6 +278,10 @@ void RenderManager::flush() {
     if (m_vbo) {
         m_indices->m_indices.clear();
         m_vbo->setVertexCount(0);
+    }
+    if (m_plainQuadVbo) {
+        if (m_indices) m_indices->m_indices.clear();
+        m_plainQuadVbo->setVertexCount(0);
     }
 }
 

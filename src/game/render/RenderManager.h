@@ -25,8 +25,10 @@
 
 class Shader;
 class ShaderMain;
+class ShaderPlainQuad;
 class Vbo;
 class MainShaderVbo;
+class PlainQuadVbo;
 struct MainVertex;
 
 /// The frame's index list: absolute vertex numbers of the main buffer. Filled
@@ -49,6 +51,7 @@ struct RenderCommand {
     RenderIndices* indices = nullptr;    ///< with a list: glDrawElements; without: glDrawArrays
     int firstIndex = 0;                  ///< first entry of the list that is this command's
     int count = 0;                       ///< indices (indexed) or vertices (plain); <= 0 is skipped
+    bool plainQuad = false;              ///< drawn by the plain-quad program (the texel as it is)
 };
 
 class RenderManager : public RefCounted {
@@ -93,6 +96,12 @@ public:
     /// Appends a placed quad, corners in order around it, as two triangles
     /// (0, 1, 2) and (0, 2, 3) on the texture, multisampled and blended as
     /// premultiplied colour (the command `getCommand(texture, true, false)`).
+    /// A quad of white multipliers and zero addends, which the main program
+    /// would draw as the texel itself, goes (while `m_plainQuads`) to the
+    /// plain-quad program instead: the same pixels from 20 bytes a vertex
+    /// rather than 28 and from no colour work. That program and its buffer
+    /// are made at the first such quad; when the program cannot be used,
+    /// every quad takes the main one.
     void appendQuad(unsigned texture, const MainVertex vertices[4]);
 
     /// glBindTexture unless that texture is already bound through here.
@@ -111,6 +120,8 @@ public:
 
     /// The per-frame buffer (null before the first `getCommand`).
     MainShaderVbo* vbo() const { return m_vbo.get(); }
+    /// The per-frame buffer of plain quads (null before the first).
+    PlainQuadVbo* plainQuadVbo() const { return m_plainQuadVbo.get(); }
     /// The frame's index list (null before the first `getCommand`).
     RenderIndices* indices() const { return m_indices.get(); }
     int numCommands() const { return m_numCommands; }
@@ -118,6 +129,7 @@ public:
 
     StrongPtr<Shader> m_currentShader;     ///< program in use; written by `Shader::use`
     StrongPtr<ShaderMain> m_mainShader;    ///< draws everything; made by `createShader`
+    bool m_plainQuads = true;              ///< plain quads take the plain-quad program (tests compare both)
     unsigned m_boundTexture = 0;           ///< last texture bound through `bindTexture`
     unsigned m_whiteTexture = 0;           ///< 1x1 opaque white, for flat colour
     Mat4 m_projection = Mat4::identity();  ///< the frame's projection, leftmost factor of every draw
@@ -153,6 +165,18 @@ private:
     StrongPtr<RenderIndices> m_indices;
     StrongPtr<MainShaderVbo> m_vbo;
     bool m_reportedUnusableShader = false;
+    /// The plain-quad program and its per-frame buffer: null until the first
+    /// plain quad, and for good when the program turned out unusable.
+    StrongPtr<ShaderPlainQuad> m_plainQuadShader;
+    StrongPtr<PlainQuadVbo> m_plainQuadVbo;
+    bool m_plainQuadProgramTried = false;
+
+    /// Whether plain quads can take their program (made on the first call).
+    bool plainQuadProgramReady();
+    /// The open plain-quad command on the texture, or a new one.
+    RenderCommand* plainQuadCommand(unsigned texture);
+    /// Appends a quad of white multipliers and zero addends by the plain-quad program.
+    void appendPlainQuad(unsigned texture, const MainVertex vertices[4]);
     mutable Mat4 m_viewProjection;  // m_vpProjection x m_vpView
     mutable Mat4 m_vpProjection;    // the projection it was made of
     mutable Mat4 m_vpView;          // the view it was made of

@@ -153,6 +153,24 @@ Shader::Shader(const std::string& basePath, const char* const* attributeNames, c
         if (m_program && cache) cache->save(m_program);
     }
 
+    lookUpNames(basePath, attributeNames, uniformNames);
+}
+
+Shader::Shader(const std::string& name, const char* vertexSource, const char* fragmentSource,
+               const char* const* attributeNames, const char* const* uniformNames) {
+    GLuint vertexShader = compileShader(GL_VERTEX_SHADER, name + ".vert", kSourcePrefix + std::string(vertexSource));
+    GLuint fragmentShader =
+        vertexShader ? compileShader(GL_FRAGMENT_SHADER, name + ".frag", kSourcePrefix + std::string(fragmentSource))
+                     : 0;
+    if (vertexShader && fragmentShader) m_program = linkProgram(vertexShader, fragmentShader, name, false);
+    // The program keeps what it needs of its stages.
+    if (vertexShader) glDeleteShader(vertexShader);
+    if (fragmentShader) glDeleteShader(fragmentShader);
+    lookUpNames(name, attributeNames, uniformNames);
+}
+
+void Shader::lookUpNames(const std::string& basePath, const char* const* attributeNames,
+                         const char* const* uniformNames) {
     for (const char* const* n = attributeNames; *n; ++n) {
         const int location = m_program ? glGetAttribLocation(m_program, *n) : -1;
         if (location < 0) {
@@ -194,3 +212,32 @@ const char* const kMainUniforms[] = {"tex0", "matrix", "colorScale", "colorAdd",
 
 ShaderMain::ShaderMain(const std::string& programCachePath)
     : Shader(kPath, kMainAttributes, kMainUniforms, programCachePath) {}
+
+namespace {
+const char* const kPlainQuadAttributes[] = {"vPos", "vTexc0", nullptr};
+const char* const kPlainQuadUniforms[] = {"tex0", nullptr};
+
+// Kept here rather than in the data: the program must draw exactly what the
+// main one draws for white multipliers and zero addends (the texel as it is,
+// at the position given), so it changes only with the code that picks it.
+// The positions arrive transformed on the CPU: no matrix, no colours.
+const char* const kPlainQuadVertex =
+    "attribute vec3 vPos;\n"
+    "attribute vec2 vTexc0;\n"
+    "varying vec2 fTexc0;\n"
+    "void main()\n"
+    "{\n"
+    "    fTexc0 = vTexc0;\n"
+    "    gl_Position = vec4(vPos, 1.0);\n"
+    "}\n";
+const char* const kPlainQuadFragment =
+    "uniform sampler2D tex0;\n"
+    "varying vec2 fTexc0;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = texture2D(tex0, fTexc0);\n"
+    "}\n";
+}  // namespace
+
+ShaderPlainQuad::ShaderPlainQuad()
+    : Shader(kName, kPlainQuadVertex, kPlainQuadFragment, kPlainQuadAttributes, kPlainQuadUniforms) {}

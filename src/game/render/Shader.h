@@ -3,8 +3,9 @@
 /// the virtual file system (base path + ".vert" and + ".frag"), with its
 /// attribute and uniform locations looked up by name, in table order.
 /// `ShaderMain` is the program that draws everything, from
-/// "/assets/shaders/main". The sources carry no "#version" line: three
-/// "#define" lines are put in front of the file text.
+/// "/assets/shaders/main"; `ShaderPlainQuad`, whose sources are in the code,
+/// draws the plain textured quads of sprites. The sources carry no
+/// "#version" line: three "#define" lines are put in front of the text.
 ///
 /// A shader that fails to compile or link, or lacks an attribute, logs why on
 /// channels "error" and "render" and is left unusable (`isUsable` false); the
@@ -27,6 +28,10 @@ public:
     /// linked as without one, its binary then saved there.
     Shader(const std::string& basePath, const char* const* attributeNames, const char* const* uniformNames,
            const std::string& programCachePath = std::string());
+    /// Builds the program from source texts (with the same prefix); `name`
+    /// stands for the base path in the log.
+    Shader(const std::string& name, const char* vertexSource, const char* fragmentSource,
+           const char* const* attributeNames, const char* const* uniformNames);
 
     /// Makes this program current, switching the enabled attribute arrays from
     /// the previous shader's to this one's. No GL call when already current.
@@ -41,6 +46,10 @@ public:
     const std::vector<int>& attributeLocations() const { return m_attributeLocations; }
 
 private:
+    /// Looks the attribute and uniform names up in the program (none when it
+    /// failed) and names the shader.
+    void lookUpNames(const std::string& basePath, const char* const* attributeNames, const char* const* uniformNames);
+
     unsigned m_program = 0;
     std::string m_name;
     std::vector<int> m_attributeLocations;
@@ -56,4 +65,14 @@ public:
     explicit ShaderMain(const std::string& programCachePath = std::string());
     /// Base path of its two source files.
     static constexpr const char* kPath = "/assets/shaders/main";
+};
+
+/// The program of plain textured quads (see `RenderManager::appendQuad`),
+/// built from sources in the code. Attributes by position: 0 "vPos",
+/// 1 "vTexc0"; uniform: 0 "tex0".
+class ShaderPlainQuad : public Shader {
+public:
+    ShaderPlainQuad();
+    /// Its name in the log.
+    static constexpr const char* kName = "plainQuad";
 };

@@ -136,3 +136,8 @@ MainShaderVbo::MainShaderVbo() {
     addUByte4Norm(location(2));
     addFloat2(location(3));
 }
+
+PlainQuadVbo::PlainQuadVbo(const Shader& program) {
+    addFloat3(program.attributeLocation(0));
+    addFloat2(program.attributeLocation(1));
+}

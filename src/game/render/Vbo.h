@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+class Shader;
+
 /// A client-side block of vertex bytes. The pool owns it; it keeps its bytes
 /// between uses, so a steady frame allocates nothing.
 class VboData : public RefCounted {
@@ -103,4 +105,19 @@ public:
     MainShaderVbo();
     /// The vertices as `MainVertex` records (null without a data block).
     MainVertex* vertices() { return reinterpret_cast<MainVertex*>(data()); }
+};
+
+/// One vertex of the plain-quad program, 20 bytes: a main vertex without its colours.
+struct PlainVertex {
+    float x, y, z;  ///< "vPos"
+    float u, v;     ///< "vTexc0"
+};
+static_assert(sizeof(PlainVertex) == 20, "PlainVertex is the plain-quad program's 20-byte layout");
+
+/// A `Vbo` laid out as `PlainVertex`, with the locations of that program.
+class PlainQuadVbo : public Vbo {
+public:
+    explicit PlainQuadVbo(const Shader& program);
+    /// The vertices as `PlainVertex` records (null without a data block).
+    PlainVertex* vertices() { return reinterpret_cast<PlainVertex*>(data()); }
 };

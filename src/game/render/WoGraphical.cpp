@@ -223,11 +223,14 @@ void WoGraphical::render(bool onlyUnparallaxed) {
     for (Renderable* r : g_renderScratch) {
         if (r->m_owner->isActive()) r->m_drawDepth = nextDepthBias(float(r->m_depthSlots));
     }
+    // The view stamp is read again only after a draw callback: a kept quad changes no matrix.
+    uint64_t viewStamp = manager.viewProjectionStamp();
     for (Renderable* r : g_renderScratch) {
         if (!r->m_owner->isActive()) continue;
-        if (drawPlacedSpriteQuad(*r)) continue;
+        if (drawPlacedSpriteQuad(*r, viewStamp)) continue;
         if (r->m_draw) {
             r->m_draw();
+            viewStamp = manager.viewProjectionStamp();
         } else {
             logLine("error", "a renderable without a draw callback was registered");
         }
@@ -267,11 +270,10 @@ SpriteQuad* WoGraphical::spriteQuadOf(const Renderable* r) {
     return q.renderable == r ? &q : nullptr;
 }
 
-bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r) {
+bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp) {
     SpriteQuad* q = spriteQuadOf(&r);
     // Bytes, not values, for the depth: a NaN never equals itself.
-    if (!q || !q->placed || std::memcmp(&q->depth, &r.m_drawDepth, sizeof q->depth) != 0 ||
-        q->viewStamp != g_renderManager->viewProjectionStamp()) {
+    if (!q || !q->placed || std::memcmp(&q->depth, &r.m_drawDepth, sizeof q->depth) != 0 || q->viewStamp != viewStamp) {
         return false;
     }
     const Sprite* shown = q->shown.get();

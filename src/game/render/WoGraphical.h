@@ -121,8 +121,9 @@ private:
     /// Keeps the frame's sorted candidates as m_drawList, with what they were found from.
     void keepDrawList(const float box[4], bool onlyUnparallaxed, const std::vector<Renderable*>& found);
     /// Appends the renderable's quad to the batch when it is placed for this
-    /// frame's depth and view; false (nothing appended) when its draw callback must run.
-    bool drawPlacedSpriteQuad(const Renderable& r);
+    /// frame's depth and the view of that stamp (`viewProjectionStamp`);
+    /// false (nothing appended) when its draw callback must run.
+    bool drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp);
 
     /// Renderables that moved, each with its owner held so that a query that
     /// drops a dead one cannot free it while it is still queued here.
