@@ -6,6 +6,9 @@
 #include "physics/BodyMembers.h"
 #include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
+#include "shape/CoShapeSource.h"
+#include "shape/ShapeConvexPoly.h"
+#include "shape/ShapeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,28 @@ TEST(CoShip, BoundsAreCachedPerTimeAndKeepALoosePieceForTwoSeconds) {
     EXPECT_EQ(box.minX, ShapeBox::empty().minX);
     EXPECT_EQ(box.maxY, ShapeBox::empty().maxY);
     EXPECT_EQ(ship->m_pieces.size(), 1u);  // V's record dropped on the way
+}
+
+// The bounds of a piece that stands still are worked out once, and still
+// follow it when it moves or takes another shape.
+TEST(CoShip, BoundsFollowAPieceThatMovesOrTakesAnotherShape) {
+    ShipLevel level(ship("ship", 400, 300, piece("V", "/core", 0, 0) + piece("A", "/plate", 100, 0)));
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    level.env->m_time = 10.0f;
+    EXPECT_FLOAT_EQ(ship->getBounds().maxX, 520);
+    level.env->m_time = 11.0f;
+    EXPECT_FLOAT_EQ(ship->getBounds().maxX, 520) << "nothing moved";
+
+    level.go("/ship.A")->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(600, 300)));
+    level.env->m_time = 12.0f;
+    EXPECT_FLOAT_EQ(ship->getBounds().maxX, 620) << "moved";
+
+    StrongPtr<ShapeConvexPoly> wide(new ShapeConvexPoly);
+    wide->setVertices(shapetest::rect(-50, -20, 50, 20));
+    wide->rebuild();
+    level.go("/ship.A")->co<CoShapeSource>()->setShape(wide);
+    level.env->m_time = 13.0f;
+    EXPECT_FLOAT_EQ(ship->getBounds().maxX, 650) << "another shape";
 }
 
 // A ship that cannot be saved (here a folder stands where its file goes, which

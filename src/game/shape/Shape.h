@@ -11,6 +11,7 @@
 #include "core/Matrix.h"
 #include "core/RefCounted.h"
 
+#include <algorithm>
 #include <cfloat>
 
 class ShapeVisitor;
@@ -22,8 +23,19 @@ struct ShapeBox {
     /// The box of nothing: minima at the largest float, maxima at its negation,
     /// so that adding any point or box yields that point or box.
     static ShapeBox empty();
-    void add(const Vec2& p);
-    void unite(const ShapeBox& other);
+    // Inline: a ship's bounds add every vertex of every piece at every step.
+    void add(const Vec2& p) {
+        minX = std::min(minX, p.x());
+        minY = std::min(minY, p.y());
+        maxX = std::max(maxX, p.x());
+        maxY = std::max(maxY, p.y());
+    }
+    void unite(const ShapeBox& other) {
+        minX = std::min(minX, other.minX);
+        minY = std::min(minY, other.minY);
+        maxX = std::max(maxX, other.maxX);
+        maxY = std::max(maxY, other.maxY);
+    }
 };
 
 class Shape : public RefCounted {

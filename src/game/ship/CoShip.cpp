@@ -110,19 +110,25 @@ const ShapeBox& CoShip::getBounds() {
     m_boundsTime = t;
     m_bounds = ShapeBox::empty();
     for (size_t i = 0; i < m_pieces.size();) {
-        const ShipPieceData& data = *m_pieces[i];
+        ShipPieceData& data = *m_pieces[i];
         if (!isLiveObject(data.m_piece.get())) {
             m_pieces.erase(m_pieces.begin() + long(i));
             continue;
         }
         ++i;
-        if (!data.m_shapeSource || !data.m_shapeSource->getShape()) continue;
+        StrongPtr<Shape> shape = data.m_shapeSource ? data.m_shapeSource->getShape() : StrongPtr<Shape>();
+        if (!shape) continue;
         if (data.m_coPiece && !data.m_coPiece->m_connected &&
             data.m_coPiece->m_disconnectTime + kBoundsGraceSeconds < t)
             continue;
         CoPlacement* placement = data.m_shapeSource->getPlacement();
         const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
-        m_bounds.unite(data.m_shapeSource->getShape()->bounds(transform));
+        if (shape != data.m_boundsShape || transform != data.m_boundsTransform) {
+            data.m_bounds = shape->bounds(transform);
+            data.m_boundsShape = shape;
+            data.m_boundsTransform = transform;
+        }
+        m_bounds.unite(data.m_bounds);
     }
     return m_bounds;
 }

@@ -29,6 +29,12 @@ public:
     /// The bodies of the piece object's descendants, then its own, as they
     /// were at registration. Held weakly: a part shot off later is gone here.
     std::vector<WeakPtr<CoBody>> m_bodies;
+    /// The piece's bounds as `CoShip::getBounds` last worked them out, and the
+    /// shape and transform they came from (a shape is not changed once read):
+    /// a piece that has not moved since adds them again as they are.
+    StrongPtr<Shape> m_boundsShape;
+    Mat3 m_boundsTransform;
+    ShapeBox m_bounds = ShapeBox::empty();
 
     /// The recorded bodies whose objects are still alive, in recorded order.
     std::vector<CoBody*> liveBodies() const;
