@@ -236,6 +236,26 @@ protected:
         resetDepthBias();
         m_space->render(false);
     }
+    // A grey frame to draw on, depth-tested as the game draws its layers.
+    static void clearForDepthTestedDraw() {
+        glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_BLEND);
+    }
+    // The colours of the drawn rectangle [x0, x1) x [y0, y1), row by row.
+    static std::vector<int> readArea(int x0, int y0, int x1, int y1) {
+        const pixeltest::Frame pixels(320, 240);
+        std::vector<int> area;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const pixeltest::Rgb c = pixels.at(x, y);
+                area.insert(area.end(), {c.r, c.g, c.b});
+            }
+        }
+        return area;
+    }
 };
 
 TEST_F(SpriteGlTest, QuadVerticesCarryTheTintAndTextureCoordinates) {
@@ -557,22 +577,10 @@ TEST_F(SpriteGlTest, AFrameFromKeptQuadsShowsThePixelsOfTheFrameThatPlacedThem) 
     spriteObject(over, Mat3::translation(Vec2(966, 543)) * Mat3::rotation(0.3f))->setColorScale(Vec4(1, 1, 1, 0.75f));
     std::vector<std::vector<int>> frames;
     for (int frame = 0; frame < 2; ++frame) {
-        glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_BLEND);
+        clearForDepthTestedDraw();
         renderSpace();
         g_renderManager->flush();
-        const pixeltest::Frame pixels(320, 240);
-        std::vector<int> area;
-        for (int y = 60; y < 100; ++y) {
-            for (int x = 80; x < 125; ++x) {
-                const pixeltest::Rgb c = pixels.at(x, y);
-                area.insert(area.end(), {c.r, c.g, c.b});
-            }
-        }
-        frames.push_back(area);
+        frames.push_back(readArea(80, 60, 125, 100));
     }
     glDisable(GL_DEPTH_TEST);
     EXPECT_EQ(frames[0], frames[1]);
@@ -607,24 +615,12 @@ TEST_F(SpriteGlTest, PlainQuadsShowThePixelsOfTheMainProgram) {
         // Another depth for every sprite: no quad is kept from the other program's frame.
         resetDepthBias();
         nextDepthBias(float(frames.size() + 1));
-        glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_BLEND);
+        clearForDepthTestedDraw();
         m_space->render(false);
         ASSERT_GT(g_renderManager->numCommands(), 0);
         EXPECT_EQ(g_renderManager->command(0).plainQuad, plain);
         g_renderManager->flush();
-        const pixeltest::Frame pixels(320, 240);
-        std::vector<int> area;
-        for (int y = 50; y < 110; ++y) {
-            for (int x = 70; x < 130; ++x) {
-                const pixeltest::Rgb c = pixels.at(x, y);
-                area.insert(area.end(), {c.r, c.g, c.b});
-            }
-        }
-        frames.push_back(area);
+        frames.push_back(readArea(70, 50, 130, 110));
     }
     g_renderManager->m_plainQuads = true;
     glDisable(GL_DEPTH_TEST);

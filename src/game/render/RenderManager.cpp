@@ -48,9 +48,14 @@ RenderCommand* RenderManager::getCommand(unsigned texture, bool antialiased, boo
     if (!m_vbo) m_vbo = new MainShaderVbo();
     if (!m_vbo->hasData()) m_vbo->acquireData();
 
+    return openCommand(m_vbo.get(), texture, antialiased, additive, colorScale, colorAdd, false);
+}
+
+RenderCommand* RenderManager::openCommand(Vbo* vbo, unsigned texture, bool antialiased, bool additive,
+                                          const Vec4& colorScale, const Vec4& colorAdd, bool plainQuad) {
     RenderCommand* cmd = allocCommand();
     std::copy(kIdentity, kIdentity + 16, cmd->matrix);
-    cmd->vbo = m_vbo.get();
+    cmd->vbo = vbo;
     cmd->antialiased = antialiased;
     cmd->additive = additive;
     cmd->texture = texture;
@@ -60,6 +65,7 @@ RenderCommand* RenderManager::getCommand(unsigned texture, bool antialiased, boo
     cmd->indices = m_indices.get();
     cmd->firstIndex = int(m_indices->m_indices.size());
     cmd->count = 0;
+    cmd->plainQuad = plainQuad;
     m_openCommand = cmd;
     return cmd;
 }
@@ -137,21 +143,7 @@ RenderCommand* RenderManager::plainQuadCommand(unsigned texture) {
     if (m_numCommands >= kNumCommands - 1) flush();
     if (!m_indices) m_indices = new RenderIndices();
     if (!m_plainQuadVbo->hasData()) m_plainQuadVbo->acquireData();
-    RenderCommand* cmd = allocCommand();
-    std::copy(kIdentity, kIdentity + 16, cmd->matrix);
-    cmd->vbo = m_plainQuadVbo.get();
-    cmd->antialiased = true;
-    cmd->additive = false;
-    cmd->texture = texture;
-    cmd->colorScale = Vec4(1, 1, 1, 1);
-    cmd->colorAdd = Vec4(0, 0, 0, 0);
-    cmd->firstVertex = 0;
-    cmd->indices = m_indices.get();
-    cmd->firstIndex = int(m_indices->m_indices.size());
-    cmd->count = 0;
-    cmd->plainQuad = true;
-    m_openCommand = cmd;
-    return cmd;
+    return openCommand(m_plainQuadVbo.get(), texture, true, false, Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0), true);
 }
 
 void RenderManager::appendPlainQuad(unsigned texture, const MainVertex vertices[4]) {

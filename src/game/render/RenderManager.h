@@ -175,6 +175,10 @@ private:
     bool plainQuadProgramReady();
     /// The open plain-quad command on the texture, or a new one.
     RenderCommand* plainQuadCommand(unsigned texture);
+    /// A fresh command at the end of the batch, open for appending (the
+    /// indices and the buffer's data must be there).
+    RenderCommand* openCommand(Vbo* vbo, unsigned texture, bool antialiased, bool additive, const Vec4& colorScale,
+                               const Vec4& colorAdd, bool plainQuad);
     /// Appends a quad of white multipliers and zero addends by the plain-quad program.
     void appendPlainQuad(unsigned texture, const MainVertex vertices[4]);
     mutable Mat4 m_viewProjection;  // m_vpProjection x m_vpView

@@ -31,14 +31,9 @@ TEST(SampleAttractShield, TheIceGunLaserStopsOnTheAttractShipsShieldAndHarmsNoth
     SampleData data;
     const int index = iceGunAttractIndex();
     ASSERT_GE(index, 0);
-    gameFrame();
-    CoGame* start = findCoGame(*g_currentEnv);
-    start->m_attractIndex = index;
-    start->nextAttractShip();
-    gameFrame();
-    StrongPtr<Env> env = g_currentEnv;
+    StrongPtr<Env> env = openSampleAttractBattle(index);
+    ASSERT_TRUE(env) << "not in attract mode";
     CoGame* game = findCoGame(*env);
-    ASSERT_TRUE(game->m_attract);
     GameObject* ship = env->findGo("/activeLevel/playerShip");
     GameObject* enemy = env->findGo("/activeLevel/enemyShip");
     ASSERT_TRUE(ship && enemy);

@@ -414,14 +414,9 @@ TEST(SampleCampaign, TheAttractBattlesFightWithTheirOwnShipsAndMoveOn) {
     for (int i = 0; i < CoGame::kAttractCount; ++i) {
         const std::string key = CoGame::kAttractKeys[i];
         SCOPED_TRACE(key);
-        gameFrame();
-        CoGame* start = findCoGame(*g_currentEnv);
-        start->m_attractIndex = i;
-        start->nextAttractShip();
-        gameFrame();
-        StrongPtr<Env> env = g_currentEnv;
+        StrongPtr<Env> env = openSampleAttractBattle(i);
+        ASSERT_TRUE(env) << "not in attract mode";
         CoGame* game = findCoGame(*env);
-        ASSERT_TRUE(game->m_attract);
         GameObject* ship = env->findGo("/activeLevel/playerShip");
         ASSERT_TRUE(ship);
         ASSERT_TRUE(ship->findChild("core"));

@@ -36,6 +36,20 @@ inline StrongPtr<Env> openSampleLevel(int index) {
     return g_currentEnv;
 }
 
+// Starts attract battle `index` from the start screen, as the attract
+// sequence does, and returns its environment (null when the game is not in
+// attract mode after it).
+inline StrongPtr<Env> openSampleAttractBattle(int index) {
+    gameFrame();
+    CoGame* start = findCoGame(*g_currentEnv);
+    start->m_attractIndex = index;
+    start->nextAttractShip();
+    gameFrame();
+    StrongPtr<Env> env = g_currentEnv;
+    CoGame* game = findCoGame(*env);
+    return game && game->m_attract ? env : StrongPtr<Env>();
+}
+
 // Plays each sample level from a fresh save, as a player who starts it anew,
 // and hands it to `play`; gives how many levels the campaign has.
 inline int forEachFreshSampleLevel(const std::function<void(int, Env&)>& play) {

@@ -77,6 +77,43 @@ TEST(SampleTutorials, EveryLevelsTutorialStartsFromItsFirstStep) {
 }
 
 // A newcomer's additions to a level's default ship, by level index.
+// What one battle on the sample data came to: the default ship with
+// `addedToShip`, from the builder's Go to the battle's end.
+struct SampleBattleOutcome {
+    int losingTeam = -1;
+    float seconds = 0;
+    int tier = -1;  // the medal tier of the material and guns used
+    int material = 0, guns = 0;
+};
+
+// Plays level `index` on a fresh save; fails the test (and leaves `out` as it
+// was) when the battle does not begin or does not end in time.
+void playSampleBattle(int index, const char* addedToShip, SampleBattleOutcome& out) {
+    const SampleTutorialLevel& level = kSampleTutorialLevels[index];
+    SampleData data;
+    LogCapture log("", true);
+    ASSERT_TRUE(writeSampleShipWith(data, level.key, level.production, addedToShip));
+    StrongPtr<Env> env = openSampleLevel(index);
+    CoLevelLogic* logic = findLevelLogic(env.get());
+    ASSERT_TRUE(logic);
+    stepSampleLevel(*env);
+    ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
+    for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) stepSampleLevel(*env);
+    ASSERT_TRUE(isBattleStarted(env.get()));
+    const float start = env->m_time;
+    while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) stepSampleLevel(*env);
+    ASSERT_TRUE(logic->isBattleEnding()) << "no end in " << kNewcomerBattleBound << " s";
+    const CoLevelInfo* info = levelInfoAt(*env, index);
+    ASSERT_TRUE(info);
+    out.losingTeam = logic->m_losingTeam;
+    out.seconds = env->m_time - start;
+    out.tier = info->scoreTier(logic->m_materialUsed, logic->m_gunsUsed);
+    out.material = logic->m_materialUsed;
+    out.guns = logic->m_gunsUsed;
+    env->destroyAllObjects();
+    endCurrentLevel();
+}
+
 struct NewcomerRun {
     int index;
     const char* addedToShip;
@@ -85,28 +122,12 @@ const NewcomerRun kNewcomerRuns[] = {{0, kNewcomerPeaGun}, {1, kNewcomerCoreFlag
 
 TEST(SampleTutorials, ANewcomerFollowingTheTutorialsWinsTheFirstLevelsBelowGold) {
     for (const NewcomerRun& run : kNewcomerRuns) {
-        const SampleTutorialLevel& level = kSampleTutorialLevels[run.index];
-        SCOPED_TRACE(level.key);
-        SampleData data;
-        LogCapture log("", true);
-        ASSERT_TRUE(writeSampleShipWith(data, level.key, level.production, run.addedToShip));
-        StrongPtr<Env> env = openSampleLevel(run.index);
-        CoLevelLogic* logic = findLevelLogic(env.get());
-        ASSERT_TRUE(logic);
-        stepSampleLevel(*env);
-        ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
-        for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) stepSampleLevel(*env);
-        ASSERT_TRUE(isBattleStarted(env.get()));
-        const float start = env->m_time;
-        while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) stepSampleLevel(*env);
-        ASSERT_TRUE(logic->isBattleEnding()) << "no end in " << kNewcomerBattleBound << " s";
-        EXPECT_EQ(logic->m_losingTeam, 1) << "the newcomer lost, after " << env->m_time - start << " s";
-        const CoLevelInfo* info = levelInfoAt(*env, run.index);
-        ASSERT_TRUE(info);
-        EXPECT_LT(info->scoreTier(logic->m_materialUsed, logic->m_gunsUsed), 2)
-            << logic->m_materialUsed << " material and " << logic->m_gunsUsed << " guns earn gold";
-        env->destroyAllObjects();
-        endCurrentLevel();
+        SCOPED_TRACE(kSampleTutorialLevels[run.index].key);
+        SampleBattleOutcome outcome;
+        playSampleBattle(run.index, run.addedToShip, outcome);
+        if (outcome.losingTeam < 0) continue;  // already failed inside
+        EXPECT_EQ(outcome.losingTeam, 1) << "the newcomer lost, after " << outcome.seconds << " s";
+        EXPECT_LT(outcome.tier, 2) << outcome.material << " material and " << outcome.guns << " guns earn gold";
     }
 }
 
@@ -128,30 +149,15 @@ const MedalTablePlay kMedalTablePlays[] = {
 
 TEST(SampleTutorials, TheLevelsGoAsTheirMedalTableSays) {
     for (const MedalTablePlay& play : kMedalTablePlays) {
-        const SampleTutorialLevel& level = kSampleTutorialLevels[play.index];
-        SCOPED_TRACE(std::string(level.key) + (*play.addedToShip ? " with its added pieces" : ""));
-        SampleData data;
-        LogCapture log("", true);
-        ASSERT_TRUE(writeSampleShipWith(data, level.key, level.production, play.addedToShip));
-        StrongPtr<Env> env = openSampleLevel(play.index);
-        CoLevelLogic* logic = findLevelLogic(env.get());
-        ASSERT_TRUE(logic);
-        stepSampleLevel(*env);
-        ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
-        for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) stepSampleLevel(*env);
-        ASSERT_TRUE(isBattleStarted(env.get()));
-        const float start = env->m_time;
-        while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) stepSampleLevel(*env);
-        ASSERT_TRUE(logic->isBattleEnding()) << "no end in " << kNewcomerBattleBound << " s";
-        EXPECT_EQ(logic->m_losingTeam, play.won ? 1 : 0) << "after " << env->m_time - start << " s";
-        const CoLevelInfo* info = levelInfoAt(*env, play.index);
-        ASSERT_TRUE(info);
+        SCOPED_TRACE(std::string(kSampleTutorialLevels[play.index].key) +
+                     (*play.addedToShip ? " with its added pieces" : ""));
+        SampleBattleOutcome outcome;
+        playSampleBattle(play.index, play.addedToShip, outcome);
+        if (outcome.losingTeam < 0) continue;  // already failed inside
+        EXPECT_EQ(outcome.losingTeam, play.won ? 1 : 0) << "after " << outcome.seconds << " s";
         if (play.won) {
-            EXPECT_EQ(info->scoreTier(logic->m_materialUsed, logic->m_gunsUsed), play.tier)
-                << logic->m_materialUsed << " material and " << logic->m_gunsUsed << " guns";
+            EXPECT_EQ(outcome.tier, play.tier) << outcome.material << " material and " << outcome.guns << " guns";
         }
-        env->destroyAllObjects();
-        endCurrentLevel();
     }
 }
 
