@@ -236,6 +236,12 @@ protected:
         resetDepthBias();
         m_space->render(false);
     }
+    // The whole 320 x 240 window, with world (960, 540) drawn at window (100, 80).
+    void viewTheWindowAt100By80() {
+        glViewport(0, 0, 320, 240);
+        g_renderManager->m_projection = orthoMatrix(0, 320, 240, 0, -1, 1);
+        m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
+    }
     // A grey frame to draw on, depth-tested as the game draws its layers.
     static void clearForDepthTestedDraw() {
         glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
@@ -375,9 +381,7 @@ TEST_F(SpriteGlTest, AnAddedColourShowsOnTheSpriteAndNotInItsHoles) {
     file.base = record(holedImage(), "/flash.png", 8, 8);
     Sprite* sprite = load("/t/flash.png", file);
     ASSERT_NE(sprite, nullptr);
-    glViewport(0, 0, 320, 240);
-    g_renderManager->m_projection = orthoMatrix(0, 320, 240, 0, -1, 1);
-    m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
+    viewTheWindowAt100By80();
     CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(960, 540)));
     setColorScaleRecursive(r->getOwner(), Vec4(0.5f, 0.5f, 0.5f, 1));
     setColorAddRecursive(r->getOwner(), Vec4(0, 0, 1, 0));
@@ -409,9 +413,7 @@ TEST_F(SpriteGlTest, ACrossFadeOfTwoOpaquePicturesIsNeverBrighterThanEither) {
     Sprite* shownSprite = load("/t/shown.png", shownFile);
     Sprite* incomingSprite = load("/t/incoming.png", incomingFile);
     ASSERT_TRUE(shownSprite && incomingSprite);
-    glViewport(0, 0, 320, 240);
-    g_renderManager->m_projection = orthoMatrix(0, 320, 240, 0, -1, 1);
-    m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
+    viewTheWindowAt100By80();
     GameObject* shown = spriteObject(shownSprite, Mat3::translation(Vec2(960, 540)))->getOwner();
     GameObject* incoming = spriteObject(incomingSprite, Mat3::translation(Vec2(960, 540)))->getOwner();
     auto brighter = [](int a, int b) { return a > b ? a : b; };
@@ -570,9 +572,7 @@ TEST_F(SpriteGlTest, AFrameFromKeptQuadsShowsThePixelsOfTheFrameThatPlacedThem) 
     Sprite* under = load("/t/under.png", a);
     Sprite* over = load("/t/over.png", b);
     ASSERT_TRUE(under && over);
-    glViewport(0, 0, 320, 240);
-    g_renderManager->m_projection = orthoMatrix(0, 320, 240, 0, -1, 1);
-    m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
+    viewTheWindowAt100By80();
     spriteObject(under, Mat3::translation(Vec2(960, 540)));
     spriteObject(over, Mat3::translation(Vec2(966, 543)) * Mat3::rotation(0.3f))->setColorScale(Vec4(1, 1, 1, 0.75f));
     std::vector<std::vector<int>> frames;
@@ -603,9 +603,7 @@ TEST_F(SpriteGlTest, PlainQuadsShowThePixelsOfTheMainProgram) {
     Sprite* holed = load("/t/plainA.png", a);
     Sprite* tall = load("/t/plainB.png", b);
     ASSERT_TRUE(holed && tall);
-    glViewport(0, 0, 320, 240);
-    g_renderManager->m_projection = orthoMatrix(0, 320, 240, 0, -1, 1);
-    m_space->m_viewCenter = Vec2(960 + 860, 540 + 460);
+    viewTheWindowAt100By80();
     spriteObject(holed, Mat3::translation(Vec2(960, 540)), Vec2(1.5f, 1));
     spriteObject(tall, Mat3::translation(Vec2(965.5f, 541.25f)) * Mat3::rotation(0.4f));
     spriteObject(holed, Mat3::translation(Vec2(950.25f, 548)) * Mat3::rotation(-1.1f), Vec2(0.75f, 2));

@@ -146,6 +146,15 @@ RenderCommand* RenderManager::plainQuadCommand(unsigned texture) {
     return openCommand(m_plainQuadVbo.get(), texture, true, false, Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0), true);
 }
 
+void RenderManager::appendQuadIndices(RenderCommand* cmd, int base) {
+    std::vector<uint16_t>& indices = m_indices->m_indices;
+    const size_t at = indices.size();
+    indices.resize(at + 6);
+    const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) indices[at + size_t(i)] = uint16_t(base + corners[i]);
+    cmd->count += 6;
+}
+
 void RenderManager::appendPlainQuad(unsigned texture, const MainVertex vertices[4]) {
     RenderCommand* cmd = plainQuadCommand(texture);
     int base = m_plainQuadVbo->vertexCount();
@@ -160,12 +169,7 @@ void RenderManager::appendPlainQuad(unsigned texture, const MainVertex vertices[
     PlainVertex* out = m_plainQuadVbo->vertices() + base;
     for (int i = 0; i < 4; ++i)
         out[i] = PlainVertex{vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].u, vertices[i].v};
-    std::vector<uint16_t>& indices = m_indices->m_indices;
-    const size_t at = indices.size();
-    indices.resize(at + 6);
-    const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; ++i) indices[at + size_t(i)] = uint16_t(base + corners[i]);
-    cmd->count += 6;
+    appendQuadIndices(cmd, base);
 }
 
 void RenderManager::appendQuad(unsigned texture, const MainVertex vertices[4]) {
@@ -177,12 +181,7 @@ void RenderManager::appendQuad(unsigned texture, const MainVertex vertices[4]) {
     const int base = addVertices(cmd, 4);
     if (base < 0) return;
     std::memcpy(m_vbo->vertices() + base, vertices, 4 * sizeof(MainVertex));
-    std::vector<uint16_t>& indices = m_indices->m_indices;
-    const size_t at = indices.size();
-    indices.resize(at + 6);
-    const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; ++i) indices[at + size_t(i)] = uint16_t(base + corners[i]);
-    cmd->count += 6;
+    appendQuadIndices(cmd, base);
 }
 
 void RenderManager::bindTexture(unsigned id) {

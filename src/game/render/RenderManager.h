@@ -181,6 +181,8 @@ private:
                                const Vec4& colorAdd, bool plainQuad);
     /// Appends a quad of white multipliers and zero addends by the plain-quad program.
     void appendPlainQuad(unsigned texture, const MainVertex vertices[4]);
+    /// Appends the two triangles of the quad whose corners start at vertex `base`.
+    void appendQuadIndices(RenderCommand* cmd, int base);
     mutable Mat4 m_viewProjection;  // m_vpProjection x m_vpView
     mutable Mat4 m_vpProjection;    // the projection it was made of
     mutable Mat4 m_vpView;          // the view it was made of
