@@ -147,6 +147,28 @@ TEST_F(EnvTest, TheFirstTrackedObjectWhoseClassImplementsAnInterface) {
     EXPECT_EQ(m_env->firstImplementing<Signal>(), nullptr);
 }
 
+// The answer is kept between asks (it is asked every step): each change that
+// can alter it must be seen on the next ask.
+TEST_F(EnvTest, TheFirstImplementingComponentFollowsEveryChange) {
+    auto asked = [this] { return m_env->firstImplementing<Signal>(); };
+    EXPECT_EQ(asked(), nullptr);
+    auto x = startedWith(new CoTrackedSignal, "trackedSignal");
+    EXPECT_EQ(asked(), static_cast<Signal*>(x->find<CoTrackedSignal>())) << "tracked after an empty answer";
+    auto later = startedWith(new CoTrackedSignal, "trackedSignal");
+    EXPECT_EQ(asked(), static_cast<Signal*>(x->find<CoTrackedSignal>())) << "a later object of the same class";
+    auto also = startedWith(new CoAlsoSignal, "alsoSignal");
+    EXPECT_EQ(asked(), static_cast<Signal*>(also->find<CoAlsoSignal>())) << "a class first by type name comes";
+    auto* replacement = new CoAlsoSignal;
+    also->setComponent("alsoSignal", replacement);
+    EXPECT_EQ(asked(), static_cast<Signal*>(replacement)) << "the component replaced on its object";
+    also->kill();
+    EXPECT_EQ(asked(), static_cast<Signal*>(x->find<CoTrackedSignal>())) << "the answering object killed";
+    x->kill();
+    EXPECT_EQ(asked(), static_cast<Signal*>(later->find<CoTrackedSignal>()));
+    later->kill();
+    EXPECT_EQ(asked(), nullptr);
+}
+
 TEST_F(EnvTest, DestroyAllObjectsKillsEveryLiveObject) {
     auto a = startedWith(nullptr, "");
     auto b = startedWith(nullptr, "");

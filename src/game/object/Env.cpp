@@ -123,6 +123,7 @@ void Env::trackObject(ComponentDef* def, GameObject* object) {
     StrongPtr<CoGoList>& list = m_objectsByDef[def];
     if (!list) list = new CoGoList;
     list->m_objects.push_back(object);
+    ++m_trackings;
 }
 
 const std::vector<StrongPtr<GameObject>>& Env::objectsWithDef(ComponentDef* def) {
@@ -159,8 +160,29 @@ GameObject* Env::firstTrackedObjectOfClassWhere(bool (*test)(Component& sample))
 }
 
 Component* Env::firstTrackedComponentWhere(bool (*test)(Component& sample)) {
+    // Asked every step by many components (the battle phase): answer from the
+    // last walk while it still holds, rather than walking every tracked class.
+    ImplementingAnswer* answer = nullptr;
+    for (ImplementingAnswer& a : m_implementingAnswers)
+        if (a.test == test) answer = &a;
+    if (answer && answer->trackings == m_trackings) {
+        if (!answer->def) return nullptr;
+        GameObject* object = answer->object.get();
+        if (object && !object->isDead() && object->findComponent(answer->def->m_typeName) == answer->component)
+            return answer->component;
+    }
+    if (!answer) {
+        m_implementingAnswers.emplace_back();
+        answer = &m_implementingAnswers.back();
+        answer->test = test;
+    }
     ComponentDef* found = trackedClassWhere(test);
-    return found ? objectsWithDef(found).front()->findComponent(found->m_typeName) : nullptr;
+    GameObject* first = found ? objectsWithDef(found).front().get() : nullptr;
+    answer->trackings = m_trackings;
+    answer->object = first;
+    answer->def = found;
+    answer->component = first ? first->findComponent(found->m_typeName) : nullptr;
+    return answer->component;
 }
 
 const std::vector<StrongPtr<GameObject>>& Env::trackedObjectsOfClassWhere(bool (*test)(Component& sample)) {

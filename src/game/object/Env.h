@@ -139,6 +139,20 @@ private:
     bool m_tearingDown = false;
     /// `GameObject::killCount` at the last purge: no kill since, nothing to purge.
     uint64_t m_killCountAtPurge = UINT64_MAX;
+    /// Objects tracked so far: a tracked list only gains objects by tracking.
+    uint64_t m_trackings = 0;
+    /// The answer `firstTrackedComponentWhere` last gave for one test. Lists
+    /// lose only dead objects between trackings, so with no tracking since it
+    /// still holds while its object lives and keeps that component (or, when
+    /// it was none, while nothing was tracked).
+    struct ImplementingAnswer {
+        bool (*test)(Component& sample) = nullptr;
+        uint64_t trackings = 0;
+        WeakPtr<GameObject> object;
+        ComponentDef* def = nullptr;
+        Component* component = nullptr;
+    };
+    std::vector<ImplementingAnswer> m_implementingAnswers;
     /// `first<T>` by the class's type name.
     Component* firstComponentOfClass(const std::string& typeName);
     /// `firstTrackedObjectImplementing` with the interface test as a

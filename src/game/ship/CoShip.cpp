@@ -9,6 +9,7 @@
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
 #include "ship/CoPiece.h"
+#include "ship/CoVictoryPiece.h"
 #include "ship/CoWeld.h"
 #include "ship/contracts/ShipGun.h"
 #include "ship/contracts/ShipSaveable.h"
@@ -150,17 +151,31 @@ void floodWelds(std::set<GameObject*>& visited, GameObject* piece) {
     }
 }
 
+namespace {
+
+// The live descendants in depth-first order, as the connectivity check reads them.
+void collectShipPiecesAndCore(const GameObject& parent, GameObject*& core, std::vector<StrongPtr<GameObject>>& pieces) {
+    for (const StrongPtr<GameObject>& child : parent.children()) {
+        if (child->isDead()) continue;
+        if (!core && child->find<CoVictoryPiece>()) core = child.get();
+        if (child->find<CoPiece>()) pieces.push_back(child);
+        collectShipPiecesAndCore(*child, core, pieces);
+    }
+}
+
+}  // namespace
+
 void checkShipConnectivity(GameObject* shipObject) {
+    // Runs whenever a piece dies: one walk of the ship, with typed look-ups,
+    // finds the first core and the pieces (in the walk's order).
+    GameObject* core = nullptr;
+    std::vector<StrongPtr<GameObject>> held;  // handlers may drop objects
+    collectShipPiecesAndCore(*shipObject, core, held);
     std::set<GameObject*> visited;
-    std::vector<GameObject*> cores;
-    shipObject->collectDescendantsWithComponent(kVictoryPieceTag, cores);
-    if (!cores.empty()) floodWelds(visited, cores.front());
+    if (core) floodWelds(visited, core);
     bool hasGun = false;
     for (GameObject* o : visited) hasGun = hasGun || o->findComponentImplementing<ShipGun>();
 
-    std::vector<GameObject*> pieces;
-    shipObject->collectDescendantsWithComponent(CoPiece::typeName(), pieces);
-    std::vector<StrongPtr<GameObject>> held(pieces.begin(), pieces.end());  // handlers may drop objects
     for (const StrongPtr<GameObject>& o : held) {
         CoPiece* piece = o->find<CoPiece>();
         if (!piece || !piece->m_connected || o->isDead()) continue;
