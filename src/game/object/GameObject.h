@@ -108,6 +108,12 @@ public:
     void collectDescendantsImplementing(std::vector<GameObject*>& out) {
         collectDescendantsWhere([](const GameObject& o) { return o.findComponentImplementing<I>() != nullptr; }, out);
     }
+    /// Appends every live descendant with a component of class C, in the same
+    /// order (a typed look-up, no search of the components by name).
+    template <class C>
+    void collectDescendantsWith(std::vector<GameObject*>& out) {
+        collectDescendantsWhere([](const GameObject& o) { return o.find<C>() != nullptr; }, out);
+    }
     /// Follows `findChild` for each "."-separated part; null when one is missing.
     GameObject* findByPath(const std::string& path) const;
 

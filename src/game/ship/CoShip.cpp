@@ -151,31 +151,18 @@ void floodWelds(std::set<GameObject*>& visited, GameObject* piece) {
     }
 }
 
-namespace {
-
-// The live descendants in depth-first order, as the connectivity check reads them.
-void collectShipPiecesAndCore(const GameObject& parent, GameObject*& core, std::vector<StrongPtr<GameObject>>& pieces) {
-    for (const StrongPtr<GameObject>& child : parent.children()) {
-        if (child->isDead()) continue;
-        if (!core && child->find<CoVictoryPiece>()) core = child.get();
-        if (child->find<CoPiece>()) pieces.push_back(child);
-        collectShipPiecesAndCore(*child, core, pieces);
-    }
-}
-
-}  // namespace
-
 void checkShipConnectivity(GameObject* shipObject) {
-    // Runs whenever a piece dies: one walk of the ship, with typed look-ups,
-    // finds the first core and the pieces (in the walk's order).
-    GameObject* core = nullptr;
-    std::vector<StrongPtr<GameObject>> held;  // handlers may drop objects
-    collectShipPiecesAndCore(*shipObject, core, held);
+    // Runs whenever a piece dies: typed look-ups, no search by name.
     std::set<GameObject*> visited;
-    if (core) floodWelds(visited, core);
+    std::vector<GameObject*> cores;
+    shipObject->collectDescendantsWith<CoVictoryPiece>(cores);
+    if (!cores.empty()) floodWelds(visited, cores.front());
     bool hasGun = false;
     for (GameObject* o : visited) hasGun = hasGun || o->findComponentImplementing<ShipGun>();
 
+    std::vector<GameObject*> pieces;
+    shipObject->collectDescendantsWith<CoPiece>(pieces);
+    std::vector<StrongPtr<GameObject>> held(pieces.begin(), pieces.end());  // handlers may drop objects
     for (const StrongPtr<GameObject>& o : held) {
         CoPiece* piece = o->find<CoPiece>();
         if (!piece || !piece->m_connected || o->isDead()) continue;
