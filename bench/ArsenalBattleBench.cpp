@@ -10,11 +10,18 @@
 // run, each from the generator's initial state, after a second of settling.
 // The fast-forward run steps five times a frame, as the battle HUD's
 // fast-forward button has it; the time reported is per frame. Beside each,
-// the physics floor: every 60 steps the live world, copied into a bare Box2D
-// world and stepped alone those 60 steps ("floorMs" per step, "floorRatio"
+// the physics floor: every 10 steps the live world, copied into a bare Box2D
+// world and stepped alone those 10 steps ("floorMs" per step, "floorRatio"
 // the full step over it); and the world after the settling, copied once and
 // stepped alone as many steps ("startFloorMs", "startFloorRatio").
 // "frameMs" is the time of a frame's steps without the charge counting.
+// "liveStepMs" is the live world's own b2World::Step per step (Box2D's
+// profile of it, the game's step listeners inside it included), and
+// "liveStepRatio" the full step over it: a faithful floor comes near it. An
+// earlier floor copied every 60 steps, without the bodies' sleep and rest or
+// the contacts of resting ships; in the rifle and special-weapons battles its
+// ships slept and "floorMs" came out at about half of "liveStepMs". Here the
+// ships stay awake, and it made little difference.
 
 #include "BenchData.h"
 #include "core/Random.h"
@@ -99,13 +106,19 @@ void runArsenal(benchmark::State& state, int stepsPerFrame) {
             for (int i = 0; i < stepsPerFrame; ++i) {
                 watch.start();
                 battle.step();
+                floor.afterStep();
                 watch.stop();
                 if (++steps % 30 == 0) most = std::max(most, battle.chargesInFlight());
             }
         }
         const double stepMs = steps > 0 ? watch.totalMs() / steps : 0.0;
         const double floorMs = floor.msPerStep();
+        if (floor.restingContactsLost() + startFloor.restingContactsLost > 0)
+            state.SkipWithError("the physics floor's copy lost contacts of resting bodies");
         const double startFloorMs = startFloor.timeSteps(steps);
+        const double liveStepMs = floor.liveMsPerStep();
+        state.counters["liveStepMs"] = liveStepMs;
+        state.counters["liveStepRatio"] = liveStepMs > 0 ? stepMs / liveStepMs : 0.0;
         state.counters["frameMs"] = stepMs * stepsPerFrame;
         state.counters["floorMs"] = floorMs;
         state.counters["floorRatio"] = floorMs > 0 ? stepMs / floorMs : 0.0;

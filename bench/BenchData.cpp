@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 const std::string& benchScratchFolder() {
@@ -369,7 +370,9 @@ b2Joint* copyFloorJoint(b2World& to, const b2Joint& joint, b2Body* a, b2Body* b)
         d.enableMotor = j.IsMotorEnabled();
         d.motorSpeed = j.GetMotorSpeed();
         d.maxMotorTorque = j.GetMaxMotorTorque();
-        return createFloorJoint(to, d, j, a, b);
+        b2Joint* copy = createFloorJoint(to, d, j, a, b);
+        static_cast<b2RevoluteJoint*>(copy)->SetMotorNoBrake(j.IsMotorNoBrake());
+        return copy;
     }
     case e_prismaticJoint: {
         const auto& j = static_cast<const b2PrismaticJoint&>(joint);
@@ -400,6 +403,67 @@ b2Joint* copyFloorJoint(b2World& to, const b2Joint& joint, b2Body* a, b2Body* b)
 
 }  // namespace
 
+namespace {
+
+// Box2D lists bodies, fixtures and joints newest first and puts each new one
+// at the front: walking a list from its end makes the copy's lists in the
+// same order, so the islands and the solver see them in the same order too.
+template <class T, class Next>
+std::vector<T*> oldestFirst(T* first, Next next) {
+    std::vector<T*> items;
+    for (T* item = first; item; item = next(item)) items.push_back(item);
+    return std::vector<T*>(items.rbegin(), items.rend());
+}
+
+// A contact by its two fixtures and their children, whichever is first.
+using FloorContactKey = std::pair<std::pair<const b2Fixture*, int>, std::pair<const b2Fixture*, int>>;
+FloorContactKey floorContactKey(const b2Fixture* a, int childA, const b2Fixture* b, int childB) {
+    auto first = std::make_pair(a, childA);
+    auto second = std::make_pair(b, childB);
+    return first < second ? FloorContactKey(first, second) : FloorContactKey(second, first);
+}
+
+b2Body* copyFloorBody(b2World& to, const b2Body& body) {
+    b2BodyDef bd;
+    bd.type = body.GetType();
+    bd.position = body.GetPosition();
+    bd.angle = body.GetAngle();
+    bd.linearVelocity = body.GetLinearVelocity();
+    bd.angularVelocity = body.GetAngularVelocity();
+    bd.linearDamping = body.GetLinearDamping();
+    bd.angularDamping = body.GetAngularDamping();
+    bd.allowSleep = body.IsSleepingAllowed();
+    // Awake until its contacts are built; put back to sleep after.
+    bd.awake = true;
+    bd.fixedRotation = body.IsFixedRotation();
+    bd.bullet = body.IsBullet();
+    bd.enabled = body.IsEnabled();
+    bd.gravityScale = body.GetGravityScale();
+    b2Body* copy = to.CreateBody(&bd);
+    copy->SetGravityEnabled(body.IsGravityEnabled());
+    for (const b2Fixture* f : oldestFirst(body.GetFixtureList(), [](const b2Fixture* x) { return x->GetNext(); })) {
+        b2FixtureDef fd;
+        fd.shape = f->GetShape();
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.restitutionThreshold = f->GetRestitutionThreshold();
+        fd.density = f->GetDensity();
+        fd.isSensor = f->IsSensor();
+        fd.filter = f->GetFilterData();
+        copy->CreateFixture(&fd);
+    }
+    // The game sets mass data of its own (unit mass, no rotation); the
+    // type was set by the definition.
+    if (body.GetType() == b2_dynamicBody) {
+        b2MassData md;
+        body.GetMassData(&md);
+        copy->SetMassData(&md);
+    }
+    return copy;
+}
+
+}  // namespace
+
 BenchPhysicsFloor::BenchPhysicsFloor(b2World& from) : world(new b2World(from.GetGravity())) {
     world->SetAllowSleeping(from.GetAllowSleeping());
     world->SetWarmStarting(from.GetWarmStarting());
@@ -411,50 +475,44 @@ BenchPhysicsFloor::BenchPhysicsFloor(b2World& from) : world(new b2World(from.Get
     world->SetFilterGroupIncludeBits(from.GetFilterGroupIncludeBits());
 
     std::map<const b2Body*, b2Body*> copies;
-    for (const b2Body* body = from.GetBodyList(); body; body = body->GetNext()) {
-        b2BodyDef bd;
-        bd.type = body->GetType();
-        bd.position = body->GetPosition();
-        bd.angle = body->GetAngle();
-        bd.linearVelocity = body->GetLinearVelocity();
-        bd.angularVelocity = body->GetAngularVelocity();
-        bd.linearDamping = body->GetLinearDamping();
-        bd.angularDamping = body->GetAngularDamping();
-        bd.allowSleep = body->IsSleepingAllowed();
-        bd.awake = body->IsAwake();
-        bd.fixedRotation = body->IsFixedRotation();
-        bd.bullet = body->IsBullet();
-        bd.enabled = body->IsEnabled();
-        bd.gravityScale = body->GetGravityScale();
-        b2Body* copy = world->CreateBody(&bd);
-        copy->SetGravityEnabled(body->IsGravityEnabled());
-        for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-            b2FixtureDef fd;
-            fd.shape = f->GetShape();
-            fd.friction = f->GetFriction();
-            fd.restitution = f->GetRestitution();
-            fd.restitutionThreshold = f->GetRestitutionThreshold();
-            fd.density = f->GetDensity();
-            fd.isSensor = f->IsSensor();
-            fd.filter = f->GetFilterData();
-            copy->CreateFixture(&fd);
-        }
-        // The game sets mass data of its own (unit mass, no rotation); the
-        // type was set by the definition.
-        if (body->GetType() == b2_dynamicBody) {
-            b2MassData md;
-            body->GetMassData(&md);
-            copy->SetMassData(&md);
-        }
-        copies[body] = copy;
+    const std::vector<b2Body*> bodies = oldestFirst(from.GetBodyList(), [](b2Body* b) { return b->GetNext(); });
+    std::map<const b2Fixture*, const b2Fixture*> fixtures;
+    for (const b2Body* body : bodies) {
+        copies[body] = copyFloorBody(*world, *body);
+        const b2Fixture* f = body->GetFixtureList();
+        for (const b2Fixture* c = copies[body]->GetFixtureList(); f && c; f = f->GetNext(), c = c->GetNext())
+            fixtures[f] = c;
     }
-    for (b2Joint* joint = from.GetJointList(); joint; joint = joint->GetNext()) {
-        b2Body* a = copies[joint->GetBodyA()];
-        b2Body* b = copies[joint->GetBodyB()];
-        if (copyFloorJoint(*world, *joint, a, b))
+    for (b2Joint* joint : oldestFirst(from.GetJointList(), [](b2Joint* j) { return j->GetNext(); })) {
+        if (copyFloorJoint(*world, *joint, copies[joint->GetBodyA()], copies[joint->GetBodyB()]))
             ++joints;
         else
             ++jointsSkipped;
+    }
+    // Contacts are updated only where a body is awake: a step of no time with
+    // every body awake builds them as the original has them (a sleeping ship
+    // keeps touching the ground), then each body takes back its sleep and
+    // the rest it has taken towards it.
+    world->Step(0.0f, 1, 1);
+    for (const b2Body* body : bodies) {
+        b2Body* copy = copies[body];
+        if (!body->IsAwake()) copy->SetAwake(false);
+        copy->SetSleepTime(body->GetSleepTime());
+    }
+    // Where neither body is awake, nothing has moved since the original last
+    // updated the contact: what it touches, the copy must touch.
+    std::set<FloorContactKey> touching;
+    for (const b2Contact* c = world->GetContactList(); c; c = c->GetNext()) {
+        if (c->IsTouching())
+            touching.insert(
+                floorContactKey(c->GetFixtureA(), c->GetChildIndexA(), c->GetFixtureB(), c->GetChildIndexB()));
+    }
+    for (const b2Contact* c = from.GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching() || c->GetFixtureA()->GetBody()->IsAwake() || c->GetFixtureB()->GetBody()->IsAwake())
+            continue;
+        const FloorContactKey key = floorContactKey(fixtures[c->GetFixtureA()], c->GetChildIndexA(),
+                                                    fixtures[c->GetFixtureB()], c->GetChildIndexB());
+        restingContactsLost += touching.count(key) ? 0 : 1;
     }
 }
 
@@ -476,9 +534,17 @@ void BenchLiveFloor::beforeSteps(int steps) {
     if (m_stepsSeen <= m_nextWindowAt) return;
     m_nextWindowAt += m_window;
     BenchPhysicsFloor copy(m_live);
+    m_restingContactsLost += copy.restingContactsLost;
     copy.timeSteps(1);
     m_totalMs += copy.timeSteps(m_window) * m_window;
     ++m_windows;
 }
+
+void BenchLiveFloor::afterStep() {
+    m_liveMs += double(m_live.GetProfile().step);
+    ++m_liveSteps;
+}
+
+double BenchLiveFloor::liveMsPerStep() const { return m_liveSteps > 0 ? m_liveMs / m_liveSteps : 0.0; }
 
 double BenchLiveFloor::msPerStep() const { return m_windows > 0 ? m_totalMs / (double(m_windows) * m_window) : 0.0; }

@@ -150,8 +150,11 @@ class b2World;
 /// The physics floor of a battle: the bodies, fixtures and joints of a world
 /// copied into a bare Box2D world with the same settings but none of the
 /// game's hooks, so that stepping it alone costs only what the engine costs.
-/// Velocities and mass data are copied; contacts, warm-starting impulses and
-/// sleep timers are not (they build up again in the first steps).
+/// The copy keeps the original's order of bodies, fixtures and joints, its
+/// velocities, mass data, motor settings, which bodies sleep and how long
+/// each has rested, and its contacts (those of sleeping bodies too); the
+/// warm-starting impulses of contacts and joints are not copied (they build
+/// up again in the first step).
 struct BenchPhysicsFloor {
     explicit BenchPhysicsFloor(b2World& from);
     ~BenchPhysicsFloor();
@@ -166,17 +169,25 @@ struct BenchPhysicsFloor {
     b2World* world;
     int joints = 0;         ///< joints copied
     int jointsSkipped = 0;  ///< joints of kinds the game never makes, left out
+    /// Touching contacts of the original between bodies that are not awake
+    /// (so unchanged since it last updated them) that the copy does not touch;
+    /// 0 when the copy is faithful.
+    int restingContactsLost = 0;
 };
 
 /// The physics floor of a battle as it goes: at the start of every window of
 /// `window` steps the live world is copied (`BenchPhysicsFloor`) and the copy
 /// stepped that many steps alone, so the floor sees the bodies the battle
 /// woke and the shots in flight, not only the world as the battle began. The
-/// copy first takes one untimed step, which builds its contacts again (the
-/// live world carries them over); sleep timers still start from zero.
+/// copy first takes one untimed step, so that its contacts and joints are
+/// warm-started as the live world's are. The window is short because nothing
+/// wakes the copy: in a battle the game wakes ships all the time (hits,
+/// recoil, turning guns), and a copy left alone for 60 steps slept its ships
+/// through half of what the live world kept awake; within 10 steps the copy's
+/// awake bodies, contacts and joints match the live world's.
 class BenchLiveFloor {
 public:
-    explicit BenchLiveFloor(b2World& live, int window = 60);
+    explicit BenchLiveFloor(b2World& live, int window = 10);
 
     /// Call before each frame of `steps` steps of the battle, outside its
     /// timing: when a window starts in it, copies the live world and times the
@@ -184,8 +195,17 @@ public:
     void beforeSteps(int steps);
     /// The mean wall time of the copies' steps in milliseconds.
     double msPerStep() const;
+    /// Call after each step of the battle: adds the time the live world's
+    /// own `b2World::Step` took (Box2D's profile of it, the game's step
+    /// listeners inside it included).
+    void afterStep();
+    /// The mean of those times in milliseconds: what the copies should come
+    /// near when they are faithful.
+    double liveMsPerStep() const;
     /// The windows timed so far.
     int windows() const { return m_windows; }
+    /// `BenchPhysicsFloor::restingContactsLost` summed over the copies.
+    int restingContactsLost() const { return m_restingContactsLost; }
 
 private:
     b2World& m_live;
@@ -194,6 +214,9 @@ private:
     int m_nextWindowAt = 0;
     int m_windows = 0;
     double m_totalMs = 0;
+    int m_restingContactsLost = 0;
+    int m_liveSteps = 0;
+    double m_liveMs = 0;
 };
 
 /// Wall time summed over the parts of a run that are timed, in milliseconds.

@@ -11,11 +11,17 @@
 // The fast-forward run holds the battle HUD's fast-forward button, as the
 // player would: each frame then runs five steps while the HUD lives (until
 // the killing blow removes it), and the time reported is per frame.
-// Beside each, the physics floor: every 60 steps the live world, copied into
-// a bare Box2D world and stepped alone those 60 steps ("floorMs" per step,
+// Beside each, the physics floor: every 10 steps the live world, copied into
+// a bare Box2D world and stepped alone those 10 steps ("floorMs" per step,
 // "floorRatio" the full step over it); and the world as the battle begins,
 // copied once and stepped alone as many steps ("startFloorMs",
 // "startFloorRatio").
+// "liveStepMs" is the live world's own b2World::Step per step (Box2D's
+// profile of it, the game's step listeners inside it included), and
+// "liveStepRatio" the full step over it: a faithful floor comes near it. An
+// earlier floor copied every 60 steps, without the bodies' sleep and rest or
+// the contacts of resting ships; its ships slept and "floorMs" came out at
+// about half of "liveStepMs" (the floor ratios twice what they are now).
 
 #include "BenchData.h"
 #include "core/Random.h"
@@ -78,15 +84,23 @@ void runBattle(benchmark::State& state, bool fastForward) {
                 floor.beforeSteps(frame);
                 state.ResumeTiming();
                 watch.start();
-                for (int i = 0; i < frame; ++i) level.step();
+                for (int i = 0; i < frame; ++i) {
+                    level.step();
+                    floor.afterStep();
+                }
                 watch.stop();
                 steps += frame;
                 fastFrames += frame > 1 ? 1 : 0;
             }
             const double stepMs = steps > 0 ? watch.totalMs() / steps : 0.0;
             const double floorMs = floor.msPerStep();
+            if (floor.restingContactsLost() + startFloor.restingContactsLost > 0)
+                state.SkipWithError("the physics floor's copy lost contacts of resting bodies");
             const double startFloorMs = startFloor.timeSteps(steps);
+            const double liveStepMs = floor.liveMsPerStep();
             state.counters["fastFrames"] = fastFrames;
+            state.counters["liveStepMs"] = liveStepMs;
+            state.counters["liveStepRatio"] = liveStepMs > 0 ? stepMs / liveStepMs : 0.0;
             state.counters["floorMs"] = floorMs;
             state.counters["floorRatio"] = floorMs > 0 ? stepMs / floorMs : 0.0;
             state.counters["startFloorMs"] = startFloorMs;

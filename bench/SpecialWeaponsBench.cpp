@@ -10,11 +10,17 @@
 // floods and disconnects) and the physics world: the time reported is per
 // step, against the 16.7 ms of a frame at 60 per second. 600 steps per run,
 // each from the generator's initial state; the level is written to the
-// benchmarks' scratch folder. Beside it, the physics floor: every 60 steps
-// the live world, copied into a bare Box2D world and stepped alone those 60
+// benchmarks' scratch folder. Beside it, the physics floor: every 10 steps
+// the live world, copied into a bare Box2D world and stepped alone those 10
 // steps ("floorMs" per step, "floorRatio" the full step over it); and the
 // world as the battle begins, copied once and stepped alone as many steps
 // ("startFloorMs", "startFloorRatio").
+// "liveStepMs" is the live world's own b2World::Step per step (Box2D's
+// profile of it, the game's step listeners inside it included), and
+// "liveStepRatio" the full step over it: a faithful floor comes near it. An
+// earlier floor copied every 60 steps, without the bodies' sleep and rest or
+// the contacts of resting ships; its ships slept and "floorMs" came out at
+// about half of "liveStepMs" (the floor ratios twice what they are now).
 
 #include "BenchData.h"
 #include "core/Random.h"
@@ -78,11 +84,17 @@ void BM_SpecialWeaponsBattle(benchmark::State& state) {
                 state.ResumeTiming();
                 watch.start();
                 level.step();
+                floor.afterStep();
                 watch.stop();
             }
             const double stepMs = watch.totalMs() / kSteps;
             const double floorMs = floor.msPerStep();
+            if (floor.restingContactsLost() + startFloor.restingContactsLost > 0)
+                state.SkipWithError("the physics floor's copy lost contacts of resting bodies");
             const double startFloorMs = startFloor.timeSteps(kSteps);
+            const double liveStepMs = floor.liveMsPerStep();
+            state.counters["liveStepMs"] = liveStepMs;
+            state.counters["liveStepRatio"] = liveStepMs > 0 ? stepMs / liveStepMs : 0.0;
             state.counters["floorMs"] = floorMs;
             state.counters["floorRatio"] = floorMs > 0 ? stepMs / floorMs : 0.0;
             state.counters["startFloorMs"] = startFloorMs;

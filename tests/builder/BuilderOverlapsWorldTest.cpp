@@ -351,6 +351,47 @@ TEST(BuilderAreaParking, TheQueriesSeeAParkedAreaWhereItsChangedAttachmentPutsIt
     }
 }
 
+// The queries pass over a far piece with all its areas in one test: an area
+// that stands off its piece (a long offset, a turned or scaled piece) must
+// still be found where it is, and not where the piece is.
+TEST(BuilderAreaParking, TheQueriesFindAParkedAreaStandingOffItsPiece) {
+    struct Case {
+        const char* name;
+        Mat3 offset;  // the area's attachment
+        Mat3 turn;    // the runner's placement about its own position
+        Vec2 away;    // where that puts the area from the runner
+    };
+    const float quarter = 1.5707964f;
+    const Case cases[] = {
+        {"a long offset", Mat3::translation(Vec2(0, 90)), Mat3::identity(), Vec2(0, 90)},
+        {"a turned piece", Mat3::translation(Vec2(90, 0)), Mat3::rotation(quarter), Vec2(0, 90)},
+        {"a scaled piece", Mat3::translation(Vec2(30, 0)), Mat3::scale(Vec2(3, 3)), Vec2(90, 0)},
+    };
+    for (const Case& c : cases) {
+        ParkingScene scene("builderRivetable");
+        scene.battle(2);
+        ASSERT_TRUE(scene.runnerArea->co<CoBody>()->isParked()) << c.name;
+        scene.runnerArea->co<CoTransformAttach>()->setOffset(c.offset);
+        CoPlacement* runner = scene.runner->co<CoPlacement>();
+        const Vec2 piece = runner->getTransform().getPosition();
+        runner->setTransform(Mat3::multiply(Mat3::translation(piece), c.turn));
+        WoPhysical& physics = *WoPhysical::of(*scene.env);
+        for (const Vec2& at : {piece + c.away, piece}) {
+            std::vector<WoPhysical::RayHit> hits;
+            physics.rayCast(at - Vec2(40, 3), at + Vec2(40, 3), hits);
+            const bool onRay = std::any_of(hits.begin(), hits.end(), [&](const WoPhysical::RayHit& hit) {
+                return hit.object == scene.runnerArea;
+            });
+            std::vector<GameObject*> found;
+            physics.queryBox(at - Vec2(1, 1), at + Vec2(1, 1), 1, found);
+            const bool inBox = std::find(found.begin(), found.end(), scene.runnerArea) != found.end();
+            const bool there = at == piece + c.away;
+            EXPECT_EQ(onRay, there) << c.name << (there ? ": the ray missed it" : ": the ray found it on its piece");
+            EXPECT_EQ(inBox, there) << c.name << (there ? ": the box missed it" : ": the box found it on its piece");
+        }
+    }
+}
+
 TEST(BuilderAreaParking, AParkedAreaStillDiesWithItsPiece) {
     ParkingScene scene("builderRivetable");
     scene.battle(2);

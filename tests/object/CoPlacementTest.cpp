@@ -159,6 +159,46 @@ TEST(CoPlacement, InverseOfTheStoredTransform) {
     expectNear(p->getInverseTransform(), at(-1, -1));
 }
 
+// A store is kept, and its inverse made anew, whoever listens; only the
+// listeners other than the writer hear it.
+TEST(CoPlacement, EveryStoreIsKeptWhoeverListens) {
+    struct Case {
+        const char* name;
+        int listeners;
+        bool writerListens;
+        int heard;
+    };
+    const Case cases[] = {
+        {"nobody", 0, false, 0},
+        {"the writer alone", 0, true, 0},
+        {"one other", 1, false, 1},
+        {"the writer and two others", 2, true, 2},
+    };
+    for (const Case& c : cases) {
+        CoPlacement* p = nullptr;
+        auto o = objectWithPlacement(&p);
+        int heard = 0;
+        for (int i = 0; i < c.listeners; ++i) {
+            p->m_transformChangedEvent.subscribe(o.get(), [&heard](const Mat3&) {
+                ++heard;
+                return false;
+            });
+        }
+        auto writer = p->m_transformChangedEvent.subscribe(o.get(), [](const Mat3&) { return false; });
+        if (!c.writerListens) {
+            writer->cancel();
+            writer = nullptr;
+        }
+        p->setTransform(at(5, 5));
+        expectNear(p->getInverseTransform(), at(-5, -5));
+        heard = 0;
+        p->setTransformFrom(at(1, 2, 0.5f), writer.get());
+        EXPECT_EQ(p->getStoredTransform(), at(1, 2, 0.5f)) << c.name;
+        expectNear(p->getInverseTransform() * p->getTransform(), Mat3::identity());
+        EXPECT_EQ(heard, c.heard) << c.name;
+    }
+}
+
 TEST(CoPlacement, ChildrenArePlacedWhenTheParentStarts) {
     CoPlacement* parentPlacement = nullptr;
     auto parent = objectWithPlacement(&parentPlacement);

@@ -29,6 +29,9 @@ void CoPlacement::setTransform(const Mat3& transform) { setTransformFrom(transfo
 void CoPlacement::setTransformFrom(const Mat3& transform, const GoEventHandlerBase* writer) {
     m_transform = transform;
     m_inverseStale = true;
+    // Most stores reach no one (a weld or an area following its piece): no
+    // handler can then drop the object, nor anything else happen.
+    if (m_transformChangedEvent.handlerCount() == 0) return;
     // A copy: a handler that moves the object again must not change what later handlers see.
     const Mat3 stored = m_transform;
     ObjectKeepAlive keep(getOwner());  // the event lives in this component, owned by the object

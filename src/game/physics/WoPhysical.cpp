@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <set>
@@ -95,6 +96,33 @@ bool nearBox(const b2Vec2& p, const b2AABB& box, float margin) {
 // A small allowance for the rounding between the cheap origin and the body's.
 const float kParkedReachSlack = 0.05f;
 
+// The most a transform's 2x2 block stretches a vector (its largest singular
+// value), so that an offset of length d lands within this times d of the origin.
+float largestStretch(const Mat3& m) {
+    const float a = m(0, 0) * m(0, 0) + m(1, 0) * m(1, 0);
+    const float c = m(0, 1) * m(0, 1) + m(1, 1) * m(1, 1);
+    const float b = m(0, 0) * m(0, 1) + m(1, 0) * m(1, 1);
+    const float half = (a - c) * 0.5f;
+    return std::sqrt((a + c) * 0.5f + std::sqrt(half * half + b * b));
+}
+
+// Metres a group's test gives beyond its areas' own, for the rounding of
+// their points against the group's origin: the group test must never pass
+// over an area that its own test would find.
+const float kParkedGroupSlack = 0.01f;
+
+// Marks, per group of parked areas, whether the placement it follows puts any
+// of its areas within reach of the query (`near(point, margin)`).
+template <class Groups, class Near>
+void markParkedGroupsNear(const Groups& groups, std::vector<unsigned char>& marks, Near near) {
+    marks.resize(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const Mat3& t = groups[i].target->getStoredTransform();
+        const float spread = largestStretch(t) * groups[i].offsetLength * kMetresPerPixel;
+        marks[i] = near(toMetres(t.getPosition()), spread + groups[i].reach + kParkedGroupSlack) ? 1 : 0;
+    }
+}
+
 }  // namespace
 
 int checkedPhysicsSteps(int setting) {
@@ -148,6 +176,7 @@ void WoPhysical::clear() {
 void WoPhysical::destroyWorld() {
     m_mergeBatch.drop();
     m_parkedReach.clear();
+    m_parkedGroups.clear();
     m_parkedReachStale = true;
     delete m_world;
     m_world = nullptr;
@@ -287,13 +316,22 @@ void WoPhysical::refreshParkedReach() const {
     m_parkedReachStale = false;
     m_parkedReachAttachments = CoTransformAttach::suspendedChanges();
     m_parkedReach.clear();
+    m_parkedGroups.clear();
+    std::map<const CoPlacement*, size_t> groupOf;
     // An area left out here stays out until the areas or their attachments
     // change: it is not parked, its object is dead or it follows nothing.
     for (size_t i = 0; i < m_builderAreas.size(); ++i) {
         BuilderArea& area = m_builderAreas[i];
         if (!parkedTargetTransform(area)) continue;
-        m_parkedReach.push_back(ParkedReach{StrongPtr<CoPlacement>(area.targetPlacement),
-                                            area.attach->m_offset.getPosition(), area.extent + kParkedReachSlack, i});
+        const auto found = groupOf.emplace(area.targetPlacement, m_parkedGroups.size());
+        if (found.second) m_parkedGroups.push_back(ParkedGroup{area.targetPlacement});
+        ParkedGroup& group = m_parkedGroups[found.first->second];
+        const Vec2 offset = area.attach->m_offset.getPosition();
+        const float reach = area.extent + kParkedReachSlack;
+        group.offsetLength = std::max(group.offsetLength, offset.length());
+        group.reach = std::max(group.reach, reach);
+        m_parkedReach.push_back(
+            ParkedReach{StrongPtr<CoPlacement>(area.targetPlacement), offset, reach, i, found.first->second});
     }
 }
 
@@ -331,7 +369,12 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
     input.p2 = b;
     input.maxFraction = 1.0f;
     refreshParkedReach();
+    // Most pieces are far from the ray with all their areas; the areas near
+    // it are then tested in their own order, which decides equal fractions.
+    markParkedGroupsNear(m_parkedGroups, m_parkedGroupNear,
+                         [&a, &b](const b2Vec2& p, float margin) { return nearSegment(p, a, b, margin); });
     for (const ParkedReach& reach : m_parkedReach) {
+        if (!m_parkedGroupNear[reach.group]) continue;
         // Most areas are far from the ray, which their target's place tells alone.
         if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, b, reach.reach))
             continue;
@@ -352,7 +395,10 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
 
 void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const {
     refreshParkedReach();
+    markParkedGroupsNear(m_parkedGroups, m_parkedGroupNear,
+                         [&box](const b2Vec2& p, float margin) { return nearBox(p, box, margin); });
     for (const ParkedReach& reach : m_parkedReach) {
+        if (!m_parkedGroupNear[reach.group]) continue;
         if (!nearBox(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), box, reach.reach))
             continue;
         BuilderArea& area = m_builderAreas[reach.area];

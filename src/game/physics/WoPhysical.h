@@ -183,8 +183,19 @@ private:
         Vec2 offset;                    ///< pixels: the area's origin in its target's frame
         float reach = 0.0f;             ///< metres: the area's extent and the slack
         size_t area = 0;                ///< its index in `m_builderAreas`
+        size_t group = 0;               ///< its target's index in `m_parkedGroups`
     };
     mutable std::vector<ParkedReach> m_parkedReach;
+    /// The areas of `m_parkedReach` by the placement they follow (a piece has
+    /// several), so that a query passes over a far piece with one test.
+    struct ParkedGroup {
+        CoPlacement* target = nullptr;  ///< held by its areas' `ParkedReach`
+        float offsetLength = 0.0f;      ///< pixels: the longest of its areas' offsets
+        float reach = 0.0f;             ///< metres: the largest of its areas' reaches
+    };
+    mutable std::vector<ParkedGroup> m_parkedGroups;
+    /// Per group, whether the query under way may find one of its areas.
+    mutable std::vector<unsigned char> m_parkedGroupNear;
     mutable bool m_parkedReachStale = true;         ///< the areas changed since it was made
     mutable uint64_t m_parkedReachAttachments = 0;  ///< `CoTransformAttach::suspendedChanges` then
     bool m_builderAreasParked = false;
