@@ -146,7 +146,8 @@ void WoGraphical::registerPickTest(const std::string& tagName, PickTest test) {
     pickTests().emplace_back(tagName, test);
 }
 
-WoGraphical::WoGraphical(Env* env) : m_env(env), m_viewCenter(float(g_gameSize.x() / 2), float(g_gameSize.y() / 2)) {}
+WoGraphical::WoGraphical(Env* env)
+    : m_env(env), m_viewCenter(float(g_gameSize.x() / 2), float(g_gameSize.y() / 2)), m_animSteps(env) {}
 
 WoGraphical::~WoGraphical() {
     // What holds objects goes first, while the sprite quads are still here:

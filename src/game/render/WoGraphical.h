@@ -18,6 +18,7 @@
 #include "core/Matrix.h"
 #include "core/RefCounted.h"
 #include "object/contracts/EnvWorld.h"
+#include "render/SpriteAnimSteps.h"
 #include "render/SpriteQuad.h"
 
 #include <cstdint>
@@ -77,6 +78,8 @@ public:
     SpriteQuad* spriteQuadOf(const Renderable* r);
     /// Slots in use (test seam).
     size_t spriteQuadCount() const { return m_spriteQuads.size() - m_freeSpriteQuads.size(); }
+    /// The looping animations of the sprite sources that feed this space's quads.
+    SpriteAnimSteps& animSteps() { return m_animSteps; }
 
     /// Candidates for a view box (minX, minY, maxX, maxY), appended in draw
     /// order. With onlyUnparallaxed, groups with a parallax scale are skipped.
@@ -138,6 +141,7 @@ private:
     /// most sprites stand still reads one array rather than a thousand objects.
     std::vector<SpriteQuad> m_spriteQuads;
     std::vector<int> m_freeSpriteQuads;  ///< slots of m_spriteQuads not in use
+    SpriteAnimSteps m_animSteps;
 };
 
 /// The orthographic projection glOrtho builds from the same arguments (column-major).
