@@ -113,14 +113,15 @@ private:
         float box[4] = {};
         Vec2 viewCenter;
         bool onlyUnparallaxed = false;
-        uint64_t keyChanges = 0;                                    ///< `CoRenderLayer::keyChanges` then
+        uint64_t keyChanges = 0;  ///< `CoRenderLayer::keyChanges` then
+        uint64_t kills = 0;       ///< `GameObject::killCount` when none of the list was last found dead
         std::vector<std::pair<const RenderTree*, uint64_t>> trees;  ///< each tree with its `changes` then
     };
     /// Whether m_drawList is what a query of the box would give now: made
     /// from the same box and view, no tree has linked or unlinked anything
     /// since, no layer key was rebuilt, and none of its renderables has died
     /// (the query drops the dead as it meets them).
-    bool drawListHolds(const float box[4], bool onlyUnparallaxed) const;
+    bool drawListHolds(const float box[4], bool onlyUnparallaxed);
     /// Keeps the frame's sorted candidates as m_drawList, with what they were found from.
     void keepDrawList(const float box[4], bool onlyUnparallaxed, const std::vector<Renderable*>& found);
     /// Appends the renderable's quad to the batch when it is placed for this
