@@ -171,6 +171,28 @@ TEST(SpriteAnimStepsTest, ASteppedSourcePlaysAsOneSteppingItself) {
     }
 }
 
+// A space made without an environment has no thinker to step anyone with:
+// a source fed its quad goes on stepping itself.
+TEST(SpriteAnimStepsTest, ASpaceWithoutAnEnvironmentLeavesItsSourcesToThemselves) {
+    StepsArt art;
+    StrongPtr<Env> env(new Env());
+    StrongPtr<WoGraphical> loose(new WoGraphical(nullptr));
+    StepsSprite fed(*env, loose.get(), art, true);
+    StrongPtr<AnimPlayParams> r = stepsRequest("spin", 1, false, 1);
+    fed.source->playAnim(r.get());
+    float time = 0;
+    for (int i = 0; i < 5; ++i) {
+        env->think(kDt);
+        time += kDt;
+    }
+    EXPECT_FALSE(fed.source->isStepBatched());
+    EXPECT_FALSE(fed.source->isThinkIdle());
+    EXPECT_EQ(loose->animSteps().size(), 0u);
+    EXPECT_EQ(fed.source->time(), time);
+    loose->removeSpriteQuad(&fed.quad);
+    fed.object->kill();
+}
+
 // The space's steps go before a source that is stepped there: the source
 // takes its time and frame back and steps itself again.
 TEST(SpriteAnimStepsTest, ASourceOutlivingItsSpaceKeepsItsTime) {

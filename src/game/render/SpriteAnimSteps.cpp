@@ -48,6 +48,8 @@ int SpriteAnimSteps::join(const Member& member) {
         // Just ahead of the sources: where the first of them would have stepped.
         m_env->getThinker()->add(m_stepper.get(), std::nextafter(CoSpriteSource::kThinkPriority, -INFINITY), false);
     }
+    // Without a thinker of its own nothing would step the member: it goes on stepping itself.
+    if (!m_stepper) return -1;
     member.source->setThinkIdle(true);
     m_members.push_back(member);
     return int(m_members.size()) - 1;

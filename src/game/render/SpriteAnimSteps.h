@@ -52,6 +52,7 @@ public:
     SpriteAnimSteps& operator=(const SpriteAnimSteps&) = delete;
 
     /// Takes the member in; returns its slot. The source is then think-idle.
+    /// Without an environment to think in, refuses it: -1.
     int join(const Member& member);
     /// Takes the member of that slot out and returns it (another member may
     /// move into the slot). The source is no longer think-idle.
