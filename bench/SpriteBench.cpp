@@ -18,8 +18,9 @@
 // drawing thread (what the engine and the driver's submission cost; the
 // rasterising of a software GL runs on threads of its own) and the wall time
 // to the frame drawn. The engine's frame should cost at most the baseline's
-// drawing-thread CPU. Beside them, from frames of their own, the engine's
-// CPU split into thinking, the render pass and the flush. Needs an X display (xvfb-run -a -s "-screen 0 1920x1080x24").
+// drawing-thread CPU. Beside them, from frames of their own, each side's CPU
+// split into thinking, the render pass (SDL: queueing its copies) and the
+// flush, so that the driver's share of the two frames can be compared. Needs an X display (xvfb-run -a -s "-screen 0 1920x1080x24").
 
 #include "BenchGl.h"
 #include "SampleArt.h"
@@ -255,6 +256,11 @@ public:
         for (size_t i = 0; i < m_time.size(); ++i) step(i, kSpriteDt);
     }
     void draw() {
+        queueCopies();
+        flush();
+    }
+    // The frame's copies queued: SDL's side of the render pass.
+    void queueCopies() {
         SDL_SetRenderDrawColor(m_renderer, 77, 77, 77, 255);
         SDL_RenderClear(m_renderer);
         for (size_t i = 0; i < m_time.size(); ++i) {
@@ -262,6 +268,9 @@ public:
             const SDL_Rect target{m_x[i], m_y[i], source.w, source.h};
             SDL_RenderCopy(m_renderer, m_texture, &source, &target);
         }
+    }
+    // The queue handed to GL and drawn: the driver's share of the frame.
+    void flush() {
         SDL_RenderFlush(m_renderer);
         glFinish();
     }
@@ -368,6 +377,24 @@ struct EnginePartTimes {
     }
 };
 
+// The baseline's frame in the same three parts: stepping, queueing the
+// copies, and the flush with the wait for the frame drawn.
+struct SdlPartTimes {
+    std::vector<double> think, queue, flush;
+    void add(SdlSprites& sprites) {
+        const double c0 = threadCpuSeconds();
+        sprites.think();
+        const double c1 = threadCpuSeconds();
+        sprites.queueCopies();
+        const double c2 = threadCpuSeconds();
+        sprites.flush();
+        const double c3 = threadCpuSeconds();
+        think.push_back(c1 - c0);
+        queue.push_back(c2 - c1);
+        flush.push_back(c3 - c2);
+    }
+};
+
 void sdlRenderCopyOfThousandAnimatedSprites(benchmark::State& state) {
     Sprite* sprite = fixtureSprite(state, true);
     if (!sprite) return;
@@ -403,6 +430,7 @@ void spritesBesideSdlRenderCopy(benchmark::State& state) {
     const int framesPerRun = 8;
     FrameTimes ours, theirs, switching;
     EnginePartTimes parts;
+    SdlPartTimes sdlParts;
     for (auto _ : state) {
         EngineSprites::makeCurrent();
         switching.add(engine);
@@ -412,6 +440,7 @@ void spritesBesideSdlRenderCopy(benchmark::State& state) {
         baseline.makeCurrent();
         switching.add(baseline);
         for (int i = 1; i < framesPerRun; ++i) theirs.add(baseline);
+        sdlParts.add(baseline);
     }
     const double ourCpu = median(ours.cpu), theirCpu = median(theirs.cpu);
     const double ourWall = median(ours.wall), theirWall = median(theirs.wall);
@@ -424,6 +453,9 @@ void spritesBesideSdlRenderCopy(benchmark::State& state) {
     state.counters["engineThinkCpuMs"] = median(parts.think) * 1000;
     state.counters["engineRenderPassCpuMs"] = median(parts.pass) * 1000;
     state.counters["engineFlushCpuMs"] = median(parts.flush) * 1000;
+    state.counters["sdlThinkCpuMs"] = median(sdlParts.think) * 1000;
+    state.counters["sdlQueueCpuMs"] = median(sdlParts.queue) * 1000;
+    state.counters["sdlFlushCpuMs"] = median(sdlParts.flush) * 1000;
     state.counters["samples"] = baseline.samples();
     state.SetLabel(baseline.driver());
     EngineSprites::makeCurrent();

@@ -268,6 +268,8 @@ class ShaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(openGlWindow(640, 360));
+        // The main program's sources: a test that ran before may have reset the mounts.
+        fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
         m_dir = std::filesystem::temp_directory_path() / ("tarnwing-shader-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_dir);
         fs::mount("/shaders", new fs::MountImplFopen(m_dir.string()));

@@ -186,6 +186,55 @@ TEST(RenderTree, DeadOwnersAreDroppedByQueriesAndByTheSweep) {
     EXPECT_FALSE(hiddenOwner.get());
 }
 
+// A sweep that found nothing stops until a kill, or a dead renderable
+// linked, gives it something to find: either is still dropped within one
+// full sweep, wherever the cursor stopped.
+TEST(RenderTree, TheSweepAfterACleanRoundStillFindsTheNextDead) {
+    struct Case {
+        const char* name;
+        bool linkedDead;  // else killed while linked
+        int cellsFirst;   // after the clean round, a kill elsewhere and this many cells swept before the event
+    } cases[] = {
+        {"killed after a clean round", false, 0},
+        {"killed with the cursor part way round", false, 5000},
+        {"killed with the cursor nearly round", false, 87000},
+        {"linked when already dead", true, 0},
+        {"linked dead with the cursor part way round", true, 5000},
+        {"linked dead with the cursor nearly round", true, 87000},
+    };
+    const int budget = 4096;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderTree tree(9, 17);
+        Item live(10, 10, 20, 20);
+        auto hidden = std::make_unique<Item>(60000, 60000, 60010, 60010);
+        tree.add(&live.r);
+        // Killed before the clean round when it is linked dead: only the linking can send the sweep after it.
+        if (c.linkedDead) {
+            hidden->owner->kill();
+        } else {
+            tree.add(&hidden->r);
+        }
+        for (int i = 0; i <= tree.cellCount() / budget; ++i) tree.purge(budget);
+        if (c.cellsFirst > 0) {
+            StrongPtr<GameObject> elsewhere(new GameObject());
+            elsewhere->kill();
+            tree.purge(c.cellsFirst);
+        }
+        if (c.linkedDead) {
+            tree.add(&hidden->r);
+        } else {
+            hidden->owner->kill();
+        }
+        WeakPtr<GameObject> hiddenOwner(hidden->owner.get());
+        hidden->owner.reset();
+        EXPECT_TRUE(hiddenOwner.get());
+        for (int i = 0; i <= tree.cellCount() / budget; ++i) tree.purge(budget);
+        EXPECT_FALSE(hiddenOwner.get());
+        EXPECT_EQ(query(tree, 0, 0, 30, 30), (std::vector<Renderable*>{&live.r}));
+    }
+}
+
 TEST(RenderTree, DestroyingTheTreeReleasesItsOwners) {
     Item item(0, 0, 10, 10);
     WeakPtr<GameObject> owner(item.owner.get());

@@ -179,6 +179,14 @@ TEST_F(WoGraphicalTest, EachChangeBetweenTwoFramesShowsInTheSecond) {
         {"nothing", [] {}, {0, 1, 2}},
         {"a new quad", [&] { quad(Vec2(960, 540), 0.5f); }, {0, 3, 1, 2}},
         {"a quad killed", [&] { b->kill(); }, {0, 2}},
+        {"an object elsewhere killed, a frame drawn, then a quad killed",
+         [&] {
+             StrongPtr<GameObject> elsewhere(new GameObject());
+             elsewhere->kill();
+             render();
+             b->kill();
+         },
+         {0, 2}},
         {"a quad made inactive", [&] { a->setActive(false); }, {1, 2}},
         {"the view moved away", [&] { m_space->m_viewCenter = Vec2(9000, 540); }, {}},
         {"a quad moved out of sight",

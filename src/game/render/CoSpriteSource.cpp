@@ -24,6 +24,8 @@ CoSpriteSource::MyDef::MyDef() {
 
 CoSpriteSource::CoSpriteSource() = default;
 
+CoSpriteSource::~CoSpriteSource() { leaveAnimSteps(); }
+
 namespace {
 
 Sprite* baseSpriteOf(const Sprite* sprite) {
@@ -33,6 +35,8 @@ Sprite* baseSpriteOf(const Sprite* sprite) {
 bool isLooping(const AnimPlayParams& request, const SpriteAnim& anim) {
     return request.m_loopSet ? request.m_loop : anim.m_loop;
 }
+
+SpriteAnimSteps* animStepsOf(WoGraphical* space) { return space ? &space->animSteps() : nullptr; }
 
 // An animation that cannot be stepped: no frames, times that do not match its
 // frames, or a loop of no length (which would wrap with fmod(t, 0)).
@@ -45,7 +49,67 @@ bool isPlayable(const AnimPlayParams& request, const SpriteAnim& anim) {
 
 }  // namespace
 
+bool CoSpriteSource::loopsForGood(const AnimPlayParams& request, const SpriteAnim& anim) {
+    return isLooping(request, anim) && anim.m_loopDuration == 0;
+}
+
+int CoSpriteSource::frameIndexAt(const std::vector<float>& times, size_t frameCount, int from, float time) {
+    int i = from;
+    while (i < int(times.size()) && time > times[size_t(i)]) ++i;
+    return std::min(i, int(frameCount) - 1);
+}
+
+float CoSpriteSource::time() const {
+    return m_animStep >= 0 ? m_quadSpace.get()->animSteps().member(m_animStep).time : m_time;
+}
+
+int CoSpriteSource::currentFrameIndex() const {
+    return m_animStep >= 0 ? m_quadSpace.get()->animSteps().member(m_animStep).frameIndex : m_frameIndex;
+}
+
+void CoSpriteSource::joinAnimSteps() {
+    SpriteAnimSteps* steps = animStepsOf(m_quadSpace.get());
+    if (m_animStep >= 0 || !steps || m_queue.empty() || !m_animation || !getOwner()) return;
+    AnimPlayParams* head = m_queue.front().get();
+    if (!loopsForGood(*head, *m_animation)) return;
+    SpriteAnimSteps::Member member;
+    member.source = this;
+    member.owner = getOwner();
+    member.request = head;
+    member.anim = m_animation.get();
+    member.shown = m_sprite.get();
+    member.time = m_time;
+    member.frameIndex = m_frameIndex;
+    m_animStep = steps->join(member);
+}
+
+void CoSpriteSource::leaveAnimSteps() {
+    SpriteAnimSteps* steps = animStepsOf(m_quadSpace.get());
+    if (m_animStep < 0) return;
+    if (!steps) {
+        // The space went, and its steps handed every member back first.
+        m_animStep = -1;
+        return;
+    }
+    resumeFrom(steps->leave(m_animStep));
+}
+
+void CoSpriteSource::resumeFrom(const SpriteAnimSteps::Member& member) {
+    m_animStep = -1;
+    m_time = member.time;
+    m_frameIndex = member.frameIndex;
+}
+
+void CoSpriteSource::onKill() { leaveAnimSteps(); }
+
+void CoSpriteSource::setSprite(const StrongPtr<Sprite>& sprite) {
+    // The steps show the animation's frames over whatever was set: the source decides again.
+    leaveAnimSteps();
+    show(sprite.get());
+}
+
 void CoSpriteSource::feedSpriteQuad(WoGraphical* space, const Renderable* renderable) {
+    leaveAnimSteps();
     m_quadSpace = space;
     m_quadRenderable = renderable;
 }
@@ -59,6 +123,7 @@ void CoSpriteSource::show(Sprite* sprite) {
 
 void CoSpriteSource::playAnim(AnimPlayParams* params) {
     if (!params) return;
+    leaveAnimSteps();
     if (params->m_clearQueue) {
         m_queue.clear();
         if (Sprite* base = baseSpriteOf(m_sprite.get())) show(base);
@@ -74,7 +139,7 @@ bool CoSpriteSource::hasAnim(const std::string& name) const {
     return m_sprite->m_anims->m_anims.count(name) != 0;
 }
 
-void CoSpriteSource::start(int /*phase*/) { addThinker(1.0f); }
+void CoSpriteSource::start(int /*phase*/) { addThinker(kThinkPriority); }
 
 void CoSpriteSource::startNextAnim() {
     while (m_sprite) {
@@ -121,6 +186,8 @@ void CoSpriteSource::finishHead() {
 }
 
 void CoSpriteSource::update(float dt) {
+    // Called while stepped by the steps: its object was killed or it changed objects.
+    leaveAnimSteps();
     while (!m_queue.empty() && m_animation) {
         const AnimPlayParams& request = *m_queue.front();
         const SpriteAnim& anim = *m_animation;
@@ -149,11 +216,11 @@ void CoSpriteSource::update(float dt) {
                 continue;
             }
         }
-        while (m_frameIndex < int(times.size()) && m_time > times[size_t(m_frameIndex)]) ++m_frameIndex;
         // Only a time past the length could run off the end, and that was handled above.
-        m_frameIndex = std::min(m_frameIndex, int(frames.size()) - 1);
+        m_frameIndex = frameIndexAt(times, frames.size(), m_frameIndex, m_time);
         // Most steps stay on the same frame: nothing to move or tell then.
         show(frames[size_t(m_frameIndex)].get());
+        joinAnimSteps();
         return;
     }
 }

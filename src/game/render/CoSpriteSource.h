@@ -17,11 +17,17 @@
 /// An animation without frames or of zero length cannot be played: its
 /// request ends at once, done, and the base sprite shows. Main thread only;
 /// updates run in the thinker pass.
+///
+/// While its head request loops for good and it feeds a quad of a space, the
+/// source is stepped by that space's `SpriteAnimSteps` with the rest of the
+/// space's looping sprites, and is think-idle meanwhile; `time` and
+/// `currentFrameIndex` read its state there.
 
 #include "object/ComponentFamily.h"
 #include "render/AnimPlayParams.h"
 #include "render/Sprite.h"
 #include "render/SpriteAnim.h"
+#include "render/SpriteAnimSteps.h"
 
 #include <string>
 #include <vector>
@@ -45,9 +51,13 @@ public:
         MyDef();
     };
 
-    CoSpriteSource();
+    /// The thinker priority of every sprite source.
+    static constexpr float kThinkPriority = 1.0f;
 
-    void setSprite(const StrongPtr<Sprite>& sprite) { show(sprite.get()); }
+    CoSpriteSource();
+    ~CoSpriteSource() override;
+
+    void setSprite(const StrongPtr<Sprite>& sprite);
     Sprite* getSprite() const { return m_sprite.get(); }
 
     /// The three operations the animator binds.
@@ -57,12 +67,21 @@ public:
 
     void start(int phase) override;
     void update(float dt) override;
+    void onKill() override;
 
     const std::vector<StrongPtr<AnimPlayParams>>& queue() const { return m_queue; }
     SpriteAnim* animation() const { return m_animation.get(); }
-    float time() const { return m_time; }
+    float time() const;
     /// The index of the frame showing now within the playing animation's frames.
-    int currentFrameIndex() const { return m_frameIndex; }
+    int currentFrameIndex() const;
+    /// Whether a space's `SpriteAnimSteps` steps it now (test seam).
+    bool isStepBatched() const { return m_animStep >= 0; }
+
+    /// Whether a request of the animation loops and nothing but a new request ends it.
+    static bool loopsForGood(const AnimPlayParams& request, const SpriteAnim& anim);
+    /// The frame showing at `time`, counting on from frame `from`: frame i
+    /// shows while times[i-1] < time <= times[i]; never past the last frame.
+    static int frameIndexAt(const std::vector<float>& times, size_t frameCount, int from, float time);
 
     /// From now on every sprite shown anew is handed to that renderable's
     /// quad of the space (`SpriteQuad::shown`), which draws it under the
@@ -74,8 +93,18 @@ public:
     bool m_wrapY = false;                ///< stored and written back only
 
 private:
+    friend class SpriteAnimSteps;
+
     /// Shows that sprite, and hands it to the fed quad.
     void show(Sprite* sprite);
+    /// Joins the fed space's steps when the head request loops for good.
+    void joinAnimSteps();
+    /// Takes the time and frame back from the steps and steps itself again.
+    void leaveAnimSteps();
+    /// Takes back the state of a member that left the steps.
+    void resumeFrom(const SpriteAnimSteps::Member& member);
+    /// The steps moved this source's member to another slot.
+    void movedToAnimStep(int slot) { m_animStep = slot; }
     /// Makes the head request play, dropping heads whose name the sprite lacks.
     void startNextAnim();
     /// Ends the head request: done, out of the queue, the next one started.
@@ -89,5 +118,6 @@ private:
     float m_loopLeft = 0;
     WeakPtr<WoGraphical> m_quadSpace;              // the space whose quad the shown sprite feeds
     const Renderable* m_quadRenderable = nullptr;  // that quad's renderable: compared, never followed
+    int m_animStep = -1;                           // slot in the fed space's steps; -1 when stepping itself
 };
 using CoTemplCoSpriteSource = CoTemplT<CoSpriteSource>;

@@ -111,6 +111,8 @@ void RenderTree::insert(Renderable* r) {
     Level& grid = *m_levels[size_t(level)];
     assert(grid.inside(column, row));
     r->linkBefore(&grid.cell(column, row));
+    // Linked dead: no kill is coming that would send the sweep after it, so a whole sweep from here must.
+    if (r->isDead()) m_sweptClean = m_sweepBegun = false;
 }
 
 void RenderTree::reinsert(Renderable* r) {
@@ -160,6 +162,8 @@ void RenderTree::query(const float box[4], std::vector<Renderable*>& out) {
 }
 
 void RenderTree::purge(int cellBudget) {
+    if (m_sweptClean && m_cleanKills == GameObject::killCount()) return;
+    if (!m_sweepBegun) beginSweep();
     for (int i = 0; i < cellBudget; ++i) {
         Level& grid = *m_levels[size_t(m_purgeLevel)];
         visitCell(grid.cellAt(m_purgeCell), nullptr);
@@ -167,5 +171,22 @@ void RenderTree::purge(int cellBudget) {
             m_purgeCell = 0;
             m_purgeLevel = (m_purgeLevel + 1) % int(m_levels.size());
         }
+        if (m_purgeLevel == m_sweepLevel && m_purgeCell == m_sweepCell) {
+            // Round once: every renderable that was dead as the sweep began has been met.
+            m_sweptClean = true;
+            m_cleanKills = m_sweepKills;
+            if (m_cleanKills == GameObject::killCount()) {
+                m_sweepBegun = false;
+                return;
+            }
+            beginSweep();
+        }
     }
+}
+
+void RenderTree::beginSweep() {
+    m_sweepBegun = true;
+    m_sweepKills = GameObject::killCount();
+    m_sweepLevel = m_purgeLevel;
+    m_sweepCell = m_purgeCell;
 }

@@ -61,7 +61,10 @@ public:
     /// Dead ones met on the way are dropped.
     void query(const float box[4], std::vector<Renderable*>& out);
     /// Visits the next `cellBudget` cells of a round-robin sweep over all
-    /// levels and drops the dead renderables in them.
+    /// levels and drops the dead renderables in them. Only a kill makes a
+    /// linked renderable dead, so once a whole sweep has passed with no kill
+    /// since it began (and no dead one linked since), it visits nothing until
+    /// the next kill; the sweep then begins again where it stopped.
     void purge(int cellBudget);
 
     /// Where `insert` puts a renderable with these tree bounds (test seam).
@@ -81,11 +84,19 @@ private:
     RenderListNode* drop(Renderable* r);
     /// Walks one cell list: drops the dead, appends the live when out is given.
     void visitCell(RenderListNode& head, std::vector<Renderable*>* out);
+    /// Starts a purge sweep at the cursor.
+    void beginSweep();
 
     std::vector<StrongPtr<Level>> m_levels;
     int m_minLevel;
     int m_maxLevel;
     int m_purgeLevel = 0;  ///< sweep cursor
     int m_purgeCell = 0;
+    bool m_sweepBegun = false;  ///< a sweep is running: it ends when the cursor is back where it began
+    int m_sweepLevel = 0;       ///< the cursor as the running sweep began
+    int m_sweepCell = 0;
+    uint64_t m_sweepKills = 0;  ///< `GameObject::killCount` as the running sweep began
+    bool m_sweptClean = false;  ///< no linked renderable was dead as of `m_cleanKills` kills
+    uint64_t m_cleanKills = 0;
     uint64_t m_changes = 0;
 };

@@ -45,21 +45,23 @@ struct Renderable : RenderListNode {
     /// No owner, or the owner is dead.
     bool isDead() const;
 
-    GameObject* m_owner = nullptr;     ///< the component's object (not owning; the tree holds a reference)
+    // What every frame's draw reads comes first, side by side, so that a
+    // renderable costs the frame one cache line rather than three.
+    GameObject* m_owner = nullptr;  ///< the component's object (not owning; the tree holds a reference)
+    float m_drawDepth = 0;          ///< this frame's z, given before the draw callbacks run
+    int m_depthSlots = 1;           ///< depth steps of 0.0001 the component uses
+    /// The space whose sprite quads hold this renderable's quad at slot
+    /// `m_spriteQuad` (null, -1: none): compared, never followed.
+    const WoGraphical* m_spriteQuadSpace = nullptr;
+    int m_spriteQuad = -1;
     float m_bounds[4] = {};            ///< world box minX, minY, maxX, maxY, set by the component
     float m_treeBounds[4] = {};        ///< the box the tree placed it by
     bool m_hasBounds = false;          ///< m_bounds is valid
     bool m_boundsDirty = true;         ///< queued for re-insertion; true until first added
-    float m_drawDepth = 0;             ///< this frame's z, given before the draw callbacks run
-    int m_depthSlots = 1;              ///< depth steps of 0.0001 the component uses
     bool m_translucent = false;        ///< set by drawing components; unused by the core
     float m_parallaxScale = 1.0f;      ///< from the owner's placement at registration
     int m_parallaxAxis = -1;           ///< from the owner's placement at registration
     RenderTree* m_tree = nullptr;      ///< tree it was added to (not owning); told of every link and unlink
     CoRenderLayer* m_layer = nullptr;  ///< the owner's render layer (not owning)
     std::function<void()> m_draw;      ///< the component's draw operation
-    /// The space whose sprite quads hold this renderable's quad at slot
-    /// `m_spriteQuad` (null, -1: none): compared, never followed.
-    const WoGraphical* m_spriteQuadSpace = nullptr;
-    int m_spriteQuad = -1;
 };

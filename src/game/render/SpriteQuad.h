@@ -20,16 +20,18 @@
 
 struct Renderable;
 
+// What every frame reads comes first and the vertices right after; the
+// transform and scale, read only to place a new frame, last.
 struct SpriteQuad {
+    const Renderable* renderable = nullptr;  ///< the renderable whose slot this is; null when free
+    bool placed = false;                     ///< the vertices are the sprite's as it stands
+    float depth = 0;                         ///< the draw depth it was placed at
+    uint64_t viewStamp = 0;                  ///< `RenderManager::viewProjectionStamp` when placed
+    StrongPtr<Sprite> shown;                 ///< the sprite its source shows now
+    const Sprite* placedSprite = nullptr;    ///< the sprite the vertices show: compared, never followed
     MainVertex vertices[4] = {};             ///< placed: ready for the batch
     Mat4 transform;                          ///< the draw transform they were placed under
     Vec2 scale = Vec2(1, 1);                 ///< the renderer's scale they were placed at
-    const Renderable* renderable = nullptr;  ///< the renderable whose slot this is; null when free
-    StrongPtr<Sprite> shown;                 ///< the sprite its source shows now
-    const Sprite* placedSprite = nullptr;    ///< the sprite the vertices show: compared, never followed
-    float depth = 0;                         ///< the draw depth it was placed at
-    uint64_t viewStamp = 0;                  ///< `RenderManager::viewProjectionStamp` when placed
-    bool placed = false;                     ///< the vertices are the sprite's as it stands
 };
 
 /// Writes the corners (positions and texture coordinates) of the sprite's

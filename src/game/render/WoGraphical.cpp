@@ -146,7 +146,8 @@ void WoGraphical::registerPickTest(const std::string& tagName, PickTest test) {
     pickTests().emplace_back(tagName, test);
 }
 
-WoGraphical::WoGraphical(Env* env) : m_env(env), m_viewCenter(float(g_gameSize.x() / 2), float(g_gameSize.y() / 2)) {}
+WoGraphical::WoGraphical(Env* env)
+    : m_env(env), m_viewCenter(float(g_gameSize.x() / 2), float(g_gameSize.y() / 2)), m_animSteps(env) {}
 
 WoGraphical::~WoGraphical() {
     // What holds objects goes first, while the sprite quads are still here:
@@ -287,7 +288,7 @@ bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp) 
     return true;
 }
 
-bool WoGraphical::drawListHolds(const float box[4], bool onlyUnparallaxed) const {
+bool WoGraphical::drawListHolds(const float box[4], bool onlyUnparallaxed) {
     const DrawListSource& was = m_drawListSource;
     // Bytes, not values: a NaN never equals itself.
     if (!m_drawListKept || was.onlyUnparallaxed != onlyUnparallaxed || std::memcmp(was.box, box, sizeof was.box) != 0 ||
@@ -300,9 +301,12 @@ bool WoGraphical::drawListHolds(const float box[4], bool onlyUnparallaxed) const
         const auto& tree = was.trees[i++];
         if (tree.first != entry.second.get() || tree.second != entry.second->changes()) return false;
     }
+    // Only a kill makes one of them dead: without one since they were last looked at, none is.
+    if (was.kills == GameObject::killCount()) return true;
     for (const Renderable* r : m_drawList) {
         if (r->isDead()) return false;
     }
+    m_drawListSource.kills = GameObject::killCount();
     return true;
 }
 
@@ -312,6 +316,7 @@ void WoGraphical::keepDrawList(const float box[4], bool onlyUnparallaxed, const 
     source.viewCenter = m_viewCenter;
     source.onlyUnparallaxed = onlyUnparallaxed;
     source.keyChanges = CoRenderLayer::keyChanges();
+    source.kills = GameObject::killCount();
     source.trees.clear();
     for (const auto& entry : m_trees) source.trees.emplace_back(entry.second.get(), entry.second->changes());
     m_drawList.assign(found.begin(), found.end());

@@ -18,6 +18,7 @@
 #include "core/Matrix.h"
 #include "core/RefCounted.h"
 #include "object/contracts/EnvWorld.h"
+#include "render/SpriteAnimSteps.h"
 #include "render/SpriteQuad.h"
 
 #include <cstdint>
@@ -77,6 +78,8 @@ public:
     SpriteQuad* spriteQuadOf(const Renderable* r);
     /// Slots in use (test seam).
     size_t spriteQuadCount() const { return m_spriteQuads.size() - m_freeSpriteQuads.size(); }
+    /// The looping animations of the sprite sources that feed this space's quads.
+    SpriteAnimSteps& animSteps() { return m_animSteps; }
 
     /// Candidates for a view box (minX, minY, maxX, maxY), appended in draw
     /// order. With onlyUnparallaxed, groups with a parallax scale are skipped.
@@ -110,14 +113,15 @@ private:
         float box[4] = {};
         Vec2 viewCenter;
         bool onlyUnparallaxed = false;
-        uint64_t keyChanges = 0;                                    ///< `CoRenderLayer::keyChanges` then
+        uint64_t keyChanges = 0;  ///< `CoRenderLayer::keyChanges` then
+        uint64_t kills = 0;       ///< `GameObject::killCount` when none of the list was last found dead
         std::vector<std::pair<const RenderTree*, uint64_t>> trees;  ///< each tree with its `changes` then
     };
     /// Whether m_drawList is what a query of the box would give now: made
     /// from the same box and view, no tree has linked or unlinked anything
     /// since, no layer key was rebuilt, and none of its renderables has died
     /// (the query drops the dead as it meets them).
-    bool drawListHolds(const float box[4], bool onlyUnparallaxed) const;
+    bool drawListHolds(const float box[4], bool onlyUnparallaxed);
     /// Keeps the frame's sorted candidates as m_drawList, with what they were found from.
     void keepDrawList(const float box[4], bool onlyUnparallaxed, const std::vector<Renderable*>& found);
     /// Appends the renderable's quad to the batch when it is placed for this
@@ -138,6 +142,7 @@ private:
     /// most sprites stand still reads one array rather than a thousand objects.
     std::vector<SpriteQuad> m_spriteQuads;
     std::vector<int> m_freeSpriteQuads;  ///< slots of m_spriteQuads not in use
+    SpriteAnimSteps m_animSteps;
 };
 
 /// The orthographic projection glOrtho builds from the same arguments (column-major).

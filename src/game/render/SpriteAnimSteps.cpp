@@ -1,0 +1,114 @@
+#include "render/SpriteAnimSteps.h"
+
+#include "object/Component.h"
+#include "object/Env.h"
+#include "object/GameObject.h"
+#include "object/WoThinker.h"
+#include "render/AnimPlayParams.h"
+#include "render/CoSpriteSource.h"
+#include "render/SpriteAnim.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr size_t kPrefetchAhead = 8;  // members between the one stepping and the one whose data is asked for
+
+// The thinker that steps a space's members, on an object of its own that is
+// always live and active, so that no member's object decides for the rest.
+class SpriteAnimStepper : public Component {
+public:
+    explicit SpriteAnimStepper(SpriteAnimSteps* steps) : m_steps(steps) {}
+    void update(float dt) override {
+        if (m_steps) m_steps->stepAll(dt);
+    }
+    SpriteAnimSteps* m_steps;  // null once the steps are gone
+};
+
+}  // namespace
+
+SpriteAnimSteps::SpriteAnimSteps(Env* env) : m_env(env) {}
+
+SpriteAnimSteps::~SpriteAnimSteps() {
+    if (m_stepper) static_cast<SpriteAnimStepper&>(*m_stepper).m_steps = nullptr;
+    // The thinker drops the stepper once its object is gone.
+    m_stepperObject = nullptr;
+    while (!m_members.empty()) {
+        const Member m = leave(int(m_members.size()) - 1);
+        m.source->resumeFrom(m);
+    }
+}
+
+int SpriteAnimSteps::join(const Member& member) {
+    if (!m_stepper && m_env && m_env->getThinker()) {
+        m_stepperObject = new GameObject();
+        m_stepper = new SpriteAnimStepper(this);
+        m_stepper->setOwner(m_stepperObject.get());
+        // Just ahead of the sources: where the first of them would have stepped.
+        m_env->getThinker()->add(m_stepper.get(), std::nextafter(CoSpriteSource::kThinkPriority, -INFINITY), false);
+    }
+    // Without a thinker of its own nothing would step the member: it goes on stepping itself.
+    if (!m_stepper) return -1;
+    member.source->setThinkIdle(true);
+    m_members.push_back(member);
+    return int(m_members.size()) - 1;
+}
+
+SpriteAnimSteps::Member SpriteAnimSteps::leave(int slot) {
+    Member out = m_members[size_t(slot)];
+    if (size_t(slot) + 1 != m_members.size()) {
+        m_members[size_t(slot)] = std::move(m_members.back());
+        m_members[size_t(slot)].source->movedToAnimStep(slot);
+    }
+    m_members.pop_back();
+    out.source->setThinkIdle(false);
+    return out;
+}
+
+void SpriteAnimSteps::stepAll(float dt) {
+    // A member that leaves hands its slot to the last one, which has not stepped yet.
+    for (size_t i = 0; i < m_members.size();) {
+        // The objects and requests lie all over the heap: ask for those of a
+        // member a few ahead while this one steps.
+        if (i + kPrefetchAhead < m_members.size()) {
+            const Member& ahead = m_members[i + kPrefetchAhead];
+            __builtin_prefetch(ahead.owner.get());
+            __builtin_prefetch(ahead.request);
+        }
+        Member& m = m_members[i];
+        GameObject* owner = m.owner.get();
+        if (!isLiveObject(owner)) {
+            // As the thinker drops the source of a dead object: no step.
+            m.source->leaveAnimSteps();
+            continue;
+        }
+        if (!owner->isActive()) {
+            ++i;
+            continue;
+        }
+        const AnimPlayParams& request = *m.request;
+        const SpriteAnim& anim = *m.anim;
+        if (!CoSpriteSource::loopsForGood(request, anim)) {
+            // The request was changed while it played: its source steps it as
+            // a request of that kind at its own turn, which is still to come.
+            m.source->leaveAnimSteps();
+            continue;
+        }
+        const auto& frames = request.m_reverse ? anim.m_framesReversed : anim.m_frames;
+        const auto& times = request.m_reverse ? anim.m_frameTimesReversed : anim.m_frameTimes;
+        m.time += request.m_speed * dt;
+        const float length = times.back();
+        if (m.time > length) {
+            m.time = std::fmod(m.time, length);
+            m.frameIndex = 0;
+        }
+        m.frameIndex = CoSpriteSource::frameIndexAt(times, frames.size(), m.frameIndex, m.time);
+        const Sprite* frame = frames[size_t(m.frameIndex)].get();
+        if (frame != m.shown) {
+            m.shown = frame;
+            m.source->show(frames[size_t(m.frameIndex)].get());
+        }
+        ++i;
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+/// `SpriteAnimSteps`: the looping sprite animations of one graphical space,
+/// stepped together in one loop over a compact array instead of by a thinker
+/// call per sprite source, so that a crowd of animated sprites costs a pass
+/// over this array rather than a visit to every source and its object.
+///
+/// A sprite source joins (`CoSpriteSource::update`) when its head request
+/// loops for good (looping, without a loop duration: nothing but a new
+/// request ends it) and it feeds a quad of this space; it then goes
+/// think-idle, and its time and frame live here. Each think, the steps' own
+/// thinker, which runs just before the sprite sources' priority, advances
+/// every member whose object is live and active with the arithmetic of
+/// `CoSpriteSource::update` (speed, reverse, wrap, the frame shown). A member
+/// leaves, and steps itself again, whenever something could change what it
+/// plays: a new request, another sprite, another quad space, its object
+/// killed, its request changed to one that no longer loops for good.
+///
+/// The members step at the start of the sources' priority rather than each
+/// at its own place within it; no thinker of that priority looks at a sprite
+/// source. Main thread only.
+
+#include "core/RefCounted.h"
+
+#include <cstddef>
+#include <vector>
+
+class AnimPlayParams;
+class Component;
+class CoSpriteSource;
+class Env;
+class GameObject;
+class Sprite;
+class SpriteAnim;
+
+class SpriteAnimSteps {
+public:
+    /// One member: what its source would hold while it plays.
+    struct Member {
+        CoSpriteSource* source = nullptr;   ///< leaves before it goes
+        WeakPtr<GameObject> owner;          ///< the source's object, stepped while live and active
+        AnimPlayParams* request = nullptr;  ///< the source's head request (its queue holds it)
+        const SpriteAnim* anim = nullptr;   ///< the playing animation (the source holds it)
+        const Sprite* shown = nullptr;      ///< the sprite the source shows
+        float time = 0;                     ///< seconds into the animation
+        int frameIndex = 0;                 ///< index of the frame showing
+    };
+
+    explicit SpriteAnimSteps(Env* env);
+    /// Hands every member back to its own thinker with its time and frame.
+    ~SpriteAnimSteps();
+    SpriteAnimSteps(const SpriteAnimSteps&) = delete;
+    SpriteAnimSteps& operator=(const SpriteAnimSteps&) = delete;
+
+    /// Takes the member in; returns its slot. The source is then think-idle.
+    /// Without an environment to think in, refuses it: -1.
+    int join(const Member& member);
+    /// Takes the member of that slot out and returns it (another member may
+    /// move into the slot). The source is no longer think-idle.
+    Member leave(int slot);
+    const Member& member(int slot) const { return m_members[size_t(slot)]; }
+    size_t size() const { return m_members.size(); }
+
+    /// Advances every member by dt seconds (the steps' thinker calls it).
+    void stepAll(float dt);
+
+private:
+    Env* m_env;
+    std::vector<Member> m_members;
+    StrongPtr<GameObject> m_stepperObject;  // holds the thinker below, in no directory and never started
+    StrongPtr<Component> m_stepper;         // the thinker that calls stepAll; made at the first join
+};

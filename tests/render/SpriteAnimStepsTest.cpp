@@ -1,0 +1,219 @@
+// A space's looping sprite animations, stepped together: a sprite source fed
+// a quad of the space plays exactly as one that steps itself (the same frame,
+// time and frame index after every think, the same requests done), through
+// speed, reverse, a hold, an inactive object, new requests, another sprite,
+// a request changed while it plays, and its object killed.
+
+#include "TestClock.h"
+
+#include "object/Env.h"
+#include "object/EnvDir.h"
+#include "object/GameObject.h"
+#include "render/AnimPlayParams.h"
+#include "render/CoSpriteSource.h"
+#include "render/Renderable.h"
+#include "render/Sprite.h"
+#include "render/SpriteAnim.h"
+#include "render/WoGraphical.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A base sprite with two animations made in memory; frames are named
+// "<anim><index in stored order>".
+struct StepsArt {
+    StepsArt() : base(new Sprite()), map(new SpriteAnimMap()) {
+        base->m_name = "base";
+        base->m_anims = map.get();
+        map->m_baseSprite = base.get();
+        add("spin", {0.04f, 0.09f, 0.12f, 0.2f}, true);
+        add("once", {0.05f, 0.1f}, false);
+        add("timed", {0.05f, 0.1f}, true).m_loopDuration = 0.3f;
+    }
+    SpriteAnim& add(const std::string& name, std::vector<float> times, bool loop) {
+        StrongPtr<SpriteAnim> anim(new SpriteAnim());
+        anim->m_name = name;
+        anim->m_loop = loop;
+        for (size_t i = 0; i < times.size(); ++i) {
+            StrongPtr<Sprite> frame(new Sprite());
+            frame->m_name = name + std::to_string(i);
+            frame->m_anims = map.get();
+            anim->m_frames.push_back(frame);
+        }
+        anim->m_frameTimes = std::move(times);
+        anim->buildReversed();
+        map->m_anims[name] = anim;
+        return *anim;
+    }
+    StrongPtr<Sprite> base;
+    StrongPtr<SpriteAnimMap> map;
+};
+
+StrongPtr<AnimPlayParams> stepsRequest(const std::string& name, float speed, bool reverse, int loop = -1,
+                                       bool clearQueue = true) {
+    AnimPlayRequest r(name);
+    r->m_speed = speed;
+    r->m_reverse = reverse;
+    if (loop >= 0) r.setLoop(loop == 1);
+    r.setClearQueue(clearQueue);
+    return r.params();
+}
+
+// One sprite source on a started object of the environment; fed a quad of
+// the space, its looping animations may be stepped by the space's steps.
+struct StepsSprite {
+    StepsSprite(Env& env, WoGraphical* space, const StepsArt& art, bool fed) : object(new GameObject()) {
+        object->m_envDir = env.m_rootDir.get();
+        source = new CoSpriteSource();
+        source->setSprite(art.base);
+        object->setComponent(CoSpriteSource::typeName(), source.get());
+        object->start();
+        if (fed) {
+            quad.m_owner = object.get();
+            space->addSpriteQuad(&quad);
+            source->feedSpriteQuad(space, &quad);
+        }
+    }
+    std::string shown() const { return source->getSprite() ? source->getSprite()->m_name : "none"; }
+
+    StrongPtr<GameObject> object;
+    StrongPtr<CoSpriteSource> source;
+    Renderable quad;
+};
+
+// Each think: an action on both sprites (none when empty), then a think of the environment.
+struct StepsAction {
+    int beforeThink;  // the think it comes before, counting from 0
+    std::function<void(StepsSprite&, std::vector<StrongPtr<AnimPlayParams>>&)> act;
+};
+
+TEST(SpriteAnimStepsTest, ASteppedSourcePlaysAsOneSteppingItself) {
+    const auto play = [](const char* name, float speed, bool reverse, int loop, bool clearQueue = true) {
+        return [=](StepsSprite& s, std::vector<StrongPtr<AnimPlayParams>>& requests) {
+            requests.push_back(stepsRequest(name, speed, reverse, loop, clearQueue));
+            s.source->playAnim(requests.back().get());
+        };
+    };
+    struct Case {
+        const char* name;
+        std::vector<StepsAction> actions;  // the first plays before the first think
+        bool batched;                      // the fed one is stepped by the space at some point
+    } cases[] = {
+        {"loops forward", {{0, play("spin", 1, false, 1)}}, true},
+        {"reverse at twice the speed", {{0, play("spin", 2, true, 1)}}, true},
+        {"the animation's own loop", {{0, play("spin", 1.5f, false, -1)}}, true},
+        {"speed 0 holds", {{0, play("spin", 0, false, 1)}}, true},
+        {"an inactive object holds its time",
+         {{0, play("spin", 1, false, 1)},
+          {4, [](StepsSprite& s, auto&) { s.object->setActive(false); }},
+          {9, [](StepsSprite& s, auto&) { s.object->setActive(true); }}},
+         true},
+        {"a new request ends the loop, and a loop after it is stepped again",
+         {{0, play("spin", 1, false, 1)}, {5, play("once", 1, false, 0)}, {12, play("spin", 0.5f, true, 1)}},
+         true},
+        {"a request queued behind the loop waits",
+         {{0, play("spin", 1, false, 1)}, {3, play("once", 1, false, 0, false)}},
+         true},
+        {"another sprite set while it loops",
+         {{0, play("spin", 1, false, 1)},
+          {6, [](StepsSprite& s, auto&) { s.source->setSprite(s.source->getSprite()->m_anims->m_baseSprite); }}},
+         true},
+        {"the request changed to play once while it loops",
+         {{0, play("spin", 1, false, 1)}, {5, [](StepsSprite&, auto& requests) { requests.back()->m_loop = false; }}},
+         true},
+        {"the request changed to reverse while it loops",
+         {{0, play("spin", 1, false, 1)}, {5, [](StepsSprite&, auto& requests) { requests.back()->m_reverse = true; }}},
+         true},
+        {"a loop with a duration steps itself", {{0, play("timed", 1, false, 1)}}, false},
+        {"killed while it loops",
+         {{0, play("spin", 1, false, 1)}, {7, [](StepsSprite& s, auto&) { s.object->kill(); }}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepsArt art;
+        StrongPtr<Env> env(new Env());
+        WoGraphical* space = WoGraphical::of(*env, "default");
+        StepsSprite fed(*env, space, art, true), own(*env, space, art, false);
+        std::vector<StrongPtr<AnimPlayParams>> fedRequests, ownRequests;
+        bool everBatched = false;
+        for (int think = 0; think < 24; ++think) {
+            for (const StepsAction& a : c.actions) {
+                if (a.beforeThink != think) continue;
+                a.act(fed, fedRequests);
+                a.act(own, ownRequests);
+            }
+            env->think(kDt);
+            ASSERT_FALSE(own.source->isStepBatched());
+            everBatched = everBatched || fed.source->isStepBatched();
+            EXPECT_EQ(fed.source->isThinkIdle(), fed.source->isStepBatched()) << "after think " << think;
+            EXPECT_EQ(fed.shown(), own.shown()) << "after think " << think;
+            EXPECT_EQ(fed.source->time(), own.source->time()) << "after think " << think;
+            EXPECT_EQ(fed.source->currentFrameIndex(), own.source->currentFrameIndex()) << "after think " << think;
+            EXPECT_EQ(fed.source->queue().size(), own.source->queue().size()) << "after think " << think;
+            for (size_t i = 0; i < fedRequests.size(); ++i) {
+                EXPECT_EQ(fedRequests[i]->m_done, ownRequests[i]->m_done) << "request " << i << ", think " << think;
+            }
+        }
+        EXPECT_EQ(everBatched, c.batched);
+        if (fed.object->isDead()) {
+            EXPECT_EQ(space->animSteps().size(), 0u);
+        }
+        space->removeSpriteQuad(&fed.quad);
+        fed.object->kill();
+        own.object->kill();
+        env->destroyAllObjects();
+    }
+}
+
+// A space made without an environment has no thinker to step anyone with:
+// a source fed its quad goes on stepping itself.
+TEST(SpriteAnimStepsTest, ASpaceWithoutAnEnvironmentLeavesItsSourcesToThemselves) {
+    StepsArt art;
+    StrongPtr<Env> env(new Env());
+    StrongPtr<WoGraphical> loose(new WoGraphical(nullptr));
+    StepsSprite fed(*env, loose.get(), art, true);
+    StrongPtr<AnimPlayParams> r = stepsRequest("spin", 1, false, 1);
+    fed.source->playAnim(r.get());
+    float time = 0;
+    for (int i = 0; i < 5; ++i) {
+        env->think(kDt);
+        time += kDt;
+    }
+    EXPECT_FALSE(fed.source->isStepBatched());
+    EXPECT_FALSE(fed.source->isThinkIdle());
+    EXPECT_EQ(loose->animSteps().size(), 0u);
+    EXPECT_EQ(fed.source->time(), time);
+    loose->removeSpriteQuad(&fed.quad);
+    fed.object->kill();
+}
+
+// The space's steps go before a source that is stepped there: the source
+// takes its time and frame back and steps itself again.
+TEST(SpriteAnimStepsTest, ASourceOutlivingItsSpaceKeepsItsTime) {
+    StepsArt art;
+    StrongPtr<Env> env(new Env());
+    WoGraphical* space = WoGraphical::of(*env, "default");
+    StepsSprite fed(*env, space, art, true);
+    StrongPtr<AnimPlayParams> r = stepsRequest("spin", 1, false, 1);
+    fed.source->playAnim(r.get());
+    for (int i = 0; i < 5; ++i) env->think(kDt);
+    ASSERT_TRUE(fed.source->isStepBatched());
+    const float time = fed.source->time();
+    const int frame = fed.source->currentFrameIndex();
+    space->removeSpriteQuad(&fed.quad);
+    env = nullptr;  // the space and its steps go; the object is held here
+    EXPECT_FALSE(fed.source->isStepBatched());
+    EXPECT_FALSE(fed.source->isThinkIdle());
+    EXPECT_EQ(fed.source->time(), time);
+    EXPECT_EQ(fed.source->currentFrameIndex(), frame);
+    fed.source->update(kDt);
+    EXPECT_EQ(fed.source->time(), time + kDt);
+}
+
+}  // namespace
