@@ -205,9 +205,10 @@ TEST(RenderTree, TheSweepAfterACleanRoundStillFindsTheNextDead) {
     const int budget = 4096;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RenderTree tree(9, 17);
+        // The items outlive the tree: it unlinks what is still in it when it goes.
         Item live(10, 10, 20, 20);
         auto hidden = std::make_unique<Item>(60000, 60000, 60010, 60010);
+        RenderTree tree(9, 17);
         tree.add(&live.r);
         // Killed before the clean round when it is linked dead: only the linking can send the sweep after it.
         if (c.linkedDead) {
