@@ -318,6 +318,12 @@ TEST(BuilderAreaParking, TheQueriesSeeAParkedAreaWhereItsChangedAttachmentPutsIt
              attach.setOffset(Mat3::translation(Vec2(0, 60)));
              return parkingPositionOf(scene.runner) + Vec2(0, 60);
          }},
+        {"its piece moved",
+         [](ParkingScene& scene, CoTransformAttach&) {
+             CoPlacement* piece = scene.runner->co<CoPlacement>();
+             piece->setTransform(Mat3::translation(Vec2(0, 80)) * piece->getStoredTransform());
+             return parkingPositionOf(scene.runner) + Vec2(30, 0);
+         }},
         {"a new target",
          [](ParkingScene& scene, CoTransformAttach& attach) {
              // Gone first: the ray would report only one of two areas in one place.

@@ -7,6 +7,8 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,125 @@ TEST_F(CoTransformAttachTest, SuspendedItSkipsTheTargetsMovesAndCatchesUpOnResum
     attachOf(o.get())->suspend();
     other->kill();
     EXPECT_TRUE(o->isDead());
+}
+
+// An attachment that follows on demand is read where one that follows by
+// events is, after each change either can see, and costs the target's moves nothing.
+TEST_F(CoTransformAttachTest, OnDemandEveryReadSeesWhatFollowingByEventsSees) {
+    StrongPtr<GameObject> target = placed(Mat3::translation(Vec2(100, 0)) * Mat3::rotation(0.5f));
+    StrongPtr<GameObject> other = placed(Mat3::translation(Vec2(0, 50)));
+    target->start();
+    other->start();
+    const Mat3 offset = Mat3::translation(Vec2(10, 3)) * Mat3::rotation(0.25f);
+    StrongPtr<GameObject> byEvents = rider(target.get(), &offset);
+    StrongPtr<GameObject> onDemand = rider(target.get(), &offset);
+    attachOf(onDemand.get())->setFollowOnDemand(true);
+    byEvents->start();
+    const size_t heard = target->co<CoPlacement>()->m_transformChangedEvent.handlerCount();
+    onDemand->start();
+    EXPECT_TRUE(onDemand->co<CoPlacement>()->followsOnDemand());
+    EXPECT_EQ(target->co<CoPlacement>()->m_transformChangedEvent.handlerCount(), heard);
+
+    auto moveTarget = [&](GameObject* o, float x) {
+        o->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(x, x / 2)) * Mat3::rotation(x / 100));
+    };
+    const struct {
+        const char* what;
+        std::function<void(GameObject* rider)> onRider;  // done to each rider
+        std::function<void()> after;                     // done once, after both
+    } steps[] = {
+        {"the target moves", nullptr, [&] { moveTarget(target.get(), 200); }},
+        {"the target moves twice", nullptr,
+         [&] {
+             moveTarget(target.get(), 30);
+             moveTarget(target.get(), 40);
+         }},
+        {"a store of its own",
+         [](GameObject* o) { o->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(-5, 5))); }, nullptr},
+        {"a store of its own, then the target moves",
+         [](GameObject* o) { o->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(-7, 7))); },
+         [&] { moveTarget(target.get(), 60); }},
+        {"a new offset", [](GameObject* o) { attachOf(o)->setOffset(Mat3::translation(Vec2(0, 20))); },
+         [&] { moveTarget(target.get(), 70); }},
+        {"a new target", [&](GameObject* o) { attachOf(o)->setTarget(other.get()); },
+         [&] {
+             moveTarget(other.get(), 80);
+             moveTarget(target.get(), 90);
+         }},
+        {"suspended", [](GameObject* o) { attachOf(o)->suspend(); }, [&] { moveTarget(other.get(), 100); }},
+        {"resumed", [](GameObject* o) { attachOf(o)->resume(); }, [&] { moveTarget(other.get(), 110); }},
+        {"no target", [](GameObject* o) { attachOf(o)->setTarget(nullptr); }, [&] { moveTarget(other.get(), 120); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (GameObject* o : {byEvents.get(), onDemand.get()})
+            if (step.onRider) step.onRider(o);
+        if (step.after) step.after();
+        CoPlacement* expected = byEvents->co<CoPlacement>();
+        CoPlacement* got = onDemand->co<CoPlacement>();
+        EXPECT_EQ(got->getStoredTransform(), expected->getStoredTransform());
+        EXPECT_EQ(got->getInverseTransform(), expected->getInverseTransform());
+        EXPECT_EQ(got->getTransform(), expected->getTransform());
+    }
+}
+
+TEST_F(CoTransformAttachTest, OnDemandGivesWayToListenersAndToRulesItCannotKeep) {
+    StrongPtr<GameObject> target = placed(Mat3::translation(Vec2(100, 0)));
+    target->start();
+    const Mat3 offset = Mat3::translation(Vec2(10, 0));
+
+    // A listener that comes later hears each move of the target as it is made.
+    StrongPtr<GameObject> o = rider(target.get(), &offset);
+    attachOf(o.get())->setFollowOnDemand(true);
+    o->start();
+    ASSERT_TRUE(o->co<CoPlacement>()->followsOnDemand());
+    target->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(200, 0)));
+    std::vector<Vec2> heard;
+    o->co<CoPlacement>()->m_transformChangedEvent.subscribe(o.get(), [&heard](const Mat3& m) {
+        heard.push_back(m.getPosition());
+        return false;
+    });
+    EXPECT_FALSE(o->co<CoPlacement>()->followsOnDemand());
+    expectNear(positionOf(o.get()), Vec2(210, 0));
+    target->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(300, 0)));
+    ASSERT_EQ(heard.size(), 1u);
+    expectNear(heard[0], Vec2(310, 0));
+
+    // Rules other than the target times the offset, or a placement listened
+    // to already, follow by events as before.
+    const struct {
+        const char* what;
+        std::function<void(GameObject*)> setUp;
+    } byEvents[] = {
+        {"noAngle", [](GameObject* r) { attachOf(r)->m_noAngle = true; }},
+        {"layerOnly", [](GameObject* r) { attachOf(r)->m_layerOnly = true; }},
+        {"listened to",
+         [](GameObject* r) {
+             r->co<CoPlacement>()->m_transformChangedEvent.subscribe(r, [](const Mat3&) { return false; });
+         }},
+    };
+    for (const auto& c : byEvents) {
+        SCOPED_TRACE(c.what);
+        StrongPtr<GameObject> r = rider(target.get(), &offset);
+        c.setUp(r.get());
+        attachOf(r.get())->setFollowOnDemand(true);
+        r->start();
+        EXPECT_FALSE(r->co<CoPlacement>()->followsOnDemand());
+    }
+
+    // Switched on while following by events, and off again, it moves nothing by itself.
+    StrongPtr<GameObject> late = rider(target.get(), &offset);
+    late->start();
+    late->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(1, 1)));
+    attachOf(late.get())->setFollowOnDemand(true);
+    EXPECT_TRUE(late->co<CoPlacement>()->followsOnDemand());
+    expectNear(positionOf(late.get()), Vec2(1, 1));
+    target->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(400, 0)));
+    expectNear(positionOf(late.get()), Vec2(410, 0));
+    attachOf(late.get())->setFollowOnDemand(false);
+    EXPECT_FALSE(late->co<CoPlacement>()->followsOnDemand());
+    target->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(500, 0)));
+    expectNear(positionOf(late.get()), Vec2(510, 0));
 }
 
 TEST_F(CoTransformAttachTest, AChildWithoutOffsetKeepsItsChildOffset) {

@@ -4,12 +4,15 @@
 #include "ShipTestLevel.h"
 #include "builder/CoBuilderSaveable.h"
 #include "object/CoTempl.h"
+#include "object/CoTransformAttach.h"
 #include "physics/CoRevoluteJoint.h"
 #include "physics/CoWeldJoint.h"
 #include "render/CoRenderLayer.h"
 #include "ship/CoShip.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace shiptest;
 
@@ -77,6 +80,37 @@ TEST(CoWeld, RidesAtItsPointInTheFrameOfATurnedAnchor) {
         EXPECT_NEAR(at.x(), c.weld.x(), 1e-3f);
         EXPECT_NEAR(at.y(), c.weld.y(), 1e-3f);
     }
+}
+
+TEST(CoWeld, EveryReadOfTheWeldsPlaceFindsItOnItsAnchorAsTheShipFalls) {
+    // The weld works out its place only when asked: each way of asking, at
+    // each frame, must find it where the anchor's last move put it.
+    ShipLevel level(threeInOneWeld(), true);
+    GameObject* w = level.go("/ship.w");
+    CoPlacement* anchor = level.go("/ship.B")->co<CoPlacement>();
+    CoPlacement* placement = w->co<CoPlacement>();
+    EXPECT_TRUE(placement->followsOnDemand());
+    const Mat3 offset = w->co<CoTransformAttach>()->m_offset;
+    const Vec2 start = anchor->getStoredTransform().getPosition();
+    const struct {
+        const char* what;
+        std::function<Mat3()> read;
+    } reads[] = {
+        {"stored", [&] { return placement->getStoredTransform(); }},
+        {"effective", [&] { return placement->getTransform(); }},
+        {"inverse", [&] { return placement->getInverseTransform().inverse(); }},
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        level.frames(5);
+        for (const auto& read : reads) {
+            SCOPED_TRACE(read.what);
+            const Mat3 expected = anchor->getStoredTransform() * offset;
+            const Mat3 got = read.read();
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 3; ++c) EXPECT_NEAR(got(r, c), expected(r, c), 1e-3f) << r << "," << c;
+        }
+    }
+    EXPECT_GT((anchor->getStoredTransform().getPosition() - start).length(), 1.0f) << "the ship fell";
 }
 
 TEST(CoWeld, RebuildsWhenAPieceDiesAndDiesWithOnePieceLeft) {

@@ -1,5 +1,6 @@
 #include "CoPlacement.h"
 
+#include "object/CoTransformAttach.h"
 #include "object/Env.h"
 #include "object/contracts/EnvWorld.h"
 
@@ -19,6 +20,7 @@ CoPlacement::MyDef::MyDef() {
 CoPlacement::CoPlacement() = default;
 
 const Mat3& CoPlacement::getTransform() {
+    if (m_follow) catchUp();
     if (m_parallaxScale == 0) return m_transform;
     m_parallaxed = Mat3::translation(parallaxOffset()) * m_transform;
     return m_parallaxed;
@@ -29,6 +31,12 @@ void CoPlacement::setTransform(const Mat3& transform) { setTransformFrom(transfo
 void CoPlacement::setTransformFrom(const Mat3& transform, const GoEventHandlerBase* writer) {
     m_transform = transform;
     m_inverseStale = true;
+    ++m_stores;
+    if (m_follow) {
+        // Holds until the source stores again (a source that follows on demand itself catches up first).
+        m_follow->source->getStoredTransform();
+        m_follow->seen = m_follow->source->storeCount();
+    }
     // Most stores reach no one (a weld or an area following its piece): no
     // handler can then drop the object, nor anything else happen.
     if (m_transformChangedEvent.handlerCount() == 0) return;
@@ -62,11 +70,52 @@ Vec2 parallaxShift(float scale, int axis, const Vec2& viewCentre) {
 }
 
 const Mat3& CoPlacement::getInverseTransform() {
+    if (m_follow) catchUp();
     if (m_inverseStale) {
         m_inverse = m_transform.inverse();
         m_inverseStale = false;
     }
     return m_inverse;
+}
+
+void CoPlacement::followOnDemand(CoPlacement* source, const Mat3& offset, CoTransformAttach* follower) {
+    if (!source) return;
+    m_follow = std::make_unique<Follow>();
+    m_follow->source = source;
+    m_follow->offset = offset;
+    m_follow->seen = source->storeCount();
+    m_follow->follower = follower;
+}
+
+void CoPlacement::setFollowOffset(const Mat3& offset) {
+    if (!m_follow) return;
+    catchUp();  // the old offset placed it at the source's last store
+    m_follow->offset = offset;
+}
+
+void CoPlacement::stopFollowing() {
+    if (!m_follow) return;
+    catchUp();
+    m_follow.reset();
+}
+
+void CoPlacement::catchUp() const {
+    Follow& follow = *m_follow;
+    // The source may follow on demand itself: it catches up first.
+    const Mat3& source = follow.source->getStoredTransform();
+    if (follow.seen == follow.source->storeCount()) return;
+    follow.seen = follow.source->storeCount();
+    // The same product as the follower's handler makes at each store.
+    m_transform = source * follow.offset;
+    m_inverseStale = true;
+    ++m_stores;
+}
+
+void CoPlacement::onSubscribe() {
+    if (!m_follow) return;
+    StrongPtr<CoTransformAttach> follower(m_follow->follower.get());
+    stopFollowing();
+    if (follower) follower->followByEvents();
 }
 
 Vec2 positionOf(GameObject* object) {

@@ -5,13 +5,32 @@
 /// the offset that places it relative to its parent when it starts. Components
 /// that follow the object subscribe to `m_transformChangedEvent`, which fires
 /// on every store of the transform. The component has no hooks of its own.
+/// A placement that nobody listens to may instead follow another on demand
+/// (`followOnDemand`): it then works out where it is when it is read.
 ///
 /// This is the model component class: copy its shape for a new one.
 
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+class CoPlacement;
+class CoTransformAttach;
+
+/// The placement's event: a subscription first tells the placement, which
+/// stops following on demand, since a listener must hear each move as it is made.
+class PlacementEvent : public GoEvent<bool(const Mat3&)> {
+public:
+    explicit PlacementEvent(CoPlacement* placement) : m_placement(placement) {}
+    template <class... Args>
+    StrongPtr<Handler> subscribe(Args&&... args);
+
+private:
+    CoPlacement* m_placement;
+};
 
 class CoPlacement : public ComponentT<CoPlacement> {
 public:
@@ -27,7 +46,10 @@ public:
     /// attachments read the object's transform here.
     const Mat3& getTransform();
     /// The stored transform, without parallax.
-    const Mat3& getStoredTransform() const { return m_transform; }
+    const Mat3& getStoredTransform() const {
+        if (m_follow) catchUp();
+        return m_transform;
+    }
     /// Stores the transform and fires the event with it.
     void setTransform(const Mat3& transform);
     /// The same, but the event passes over `writer`, the handler of the
@@ -42,19 +64,55 @@ public:
     /// The inverse of the stored transform (not of the parallaxed one).
     const Mat3& getInverseTransform();
 
+    /// Follows `source` on demand, for `follower`: from now on the stored
+    /// transform is the source's stored one times `offset`, as of the source's
+    /// last store, worked out when it is read rather than at each store of the
+    /// source; a store here holds until the source's next one. No event fires
+    /// for those moves: a subscription to this placement ends the following
+    /// and has the follower follow by the source's event again. For a
+    /// placement that no one listens to when it starts following.
+    void followOnDemand(CoPlacement* source, const Mat3& offset, CoTransformAttach* follower);
+    /// The offset of the following from now on; where the source's last store
+    /// put the placement stays.
+    void setFollowOffset(const Mat3& offset);
+    /// Ends following on demand; the transform stays where the source's last store put it.
+    void stopFollowing();
+    bool followsOnDemand() const { return m_follow != nullptr; }
+    /// Counts the stores of the transform (those worked out on demand included).
+    uint64_t storeCount() const { return m_stores; }
+
     /// Fired with the newly stored transform.
-    GoEvent<bool(const Mat3&)> m_transformChangedEvent;
+    PlacementEvent m_transformChangedEvent{this};
     Mat3 m_childOffset = Mat3::identity();  ///< transform relative to the parent, applied when it starts
     std::string m_spaceName = "default";    ///< graphics space (render layer) the object lives in
     float m_parallaxScale = 0;              ///< share of the view centre added to the position; 0 is off
     int m_parallaxAxis = -1;                ///< parallax on: negative both axes, 0 only x, positive only y
 
 private:
-    bool m_inverseStale = true;
+    friend class PlacementEvent;
+    struct Follow {
+        StrongPtr<CoPlacement> source;
+        Mat3 offset;
+        uint64_t seen = 0;  ///< the source's store count when last worked out
+        WeakPtr<CoTransformAttach> follower;
+    };
+    /// Works out the transform from the source when it has stored since.
+    void catchUp() const;
+    void onSubscribe();
+
+    mutable bool m_inverseStale = true;
     Mat3 m_inverse;
-    Mat3 m_transform = Mat3::identity();
+    mutable Mat3 m_transform = Mat3::identity();
     Mat3 m_parallaxed;
+    mutable uint64_t m_stores = 0;
+    std::unique_ptr<Follow> m_follow;
 };
+
+template <class... Args>
+StrongPtr<PlacementEvent::Handler> PlacementEvent::subscribe(Args&&... args) {
+    m_placement->onSubscribe();
+    return GoEvent<bool(const Mat3&)>::subscribe(std::forward<Args>(args)...);
+}
 using CoTemplCoPlacement = CoTemplT<CoPlacement>;
 
 /// The parallax rule, for placements and for the spaces that draw them: the

@@ -65,20 +65,56 @@ void CoTransformAttach::attach() {
     if (!m_suspended) follow();
 }
 
+bool CoTransformAttach::mayFollowOnDemand() const {
+    return m_onDemand && !m_noAngle && !m_layerOnly && m_placement &&
+           m_placement->m_transformChangedEvent.handlerCount() == 0;
+}
+
 void CoTransformAttach::follow() {
     auto* target = m_targetGo->find<CoPlacement>();
     if (!target) return;
+    const bool onDemand = mayFollowOnDemand();
+    if (!onDemand)
+        m_transformHandler =
+            target->m_transformChangedEvent.subscribe(getOwner(), this, &CoTransformAttach::onTargetTransformChanged);
+    onTargetTransformChanged(target->getTransform());
+    if (onDemand) m_placement->followOnDemand(target, m_offset, this);
+}
+
+void CoTransformAttach::followByEvents() {
+    auto* target = m_targetGo ? m_targetGo->find<CoPlacement>() : nullptr;
+    if (!target || m_transformHandler || m_suspended) return;
     m_transformHandler =
         target->m_transformChangedEvent.subscribe(getOwner(), this, &CoTransformAttach::onTargetTransformChanged);
-    onTargetTransformChanged(target->getTransform());
+}
+
+void CoTransformAttach::stopFollowing() {
+    if (m_transformHandler) m_transformHandler->cancel();
+    m_transformHandler = nullptr;
+    if (m_placement) m_placement->stopFollowing();
+}
+
+void CoTransformAttach::setFollowOnDemand(bool onDemand) {
+    m_onDemand = onDemand;
+    // A switch while following stores nothing: the placement is where the
+    // target's last store (or a store of its own since) put it.
+    if (m_transformHandler && mayFollowOnDemand()) {
+        auto* target = m_targetGo ? m_targetGo->find<CoPlacement>() : nullptr;
+        if (!target) return;
+        m_transformHandler->cancel();
+        m_transformHandler = nullptr;
+        m_placement->followOnDemand(target, m_offset, this);
+    } else if (!onDemand && m_placement && m_placement->followsOnDemand()) {
+        m_placement->stopFollowing();
+        followByEvents();
+    }
 }
 
 void CoTransformAttach::suspend() {
     if (m_suspended) return;
     m_suspended = true;
     ++s_suspendedChanges;
-    if (m_transformHandler) m_transformHandler->cancel();
-    m_transformHandler = nullptr;
+    stopFollowing();
 }
 
 void CoTransformAttach::resume() {
@@ -92,9 +128,8 @@ void CoTransformAttach::resume() {
 
 void CoTransformAttach::detach() {
     // The target's events drop cancelled handlers at their next firing.
-    if (m_transformHandler) m_transformHandler->cancel();
+    stopFollowing();
     if (m_killedHandler) m_killedHandler->cancel();
-    m_transformHandler = nullptr;
     m_killedHandler = nullptr;
 }
 
@@ -109,6 +144,7 @@ void CoTransformAttach::setOffset(const Mat3& offset) {
     noteChangeWhileSuspended();
     m_offsetSet = true;
     m_offset = offset;
+    if (m_placement) m_placement->setFollowOffset(offset);
     GameObject* owner = getOwner();
     if (!m_targetGo || !owner || owner->getState() == GameObject::Created || m_noAngle || !m_placement) return;
     auto* target = m_targetGo->find<CoPlacement>();

@@ -43,6 +43,16 @@ public:
     /// target moves.
     void suspend();
     void resume();
+    /// For an object whose placement no one listens to and that is read only
+    /// now and then (a weld on its piece): the placement follows the target on
+    /// demand (`CoPlacement::followOnDemand`), so the target's moves cost
+    /// nothing here, and every read still sees the target's last store times
+    /// the offset. Falls back to following by events with `m_noAngle` or
+    /// `m_layerOnly`, or while the placement has listeners.
+    void setFollowOnDemand(bool onDemand);
+    /// Follows by the target's event from now on (a listener came to the
+    /// placement that followed on demand, which has caught up already).
+    void followByEvents();
     /// Counts the changes of target or offset made to suspended attachments
     /// (and suspends and resumes): whoever keeps where suspended objects would
     /// be knows from it when to look again.
@@ -62,6 +72,7 @@ public:
     bool m_detachOnDestroy = false;  ///< true: the object survives its target
     bool m_started = false;
     bool m_suspended = false;  ///< set by `suspend`: the target's moves are not followed
+    bool m_onDemand = false;   ///< set by `setFollowOnDemand`
     StrongPtr<TransformHandler> m_transformHandler;
     StrongPtr<KilledHandler> m_killedHandler;
 
@@ -74,7 +85,10 @@ private:
     bool closesLoop() const;
     void detach();
     void attach();
-    /// Subscribes to the target's moves and takes its transform once.
+    /// Subscribes to the target's moves (or follows on demand) and takes its transform once.
     void follow();
+    bool mayFollowOnDemand() const;
+    /// Ends following the target's moves, by event or on demand.
+    void stopFollowing();
 };
 using CoTemplCoTransformAttach = CoTemplT<CoTransformAttach>;

@@ -344,6 +344,7 @@ const Mat3* WoPhysical::parkedTargetTransform(BuilderArea& area) const {
     if (target != area.target) {
         area.target = target;
         area.targetPlacement = target->find<CoPlacement>();
+        area.xfPlacement = nullptr;
     }
     return area.targetPlacement ? &area.targetPlacement->getStoredTransform() : nullptr;
 }
@@ -358,6 +359,28 @@ b2Transform WoPhysical::parkedBodyTransform(const BuilderArea& area, const Mat3&
     const b2Transform m = matrixToBody(b);
     b2Transform xf;
     xf.Set(m.p, m.q.GetAngle());
+    return xf;
+}
+
+b2Transform WoPhysical::cachedParkedBodyTransform(BuilderArea& area, const Mat3& target) {
+    // `target` is the stored transform of `area.targetPlacement`, which
+    // changes only with a store, and the rule reads nothing else but the offset.
+    const uint64_t stores = area.targetPlacement->storeCount();
+    const Mat3& offset = area.attach->m_offset;
+    if (area.xfPlacement != area.targetPlacement || area.xfStores != stores || area.xfOffset != offset) {
+        const b2Transform xf = parkedBodyTransform(area, target);
+        area.xf[0] = xf.p.x;
+        area.xf[1] = xf.p.y;
+        area.xf[2] = xf.q.s;
+        area.xf[3] = xf.q.c;
+        area.xfPlacement = area.targetPlacement;
+        area.xfStores = stores;
+        area.xfOffset = offset;
+    }
+    b2Transform xf;
+    xf.p.Set(area.xf[0], area.xf[1]);
+    xf.q.s = area.xf[2];
+    xf.q.c = area.xf[3];
     return xf;
 }
 
@@ -383,7 +406,7 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
         if (!target) continue;
         const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));
         if (!nearSegment(origin, a, b, area.extent + kParkedReachSlack)) continue;
-        const b2Transform xf = parkedBodyTransform(area, *target);
+        const b2Transform xf = cachedParkedBodyTransform(area, *target);
         for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext()) {
             for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
                 b2RayCastOutput output;
@@ -406,7 +429,7 @@ void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) con
         if (!target) continue;
         const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));
         if (!nearBox(origin, box, area.extent + kParkedReachSlack)) continue;
-        const b2Transform xf = parkedBodyTransform(area, *target);
+        const b2Transform xf = cachedParkedBodyTransform(area, *target);
         for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext()) {
             for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
                 b2AABB aabb;

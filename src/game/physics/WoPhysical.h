@@ -152,6 +152,10 @@ private:
     /// parked or follows nothing.
     const Mat3* parkedTargetTransform(BuilderArea& area) const;
     static b2Transform parkedBodyTransform(const BuilderArea& area, const Mat3& target);
+    /// The same, worked out again only when the target has stored since or
+    /// the attachments changed: queries in one step (a beam per gun) pass the
+    /// same areas of a ship that has not moved in between.
+    static b2Transform cachedParkedBodyTransform(BuilderArea& area, const Mat3& target);
     void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<float, GameObject*>& hits) const;
     void queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const;
     /// Remakes `m_parkedReach` when the areas or their attachments changed.
@@ -173,6 +177,13 @@ private:
         GameObject* target = nullptr;         ///< the attachment's target when `targetPlacement` was found
         CoPlacement* targetPlacement = nullptr;
         float extent = 0.0f;  ///< metres: how far its fixtures reach from the body's origin
+        /// `parkedBodyTransform` as last worked out (position, then the
+        /// rotation's sine and cosine), from the target placement at that
+        /// store count and that offset; none while `xfPlacement` is null.
+        const CoPlacement* xfPlacement = nullptr;
+        uint64_t xfStores = 0;
+        Mat3 xfOffset = Mat3::identity();
+        float xf[4] = {0, 0, 0, 1};
     };
     mutable std::vector<BuilderArea> m_builderAreas;  ///< live ones; the dead dropped at each park or wake
     /// What a query needs to pass over a parked area that is far away, read

@@ -117,16 +117,17 @@ const ShapeBox& CoShip::getBounds() {
             continue;
         }
         ++i;
-        StrongPtr<Shape> shape = data.m_shapeSource ? data.m_shapeSource->getShape() : StrongPtr<Shape>();
+        // Looked at, not held: counting a reference would touch every piece's shape each step.
+        const Shape* shape = data.m_shapeSource ? data.m_shapeSource->getShape().get() : nullptr;
         if (!shape) continue;
         if (data.m_coPiece && !data.m_coPiece->m_connected &&
             data.m_coPiece->m_disconnectTime + kBoundsGraceSeconds < t)
             continue;
         CoPlacement* placement = data.m_shapeSource->getPlacement();
         const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
-        if (shape != data.m_boundsShape || transform != data.m_boundsTransform) {
+        if (shape != data.m_boundsShape.get() || transform != data.m_boundsTransform) {
             data.m_bounds = shape->bounds(transform);
-            data.m_boundsShape = shape;
+            data.m_boundsShape = data.m_shapeSource->getShape();
             data.m_boundsTransform = transform;
         }
         m_bounds.unite(data.m_bounds);

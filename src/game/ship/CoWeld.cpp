@@ -81,6 +81,9 @@ void CoWeld::start(int /*phase*/) {
     }
     m_saveable = findShipSaveable(owner);
     if (m_saveable) m_saveable->m_onSaving->subscribe(owner, this, &CoWeld::writePiecePaths);
+    // A weld's place is asked for only now and then (its joints, the builder,
+    // the save): it need not move at each step of the piece it rides on.
+    if (m_transformAttach) m_transformAttach->setFollowOnDemand(true);
     buildJoints();
 }
 

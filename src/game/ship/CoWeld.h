@@ -5,7 +5,8 @@
 /// piece's rivetable body to the other piece's at the weld point (the weld's
 /// position); the template's components decide whether that is a hinge or a
 /// rigid weld. The pieces are sorted by render layer, highest first, and the
-/// first is the anchor: the weld rides on its body and draws just above it.
+/// first is the anchor: the weld rides on its body and draws just above it;
+/// its placement follows that body on demand, worked out when it is read.
 /// The joints are rebuilt whenever a piece comes or goes; a weld left with
 /// one piece dies (in the build phase it leaves the ship instead). When the
 /// builder saves, the weld writes its pieces back as "parent.<name>" paths.
