@@ -2,6 +2,7 @@
 // forwards to it: which frame shows after each update, when a request is
 // done, and what shows once the queue runs empty.
 
+#include "SpriteAnimTestArt.h"
 #include "SpriteTestSupport.h"
 
 #include "object/Env.h"
@@ -17,44 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A base sprite with animations made in memory; frames are named
-// "<anim><index in stored order>" so that tests can read which one shows.
-class Art {
-public:
-    Art() : m_base(new Sprite()), m_map(new SpriteAnimMap()) {
-        m_base->m_name = "base";
-        m_base->m_anims = m_map.get();
-        m_map->m_baseSprite = m_base.get();
-    }
-    SpriteAnim& add(const std::string& name, std::vector<float> times, bool loop = false) {
-        StrongPtr<SpriteAnim> anim(new SpriteAnim());
-        anim->m_name = name;
-        anim->m_loop = loop;
-        for (size_t i = 0; i < times.size(); ++i) {
-            StrongPtr<Sprite> frame(new Sprite());
-            frame->m_name = name + std::to_string(i);
-            frame->m_anims = m_map.get();
-            anim->m_frames.push_back(frame);
-        }
-        anim->m_frameTimes = std::move(times);
-        anim->buildReversed();
-        m_map->m_anims[name] = anim;
-        return *anim;
-    }
-    StrongPtr<Sprite> m_base;
-    StrongPtr<SpriteAnimMap> m_map;
-};
-
-StrongPtr<AnimPlayParams> request(const std::string& name, float speed = 1, bool reverse = false, int loop = -1,
-                                  bool clearQueue = true) {
-    AnimPlayRequest r(name);
-    r->m_speed = speed;
-    r->m_reverse = reverse;
-    if (loop >= 0) r.setLoop(loop == 1);
-    r.setClearQueue(clearQueue);
-    return r.params();
-}
 
 std::string shown(const CoSpriteSource& source) { return source.getSprite() ? source.getSprite()->m_name : "none"; }
 
@@ -101,11 +64,11 @@ TEST(CoSpriteSourceTest, FrameShownAfterEachUpdate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Art art;
+        SpriteAnimArt art;
         art.add("a", c.times, c.animLoops);
         StrongPtr<CoSpriteSource> source(new CoSpriteSource());
         source->setSprite(art.m_base);
-        StrongPtr<AnimPlayParams> r = request("a", c.speed, c.reverse);
+        StrongPtr<AnimPlayParams> r = animRequest("a", c.speed, c.reverse);
         source->playAnim(r.get());
         EXPECT_EQ(shown(*source), c.frames[0]);
         for (size_t i = 0; i < c.dts.size(); ++i) {
@@ -117,13 +80,13 @@ TEST(CoSpriteSourceTest, FrameShownAfterEachUpdate) {
 }
 
 TEST(CoSpriteSourceTest, TheOvershootOfAFinishedRequestGoesToTheNext) {
-    Art art;
+    SpriteAnimArt art;
     art.add("a", {0.04f, 0.08f, 0.12f});
     art.add("b", {0.02f, 0.04f, 0.06f});
     StrongPtr<CoSpriteSource> source(new CoSpriteSource());
     source->setSprite(art.m_base);
-    StrongPtr<AnimPlayParams> first = request("a");
-    StrongPtr<AnimPlayParams> second = request("b", 1, false, -1, false);
+    StrongPtr<AnimPlayParams> first = animRequest("a");
+    StrongPtr<AnimPlayParams> second = animRequest("b", 1, false, -1, false);
     source->playAnim(first.get());
     source->playAnim(second.get());
     source->update(0.05f);
@@ -137,11 +100,11 @@ TEST(CoSpriteSourceTest, TheOvershootOfAFinishedRequestGoesToTheNext) {
 }
 
 TEST(CoSpriteSourceTest, LoopDurationEndsALoopingRequestAtItsSpeed) {
-    Art art;
+    SpriteAnimArt art;
     art.add("spin", {0.1f, 0.2f}, true).m_loopDuration = 1.0f;
     StrongPtr<CoSpriteSource> source(new CoSpriteSource());
     source->setSprite(art.m_base);
-    StrongPtr<AnimPlayParams> r = request("spin", 2);
+    StrongPtr<AnimPlayParams> r = animRequest("spin", 2);
     source->playAnim(r.get());
     for (int i = 0; i < 4; ++i) source->update(0.1f);
     EXPECT_FALSE(r->m_done);
@@ -154,11 +117,11 @@ TEST(CoSpriteSourceTest, LoopDurationEndsALoopingRequestAtItsSpeed) {
 TEST(CoSpriteSourceTest, WhatShowsWhenTheQueueRunsEmpty) {
     for (bool maintainLast : {false, true}) {
         SCOPED_TRACE(maintainLast);
-        Art art;
+        SpriteAnimArt art;
         art.add("a", {0.04f, 0.08f}).m_maintainLast = maintainLast;
         StrongPtr<CoSpriteSource> source(new CoSpriteSource());
         source->setSprite(art.m_base);
-        source->playAnim(request("a").get());
+        source->playAnim(animRequest("a").get());
         source->update(1.0f);
         EXPECT_EQ(source->currentAnim(), nullptr);
         EXPECT_EQ(source->animation(), nullptr);
@@ -169,20 +132,20 @@ TEST(CoSpriteSourceTest, WhatShowsWhenTheQueueRunsEmpty) {
 }
 
 TEST(CoSpriteSourceTest, QueueRules) {
-    Art art;
+    SpriteAnimArt art;
     art.add("a", {0.1f, 0.2f, 0.3f, 0.4f});
     art.add("b", {0.1f});
     StrongPtr<CoSpriteSource> source(new CoSpriteSource());
     source->setSprite(art.m_base);
 
     // Clearing the queue on frame 3 shows the base at once, then the new request's first frame.
-    StrongPtr<AnimPlayParams> old = request("a");
+    StrongPtr<AnimPlayParams> old = animRequest("a");
     source->playAnim(old.get());
     source->update(0.35f);
     EXPECT_EQ(shown(*source), "a3");
-    StrongPtr<AnimPlayParams> waiting = request("b", 1, false, -1, false);
+    StrongPtr<AnimPlayParams> waiting = animRequest("b", 1, false, -1, false);
     source->playAnim(waiting.get());
-    StrongPtr<AnimPlayParams> unknown = request("nope");
+    StrongPtr<AnimPlayParams> unknown = animRequest("nope");
     source->playAnim(unknown.get());
     EXPECT_EQ(shown(*source), "base");
     EXPECT_EQ(source->currentAnim(), nullptr);
@@ -190,14 +153,14 @@ TEST(CoSpriteSourceTest, QueueRules) {
     EXPECT_FALSE(waiting->m_done);
     EXPECT_FALSE(unknown->m_done);  // a sprite source drops an unknown name without done
 
-    StrongPtr<AnimPlayParams> b = request("b");
+    StrongPtr<AnimPlayParams> b = animRequest("b");
     source->playAnim(b.get());
     EXPECT_EQ(shown(*source), "b0");
 
     // Behind a looping request without a duration, a request that does not clear never starts.
-    StrongPtr<AnimPlayParams> looping = request("a", 1, false, 1);
+    StrongPtr<AnimPlayParams> looping = animRequest("a", 1, false, 1);
     source->playAnim(looping.get());
-    StrongPtr<AnimPlayParams> behind = request("b", 1, false, -1, false);
+    StrongPtr<AnimPlayParams> behind = animRequest("b", 1, false, -1, false);
     source->playAnim(behind.get());
     for (int i = 0; i < 20; ++i) source->update(0.1f);
     EXPECT_EQ(source->currentAnim(), looping.get());
@@ -207,13 +170,13 @@ TEST(CoSpriteSourceTest, QueueRules) {
 TEST(CoSpriteSourceTest, WithoutASpriteEveryRequestIsDropped) {
     StrongPtr<CoSpriteSource> source(new CoSpriteSource());
     EXPECT_FALSE(source->hasAnim("a"));
-    StrongPtr<AnimPlayParams> r = request("a");
+    StrongPtr<AnimPlayParams> r = animRequest("a");
     source->playAnim(r.get());
     EXPECT_EQ(source->currentAnim(), nullptr);
     EXPECT_FALSE(r->m_done);
     source->update(1.0f);
 
-    Art art;
+    SpriteAnimArt art;
     art.add("a", {0.1f});
     source->setSprite(art.m_base);
     EXPECT_TRUE(source->hasAnim("a"));
@@ -235,15 +198,15 @@ TEST(CoSpriteSourceTest, UnplayableAnimationsEndAtOnce) {
     for (const Case& c : cases) {
         for (bool reverse : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (reverse ? " reversed" : ""));
-            Art art;
+            SpriteAnimArt art;
             art.add("a", {0.1f, 0.2f});
             art.add("empty", c.times, true);
             StrongPtr<CoSpriteSource> source(new CoSpriteSource());
             source->setSprite(art.m_base);
-            source->playAnim(request("a").get());
+            source->playAnim(animRequest("a").get());
             source->update(0.15f);
-            StrongPtr<AnimPlayParams> r = request("empty", 1, reverse, c.loop);
-            StrongPtr<AnimPlayParams> next = request("a", 1, false, -1, false);
+            StrongPtr<AnimPlayParams> r = animRequest("empty", 1, reverse, c.loop);
+            StrongPtr<AnimPlayParams> next = animRequest("a", 1, false, -1, false);
             source->playAnim(r.get());
             EXPECT_TRUE(r->m_done);
             EXPECT_EQ(shown(*source), "base");

@@ -4,6 +4,7 @@
 // speed, reverse, a hold, an inactive object, new requests, another sprite,
 // a request changed while it plays, and its object killed.
 
+#include "SpriteAnimTestArt.h"
 #include "TestClock.h"
 
 #include "object/Env.h"
@@ -24,45 +25,15 @@
 
 namespace {
 
-// A base sprite with two animations made in memory; frames are named
-// "<anim><index in stored order>".
-struct StepsArt {
-    StepsArt() : base(new Sprite()), map(new SpriteAnimMap()) {
-        base->m_name = "base";
-        base->m_anims = map.get();
-        map->m_baseSprite = base.get();
+// The art every case plays: a loop, an animation that ends, and a loop of
+// a set duration.
+struct StepsArt : SpriteAnimArt {
+    StepsArt() {
         add("spin", {0.04f, 0.09f, 0.12f, 0.2f}, true);
         add("once", {0.05f, 0.1f}, false);
         add("timed", {0.05f, 0.1f}, true).m_loopDuration = 0.3f;
     }
-    SpriteAnim& add(const std::string& name, std::vector<float> times, bool loop) {
-        StrongPtr<SpriteAnim> anim(new SpriteAnim());
-        anim->m_name = name;
-        anim->m_loop = loop;
-        for (size_t i = 0; i < times.size(); ++i) {
-            StrongPtr<Sprite> frame(new Sprite());
-            frame->m_name = name + std::to_string(i);
-            frame->m_anims = map.get();
-            anim->m_frames.push_back(frame);
-        }
-        anim->m_frameTimes = std::move(times);
-        anim->buildReversed();
-        map->m_anims[name] = anim;
-        return *anim;
-    }
-    StrongPtr<Sprite> base;
-    StrongPtr<SpriteAnimMap> map;
 };
-
-StrongPtr<AnimPlayParams> stepsRequest(const std::string& name, float speed, bool reverse, int loop = -1,
-                                       bool clearQueue = true) {
-    AnimPlayRequest r(name);
-    r->m_speed = speed;
-    r->m_reverse = reverse;
-    if (loop >= 0) r.setLoop(loop == 1);
-    r.setClearQueue(clearQueue);
-    return r.params();
-}
 
 // One sprite source on a started object of the environment; fed a quad of
 // the space, its looping animations may be stepped by the space's steps.
@@ -70,7 +41,7 @@ struct StepsSprite {
     StepsSprite(Env& env, WoGraphical* space, const StepsArt& art, bool fed) : object(new GameObject()) {
         object->m_envDir = env.m_rootDir.get();
         source = new CoSpriteSource();
-        source->setSprite(art.base);
+        source->setSprite(art.m_base);
         object->setComponent(CoSpriteSource::typeName(), source.get());
         object->start();
         if (fed) {
@@ -95,7 +66,7 @@ struct StepsAction {
 TEST(SpriteAnimStepsTest, ASteppedSourcePlaysAsOneSteppingItself) {
     const auto play = [](const char* name, float speed, bool reverse, int loop, bool clearQueue = true) {
         return [=](StepsSprite& s, std::vector<StrongPtr<AnimPlayParams>>& requests) {
-            requests.push_back(stepsRequest(name, speed, reverse, loop, clearQueue));
+            requests.push_back(animRequest(name, speed, reverse, loop, clearQueue));
             s.source->playAnim(requests.back().get());
         };
     };
@@ -178,7 +149,7 @@ TEST(SpriteAnimStepsTest, ASpaceWithoutAnEnvironmentLeavesItsSourcesToThemselves
     StrongPtr<Env> env(new Env());
     StrongPtr<WoGraphical> loose(new WoGraphical(nullptr));
     StepsSprite fed(*env, loose.get(), art, true);
-    StrongPtr<AnimPlayParams> r = stepsRequest("spin", 1, false, 1);
+    StrongPtr<AnimPlayParams> r = animRequest("spin", 1, false, 1);
     fed.source->playAnim(r.get());
     float time = 0;
     for (int i = 0; i < 5; ++i) {
@@ -200,7 +171,7 @@ TEST(SpriteAnimStepsTest, ASourceOutlivingItsSpaceKeepsItsTime) {
     StrongPtr<Env> env(new Env());
     WoGraphical* space = WoGraphical::of(*env, "default");
     StepsSprite fed(*env, space, art, true);
-    StrongPtr<AnimPlayParams> r = stepsRequest("spin", 1, false, 1);
+    StrongPtr<AnimPlayParams> r = animRequest("spin", 1, false, 1);
     fed.source->playAnim(r.get());
     for (int i = 0; i < 5; ++i) env->think(kDt);
     ASSERT_TRUE(fed.source->isStepBatched());
