@@ -84,8 +84,9 @@ void CoSpriteSource::joinAnimSteps() {
 }
 
 void CoSpriteSource::leaveAnimSteps() {
-    SpriteAnimSteps* steps = animStepsOf(m_quadSpace.get());
+    // Every update of a source that steps itself asks: the cheap answer first.
     if (m_animStep < 0) return;
+    SpriteAnimSteps* steps = animStepsOf(m_quadSpace.get());
     if (!steps) {
         // The space went, and its steps handed every member back first.
         m_animStep = -1;
