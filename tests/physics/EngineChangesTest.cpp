@@ -522,4 +522,142 @@ TEST(EngineChanges, BodiesDestroyedBeforeAStepLeaveTheSurvivorsContactsAsInAFres
     EXPECT_EQ(contacts, contactsById(fresh));
 }
 
+// The solver skips static bodies (a world of many parked, disabled ones walks
+// only the rest) but must still solve every other body, islands in body list
+// order, whatever types the bodies took on the way. Eight boxes rest on a
+// static floor, each its own island (2 m apart; the floor joins none), and
+// the solver reports each island's floor contact as it solves it.
+struct SolverOrderCase {
+    std::string name;
+    std::vector<int> createdStatic;                               // boxes made static, by index
+    std::function<void(b2World&, std::vector<b2Body*>&)> change;  // after two steps
+};
+
+// The box of each solved contact, in solving order: its island's seed.
+struct SolvedIslands : b2ContactListener {
+    std::vector<uintptr_t> boxes;
+    void PostSolve(b2Contact* contact, const b2ContactImpulse*) override {
+        b2Body* a = contact->GetFixtureA()->GetBody();
+        b2Body* b = contact->GetFixtureB()->GetBody();
+        boxes.push_back((a->GetType() == b2_staticBody ? b : a)->GetUserData().pointer);
+    }
+};
+
+class SolverBodies : public ::testing::TestWithParam<SolverOrderCase> {};
+
+TEST_P(SolverBodies, EveryBodyThatIsNotStaticIsSolvedInBodyListOrder) {
+    const SolverOrderCase& tc = GetParam();
+    EngineWorld w;
+    w.world.SetPhysicalBits(1);
+    w.world.SetAllowSleeping(false);
+    w.addFloor();
+    std::vector<b2Body*> boxes;
+    for (int i = 0; i < 8; ++i) {
+        BoxSpec spec;
+        spec.pos = b2Vec2(2.0f * float(i), -0.01f);
+        spec.type = std::count(tc.createdStatic.begin(), tc.createdStatic.end(), i) ? b2_staticBody : b2_dynamicBody;
+        boxes.push_back(w.addBox(spec));
+        boxes.back()->GetUserData().pointer = uintptr_t(i + 1);
+    }
+    // A crowd of disabled static bodies, as the game parks its builder areas.
+    for (int i = 0; i < 20; ++i) {
+        BoxSpec parked;
+        parked.type = b2_staticBody;
+        parked.pos = b2Vec2(float(i), -3.0f);
+        w.addBox(parked)->SetEnabled(false);
+    }
+    w.steps(2);
+    tc.change(w.world, boxes);
+    w.steps(2);
+
+    SolvedIslands solved;
+    w.world.SetContactListener(&solved);
+    w.steps(1);
+    w.world.SetContactListener(nullptr);
+
+    std::vector<uintptr_t> expected;
+    for (b2Body* b = w.world.GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody && b->IsEnabled()) expected.push_back(b->GetUserData().pointer);
+    EXPECT_EQ(solved.boxes, expected);
+}
+
+void makeType(std::vector<b2Body*>& boxes, std::vector<int> which, b2BodyType type) {
+    for (int i : which) boxes[size_t(i)]->SetType(type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EngineChanges, SolverBodies,
+    ::testing::Values(SolverOrderCase{"DynamicFromTheStart", {}, [](b2World&, std::vector<b2Body*>&) {}},
+                      SolverOrderCase{"MadeDynamicAfterSteps",
+                                      {1, 4, 6},
+                                      [](b2World&, std::vector<b2Body*>& boxes) {
+                                          makeType(boxes, {1, 4, 6}, b2_dynamicBody);
+                                      }},
+                      SolverOrderCase{"MadeStaticAndDynamicAgain",
+                                      {},
+                                      [](b2World& world, std::vector<b2Body*>& boxes) {
+                                          makeType(boxes, {2, 3, 7}, b2_staticBody);
+                                          world.Step(kDt, 8, 3);
+                                          makeType(boxes, {7, 2}, b2_dynamicBody);
+                                      }},
+                      SolverOrderCase{"KinematicAndBack",
+                                      {},
+                                      [](b2World& world, std::vector<b2Body*>& boxes) {
+                                          makeType(boxes, {5}, b2_kinematicBody);
+                                          world.Step(kDt, 8, 3);
+                                          makeType(boxes, {5}, b2_dynamicBody);
+                                      }},
+                      // A body made, destroyed, disabled or enabled while the solver's list
+                      // waits to be remade.
+                      SolverOrderCase{"BodiesMadeAndDestroyedWhileTheListIsRemade",
+                                      {0, 3},
+                                      [](b2World& world, std::vector<b2Body*>& boxes) {
+                                          makeType(boxes, {0, 3}, b2_dynamicBody);
+                                          b2BodyDef bd;
+                                          bd.type = b2_dynamicBody;
+                                          bd.position = b2Vec2(20.0f, -0.01f);
+                                          b2Body* made = world.CreateBody(&bd);
+                                          b2PolygonShape shape;
+                                          shape.SetAsBox(0.5f, 0.5f);
+                                          made->CreateFixture(&shape, 1.0f);
+                                          made->GetUserData().pointer = 100;
+                                          world.DestroyBody(boxes[3]);
+                                          world.DestroyBody(boxes[6]);
+                                          boxes[2]->SetEnabled(false);
+                                          boxes[2]->SetEnabled(true);
+                                      }},
+                      SolverOrderCase{"StaticBodiesEnabledAndDisabled",
+                                      {2, 5},
+                                      [](b2World&, std::vector<b2Body*>& boxes) {
+                                          boxes[2]->SetEnabled(false);
+                                          boxes[5]->SetEnabled(false);
+                                          boxes[5]->SetEnabled(true);
+                                          boxes[4]->SetEnabled(false);
+                                      }}),
+    [](const auto& info) { return info.param.name; });
+
+// Forces are cleared on every body that may hold one, also on a body that
+// stopped being static since the last step: a force cleared by hand before
+// the step never acts.
+TEST(EngineChanges, ClearForcesReachesABodyThatJustStoppedBeingStatic) {
+    EngineWorld w;
+    BoxSpec spec;
+    spec.type = b2_staticBody;
+    spec.pos = b2Vec2(0.0f, -10.0f);
+    b2Body* madeDynamic = w.addBox(spec);
+    spec.type = b2_dynamicBody;
+    spec.pos = b2Vec2(5.0f, -10.0f);
+    b2Body* alwaysDynamic = w.addBox(spec);
+    w.steps(1);
+
+    madeDynamic->SetType(b2_dynamicBody);
+    madeDynamic->ApplyForceToCenter(b2Vec2(500.0f, 0.0f), true);
+    w.world.ClearForces();
+    w.steps(1);
+
+    EXPECT_EQ(madeDynamic->GetLinearVelocity().x, 0.0f);
+    EXPECT_GT(madeDynamic->GetLinearVelocity().y, 0.0f) << "it falls";
+    EXPECT_FLOAT_EQ(madeDynamic->GetLinearVelocity().y, alwaysDynamic->GetLinearVelocity().y / 2.0f);
+}
+
 }  // namespace
