@@ -10,6 +10,7 @@
 #include "flow/campaign/GameFrame.h"
 #include "flow/director/CoDirector.h"
 #include "object/Env.h"
+#include "physics/CoBody.h"
 #include "ship/CoHealth.h"
 #include "ship/CoPiece.h"
 #include "weapons/CoBackLaser.h"
@@ -17,6 +18,7 @@
 #include "weapons/CoLightningRod.h"
 #include "weapons/CoSeedling.h"
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -63,6 +65,8 @@ TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
         int seedlingPaid = 0;  // sabotage clips paid for
         std::map<GameObject*, float> unpaid;
         int rodsPinned = 0;
+        int sensorTouches = 0;  // touching contacts of sabotaging seedlings' ship sensors
+        int sensorPushes = 0;   // those of them the solver would push apart
         auto frame = [&] {
             step(*env);
             GameObject* laser = enemy->findChild("laser");
@@ -73,6 +77,17 @@ TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
                 if (!seedling || seedling->m_state != CoSeedling::kSabotaging) continue;
                 if (unpaid[o.get()] > 0 && seedling->m_damageTime == 0) ++seedlingPaid;
                 unpaid[o.get()] = seedling->m_damageTime;
+                // A pinned seedling only feels the piece under it: its ship
+                // sensor's touches carry no contact points, so the solver never
+                // pushes the victim's pieces out of it.
+                GameObject* sensor = o->findChild("shipSensor");
+                CoBody* sensorBody = sensor ? sensor->find<CoBody>() : nullptr;
+                if (!sensorBody || !sensorBody->getBody()) continue;
+                for (b2ContactEdge* edge = sensorBody->getBody()->GetContactList(); edge; edge = edge->next) {
+                    if (!edge->contact->IsTouching()) continue;
+                    ++sensorTouches;
+                    if (edge->contact->GetManifold()->pointCount > 0) ++sensorPushes;
+                }
             }
         };
         for (int i = 0; i < 10; ++i) frame();
@@ -90,6 +105,8 @@ TEST(SpecialWeaponsBattle, TheEnemyOfLevel2_2BurnsAndStrikes) {
         EXPECT_GT(sounds.count("lightningThunder"), 0);
         EXPECT_GT(sounds.count("seedlingLand"), 0) << "no seedling landed";
         EXPECT_GT(seedlingPaid, 0) << "no seedling sabotaged";
+        EXPECT_GT(sensorTouches, 0) << "no sabotaging seedling's sensor touched the ship";
+        EXPECT_EQ(sensorPushes, 0) << "a seedling's ship sensor pushed the ship it sabotages";
         EXPECT_LT(shipHitPoints(*env, "/activeLevel/playerShip"), before);
         EXPECT_TRUE(log.lines("engError").empty());
         for (const std::string& line : log.lines("error")) EXPECT_EQ(line.find("laser"), std::string::npos) << line;
