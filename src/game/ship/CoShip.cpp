@@ -124,6 +124,7 @@ void CoShip::syncBoundsEntries() {
         entry.piece = record->m_piece.get();
         entry.shapeSource = record->m_shapeSource;
         entry.coPiece = record->m_coPiece;
+        entry.placement = entry.shapeSource ? entry.shapeSource->getPlacement() : nullptr;
         entries.push_back(std::move(entry));
     }
     m_boundsEntries.swap(entries);
@@ -149,7 +150,10 @@ const ShapeBox& CoShip::getBounds() {
         if (!shape) continue;
         if (entry.coPiece && !entry.coPiece->m_connected && entry.coPiece->m_disconnectTime + kBoundsGraceSeconds < t)
             continue;
-        CoPlacement* placement = entry.shapeSource->getPlacement();
+        // Read through the entry, so that it need not wait for the shape
+        // source; a source that took another placement is followed.
+        if (entry.shapeSource->getPlacement() != entry.placement) entry.placement = entry.shapeSource->getPlacement();
+        CoPlacement* placement = entry.placement;
         const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
         if (shape != entry.shape.get() || transform != entry.transform) {
             entry.bounds = shape->bounds(transform);

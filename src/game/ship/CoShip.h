@@ -18,6 +18,7 @@
 
 class CoBody;
 class CoPiece;
+class CoPlacement;
 class CoShapeSource;
 
 /// One registered piece of a ship.
@@ -93,7 +94,8 @@ private:
         GameObject* piece = nullptr;      ///< the record's piece, held by the record
         CoShapeSource* shapeSource = nullptr;
         CoPiece* coPiece = nullptr;
-        StrongPtr<Shape> shape;  ///< the shape `bounds` came from; null until worked out
+        CoPlacement* placement = nullptr;  ///< the shape source's, as last seen
+        StrongPtr<Shape> shape;            ///< the shape `bounds` came from; null until worked out
         Mat3 transform;
         ShapeBox bounds = ShapeBox::empty();
     };
