@@ -112,6 +112,7 @@ TEST(CoBody, FallingBodyDrivesItsPlacementAndRestsOnTheFloor) {
 TEST(CoBody, EveryOtherListenerOfThePlacementHearsTheBodysWrites) {
     BodyLevel level;
     GameObject* box = level.add({});
+    level.frames(1);  // under way: the first update comes before the first step, with nothing to write
     std::vector<float> heard;
     box->co<CoPlacement>()->m_transformChangedEvent.subscribe(box, [&heard](const Mat3& transform) {
         heard.push_back(transform.getPosition().y());
@@ -121,6 +122,44 @@ TEST(CoBody, EveryOtherListenerOfThePlacementHearsTheBodysWrites) {
     ASSERT_EQ(heard.size(), 3u) << "one write a step while the body falls";
     EXPECT_NE(heard[0], heard[2]);
     EXPECT_FLOAT_EQ(heard[2], placed(box).y());
+}
+
+// The body writes its placement only when it moved: one at rest, asleep or
+// not yet, stores nothing and tells its listeners nothing.
+TEST(CoBody, OnlyABodyThatMovedWritesItsPlacement) {
+    struct WriteCase {
+        const char* name;
+        bool gravity;
+        Vec2 velocity;  // pixels per second
+        bool asleep;
+        int writes;  // over 3 frames, whose first update comes before the first step
+    };
+    const std::vector<WriteCase> cases = {
+        {"falling", true, Vec2(0, 0), false, 2},
+        {"sliding", false, Vec2(30, 0), false, 2},
+        {"awake at rest", false, Vec2(0, 0), false, 0},
+        {"asleep", false, Vec2(0, 0), true, 0},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodyLevel level;
+        const bool gravity = c.gravity;
+        GameObject* box = level.add({}, [gravity](CoBody& b) { b.m_gravityEffected = gravity; });
+        bodyOf(box)->setLinearVelocity(c.velocity);
+        b2Body* body = bodyOf(box)->getBody();
+        body->SetAwake(!c.asleep);
+        CoPlacement* placement = box->co<CoPlacement>();
+        int heard = 0;
+        placement->m_transformChangedEvent.subscribe(box, [&heard](const Mat3&) {
+            ++heard;
+            return false;
+        });
+        const uint64_t storesBefore = placement->storeCount();
+        level.frames(3);
+        EXPECT_EQ(body->IsAwake(), !c.asleep);
+        EXPECT_EQ(placement->storeCount() - storesBefore, uint64_t(c.writes));
+        EXPECT_EQ(heard, c.writes);
+    }
 }
 
 TEST(CoBody, MovingThePlacementTeleportsTheBodyAndKeepsItAsleep) {

@@ -58,11 +58,11 @@ struct Scene {
             }));
     }
 
-    // One frame: step, then the body's update.
-    std::vector<std::string> frame(CollisionCallbackList& list, b2Body* body, GameObject* self) {
+    // One frame: step, then the body's update; `mayTouch` as the body passes it.
+    std::vector<std::string> frame(CollisionCallbackList& list, b2Body* body, GameObject* self, bool mayTouch = true) {
         log.clear();
         world.step(1.0f / 60.0f);
-        list.scan(body, self);
+        list.scan(body, self, mayTouch);
         list.deliver();
         return log;
     }
@@ -185,6 +185,59 @@ TEST(CollisionCallback, DeadKeepAliveStopsEventsAndLeavesTheList) {
 
     s.frame(list, mine, self.get());
     EXPECT_EQ(list.callbacks().size(), 1u);
+}
+
+// A scan told that nothing touches passes over a list whose callbacks were
+// quiet at the last scan (no touch remembered, only the scanning object kept
+// alive); whatever changed since is still seen.
+TEST(CollisionCallback, AScanWithoutTouchesStillSeesWhatChangedSinceTheLastOne) {
+    struct QuietCase {
+        const char* name;
+        void (*change)(Scene& s, CollisionCallbackList& list, GameObject* self, CollisionCallback* own);
+        size_t callbacksLeft;
+    };
+    const std::vector<QuietCase> cases = {
+        {"nothing", [](Scene&, CollisionCallbackList&, GameObject*, CollisionCallback*) {}, 1},
+        {"its subscription ended",
+         [](Scene&, CollisionCallbackList&, GameObject*, CollisionCallback* own) { own->endSubscription(); }, 0},
+        {"the scanning object died",
+         [](Scene&, CollisionCallbackList&, GameObject* self, CollisionCallback*) { self->kill(); }, 0},
+        {"a callback came whose keep-alive died",
+         [](Scene& s, CollisionCallbackList& list, GameObject*, CollisionCallback*) {
+             StrongPtr<GameObject> watcher = s.object("watcher");
+             s.subscribe(list, watcher.get());
+             watcher->kill();
+         },
+         1},
+    };
+    for (const QuietCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        StrongPtr<GameObject> self = s.object("self");
+        b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
+        CollisionCallbackList list;
+        StrongPtr<CollisionCallback> own = s.subscribe(list, self.get());
+        s.frame(list, mine, self.get(), false);
+        c.change(s, list, self.get(), own.get());
+        EXPECT_EQ(s.frame(list, mine, self.get(), false), Log{});
+        EXPECT_EQ(list.callbacks().size(), c.callbacksLeft);
+    }
+}
+
+// A remembered touch keeps the list looked at: its end still comes two
+// scans later when nothing touches any more.
+TEST(CollisionCallback, ATouchEndsAlsoThroughScansWithoutTouches) {
+    Scene s;
+    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
+    b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
+    b2Body* other = s.addBody(rock.get(), Vec2(15, 0));
+    CollisionCallbackList list;
+    s.subscribe(list, self.get());
+    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
+    other->SetTransform(toMetres(Vec2(200, 0)), 0.0f);
+    EXPECT_EQ(s.frame(list, mine, self.get(), false), Log{});
+    EXPECT_EQ(s.frame(list, mine, self.get(), false), Log{"end:rock"});
+    EXPECT_EQ(s.frame(list, mine, self.get(), false), Log{});
 }
 
 TEST(CollisionCallback, FixturesOfOtherObjectsOnTheSameBodyAreSkipped) {

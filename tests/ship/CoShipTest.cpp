@@ -149,6 +149,39 @@ TEST(CoShip, BoundsFollowAPieceThatMovesOrTakesAnotherShape) {
     EXPECT_FLOAT_EQ(ship->getBounds().maxX, 650) << "another shape";
 }
 
+// The bounds follow the ship's records however they change between two
+// looks: a piece recorded later counts, and one whose record was dropped
+// elsewhere (the power manager drops the records of dead pieces) no longer
+// does, also when the count of records comes out the same.
+TEST(CoShip, BoundsFollowTheRecordsWhereverTheyChange) {
+    struct RecordsCase {
+        const char* name;
+        std::vector<int> dropped;  // indices into the records, dropped in order
+        bool addC;                 // C (of the other ship) recorded afterwards
+        float minX, maxX;
+    };
+    const std::vector<RecordsCase> cases = {
+        {"a piece recorded later", {}, true, 380, 820},
+        {"a record dropped elsewhere", {1}, false, 380, 420},
+        {"the last record dropped, another recorded", {1}, true, 380, 820},
+        {"the first record dropped, another recorded", {0}, true, 480, 820},
+    };
+    for (const RecordsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipLevel level(ship("ship", 400, 300, piece("V", "/core", 0, 0) + piece("A", "/plate", 100, 0)) +
+                        ship("other", 800, 300, piece("C", "/plate", 0, 0)));
+        CoShip* ship = level.go("/ship")->co<CoShip>();
+        level.env->m_time = 10.0f;
+        EXPECT_FLOAT_EQ(ship->getBounds().maxX, 520);
+        for (int index : c.dropped) ship->m_pieces.erase(ship->m_pieces.begin() + index);
+        if (c.addC) ship->addPiece(level.go("/other.C"));
+        level.env->m_time = 11.0f;
+        const ShapeBox box = ship->getBounds();
+        EXPECT_FLOAT_EQ(box.minX, c.minX);
+        EXPECT_FLOAT_EQ(box.maxX, c.maxX);
+    }
+}
+
 // A ship that cannot be saved (here a folder stands where its file goes, which
 // root cannot write through either) is reported once, and the battle goes on.
 TEST(CoShip, AFailedSaveIsReportedOnceAndThePlayGoesOn) {

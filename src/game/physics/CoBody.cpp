@@ -267,9 +267,12 @@ void CoBody::update(float) {
     if (m_parked && m_collisions.empty()) setThinkIdle(true);
     // A handler may have killed the object, and the body with it.
     if (m_body && m_body->IsAwake() && m_body->GetType() != b2_staticBody) {
+        const Mat3 placed = Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local);
+        // An awake body at rest (not asleep yet, or held awake by its shared
+        // body's other members) did not move: its placement has no news.
+        if (placed == m_placement->getStoredTransform()) return;
         m_syncing = true;
-        m_placement->setTransformFrom(Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local),
-                                      m_placementHandler.get());
+        m_placement->setTransformFrom(placed, m_placementHandler.get());
         m_syncing = false;
     }
 }

@@ -3,7 +3,8 @@
 /// start it makes a Box2D body at the object's placement with fixtures from the
 /// sibling `shapeSource`, takes its filter groups from the filter-group family
 /// nearest the root, and from then on keeps placement and body in step: every
-/// update an awake, non-static body moves the placement, and whoever moves the
+/// update an awake, non-static body that moved since its placement was last
+/// stored moves the placement (one at rest stores nothing), and whoever moves the
 /// placement teleports the body (a piece sharing its body with others moves
 /// alone on it: the others stay where their placements are). Its update also scans the body's contacts and
 /// delivers the collision callbacks subscribed to it (`collisions()`), outside

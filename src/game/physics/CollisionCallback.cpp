@@ -64,12 +64,37 @@ void CollisionCallback::setEnabled(bool enabled) {
     m_tracked.clear();
 }
 
+void CollisionCallback::endSubscription() {
+    m_keepAlive = nullptr;
+    if (m_list) m_list->m_quiet = false;
+}
+
+CollisionCallbackList::~CollisionCallbackList() {
+    for (const StrongPtr<CollisionCallback>& c : m_callbacks) c->m_list = nullptr;
+}
+
+void CollisionCallbackList::add(CollisionCallback* callback) {
+    callback->m_list = this;
+    m_callbacks.push_back(StrongPtr<CollisionCallback>(callback));
+    m_quiet = false;
+}
+
+void CollisionCallbackList::drop(size_t index) {
+    m_callbacks[index]->m_list = nullptr;
+    m_callbacks.erase(m_callbacks.begin() + long(index));
+}
+
 void CollisionCallbackList::scan(b2Body* body, GameObject* self, bool mayTouch) {
     m_events.clear();
+    // Most members of a ship touch nothing and their callbacks remember no
+    // touch: without contacts to walk, each callback would be looked at only
+    // to learn that.
+    if (!mayTouch && m_quiet && m_quietFor == self && isLiveObject(self)) return;
+    bool quiet = true;
     for (size_t i = 0; i < m_callbacks.size();) {
         CollisionCallback* c = m_callbacks[i].get();
         if (!isLiveObject(c->m_keepAlive.get())) {
-            m_callbacks.erase(m_callbacks.begin() + long(i));
+            drop(i);
             continue;
         }
         for (b2ContactEdge* edge = body && mayTouch ? body->GetContactList() : nullptr; edge; edge = edge->next) {
@@ -106,13 +131,18 @@ void CollisionCallbackList::scan(b2Body* body, GameObject* self, bool mayTouch) 
             c->m_tracked[t] = c->m_tracked.back();
             c->m_tracked.pop_back();
         }
+        quiet = quiet && c->m_tracked.empty() && c->m_keepAlive.get() == self;
         ++i;
     }
+    m_quiet = quiet;
+    m_quietFor = self;
 }
 
 void CollisionCallbackList::clear() {
+    for (const StrongPtr<CollisionCallback>& c : m_callbacks) c->m_list = nullptr;
     m_callbacks.clear();
     m_events.clear();
+    m_quiet = false;
 }
 
 void CollisionCallbackList::deliver() {

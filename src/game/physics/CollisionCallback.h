@@ -59,7 +59,7 @@ public:
     bool isEnabled() const { return m_enabled; }
     /// Ends the subscription for good: it lets go of its keep-alive object,
     /// so it calls no handler again and the body drops it at its next scan.
-    void endSubscription() { m_keepAlive = nullptr; }
+    void endSubscription();
 
     uint32_t m_ownBits;
     uint32_t m_otherBits;
@@ -80,6 +80,7 @@ private:
     bool m_enabled = true;
     StrongPtr<GameObject> m_keepAlive;
     std::vector<Tracked> m_tracked;
+    CollisionCallbackList* m_list = nullptr;  ///< the list that holds it, null once dropped
 };
 
 /// One queued delivery.
@@ -93,11 +94,20 @@ struct CollisionEvent {
 /// The collision side of a body: its callbacks and the events of the last scan.
 class CollisionCallbackList {
 public:
+    CollisionCallbackList() = default;
+    /// Its callbacks know it by address: it is neither copied nor moved.
+    CollisionCallbackList(const CollisionCallbackList&) = delete;
+    CollisionCallbackList& operator=(const CollisionCallbackList&) = delete;
+    ~CollisionCallbackList();
+
     /// Queues the begins and ends seen in the touching contacts of `body` whose
     /// fixture belongs to `self` (fixtures of other objects sharing the body
     /// are skipped). Drops callbacks whose keep-alive object is gone.
     /// `mayTouch` false says no touching contact of `body` has `self` on
-    /// either side: the contacts are not walked, the ends still come.
+    /// either side: the contacts are not walked, the ends still come. Such a
+    /// scan costs nothing when the last one left every callback tracking no
+    /// touch and keeping only `self` alive, and none has come or ended its
+    /// subscription since: it would find nothing to do.
     void scan(b2Body* body, GameObject* self, bool mayTouch = true);
     /// Calls the handlers of the queued events in queue order: for each
     /// callback in list order its begins in contact order, then its ends.
@@ -109,9 +119,17 @@ public:
 
     bool empty() const { return m_callbacks.empty(); }
     const std::vector<StrongPtr<CollisionCallback>>& callbacks() const { return m_callbacks; }
-    void add(CollisionCallback* callback) { m_callbacks.push_back(StrongPtr<CollisionCallback>(callback)); }
+    void add(CollisionCallback* callback);
 
 private:
+    friend class CollisionCallback;
+    /// Lets go of the callback at `index`, which then no longer knows the list.
+    void drop(size_t index);
+
     std::vector<StrongPtr<CollisionCallback>> m_callbacks;
     std::vector<CollisionEvent> m_events;
+    /// Set by a scan that left every callback tracking nothing and keeping
+    /// only `m_quietFor` alive; cleared when a callback comes or ends.
+    bool m_quiet = false;
+    const GameObject* m_quietFor = nullptr;
 };

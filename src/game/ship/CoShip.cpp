@@ -104,33 +104,63 @@ void CoShip::save() {
     if (GoTempl* templ = owner->getTempl()) templ->saveInBackground();
 }
 
+void CoShip::syncBoundsEntries() {
+    bool same = m_boundsEntries.size() == m_pieces.size();
+    for (size_t i = 0; same && i < m_pieces.size(); ++i) same = m_boundsEntries[i].record == m_pieces[i];
+    if (same) return;
+    std::vector<BoundsEntry> entries;
+    entries.reserve(m_pieces.size());
+    size_t kept = 0;  // records keep their order: a kept one is found ahead of the last
+    for (const StrongPtr<ShipPieceData>& record : m_pieces) {
+        size_t at = kept;
+        while (at < m_boundsEntries.size() && m_boundsEntries[at].record != record) ++at;
+        if (at < m_boundsEntries.size()) {
+            entries.push_back(std::move(m_boundsEntries[at]));
+            kept = at + 1;
+            continue;
+        }
+        BoundsEntry entry;
+        entry.record = record;
+        entry.piece = record->m_piece.get();
+        entry.shapeSource = record->m_shapeSource;
+        entry.coPiece = record->m_coPiece;
+        entry.placement = entry.shapeSource ? entry.shapeSource->getPlacement() : nullptr;
+        entries.push_back(std::move(entry));
+    }
+    m_boundsEntries.swap(entries);
+}
+
 const ShapeBox& CoShip::getBounds() {
     Env* env = getOwner()->getEnv();
     const float t = env ? env->m_time : 0.0f;
     if (t == m_boundsTime) return m_bounds;
     m_boundsTime = t;
     m_bounds = ShapeBox::empty();
-    for (size_t i = 0; i < m_pieces.size();) {
-        ShipPieceData& data = *m_pieces[i];
-        if (!isLiveObject(data.m_piece.get())) {
+    syncBoundsEntries();
+    for (size_t i = 0; i < m_boundsEntries.size();) {
+        BoundsEntry& entry = m_boundsEntries[i];
+        if (!isLiveObject(entry.piece)) {
             m_pieces.erase(m_pieces.begin() + long(i));
+            m_boundsEntries.erase(m_boundsEntries.begin() + long(i));
             continue;
         }
         ++i;
         // Looked at, not held: counting a reference would touch every piece's shape each step.
-        const Shape* shape = data.m_shapeSource ? data.m_shapeSource->getShape().get() : nullptr;
+        const Shape* shape = entry.shapeSource ? entry.shapeSource->getShape().get() : nullptr;
         if (!shape) continue;
-        if (data.m_coPiece && !data.m_coPiece->m_connected &&
-            data.m_coPiece->m_disconnectTime + kBoundsGraceSeconds < t)
+        if (entry.coPiece && !entry.coPiece->m_connected && entry.coPiece->m_disconnectTime + kBoundsGraceSeconds < t)
             continue;
-        CoPlacement* placement = data.m_shapeSource->getPlacement();
+        // Read through the entry, so that it need not wait for the shape
+        // source; a source that took another placement is followed.
+        if (entry.shapeSource->getPlacement() != entry.placement) entry.placement = entry.shapeSource->getPlacement();
+        CoPlacement* placement = entry.placement;
         const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
-        if (shape != data.m_boundsShape.get() || transform != data.m_boundsTransform) {
-            data.m_bounds = shape->bounds(transform);
-            data.m_boundsShape = data.m_shapeSource->getShape();
-            data.m_boundsTransform = transform;
+        if (shape != entry.shape.get() || transform != entry.transform) {
+            entry.bounds = shape->bounds(transform);
+            entry.shape = entry.shapeSource->getShape();
+            entry.transform = transform;
         }
-        m_bounds.unite(data.m_bounds);
+        m_bounds.unite(entry.bounds);
     }
     return m_bounds;
 }

@@ -18,6 +18,7 @@
 
 class CoBody;
 class CoPiece;
+class CoPlacement;
 class CoShapeSource;
 
 /// One registered piece of a ship.
@@ -29,12 +30,6 @@ public:
     /// The bodies of the piece object's descendants, then its own, as they
     /// were at registration. Held weakly: a part shot off later is gone here.
     std::vector<WeakPtr<CoBody>> m_bodies;
-    /// The piece's bounds as `CoShip::getBounds` last worked them out, and the
-    /// shape and transform they came from (a shape is not changed once read):
-    /// a piece that has not moved since adds them again as they are.
-    StrongPtr<Shape> m_boundsShape;
-    Mat3 m_boundsTransform;
-    ShapeBox m_bounds = ShapeBox::empty();
 
     /// The recorded bodies whose objects are still alive, in recorded order.
     std::vector<CoBody*> liveBodies() const;
@@ -88,7 +83,27 @@ public:
     std::vector<StrongPtr<ShipPieceData>> m_pieces;  ///< registration order
 
 private:
+    /// What `getBounds` keeps of one record: the pointers it reads, and the
+    /// piece's bounds as last worked out with the shape and transform they
+    /// came from (a shape is not changed once read), so that a piece that has
+    /// not moved since adds them again as they are. Kept side by side, one
+    /// per record in the same order, so that the pass over a ship reads them
+    /// in a row instead of going through each record first.
+    struct BoundsEntry {
+        StrongPtr<ShipPieceData> record;  ///< held: its address names it while the entry lives
+        GameObject* piece = nullptr;      ///< the record's piece, held by the record
+        CoShapeSource* shapeSource = nullptr;
+        CoPiece* coPiece = nullptr;
+        CoPlacement* placement = nullptr;  ///< the shape source's, as last seen
+        StrongPtr<Shape> shape;            ///< the shape `bounds` came from; null until worked out
+        Mat3 transform;
+        ShapeBox bounds = ShapeBox::empty();
+    };
     void releaseMerges();
+    /// Makes `m_boundsEntries` one per record of `m_pieces` again when the
+    /// records changed (a piece added, a record dropped elsewhere), keeping
+    /// what it knew of the records that stayed.
+    void syncBoundsEntries();
 
     bool m_holdingMerges = false;  ///< between start and the end of the children's start
     bool m_checkConnectivity = false;
@@ -96,6 +111,7 @@ private:
     bool m_savesHeld = false;
     float m_boundsTime = -1.0f;
     ShapeBox m_bounds = ShapeBox::empty();
+    std::vector<BoundsEntry> m_boundsEntries;  ///< one per record of `m_pieces`, in its order
 };
 using CoTemplCoShip = CoTemplT<CoShip>;
 
