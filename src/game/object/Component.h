@@ -93,12 +93,14 @@ private:
     friend class WoThinker;
     void wakeThinker();
 
+    // The idle flag right after the owner pointer: the thinker reads both
+    // for every entry it walks, one cache line then.
     WeakPtr<GameObject> m_owner;
+    bool m_hadOwner = false;
+    bool m_thinkIdle = false;
     /// The thinker holding this component's entries aside while it is idle;
     /// null when none is (cleared by the thinker when it goes first).
     WoThinker* m_parkedIn = nullptr;
-    bool m_hadOwner = false;
-    bool m_thinkIdle = false;
 };
 
 /// The component's owner object; null for a null component (a typed lookup
