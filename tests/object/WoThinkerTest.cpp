@@ -161,6 +161,27 @@ TEST_F(WoThinkerTest, ThreadedFlagMismatchIsReported) {
     EXPECT_NE(out.find("[engError] Thinker list"), std::string::npos);
 }
 
+TEST_F(WoThinkerTest, AThinkFromInsideAThinkIsReportedAndDoesNothing) {
+    CoThinking* first = thinker("first", 1.0f);
+    thinker("sleeper", 1.0f)->setThinkIdle(true);
+    thinker("second", 2.0f);
+    bool nested = false;
+    first->m_action = [this, &nested] {
+        if (nested) return;
+        nested = true;
+        m_env->think(0.1f);
+    };
+    testing::internal::CaptureStdout();
+    m_env->think(0.1f);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[engError] The thinker was asked to think from inside its own think"), std::string::npos);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"first", "second"})) << "each once, in order";
+    journal().clear();
+    m_env->think(0.1f);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(m_env->getThinker()->size(), 3u);
+}
+
 TEST_F(WoThinkerTest, AComponentOutsideAnEnvironmentCannotThink) {
     StrongPtr<GameObject> o(new GameObject);
     auto* c = new CoThinking;
