@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -158,6 +161,27 @@ TEST_F(WoThinkerTest, ThreadedFlagMismatchIsReported) {
     EXPECT_NE(out.find("[engError] Thinker list"), std::string::npos);
 }
 
+TEST_F(WoThinkerTest, AThinkFromInsideAThinkIsReportedAndDoesNothing) {
+    CoThinking* first = thinker("first", 1.0f);
+    thinker("sleeper", 1.0f)->setThinkIdle(true);
+    thinker("second", 2.0f);
+    bool nested = false;
+    first->m_action = [this, &nested] {
+        if (nested) return;
+        nested = true;
+        m_env->think(0.1f);
+    };
+    testing::internal::CaptureStdout();
+    m_env->think(0.1f);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[engError] The thinker was asked to think from inside its own think"), std::string::npos);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"first", "second"})) << "each once, in order";
+    journal().clear();
+    m_env->think(0.1f);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(m_env->getThinker()->size(), 3u);
+}
+
 TEST_F(WoThinkerTest, AComponentOutsideAnEnvironmentCannotThink) {
     StrongPtr<GameObject> o(new GameObject);
     auto* c = new CoThinking;
@@ -166,6 +190,224 @@ TEST_F(WoThinkerTest, AComponentOutsideAnEnvironmentCannotThink) {
     c->addThinker(2.0f);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("cannot think"), std::string::npos);
+}
+
+// --- Idle components set aside and put back -----------------------------------
+
+// The thinker's fixture with named registrations, for the tests of idle
+// components: each think's journal must be the registration order of the
+// awake ones, however often they slept and woke.
+class WoThinkerIdleTest : public WoThinkerTest {
+protected:
+    struct Registration {
+        const char* label;
+        float priority;
+    };
+
+    // Registers each in turn; a label seen before registers its component again.
+    void registerAll(const std::vector<Registration>& registrations) {
+        for (const Registration& r : registrations) {
+            auto found = m_byLabel.find(r.label);
+            if (found == m_byLabel.end()) {
+                m_byLabel[r.label] = thinker(r.label, r.priority);
+            } else {
+                found->second->addThinker(r.priority);
+            }
+            m_registrations.push_back(r);
+        }
+    }
+
+    // The journal of one think with only the given components idle, as the
+    // lists promise it: ascending priority, registration order within one.
+    std::vector<std::string> expectedWithIdle(const std::set<std::string>& idle) const {
+        std::vector<Registration> order = m_registrations;
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Registration& a, const Registration& b) { return a.priority < b.priority; });
+        std::vector<std::string> out;
+        for (const Registration& r : order) {
+            if (!idle.count(r.label)) out.push_back(r.label);
+        }
+        return out;
+    }
+
+    std::vector<std::string> thinkOnce() {
+        journal().clear();
+        m_env->think(0.1f);
+        return journal();
+    }
+
+    CoThinking* co(const std::string& label) { return m_byLabel.at(label); }
+
+    // A fresh environment for the next case of a table.
+    void restart() {
+        m_byLabel.clear();
+        m_registrations.clear();
+        m_objects.clear();
+        m_env = new Env;
+    }
+
+    std::map<std::string, CoThinking*> m_byLabel;
+    std::vector<Registration> m_registrations;
+};
+
+TEST_F(WoThinkerIdleTest, OrderSurvivesSleepAndWakeCyclesAcrossPriorities) {
+    registerAll({{"a", 1.0f},
+                 {"b", 2.0f},
+                 {"c", 1.0f},
+                 {"d", 3.0f},
+                 {"e", 1.0f},
+                 {"f", 2.0f},
+                 {"g", 1.0f},
+                 {"c", 3.0f},
+                 {"h", 2.0f}});
+    // Each row is the set of idle components for one think; the rows wake
+    // components in other orders than they slept, and next to sleeping
+    // neighbours, so that each must find its own old place.
+    const std::vector<std::set<std::string>> idleByThink = {
+        {},
+        {"a", "c", "e"},
+        {"a", "c", "e", "b", "h"},
+        {"a", "b"},       // c, e, h wake (c twice, in two lists)
+        {"a", "b", "g"},  //
+        {"g"},            // b wakes before a in the same think
+        {"a", "g", "d"},  // the last entries of their lists
+        {"b", "f", "h"},  // a whole list asleep while others wake
+        {"a", "b", "c", "d", "e", "f", "g", "h"},
+        {"h", "f", "b"},  // wake the rest in reverse
+        {},
+        {"e"},
+    };
+    for (size_t row = 0; row < idleByThink.size(); ++row) {
+        for (const auto& entry : m_byLabel) entry.second->setThinkIdle(idleByThink[row].count(entry.first) != 0);
+        EXPECT_EQ(thinkOnce(), expectedWithIdle(idleByThink[row])) << "think " << row;
+        size_t idleEntries = 0;
+        for (const Registration& r : m_registrations) idleEntries += idleByThink[row].count(r.label);
+        EXPECT_EQ(m_env->getThinker()->parkedCount(), idleEntries) << "idle entries leave the walk, think " << row;
+        EXPECT_EQ(m_env->getThinker()->size(), m_registrations.size()) << "think " << row;
+    }
+}
+
+TEST_F(WoThinkerIdleTest, AWakeDuringAThinkRunsWhenTheWalkHasNotPassedItsPlace) {
+    struct Case {
+        const char* sleeper;
+        bool setAsideBefore;  // idle through an earlier think, or only since this one began
+        bool runsNow;
+    };
+    // "waker" wakes the sleeper from its update; the other names say where
+    // the sleeper is registered relative to it.
+    const Case cases[] = {
+        {"earlierList", true, false},     {"earlierList", false, false}, {"sameListBefore", true, false},
+        {"sameListBefore", false, false}, {"sameListAfter", true, true}, {"sameListAfter", false, true},
+        {"laterList", true, true},        {"laterList", false, true},
+    };
+    // Neighbours that fall idle as this think begins leave the walked list
+    // around the waker while it runs, so the wake lands beside their places.
+    const std::set<std::string> idleNeighbours = {"idleA", "idleB", "idleC", "idleD"};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(std::string(tc.sleeper) + (tc.setAsideBefore ? ", set aside before" : ", idle since this think"));
+        restart();
+        registerAll({{"earlierList", 1.0f},
+                     {"first", 2.0f},
+                     {"idleA", 2.0f},
+                     {"idleB", 2.0f},
+                     {"idleC", 2.0f},
+                     {"sameListBefore", 2.0f},
+                     {"waker", 2.0f},
+                     {"idleD", 2.0f},
+                     {"sameListAfter", 2.0f},
+                     {"laterList", 3.0f}});
+        CoThinking* sleeper = co(tc.sleeper);
+        sleeper->setThinkIdle(true);
+        if (tc.setAsideBefore) thinkOnce();
+        for (const std::string& label : idleNeighbours) co(label)->setThinkIdle(true);
+        bool woken = false;
+        co("waker")->m_action = [sleeper, &woken] {
+            if (woken) return;
+            woken = true;
+            sleeper->setThinkIdle(false);
+        };
+        std::vector<std::string> expected = expectedWithIdle(idleNeighbours);
+        if (!tc.runsNow) expected.erase(std::find(expected.begin(), expected.end(), tc.sleeper));
+        EXPECT_EQ(thinkOnce(), expected);
+        EXPECT_EQ(thinkOnce(), expectedWithIdle(idleNeighbours)) << "the next think, in order";
+    }
+}
+
+TEST_F(WoThinkerIdleTest, AComponentRegisteredTwiceSleepsAndWakesInBothPlaces) {
+    registerAll({{"twice", 1.0f}, {"mid", 1.0f}, {"twice", 1.0f}, {"waker", 2.0f}, {"twice", 3.0f}, {"last", 3.0f}});
+    co("twice")->setThinkIdle(true);
+    EXPECT_EQ(thinkOnce(), expectedWithIdle({"twice"}));
+    EXPECT_EQ(m_env->getThinker()->parkedCount(), 3u) << "each registration is set aside";
+    co("twice")->setThinkIdle(false);
+    EXPECT_EQ(thinkOnce(), expectedWithIdle({}));
+    EXPECT_EQ(m_env->getThinker()->parkedCount(), 0u);
+
+    // Woken in the middle of a think: the entries behind the walk wait, the
+    // one ahead of it runs now.
+    co("twice")->setThinkIdle(true);
+    thinkOnce();
+    co("waker")->m_action = [this] { co("twice")->setThinkIdle(false); };
+    EXPECT_EQ(thinkOnce(), (std::vector<std::string>{"mid", "waker", "twice", "last"}));
+    EXPECT_EQ(thinkOnce(), expectedWithIdle({}));
+}
+
+TEST_F(WoThinkerIdleTest, AddedDuringAThinkBesideEntriesSetAside) {
+    registerAll({{"sleeperA", 2.0f}, {"adder", 2.0f}, {"sleeperB", 2.0f}, {"after", 2.0f}});
+    co("sleeperA")->setThinkIdle(true);
+    co("sleeperB")->setThinkIdle(true);
+    bool added = false;
+    co("adder")->m_action = [this, &added] {
+        if (added) return;
+        added = true;
+        registerAll({{"new", 2.0f}});
+        co("sleeperA")->setThinkIdle(false);  // behind the walk: waits for the next think
+    };
+    EXPECT_EQ(thinkOnce(), (std::vector<std::string>{"adder", "after", "new"}));
+    co("sleeperB")->setThinkIdle(false);
+    EXPECT_EQ(thinkOnce(), (std::vector<std::string>{"sleeperA", "adder", "sleeperB", "after", "new"}));
+}
+
+TEST_F(WoThinkerIdleTest, ADeadComponentSetAsideIsDropped) {
+    struct Case {
+        const char* killer;  // who kills the sleeper's object: none (before the think), or a thinker
+        size_t entriesAfterFirstThink;
+    };
+    // Killing wakes the component; the walk then drops it where it meets it,
+    // in this think when the killer runs before the sleeper's place.
+    const Case cases[] = {{"", 3u}, {"killerBefore", 3u}, {"killerAfter", 4u}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(std::string("killer: ") + tc.killer);
+        restart();
+        registerAll({{"killerBefore", 1.0f}, {"sleeper", 2.0f}, {"bystander", 2.0f}, {"killerAfter", 3.0f}});
+        co("sleeper")->setThinkIdle(true);
+        thinkOnce();
+        ASSERT_EQ(m_env->getThinker()->parkedCount(), 1u);
+        GameObject* victim = co("sleeper")->getOwner();
+        if (*tc.killer) {
+            co(tc.killer)->m_action = [victim] { victim->kill(); };
+        } else {
+            victim->kill();
+        }
+        const std::vector<std::string> awake = {"killerBefore", "bystander", "killerAfter"};
+        EXPECT_EQ(thinkOnce(), awake);
+        EXPECT_EQ(m_env->getThinker()->size(), tc.entriesAfterFirstThink);
+        EXPECT_EQ(m_env->getThinker()->parkedCount(), 0u);
+        EXPECT_EQ(thinkOnce(), awake);
+        EXPECT_EQ(m_env->getThinker()->size(), 3u);
+    }
+}
+
+TEST_F(WoThinkerIdleTest, AComponentSetAsideOutlivesItsThinker) {
+    registerAll({{"sleeper", 1.0f}});
+    StrongPtr<CoThinking> sleeper(co("sleeper"));
+    sleeper->setThinkIdle(true);
+    thinkOnce();
+    ASSERT_EQ(m_env->getThinker()->parkedCount(), 1u);
+    m_objects.clear();
+    m_byLabel.clear();
+    m_env = nullptr;
+    sleeper->setThinkIdle(false);  // no thinker to go back to
+    EXPECT_FALSE(sleeper->isThinkIdle());
 }
 
 }  // namespace

@@ -20,9 +20,11 @@ bool Component::isOwnerGone() const { return m_hadOwner && !m_owner; }
 
 void Component::setOwner(GameObject* owner) {
     m_owner = owner;
-    m_thinkIdle = false;
+    setThinkIdle(false);
     m_hadOwner = m_hadOwner || owner;
 }
+
+void Component::wakeThinker() { m_parkedIn->wake(this); }
 
 void Component::addThinker(float priority) {
     GameObject* owner = getOwner();

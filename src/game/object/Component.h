@@ -39,6 +39,7 @@
 
 class ComponentDef;
 class GameObject;
+class WoThinker;
 
 class Component : public RefCounted {
 public:
@@ -77,16 +78,29 @@ public:
     void addThinker(float priority);
     /// While set, the thinker passes over the component without looking at
     /// its owner: for one with nothing to do each think until something wakes
-    /// it (a parked body, say), so that it costs nothing per step. Cleared when
-    /// the owner is killed or the component changes owner, so that the
-    /// thinker drops it then as it drops any other.
-    void setThinkIdle(bool idle) { m_thinkIdle = idle; }
+    /// it (a parked body, say), so that it costs nothing per step. The thinker
+    /// sets its entries aside when it meets them idle; clearing the flag puts
+    /// them back at their places in the order at once. Cleared when the owner
+    /// is killed or the component changes owner, so that the thinker drops it
+    /// then as it drops any other.
+    void setThinkIdle(bool idle) {
+        m_thinkIdle = idle;
+        if (!idle && m_parkedIn) wakeThinker();
+    }
     bool isThinkIdle() const { return m_thinkIdle; }
 
 private:
+    friend class WoThinker;
+    void wakeThinker();
+
+    // The idle flag right after the owner pointer: the thinker reads both
+    // for every entry it walks, one cache line then.
     WeakPtr<GameObject> m_owner;
     bool m_hadOwner = false;
     bool m_thinkIdle = false;
+    /// The thinker holding this component's entries aside while it is idle;
+    /// null when none is (cleared by the thinker when it goes first).
+    WoThinker* m_parkedIn = nullptr;
 };
 
 /// The component's owner object; null for a null component (a typed lookup

@@ -6,8 +6,14 @@
 #include "object/Env.h"
 #include "object/GameObject.h"
 
+#include <algorithm>
+
 WoThinker::WoThinker(Env* env) : m_env(env) {}
-WoThinker::~WoThinker() = default;
+
+WoThinker::~WoThinker() {
+    // The components may outlive the thinker; none may try to come back to it.
+    for (auto& parked : m_parked) parked.first->m_parkedIn = nullptr;
+}
 
 WoThinker::List& WoThinker::getList(float priority, bool threaded) {
     std::unique_ptr<List>& list = m_lists[priority];
@@ -22,35 +28,99 @@ WoThinker::List& WoThinker::getList(float priority, bool threaded) {
 }
 
 void WoThinker::add(Component* component, float priority, bool threaded) {
-    getList(priority, threaded).components.push_back(component);
+    List& list = getList(priority, threaded);
+    list.entries.push_back(Entry{component, list.nextOrder++});
 }
 
 void WoThinker::think(float dt) {
+    if (m_walk.list) {
+        engError("The thinker was asked to think from inside its own think");
+        return;
+    }
     // Lists are never removed, so an iterator stays valid while an update
     // adds a list of another priority; a new list ahead of this one waits
     // for the next think, one behind it runs in this one.
-    for (auto it = m_lists.begin(); it != m_lists.end(); ++it) {
-        std::vector<StrongPtr<Component>>& components = it->second->components;
-        for (size_t i = 0; i < components.size();) {
-            if (components[i]->isThinkIdle()) {
-                ++i;
-                continue;
-            }
-            StrongPtr<Component> c = components[i];  // the update may drop other holders
-            GameObject* owner = c->getOwner();
-            if (!isLiveObject(owner)) {
-                components.erase(components.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
-            if (owner->isActive()) c->update(dt);
-            ++i;
-        }
-    }
+    for (auto it = m_lists.begin(); it != m_lists.end(); ++it) walkList(*it->second, dt);
     if (m_env) m_env->purgeDeadObjects();
 }
 
+void WoThinker::walkList(List& list, float dt) {
+    // Ends the walk however the list is left, so the list never keeps empty slots.
+    struct EndWalk {
+        WoThinker* thinker;
+        ~EndWalk() {
+            thinker->closeWalkGap();
+            thinker->m_walk = Walk();
+        }
+    } endWalk{this};
+    m_walk = Walk{&list, 0, 0};
+    std::vector<Entry>& entries = list.entries;
+    while (m_walk.read < entries.size()) {
+        Entry& entry = entries[m_walk.read];
+        // An idle component set aside by another thinker stays and is passed by.
+        const bool idle = entry.component->isThinkIdle();
+        if (idle && park(list)) continue;
+        StrongPtr<Component> c = entry.component;  // the update may drop other holders
+        GameObject* owner = c->getOwner();
+        if (!idle && !isLiveObject(owner)) {
+            entry.component = nullptr;
+            ++m_walk.read;
+            continue;
+        }
+        if (m_walk.write != m_walk.read) entries[m_walk.write] = std::move(entry);
+        ++m_walk.write;
+        ++m_walk.read;
+        if (!idle && owner->isActive()) c->update(dt);
+    }
+}
+
+void WoThinker::closeWalkGap() {
+    if (!m_walk.list) return;
+    std::vector<Entry>& entries = m_walk.list->entries;
+    if (m_walk.write != m_walk.read) {
+        const auto from = entries.begin() + static_cast<std::ptrdiff_t>(m_walk.read);
+        const auto to = entries.begin() + static_cast<std::ptrdiff_t>(m_walk.write);
+        entries.erase(std::move(from, entries.end(), to), entries.end());
+        m_walk.read = m_walk.write;
+    }
+}
+
+bool WoThinker::park(List& list) {
+    Entry& entry = list.entries[m_walk.read];
+    Component* c = entry.component.get();
+    if (c->m_parkedIn && c->m_parkedIn != this) return false;
+    c->m_parkedIn = this;
+    m_parked.emplace(c, Parked{&list, std::move(entry)});
+    ++m_walk.read;
+    return true;
+}
+
+void WoThinker::wake(Component* component) {
+    component->m_parkedIn = nullptr;
+    const auto range = m_parked.equal_range(component);
+    for (auto it = range.first; it != range.second; ++it) reinsert(*it->second.list, std::move(it->second.entry));
+    m_parked.erase(range.first, range.second);
+}
+
+void WoThinker::reinsert(List& list, Entry entry) {
+    const bool walked = &list == m_walk.list;
+    if (walked) closeWalkGap();
+    std::vector<Entry>& entries = list.entries;
+    const auto at = std::upper_bound(entries.begin(), entries.end(), entry.order,
+                                     [](uint64_t order, const Entry& e) { return order < e.order; });
+    const size_t index = static_cast<size_t>(at - entries.begin());
+    entries.insert(at, std::move(entry));
+    // Behind the walk's position it waits for the next think, as it would
+    // have had it never left; ahead of it, it runs in this one.
+    if (walked && index < m_walk.read) {
+        ++m_walk.read;
+        ++m_walk.write;
+    }
+}
+
 size_t WoThinker::size() const {
-    size_t n = 0;
-    for (const auto& entry : m_lists) n += entry.second->components.size();
+    size_t n = m_parked.size();
+    for (const auto& entry : m_lists) n += entry.second->entries.size();
+    if (m_walk.list) n -= m_walk.read - m_walk.write;
     return n;
 }
