@@ -94,19 +94,24 @@ TEST(CollisionCallback, RestingContactBeginsOnceAndSurvivesFlicker) {
     }
 }
 
+// The end also comes when the body says nothing may touch it any more: a
+// remembered touch keeps the list looked at through scans without contacts.
 TEST(CollisionCallback, OneScanTouchEndsTwoUpdatesLater) {
-    Scene s;
-    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
-    b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
-    b2Body* other = s.addBody(rock.get(), Vec2(15, 0));
-    CollisionCallbackList list;
-    s.subscribe(list, self.get());
+    for (const bool mayTouchAfter : {true, false}) {
+        SCOPED_TRACE(mayTouchAfter ? "contacts still walked" : "no contacts to walk");
+        Scene s;
+        StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
+        b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
+        b2Body* other = s.addBody(rock.get(), Vec2(15, 0));
+        CollisionCallbackList list;
+        s.subscribe(list, self.get());
 
-    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
-    other->SetTransform(toMetres(Vec2(200, 0)), 0.0f);
-    EXPECT_EQ(s.frame(list, mine, self.get()), Log{});
-    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"end:rock"});
-    EXPECT_EQ(s.frame(list, mine, self.get()), Log{});
+        EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
+        other->SetTransform(toMetres(Vec2(200, 0)), 0.0f);
+        EXPECT_EQ(s.frame(list, mine, self.get(), mayTouchAfter), Log{});
+        EXPECT_EQ(s.frame(list, mine, self.get(), mayTouchAfter), Log{"end:rock"});
+        EXPECT_EQ(s.frame(list, mine, self.get(), mayTouchAfter), Log{});
+    }
 }
 
 TEST(CollisionCallback, TwoFixturesOfOneObjectAreOneTouch) {
@@ -222,22 +227,6 @@ TEST(CollisionCallback, AScanWithoutTouchesStillSeesWhatChangedSinceTheLastOne) 
         EXPECT_EQ(s.frame(list, mine, self.get(), false), Log{});
         EXPECT_EQ(list.callbacks().size(), c.callbacksLeft);
     }
-}
-
-// A remembered touch keeps the list looked at: its end still comes two
-// scans later when nothing touches any more.
-TEST(CollisionCallback, ATouchEndsAlsoThroughScansWithoutTouches) {
-    Scene s;
-    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
-    b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
-    b2Body* other = s.addBody(rock.get(), Vec2(15, 0));
-    CollisionCallbackList list;
-    s.subscribe(list, self.get());
-    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
-    other->SetTransform(toMetres(Vec2(200, 0)), 0.0f);
-    EXPECT_EQ(s.frame(list, mine, self.get(), false), Log{});
-    EXPECT_EQ(s.frame(list, mine, self.get(), false), Log{"end:rock"});
-    EXPECT_EQ(s.frame(list, mine, self.get(), false), Log{});
 }
 
 TEST(CollisionCallback, FixturesOfOtherObjectsOnTheSameBodyAreSkipped) {
