@@ -78,19 +78,24 @@ struct Scene {
 
 typedef std::vector<std::string> Log;
 
-TEST(CollisionCallback, RestingContactBeginsOnceAndSurvivesFlicker) {
+// The object under test and a rock touching it, the list subscribed to the rock's touches.
+struct RockBeside {
     Scene s;
     StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
     b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
     b2Body* other = s.addBody(rock.get(), Vec2(15, 0));
     CollisionCallbackList list;
-    s.subscribe(list, self.get());
+    RockBeside() { s.subscribe(list, self.get()); }
+    Log frame(bool mayTouch = true) { return s.frame(list, mine, self.get(), mayTouch); }
+};
 
-    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
+TEST(CollisionCallback, RestingContactBeginsOnceAndSurvivesFlicker) {
+    RockBeside r;
+    EXPECT_EQ(r.frame(), Log{"begin:rock"});
     for (int i = 0; i < 6; ++i) {
         // Out of touch every other frame: one missed scan never ends the touch.
-        other->SetTransform(toMetres(Vec2(i % 2 ? 15.0f : 200.0f, 0.0f)), 0.0f);
-        EXPECT_EQ(s.frame(list, mine, self.get()), Log{}) << "frame " << i;
+        r.other->SetTransform(toMetres(Vec2(i % 2 ? 15.0f : 200.0f, 0.0f)), 0.0f);
+        EXPECT_EQ(r.frame(), Log{}) << "frame " << i;
     }
 }
 
@@ -99,34 +104,22 @@ TEST(CollisionCallback, RestingContactBeginsOnceAndSurvivesFlicker) {
 TEST(CollisionCallback, OneScanTouchEndsTwoUpdatesLater) {
     for (const bool mayTouchAfter : {true, false}) {
         SCOPED_TRACE(mayTouchAfter ? "contacts still walked" : "no contacts to walk");
-        Scene s;
-        StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
-        b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
-        b2Body* other = s.addBody(rock.get(), Vec2(15, 0));
-        CollisionCallbackList list;
-        s.subscribe(list, self.get());
-
-        EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
-        other->SetTransform(toMetres(Vec2(200, 0)), 0.0f);
-        EXPECT_EQ(s.frame(list, mine, self.get(), mayTouchAfter), Log{});
-        EXPECT_EQ(s.frame(list, mine, self.get(), mayTouchAfter), Log{"end:rock"});
-        EXPECT_EQ(s.frame(list, mine, self.get(), mayTouchAfter), Log{});
+        RockBeside r;
+        EXPECT_EQ(r.frame(), Log{"begin:rock"});
+        r.other->SetTransform(toMetres(Vec2(200, 0)), 0.0f);
+        EXPECT_EQ(r.frame(mayTouchAfter), Log{});
+        EXPECT_EQ(r.frame(mayTouchAfter), Log{"end:rock"});
+        EXPECT_EQ(r.frame(mayTouchAfter), Log{});
     }
 }
 
 TEST(CollisionCallback, TwoFixturesOfOneObjectAreOneTouch) {
-    Scene s;
-    StrongPtr<GameObject> self = s.object("self"), rock = s.object("rock");
-    b2Body* mine = s.addBody(self.get(), Vec2(0, 0));
-    b2Body* other = s.addBody(rock.get(), Vec2(15, 0));
-    s.addFixture(other, rock.get(), Vec2(0, 10));
-    CollisionCallbackList list;
-    s.subscribe(list, self.get());
-
-    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"begin:rock"});
-    other->SetTransform(toMetres(Vec2(200, 0)), 0.0f);
-    s.frame(list, mine, self.get());
-    EXPECT_EQ(s.frame(list, mine, self.get()), Log{"end:rock"});
+    RockBeside r;
+    r.s.addFixture(r.other, r.rock.get(), Vec2(0, 10));
+    EXPECT_EQ(r.frame(), Log{"begin:rock"});
+    r.other->SetTransform(toMetres(Vec2(200, 0)), 0.0f);
+    r.frame();
+    EXPECT_EQ(r.frame(), Log{"end:rock"});
 }
 
 struct BitsCase {
