@@ -240,9 +240,10 @@ void RenderManager::flush() {
         logLine("render", "the main shader is not usable; nothing is drawn");
     }
     if (usable) {
-        m_mainShader->use();
         const GLint unit = 0;
-        glUniform1iv(m_mainShader->uniformLocation(kUniformTex0), 1, &unit);
+        // Chosen by the first command, so that a frame of plain quads alone
+        // keeps the program of the frame before and switches none.
+        Shader* program = nullptr;
         bool plainProgram = false;
 
         for (int i = 0; i < m_numCommands; ++i) {
@@ -264,11 +265,11 @@ void RenderManager::flush() {
                     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 }
             }
-            if (cmd.plainQuad != plainProgram) {
+            if (!program || cmd.plainQuad != plainProgram) {
                 plainProgram = cmd.plainQuad;
-                Shader& program = plainProgram ? static_cast<Shader&>(*m_plainQuadShader) : *m_mainShader;
-                program.use();
-                glUniform1iv(program.uniformLocation(kUniformTex0), 1, &unit);
+                program = plainProgram ? static_cast<Shader*>(m_plainQuadShader.get()) : m_mainShader.get();
+                program->use();
+                glUniform1iv(program->uniformLocation(kUniformTex0), 1, &unit);
                 // Plain quads take their indices from the quad buffer, the others from client memory.
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, plainProgram ? m_quadIndexBuffer : 0);
             }
