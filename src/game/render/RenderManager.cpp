@@ -173,7 +173,9 @@ void RenderManager::appendQuadIndices(RenderCommand* cmd, int base) {
 }
 
 void RenderManager::appendPlainQuad(unsigned texture, const MainVertex vertices[4]) {
-    RenderCommand* cmd = plainQuadCommand(texture);
+    // Most quads go on in the command the last one opened.
+    RenderCommand* cmd = m_openCommand;
+    if (!cmd || !cmd->plainQuad || cmd->texture != texture) cmd = plainQuadCommand(texture);
     int base = m_plainQuadVbo->vertexCount();
     if (base + 4 > kMaxVertices) {
         // Past this the 16-bit indices would wrap onto earlier vertices.
@@ -199,7 +201,7 @@ void RenderManager::drawPlainQuads(const RenderCommand& cmd) {
 }
 
 void RenderManager::appendQuad(unsigned texture, const MainVertex vertices[4]) {
-    if (m_plainQuads && isPlainQuad(vertices) && plainQuadProgramReady()) {
+    if (m_plainQuads && isPlainQuad(vertices) && (m_plainQuadVbo || plainQuadProgramReady())) {
         appendPlainQuad(texture, vertices);
         return;
     }

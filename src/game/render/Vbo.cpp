@@ -73,7 +73,7 @@ bool Vbo::acquireData() {
     return false;
 }
 
-bool Vbo::reserve(int vertexCount) {
+bool Vbo::reserveGrowing(int vertexCount) {
     if (!m_data) {
         engError("Vertices reserved in a vertex buffer without a data block: nothing reserved");
         return false;

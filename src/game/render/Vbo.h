@@ -60,8 +60,16 @@ public:
     bool acquireData();
     /// Sets the vertex count and grows the block (to twice the need) when it is
     /// too small, keeping its bytes. Without a block, or for a negative or
-    /// unaddressable count: reported, nothing changes, and false.
-    bool reserve(int vertexCount);
+    /// unaddressable count: reported, nothing changes, and false. Inline for
+    /// the common case of a block that holds them already: batching calls it
+    /// for every quad.
+    bool reserve(int vertexCount) {
+        if (m_data && vertexCount >= 0 && int64_t(vertexCount) * m_stride <= m_data->m_capacity) {
+            m_vertexCount = vertexCount;
+            return true;
+        }
+        return reserveGrowing(vertexCount);
+    }
     /// Hands the vertices to GL (streamed when dynamic, see above) and returns
     /// the block. Without a block: reported, and the GL buffer stays as it was.
     void upload(bool dynamic);
@@ -85,6 +93,8 @@ public:
 
 private:
     void addAttribute(unsigned type, int count, int location, bool normalised, int size);
+    /// `reserve` when the block lacks the room (or there is none, or the count is bad).
+    bool reserveGrowing(int vertexCount);
 
     /// One buffer of the ring: made at its first upload, its storage grown (by
     /// doubling) only when an upload needs more.
