@@ -23,6 +23,12 @@ namespace {
 constexpr int kBorderX = 0;
 constexpr int kBorderY = 0;
 
+// The frame's first loop over the draw list asks for the renderable this
+// many places ahead: the renderables lie scattered over the heap, and with
+// the caches cold after the last frame's drawing the loop waits on them far
+// longer than it computes.
+constexpr size_t kRenderablePrefetch = 8;
+
 // Each graphics space's tree: cells from 512 (2^9) to 131072 (2^17) units.
 constexpr int kTreeMinLevel = 9;
 constexpr int kTreeMaxLevel = 17;
@@ -224,6 +230,8 @@ void WoGraphical::render(bool onlyUnparallaxed) {
     // Every depth is handed out before the first draw, so each item knows its own.
     g_activeScratch.resize(g_renderScratch.size());
     for (size_t i = 0; i < g_renderScratch.size(); ++i) {
+        if (i + kRenderablePrefetch < g_renderScratch.size())
+            __builtin_prefetch(g_renderScratch[i + kRenderablePrefetch]);
         Renderable* r = g_renderScratch[i];
         g_activeScratch[i] = r->m_owner->isActive();
         if (g_activeScratch[i]) r->m_drawDepth = nextDepthBias(float(r->m_depthSlots));
