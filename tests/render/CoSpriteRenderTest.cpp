@@ -459,6 +459,32 @@ File keptQuadFile() {
     return file;
 }
 
+// The pack of the animation below: its two frames side by side.
+File keptPackFile() {
+    File pack;
+    pack.hasSubSprites = true;
+    pack.subSprites = {{"/keptPacked_spin_0.png", 0, 0, 16, 8}, {"/keptPacked_spin_1.png", 16, 0, 32, 8}};
+    pack.base = record(Image::filled(32, 8, 0, 255, 0, 255), "/spritePack/keptPacked/pack.png");
+    return pack;
+}
+
+// An animation whose two frames are of one size and registration point in a
+// pack: a new frame keeps every corner's position and moves the texture
+// coordinates to its rectangle of the pack.
+File keptPackedQuadFile() {
+    File file;
+    file.base = record(holedImage(), "/keptPacked.png", 8, 8);
+    spritefile::Anim spin;
+    spin.name = "spin";
+    for (const char* path : {"/keptPacked_spin_0.png", "/keptPacked_spin_1.png"}) {
+        spin.frames.push_back(record(Image(16, 8), path, 8, 4));
+        spin.frames.back().pack = "keptPacked";
+    }
+    spin.times = {0.1f, 0.2f};
+    file.anims.push_back(spin);
+    return file;
+}
+
 struct KeptQuadBatch {
     unsigned texture = 0;
     std::vector<uint8_t> vertexBytes;
@@ -481,8 +507,15 @@ KeptQuadBatch keptQuadBatch() {
 // is the one a fresh placement of the sprite as it stands gives.
 TEST_F(SpriteGlTest, AKeptQuadIsTheQuadAFreshPlacementGives) {
     install("/t/kept.png", keptQuadFile());
-    Sprite* sprite = Sprite::find("/t/kept.png");
-    ASSERT_NE(sprite, nullptr);
+    install("/spritePack/keptPacked/pack.png", keptPackFile());
+    install("/t/keptPacked.png", keptPackedQuadFile());
+    struct KeptSprite {
+        const char* name;
+        Sprite* sprite;
+    } sprites[] = {
+        {"frames that move every corner", Sprite::find("/t/kept.png")},
+        {"frames of one size in a pack", Sprite::find("/t/keptPacked.png")},
+    };
     struct Case {
         const char* name;
         std::function<void(CoSpriteRender&, WoGraphical&)> change;
@@ -504,31 +537,35 @@ TEST_F(SpriteGlTest, AKeptQuadIsTheQuadAFreshPlacementGives) {
         {"the view moved", [](CoSpriteRender&, WoGraphical& space) { space.m_viewCenter = Vec2(1000, 560); }},
         {"the view zoomed", [](CoSpriteRender&, WoGraphical& space) { space.m_viewScale = 1.5f; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_space->m_viewCenter = Vec2(960, 540);
-        m_space->m_viewScale = 1.0f;
-        CoSpriteRender* r = spriteObject(sprite, Mat3::translation(Vec2(960, 540)));
-        AnimPlayRequest spin("spin");
-        spin.setLoop(true);
-        r->m_source->playAnim(spin.params());
-        r->m_source->update(0.05f);
-        renderSpace();
-        g_renderManager->flush();
+    for (const KeptSprite& k : sprites) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NE(k.sprite, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            m_space->m_viewCenter = Vec2(960, 540);
+            m_space->m_viewScale = 1.0f;
+            CoSpriteRender* r = spriteObject(k.sprite, Mat3::translation(Vec2(960, 540)));
+            AnimPlayRequest spin("spin");
+            spin.setLoop(true);
+            r->m_source->playAnim(spin.params());
+            r->m_source->update(0.05f);
+            renderSpace();
+            g_renderManager->flush();
 
-        c.change(*r, *m_space);
-        renderSpace();
-        const KeptQuadBatch kept = keptQuadBatch();
-        g_renderManager->flush();
-        // Setting the colour it has places the quad afresh.
-        r->setColorScale(r->colorScale());
-        renderSpace();
-        const KeptQuadBatch fresh = keptQuadBatch();
-        g_renderManager->flush();
-        EXPECT_NE(fresh.texture, 0u);
-        EXPECT_EQ(kept.texture, fresh.texture);
-        EXPECT_EQ(kept.vertexBytes, fresh.vertexBytes);
-        r->getOwner()->kill();
+            c.change(*r, *m_space);
+            renderSpace();
+            const KeptQuadBatch kept = keptQuadBatch();
+            g_renderManager->flush();
+            // Setting the colour it has places the quad afresh.
+            r->setColorScale(r->colorScale());
+            renderSpace();
+            const KeptQuadBatch fresh = keptQuadBatch();
+            g_renderManager->flush();
+            EXPECT_NE(fresh.texture, 0u);
+            EXPECT_EQ(kept.texture, fresh.texture);
+            EXPECT_EQ(kept.vertexBytes, fresh.vertexBytes);
+            r->getOwner()->kill();
+        }
     }
 }
 

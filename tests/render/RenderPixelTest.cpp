@@ -158,6 +158,84 @@ TEST(RenderPlainDraw, ACommandOfItsOwnBufferDrawsFromItsFirstVertex) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Plain quads draw from one index buffer of quad triangles, made once: wherever
+// a plain command starts in its buffer (after a quad of the main program, after
+// a texture change, past the vertices one batch can index), the frame shows the
+// very pixels the main program draws from the same quads.
+TEST(RenderPlainQuads, EveryCommandShowsThePixelsOfTheMainProgram) {
+    struct PlainQuadSpec {
+        float x0, y0, x1, y1;  // clip space
+        Vec4 colour;           // of the quad's 1x1 texture
+        bool tinted;           // half alpha multiplier: only the main program draws it
+    };
+    struct PlainQuadCase {
+        const char* name;
+        int hiddenQuads;  // plain quads off the screen before the visible ones
+        std::vector<PlainQuadSpec> quads;
+    };
+    const Vec4 red(1, 0, 0, 1), blue(0, 0, 1, 1), green(0, 1, 0, 1);
+    const std::vector<PlainQuadCase> cases = {
+        {"one command", 0, {{-0.9f, -0.9f, -0.3f, 0.2f, red, false}, {-0.5f, -0.2f, 0.4f, 0.7f, red, false}}},
+        {"commands after a tinted quad and texture changes",
+         3,
+         {{-0.9f, -0.9f, -0.3f, 0.2f, red, false},
+          {-0.6f, -0.5f, 0.1f, 0.4f, green, true},
+          {-0.2f, -0.8f, 0.5f, 0.1f, red, false},
+          {0.0f, 0.0f, 0.6f, 0.9f, blue, false},
+          {0.3f, -0.6f, 0.9f, 0.5f, red, false}}},
+        {"across the batch's vertex limit",
+         RenderManager::kMaxVertices / 4 - 2,
+         {{-0.9f, -0.9f, -0.3f, 0.2f, red, false},
+          {-0.5f, -0.2f, 0.4f, 0.7f, blue, false},
+          {0.1f, -0.7f, 0.8f, 0.3f, red, false},
+          {0.3f, 0.1f, 0.9f, 0.9f, blue, false}}},
+    };
+    const int width = 640, height = 360;
+    ASSERT_TRUE(openGlWindow(width, height));
+    RenderManager& rm = *g_renderManager;
+    rm.flush();
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    auto quadVertices = [](const PlainQuadSpec& q, MainVertex out[4]) {
+        const float xs[4] = {q.x0, q.x1, q.x1, q.x0}, ys[4] = {q.y0, q.y0, q.y1, q.y1};
+        for (int i = 0; i < 4; ++i) {
+            out[i] =
+                MainVertex{xs[i], ys[i], 0, {255, 255, 255, uint8_t(q.tinted ? 128 : 255)}, {0, 0, 0, 0}, 0.5f, 0.5f};
+        }
+    };
+    for (const PlainQuadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<int>> frames;
+        for (bool plain : {true, false}) {
+            rm.m_plainQuads = plain;
+            glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            MainVertex v[4];
+            quadVertices(PlainQuadSpec{2, 2, 2.5f, 2.5f, green, false}, v);
+            for (int i = 0; i < c.hiddenQuads; ++i) rm.appendQuad(solidColorTexture(green), v);
+            for (const PlainQuadSpec& q : c.quads) {
+                quadVertices(q, v);
+                rm.appendQuad(solidColorTexture(q.colour), v);
+            }
+            rm.flush();
+            const Frame frame(width, height);
+            std::vector<int> pixels;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const Rgb p = frame.at(x, y);
+                    pixels.insert(pixels.end(), {p.r, p.g, p.b});
+                }
+            }
+            frames.push_back(pixels);
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << "the plain-quad program drew other pixels";
+        EXPECT_NE(frames[0], std::vector<int>(frames[0].size(), 77));  // something was drawn
+    }
+    rm.m_plainQuads = true;
+}
+
 // One window wider than 16:9 (bars left and right), one taller (bars above and below).
 INSTANTIATE_TEST_SUITE_P(WindowSizes, RenderPixelTest,
                          ::testing::Values(std::make_pair(1000, 400), std::make_pair(640, 480)));

@@ -143,6 +143,20 @@ TEST_F(WoGraphicalTest, DrawsInLayerOrderWithRisingDepthsAndSkipsInactive) {
     EXPECT_FLOAT_EQ(m_depths[2], 0.0002f);
 }
 
+// Whether an object is active is asked again as each item is drawn: a draw
+// that turns a later object off keeps that object out of the same frame.
+TEST_F(WoGraphicalTest, AnObjectTurnedOffByAnEarlierDrawIsNotDrawn) {
+    GameObject* first = quad(Vec2(960, 540), 0);
+    GameObject* second = quad(Vec2(960, 540), 1);
+    GameObject* third = quad(Vec2(960, 540), 2);
+    static_cast<CoTestQuad*>(first->findComponent("testQuad"))->m_onDraw = [this, third](CoTestQuad& self) {
+        m_drawn.push_back(self.getOwner());
+        third->setActive(false);
+    };
+    render();
+    EXPECT_EQ(m_drawn, (std::vector<GameObject*>{first, second}));
+}
+
 TEST_F(WoGraphicalTest, TheLayerSortIsStableOverTheTreeOrder) {
     // Many candidates, few distinct layers, spread over cells and levels.
     for (int i = 0; i < 300; ++i) {

@@ -169,6 +169,7 @@ void CoSpriteRender::draw() {
     // A parallaxed transform follows the view centre, which tells no one: such a quad is placed every frame.
     if (q && m_placement->m_parallaxScale == 0) {
         q->scale = m_scale;
+        spriteBox(*s, m_scale, q->box);
         q->shown = const_cast<Sprite*>(s);
         q->placedSprite = s;
         q->depth = depth;

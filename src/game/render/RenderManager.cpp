@@ -25,6 +25,10 @@ RenderManager::RenderManager() : m_matrixStack(1, Mat4::identity()), m_commands(
 
 void RenderManager::create() { g_renderManager = new RenderManager(); }
 
+RenderManager::~RenderManager() {
+    if (m_quadIndexBuffer) glDeleteBuffers(1, &m_quadIndexBuffer);
+}
+
 void RenderManager::createShader(const std::string& programCachePath) {
     m_whiteTexture = solidColorTexture(Vec4(1, 1, 1, 1));
     m_mainShader = new ShaderMain(programCachePath);
@@ -134,6 +138,14 @@ bool RenderManager::plainQuadProgramReady() {
         return false;
     }
     m_plainQuadVbo = new PlainQuadVbo(*m_plainQuadShader);
+    std::vector<uint16_t> quads(size_t(kMaxVertices / 4) * 6);
+    const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
+    for (size_t i = 0; i < quads.size(); ++i) quads[i] = uint16_t(i / 6 * 4 + corners[i % 6]);
+    glGenBuffers(1, &m_quadIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(uint16_t)), quads.data(), GL_STATIC_DRAW);
+    // Indexed draws from the frame's list pass client memory, which needs no buffer bound.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return true;
 }
 
@@ -143,7 +155,12 @@ RenderCommand* RenderManager::plainQuadCommand(unsigned texture) {
     if (m_numCommands >= kNumCommands - 1) flush();
     if (!m_indices) m_indices = new RenderIndices();
     if (!m_plainQuadVbo->hasData()) m_plainQuadVbo->acquireData();
-    return openCommand(m_plainQuadVbo.get(), texture, true, false, Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0), true);
+    RenderCommand* cmd =
+        openCommand(m_plainQuadVbo.get(), texture, true, false, Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 0), true);
+    // The buffer holds quads only, so the command's first quad starts at a multiple of four.
+    cmd->indices = nullptr;
+    cmd->firstIndex = m_plainQuadVbo->vertexCount() / 4 * 6;
+    return cmd;
 }
 
 void RenderManager::appendQuadIndices(RenderCommand* cmd, int base) {
@@ -156,7 +173,9 @@ void RenderManager::appendQuadIndices(RenderCommand* cmd, int base) {
 }
 
 void RenderManager::appendPlainQuad(unsigned texture, const MainVertex vertices[4]) {
-    RenderCommand* cmd = plainQuadCommand(texture);
+    // Most quads go on in the command the last one opened.
+    RenderCommand* cmd = m_openCommand;
+    if (!cmd || !cmd->plainQuad || cmd->texture != texture) cmd = plainQuadCommand(texture);
     int base = m_plainQuadVbo->vertexCount();
     if (base + 4 > kMaxVertices) {
         // Past this the 16-bit indices would wrap onto earlier vertices.
@@ -169,11 +188,20 @@ void RenderManager::appendPlainQuad(unsigned texture, const MainVertex vertices[
     PlainVertex* out = m_plainQuadVbo->vertices() + base;
     for (int i = 0; i < 4; ++i)
         out[i] = PlainVertex{vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].u, vertices[i].v};
-    appendQuadIndices(cmd, base);
+    cmd->count += 6;
+}
+
+void RenderManager::drawPlainQuads(const RenderCommand& cmd) {
+    const int firstVertex = cmd.firstIndex / 6 * 4;
+    ++m_calls;
+    ++m_dynCalls;
+    m_polys += cmd.count / 3;
+    glDrawRangeElements(GL_TRIANGLES, GLuint(firstVertex), GLuint(firstVertex + cmd.count / 6 * 4 - 1), cmd.count,
+                        GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(size_t(cmd.firstIndex) * sizeof(uint16_t)));
 }
 
 void RenderManager::appendQuad(unsigned texture, const MainVertex vertices[4]) {
-    if (m_plainQuads && isPlainQuad(vertices) && plainQuadProgramReady()) {
+    if (m_plainQuads && isPlainQuad(vertices) && (m_plainQuadVbo || plainQuadProgramReady())) {
         appendPlainQuad(texture, vertices);
         return;
     }
@@ -214,9 +242,10 @@ void RenderManager::flush() {
         logLine("render", "the main shader is not usable; nothing is drawn");
     }
     if (usable) {
-        m_mainShader->use();
         const GLint unit = 0;
-        glUniform1iv(m_mainShader->uniformLocation(kUniformTex0), 1, &unit);
+        // Chosen by the first command, so that a frame of plain quads alone
+        // keeps the program of the frame before and switches none.
+        Shader* program = nullptr;
         bool plainProgram = false;
 
         for (int i = 0; i < m_numCommands; ++i) {
@@ -238,11 +267,13 @@ void RenderManager::flush() {
                     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 }
             }
-            if (cmd.plainQuad != plainProgram) {
+            if (!program || cmd.plainQuad != plainProgram) {
                 plainProgram = cmd.plainQuad;
-                Shader& program = plainProgram ? static_cast<Shader&>(*m_plainQuadShader) : *m_mainShader;
-                program.use();
-                glUniform1iv(program.uniformLocation(kUniformTex0), 1, &unit);
+                program = plainProgram ? static_cast<Shader*>(m_plainQuadShader.get()) : m_mainShader.get();
+                program->use();
+                glUniform1iv(program->uniformLocation(kUniformTex0), 1, &unit);
+                // Plain quads take their indices from the quad buffer, the others from client memory.
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, plainProgram ? m_quadIndexBuffer : 0);
             }
             bindTexture(cmd.texture);
             cmd.vbo->bind();
@@ -252,7 +283,9 @@ void RenderManager::flush() {
                 glUniform4fv(m_mainShader->uniformLocation(kUniformColorScale), 1, cmd.colorScale.data());
                 glUniform4fv(m_mainShader->uniformLocation(kUniformColorAdd), 1, cmd.colorAdd.data());
             }
-            if (cmd.indices) {
+            if (plainProgram) {
+                drawPlainQuads(cmd);
+            } else if (cmd.indices) {
                 ++m_calls;
                 ++m_dynCalls;
                 m_polys += cmd.count / 3;
@@ -264,6 +297,7 @@ void RenderManager::flush() {
                 glDrawArrays(GL_TRIANGLES, 0, cmd.count);
             }
         }
+        if (plainProgram) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     m_numCommands = 0;
     if (m_vbo) {

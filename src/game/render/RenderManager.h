@@ -49,9 +49,10 @@ struct RenderCommand {
     Vec4 colorAdd = Vec4(0, 0, 0, 0);    ///< uniform "colorAdd"
     int firstVertex = 0;                 ///< vertex the attribute pointers start at
     RenderIndices* indices = nullptr;    ///< with a list: glDrawElements; without: glDrawArrays
-    int firstIndex = 0;                  ///< first entry of the list that is this command's
+    int firstIndex = 0;                  ///< first entry of the list (of the quad indices, for plain quads)
     int count = 0;                       ///< indices (indexed) or vertices (plain); <= 0 is skipped
-    bool plainQuad = false;              ///< drawn by the plain-quad program (the texel as it is)
+    bool plainQuad = false;              ///< drawn by the plain-quad program (the texel as it is), its
+                                         ///< quads indexed by the shared quad index buffer, not by a list
 };
 
 class RenderManager : public RefCounted {
@@ -64,6 +65,8 @@ public:
     /// Makes the single render manager (replacing any earlier one). Needs no
     /// GL context, so it runs before the window exists.
     static void create();
+    /// Deletes the quad index buffer, as the buffers it holds delete theirs.
+    ~RenderManager() override;
 
     /// Makes the white texture and the main shader (through a program cache
     /// at that virtual path when one is given; see `Shader`). Needs the GL
@@ -101,7 +104,9 @@ public:
     /// plain-quad program instead: the same pixels from 20 bytes a vertex
     /// rather than 28 and from no colour work. That program and its buffer
     /// are made at the first such quad; when the program cannot be used,
-    /// every quad takes the main one.
+    /// every quad takes the main one. Plain quads write no indices: their
+    /// vertices lie four by four in their own buffer, so one index buffer of
+    /// the quads' triangles, made once, serves every frame.
     void appendQuad(unsigned texture, const MainVertex vertices[4]);
 
     /// glBindTexture unless that texture is already bound through here.
@@ -153,6 +158,9 @@ public:
         return m_vpStamp;
     }
 
+    /// The quad index buffer's GL name (0 before the plain-quad program).
+    unsigned quadIndexBuffer() const { return m_quadIndexBuffer; }
+
 private:
     RenderManager();
     /// m_projection x the top of m_matrixStack, recomputed when either differs
@@ -170,6 +178,9 @@ private:
     StrongPtr<ShaderPlainQuad> m_plainQuadShader;
     StrongPtr<PlainQuadVbo> m_plainQuadVbo;
     bool m_plainQuadProgramTried = false;
+    /// The GL index buffer of the quads' triangles (0, 1, 2), (0, 2, 3) for
+    /// every four vertices the plain buffer can hold; made with the program.
+    unsigned m_quadIndexBuffer = 0;
 
     /// Whether plain quads can take their program (made on the first call).
     bool plainQuadProgramReady();
@@ -183,6 +194,8 @@ private:
     void appendPlainQuad(unsigned texture, const MainVertex vertices[4]);
     /// Appends the two triangles of the quad whose corners start at vertex `base`.
     void appendQuadIndices(RenderCommand* cmd, int base);
+    /// Issues a plain-quad command from the quad index buffer.
+    void drawPlainQuads(const RenderCommand& cmd);
     mutable Mat4 m_viewProjection;  // m_vpProjection x m_vpView
     mutable Mat4 m_vpProjection;    // the projection it was made of
     mutable Mat4 m_vpView;          // the view it was made of

@@ -9,7 +9,10 @@
 /// clears `placed` first, but for a new frame of its animation: the sprite
 /// source sets `shown`, and the space places that sprite's corners under the
 /// kept transform and scale as it draws the quad, so that a sprite that only
-/// animates never needs its renderer called. Main thread only.
+/// animates never needs its renderer called. A frame whose corners lie where
+/// the last one's lay (the same size and registration point, as the frames of
+/// a pack usually are) keeps the positions and takes only its texture
+/// coordinates. Main thread only.
 
 #include "core/Matrix.h"
 #include "core/RefCounted.h"
@@ -32,8 +35,16 @@ struct SpriteQuad {
     MainVertex vertices[4] = {};             ///< placed: ready for the batch
     Mat4 transform;                          ///< the draw transform they were placed under
     Vec2 scale = Vec2(1, 1);                 ///< the renderer's scale they were placed at
+    float box[4] = {};                       ///< the placed corners before the transform (`spriteBox`)
 };
 
+/// The sprite's quad scaled about its registration point, before any
+/// transform: left, top, right, bottom.
+void spriteBox(const Sprite& s, const Vec2& scale, float box[4]);
 /// Writes the corners (positions and texture coordinates) of the sprite's
 /// quad, scaled about its registration point, under the draw transform f.
 void placeSpriteCorners(const Sprite& s, const Mat4& f, const Vec2& scale, MainVertex out[4]);
+/// Shows the quad's `shown` sprite: its corners placed under the kept
+/// transform and scale, or, when its box is the placed one's bit for bit (so
+/// that every position would come out the same), its texture coordinates alone.
+void placeShownSprite(SpriteQuad& q);

@@ -30,11 +30,17 @@ VboData::~VboData() { delete[] m_bytes; }
 
 const std::vector<StrongPtr<VboData>>& vboDataPool() { return pool(); }
 
-Vbo::Vbo() { glGenBuffers(1, &m_buffer); }
+Vbo::Vbo() {
+    glGenBuffers(1, &m_buffer);
+    m_drawBuffer = m_buffer;
+}
 
 Vbo::~Vbo() {
     if (m_data) m_data->m_inUse = false;
     glDeleteBuffers(1, &m_buffer);
+    for (const StreamBuffer& b : m_stream) {
+        if (b.name) glDeleteBuffers(1, &b.name);
+    }
 }
 
 void Vbo::addAttribute(unsigned type, int count, int location, bool normalised, int size) {
@@ -67,7 +73,7 @@ bool Vbo::acquireData() {
     return false;
 }
 
-bool Vbo::reserve(int vertexCount) {
+bool Vbo::reserveGrowing(int vertexCount) {
     if (!m_data) {
         engError("Vertices reserved in a vertex buffer without a data block: nothing reserved");
         return false;
@@ -97,25 +103,31 @@ void Vbo::upload(bool dynamic) {
         return;
     }
     const GLsizeiptr bytes = GLsizeiptr(m_vertexCount) * m_stride;
-    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
     if (dynamic) {
-        // Fresh storage of the buffer's usual size, then the vertices into it:
-        // the draws issued from the old contents keep them, so the write never
-        // waits for those draws (as rewriting storage in use would, and as a
-        // same-size glBufferData with data does on some drivers), and a size
-        // that only grows lets the driver hand the same allocation back.
-        if (bytes > m_streamCapacity) m_streamCapacity = std::max<GLsizeiptr>(bytes, 2 * m_streamCapacity);
-        glBufferData(GL_ARRAY_BUFFER, m_streamCapacity, nullptr, GL_STREAM_DRAW);
+        // The ring's next buffer, whose contents the draws of the last
+        // kStreamBuffers - 1 uploads do not read: rewriting its storage in
+        // place does not wait for them, and keeping that storage spares the
+        // driver a fresh allocation every upload.
+        StreamBuffer& b = m_stream[m_nextStream];
+        m_nextStream = (m_nextStream + 1) % kStreamBuffers;
+        if (!b.name) glGenBuffers(1, &b.name);
+        glBindBuffer(GL_ARRAY_BUFFER, b.name);
+        if (bytes > b.capacity) {
+            b.capacity = std::max<GLsizeiptr>(bytes, 2 * b.capacity);
+            glBufferData(GL_ARRAY_BUFFER, b.capacity, nullptr, GL_STREAM_DRAW);
+        }
         if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_data->m_bytes);
+        m_drawBuffer = b.name;
     } else {
+        glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
         glBufferData(GL_ARRAY_BUFFER, bytes, m_data->m_bytes, GL_STATIC_DRAW);
-        m_streamCapacity = 0;
+        m_drawBuffer = m_buffer;
     }
     m_data->m_inUse = false;
     m_data = nullptr;
 }
 
-void Vbo::bind() { glBindBuffer(GL_ARRAY_BUFFER, m_buffer); }
+void Vbo::bind() { glBindBuffer(GL_ARRAY_BUFFER, m_drawBuffer); }
 
 void Vbo::setAttribPointers(int firstVertex) {
     const size_t base = size_t(firstVertex) * size_t(m_stride);

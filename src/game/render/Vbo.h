@@ -1,9 +1,11 @@
 #pragma once
 /// `Vbo`: one GL vertex buffer, filled on the CPU through a pooled client-side
 /// data block and handed to GL in one piece: a static buffer by `glBufferData`,
-/// a dynamic one streamed into fresh storage of a size that only grows
-/// (orphaned, then `glBufferSubData`), so that a buffer uploaded many times a
-/// frame never waits for the draws of its earlier contents. A buffer alternates
+/// a dynamic one by `glBufferSubData` into the next of a ring of GL buffers
+/// whose storage is kept and only grows, so that an upload neither waits for
+/// the draws of the last few uploads' contents (each reads a buffer of its
+/// own) nor makes storage anew (as orphaning does: on a software GL a fresh
+/// allocation, and its page faults, at every upload). A buffer alternates
 /// between filling (`acquireData`, `reserve`, write vertices) and uploaded
 /// (`upload` gives the block back to the pool; the vertex count stays).
 /// `MainShaderVbo` is the buffer with the `MainVertex` layout of the main
@@ -58,12 +60,20 @@ public:
     bool acquireData();
     /// Sets the vertex count and grows the block (to twice the need) when it is
     /// too small, keeping its bytes. Without a block, or for a negative or
-    /// unaddressable count: reported, nothing changes, and false.
-    bool reserve(int vertexCount);
+    /// unaddressable count: reported, nothing changes, and false. Inline for
+    /// the common case of a block that holds them already: batching calls it
+    /// for every quad.
+    bool reserve(int vertexCount) {
+        if (m_data && vertexCount >= 0 && int64_t(vertexCount) * m_stride <= m_data->m_capacity) {
+            m_vertexCount = vertexCount;
+            return true;
+        }
+        return reserveGrowing(vertexCount);
+    }
     /// Hands the vertices to GL (streamed when dynamic, see above) and returns
     /// the block. Without a block: reported, and the GL buffer stays as it was.
     void upload(bool dynamic);
-    /// Binds the buffer to GL_ARRAY_BUFFER.
+    /// Binds the GL buffer the last upload went to (to GL_ARRAY_BUFFER).
     void bind();
     /// Points every attribute at the bound buffer, starting at that vertex.
     void setAttribPointers(int firstVertex);
@@ -75,17 +85,32 @@ public:
     int vertexCount() const { return m_vertexCount; }
     void setVertexCount(int count) { m_vertexCount = count; }
     const std::vector<Attribute>& attributes() const { return m_attributes; }
-    unsigned buffer() const { return m_buffer; }
+    /// The GL buffer the last upload went to (the static one before any).
+    unsigned buffer() const { return m_drawBuffer; }
+
+    /// GL buffers a dynamic buffer streams through in turn.
+    static constexpr int kStreamBuffers = 3;
 
 private:
     void addAttribute(unsigned type, int count, int location, bool normalised, int size);
+    /// `reserve` when the block lacks the room (or there is none, or the count is bad).
+    bool reserveGrowing(int vertexCount);
 
-    unsigned m_buffer = 0;
+    /// One buffer of the ring: made at its first upload, its storage grown (by
+    /// doubling) only when an upload needs more.
+    struct StreamBuffer {
+        unsigned name = 0;
+        long capacity = 0;  // bytes of GL storage
+    };
+
+    unsigned m_buffer = 0;      // the static uploads' buffer
+    unsigned m_drawBuffer = 0;  // the buffer the last upload went to
     int m_stride = 0;
     std::vector<Attribute> m_attributes;
     VboData* m_data = nullptr;
     int m_vertexCount = 0;
-    long m_streamCapacity = 0;  // bytes of GL storage a dynamic upload asks for; 0 until the first
+    StreamBuffer m_stream[kStreamBuffers];
+    int m_nextStream = 0;  // the ring's buffer the next dynamic upload takes
 };
 
 /// One vertex of the main shader, 28 bytes. Colours are straight RGBA bytes:

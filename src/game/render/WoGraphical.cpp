@@ -23,11 +23,18 @@ namespace {
 constexpr int kBorderX = 0;
 constexpr int kBorderY = 0;
 
+// The frame's first loop over the draw list asks for the renderable this
+// many places ahead: the renderables lie scattered over the heap, and with
+// the caches cold after the last frame's drawing the loop waits on them far
+// longer than it computes.
+constexpr size_t kRenderablePrefetch = 8;
+
 // Each graphics space's tree: cells from 512 (2^9) to 131072 (2^17) units.
 constexpr int kTreeMinLevel = 9;
 constexpr int kTreeMaxLevel = 17;
 
 std::vector<Renderable*> g_renderScratch;
+std::vector<bool> g_activeScratch;  // per entry of g_renderScratch: its object was active when depths were given
 std::vector<Renderable*> g_pickScratch;
 std::vector<Renderable*> g_sortScratch;
 
@@ -221,16 +228,25 @@ void WoGraphical::render(bool onlyUnparallaxed) {
     }
 
     // Every depth is handed out before the first draw, so each item knows its own.
-    for (Renderable* r : g_renderScratch) {
-        if (r->m_owner->isActive()) r->m_drawDepth = nextDepthBias(float(r->m_depthSlots));
+    g_activeScratch.resize(g_renderScratch.size());
+    for (size_t i = 0; i < g_renderScratch.size(); ++i) {
+        if (i + kRenderablePrefetch < g_renderScratch.size())
+            __builtin_prefetch(g_renderScratch[i + kRenderablePrefetch]);
+        Renderable* r = g_renderScratch[i];
+        g_activeScratch[i] = r->m_owner->isActive();
+        if (g_activeScratch[i]) r->m_drawDepth = nextDepthBias(float(r->m_depthSlots));
     }
     // The view stamp is read again only after a draw callback: a kept quad changes no matrix.
     uint64_t viewStamp = manager.viewProjectionStamp();
-    for (Renderable* r : g_renderScratch) {
-        if (!r->m_owner->isActive()) continue;
+    // Nor does it change whether an object is active: until a callback has run, the answers above hold.
+    bool calledBack = false;
+    for (size_t i = 0; i < g_renderScratch.size(); ++i) {
+        Renderable* r = g_renderScratch[i];
+        if (!(calledBack ? r->m_owner->isActive() : bool(g_activeScratch[i]))) continue;
         if (drawPlacedSpriteQuad(*r, viewStamp)) continue;
         if (r->m_draw) {
             r->m_draw();
+            calledBack = true;
             viewStamp = manager.viewProjectionStamp();
         } else {
             logLine("error", "a renderable without a draw callback was registered");
@@ -280,10 +296,7 @@ bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp) 
     const Sprite* shown = q->shown.get();
     if (!shown || !shown->m_texture) return false;
     // Another frame of its animation: the object stands where it stood.
-    if (shown != q->placedSprite) {
-        placeSpriteCorners(*shown, q->transform, q->scale, q->vertices);
-        q->placedSprite = shown;
-    }
+    if (shown != q->placedSprite) placeShownSprite(*q);
     g_renderManager->appendQuad(shown->m_texture->m_glName, q->vertices);
     return true;
 }
