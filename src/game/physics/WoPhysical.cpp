@@ -111,18 +111,6 @@ float largestStretch(const Mat3& m) {
 // over an area that its own test would find.
 const float kParkedGroupSlack = 0.01f;
 
-// Marks, per group of parked areas, whether the placement it follows puts any
-// of its areas within reach of the query (`near(point, margin)`).
-template <class Groups, class Near>
-void markParkedGroupsNear(const Groups& groups, std::vector<unsigned char>& marks, Near near) {
-    marks.resize(groups.size());
-    for (size_t i = 0; i < groups.size(); ++i) {
-        const Mat3& t = groups[i].target->getStoredTransform();
-        const float spread = largestStretch(t) * groups[i].offsetLength * kMetresPerPixel;
-        marks[i] = near(toMetres(t.getPosition()), spread + groups[i].reach + kParkedGroupSlack) ? 1 : 0;
-    }
-}
-
 }  // namespace
 
 int checkedPhysicsSteps(int setting) {
@@ -330,9 +318,43 @@ void WoPhysical::refreshParkedReach() const {
         const float reach = area.extent + kParkedReachSlack;
         group.offsetLength = std::max(group.offsetLength, offset.length());
         group.reach = std::max(group.reach, reach);
+        if (found.second) group.first = m_parkedReach.size();
+        group.last = m_parkedReach.size();
         m_parkedReach.push_back(
             ParkedReach{StrongPtr<CoPlacement>(area.targetPlacement), offset, reach, i, found.first->second});
     }
+}
+
+template <class Near>
+std::pair<size_t, size_t> WoPhysical::markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const {
+    m_parkedGroupNear.resize(m_parkedGroups.size());
+    size_t first = m_parkedReach.size();
+    size_t last = 0;
+    for (size_t i = 0; i < m_parkedGroups.size(); ++i) {
+        ParkedGroup& group = m_parkedGroups[i];
+        const CoPlacement& target = *group.target;
+        // A placement following on demand may move without a store yet.
+        if (!group.known || target.followsOnDemand() || target.storeCount() != group.stores) {
+            const Mat3& t = target.getStoredTransform();
+            const b2Vec2 origin = toMetres(t.getPosition());
+            group.x = origin.x;
+            group.y = origin.y;
+            group.margin = largestStretch(t) * group.offsetLength * kMetresPerPixel + group.reach + kParkedGroupSlack;
+            group.stores = target.storeCount();
+            group.known = true;
+        }
+        // The query's bounds first: a point within the margin of the query
+        // lies within the margin of its bounds.
+        const float m = group.margin;
+        const bool isNear = group.x >= lower.x - m && group.x <= upper.x + m && group.y >= lower.y - m &&
+                            group.y <= upper.y + m && near(b2Vec2(group.x, group.y), m);
+        m_parkedGroupNear[i] = isNear ? 1 : 0;
+        if (isNear) {
+            first = std::min(first, group.first);
+            last = std::max(last, group.last);
+        }
+    }
+    return {first, last};
 }
 
 const Mat3* WoPhysical::parkedTargetTransform(BuilderArea& area) const {
@@ -394,9 +416,10 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
     refreshParkedReach();
     // Most pieces are far from the ray with all their areas; the areas near
     // it are then tested in their own order, which decides equal fractions.
-    markParkedGroupsNear(m_parkedGroups, m_parkedGroupNear,
-                         [&a, &b](const b2Vec2& p, float margin) { return nearSegment(p, a, b, margin); });
-    for (const ParkedReach& reach : m_parkedReach) {
+    const std::pair<size_t, size_t> range = markParkedGroupsNear(
+        b2Min(a, b), b2Max(a, b), [&a, &b](const b2Vec2& p, float margin) { return nearSegment(p, a, b, margin); });
+    for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
+        const ParkedReach& reach = m_parkedReach[r];
         if (!m_parkedGroupNear[reach.group]) continue;
         // Most areas are far from the ray, which their target's place tells alone.
         if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, b, reach.reach))
@@ -418,9 +441,10 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
 
 void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const {
     refreshParkedReach();
-    markParkedGroupsNear(m_parkedGroups, m_parkedGroupNear,
-                         [&box](const b2Vec2& p, float margin) { return nearBox(p, box, margin); });
-    for (const ParkedReach& reach : m_parkedReach) {
+    const std::pair<size_t, size_t> range =
+        markParkedGroupsNear(box.lowerBound, box.upperBound, [](const b2Vec2&, float) { return true; });
+    for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
+        const ParkedReach& reach = m_parkedReach[r];
         if (!m_parkedGroupNear[reach.group]) continue;
         if (!nearBox(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), box, reach.reach))
             continue;
