@@ -45,32 +45,40 @@ struct ParkedShipScene : PhysicsTestLevel {
     std::vector<GameObject*> pieces;
     std::vector<GameObject*> areas;
 
-    ParkedShipScene() {
+    /// The ship, or with `ship` false an empty scene for `addPiece`.
+    explicit ParkedShipScene(bool ship = true) {
         physical().setGravity(Vec2(0, 0));
+        if (!ship) return;
         const ParkedShipAreaDef defs[] = {{Vec2(0, 0), 6, false},
                                           {Vec2(12, 0), 3, false},
                                           {Vec2(0, -12), 3, false},
                                           {kParkedFarOffset, kParkedFarRadius, true}};
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 4; ++column) {
-                GameObject* piece = makeObject(Vec2(column * 24.0f, row * 24.0f), 10, 1, false);
-                for (const ParkedShipAreaDef& def : defs) {
-                    // Only every third piece carries the far area.
-                    if (def.offset.length() > 50 && (row * 4 + column) % 3 != 0) continue;
-                    GameObject* area = makeObject(Vec2(), def.half, 0, def.round);
-                    area->co<CoPlacement>()->m_childOffset = Mat3::translation(def.offset);
-                    auto* attach = new CoTransformAttach;
-                    attach->setTarget(piece);
-                    area->setComponent(CoTransformAttach::typeName(), attach);
-                    area->setParent(piece);
-                    piece->addChild(area);
-                    areas.push_back(area);
-                }
-                piece->start();
-                pieces.push_back(piece);
+                // Only every third piece carries the far area.
+                const bool far = (row * 4 + column) % 3 == 0;
+                addPiece(Vec2(column * 24.0f, row * 24.0f), std::vector<ParkedShipAreaDef>(defs, defs + (far ? 4 : 3)));
             }
         }
         for (GameObject* area : areas) area->co<CoBody>()->markBuilderArea();
+    }
+
+    /// A piece with its areas, in order; the caller marks them.
+    GameObject* addPiece(const Vec2& at, const std::vector<ParkedShipAreaDef>& defs) {
+        GameObject* piece = makeObject(at, 10, 1, false);
+        for (const ParkedShipAreaDef& def : defs) {
+            GameObject* area = makeObject(Vec2(), def.half, 0, def.round);
+            area->co<CoPlacement>()->m_childOffset = Mat3::translation(def.offset);
+            auto* attach = new CoTransformAttach;
+            attach->setTarget(piece);
+            area->setComponent(CoTransformAttach::typeName(), attach);
+            area->setParent(piece);
+            piece->addChild(area);
+            areas.push_back(area);
+        }
+        piece->start();
+        pieces.push_back(piece);
+        return piece;
     }
 
     GameObject* makeObject(const Vec2& at, float half, float density, bool round) {
@@ -218,4 +226,27 @@ TEST(ParkedAreaQueries, FindWhatTheWokenAreasFindAfterThePiecesMovedAndTurned) {
     // The table reaches areas of most pieces, the far ones included.
     EXPECT_GT(wokenAreas, 40);
     EXPECT_EQ(parkedAreas, wokenAreas);
+}
+
+// Parked areas at exactly the same place give one hit, for the one the world
+// reported last, as fixtures in the broad phase do: the later area of the
+// piece, wherever the ray comes from.
+TEST(ParkedAreaQueries, AreasAtTheSameFractionGiveOneHitForTheLaterArea) {
+    ParkedShipScene scene(false);
+    const ParkedShipAreaDef twin{Vec2(40, 0), 4, false};
+    scene.addPiece(Vec2(0, 0), {twin, twin});
+    for (GameObject* area : scene.areas) area->co<CoBody>()->markBuilderArea();
+    scene.env->think(kDt);
+    scene.env->stepWorlds(kDt);
+    ASSERT_TRUE(scene.areas.front()->co<CoBody>()->isParked());
+    const struct {
+        Vec2 from;
+        Vec2 to;
+    } rays[] = {{Vec2(20, 0), Vec2(60, 0)}, {Vec2(60, 1), Vec2(20, 1)}, {Vec2(40, -30), Vec2(40, 30)}};
+    for (const auto& ray : rays) {
+        std::vector<WoPhysical::RayHit> hits;
+        scene.physical().rayCast(ray.from, ray.to, hits);
+        ASSERT_EQ(hits.size(), 1u) << ray.from.x() << "," << ray.from.y();
+        EXPECT_EQ(hits[0].object, scene.areas[1]) << ray.from.x() << "," << ray.from.y();
+    }
 }

@@ -33,15 +33,19 @@ int solverIterations() {
     return iterations;
 }
 
-// Collects every fixture along a ray by fraction; returning 1 keeps the ray whole.
+// Collects every fixture along a ray with its fraction, in the order reported;
+// returning 1 keeps the ray whole.
 class RayCastCb : public b2RayCastCallback {
 public:
-    std::map<float, GameObject*> m_hits;
+    explicit RayCastCb(std::vector<WoPhysical::RayReport>& hits) : m_hits(hits) {}
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
-        m_hits[fraction] = fixtureObject(fixture);
+        m_hits.push_back({fraction, uint32_t(m_hits.size()), fixtureObject(fixture)});
         return 1.0f;
     }
+
+private:
+    std::vector<WoPhysical::RayReport>& m_hits;
 };
 
 // Collects the distinct objects of the fixtures the broad phase reports.
@@ -263,16 +267,26 @@ void WoPhysical::setGravity(const Vec2& gravity) { m_world->SetGravity(toMetres(
 
 void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const {
     settleMerges();
-    RayCastCb cb;
+    std::vector<RayReport>& reports = m_rayReports;
+    reports.clear();
+    RayCastCb cb(reports);
     b2Vec2 a = toMetres(from);
     b2Vec2 b = toMetres(to);
     // Box2D asserts on a ray of zero length; such a ray crosses nothing.
     if ((b - a).LengthSquared() > 0.0f) {
         m_world->RayCast(&cb, a, b);
-        if (m_builderAreasParked) rayCastParkedAreas(a, b, cb.m_hits);
+        if (m_builderAreasParked) rayCastParkedAreas(a, b, reports);
     }
+    // Nearest first; of the fixtures at exactly the same fraction, the one
+    // reported last stands.
+    std::sort(reports.begin(), reports.end(), [](const RayReport& x, const RayReport& y) {
+        return x.fraction < y.fraction || (!(y.fraction < x.fraction) && x.order < y.order);
+    });
     float length = (to - from).length();
-    for (const auto& hit : cb.m_hits) out.push_back({hit.first * length, hit.second});
+    for (size_t i = 0; i < reports.size(); ++i) {
+        if (i + 1 < reports.size() && !(reports[i].fraction < reports[i + 1].fraction)) continue;
+        out.push_back({reports[i].fraction * length, reports[i].object});
+    }
 }
 
 void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const {
@@ -408,7 +422,7 @@ b2Transform WoPhysical::cachedParkedBodyTransform(BuilderArea& area, const Mat3&
 
 // Parked builder areas are out of the broad phase, but the queries that
 // report every fixture still see them, where their pieces have them now.
-void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<float, GameObject*>& hits) const {
+void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::vector<RayReport>& hits) const {
     b2RayCastInput input;
     input.p1 = a;
     input.p2 = b;
@@ -433,7 +447,8 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
         for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext()) {
             for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
                 b2RayCastOutput output;
-                if (f->GetShape()->RayCast(&output, input, xf, child)) hits[output.fraction] = fixtureObject(f);
+                if (f->GetShape()->RayCast(&output, input, xf, child))
+                    hits.push_back({output.fraction, uint32_t(hits.size()), fixtureObject(f)});
             }
         }
     }

@@ -109,6 +109,14 @@ public:
     /// listener is the component or lives as long as it.
     void addStepListener(Component* component, PhysicsStepListener* listener);
 
+    /// One fixture a ray crossed, as reported: its fraction of the ray, the
+    /// place of the report among the ray's, and its object.
+    struct RayReport {
+        float fraction;
+        uint32_t order;
+        GameObject* object;
+    };
+
     /// World gravity in pixels per second squared.
     Vec2 getGravity() const;
     void setGravity(const Vec2& gravity);
@@ -157,7 +165,7 @@ private:
     /// the attachments changed: queries in one step (a beam per gun) pass the
     /// same areas of a ship that has not moved in between.
     static b2Transform cachedParkedBodyTransform(BuilderArea& area, const Mat3& target);
-    void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<float, GameObject*>& hits) const;
+    void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::vector<RayReport>& hits) const;
     void queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const;
     /// Remakes `m_parkedReach` when the areas or their attachments changed.
     void refreshParkedReach() const;
@@ -225,6 +233,8 @@ private:
     mutable std::vector<ParkedGroup> m_parkedGroups;
     /// Per group, whether the query under way may find one of its areas.
     mutable std::vector<unsigned char> m_parkedGroupNear;
+    /// The reports of the ray cast under way, kept to spare an allocation per ray.
+    mutable std::vector<RayReport> m_rayReports;
     mutable bool m_parkedReachStale = true;         ///< the areas changed since it was made
     mutable uint64_t m_parkedReachAttachments = 0;  ///< `CoTransformAttach::suspendedChanges` then
     bool m_builderAreasParked = false;
