@@ -33,15 +33,19 @@ int solverIterations() {
     return iterations;
 }
 
-// Collects every fixture along a ray by fraction; returning 1 keeps the ray whole.
+// Collects every fixture along a ray with its fraction, in the order reported;
+// returning 1 keeps the ray whole.
 class RayCastCb : public b2RayCastCallback {
 public:
-    std::map<float, GameObject*> m_hits;
+    explicit RayCastCb(std::vector<WoPhysical::RayReport>& hits) : m_hits(hits) {}
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
-        m_hits[fraction] = fixtureObject(fixture);
+        m_hits.push_back({fraction, uint32_t(m_hits.size()), fixtureObject(fixture)});
         return 1.0f;
     }
+
+private:
+    std::vector<WoPhysical::RayReport>& m_hits;
 };
 
 // Collects the distinct objects of the fixtures the broad phase reports.
@@ -110,18 +114,6 @@ float largestStretch(const Mat3& m) {
 // their points against the group's origin: the group test must never pass
 // over an area that its own test would find.
 const float kParkedGroupSlack = 0.01f;
-
-// Marks, per group of parked areas, whether the placement it follows puts any
-// of its areas within reach of the query (`near(point, margin)`).
-template <class Groups, class Near>
-void markParkedGroupsNear(const Groups& groups, std::vector<unsigned char>& marks, Near near) {
-    marks.resize(groups.size());
-    for (size_t i = 0; i < groups.size(); ++i) {
-        const Mat3& t = groups[i].target->getStoredTransform();
-        const float spread = largestStretch(t) * groups[i].offsetLength * kMetresPerPixel;
-        marks[i] = near(toMetres(t.getPosition()), spread + groups[i].reach + kParkedGroupSlack) ? 1 : 0;
-    }
-}
 
 }  // namespace
 
@@ -275,16 +267,26 @@ void WoPhysical::setGravity(const Vec2& gravity) { m_world->SetGravity(toMetres(
 
 void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const {
     settleMerges();
-    RayCastCb cb;
+    std::vector<RayReport>& reports = m_rayReports;
+    reports.clear();
+    RayCastCb cb(reports);
     b2Vec2 a = toMetres(from);
     b2Vec2 b = toMetres(to);
     // Box2D asserts on a ray of zero length; such a ray crosses nothing.
     if ((b - a).LengthSquared() > 0.0f) {
         m_world->RayCast(&cb, a, b);
-        if (m_builderAreasParked) rayCastParkedAreas(a, b, cb.m_hits);
+        if (m_builderAreasParked) rayCastParkedAreas(a, b, reports);
     }
+    // Nearest first; of the fixtures at exactly the same fraction, the one
+    // reported last stands.
+    std::sort(reports.begin(), reports.end(), [](const RayReport& x, const RayReport& y) {
+        return x.fraction < y.fraction || (!(y.fraction < x.fraction) && x.order < y.order);
+    });
     float length = (to - from).length();
-    for (const auto& hit : cb.m_hits) out.push_back({hit.first * length, hit.second});
+    for (size_t i = 0; i < reports.size(); ++i) {
+        if (i + 1 < reports.size() && !(reports[i].fraction < reports[i + 1].fraction)) continue;
+        out.push_back({reports[i].fraction * length, reports[i].object});
+    }
 }
 
 void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const {
@@ -330,9 +332,43 @@ void WoPhysical::refreshParkedReach() const {
         const float reach = area.extent + kParkedReachSlack;
         group.offsetLength = std::max(group.offsetLength, offset.length());
         group.reach = std::max(group.reach, reach);
+        if (found.second) group.first = m_parkedReach.size();
+        group.last = m_parkedReach.size();
         m_parkedReach.push_back(
             ParkedReach{StrongPtr<CoPlacement>(area.targetPlacement), offset, reach, i, found.first->second});
     }
+}
+
+template <class Near>
+std::pair<size_t, size_t> WoPhysical::markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const {
+    m_parkedGroupNear.resize(m_parkedGroups.size());
+    size_t first = m_parkedReach.size();
+    size_t last = 0;
+    for (size_t i = 0; i < m_parkedGroups.size(); ++i) {
+        ParkedGroup& group = m_parkedGroups[i];
+        const CoPlacement& target = *group.target;
+        // A placement following on demand may move without a store yet.
+        if (!group.known || target.followsOnDemand() || target.storeCount() != group.stores) {
+            const Mat3& t = target.getStoredTransform();
+            const b2Vec2 origin = toMetres(t.getPosition());
+            group.x = origin.x;
+            group.y = origin.y;
+            group.margin = largestStretch(t) * group.offsetLength * kMetresPerPixel + group.reach + kParkedGroupSlack;
+            group.stores = target.storeCount();
+            group.known = true;
+        }
+        // The query's bounds first: a point within the margin of the query
+        // lies within the margin of its bounds.
+        const float m = group.margin;
+        const bool isNear = group.x >= lower.x - m && group.x <= upper.x + m && group.y >= lower.y - m &&
+                            group.y <= upper.y + m && near(b2Vec2(group.x, group.y), m);
+        m_parkedGroupNear[i] = isNear ? 1 : 0;
+        if (isNear) {
+            first = std::min(first, group.first);
+            last = std::max(last, group.last);
+        }
+    }
+    return {first, last};
 }
 
 const Mat3* WoPhysical::parkedTargetTransform(BuilderArea& area) const {
@@ -386,7 +422,7 @@ b2Transform WoPhysical::cachedParkedBodyTransform(BuilderArea& area, const Mat3&
 
 // Parked builder areas are out of the broad phase, but the queries that
 // report every fixture still see them, where their pieces have them now.
-void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<float, GameObject*>& hits) const {
+void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::vector<RayReport>& hits) const {
     b2RayCastInput input;
     input.p1 = a;
     input.p2 = b;
@@ -394,9 +430,10 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
     refreshParkedReach();
     // Most pieces are far from the ray with all their areas; the areas near
     // it are then tested in their own order, which decides equal fractions.
-    markParkedGroupsNear(m_parkedGroups, m_parkedGroupNear,
-                         [&a, &b](const b2Vec2& p, float margin) { return nearSegment(p, a, b, margin); });
-    for (const ParkedReach& reach : m_parkedReach) {
+    const std::pair<size_t, size_t> range = markParkedGroupsNear(
+        b2Min(a, b), b2Max(a, b), [&a, &b](const b2Vec2& p, float margin) { return nearSegment(p, a, b, margin); });
+    for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
+        const ParkedReach& reach = m_parkedReach[r];
         if (!m_parkedGroupNear[reach.group]) continue;
         // Most areas are far from the ray, which their target's place tells alone.
         if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, b, reach.reach))
@@ -410,7 +447,8 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
         for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext()) {
             for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
                 b2RayCastOutput output;
-                if (f->GetShape()->RayCast(&output, input, xf, child)) hits[output.fraction] = fixtureObject(f);
+                if (f->GetShape()->RayCast(&output, input, xf, child))
+                    hits.push_back({output.fraction, uint32_t(hits.size()), fixtureObject(f)});
             }
         }
     }
@@ -418,9 +456,10 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<f
 
 void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const {
     refreshParkedReach();
-    markParkedGroupsNear(m_parkedGroups, m_parkedGroupNear,
-                         [&box](const b2Vec2& p, float margin) { return nearBox(p, box, margin); });
-    for (const ParkedReach& reach : m_parkedReach) {
+    const std::pair<size_t, size_t> range =
+        markParkedGroupsNear(box.lowerBound, box.upperBound, [](const b2Vec2&, float) { return true; });
+    for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
+        const ParkedReach& reach = m_parkedReach[r];
         if (!m_parkedGroupNear[reach.group]) continue;
         if (!nearBox(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), box, reach.reach))
             continue;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 /// Solver iterations when the settings name none or too few.
@@ -108,6 +109,14 @@ public:
     /// listener is the component or lives as long as it.
     void addStepListener(Component* component, PhysicsStepListener* listener);
 
+    /// One fixture a ray crossed, as reported: its fraction of the ray, the
+    /// place of the report among the ray's, and its object.
+    struct RayReport {
+        float fraction;
+        uint32_t order;
+        GameObject* object;
+    };
+
     /// World gravity in pixels per second squared.
     Vec2 getGravity() const;
     void setGravity(const Vec2& gravity);
@@ -156,7 +165,7 @@ private:
     /// the attachments changed: queries in one step (a beam per gun) pass the
     /// same areas of a ship that has not moved in between.
     static b2Transform cachedParkedBodyTransform(BuilderArea& area, const Mat3& target);
-    void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::map<float, GameObject*>& hits) const;
+    void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::vector<RayReport>& hits) const;
     void queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const;
     /// Remakes `m_parkedReach` when the areas or their attachments changed.
     void refreshParkedReach() const;
@@ -203,10 +212,29 @@ private:
         CoPlacement* target = nullptr;  ///< held by its areas' `ParkedReach`
         float offsetLength = 0.0f;      ///< pixels: the longest of its areas' offsets
         float reach = 0.0f;             ///< metres: the largest of its areas' reaches
+        size_t first = 0;               ///< its first area in `m_parkedReach`
+        size_t last = 0;                ///< its last area in `m_parkedReach`
+        /// The group's reach test as of the target's store `stores` (when
+        /// `known`): its target's origin and the margin round it, in metres,
+        /// kept beside the other groups' so that a query reads them in a row
+        /// and works one out again only for a target that stored since.
+        bool known = false;
+        uint64_t stores = 0;
+        float x = 0.0f;
+        float y = 0.0f;
+        float margin = 0.0f;
     };
+    /// Marks `m_parkedGroupNear` for a query whose bounds, in metres, are
+    /// `lower` to `upper` and whose own test is `near(point, margin)`; gives
+    /// the range of `m_parkedReach` that holds every area of a near group
+    /// (empty, first past last, when none is near).
+    template <class Near>
+    std::pair<size_t, size_t> markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const;
     mutable std::vector<ParkedGroup> m_parkedGroups;
     /// Per group, whether the query under way may find one of its areas.
     mutable std::vector<unsigned char> m_parkedGroupNear;
+    /// The reports of the ray cast under way, kept to spare an allocation per ray.
+    mutable std::vector<RayReport> m_rayReports;
     mutable bool m_parkedReachStale = true;         ///< the areas changed since it was made
     mutable uint64_t m_parkedReachAttachments = 0;  ///< `CoTransformAttach::suspendedChanges` then
     bool m_builderAreasParked = false;

@@ -1,0 +1,252 @@
+// The queries over parked builder-only areas pass over far pieces, and far
+// areas, without testing their shapes. Whatever they pass over, they must
+// find exactly what the same query finds with the areas woken into the broad
+// phase: the same objects, at the same distances, in the same order.
+
+#include "object/CoPlacement.h"
+#include "object/CoTransformAttach.h"
+#include "physics/CoBody.h"
+#include "physics/PhysicsUnits.h"
+#include "physics/WoPhysical.h"
+#include "shape/CoShapeSource.h"
+#include "shape/ShapeCircle.h"
+
+#include "PhysicsTestLevel.h"
+#include "TestClock.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// One area of a piece: where it stands in the piece's frame and its half
+/// size, or its radius when round.
+struct ParkedShipAreaDef {
+    Vec2 offset;
+    float half;
+    bool round;
+};
+
+/// The far area: round, and the widest of its piece's, so that the farthest a
+/// piece's areas reach is what it must be, and a ray can pass just inside it.
+const Vec2 kParkedFarOffset(0, 70);
+const float kParkedFarRadius = 9.0f;
+
+/// A small ship of turned-about pieces without gravity, each with builder-only
+/// areas as the sample pieces carry them (a solid core and rivet bars), and
+/// one area that stands far off its piece, so that a piece's reach is its
+/// longest offset and not its own size.
+struct ParkedShipScene : PhysicsTestLevel {
+    std::vector<GameObject*> pieces;
+    std::vector<GameObject*> areas;
+
+    /// The ship, or with `ship` false an empty scene for `addPiece`.
+    explicit ParkedShipScene(bool ship = true) {
+        physical().setGravity(Vec2(0, 0));
+        if (!ship) return;
+        const ParkedShipAreaDef defs[] = {{Vec2(0, 0), 6, false},
+                                          {Vec2(12, 0), 3, false},
+                                          {Vec2(0, -12), 3, false},
+                                          {kParkedFarOffset, kParkedFarRadius, true}};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                // Only every third piece carries the far area.
+                const bool far = (row * 4 + column) % 3 == 0;
+                addPiece(Vec2(column * 24.0f, row * 24.0f), std::vector<ParkedShipAreaDef>(defs, defs + (far ? 4 : 3)));
+            }
+        }
+        for (GameObject* area : areas) area->co<CoBody>()->markBuilderArea();
+    }
+
+    /// A piece with its areas, in order; the caller marks them.
+    GameObject* addPiece(const Vec2& at, const std::vector<ParkedShipAreaDef>& defs) {
+        GameObject* piece = makeObject(at, 10, 1, false);
+        for (const ParkedShipAreaDef& def : defs) {
+            GameObject* area = makeObject(Vec2(), def.half, 0, def.round);
+            area->co<CoPlacement>()->m_childOffset = Mat3::translation(def.offset);
+            auto* attach = new CoTransformAttach;
+            attach->setTarget(piece);
+            area->setComponent(CoTransformAttach::typeName(), attach);
+            area->setParent(piece);
+            piece->addChild(area);
+            areas.push_back(area);
+        }
+        piece->start();
+        pieces.push_back(piece);
+        return piece;
+    }
+
+    GameObject* makeObject(const Vec2& at, float half, float density, bool round) {
+        StrongPtr<GameObject> o(new GameObject);
+        o->m_envDir = dir.get();
+        auto* placement = new CoPlacement;
+        placement->setTransform(Mat3::translation(at));
+        o->setComponent(CoPlacement::typeName(), placement);
+        auto* source = new CoShapeSource;
+        if (round) {
+            StrongPtr<ShapeCircle> circle(new ShapeCircle);
+            circle->setRadius(half);
+            source->setShape(StrongPtr<Shape>(circle.get()));
+        } else {
+            source->setShape(testBox(half, half));
+        }
+        source->setDensity(density);
+        o->setComponent(CoShapeSource::typeName(), source);
+        o->setComponent(CoBody::typeName(), new CoBody);
+        objects.push_back(o);
+        return o.get();
+    }
+
+    /// Moves and turns every piece away from where its areas were parked.
+    void moveThePieces() {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            CoPlacement* placement = pieces[i]->co<CoPlacement>();
+            const Vec2 at = placement->getStoredTransform().getPosition() + Vec2(200.0f + 3.0f * float(i), 40.0f);
+            const float angle = 0.4f + 0.37f * float(i);
+            placement->setTransform(Mat3::multiply(Mat3::translation(at), Mat3::rotation(angle)));
+        }
+    }
+
+    bool isArea(GameObject* object) const { return std::find(areas.begin(), areas.end(), object) != areas.end(); }
+};
+
+/// One query, answered as text: each object's index in the scene and, for a
+/// ray, its distance.
+struct ParkedQueryCase {
+    const char* name;
+    bool ray;  ///< a ray from `a` to `b`; otherwise the box with corners `a` and `b`
+    Vec2 a;
+    Vec2 b;
+};
+
+/// Whether an awake area's own bounds, not the broad phase's fattened ones, meet the box (pixels).
+bool tightlyInBox(GameObject* area, const Vec2& min, const Vec2& max) {
+    b2AABB box;
+    box.lowerBound = toMetres(min);
+    box.upperBound = toMetres(max);
+    const b2Body* body = area->co<CoBody>()->getBody();
+    for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+            b2AABB aabb;
+            f->GetShape()->ComputeAABB(&aabb, body->GetTransform(), child);
+            if (b2TestOverlap(aabb, box)) return true;
+        }
+    }
+    return false;
+}
+
+std::string parkedQueryAnswer(ParkedShipScene& scene, const ParkedQueryCase& c, int& areasFound) {
+    auto indexOf = [&scene](GameObject* object) {
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+            if (scene.objects[i].get() == object) return std::to_string(i);
+        return std::string("?");
+    };
+    std::string answer;
+    if (c.ray) {
+        std::vector<WoPhysical::RayHit> hits;
+        scene.physical().rayCast(c.a, c.b, hits);
+        char distance[32];
+        for (const WoPhysical::RayHit& hit : hits) {
+            std::snprintf(distance, sizeof distance, "%.9g", double(hit.distance));
+            answer += indexOf(hit.object) + "@" + distance + " ";
+            areasFound += scene.isArea(hit.object) ? 1 : 0;
+        }
+    } else {
+        std::vector<GameObject*> found;
+        scene.physical().queryBox(c.a, c.b, 1, found);
+        for (GameObject* object : found) {
+            // The broad phase reports an area awake by its fattened bounds;
+            // a parked one is found by its own.
+            if (scene.isArea(object) && !scene.physical().builderAreasParked() && !tightlyInBox(object, c.a, c.b))
+                continue;
+            answer += indexOf(object) + " ";
+            areasFound += scene.isArea(object) ? 1 : 0;
+        }
+    }
+    return answer;
+}
+
+}  // namespace
+
+TEST(ParkedAreaQueries, FindWhatTheWokenAreasFindAfterThePiecesMovedAndTurned) {
+    ParkedShipScene scene;
+    scene.env->think(kDt);
+    scene.env->stepWorlds(kDt);
+    ASSERT_TRUE(scene.physical().builderAreasParked());
+    ASSERT_TRUE(scene.areas.front()->co<CoBody>()->isParked());
+    scene.moveThePieces();
+
+    // The pieces now stand about x 200 to 310, y 40 to 90; the far areas
+    // swing round them 70 pixels out.
+    const ParkedQueryCase cases[] = {
+        {"a ray along the middle row", true, Vec2(120, 64), Vec2(400, 64)},
+        {"a ray back along it", true, Vec2(400, 64), Vec2(120, 64)},
+        {"a steep ray through the ship", true, Vec2(230, -100), Vec2(270, 250)},
+        {"a diagonal ray from inside", true, Vec2(250, 60), Vec2(500, 300)},
+        {"a short ray inside one piece", true, Vec2(200, 40), Vec2(203, 41)},
+        {"a ray round the far areas above", true, Vec2(100, -20), Vec2(420, -10)},
+        {"a ray round the far areas below", true, Vec2(100, 150), Vec2(420, 170)},
+        {"a ray grazing the left side", true, Vec2(180, -100), Vec2(182, 250)},
+        {"a ray that ends short of the ship", true, Vec2(0, 64), Vec2(150, 64)},
+        {"a box over the whole ship", false, Vec2(100, -60), Vec2(420, 200)},
+        {"a small box in the middle", false, Vec2(250, 60), Vec2(256, 66)},
+        {"a box over the far areas above", false, Vec2(100, -60), Vec2(420, 0)},
+        {"a box over the far areas below", false, Vec2(100, 120), Vec2(420, 200)},
+        {"a thin box along the top row", false, Vec2(150, 88), Vec2(380, 90)},
+        {"a box away from everything", false, Vec2(600, 600), Vec2(700, 700)},
+    };
+    // Rays that pass just inside a far area on its far side, across the
+    // offset that puts it there: a group test that gave a piece's areas less
+    // room than they take would pass over them.
+    std::vector<ParkedQueryCase> all(std::begin(cases), std::end(cases));
+    for (GameObject* piece : scene.pieces) {
+        const Mat3& t = piece->co<CoPlacement>()->getStoredTransform();
+        const Vec2 origin = t.getPosition();
+        const Vec2 farOut = t.transformPoint(kParkedFarOffset) - origin;
+        const Vec2 out = farOut * (1.0f / farOut.length());
+        const Vec2 across(-out.y(), out.x());
+        const Vec2 graze = origin + out * (kParkedFarOffset.length() + kParkedFarRadius - 0.1f);
+        all.push_back({"a ray just inside a far area", true, graze - across * 20.0f, graze + across * 20.0f});
+    }
+    int parkedAreas = 0;
+    int wokenAreas = 0;
+    for (const ParkedQueryCase& c : all) {
+        const std::string parked = parkedQueryAnswer(scene, c, parkedAreas);
+        scene.physical().wakeBuilderAreas();
+        const std::string woken = parkedQueryAnswer(scene, c, wokenAreas);
+        scene.physical().parkBuilderAreas();
+        ASSERT_TRUE(scene.areas.front()->co<CoBody>()->isParked());
+        EXPECT_EQ(parked, woken) << c.name;
+    }
+    // The table reaches areas of most pieces, the far ones included.
+    EXPECT_GT(wokenAreas, 40);
+    EXPECT_EQ(parkedAreas, wokenAreas);
+}
+
+// Parked areas at exactly the same place give one hit, for the one the world
+// reported last, as fixtures in the broad phase do: the later area of the
+// piece, wherever the ray comes from.
+TEST(ParkedAreaQueries, AreasAtTheSameFractionGiveOneHitForTheLaterArea) {
+    ParkedShipScene scene(false);
+    const ParkedShipAreaDef twin{Vec2(40, 0), 4, false};
+    scene.addPiece(Vec2(0, 0), {twin, twin});
+    for (GameObject* area : scene.areas) area->co<CoBody>()->markBuilderArea();
+    scene.env->think(kDt);
+    scene.env->stepWorlds(kDt);
+    ASSERT_TRUE(scene.areas.front()->co<CoBody>()->isParked());
+    const struct {
+        Vec2 from;
+        Vec2 to;
+    } rays[] = {{Vec2(20, 0), Vec2(60, 0)}, {Vec2(60, 1), Vec2(20, 1)}, {Vec2(40, -30), Vec2(40, 30)}};
+    for (const auto& ray : rays) {
+        std::vector<WoPhysical::RayHit> hits;
+        scene.physical().rayCast(ray.from, ray.to, hits);
+        ASSERT_EQ(hits.size(), 1u) << ray.from.x() << "," << ray.from.y();
+        EXPECT_EQ(hits[0].object, scene.areas[1]) << ray.from.x() << "," << ray.from.y();
+    }
+}
