@@ -11,6 +11,7 @@
 #include "object/WoThinker.h"
 #include "physics/CoBody.h"
 #include "physics/CollisionCallback.h"
+#include "physics/PhysicsTestLevel.h"
 #include "physics/PhysicsUnits.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
@@ -50,14 +51,7 @@ struct Scene {
     }
 
     GameObject* add(const StrongPtr<Shape>& shape, Vec2 at, std::vector<const char*> tags, bool body = true) {
-        StrongPtr<GameObject> o(new GameObject);
-        o->m_envDir = dir.get();
-        auto* placement = new CoPlacement;
-        placement->setTransform(Mat3::translation(at));
-        o->setComponent(CoPlacement::typeName(), placement);
-        auto* source = new CoShapeSource;
-        source->setShape(shape);
-        o->setComponent(CoShapeSource::typeName(), source);
+        StrongPtr<GameObject> o = makeShapedObject(dir.get(), at, shape);
         if (body) {
             auto* b = new CoBody;
             b->m_filterGroup = 1;

@@ -82,21 +82,14 @@ struct ParkedShipScene : PhysicsTestLevel {
     }
 
     GameObject* makeObject(const Vec2& at, float half, float density, bool round) {
-        StrongPtr<GameObject> o(new GameObject);
-        o->m_envDir = dir.get();
-        auto* placement = new CoPlacement;
-        placement->setTransform(Mat3::translation(at));
-        o->setComponent(CoPlacement::typeName(), placement);
-        auto* source = new CoShapeSource;
+        StrongPtr<Shape> shape = testBox(half, half);
         if (round) {
             StrongPtr<ShapeCircle> circle(new ShapeCircle);
             circle->setRadius(half);
-            source->setShape(StrongPtr<Shape>(circle.get()));
-        } else {
-            source->setShape(testBox(half, half));
+            shape = StrongPtr<Shape>(circle.get());
         }
-        source->setDensity(density);
-        o->setComponent(CoShapeSource::typeName(), source);
+        StrongPtr<GameObject> o = makeShapedObject(dir.get(), at, shape);
+        o->co<CoShapeSource>()->setDensity(density);
         o->setComponent(CoBody::typeName(), new CoBody);
         objects.push_back(o);
         return o.get();
