@@ -15,11 +15,13 @@
 #include "render/Renderable.h"
 #include "render/Sprite.h"
 #include "render/SpriteAnim.h"
+#include "render/SpriteQuad.h"
 #include "render/WoGraphical.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,52 @@ TEST(SpriteAnimStepsTest, ASteppedSourcePlaysAsOneSteppingItself) {
         own.object->kill();
         env->destroyAllObjects();
     }
+}
+
+// A crowd stepped at staggered phases, so that many change frame in one
+// think, while some leave mid-step (their request changed to play once) and
+// some hold (their object inactive): after every think each fed quad shows
+// the frame its source shows, and that is the frame of a twin stepping itself.
+TEST(SpriteAnimStepsTest, ACrowdsQuadsShowEachSourcesFrame) {
+    constexpr int kCrowd = 40;
+    StepsArt art;
+    StrongPtr<Env> env(new Env());
+    WoGraphical* space = WoGraphical::of(*env, "default");
+    std::vector<std::unique_ptr<StepsSprite>> fed, own;
+    std::vector<StrongPtr<AnimPlayParams>> fedRequests, ownRequests;
+    for (int i = 0; i < kCrowd; ++i) {
+        fed.push_back(std::make_unique<StepsSprite>(*env, space, art, true));
+        own.push_back(std::make_unique<StepsSprite>(*env, space, art, false));
+        for (auto* s : {fed.back().get(), own.back().get()}) {
+            auto& requests = s == fed.back().get() ? fedRequests : ownRequests;
+            requests.push_back(animRequest("spin", 1, i % 3 == 0, 1));
+            s->source->playAnim(requests.back().get());
+            s->source->update(0.013f * float(i));
+        }
+    }
+    for (int think = 0; think < 30; ++think) {
+        for (int i = 0; i < kCrowd; ++i) {
+            if (think == 6 && i % 4 == 1) fedRequests[size_t(i)]->m_loop = ownRequests[size_t(i)]->m_loop = false;
+            if (i % 5 == 2) {
+                fed[size_t(i)]->object->setActive(think < 4 || think > 9);
+                own[size_t(i)]->object->setActive(think < 4 || think > 9);
+            }
+        }
+        env->think(kDt);
+        for (int i = 0; i < kCrowd; ++i) {
+            const SpriteQuad* quad = space->spriteQuadOf(&fed[size_t(i)]->quad);
+            ASSERT_NE(quad, nullptr);
+            EXPECT_EQ(fed[size_t(i)]->shown(), own[size_t(i)]->shown()) << "sprite " << i << ", think " << think;
+            EXPECT_EQ(quad->shown.get(), fed[size_t(i)]->source->getSprite()) << "sprite " << i << ", think " << think;
+        }
+    }
+    EXPECT_GT(space->animSteps().size(), 0u);
+    for (int i = 0; i < kCrowd; ++i) {
+        space->removeSpriteQuad(&fed[size_t(i)]->quad);
+        fed[size_t(i)]->object->kill();
+        own[size_t(i)]->object->kill();
+    }
+    env->destroyAllObjects();
 }
 
 // A space made without an environment has no thinker to step anyone with:

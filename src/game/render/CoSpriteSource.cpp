@@ -122,6 +122,16 @@ void CoSpriteSource::show(Sprite* sprite) {
     if (SpriteQuad* q = space ? space->spriteQuadOf(m_quadRenderable) : nullptr) q->shown = sprite;
 }
 
+void CoSpriteSource::prefetchShowRenderable() const {
+    if (m_quadRenderable) __builtin_prefetch(m_quadRenderable);
+}
+
+void CoSpriteSource::prefetchShowQuad() const {
+    if (const WoGraphical* space = m_quadRenderable ? m_quadSpace.get() : nullptr) {
+        space->prefetchSpriteQuadOf(m_quadRenderable);
+    }
+}
+
 void CoSpriteSource::playAnim(AnimPlayParams* params) {
     if (!params) return;
     leaveAnimSteps();

@@ -97,6 +97,14 @@ private:
 
     /// Shows that sprite, and hands it to the fed quad.
     void show(Sprite* sprite);
+    /// The reads of `show`, asked for ahead in three stages, each after the
+    /// one before has arrived: the source's fields, the fed renderable, its quad.
+    void prefetchShow() const {
+        __builtin_prefetch(&m_sprite);
+        __builtin_prefetch(&m_quadRenderable);
+    }
+    void prefetchShowRenderable() const;
+    void prefetchShowQuad() const;
     /// Joins the fed space's steps when the head request loops for good.
     void joinAnimSteps();
     /// Takes the time and frame back from the steps and steps itself again.

@@ -26,6 +26,19 @@ public:
     SpriteAnimSteps* m_steps;  // null once the steps are gone
 };
 
+// Asks for the lines a step reads of a member's object and request. The
+// object's state and activity lie at its end and its parent just past its
+// public fields, far from its start: hints only, a wrong guess costs nothing.
+void prefetchStepReads(const GameObject* owner, const AnimPlayParams* request) {
+    if (owner) {
+        const char* base = reinterpret_cast<const char*>(owner);
+        __builtin_prefetch(base + sizeof(GameObject) - 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&owner->m_killedEvent + 1));
+    }
+    __builtin_prefetch(&request->m_speed);
+    __builtin_prefetch(&request->m_reverse);
+}
+
 }  // namespace
 
 SpriteAnimSteps::SpriteAnimSteps(Env* env) : m_env(env) {}
@@ -71,10 +84,10 @@ void SpriteAnimSteps::stepAll(float dt) {
     for (size_t i = 0; i < m_members.size();) {
         // The objects and requests lie all over the heap: ask for those of a
         // member a few ahead while this one steps.
+        if (i + 2 * kPrefetchAhead < m_members.size()) __builtin_prefetch(&m_members[i + 2 * kPrefetchAhead]);
         if (i + kPrefetchAhead < m_members.size()) {
             const Member& ahead = m_members[i + kPrefetchAhead];
-            __builtin_prefetch(ahead.owner.get());
-            __builtin_prefetch(ahead.request);
+            prefetchStepReads(ahead.owner.get(), ahead.request);
         }
         Member& m = m_members[i];
         GameObject* owner = m.owner.get();
@@ -104,11 +117,18 @@ void SpriteAnimSteps::stepAll(float dt) {
             m.frameIndex = 0;
         }
         m.frameIndex = CoSpriteSource::frameIndexAt(times, frames.size(), m.frameIndex, m.time);
-        const Sprite* frame = frames[size_t(m.frameIndex)].get();
+        Sprite* frame = frames[size_t(m.frameIndex)].get();
         if (frame != m.shown) {
             m.shown = frame;
-            m.source->show(frames[size_t(m.frameIndex)].get());
+            m_shown.push_back(Shown{m.source, frame});
         }
         ++i;
     }
+    // Each change is a chain of three reads, source, renderable, quad, all
+    // cold: asked for a stage at a time over every change, their misses overlap.
+    for (const Shown& s : m_shown) s.source->prefetchShow();
+    for (const Shown& s : m_shown) s.source->prefetchShowRenderable();
+    for (const Shown& s : m_shown) s.source->prefetchShowQuad();
+    for (const Shown& s : m_shown) s.source->show(s.frame);
+    m_shown.clear();
 }

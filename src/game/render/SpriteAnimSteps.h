@@ -15,6 +15,10 @@
 /// plays: a new request, another sprite, another quad space, its object
 /// killed, its request changed to one that no longer loops for good.
 ///
+/// A member's new frame is shown (`CoSpriteSource::show`) once every member
+/// has stepped, in the members' order: nothing between looks at a source, and
+/// the reads of all the changes (source, renderable, quad) can then overlap.
+///
 /// The members step at the start of the sources' priority rather than each
 /// at its own place within it; no thinker of that priority looks at a sprite
 /// source. Main thread only.
@@ -64,8 +68,15 @@ public:
     void stepAll(float dt);
 
 private:
+    /// A frame change found while stepping, shown once every member has stepped.
+    struct Shown {
+        CoSpriteSource* source;
+        Sprite* frame;
+    };
+
     Env* m_env;
     std::vector<Member> m_members;
+    std::vector<Shown> m_shown;             // this step's frame changes; empty between steps
     StrongPtr<GameObject> m_stepperObject;  // holds the thinker below, in no directory and never started
     StrongPtr<Component> m_stepper;         // the thinker that calls stepAll; made at the first join
 };

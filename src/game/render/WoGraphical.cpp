@@ -287,6 +287,12 @@ SpriteQuad* WoGraphical::spriteQuadOf(const Renderable* r) {
     return q.renderable == r ? &q : nullptr;
 }
 
+void WoGraphical::prefetchSpriteQuadOf(const Renderable* r) const {
+    if (r->m_spriteQuadSpace == this && r->m_spriteQuad >= 0 && size_t(r->m_spriteQuad) < m_spriteQuads.size()) {
+        __builtin_prefetch(&m_spriteQuads[size_t(r->m_spriteQuad)]);
+    }
+}
+
 bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp) {
     SpriteQuad* q = spriteQuadOf(&r);
     // Bytes, not values, for the depth: a NaN never equals itself.

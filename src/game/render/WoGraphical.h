@@ -76,6 +76,8 @@ public:
     void removeSpriteQuad(Renderable* r);
     /// The renderable's quad, or null when it has no slot in this space.
     SpriteQuad* spriteQuadOf(const Renderable* r);
+    /// Asks for the line of that renderable's quad here, if it has one (a hint: reads the renderable).
+    void prefetchSpriteQuadOf(const Renderable* r) const;
     /// Slots in use (test seam).
     size_t spriteQuadCount() const { return m_spriteQuads.size() - m_freeSpriteQuads.size(); }
     /// The looping animations of the sprite sources that feed this space's quads.
