@@ -17,6 +17,9 @@ namespace {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// A quad's two triangles, by its corners in order around it.
+const uint16_t kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
+
 enum MainUniform { kUniformTex0 = 0, kUniformMatrix = 1, kUniformColorScale = 2, kUniformColorAdd = 3 };
 
 }  // namespace
@@ -139,8 +142,7 @@ bool RenderManager::plainQuadProgramReady() {
     }
     m_plainQuadVbo = new PlainQuadVbo(*m_plainQuadShader);
     std::vector<uint16_t> quads(size_t(kMaxVertices / 4) * 6);
-    const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
-    for (size_t i = 0; i < quads.size(); ++i) quads[i] = uint16_t(i / 6 * 4 + corners[i % 6]);
+    for (size_t i = 0; i < quads.size(); ++i) quads[i] = uint16_t(i / 6 * 4 + kQuadCorners[i % 6]);
     glGenBuffers(1, &m_quadIndexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(uint16_t)), quads.data(), GL_STATIC_DRAW);
@@ -150,8 +152,6 @@ bool RenderManager::plainQuadProgramReady() {
 }
 
 RenderCommand* RenderManager::plainQuadCommand(unsigned texture) {
-    if (m_openCommand && m_openCommand->plainQuad && m_openCommand->texture == texture) return m_openCommand;
-    m_openCommand = nullptr;
     if (m_numCommands >= kNumCommands - 1) flush();
     if (!m_indices) m_indices = new RenderIndices();
     if (!m_plainQuadVbo->hasData()) m_plainQuadVbo->acquireData();
@@ -167,8 +167,7 @@ void RenderManager::appendQuadIndices(RenderCommand* cmd, int base) {
     std::vector<uint16_t>& indices = m_indices->m_indices;
     const size_t at = indices.size();
     indices.resize(at + 6);
-    const uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; ++i) indices[at + size_t(i)] = uint16_t(base + corners[i]);
+    for (int i = 0; i < 6; ++i) indices[at + size_t(i)] = uint16_t(base + kQuadCorners[i]);
     cmd->count += 6;
 }
 

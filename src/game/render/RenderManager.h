@@ -184,7 +184,7 @@ private:
 
     /// Whether plain quads can take their program (made on the first call).
     bool plainQuadProgramReady();
-    /// The open plain-quad command on the texture, or a new one.
+    /// A new plain-quad command on the texture (the open command is left).
     RenderCommand* plainQuadCommand(unsigned texture);
     /// A fresh command at the end of the batch, open for appending (the
     /// indices and the buffer's data must be there).

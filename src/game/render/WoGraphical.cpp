@@ -279,18 +279,18 @@ void WoGraphical::removeSpriteQuad(Renderable* r) {
     r->m_spriteQuad = -1;
 }
 
+bool WoGraphical::namesSpriteQuadSlot(const Renderable* r) const {
+    return r->m_spriteQuadSpace == this && r->m_spriteQuad >= 0 && size_t(r->m_spriteQuad) < m_spriteQuads.size();
+}
+
 SpriteQuad* WoGraphical::spriteQuadOf(const Renderable* r) {
-    if (r->m_spriteQuadSpace != this || r->m_spriteQuad < 0 || size_t(r->m_spriteQuad) >= m_spriteQuads.size()) {
-        return nullptr;
-    }
+    if (!namesSpriteQuadSlot(r)) return nullptr;
     SpriteQuad& q = m_spriteQuads[size_t(r->m_spriteQuad)];
     return q.renderable == r ? &q : nullptr;
 }
 
 void WoGraphical::prefetchSpriteQuadOf(const Renderable* r) const {
-    if (r->m_spriteQuadSpace == this && r->m_spriteQuad >= 0 && size_t(r->m_spriteQuad) < m_spriteQuads.size()) {
-        __builtin_prefetch(&m_spriteQuads[size_t(r->m_spriteQuad)]);
-    }
+    if (namesSpriteQuadSlot(r)) __builtin_prefetch(&m_spriteQuads[size_t(r->m_spriteQuad)]);
 }
 
 bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp) {

@@ -109,6 +109,8 @@ public:
     float m_viewScale = 1.0f;  ///< screen units per world unit
 
 private:
+    /// Whether the renderable's slot index is one of this space's slots.
+    bool namesSpriteQuadSlot(const Renderable* r) const;
     /// What a frame's draw list was found from: while all of it stays the
     /// same, a query would find the same renderables in the same order.
     struct DrawListSource {
