@@ -64,6 +64,25 @@ TEST(CoShip, FloodsFromTheVictoryPieceAndDisconnectsWhatItMisses) {
     }
 }
 
+// Two halves, each a core with a gun and a plate, welded within but not to
+// each other: the flood starts at the victory piece first in the ship's tree,
+// so the half of the other core is what a loss drops.
+TEST(CoShip, FloodsFromTheFirstVictoryPieceInTheTree) {
+    ShipLevel level(ship("ship", 400, 300,
+                         piece("V1", "/core", -100, 0) + piece("G1", "/gunPlate", -140, 0) +
+                             piece("P1", "/plate", -60, 0) + piece("V2", "/core", 100, 0) +
+                             piece("G2", "/gunPlate", 140, 0) + piece("P2", "/plate", 60, 0) +
+                             weld("wG1", -120, 0, {"V1", "G1"}) + weld("wP1", -80, 0, {"V1", "P1"}) +
+                             weld("wG2", 120, 0, {"V2", "G2"}) + weld("wP2", 80, 0, {"V2", "P2"})));
+    level.frames(1);
+    level.destroy("ship.P2");
+    level.frames(1);
+    for (const char* name : {"V1", "G1", "P1"})
+        EXPECT_TRUE(level.pieceOf("/ship." + std::string(name))->m_connected) << name;
+    for (const char* name : {"V2", "G2"})
+        EXPECT_FALSE(level.pieceOf("/ship." + std::string(name))->m_connected) << name;
+}
+
 // The ship holds its welds' merges back while its pieces and welds start;
 // once it has started, they are made: every piece is on the shared body's
 // member list, and the next step gives that body every piece's fixture.

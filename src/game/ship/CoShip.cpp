@@ -165,34 +165,53 @@ const ShapeBox& CoShip::getBounds() {
     return m_bounds;
 }
 
-void floodWelds(std::set<GameObject*>& visited, GameObject* piece) {
+void floodWelds(std::unordered_set<GameObject*>& visited, GameObject* piece) {
+    // Depth first on a stack of its own: the reached set is that of the
+    // recursive walk, and a long chain of pieces cannot run the call stack out.
+    std::vector<GameObject*> pending{piece};
     visited.insert(piece);
-    CoPiece* coPiece = piece->find<CoPiece>();
-    if (!coPiece) return;
-    std::vector<StrongPtr<GameObject>>& welds = coPiece->getWelds();
-    // getWelds dropped the dead welds; copy, the flood below may not change the list.
-    const std::vector<StrongPtr<GameObject>> walk = welds;
-    for (const StrongPtr<GameObject>& weld : walk) {
-        auto* coWeld = weld->find<CoWeld>();
-        if (!coWeld) continue;
-        const std::vector<StrongPtr<GameObject>> pieces = coWeld->m_pieces;
-        for (const StrongPtr<GameObject>& next : pieces) {
-            if (isLiveObject(next.get()) && !visited.count(next.get())) floodWelds(visited, next.get());
+    while (!pending.empty()) {
+        GameObject* at = pending.back();
+        pending.pop_back();
+        CoPiece* coPiece = at->find<CoPiece>();
+        if (!coPiece) continue;
+        // getWelds drops the dead welds; nothing below changes the lists walked.
+        for (const StrongPtr<GameObject>& weld : coPiece->getWelds()) {
+            const auto* coWeld = weld->find<CoWeld>();
+            if (!coWeld) continue;
+            for (const StrongPtr<GameObject>& next : coWeld->m_pieces) {
+                if (isLiveObject(next.get()) && visited.insert(next.get()).second) pending.push_back(next.get());
+            }
         }
     }
 }
 
+namespace {
+
+// The first descendant with a victory piece, depth first, a child before its
+// own descendants (the order of the typed collections); dead subtrees are
+// skipped. The walk ends there, where a collection would go on to the end.
+GameObject* firstVictoryPieceUnder(const GameObject* object) {
+    for (const StrongPtr<GameObject>& child : object->children()) {
+        if (child->isDead()) continue;
+        if (child->find<CoVictoryPiece>()) return child.get();
+        if (GameObject* found = firstVictoryPieceUnder(child.get())) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void checkShipConnectivity(GameObject* shipObject) {
     // Runs whenever a piece dies: typed look-ups, no search by name.
-    std::set<GameObject*> visited;
-    std::vector<GameObject*> cores;
-    shipObject->collectDescendantsWith<CoVictoryPiece>(cores);
-    if (!cores.empty()) floodWelds(visited, cores.front());
+    std::vector<GameObject*> pieces;
+    shipObject->collectDescendantsWith<CoPiece>(pieces);
+    // The flood kills nothing: the tree the pieces came from is the one searched.
+    std::unordered_set<GameObject*> visited;
+    if (GameObject* core = firstVictoryPieceUnder(shipObject)) floodWelds(visited, core);
     bool hasGun = false;
     for (GameObject* o : visited) hasGun = hasGun || o->findComponentImplementing<ShipGun>();
 
-    std::vector<GameObject*> pieces;
-    shipObject->collectDescendantsWith<CoPiece>(pieces);
     std::vector<StrongPtr<GameObject>> held(pieces.begin(), pieces.end());  // handlers may drop objects
     for (const StrongPtr<GameObject>& o : held) {
         CoPiece* piece = o->find<CoPiece>();

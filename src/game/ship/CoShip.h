@@ -12,8 +12,8 @@
 #include "object/ComponentFamily.h"
 #include "shape/Shape.h"
 
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CoBody;
@@ -117,7 +117,7 @@ using CoTemplCoShip = CoTemplT<CoShip>;
 
 /// Floods the weld graph from the piece object, depth first, into `visited`;
 /// dead welds met on the way are dropped from their piece's list.
-void floodWelds(std::set<GameObject*>& visited, GameObject* piece);
+void floodWelds(std::unordered_set<GameObject*>& visited, GameObject* piece);
 /// Floods from the ship's first live victory piece and disconnects each
 /// connected piece not reached, or all of them when nothing reached has a gun.
 void checkShipConnectivity(GameObject* shipObject);

@@ -26,7 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <unordered_set>
 #include "TestClock.h"
 
 namespace {
@@ -98,7 +98,7 @@ constexpr float kBattleViewWatched = 60.0f;
 float shipScreenWidth(GameObject* ship, WoGraphical& layer) {
     GameObject* core = ship->findChild("core");
     if (!isLiveObject(core)) return 0.0f;
-    std::set<GameObject*> standing;
+    std::unordered_set<GameObject*> standing;
     floodWelds(standing, core);
     ShapeBox box = ShapeBox::empty();
     for (GameObject* piece : standing) {
