@@ -62,7 +62,7 @@ void CoCannonTargetSource::update(float /*dt*/) {
     if (!target) return;
     GunAimFrame frame;
     if (!buildFrame(frame)) return;
-    aimJointOf(getOwner())->m_targetAngle = computeAim(frame, target).jointAngle;
+    frame.joint->m_targetAngle = computeAim(frame, target).jointAngle;
 }
 
 void CoCannonTargetSource::onScoreShot(GameObject* target, ScoreShotInfo& info) {

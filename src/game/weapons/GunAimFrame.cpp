@@ -18,11 +18,13 @@ CoRevoluteJoint* aimJointOf(GameObject* gun) {
 bool frameGunAndJoint(GameObject* gun, GunAimFrame& frame) {
     // Every gun frames itself at every step: the joint is looked up once.
     GameObject* joint = gun->findChild("joint");
-    if (!joint || joint->isDead() || !joint->find<CoRevoluteJoint>()) return false;
+    CoRevoluteJoint* aimJoint = joint && !joint->isDead() ? joint->find<CoRevoluteJoint>() : nullptr;
+    if (!aimJoint) return false;
     CoPlacement* gunPlacement = gun->find<CoPlacement>();
     CoPlacement* jointPlacement = joint->find<CoPlacement>();
     if (!gunPlacement || !jointPlacement) return false;
     frame.gun = gun;
+    frame.joint = aimJoint;
     frame.gunTransform = gunPlacement->getTransform();
     frame.jointTransform = jointPlacement->getTransform();
     return true;

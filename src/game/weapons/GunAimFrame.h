@@ -7,17 +7,19 @@
 
 #include "core/Matrix.h"
 
+class CoRevoluteJoint;
 class GameObject;
 
 struct GunAimFrame {
-    GameObject* gun = nullptr;  ///< the gun object; not owning
-    float range = 0.0f;         ///< length of a straight shot's scored line
-    Vec2 gunVelocity;           ///< linear velocity of the gun object's body
-    float shotSpeed = 0.0f;     ///< launch speed of a lobbed shot
-    bool highAngle = false;     ///< take the steep lob
-    Mat3 gunTransform;          ///< G: the gun object's world transform
-    Mat3 jointTransform;        ///< J: the "joint" child's world transform
-    float gravity = 0.0f;       ///< the world's gravity y, pixels per second squared
+    GameObject* gun = nullptr;         ///< the gun object; not owning
+    CoRevoluteJoint* joint = nullptr;  ///< the aim joint of its "joint" child; not owning
+    float range = 0.0f;                ///< length of a straight shot's scored line
+    Vec2 gunVelocity;                  ///< linear velocity of the gun object's body
+    float shotSpeed = 0.0f;            ///< launch speed of a lobbed shot
+    bool highAngle = false;            ///< take the steep lob
+    Mat3 gunTransform;                 ///< G: the gun object's world transform
+    Mat3 jointTransform;               ///< J: the "joint" child's world transform
+    float gravity = 0.0f;              ///< the world's gravity y, pixels per second squared
 };
 
 struct AimSolution {
@@ -31,11 +33,10 @@ struct AimSolution {
 /// has one, else the target itself.
 Vec2 aimPositionOf(GameObject* target);
 
-class CoRevoluteJoint;
-
 /// The "revoluteJoint" of the gun object's direct child "joint", or null.
 CoRevoluteJoint* aimJointOf(GameObject* gun);
-/// Fills the gun and joint transforms of the frame; false without an aim joint.
+/// Fills the gun, its aim joint and their transforms into the frame; false
+/// without an aim joint.
 bool frameGunAndJoint(GameObject* gun, GunAimFrame& frame);
 /// The linear velocity of the object's "body", or (0, 0) without one.
 Vec2 bodyVelocityOf(GameObject* object);
