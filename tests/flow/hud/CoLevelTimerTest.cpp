@@ -77,6 +77,20 @@ TEST(CoLevelTimer, ShowsMinutesSecondsAndHundredthsOfTheLevelTime) {
     }
 }
 
+// The text is written digit by digit: minutes of any width, seconds and
+// hundredths always two digits, zeros in front.
+TEST(CoLevelTimer, FormatsMinutesOfAnyWidthWithTwoDigitSecondsAndHundredths) {
+    struct Case {
+        float seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0f, "0:00.00"},      {9.07f, "0:09.07"},        {600.0f, "10:00.00"},
+        {6000.5f, "100:00.50"}, {123456.0f, "2057:36.00"}, {59.995f, "0:59.99"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CoLevelTimer::formatTime(c.seconds), c.text) << c.seconds;
+}
+
 TEST(CoLevelTimer, AClockStillAtZeroStartsTheCountAtTheNextUpdate) {
     TimerLevel level(kClock);
     EXPECT_EQ(level.at(0.0f), "0:00.00");

@@ -17,15 +17,41 @@ void CoLevelTimer::start(int /*phase*/) {
     addThinker(2.0f);
 }
 
+namespace {
+
+// Writes the decimal digits of a non-negative value ending at `end`, at least
+// `width` of them (zeros in front); gives where they begin.
+char* writeDigitsBefore(char* end, int value, int width) {
+    char* at = end;
+    do {
+        *--at = char('0' + value % 10);
+        value /= 10;
+        --width;
+    } while (value > 0 || width > 0);
+    return at;
+}
+
+}  // namespace
+
 std::string CoLevelTimer::formatTime(float seconds) {
     const int minutes = int(seconds * 0.016666668f);
     const int wholeSeconds = int(seconds) % 60;
     const int hundredths = int(seconds * 100.0f) % 100;
-    // Made at every step of a battle, so printed into a buffer: the general
-    // formatter took about 2% of a rifle battle's step.
     char text[48];
-    std::snprintf(text, sizeof text, "%d:%02d.%02d", minutes, wholeSeconds, hundredths);
-    return text;
+    if (minutes < 0 || wholeSeconds < 0 || hundredths < 0) {
+        std::snprintf(text, sizeof text, "%d:%02d.%02d", minutes, wholeSeconds, hundredths);
+        return text;
+    }
+    // Made at every step of a battle, so written digit by digit as "%d:%02d.%02d"
+    // would print it: even a formatter into a buffer took half a percent of a
+    // rifle battle's step.
+    char* const end = text + sizeof text;
+    char* at = writeDigitsBefore(end, hundredths, 2);
+    *--at = '.';
+    at = writeDigitsBefore(at, wholeSeconds, 2);
+    *--at = ':';
+    at = writeDigitsBefore(at, minutes, 1);
+    return std::string(at, end);
 }
 
 void CoLevelTimer::update(float /*dt*/) {
