@@ -2,10 +2,12 @@
 
 #include "ShipTestLevel.h"
 #include "object/CoTempl.h"
+#include "object/CoTransformAttach.h"
 #include "object/GoTempl.h"
 #include "physics/BodyMembers.h"
 #include "physics/CoBody.h"
 #include "physics/PhysicsUnits.h"
+#include "render/WoGraphical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapeTestSupport.h"
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 using namespace shiptest;
@@ -166,6 +169,50 @@ TEST(CoShip, BoundsFollowAPieceThatMovesOrTakesAnotherShape) {
     level.go("/ship.A")->co<CoShapeSource>()->setShape(wide);
     level.env->m_time = 13.0f;
     EXPECT_FLOAT_EQ(ship->getBounds().maxX, 650) << "another shape";
+}
+
+// A piece's bounds are worked out again only after its placement stored a
+// new transform, but for a placement whose transform moves without a store
+// of its own: one that follows another on demand, and one shifted with the
+// view by parallax.
+TEST(CoShip, BoundsFollowAPieceWhoseTransformMovesWithoutAStoreOfItsOwn) {
+    const std::string rider =
+        "<go name=\"anchor\"><placement><transform><translate>600, 300</translate></transform></placement>"
+        "<go name=\"rider\"><placement/><shapeSource><shape><circle><radius>10</radius></circle></shape>"
+        "</shapeSource><transformAttach><targetGo>parent</targetGo></transformAttach></go></go>";
+    struct MoveCase {
+        const char* name;
+        std::function<void(ShipLevel&)> prepare;  // before the first look
+        std::function<void(ShipLevel&)> move;     // between the two looks
+        float maxX;                               // of the bounds after the move
+    };
+    const std::vector<MoveCase> cases = {
+        {"following on demand",
+         [](ShipLevel& level) {
+             level.go("/anchor.rider")->co<CoTransformAttach>()->setFollowOnDemand(true);
+             ASSERT_TRUE(level.go("/anchor.rider")->co<CoPlacement>()->followsOnDemand());
+         },
+         [](ShipLevel& level) {
+             level.go("/anchor")->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(700, 300)));
+         },
+         710},
+        {"parallax", [](ShipLevel& level) { level.go("/anchor.rider")->co<CoPlacement>()->m_parallaxScale = 0.5f; },
+         [](ShipLevel& level) { WoGraphical::of(*level.env, "default")->m_viewCenter += Vec2(200, 0); },
+         // Half the view's centre, (960, 540) and then (1160, 540), shifts it.
+         610 + 580},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipLevel level(ship("ship", 400, 300, piece("V", "/core", 0, 0)) + rider);
+        CoShip* ship = level.go("/ship")->co<CoShip>();
+        ship->addPiece(level.go("/anchor.rider"));
+        c.prepare(level);
+        level.env->m_time = 10.0f;
+        const float before = ship->getBounds().maxX;
+        c.move(level);
+        level.env->m_time = 11.0f;
+        EXPECT_FLOAT_EQ(ship->getBounds().maxX, c.maxX) << "from " << before;
+    }
 }
 
 // The bounds follow the ship's records however they change between two

@@ -20,6 +20,16 @@ const float kShipThinkPriority = 100.0f;
 // A broken-off piece keeps counting in the bounds for this long.
 const float kBoundsGraceSeconds = 2.0f;
 const char* const kVictoryPieceTag = "victoryPiece";
+// A bounds entry's store count when none vouches for its transform.
+const uint64_t kNoStores = ~uint64_t(0);
+
+// The placement's store count, which vouches for the transform just read of
+// it: a transform changes only by a store, which counts, unless it follows
+// another on demand (its catch-up waits for a read) or shifts with the view
+// (parallax); none vouches for those.
+uint64_t storesVouching(const CoPlacement& placement) {
+    return placement.followsOnDemand() || placement.m_parallaxScale != 0 ? kNoStores : placement.storeCount();
+}
 
 }  // namespace
 
@@ -152,13 +162,22 @@ const ShapeBox& CoShip::getBounds() {
             continue;
         // Read through the entry, so that it need not wait for the shape
         // source; a source that took another placement is followed.
-        if (entry.shapeSource->getPlacement() != entry.placement) entry.placement = entry.shapeSource->getPlacement();
+        if (entry.shapeSource->getPlacement() != entry.placement) {
+            entry.placement = entry.shapeSource->getPlacement();
+            entry.stores = kNoStores;
+        }
         CoPlacement* placement = entry.placement;
-        const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
-        if (shape != entry.shape.get() || transform != entry.transform) {
-            entry.bounds = shape->bounds(transform);
-            entry.shape = entry.shapeSource->getShape();
-            entry.transform = transform;
+        // A piece that has not moved adds its bounds as they are, and most
+        // pieces stand still in most steps: their transform is not even read.
+        if (shape != entry.shape.get() || !placement || entry.stores == kNoStores ||
+            storesVouching(*placement) != entry.stores) {
+            const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
+            if (shape != entry.shape.get() || transform != entry.transform) {
+                entry.bounds = shape->bounds(transform);
+                entry.shape = entry.shapeSource->getShape();
+                entry.transform = transform;
+            }
+            entry.stores = placement ? storesVouching(*placement) : kNoStores;
         }
         m_bounds.unite(entry.bounds);
     }

@@ -12,6 +12,7 @@
 #include "object/ComponentFamily.h"
 #include "shape/Shape.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -85,10 +86,11 @@ public:
 private:
     /// What `getBounds` keeps of one record: the pointers it reads, and the
     /// piece's bounds as last worked out with the shape and transform they
-    /// came from (a shape is not changed once read), so that a piece that has
-    /// not moved since adds them again as they are. Kept side by side, one
-    /// per record in the same order, so that the pass over a ship reads them
-    /// in a row instead of going through each record first.
+    /// came from (a shape is not changed once read) and the placement's store
+    /// count then, so that a piece that has not moved since adds them again
+    /// as they are, its transform not even read. Kept side by side, one per
+    /// record in the same order, so that the pass over a ship reads them in a
+    /// row instead of going through each record first.
     struct BoundsEntry {
         StrongPtr<ShipPieceData> record;  ///< held: its address names it while the entry lives
         GameObject* piece = nullptr;      ///< the record's piece, held by the record
@@ -97,6 +99,7 @@ private:
         CoPlacement* placement = nullptr;  ///< the shape source's, as last seen
         StrongPtr<Shape> shape;            ///< the shape `bounds` came from; null until worked out
         Mat3 transform;
+        uint64_t stores = ~uint64_t(0);  ///< the store count vouching for `transform`; all ones for none
         ShapeBox bounds = ShapeBox::empty();
     };
     void releaseMerges();
