@@ -30,6 +30,7 @@ class Vbo;
 class MainShaderVbo;
 class PlainQuadVbo;
 struct MainVertex;
+struct PlainVertex;
 
 /// The frame's index list: absolute vertex numbers of the main buffer. Filled
 /// by every indexed command, emptied by `flush`, storage kept.
@@ -108,6 +109,10 @@ public:
     /// vertices lie four by four in their own buffer, so one index buffer of
     /// the quads' triangles, made once, serves every frame.
     void appendQuad(unsigned texture, const MainVertex vertices[4]);
+    /// The same for a quad of white multipliers and zero addends given by its
+    /// corners alone, as a caller that knows its quad is plain keeps it: no
+    /// colour is looked at, and the corners go to the batch as they are.
+    void appendPlainQuad(unsigned texture, const PlainVertex corners[4]);
 
     /// glBindTexture unless that texture is already bound through here.
     void bindTexture(unsigned id);
@@ -190,8 +195,9 @@ private:
     /// indices and the buffer's data must be there).
     RenderCommand* openCommand(Vbo* vbo, unsigned texture, bool antialiased, bool additive, const Vec4& colorScale,
                                const Vec4& colorAdd, bool plainQuad);
-    /// Appends a quad of white multipliers and zero addends by the plain-quad program.
-    void appendPlainQuad(unsigned texture, const MainVertex vertices[4]);
+    /// Appends a quad of white multipliers and zero addends by the plain-quad
+    /// program (which must be ready).
+    void writePlainQuad(unsigned texture, const PlainVertex corners[4]);
     /// Appends the two triangles of the quad whose corners start at vertex `base`.
     void appendQuadIndices(RenderCommand* cmd, int base);
     /// Issues a plain-quad command from the quad index buffer.

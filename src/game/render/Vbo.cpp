@@ -138,6 +138,16 @@ void Vbo::setAttribPointers(int firstVertex) {
     }
 }
 
+bool isPlainQuad(const MainVertex vertices[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* scale = vertices[i].colorScale;
+        const uint8_t* add = vertices[i].colorAdd;
+        if ((scale[0] & scale[1] & scale[2] & scale[3]) != 255 || (add[0] | add[1] | add[2] | add[3]) != 0)
+            return false;
+    }
+    return true;
+}
+
 MainShaderVbo::MainShaderVbo() {
     const Shader* shader = g_renderManager ? g_renderManager->m_mainShader.get() : nullptr;
     // Without locations every attribute is skipped: the buffer fills but draws nothing.

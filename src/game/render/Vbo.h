@@ -123,6 +123,10 @@ struct MainVertex {
 };
 static_assert(sizeof(MainVertex) == 28, "MainVertex is the main shader's 28-byte layout");
 
+/// Whether all four vertices have white multipliers and zero addends, which
+/// the main shader draws as the texel itself.
+bool isPlainQuad(const MainVertex vertices[4]);
+
 /// A `Vbo` laid out as `MainVertex`, with the main shader's attribute
 /// locations. The render manager's main shader must exist.
 class MainShaderVbo : public Vbo {

@@ -233,6 +233,12 @@ void WoGraphical::render(bool onlyUnparallaxed) {
         if (i + kRenderablePrefetch < g_renderScratch.size())
             __builtin_prefetch(g_renderScratch[i + kRenderablePrefetch]);
         Renderable* r = g_renderScratch[i];
+        // The two lines of its quad that the draw below reads (see `SpriteQuad`).
+        if (namesSpriteQuadSlot(r)) {
+            const char* quad = reinterpret_cast<const char*>(&m_spriteQuads[size_t(r->m_spriteQuad)]);
+            __builtin_prefetch(quad);
+            __builtin_prefetch(quad + 64);
+        }
         g_activeScratch[i] = r->m_owner->isActive();
         if (g_activeScratch[i]) r->m_drawDepth = nextDepthBias(float(r->m_depthSlots));
     }
@@ -303,7 +309,13 @@ bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp) 
     if (!shown || !shown->m_texture) return false;
     // Another frame of its animation: the object stands where it stood.
     if (shown != q->placedSprite) placeShownSprite(*q);
-    g_renderManager->appendQuad(shown->m_texture->m_glName, q->vertices);
+    if (q->plain) {
+        g_renderManager->appendPlainQuad(shown->m_texture->m_glName, q->corners);
+    } else {
+        MainVertex vertices[4];
+        q->mainVertices(vertices);
+        g_renderManager->appendQuad(shown->m_texture->m_glName, vertices);
+    }
     return true;
 }
 
