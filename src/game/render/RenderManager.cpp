@@ -228,7 +228,7 @@ void RenderManager::deleteTexture(unsigned& id) {
 void RenderManager::flush() {
     m_openCommand = nullptr;
     if (m_vbo && m_vbo->hasData()) m_vbo->upload(true);
-    if (m_plainQuadVbo && m_plainQuadVbo->hasData()) m_plainQuadVbo->upload(true);
+    // Plain quads are drawn from their data block as it stands (see `Vbo::setClientAttribPointers`).
 
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_MULTISAMPLE);
@@ -275,8 +275,13 @@ void RenderManager::flush() {
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, plainProgram ? m_quadIndexBuffer : 0);
             }
             bindTexture(cmd.texture);
-            cmd.vbo->bind();
-            cmd.vbo->setAttribPointers(cmd.firstVertex);
+            if (plainProgram) {
+                glBindBuffer(GL_ARRAY_BUFFER, 0);
+                cmd.vbo->setClientAttribPointers(cmd.firstVertex);
+            } else {
+                cmd.vbo->bind();
+                cmd.vbo->setAttribPointers(cmd.firstVertex);
+            }
             if (!plainProgram) {
                 glUniformMatrix4fv(m_mainShader->uniformLocation(kUniformMatrix), 1, GL_FALSE, cmd.matrix);
                 glUniform4fv(m_mainShader->uniformLocation(kUniformColorScale), 1, cmd.colorScale.data());
@@ -298,6 +303,8 @@ void RenderManager::flush() {
         }
         if (plainProgram) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
+    // The plain quads' draws have read their block (or there were none to draw).
+    if (m_plainQuadVbo) m_plainQuadVbo->releaseData();
     m_numCommands = 0;
     if (m_vbo) {
         m_indices->m_indices.clear();

@@ -4,7 +4,8 @@
 /// take a command (`getCommand`), append their vertices to the shared
 /// per-frame buffer (`addVertices`) and their triangle indices to the shared
 /// index list; consecutive requests for the same texture and flags share one
-/// command. `flush` uploads the frame's vertices in one piece and issues one
+/// command. `flush` uploads the frame's vertices in one piece (plain quads are
+/// drawn from the block they were written to, with no upload) and issues one
 /// draw call per command, in the order the commands were opened.
 ///
 /// It also holds the main shader, the texture-binding cache, the frame's
