@@ -407,14 +407,6 @@ void packColor(const Vec4& color, uint8_t out[4]) {
     for (int i = 0; i < 4; ++i) out[i] = colorByte(color[i]);
 }
 
-namespace {
 float g_depthBias = 0.0f;
-}
-
-float nextDepthBias(float weight) {
-    float bias = g_depthBias;
-    g_depthBias += weight * 0.0001f;
-    return bias;
-}
 
 void resetDepthBias() { g_depthBias = 0.0f; }

@@ -222,8 +222,15 @@ void checkGlError(const char* file, int line);
 /// A 2D transform widened to 4x4 (z passes through unchanged).
 Mat4 widenTransform(const Mat3& t);
 
+/// The running depth value that `nextDepthBias` hands out.
+extern float g_depthBias;
 /// Hands out the running depth value, then advances it by weight x 0.0001.
-float nextDepthBias(float weight);
+/// Inline: the space calls it for every renderable of every frame.
+inline float nextDepthBias(float weight) {
+    const float bias = g_depthBias;
+    g_depthBias += weight * 0.0001f;
+    return bias;
+}
 /// Starts the depth values of a frame at 0.
 void resetDepthBias();
 
