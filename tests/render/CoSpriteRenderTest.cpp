@@ -632,7 +632,8 @@ namespace {
 
 // Sprites of white multipliers and zero addends take the plain-quad program:
 // a frame of them, overlapping, turned, scaled and with holes, shows the very
-// pixels the main program draws.
+// pixels the main program draws, whether their renderers place them or the
+// space draws them from their kept quads.
 TEST_F(SpriteGlTest, PlainQuadsShowThePixelsOfTheMainProgram) {
     File a, b;
     a.base = record(holedImage(), "/plainA.png", 8, 8);
@@ -645,21 +646,26 @@ TEST_F(SpriteGlTest, PlainQuadsShowThePixelsOfTheMainProgram) {
     spriteObject(tall, Mat3::translation(Vec2(965.5f, 541.25f)) * Mat3::rotation(0.4f));
     spriteObject(holed, Mat3::translation(Vec2(950.25f, 548)) * Mat3::rotation(-1.1f), Vec2(0.75f, 2));
     std::vector<std::vector<int>> frames;
+    const int depthShift[] = {1, 2};
     for (bool plain : {true, false}) {
         g_renderManager->m_plainQuads = plain;
-        // Another depth for every sprite: no quad is kept from the other program's frame.
-        resetDepthBias();
-        nextDepthBias(float(frames.size() + 1));
-        clearForDepthTestedDraw();
-        m_space->render(false);
-        ASSERT_GT(g_renderManager->numCommands(), 0);
-        EXPECT_EQ(g_renderManager->command(0).plainQuad, plain);
-        g_renderManager->flush();
-        frames.push_back(readArea(70, 50, 130, 110));
+        for (const char* frame : {"placed", "kept"}) {
+            SCOPED_TRACE(frame);
+            // Another depth for every sprite in each program's first frame: no
+            // quad is kept from the other program's frame.
+            resetDepthBias();
+            nextDepthBias(float(depthShift[plain ? 0 : 1]));
+            clearForDepthTestedDraw();
+            m_space->render(false);
+            ASSERT_GT(g_renderManager->numCommands(), 0);
+            EXPECT_EQ(g_renderManager->command(0).plainQuad, plain);
+            g_renderManager->flush();
+            frames.push_back(readArea(70, 50, 130, 110));
+        }
     }
     g_renderManager->m_plainQuads = true;
     glDisable(GL_DEPTH_TEST);
-    EXPECT_EQ(frames[0], frames[1]);
+    for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[0], frames[i]) << "frame " << i;
     EXPECT_NE(frames[0], std::vector<int>(frames[0].size(), 77));  // something was drawn
 }
 

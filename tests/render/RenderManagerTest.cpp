@@ -224,6 +224,16 @@ TEST(Vbo, BlocksGrowByDoublingAndComeBackToThePool) {
     three->acquireData();
     EXPECT_EQ(three->dataBlock(), first);
     three->upload(true);
+
+    // A buffer drawn from client memory gives its block back without an upload, keeping its count.
+    StrongPtr<MainShaderVbo> drawnInPlace(new MainShaderVbo());
+    drawnInPlace->acquireData();
+    const VboData* inPlaceBlock = drawnInPlace->dataBlock();
+    drawnInPlace->reserve(4);
+    drawnInPlace->releaseData();
+    EXPECT_FALSE(inPlaceBlock->m_inUse);
+    EXPECT_FALSE(drawnInPlace->hasData());
+    EXPECT_EQ(drawnInPlace->vertexCount(), 4);
 }
 
 // Only 8 buffers can fill at once, and vertices go only into the frame's
@@ -248,6 +258,8 @@ TEST_F(RenderManagerTest, ANinthFillingBufferAndForeignCommandsAreRefused) {
     EXPECT_EQ(ninth->vertexCount(), 0);
     ninth->upload(true);
     EXPECT_EQ(errors.errors().size(), 3u);
+    ninth->setClientAttribPointers(0);
+    EXPECT_EQ(errors.errors().size(), 4u);
 
     // The frame's buffer finds no block either: there is nowhere to write.
     RenderCommand* cmd = rm().getCommand(rm().m_whiteTexture, false, false);

@@ -158,10 +158,11 @@ TEST(RenderPlainDraw, ACommandOfItsOwnBufferDrawsFromItsFirstVertex) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// Plain quads draw from one index buffer of quad triangles, made once: wherever
-// a plain command starts in its buffer (after a quad of the main program, after
-// a texture change, past the vertices one batch can index), the frame shows the
-// very pixels the main program draws from the same quads.
+// Plain quads draw from one index buffer of quad triangles, made once, and
+// from the vertices where they were written: wherever a plain command starts
+// in its buffer (after a quad of the main program, after a texture change,
+// past the vertices one batch can index), the frame shows the very pixels the
+// main program draws from the same quads.
 TEST(RenderPlainQuads, EveryCommandShowsThePixelsOfTheMainProgram) {
     struct PlainQuadSpec {
         float x0, y0, x1, y1;  // clip space
@@ -219,6 +220,8 @@ TEST(RenderPlainQuads, EveryCommandShowsThePixelsOfTheMainProgram) {
                 rm.appendQuad(solidColorTexture(q.colour), v);
             }
             rm.flush();
+            // The plain quads were drawn from their block, which is back in the pool.
+            EXPECT_FALSE(rm.plainQuadVbo() && rm.plainQuadVbo()->hasData());
             const Frame frame(width, height);
             std::vector<int> pixels;
             for (int y = 0; y < height; ++y) {

@@ -163,11 +163,11 @@ void CoSpriteRender::draw() {
     if (!s || !s->m_texture) return;
     const Texture& texture = *s->m_texture;
     const float depth = m_renderable.m_drawDepth;
-    MainVertex unkept[4];
-    MainVertex* vertices = q ? q->vertices : unkept;
+    MainVertex vertices[4];
     placeQuad(*s, m_placement->getTransform(), depth, m_colorScale, vertices, q ? &q->transform : nullptr);
     // A parallaxed transform follows the view centre, which tells no one: such a quad is placed every frame.
     if (q && m_placement->m_parallaxScale == 0) {
+        q->keep(vertices);
         q->scale = m_scale;
         spriteBox(*s, m_scale, q->box);
         q->shown = const_cast<Sprite*>(s);

@@ -115,20 +115,6 @@ int RenderManager::addVertices(RenderCommand*& cmd, int n) {
     return base;
 }
 
-namespace {
-
-bool isPlainQuad(const MainVertex vertices[4]) {
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t* scale = vertices[i].colorScale;
-        const uint8_t* add = vertices[i].colorAdd;
-        if ((scale[0] & scale[1] & scale[2] & scale[3]) != 255 || (add[0] | add[1] | add[2] | add[3]) != 0)
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool RenderManager::plainQuadProgramReady() {
     if (m_plainQuadVbo) return true;
     // Without the main program there is no GL to make one with.
@@ -171,7 +157,7 @@ void RenderManager::appendQuadIndices(RenderCommand* cmd, int base) {
     cmd->count += 6;
 }
 
-void RenderManager::appendPlainQuad(unsigned texture, const MainVertex vertices[4]) {
+void RenderManager::writePlainQuad(unsigned texture, const PlainVertex corners[4]) {
     // Most quads go on in the command the last one opened.
     RenderCommand* cmd = m_openCommand;
     if (!cmd || !cmd->plainQuad || cmd->texture != texture) cmd = plainQuadCommand(texture);
@@ -184,9 +170,7 @@ void RenderManager::appendPlainQuad(unsigned texture, const MainVertex vertices[
     }
     // Without a block (the pool ran out, reported when it did) there is nowhere to write.
     if (!m_plainQuadVbo->hasData() || !m_plainQuadVbo->reserve(base + 4)) return;
-    PlainVertex* out = m_plainQuadVbo->vertices() + base;
-    for (int i = 0; i < 4; ++i)
-        out[i] = PlainVertex{vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].u, vertices[i].v};
+    std::memcpy(m_plainQuadVbo->vertices() + base, corners, 4 * sizeof(PlainVertex));
     cmd->count += 6;
 }
 
@@ -201,7 +185,10 @@ void RenderManager::drawPlainQuads(const RenderCommand& cmd) {
 
 void RenderManager::appendQuad(unsigned texture, const MainVertex vertices[4]) {
     if (m_plainQuads && isPlainQuad(vertices) && (m_plainQuadVbo || plainQuadProgramReady())) {
-        appendPlainQuad(texture, vertices);
+        PlainVertex corners[4];
+        for (int i = 0; i < 4; ++i)
+            corners[i] = PlainVertex{vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].u, vertices[i].v};
+        writePlainQuad(texture, corners);
         return;
     }
     RenderCommand* cmd = getCommand(texture, true, false);
@@ -209,6 +196,19 @@ void RenderManager::appendQuad(unsigned texture, const MainVertex vertices[4]) {
     if (base < 0) return;
     std::memcpy(m_vbo->vertices() + base, vertices, 4 * sizeof(MainVertex));
     appendQuadIndices(cmd, base);
+}
+
+void RenderManager::appendPlainQuad(unsigned texture, const PlainVertex corners[4]) {
+    if (m_plainQuads && (m_plainQuadVbo || plainQuadProgramReady())) {
+        writePlainQuad(texture, corners);
+        return;
+    }
+    MainVertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        const PlainVertex& c = corners[i];
+        vertices[i] = MainVertex{c.x, c.y, c.z, {255, 255, 255, 255}, {0, 0, 0, 0}, c.u, c.v};
+    }
+    appendQuad(texture, vertices);
 }
 
 void RenderManager::bindTexture(unsigned id) {
@@ -228,7 +228,7 @@ void RenderManager::deleteTexture(unsigned& id) {
 void RenderManager::flush() {
     m_openCommand = nullptr;
     if (m_vbo && m_vbo->hasData()) m_vbo->upload(true);
-    if (m_plainQuadVbo && m_plainQuadVbo->hasData()) m_plainQuadVbo->upload(true);
+    // Plain quads are drawn from their data block as it stands (see `Vbo::setClientAttribPointers`).
 
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_MULTISAMPLE);
@@ -275,8 +275,13 @@ void RenderManager::flush() {
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, plainProgram ? m_quadIndexBuffer : 0);
             }
             bindTexture(cmd.texture);
-            cmd.vbo->bind();
-            cmd.vbo->setAttribPointers(cmd.firstVertex);
+            if (plainProgram) {
+                glBindBuffer(GL_ARRAY_BUFFER, 0);
+                cmd.vbo->setClientAttribPointers(cmd.firstVertex);
+            } else {
+                cmd.vbo->bind();
+                cmd.vbo->setAttribPointers(cmd.firstVertex);
+            }
             if (!plainProgram) {
                 glUniformMatrix4fv(m_mainShader->uniformLocation(kUniformMatrix), 1, GL_FALSE, cmd.matrix);
                 glUniform4fv(m_mainShader->uniformLocation(kUniformColorScale), 1, cmd.colorScale.data());
@@ -298,6 +303,8 @@ void RenderManager::flush() {
         }
         if (plainProgram) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
+    // The plain quads' draws have read their block (or there were none to draw).
+    if (m_plainQuadVbo) m_plainQuadVbo->releaseData();
     m_numCommands = 0;
     if (m_vbo) {
         m_indices->m_indices.clear();
@@ -400,14 +407,6 @@ void packColor(const Vec4& color, uint8_t out[4]) {
     for (int i = 0; i < 4; ++i) out[i] = colorByte(color[i]);
 }
 
-namespace {
 float g_depthBias = 0.0f;
-}
-
-float nextDepthBias(float weight) {
-    float bias = g_depthBias;
-    g_depthBias += weight * 0.0001f;
-    return bias;
-}
 
 void resetDepthBias() { g_depthBias = 0.0f; }

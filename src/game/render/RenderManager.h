@@ -4,7 +4,8 @@
 /// take a command (`getCommand`), append their vertices to the shared
 /// per-frame buffer (`addVertices`) and their triangle indices to the shared
 /// index list; consecutive requests for the same texture and flags share one
-/// command. `flush` uploads the frame's vertices in one piece and issues one
+/// command. `flush` uploads the frame's vertices in one piece (plain quads are
+/// drawn from the block they were written to, with no upload) and issues one
 /// draw call per command, in the order the commands were opened.
 ///
 /// It also holds the main shader, the texture-binding cache, the frame's
@@ -30,6 +31,7 @@ class Vbo;
 class MainShaderVbo;
 class PlainQuadVbo;
 struct MainVertex;
+struct PlainVertex;
 
 /// The frame's index list: absolute vertex numbers of the main buffer. Filled
 /// by every indexed command, emptied by `flush`, storage kept.
@@ -108,6 +110,10 @@ public:
     /// vertices lie four by four in their own buffer, so one index buffer of
     /// the quads' triangles, made once, serves every frame.
     void appendQuad(unsigned texture, const MainVertex vertices[4]);
+    /// The same for a quad of white multipliers and zero addends given by its
+    /// corners alone, as a caller that knows its quad is plain keeps it: no
+    /// colour is looked at, and the corners go to the batch as they are.
+    void appendPlainQuad(unsigned texture, const PlainVertex corners[4]);
 
     /// glBindTexture unless that texture is already bound through here.
     void bindTexture(unsigned id);
@@ -190,8 +196,9 @@ private:
     /// indices and the buffer's data must be there).
     RenderCommand* openCommand(Vbo* vbo, unsigned texture, bool antialiased, bool additive, const Vec4& colorScale,
                                const Vec4& colorAdd, bool plainQuad);
-    /// Appends a quad of white multipliers and zero addends by the plain-quad program.
-    void appendPlainQuad(unsigned texture, const MainVertex vertices[4]);
+    /// Appends a quad of white multipliers and zero addends by the plain-quad
+    /// program (which must be ready).
+    void writePlainQuad(unsigned texture, const PlainVertex corners[4]);
     /// Appends the two triangles of the quad whose corners start at vertex `base`.
     void appendQuadIndices(RenderCommand* cmd, int base);
     /// Issues a plain-quad command from the quad index buffer.
@@ -215,8 +222,15 @@ void checkGlError(const char* file, int line);
 /// A 2D transform widened to 4x4 (z passes through unchanged).
 Mat4 widenTransform(const Mat3& t);
 
+/// The running depth value that `nextDepthBias` hands out.
+extern float g_depthBias;
 /// Hands out the running depth value, then advances it by weight x 0.0001.
-float nextDepthBias(float weight);
+/// Inline: the space calls it for every renderable of every frame.
+inline float nextDepthBias(float weight) {
+    const float bias = g_depthBias;
+    g_depthBias += weight * 0.0001f;
+    return bias;
+}
 /// Starts the depth values of a frame at 0.
 void resetDepthBias();
 

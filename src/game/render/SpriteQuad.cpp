@@ -5,13 +5,14 @@
 namespace {
 
 // The positions of the box's corners, in order around it, under f.
-void placeBoxCorners(const float box[4], const Mat4& f, MainVertex out[4]) {
+template <class Vertex>
+void placeBoxCorners(const float box[4], const Mat4& f, Vertex out[4]) {
     const float xs[4] = {box[0], box[2], box[2], box[0]};
     const float ys[4] = {box[1], box[1], box[3], box[3]};
     for (int i = 0; i < 4; ++i) {
         // f x (x, y, 0, 1), without the product with 0 (which changes no sum).
         const float x = xs[i], y = ys[i];
-        MainVertex& v = out[i];
+        Vertex& v = out[i];
         v.x = (f[0] * x + f[4] * y) + f[12];
         v.y = (f[1] * x + f[5] * y) + f[13];
         v.z = (f[2] * x + f[6] * y) + f[14];
@@ -19,7 +20,8 @@ void placeBoxCorners(const float box[4], const Mat4& f, MainVertex out[4]) {
 }
 
 // The texture coordinates of the sprite's rectangle, corners in the same order.
-void placeSpriteUvs(const Sprite& s, MainVertex out[4]) {
+template <class Vertex>
+void placeSpriteUvs(const Sprite& s, Vertex out[4]) {
     const Texture& texture = *s.m_texture;
     const float xs[4] = {s.m_rect[0], s.m_rect[2], s.m_rect[2], s.m_rect[0]};
     const float ys[4] = {s.m_rect[1], s.m_rect[1], s.m_rect[3], s.m_rect[3]};
@@ -51,9 +53,33 @@ void placeShownSprite(SpriteQuad& q) {
     spriteBox(s, q.scale, box);
     // Bytes, not values: a NaN never equals itself, and -0 and 0 would pass for each other.
     if (std::memcmp(box, q.box, sizeof box) != 0) {
-        placeBoxCorners(box, q.transform, q.vertices);
+        placeBoxCorners(box, q.transform, q.corners);
         std::memcpy(q.box, box, sizeof box);
     }
-    placeSpriteUvs(s, q.vertices);
+    placeSpriteUvs(s, q.corners);
     q.placedSprite = &s;
+}
+
+void SpriteQuad::keep(const MainVertex vertices[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const MainVertex& v = vertices[i];
+        corners[i] = PlainVertex{v.x, v.y, v.z, v.u, v.v};
+    }
+    std::memcpy(colorScale, vertices[0].colorScale, sizeof colorScale);
+    std::memcpy(colorAdd, vertices[0].colorAdd, sizeof colorAdd);
+    plain = isPlainQuad(vertices);
+}
+
+void SpriteQuad::mainVertices(MainVertex out[4]) const {
+    for (int i = 0; i < 4; ++i) {
+        const PlainVertex& c = corners[i];
+        MainVertex& v = out[i];
+        v.x = c.x;
+        v.y = c.y;
+        v.z = c.z;
+        std::memcpy(v.colorScale, colorScale, sizeof colorScale);
+        std::memcpy(v.colorAdd, colorAdd, sizeof colorAdd);
+        v.u = c.u;
+        v.v = c.v;
+    }
 }

@@ -23,19 +23,31 @@
 
 struct Renderable;
 
-// What every frame reads comes first and the vertices right after; the
-// transform and scale, read only to place a new frame, last.
-struct SpriteQuad {
+// What every frame reads fills the first two cache lines: the header, the
+// colour pair and the corners; the transform, scale and box, read only to
+// place a new frame, come after them.
+struct alignas(64) SpriteQuad {
     const Renderable* renderable = nullptr;  ///< the renderable whose slot this is; null when free
-    bool placed = false;                     ///< the vertices are the sprite's as it stands
-    float depth = 0;                         ///< the draw depth it was placed at
-    uint64_t viewStamp = 0;                  ///< `RenderManager::viewProjectionStamp` when placed
     StrongPtr<Sprite> shown;                 ///< the sprite its source shows now
-    const Sprite* placedSprite = nullptr;    ///< the sprite the vertices show: compared, never followed
-    MainVertex vertices[4] = {};             ///< placed: ready for the batch
-    Mat4 transform;                          ///< the draw transform they were placed under
-    Vec2 scale = Vec2(1, 1);                 ///< the renderer's scale they were placed at
-    float box[4] = {};                       ///< the placed corners before the transform (`spriteBox`)
+    const Sprite* placedSprite = nullptr;    ///< the sprite the corners show: compared, never followed
+    uint64_t viewStamp = 0;                  ///< `RenderManager::viewProjectionStamp` when placed
+    float depth = 0;                         ///< the draw depth it was placed at
+    bool placed = false;                     ///< the corners are the sprite's as it stands
+    /// White multipliers and zero addends: the quad goes to the plain-quad
+    /// program without its colours being looked at again.
+    bool plain = false;
+    uint8_t colorScale[4] = {};   ///< every corner's multiplier bytes
+    uint8_t colorAdd[4] = {};     ///< every corner's addend bytes
+    PlainVertex corners[4] = {};  ///< placed: positions and texture coordinates, ready for the batch
+    Mat4 transform;               ///< the draw transform they were placed under
+    Vec2 scale = Vec2(1, 1);      ///< the renderer's scale they were placed at
+    float box[4] = {};            ///< the placed corners before the transform (`spriteBox`)
+
+    /// Keeps a quad as placed: its corners and the colours all four share
+    /// (as a sprite renderer writes them).
+    void keep(const MainVertex vertices[4]);
+    /// The quad as the main program's four vertices.
+    void mainVertices(MainVertex out[4]) const;
 };
 
 /// The sprite's quad scaled about its registration point, before any

@@ -138,6 +138,35 @@ void Vbo::setAttribPointers(int firstVertex) {
     }
 }
 
+bool isPlainQuad(const MainVertex vertices[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* scale = vertices[i].colorScale;
+        const uint8_t* add = vertices[i].colorAdd;
+        if ((scale[0] & scale[1] & scale[2] & scale[3]) != 255 || (add[0] | add[1] | add[2] | add[3]) != 0)
+            return false;
+    }
+    return true;
+}
+
+void Vbo::setClientAttribPointers(int firstVertex) {
+    if (!m_data) {
+        engError("A vertex buffer without a data block was drawn from client memory: its attributes stay as they were");
+        return;
+    }
+    const size_t base = size_t(firstVertex) * size_t(m_stride);
+    for (const Attribute& a : m_attributes) {
+        if (a.location < 0) continue;  // the shader lacks it; GL would reject the call
+        glVertexAttribPointer(GLuint(a.location), a.count, a.type, a.normalised ? GL_TRUE : GL_FALSE, m_stride,
+                              m_data->m_bytes + base + size_t(a.offset));
+    }
+}
+
+void Vbo::releaseData() {
+    if (!m_data) return;
+    m_data->m_inUse = false;
+    m_data = nullptr;
+}
+
 MainShaderVbo::MainShaderVbo() {
     const Shader* shader = g_renderManager ? g_renderManager->m_mainShader.get() : nullptr;
     // Without locations every attribute is skipped: the buffer fills but draws nothing.

@@ -77,6 +77,17 @@ public:
     void bind();
     /// Points every attribute at the bound buffer, starting at that vertex.
     void setAttribPointers(int firstVertex);
+    /// Points every attribute at the data block itself, starting at that
+    /// vertex, with no buffer bound: a draw that follows reads the vertices
+    /// where they were written, and a software GL, which can read client
+    /// memory as it reads its own, is spared the copy into a buffer. The
+    /// block must stay until the draws are issued; `releaseData` then gives
+    /// it back. Without a block: reported, and nothing is pointed at.
+    void setClientAttribPointers(int firstVertex);
+    /// Gives the data block back to the pool without handing it to GL (its
+    /// draws issued from client memory); the vertex count stays. Nothing when
+    /// there is no block.
+    void releaseData();
 
     bool hasData() const { return m_data != nullptr; }
     unsigned char* data() { return m_data ? m_data->m_bytes : nullptr; }
@@ -122,6 +133,10 @@ struct MainVertex {
     float u, v;             ///< "vTexc0"
 };
 static_assert(sizeof(MainVertex) == 28, "MainVertex is the main shader's 28-byte layout");
+
+/// Whether all four vertices have white multipliers and zero addends, which
+/// the main shader draws as the texel itself.
+bool isPlainQuad(const MainVertex vertices[4]);
 
 /// A `Vbo` laid out as `MainVertex`, with the main shader's attribute
 /// locations. The render manager's main shader must exist.

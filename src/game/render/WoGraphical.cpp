@@ -27,14 +27,17 @@ constexpr int kBorderY = 0;
 // many places ahead: the renderables lie scattered over the heap, and with
 // the caches cold after the last frame's drawing the loop waits on them far
 // longer than it computes.
-constexpr size_t kRenderablePrefetch = 8;
+constexpr size_t kRenderablePrefetch = 16;
+// ... and, this many places ahead, where that renderable's line has come in,
+// for its object (which the loop asks whether it is active) and its quad.
+constexpr size_t kOwnerPrefetch = 8;
 
 // Each graphics space's tree: cells from 512 (2^9) to 131072 (2^17) units.
 constexpr int kTreeMinLevel = 9;
 constexpr int kTreeMaxLevel = 17;
 
 std::vector<Renderable*> g_renderScratch;
-std::vector<bool> g_activeScratch;  // per entry of g_renderScratch: its object was active when depths were given
+std::vector<uint8_t> g_activeScratch;  // per entry of g_renderScratch: its object was active when depths were given
 std::vector<Renderable*> g_pickScratch;
 std::vector<Renderable*> g_sortScratch;
 
@@ -229,9 +232,20 @@ void WoGraphical::render(bool onlyUnparallaxed) {
 
     // Every depth is handed out before the first draw, so each item knows its own.
     g_activeScratch.resize(g_renderScratch.size());
-    for (size_t i = 0; i < g_renderScratch.size(); ++i) {
-        if (i + kRenderablePrefetch < g_renderScratch.size())
-            __builtin_prefetch(g_renderScratch[i + kRenderablePrefetch]);
+    const size_t count = g_renderScratch.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kRenderablePrefetch < count) __builtin_prefetch(g_renderScratch[i + kRenderablePrefetch]);
+        if (i + kOwnerPrefetch < count) {
+            // Its renderable has come in: ask for its object and for the two
+            // lines of its quad that the draw below reads (see `SpriteQuad`).
+            const Renderable* ahead = g_renderScratch[i + kOwnerPrefetch];
+            __builtin_prefetch(ahead->m_owner);
+            if (namesSpriteQuadSlot(ahead)) {
+                const char* quad = reinterpret_cast<const char*>(&m_spriteQuads[size_t(ahead->m_spriteQuad)]);
+                __builtin_prefetch(quad);
+                __builtin_prefetch(quad + 64);
+            }
+        }
         Renderable* r = g_renderScratch[i];
         g_activeScratch[i] = r->m_owner->isActive();
         if (g_activeScratch[i]) r->m_drawDepth = nextDepthBias(float(r->m_depthSlots));
@@ -242,7 +256,7 @@ void WoGraphical::render(bool onlyUnparallaxed) {
     bool calledBack = false;
     for (size_t i = 0; i < g_renderScratch.size(); ++i) {
         Renderable* r = g_renderScratch[i];
-        if (!(calledBack ? r->m_owner->isActive() : bool(g_activeScratch[i]))) continue;
+        if (!(calledBack ? r->m_owner->isActive() : g_activeScratch[i] != 0)) continue;
         if (drawPlacedSpriteQuad(*r, viewStamp)) continue;
         if (r->m_draw) {
             r->m_draw();
@@ -303,7 +317,13 @@ bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp) 
     if (!shown || !shown->m_texture) return false;
     // Another frame of its animation: the object stands where it stood.
     if (shown != q->placedSprite) placeShownSprite(*q);
-    g_renderManager->appendQuad(shown->m_texture->m_glName, q->vertices);
+    if (q->plain) {
+        g_renderManager->appendPlainQuad(shown->m_texture->m_glName, q->corners);
+    } else {
+        MainVertex vertices[4];
+        q->mainVertices(vertices);
+        g_renderManager->appendQuad(shown->m_texture->m_glName, vertices);
+    }
     return true;
 }
 
