@@ -162,6 +162,47 @@ TEST(CoBody, OnlyABodyThatMovedWritesItsPlacement) {
     }
 }
 
+// A body at rest passes over its placement while both stay as they were; it
+// writes again once the engine moved it, and every step while a listener of
+// its writes keeps putting the placement elsewhere.
+TEST(CoBody, ARestingBodyWritesAgainWhenMovedOrWhenItsPlacementWasRewritten) {
+    BodyLevel level;
+    GameObject* box = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });
+    b2Body* body = bodyOf(box)->getBody();
+    CoPlacement* placement = box->co<CoPlacement>();
+    level.frames(2);
+    uint64_t stores = placement->storeCount();
+    level.frames(2);
+    EXPECT_EQ(placement->storeCount(), stores) << "at rest";
+
+    body->SetTransform(b2Vec2(3.0f, 1.0f), 0.0f);
+    level.frames(2);
+    EXPECT_EQ(placement->storeCount(), stores + 1) << "moved once in the engine";
+    EXPECT_NEAR(placed(box).x(), 3.0f * kPixelsPerMetre, 1e-3f);
+
+    {
+        // A placement the body cannot take leaves the body where it is, and the body's next write undoes it.
+        ErrorCapture errors;
+        placement->setTransform(Mat3::translation(Vec2(std::numeric_limits<float>::quiet_NaN(), 0.0f)));
+        EXPECT_TRUE(errors.saw("not finite"));
+    }
+    level.frames(1);
+    EXPECT_NEAR(placed(box).x(), 3.0f * kPixelsPerMetre, 1e-3f) << "written back over a store the body refused";
+
+    const Mat3 aside = Mat3::translation(Vec2(-50.0f, 20.0f));
+    placement->m_transformChangedEvent.subscribe(box, [placement, &aside](const Mat3& transform) {
+        if (transform != aside) placement->setTransform(aside);
+        return false;
+    });
+    body->SetTransform(b2Vec2(4.0f, 1.0f), 0.0f);
+    stores = placement->storeCount();
+    level.frames(3);
+    EXPECT_TRUE(body->IsAwake());
+    EXPECT_EQ(placement->storeCount(), stores + 6) << "the body's write and the listener's, every step";
+    EXPECT_EQ(placement->getStoredTransform(), aside);
+    EXPECT_NEAR(body->GetPosition().x, 4.0f, 1e-6f) << "the body did not follow the listener's writes";
+}
+
 TEST(CoBody, MovingThePlacementTeleportsTheBodyAndKeepsItAsleep) {
     BodyLevel level;
     GameObject* box = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -241,5 +242,99 @@ TEST(ParkedAreaQueries, AreasAtTheSameFractionGiveOneHitForTheLaterArea) {
         scene.physical().rayCast(ray.from, ray.to, hits);
         ASSERT_EQ(hits.size(), 1u) << ray.from.x() << "," << ray.from.y();
         EXPECT_EQ(hits[0].object, scene.areas[1]) << ray.from.x() << "," << ray.from.y();
+    }
+}
+
+namespace {
+
+/// What a ray query answers, as text: the object's index in the scene and its distance, or "none".
+std::string firstHitText(ParkedShipScene& scene, bool found, const WoPhysical::RayHit& hit) {
+    if (!found) return "none";
+    std::string index = "?";
+    for (size_t i = 0; i < scene.objects.size(); ++i)
+        if (scene.objects[i].get() == hit.object) index = std::to_string(i);
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%.9g", double(hit.distance));
+    return index + "@" + distance;
+}
+
+}  // namespace
+
+// The first hit a filter counts is the one a walk over the whole cast's list
+// finds, ties included: of fixtures at the same fraction only the one reported
+// last stands, so one not counted there hides a counted one before it, and the
+// answer lies further on. Twin live boxes tie with each other, and a live box
+// with the parked area it covers (parked areas come after the live fixtures).
+TEST(ParkedAreaQueries, TheFirstCountedHitIsTheWholeCastsFirstCountedHit) {
+    ParkedShipScene scene;
+    scene.addPiece(Vec2(400, 0), {{Vec2(40, 0), 4, false}});
+    GameObject* twinnedArea = scene.areas.back();
+    for (GameObject* area : scene.areas) area->co<CoBody>()->markBuilderArea();
+    GameObject* twinA = scene.makeObject(Vec2(300, 0), 5, 0, false);
+    GameObject* twinB = scene.makeObject(Vec2(300, 0), 5, 0, false);
+    GameObject* beyond = scene.makeObject(Vec2(360, 0), 5, 0, false);
+    GameObject* areaTwin = scene.makeObject(Vec2(440, 0), 4, 0, false);
+    for (GameObject* o : {twinA, twinB, beyond, areaTwin}) o->start();
+    scene.env->think(kDt);
+    scene.env->stepWorlds(kDt);
+    ASSERT_TRUE(twinnedArea->co<CoBody>()->isParked());
+
+    const struct {
+        Vec2 from;
+        Vec2 to;
+    } rays[] = {
+        {Vec2(250, 0), Vec2(500, 0)},    {Vec2(500, 0), Vec2(250, 0)},    {Vec2(440, -30), Vec2(440, 30)},
+        {Vec2(300, 40), Vec2(300, -40)}, {Vec2(250, 2), Vec2(460, 1)},    {Vec2(-40, 0), Vec2(500, 0)},
+        {Vec2(500, 24), Vec2(-40, 24)},  {Vec2(10, -100), Vec2(70, 120)}, {Vec2(36, 60), Vec2(36, -40)},
+        {Vec2(250, 0), Vec2(252, 0)},    {Vec2(-100, 90), Vec2(500, 70)}, {Vec2(30, 30), Vec2(460, -5)},
+    };
+    const std::vector<std::pair<const char*, std::function<bool(GameObject*)>>> filters = {
+        {"everything", [](GameObject*) { return true; }},
+        {"nothing", [](GameObject*) { return false; }},
+        {"the live fixtures", [&scene](GameObject* o) { return !scene.isArea(o); }},
+        {"the areas", [&scene](GameObject* o) { return scene.isArea(o); }},
+        {"all but the first twin", [twinA](GameObject* o) { return o != twinA; }},
+        {"all but the second twin", [twinB](GameObject* o) { return o != twinB; }},
+        {"the first twin and beyond", [twinA, beyond](GameObject* o) { return o == twinA || o == beyond; }},
+        {"the second twin and beyond", [twinB, beyond](GameObject* o) { return o == twinB || o == beyond; }},
+        {"all but the area", [twinnedArea](GameObject* o) { return o != twinnedArea; }},
+        {"all but the area's live twin", [areaTwin](GameObject* o) { return o != areaTwin; }},
+        {"the area's live twin", [areaTwin](GameObject* o) { return o == areaTwin; }},
+        {"every other object",
+         [&scene](GameObject* o) {
+             for (size_t i = 0; i < scene.objects.size(); ++i)
+                 if (scene.objects[i].get() == o) return i % 2 == 0;
+             return false;
+         }},
+    };
+    // The ties are there: the whole cast gives one hit for each pair, the
+    // parked area's where it stands on its live twin.
+    std::vector<WoPhysical::RayHit> along;
+    scene.physical().rayCast(rays[0].from, rays[0].to, along);
+    auto count = [&along](GameObject* o) {
+        return std::count_if(along.begin(), along.end(), [o](const WoPhysical::RayHit& h) { return h.object == o; });
+    };
+    EXPECT_EQ(count(twinA) + count(twinB), 1);
+    EXPECT_EQ(count(twinnedArea), 1);
+    EXPECT_EQ(count(areaTwin), 0);
+
+    for (bool parked : {true, false}) {
+        if (!parked) scene.physical().wakeBuilderAreas();
+        for (const auto& ray : rays) {
+            std::vector<WoPhysical::RayHit> hits;
+            scene.physical().rayCast(ray.from, ray.to, hits);
+            for (const auto& filter : filters) {
+                const auto walked = std::find_if(hits.begin(), hits.end(), [&filter](const WoPhysical::RayHit& h) {
+                    return filter.second(h.object);
+                });
+                const std::string expected =
+                    firstHitText(scene, walked != hits.end(), walked != hits.end() ? *walked : WoPhysical::RayHit{});
+                WoPhysical::RayHit hit{-1.0f, nullptr};
+                const bool found = scene.physical().firstRayHit(ray.from, ray.to, filter.second, hit);
+                EXPECT_EQ(firstHitText(scene, found, hit), expected)
+                    << filter.first << ", ray from " << ray.from.x() << "," << ray.from.y() << " to " << ray.to.x()
+                    << "," << ray.to.y() << (parked ? ", areas parked" : ", areas woken");
+            }
+        }
     }
 }

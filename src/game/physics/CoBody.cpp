@@ -135,8 +135,7 @@ bool CoBody::createBody() {
     // The body never mirrors; a mirrored placement keeps its mirror in the local transform.
     Mat3 b = t;
     if (b.isMirrored()) negateFirstColumn(b);
-    m_local = Mat3::multiply(b.inverse(), t);
-    m_inverseLocal = m_local.inverse();
+    setLocal(Mat3::multiply(b.inverse(), t));
 
     int group = 0;
     if (CoFilterGroupFamily::rootGroup(owner, group)) {
@@ -267,14 +266,45 @@ void CoBody::update(float) {
     if (m_parked && m_collisions.empty()) setThinkIdle(true);
     // A handler may have killed the object, and the body with it.
     if (m_body && m_body->IsAwake() && m_body->GetType() != b2_staticBody) {
-        const Mat3 placed = Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local);
         // An awake body at rest (not asleep yet, or held awake by its shared
         // body's other members) did not move: its placement has no news.
-        if (placed == m_placement->getStoredTransform()) return;
-        m_syncing = true;
-        m_placement->setTransformFrom(placed, m_placementHandler.get());
-        m_syncing = false;
+        // Most of a resting ship's pieces are found so without working out
+        // where the body puts them.
+        if (placementInSync()) return;
+        const Mat3 placed = Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local);
+        if (placed != m_placement->getStoredTransform()) {
+            m_syncing = true;
+            m_placement->setTransformFrom(placed, m_placementHandler.get());
+            m_syncing = false;
+            // A handler of the store may have written the placement again, or killed the body.
+            if (!m_body || placed != m_placement->getStoredTransform()) return;
+        }
+        noteInSync();
     }
+}
+
+void CoBody::setLocal(const Mat3& local) {
+    m_local = local;
+    m_inverseLocal = local.inverse();
+    m_synced.body = nullptr;
+}
+
+bool CoBody::placementInSync() const {
+    const b2Transform& xf = m_body->GetTransform();
+    // A placement that follows on demand counts a store only once it is read.
+    return m_synced.body == m_body && m_synced.xf[0] == xf.p.x && m_synced.xf[1] == xf.p.y &&
+           m_synced.xf[2] == xf.q.s && m_synced.xf[3] == xf.q.c && !m_placement->followsOnDemand() &&
+           m_placement->storeCount() == m_synced.stores;
+}
+
+void CoBody::noteInSync() {
+    const b2Transform& xf = m_body->GetTransform();
+    m_synced.body = m_body;
+    m_synced.xf[0] = xf.p.x;
+    m_synced.xf[1] = xf.p.y;
+    m_synced.xf[2] = xf.q.s;
+    m_synced.xf[3] = xf.q.c;
+    m_synced.stores = m_placement->storeCount();
 }
 
 bool CoBody::onPlacementChanged(const Mat3& transform) {
@@ -292,8 +322,7 @@ bool CoBody::onPlacementChanged(const Mat3& transform) {
     Mat3 b = Mat3::multiply(transform, m_inverseLocal);
     if (b.isMirrored()) {
         negateFirstColumn(b);
-        m_local = Mat3::multiply(b.inverse(), transform);
-        m_inverseLocal = m_local.inverse();
+        setLocal(Mat3::multiply(b.inverse(), transform));
     }
     b2Transform xf = matrixToBody(b);
     m_body->SetTransform(xf.p, xf.q.GetAngle());
@@ -305,8 +334,7 @@ void CoBody::moveAloneOnSharedBody(const Mat3& transform) {
     // from their placements, and which of the two they then kept would depend
     // on the order they had joined it in (a split leaves the first member on
     // the old body and puts the others where their placements are).
-    m_local = Mat3::multiply(bodyToMatrix(m_body->GetTransform()).inverse(), transform);
-    m_inverseLocal = m_local.inverse();
+    setLocal(Mat3::multiply(bodyToMatrix(m_body->GetTransform()).inverse(), transform));
     m_membership.m_members->last()->requestRebuild();
 }
 
@@ -550,8 +578,7 @@ void CoBody::attachToBody(b2Body* target) {
     settleMerges();
     if (!target || target == m_body) return;
     // The object keeps its world transform on the new body.
-    m_local = Mat3::multiply(bodyToMatrix(target->GetTransform()).inverse(), m_placement->getTransform());
-    m_inverseLocal = m_local.inverse();
+    setLocal(Mat3::multiply(bodyToMatrix(target->GetTransform()).inverse(), m_placement->getTransform()));
     detach(true);
     BodyMembers::of(target)->add(m_membership);
     m_body = target;

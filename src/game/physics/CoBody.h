@@ -170,9 +170,26 @@ private:
     /// joints and its other members stay where they are.
     void moveAloneOnSharedBody(const Mat3& transform);
 
+    /// Sets `m_local` and its inverse.
+    void setLocal(const Mat3& local);
+    /// Whether the placement still holds what the body put there when
+    /// `m_synced` was noted: the same body at the same transform, the same
+    /// local transform, and no store since.
+    bool placementInSync() const;
+    void noteInSync();
+
     b2Body* m_body = nullptr;
     Mat3 m_local = Mat3::identity();  ///< placement = body transform x this
     Mat3 m_inverseLocal = Mat3::identity();
+    /// When the placement last held the body's transform times `m_local`: the
+    /// body, its transform (position, then the rotation's sine and cosine) and
+    /// the placement's store count then; no body when none is noted.
+    struct SyncedPlacement {
+        const b2Body* body = nullptr;
+        float xf[4] = {0, 0, 0, 1};
+        uint64_t stores = 0;
+    };
+    SyncedPlacement m_synced;
     bool m_syncing = false;  ///< set while the body writes the placement
     /// Its own handler on the placement's event, passed over when it writes there.
     StrongPtr<GoEventHandlerBase> m_placementHandler;

@@ -48,6 +48,98 @@ private:
     std::vector<WoPhysical::RayReport>& m_hits;
 };
 
+// Collects every fixture a ray crosses, in the order reported, for
+// `WoPhysical::rayCastParkedAreas`.
+struct RayReportCollector {
+    std::vector<WoPhysical::RayReport>& reports;
+
+    bool passesOver(GameObject*) const { return false; }
+    float report(float fraction, GameObject* object) {
+        reports.push_back({fraction, uint32_t(reports.size()), object});
+        return 1.0f;
+    }
+};
+
+// Finds the first counted hit of a ray from its hits in the order a whole
+// cast reports them: the nearest fraction whose last report is counted. Hits
+// beyond the nearest counted one are passed over, so it may cut the ray there.
+class FirstRayHitFinder {
+public:
+    explicit FirstRayHitFinder(const WoPhysical::RayHitFilter& filter) : m_filter(filter) {}
+
+    /// Whether a fixture of this object can be left uncast: until a counted
+    /// hit is found, one not counted changes nothing (a later counted hit at
+    /// its fraction would stand over it).
+    bool passesOver(GameObject* object) { return !m_found && !counts(object); }
+
+    /// Takes the next report; gives the fraction the ray may be cut to.
+    float report(float fraction, GameObject* object) {
+        if (m_tied || fraction > m_fraction) return m_fraction;
+        if (counts(object)) {
+            m_found = true;
+            m_fraction = fraction;
+            m_object = object;
+        } else if (m_found && fraction == m_fraction) {
+            // It hides the counted hit, and the answer lies beyond, where the ray was cut.
+            m_tied = true;
+        }
+        return m_fraction;
+    }
+
+    bool found() const { return m_found; }
+    /// A hit not counted came last at the fraction of the nearest counted one.
+    bool tied() const { return m_tied; }
+    float fraction() const { return m_fraction; }
+    GameObject* object() const { return m_object; }
+
+private:
+    // The filter's word on an object, asked once for its pass-over test and its report.
+    bool counts(GameObject* object) {
+        if (object != m_asked || !m_askedAny) {
+            m_asked = object;
+            m_askedAny = true;
+            m_askedCounts = m_filter.accepts(m_filter.context, object);
+        }
+        return m_askedCounts;
+    }
+
+    const WoPhysical::RayHitFilter& m_filter;
+    bool m_found = false;
+    bool m_tied = false;
+    float m_fraction = 1.0f;
+    GameObject* m_object = nullptr;
+    GameObject* m_asked = nullptr;
+    bool m_askedAny = false;
+    bool m_askedCounts = false;
+};
+
+// Feeds the broad phase's fixtures along a ray to a `FirstRayHitFinder` and
+// cuts the ray where it says, so that the tree passes over what lies beyond.
+class FirstRayHitCb {
+public:
+    FirstRayHitCb(const b2BroadPhase& broadPhase, FirstRayHitFinder& finder, const b2RayCastInput& whole)
+        : m_broadPhase(broadPhase), m_finder(finder), m_whole(whole) {}
+
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+        const auto* proxy = static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
+        GameObject* object = fixtureObject(proxy->fixture);
+        if (m_finder.passesOver(object)) return input.maxFraction;
+        b2RayCastOutput output;
+        // The shape is cast over the whole ray, as a whole cast does, so that
+        // its fraction is the same to the last bit.
+        if (!proxy->fixture->RayCast(&output, m_whole, proxy->childIndex)) return input.maxFraction;
+        const float cut = m_finder.report(output.fraction, object);
+        if (m_finder.tied()) return 0.0f;
+        // Box2D takes 0 for "stop"; a hit at the very start cuts nothing.
+        return cut > 0.0f ? cut : input.maxFraction;
+    }
+
+private:
+    const b2BroadPhase& m_broadPhase;
+    FirstRayHitFinder& m_finder;
+    b2RayCastInput m_whole;
+};
+
 // Collects the distinct objects of the fixtures the broad phase reports.
 class ObjectQueryCb : public b2QueryCallback {
 public:
@@ -275,7 +367,10 @@ void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& 
     // Box2D asserts on a ray of zero length; such a ray crosses nothing.
     if ((b - a).LengthSquared() > 0.0f) {
         m_world->RayCast(&cb, a, b);
-        if (m_builderAreasParked) rayCastParkedAreas(a, b, reports);
+        if (m_builderAreasParked) {
+            RayReportCollector collector{reports};
+            rayCastParkedAreas(a, b, 1.0f, collector);
+        }
     }
     // Nearest first; of the fixtures at exactly the same fraction, the one
     // reported last stands.
@@ -287,6 +382,40 @@ void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& 
         if (i + 1 < reports.size() && !(reports[i].fraction < reports[i + 1].fraction)) continue;
         out.push_back({reports[i].fraction * length, reports[i].object});
     }
+}
+
+bool WoPhysical::firstFilteredRayHit(const Vec2& from, const Vec2& to, const RayHitFilter& filter, RayHit& hit) const {
+    settleMerges();
+    const b2Vec2 a = toMetres(from);
+    const b2Vec2 b = toMetres(to);
+    // Box2D asserts on a ray of zero length; such a ray crosses nothing.
+    if (!((b - a).LengthSquared() > 0.0f)) return false;
+    b2RayCastInput whole;
+    whole.p1 = a;
+    whole.p2 = b;
+    whole.maxFraction = 1.0f;
+    FirstRayHitFinder finder(filter);
+    const b2BroadPhase& broadPhase = m_world->GetContactManager().m_broadPhase;
+    FirstRayHitCb cb(broadPhase, finder, whole);
+    broadPhase.RayCast(&cb, whole);
+    // The parked areas come after the live fixtures, as in a whole cast.
+    if (m_builderAreasParked && !finder.tied()) rayCastParkedAreas(a, b, finder.fraction(), finder);
+    if (finder.tied()) {
+        // What lay beyond the cut was passed over: only the whole list has the answer.
+        std::vector<RayHit> hits;
+        rayCast(from, to, hits);
+        for (const RayHit& h : hits) {
+            if (filter.accepts(filter.context, h.object)) {
+                hit = h;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!finder.found()) return false;
+    const float length = (to - from).length();
+    hit = {finder.fraction() * length, finder.object()};
+    return true;
 }
 
 void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const {
@@ -422,33 +551,50 @@ b2Transform WoPhysical::cachedParkedBodyTransform(BuilderArea& area, const Mat3&
 
 // Parked builder areas are out of the broad phase, but the queries that
 // report every fixture still see them, where their pieces have them now.
-void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::vector<RayReport>& hits) const {
+template <class Sink>
+void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxFraction, Sink& sink) const {
+    // The shapes are cast over the whole ray all the same, so that a fraction
+    // comes out as a whole cast gives it; only the near tests take the cut.
     b2RayCastInput input;
     input.p1 = a;
     input.p2 = b;
     input.maxFraction = 1.0f;
+    b2Vec2 end = maxFraction < 1.0f ? a + maxFraction * (b - a) : b;
     refreshParkedReach();
     // Most pieces are far from the ray with all their areas; the areas near
     // it are then tested in their own order, which decides equal fractions.
-    const std::pair<size_t, size_t> range = markParkedGroupsNear(
-        b2Min(a, b), b2Max(a, b), [&a, &b](const b2Vec2& p, float margin) { return nearSegment(p, a, b, margin); });
+    const std::pair<size_t, size_t> range =
+        markParkedGroupsNear(b2Min(a, end), b2Max(a, end),
+                             [&a, &end](const b2Vec2& p, float margin) { return nearSegment(p, a, end, margin); });
     for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
         const ParkedReach& reach = m_parkedReach[r];
         if (!m_parkedGroupNear[reach.group]) continue;
         // Most areas are far from the ray, which their target's place tells alone.
-        if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, b, reach.reach))
+        if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, end,
+                         reach.reach))
             continue;
         BuilderArea& area = m_builderAreas[reach.area];
         const Mat3* target = parkedTargetTransform(area);
         if (!target) continue;
         const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));
-        if (!nearSegment(origin, a, b, area.extent + kParkedReachSlack)) continue;
-        const b2Transform xf = cachedParkedBodyTransform(area, *target);
+        if (!nearSegment(origin, a, end, area.extent + kParkedReachSlack)) continue;
+        bool placed = false;
+        b2Transform xf;
         for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext()) {
+            GameObject* object = fixtureObject(f);
+            if (sink.passesOver(object)) continue;
+            if (!placed) {
+                xf = cachedParkedBodyTransform(area, *target);
+                placed = true;
+            }
             for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
                 b2RayCastOutput output;
-                if (f->GetShape()->RayCast(&output, input, xf, child))
-                    hits.push_back({output.fraction, uint32_t(hits.size()), fixtureObject(f)});
+                if (!f->GetShape()->RayCast(&output, input, xf, child)) continue;
+                const float cut = sink.report(output.fraction, object);
+                if (cut < maxFraction) {
+                    maxFraction = cut;
+                    end = a + maxFraction * (b - a);
+                }
             }
         }
     }

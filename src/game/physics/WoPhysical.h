@@ -126,6 +126,28 @@ public:
     /// for the one reported last.
     void rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const;
 
+    /// Whether a ray query counts a hit, from the crossed fixture's object
+    /// (null for a fixture without one). It may be asked about the same object
+    /// more than once and in any order, so it must change nothing.
+    struct RayHitFilter {
+        bool (*accepts)(const void* context, GameObject* object);
+        const void* context;
+    };
+    /// The first hit of `rayCast`'s list that `accept` (any callable taking a
+    /// `GameObject*` and giving a bool) counts, into `hit`; false when there is
+    /// none. Exactly what walking that list finds, ties included (of fixtures at
+    /// the same fraction only the one reported last stands, counted or not),
+    /// but it stops looking past a counted hit instead of collecting the whole ray.
+    template <class Accept>
+    bool firstRayHit(const Vec2& from, const Vec2& to, const Accept& accept, RayHit& hit) const {
+        const RayHitFilter filter{
+            [](const void* context, GameObject* object) { return (*static_cast<const Accept*>(context))(object); },
+            &accept};
+        return firstFilteredRayHit(from, to, filter, hit);
+    }
+    /// `firstRayHit` with its filter spelled out.
+    bool firstFilteredRayHit(const Vec2& from, const Vec2& to, const RayHitFilter& filter, RayHit& hit) const;
+
     /// Appends, in ascending object address order, each object passing the
     /// group skip (see `queryBox`) whose shape comes within `radius` of
     /// `centre`, with its nearest shape point (the centre itself when the shape
@@ -165,7 +187,14 @@ private:
     /// the attachments changed: queries in one step (a beam per gun) pass the
     /// same areas of a ship that has not moved in between.
     static b2Transform cachedParkedBodyTransform(BuilderArea& area, const Mat3& target);
-    void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, std::vector<RayReport>& hits) const;
+    /// Reports each parked area's fixture the ray from a to b crosses, in the
+    /// areas' order, to the sink: `sink.passesOver(object)` first, which may
+    /// leave the fixture of that object uncast, then `sink.report(fraction,
+    /// object)`, which gives the fraction the ray may be cut to from then on (1,
+    /// or what it gave before, to keep it): areas that cannot be crossed before
+    /// the cut are passed over.
+    template <class Sink>
+    void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxFraction, Sink& sink) const;
     void queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const;
     /// Remakes `m_parkedReach` when the areas or their attachments changed.
     void refreshParkedReach() const;

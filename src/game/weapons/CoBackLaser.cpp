@@ -25,13 +25,6 @@ const float kLaserPriority = 2.0f;
 const float kEffectAngle = -1.5707963f;
 const char* const kEffectTempl = "/templs/vfx/dumbFire";
 
-// One hit list for every laser: the beam is cast every frame of a shot, and
-// only one laser casts at a time.
-std::vector<WoPhysical::RayHit>& sharedHits() {
-    static std::vector<WoPhysical::RayHit> hits;
-    return hits;
-}
-
 void playBarrelAnim(GameObject* owner, const char* name, bool loop) {
     GameObject* barrel = owner->findChild("barrel");
     CoAnimator* animator = barrel ? barrel->find<CoAnimator>() : nullptr;
@@ -115,17 +108,14 @@ void CoBackLaser::update(float dt) {
     const Vec2 start = spot.transformPoint(Vec2(0, 0));
     const Vec2 end = spot.transformPoint(Vec2(m_maxRange, 0));
 
-    std::vector<WoPhysical::RayHit>& hits = sharedHits();
-    hits.clear();
-    WoPhysical::of(*owner->getEnv())->rayCast(start, end, hits);
+    // The beam stops at the first object that takes it.
+    WoPhysical::RayHit hit{0.0f, nullptr};
+    const auto takesBeam = [this](GameObject* object) { return beamTargetOf(object) != nullptr; };
     GameObject* candidate = nullptr;
     float distance = 0;
-    for (const WoPhysical::RayHit& hit : hits) {
+    if (WoPhysical::of(*owner->getEnv())->firstRayHit(start, end, takesBeam, hit)) {
         candidate = beamTargetOf(hit.object);
-        if (candidate) {
-            distance = hit.distance;
-            break;
-        }
+        distance = hit.distance;
     }
     if (!candidate || distance > m_maxRange) {
         stopBeam();

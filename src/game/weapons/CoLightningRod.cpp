@@ -27,12 +27,6 @@ const float kRodPriority = 2.0f;
 // The float nearest 1 / GAME_RAND_MAX.
 const float kRandScale = 3.0518509e-05f;
 
-// One hit list for every rod's strike, kept apart from the laser's.
-std::vector<WoPhysical::RayHit>& sharedStrikeHits() {
-    static std::vector<WoPhysical::RayHit> hits;
-    return hits;
-}
-
 }  // namespace
 
 CoLightningRod::MyDef::MyDef() {
@@ -112,17 +106,18 @@ void CoLightningRod::strike() {
     GameObject* owner = getOwner();
     const Vec2 rod = m_placement->getTransform().getPosition();
     const Vec2 top(rod.x(), rod.y() - kStrikeHeight);
-    std::vector<WoPhysical::RayHit>& hits = sharedStrikeHits();
-    hits.clear();
     // The ray reaches a little below the rod, which sits on the surface it is
     // pinned to, so that this surface is met.
     const Vec2 bottom(rod.x(), rod.y() + kPinReach);
-    WoPhysical::of(*owner->getEnv())->rayCast(top, bottom, hits);
+    // The strike meets whatever the ray crosses first.
+    WoPhysical::RayHit hit{0.0f, nullptr};
     GameObject* target = nullptr;
     float distance = 0;
-    if (!hits.empty()) {
-        target = findStrikeTarget(hits.front().object);
-        distance = hits.front().distance;
+    if (WoPhysical::of(*owner->getEnv())
+            ->firstRayHit(
+                top, bottom, [](GameObject*) { return true; }, hit)) {
+        target = findStrikeTarget(hit.object);
+        distance = hit.distance;
     }
     const Vec2 down = rod - top;
     const float length = down.length();
