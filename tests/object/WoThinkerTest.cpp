@@ -79,6 +79,69 @@ TEST_F(WoThinkerTest, InactiveObjectsAreSkippedButStayRegistered) {
     EXPECT_FLOAT_EQ(child->m_seconds, 0.1f);
 }
 
+// One change between two thinks, with nothing else changing, to a thinking
+// component's object, its parent or the component's owner: each think runs
+// the component exactly when its object is live and active by a plain walk
+// up its parents at that moment.
+TEST_F(WoThinkerTest, EveryChangeBetweenTwoThinksIsSeen) {
+    struct Scene {
+        StrongPtr<GameObject> parent;  // held only here
+        GameObject* object;
+        CoThinking* component;
+        StrongPtr<GameObject> other;  // an object of the environment without a thinker
+    };
+    using Step = std::function<void(Scene&)>;
+    const Step none = [](Scene&) {};
+    struct Case {
+        const char* name;
+        Step before;  // before the first think
+        Step change;  // between the two
+    } cases[] = {
+        {"nothing", none, none},
+        {"its object made inactive", none, [](Scene& s) { s.object->setActive(false); }},
+        {"its object made active again", [](Scene& s) { s.object->setActive(false); },
+         [](Scene& s) { s.object->setActive(true); }},
+        {"its parent made inactive", none, [](Scene& s) { s.parent->setActive(false); }},
+        {"its parent made active again", [](Scene& s) { s.parent->setActive(false); },
+         [](Scene& s) { s.parent->setActive(true); }},
+        {"its object killed", none, [](Scene& s) { s.object->kill(); }},
+        {"its inactive parent destroyed", [](Scene& s) { s.parent->setActive(false); },
+         [](Scene& s) { s.parent = nullptr; }},
+        {"moved under an inactive object", none,
+         [](Scene& s) {
+             s.other->setActive(false);
+             s.object->setParent(s.other.get());
+         }},
+        {"the component handed to an inactive object", none,
+         [](Scene& s) {
+             s.other->setActive(false);
+             s.other->setComponent("thinking", s.component);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_env = new Env;
+        Scene s;
+        s.parent = new GameObject;
+        s.component = thinker("it", 1.0f, s.parent.get());
+        s.object = s.component->getOwner();
+        s.other = new GameObject;
+        s.other->m_envDir = m_env->m_rootDir.get();
+        s.other->start();
+        for (const Step* step : {&c.before, &c.change}) {
+            (*step)(s);
+            GameObject* owner = s.component->getOwner();
+            const bool runs = isLiveObject(owner) && owner->isActiveByWalk();
+            journal().clear();
+            m_env->think(0.1f);
+            EXPECT_EQ(journal().size(), runs ? 1u : 0u) << (step == &c.before ? "first think" : "second think");
+        }
+        for (const auto& o : m_objects) o->kill();
+        s.other->kill();
+        m_objects.clear();
+    }
+}
+
 TEST_F(WoThinkerTest, KillingDuringAThinkStopsTheVictimsFromTheNextPositionOn) {
     CoThinking* killer = thinker("killer", 1.0f);
     CoThinking* victim = thinker("victim", 2.0f);

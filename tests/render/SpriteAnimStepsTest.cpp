@@ -1,8 +1,8 @@
 // A space's looping sprite animations, stepped together: a sprite source fed
 // a quad of the space plays exactly as one that steps itself (the same frame,
 // time and frame index after every think, the same requests done), through
-// speed, reverse, a hold, an inactive object, new requests, another sprite,
-// a request changed while it plays, and its object killed.
+// speed, reverse, a hold, an inactive object or ancestor, new requests,
+// another sprite, a request changed while it plays, and its object killed.
 
 #include "SpriteAnimTestArt.h"
 #include "TestClock.h"
@@ -37,10 +37,14 @@ struct StepsArt : SpriteAnimArt {
     }
 };
 
-// One sprite source on a started object of the environment; fed a quad of
-// the space, its looping animations may be stepped by the space's steps.
+// One sprite source on a started object of the environment, under a parent
+// of its own (held only here); fed a quad of the space, its looping
+// animations may be stepped by the space's steps.
 struct StepsSprite {
-    StepsSprite(Env& env, WoGraphical* space, const StepsArt& art, bool fed) : object(new GameObject()) {
+    StepsSprite(Env& env, WoGraphical* space, const StepsArt& art, bool fed)
+        : parent(new GameObject()), object(new GameObject()) {
+        object->setParent(parent.get());
+        parent->addChild(object.get());
         object->m_envDir = env.m_rootDir.get();
         source = new CoSpriteSource();
         source->setSprite(art.m_base);
@@ -54,6 +58,7 @@ struct StepsSprite {
     }
     std::string shown() const { return source->getSprite() ? source->getSprite()->m_name : "none"; }
 
+    StrongPtr<GameObject> parent;
     StrongPtr<GameObject> object;
     StrongPtr<CoSpriteSource> source;
     Renderable quad;
@@ -105,6 +110,27 @@ TEST(SpriteAnimStepsTest, ASteppedSourcePlaysAsOneSteppingItself) {
         {"a loop with a duration steps itself", {{0, play("timed", 1, false, 1)}}, false},
         {"killed while it loops",
          {{0, play("spin", 1, false, 1)}, {7, [](StepsSprite& s, auto&) { s.object->kill(); }}},
+         true},
+        // Nothing else changes between the steps around these: a step that
+        // went on what it learnt before would miss them.
+        {"an ancestor made inactive and active again",
+         {{0, play("spin", 1, false, 1)},
+          {4, [](StepsSprite& s, auto&) { s.parent->setActive(false); }},
+          {9, [](StepsSprite& s, auto&) { s.parent->setActive(true); }}},
+         true},
+        {"an inactive ancestor destroyed",
+         {{0, play("spin", 1, false, 1)},
+          {4, [](StepsSprite& s, auto&) { s.parent->setActive(false); }},
+          {9, [](StepsSprite& s, auto&) { s.parent = nullptr; }}},
+         true},
+        {"taken off an inactive parent, then put back under it",
+         {{0, play("spin", 1, false, 1)},
+          {4,
+           [](StepsSprite& s, auto&) {
+               s.parent->setActive(false);
+               s.object->setParent(nullptr);
+           }},
+          {9, [](StepsSprite& s, auto&) { s.object->setParent(s.parent.get()); }}},
          true},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,16 @@ std::vector<StrongPtr<Component>> snapshot(const std::map<std::string, StrongPtr
 }  // namespace
 
 GameObject::GameObject() = default;
-GameObject::~GameObject() = default;
+// Its children's parent pointers read null once the destructor is done, which
+// can make them active; until then no answer worked out through it is kept.
+GameObject::~GameObject() {
+    m_destroying = true;
+    if (m_activeLent) {
+        ++s_activityChanges;
+    } else if (m_activeKeptAt != 0) {
+        ++s_keptLivesEnded;
+    }
+}
 
 Component* GameObject::findComponent(const std::string& typeName) const {
     auto it = m_components.find(typeName);
@@ -94,7 +103,10 @@ void GameObject::setTempl(GoTempl* templ) {
 }
 
 GameObject* GameObject::getParent() const { return m_parent.get(); }
-void GameObject::setParent(GameObject* parent) { m_parent = parent; }
+void GameObject::setParent(GameObject* parent) {
+    m_parent = parent;
+    noteActivityChange();
+}
 
 void GameObject::pruneDeadChildren() {
     size_t kept = 0;
@@ -177,6 +189,36 @@ GameObject* GameObject::findByPath(const std::string& path) const {
 }
 
 bool GameObject::isActive() const {
+    const uint64_t now = s_activityChanges;
+    if (m_activeKeptAt == now) return m_activeKept;
+    // Up to the first object that decides: a cleared flag, an answer kept at
+    // this count, or past the root.
+    bool active = true;
+    const GameObject* top = this;
+    for (; top; top = top->getParent()) {
+        if (top->m_destroying) return isActiveByWalk();
+        if (top->m_activeKeptAt == now) {
+            active = top->m_activeKept;
+            break;
+        }
+        if (!top->m_active) {
+            active = false;
+            break;
+        }
+    }
+    // Every object from here to the one that decided, that one included, has
+    // the same answer: keep it in each. Those above this one now carry an
+    // answer of a descendant.
+    const GameObject* const past = top ? top->getParent() : nullptr;
+    for (const GameObject* o = this; o != past; o = o->getParent()) {
+        o->m_activeKept = active;
+        o->m_activeKeptAt = now;
+        o->m_activeLent = o->m_activeLent || o != this;
+    }
+    return active;
+}
+
+bool GameObject::isActiveByWalk() const {
     for (const GameObject* o = this; o; o = o->getParent()) {
         if (!o->m_active) return false;
     }
@@ -188,6 +230,9 @@ void GameObject::setActive(bool active) {
     ObjectKeepAlive keep(this);
     m_activeChangedEvent.fire(active);
     m_active = active;
+    // Only now: an answer worked out inside the event saw the old flag, which
+    // held until here.
+    noteActivityChange();
 }
 
 void GameObject::start() {
@@ -248,12 +293,15 @@ void GameObject::placeChildren() {
 }
 
 uint64_t GameObject::s_killCount = 0;
+uint64_t GameObject::s_activityChanges = 1;
+uint64_t GameObject::s_keptLivesEnded = 0;
 
 void GameObject::kill() {
     if (m_state == Dead) return;
     ObjectKeepAlive keep(this);
     m_state = Dead;
     ++s_killCount;
+    if (m_activeKeptAt != 0) ++s_keptLivesEnded;
     for (const auto& c : snapshot(m_components)) {
         c->setThinkIdle(false);
         c->onKill();

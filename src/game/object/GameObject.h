@@ -118,8 +118,13 @@ public:
     GameObject* findByPath(const std::string& path) const;
 
     // --- Life ---------------------------------------------------------------
-    /// The object's own flag and all its ancestors'.
+    /// The object's own flag and all its ancestors'. The answer is kept with
+    /// the change count it was worked out at, so asking again before the count
+    /// moves costs one read of the object instead of a walk up the tree.
     bool isActive() const;
+    /// `isActive` worked out afresh by walking the parent chain, keeping
+    /// nothing: for checks of the kept answers.
+    bool isActiveByWalk() const;
     /// When the flag changes, fires the active-changed event (handlers still
     /// see the old flag) and then stores it.
     void setActive(bool active);
@@ -134,6 +139,18 @@ public:
     /// Objects killed so far, in every environment: a list that drops its dead
     /// need look again only when this has changed.
     static uint64_t killCount() { return s_killCount; }
+    /// Moved by everything that can change an answer of `isActive`: a flag
+    /// set (`setActive`), a parent set (`setParent`), an object destroyed
+    /// (its children's parent then reads null). An object's kept answer holds
+    /// while this has not moved. Changes to objects that no kept answer rests
+    /// on (one being set up, say) leave it alone.
+    static uint64_t activityChangeCount() { return s_activityChanges; }
+    /// Moved by everything that moves `activityChangeCount`, and by the kill
+    /// or destruction of an object that has answered `isActive`. While it has
+    /// not moved, every object that answered `isActive` at that count is
+    /// still live when it was then and still gives that answer. A start
+    /// changes nothing of either.
+    static uint64_t liveActiveChangeCount() { return s_activityChanges + s_keptLivesEnded; }
 
     /// The environment of the object's directory, or null for an object made outside one.
     Env* getEnv() const;
@@ -182,6 +199,14 @@ private:
     /// the child's offset, in this object's graphics space. Once, at start,
     /// before any component of this object starts.
     void placeChildren();
+    /// Called by every change to this object's flag or parent: moves the
+    /// activity count when an answer may rest on them. An answer is only ever
+    /// kept with every object it was worked out through keeping one too, so
+    /// one that has never kept an answer (a new object being set up) changes
+    /// nothing anyone knows.
+    void noteActivityChange() const {
+        if (m_activeKeptAt != 0) ++s_activityChanges;
+    }
 
     WeakPtr<GameObject> m_parent;
     std::vector<StrongPtr<GameObject>> m_children;
@@ -201,9 +226,17 @@ private:
     StrongPtr<TemplDir> m_templTree;  // the root of m_templ's directory tree, which owns the documents
     StrongPtr<GoTempl> m_templTop;    // m_templ's outermost template, which owns m_templ's outers
     StrongPtr<GoTempl> m_templ;
-    bool m_active = true;
+    // The life and activity fields together at the end, where one read gets
+    // what the thinker and the sprite steps ask of every object.
+    mutable uint64_t m_activeKeptAt = 0;  // the change count `m_activeKept` was worked out at (0: never)
     State m_state = Created;
+    bool m_active = true;
+    mutable bool m_activeKept = true;   // the last answer of isActive
+    mutable bool m_activeLent = false;  // an answer kept by a descendant was worked out through this object
+    bool m_destroying = false;          // in the destructor, its children still pointing here
     static uint64_t s_killCount;
+    static uint64_t s_activityChanges;  // starts at 1, so no kept answer is fresh before it is worked out
+    static uint64_t s_keptLivesEnded;   // kills and destructions of objects that had kept an answer
 };
 
 /// Holds an object for the length of a scope that runs foreign code (hooks,

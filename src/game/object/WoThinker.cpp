@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr size_t kWalkPrefetchAhead = 8;  // entries between the one updating and the one whose object is asked for
+}  // namespace
+
 WoThinker::WoThinker(Env* env) : m_env(env) {}
 
 WoThinker::~WoThinker() {
@@ -56,6 +60,18 @@ void WoThinker::walkList(List& list, float dt) {
     m_walk = Walk{&list, 0, 0};
     std::vector<Entry>& entries = list.entries;
     while (m_walk.read < entries.size()) {
+        // The components and their objects lie all over the heap: ask for a
+        // component a few entries ahead, and for the line of an object nearer
+        // (its life and activity), while this one updates.
+        if (m_walk.read + 2 * kWalkPrefetchAhead < entries.size()) {
+            if (Component* ahead = entries[m_walk.read + 2 * kWalkPrefetchAhead].component.get())
+                __builtin_prefetch(&ahead->m_owner);
+        }
+        if (m_walk.read + kWalkPrefetchAhead < entries.size()) {
+            const Component* ahead = entries[m_walk.read + kWalkPrefetchAhead].component.get();
+            if (const GameObject* owner = ahead ? ahead->m_owner.get() : nullptr)
+                __builtin_prefetch(reinterpret_cast<const char*>(owner) + sizeof(GameObject) - 1);
+        }
         Entry& entry = entries[m_walk.read];
         // An idle component set aside by another thinker stays and is passed by.
         const bool idle = entry.component->isThinkIdle();

@@ -26,13 +26,13 @@ public:
     SpriteAnimSteps* m_steps;  // null once the steps are gone
 };
 
-// Asks for the lines a step reads of a member's object and request. The
-// object's state and activity lie at its end and its parent just past its
-// public fields, far from its start: hints only, a wrong guess costs nothing.
+// Asks for the lines a step reads of a member's object (null: none) and
+// request. The object's state and kept activity lie at its end and its parent
+// (for an activity no longer kept) just past its public fields, far from its
+// start: hints only, a wrong guess costs nothing.
 void prefetchStepReads(const GameObject* owner, const AnimPlayParams* request) {
     if (owner) {
-        const char* base = reinterpret_cast<const char*>(owner);
-        __builtin_prefetch(base + sizeof(GameObject) - 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(owner) + sizeof(GameObject) - 1);
         __builtin_prefetch(reinterpret_cast<const char*>(&owner->m_killedEvent + 1));
     }
     __builtin_prefetch(&request->m_speed);
@@ -65,6 +65,7 @@ int SpriteAnimSteps::join(const Member& member) {
     if (!m_stepper) return -1;
     member.source->setThinkIdle(true);
     m_members.push_back(member);
+    m_askedAt = 0;  // nothing is known of its object yet
     return int(m_members.size()) - 1;
 }
 
@@ -80,23 +81,30 @@ SpriteAnimSteps::Member SpriteAnimSteps::leave(int slot) {
 }
 
 void SpriteAnimSteps::stepAll(float dt) {
+    const uint64_t changes = GameObject::liveActiveChangeCount();
     // A member that leaves hands its slot to the last one, which has not stepped yet.
     for (size_t i = 0; i < m_members.size();) {
+        // Looked at for each member: a join in the loop, or a change made by
+        // what a leaving member runs, sends the rest back to their objects.
+        const bool known = m_askedAt == GameObject::liveActiveChangeCount();
         // The objects and requests lie all over the heap: ask for those of a
         // member a few ahead while this one steps.
         if (i + 2 * kPrefetchAhead < m_members.size()) __builtin_prefetch(&m_members[i + 2 * kPrefetchAhead]);
         if (i + kPrefetchAhead < m_members.size()) {
             const Member& ahead = m_members[i + kPrefetchAhead];
-            prefetchStepReads(ahead.owner.get(), ahead.request);
+            prefetchStepReads(known ? nullptr : ahead.owner.get(), ahead.request);
         }
         Member& m = m_members[i];
-        GameObject* owner = m.owner.get();
-        if (!isLiveObject(owner)) {
-            // As the thinker drops the source of a dead object: no step.
-            m.source->leaveAnimSteps();
-            continue;
+        if (!known) {
+            GameObject* owner = m.owner.get();
+            if (!isLiveObject(owner)) {
+                // As the thinker drops the source of a dead object: no step.
+                m.source->leaveAnimSteps();
+                continue;
+            }
+            m.active = owner->isActive();
         }
-        if (!owner->isActive()) {
+        if (!m.active) {
             ++i;
             continue;
         }
@@ -124,6 +132,8 @@ void SpriteAnimSteps::stepAll(float dt) {
         }
         ++i;
     }
+    // Every member's answer was learnt at this count unless something changed in the loop.
+    m_askedAt = GameObject::liveActiveChangeCount() == changes ? changes : 0;
     // Each change is a chain of three reads, source, renderable, quad, all
     // cold: asked for a stage at a time over every change, their misses overlap.
     for (const Shown& s : m_shown) s.source->prefetchShow();

@@ -19,6 +19,11 @@
 /// has stepped, in the members' order: nothing between looks at a source, and
 /// the reads of all the changes (source, renderable, quad) can then overlap.
 ///
+/// A step asks each member's object whether it is live and active only when
+/// something may have changed that since the last step asked
+/// (`GameObject::liveActiveChangeCount` has moved, or a member joined);
+/// otherwise every member's object is still as it was then.
+///
 /// The members step at the start of the sources' priority rather than each
 /// at its own place within it; no thinker of that priority looks at a sprite
 /// source. Main thread only.
@@ -26,6 +31,7 @@
 #include "core/RefCounted.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class AnimPlayParams;
@@ -47,6 +53,7 @@ public:
         const Sprite* shown = nullptr;      ///< the sprite the source shows
         float time = 0;                     ///< seconds into the animation
         int frameIndex = 0;                 ///< index of the frame showing
+        bool active = false;                ///< whether its object was active when the steps last asked
     };
 
     explicit SpriteAnimSteps(Env* env);
@@ -76,6 +83,9 @@ private:
 
     Env* m_env;
     std::vector<Member> m_members;
+    /// The change count at which every member's `active` was last learnt, its
+    /// object then live; 0 when a member has joined since (the count starts at 1).
+    uint64_t m_askedAt = 0;
     std::vector<Shown> m_shown;             // this step's frame changes; empty between steps
     StrongPtr<GameObject> m_stepperObject;  // holds the thinker below, in no directory and never started
     StrongPtr<Component> m_stepper;         // the thinker that calls stepAll; made at the first join
