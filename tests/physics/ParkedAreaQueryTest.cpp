@@ -338,3 +338,68 @@ TEST(ParkedAreaQueries, TheFirstCountedHitIsTheWholeCastsFirstCountedHit) {
         }
     }
 }
+
+namespace {
+
+/// A change made to the parked ship between two rounds of casts.
+struct ParkedStaleCase {
+    const char* name;
+    std::function<void(ParkedShipScene&)> change;
+};
+
+/// Every ray of `rays` cast with `rayCast` and with `firstRayHit` counting
+/// every object, as text.
+std::string parkedStaleAnswers(ParkedShipScene& scene, const std::vector<std::pair<Vec2, Vec2>>& rays) {
+    std::string answer;
+    for (const auto& ray : rays) {
+        int areasFound = 0;
+        answer += parkedQueryAnswer(scene, {"", true, ray.first, ray.second}, areasFound) + "| ";
+        WoPhysical::RayHit hit{-1.0f, nullptr};
+        const bool found = scene.physical().firstRayHit(
+            ray.first, ray.second, [](GameObject*) { return true; }, hit);
+        answer += firstHitText(scene, found, hit) + "\n";
+    }
+    return answer;
+}
+
+}  // namespace
+
+// What the parked queries keep from one cast to the next (where a piece's
+// areas stand, whether they are still there) must not outlive a piece moved,
+// turned or killed, or an area killed, in between: the second round finds what
+// the woken areas find.
+TEST(ParkedAreaQueries, ACastAfterAPieceMovedOrDiedFindsWhatTheWokenAreasFind) {
+    // Piece 5 stands at (24, 24) with its far area 70 pixels below; it moves
+    // to (24, 200), where nothing else is.
+    const std::vector<ParkedStaleCase> cases = {
+        {"a piece moved",
+         [](ParkedShipScene& s) { s.pieces[5]->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(24, 200))); }},
+        {"a piece turned in place",
+         [](ParkedShipScene& s) {
+             s.pieces[6]->co<CoPlacement>()->setTransform(
+                 Mat3::multiply(Mat3::translation(Vec2(48, 24)), Mat3::rotation(1.2f)));
+         }},
+        {"an area killed", [](ParkedShipScene& s) { s.pieces[5]->children().front()->kill(); }},
+        {"a piece killed", [](ParkedShipScene& s) { s.pieces[5]->kill(); }},
+    };
+    const std::vector<std::pair<Vec2, Vec2>> rays = {
+        {Vec2(-50, 24), Vec2(150, 24)},   {Vec2(150, 25), Vec2(-50, 23)},  {Vec2(24, -100), Vec2(24, 300)},
+        {Vec2(-50, 200), Vec2(150, 200)}, {Vec2(-50, 94), Vec2(150, 94)},  {Vec2(0, -60), Vec2(110, 140)},
+        {Vec2(48, -100), Vec2(48, 140)},  {Vec2(-40, 60), Vec2(140, -20)},
+    };
+    for (const ParkedStaleCase& c : cases) {
+        ParkedShipScene scene;
+        scene.env->think(kDt);
+        scene.env->stepWorlds(kDt);
+        ASSERT_TRUE(scene.physical().builderAreasParked());
+        // The first round leaves whatever the queries keep.
+        const std::string before = parkedStaleAnswers(scene, rays);
+        c.change(scene);
+        const std::string parked = parkedStaleAnswers(scene, rays);
+        scene.physical().wakeBuilderAreas();
+        const std::string woken = parkedStaleAnswers(scene, rays);
+        EXPECT_EQ(parked, woken) << c.name;
+        // The change is one the rays see.
+        EXPECT_NE(before, woken) << c.name;
+    }
+}
