@@ -43,11 +43,18 @@ const std::string& benchScratchFolder() {
     static const std::string folder = [] {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/tarnwing-bench-XXXXXX";
         if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
-        std::atexit([] { std::filesystem::remove_all(benchScratchFolder()); });
         for (const char* sub : {"swfTempls", "swfCache", "sprites", "swfSprites", "spritePack", "save/objects"})
             std::filesystem::create_directories(std::filesystem::path(pattern) / sub);
         return pattern;
     }();
+    // Registered once the name is made, so the removal runs before the name is
+    // destroyed at exit (registered while it was being made, it ran after and
+    // read a destroyed string, leaving the folder behind).
+    static const bool removedAtExit = std::atexit([] {
+                                          std::error_code ignored;
+                                          std::filesystem::remove_all(folder, ignored);
+                                      }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 
