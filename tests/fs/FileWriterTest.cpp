@@ -43,9 +43,18 @@ bool isWholeVersion(const std::string& bytes, int upTo) {
     return false;
 }
 
+// A child process runs its test again from the start and so makes a scratch
+// folder of its own, which an exit would leave behind: it goes first.
+[[noreturn]] void exitWriterChild(const ScratchFolder& own, int code) {
+    const char* shared = std::getenv("TARNWING_WRITER_TEST_FOLDER");
+    std::error_code ignored;
+    if (!shared || own.path() != shared) std::filesystem::remove_all(own.path(), ignored);
+    std::exit(code);
+}
+
 // In a child process: the next version, handed where files may grow to half
 // a version, so that it fails part way. Exits 0 when the failure was told.
-[[noreturn]] void landAVersionThatFailsPartWay() {
+[[noreturn]] void landAVersionThatFailsPartWay(const ScratchFolder& own) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlim_t half = rlim_t(versionBytes(1).size() / 2);
     const rlimit limit{half, half};
@@ -55,7 +64,7 @@ bool isWholeVersion(const std::string& bytes, int upTo) {
     fs::writeFileLater("/part/ship.xml", versionBytes(1),
                        [&toldFailed](bool written, const std::string&) { toldFailed = !written; });
     fs::drainWrites();
-    std::exit(toldFailed ? 0 : 1);
+    exitWriterChild(own, toldFailed ? 0 : 1);
 }
 
 }  // namespace
@@ -119,7 +128,7 @@ TEST_F(FileWriterTest, WritesStillHandedLandBeforeTheProcessEnds) {
         {
             fs::mount("/exit", new fs::MountImplFopen(std::getenv("TARNWING_WRITER_TEST_FOLDER")));
             for (int v = 1; v <= kVersions; ++v) fs::writeFileLater("/exit/ship.xml", versionBytes(v), nullptr);
-            std::exit(0);
+            exitWriterChild(m_dir, 0);
         },
         ::testing::ExitedWithCode(0), "");
     unsetenv("TARNWING_WRITER_TEST_FOLDER");
@@ -131,7 +140,7 @@ TEST_F(FileWriterTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     m_dir.write("ship.xml", versionBytes(0));
     setenv("TARNWING_WRITER_TEST_FOLDER", m_dir.path().c_str(), 0);
-    EXPECT_EXIT(landAVersionThatFailsPartWay(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(landAVersionThatFailsPartWay(m_dir), ::testing::ExitedWithCode(0), "");
     unsetenv("TARNWING_WRITER_TEST_FOLDER");
     EXPECT_TRUE(m_dir.read("ship.xml") == versionBytes(0)) << "a file of " << m_dir.read("ship.xml").size() << " bytes";
     EXPECT_EQ(m_dir.list(""), (std::vector<std::string>{"ship.xml"})) << "the temporary file is taken away";
