@@ -33,23 +33,8 @@ int solverIterations() {
     return iterations;
 }
 
-// Collects every fixture along a ray with its fraction, in the order reported;
-// returning 1 keeps the ray whole.
-class RayCastCb : public b2RayCastCallback {
-public:
-    explicit RayCastCb(std::vector<WoPhysical::RayReport>& hits) : m_hits(hits) {}
-
-    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
-        m_hits.push_back({fraction, uint32_t(m_hits.size()), fixtureObject(fixture)});
-        return 1.0f;
-    }
-
-private:
-    std::vector<WoPhysical::RayReport>& m_hits;
-};
-
 // Collects every fixture a ray crosses, in the order reported, for
-// `WoPhysical::rayCastParkedAreas`.
+// `WoPhysical::rayCastParkedAreas` and the live world's cast below.
 struct RayReportCollector {
     std::vector<WoPhysical::RayReport>& reports;
 
@@ -58,6 +43,20 @@ struct RayReportCollector {
         reports.push_back({fraction, uint32_t(reports.size()), object});
         return 1.0f;
     }
+};
+
+// Collects every fixture along a ray with its fraction, in the order reported;
+// returning 1 keeps the ray whole.
+class RayCastCb : public b2RayCastCallback {
+public:
+    explicit RayCastCb(RayReportCollector& collector) : m_collector(collector) {}
+
+    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
+        return m_collector.report(fraction, fixtureObject(fixture));
+    }
+
+private:
+    RayReportCollector& m_collector;
 };
 
 // Finds the first counted hit of a ray from its hits in the order a whole
@@ -361,16 +360,14 @@ void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& 
     settleMerges();
     std::vector<RayReport>& reports = m_rayReports;
     reports.clear();
-    RayCastCb cb(reports);
+    RayReportCollector collector{reports};
+    RayCastCb cb(collector);
     b2Vec2 a = toMetres(from);
     b2Vec2 b = toMetres(to);
     // Box2D asserts on a ray of zero length; such a ray crosses nothing.
     if ((b - a).LengthSquared() > 0.0f) {
         m_world->RayCast(&cb, a, b);
-        if (m_builderAreasParked) {
-            RayReportCollector collector{reports};
-            rayCastParkedAreas(a, b, 1.0f, collector);
-        }
+        if (m_builderAreasParked) rayCastParkedAreas(a, b, 1.0f, collector);
     }
     // Nearest first; of the fixtures at exactly the same fraction, the one
     // reported last stands.
