@@ -13,11 +13,11 @@
 #include <cstring>
 
 namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isPropertyBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // True when nothing but white space follows the parsed number.
 bool onlyBlanksFrom(const char* p) {
-    while (*p && isBlank(*p)) ++p;
+    while (*p && isPropertyBlank(*p)) ++p;
     return *p == 0;
 }
 }  // namespace

@@ -1,5 +1,11 @@
 #include "render/AnimPlayParams.h"
 
+#include "core/FixedSizePool.h"
+
+void* AnimPlayParams::operator new(std::size_t size) { return allocateInPoolOf<AnimPlayParams>(size); }
+
+void AnimPlayParams::operator delete(void* p, std::size_t size) { freeInPoolOf<AnimPlayParams>(p, size); }
+
 AnimPlayRequest::AnimPlayRequest(const std::string& name) : m_params(new AnimPlayParams()) { m_params->m_name = name; }
 
 void AnimPlayRequest::setLoop(bool loop) {

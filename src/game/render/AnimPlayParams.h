@@ -10,6 +10,7 @@
 
 #include "core/RefCounted.h"
 
+#include <cstddef>
 #include <string>
 
 class AnimPlayParams : public RefCounted {
@@ -23,6 +24,11 @@ public:
     bool m_reverse = false;     ///< play the frames from last to first
     bool m_spareFlagA = false;  ///< read by no source
     bool m_spareFlagB = true;   ///< read by no source
+
+    /// Requests come from one pool, side by side: a crowd of looping sprites
+    /// has each one's request read every think.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 };
 
 class AnimPlayRequest {

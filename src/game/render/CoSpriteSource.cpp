@@ -60,11 +60,11 @@ int CoSpriteSource::frameIndexAt(const std::vector<float>& times, size_t frameCo
 }
 
 float CoSpriteSource::time() const {
-    return m_animStep >= 0 ? m_quadSpace.get()->animSteps().member(m_animStep).time : m_time;
+    return m_animStep >= 0 ? m_quadSpace.get()->animSteps().time(m_animStep) : m_time;
 }
 
 int CoSpriteSource::currentFrameIndex() const {
-    return m_animStep >= 0 ? m_quadSpace.get()->animSteps().member(m_animStep).frameIndex : m_frameIndex;
+    return m_animStep >= 0 ? m_quadSpace.get()->animSteps().frameIndex(m_animStep) : m_frameIndex;
 }
 
 void CoSpriteSource::joinAnimSteps() {

@@ -47,8 +47,8 @@ SpriteAnimSteps::~SpriteAnimSteps() {
     if (m_stepper) static_cast<SpriteAnimStepper&>(*m_stepper).m_steps = nullptr;
     // The thinker drops the stepper once its object is gone.
     m_stepperObject = nullptr;
-    while (!m_members.empty()) {
-        const Member m = leave(int(m_members.size()) - 1);
+    while (!m_steps.empty()) {
+        const Member m = leave(int(m_steps.size()) - 1);
         m.source->resumeFrom(m);
     }
 }
@@ -64,18 +64,36 @@ int SpriteAnimSteps::join(const Member& member) {
     // Without a thinker of its own nothing would step the member: it goes on stepping itself.
     if (!m_stepper) return -1;
     member.source->setThinkIdle(true);
-    m_members.push_back(member);
+    m_steps.push_back(Step{member.request, member.anim, member.shown, member.time, member.frameIndex});
+    m_held.push_back(Held{member.source, member.owner});
+    m_active.push_back(member.active);
     m_askedAt = 0;  // nothing is known of its object yet
-    return int(m_members.size()) - 1;
+    return int(m_steps.size()) - 1;
+}
+
+void SpriteAnimSteps::moveSlot(size_t from, size_t to) {
+    m_steps[to] = m_steps[from];
+    m_held[to] = std::move(m_held[from]);
+    m_active[to] = m_active[from];
+    m_held[to].source->movedToAnimStep(int(to));
 }
 
 SpriteAnimSteps::Member SpriteAnimSteps::leave(int slot) {
-    Member out = m_members[size_t(slot)];
-    if (size_t(slot) + 1 != m_members.size()) {
-        m_members[size_t(slot)] = std::move(m_members.back());
-        m_members[size_t(slot)].source->movedToAnimStep(slot);
-    }
-    m_members.pop_back();
+    const size_t at = size_t(slot);
+    const Step& step = m_steps[at];
+    Member out;
+    out.source = m_held[at].source;
+    out.owner = m_held[at].owner;
+    out.request = step.request;
+    out.anim = step.anim;
+    out.shown = step.shown;
+    out.time = step.time;
+    out.frameIndex = step.frameIndex;
+    out.active = m_active[at] != 0;
+    if (at + 1 != m_steps.size()) moveSlot(m_steps.size() - 1, at);
+    m_steps.pop_back();
+    m_held.pop_back();
+    m_active.pop_back();
     out.source->setThinkIdle(false);
     return out;
 }
@@ -83,37 +101,36 @@ SpriteAnimSteps::Member SpriteAnimSteps::leave(int slot) {
 void SpriteAnimSteps::stepAll(float dt) {
     const uint64_t changes = GameObject::liveActiveChangeCount();
     // A member that leaves hands its slot to the last one, which has not stepped yet.
-    for (size_t i = 0; i < m_members.size();) {
+    for (size_t i = 0; i < m_steps.size();) {
         // Looked at for each member: a join in the loop, or a change made by
         // what a leaving member runs, sends the rest back to their objects.
         const bool known = m_askedAt == GameObject::liveActiveChangeCount();
-        // The objects and requests lie all over the heap: ask for those of a
-        // member a few ahead while this one steps.
-        if (i + 2 * kPrefetchAhead < m_members.size()) __builtin_prefetch(&m_members[i + 2 * kPrefetchAhead]);
-        if (i + kPrefetchAhead < m_members.size()) {
-            const Member& ahead = m_members[i + kPrefetchAhead];
-            prefetchStepReads(known ? nullptr : ahead.owner.get(), ahead.request);
+        // The requests (and, while they are asked, the objects) lie all over
+        // the heap: ask for those of a member a few ahead while this one steps.
+        if (i + kPrefetchAhead < m_steps.size()) {
+            const GameObject* owner = known ? nullptr : m_held[i + kPrefetchAhead].owner.get();
+            prefetchStepReads(owner, m_steps[i + kPrefetchAhead].request);
         }
-        Member& m = m_members[i];
         if (!known) {
-            GameObject* owner = m.owner.get();
+            GameObject* owner = m_held[i].owner.get();
             if (!isLiveObject(owner)) {
                 // As the thinker drops the source of a dead object: no step.
-                m.source->leaveAnimSteps();
+                m_held[i].source->leaveAnimSteps();
                 continue;
             }
-            m.active = owner->isActive();
+            m_active[i] = owner->isActive();
         }
-        if (!m.active) {
+        if (!m_active[i]) {
             ++i;
             continue;
         }
+        Step& m = m_steps[i];
         const AnimPlayParams& request = *m.request;
         const SpriteAnim& anim = *m.anim;
         if (!CoSpriteSource::loopsForGood(request, anim)) {
             // The request was changed while it played: its source steps it as
             // a request of that kind at its own turn, which is still to come.
-            m.source->leaveAnimSteps();
+            m_held[i].source->leaveAnimSteps();
             continue;
         }
         const auto& frames = request.m_reverse ? anim.m_framesReversed : anim.m_frames;
@@ -128,7 +145,7 @@ void SpriteAnimSteps::stepAll(float dt) {
         Sprite* frame = frames[size_t(m.frameIndex)].get();
         if (frame != m.shown) {
             m.shown = frame;
-            m_shown.push_back(Shown{m.source, frame});
+            m_shown.push_back(Shown{m_held[i].source, frame});
         }
         ++i;
     }

@@ -24,6 +24,11 @@
 /// (`GameObject::liveActiveChangeCount` has moved, or a member joined);
 /// otherwise every member's object is still as it was then.
 ///
+/// Of each member, what every step reads (its request, animation, time, frame
+/// and activity) is kept apart from what only a change reads (its source and
+/// object): the loop streams the one compact array, which matters because a
+/// frame's drawing leaves the caches cold for the next think.
+///
 /// The members step at the start of the sources' priority rather than each
 /// at its own place within it; no thinker of that priority looks at a sprite
 /// source. Main thread only.
@@ -68,8 +73,10 @@ public:
     /// Takes the member of that slot out and returns it (another member may
     /// move into the slot). The source is no longer think-idle.
     Member leave(int slot);
-    const Member& member(int slot) const { return m_members[size_t(slot)]; }
-    size_t size() const { return m_members.size(); }
+    /// The time and frame of the member of that slot.
+    float time(int slot) const { return m_steps[size_t(slot)].time; }
+    int frameIndex(int slot) const { return m_steps[size_t(slot)].frameIndex; }
+    size_t size() const { return m_steps.size(); }
 
     /// Advances every member by dt seconds (the steps' thinker calls it).
     void stepAll(float dt);
@@ -81,9 +88,29 @@ private:
         Sprite* frame;
     };
 
+    /// What a step reads of a member.
+    struct Step {
+        AnimPlayParams* request;
+        const SpriteAnim* anim;
+        const Sprite* shown;
+        float time;
+        int frameIndex;
+    };
+    /// What only a change reads of a member.
+    struct Held {
+        CoSpriteSource* source;
+        WeakPtr<GameObject> owner;
+    };
+
+    /// Moves the member of slot `from` into slot `to` (whose member has left).
+    void moveSlot(size_t from, size_t to);
+
     Env* m_env;
-    std::vector<Member> m_members;
-    /// The change count at which every member's `active` was last learnt, its
+    // One entry per member in each, at the member's slot.
+    std::vector<Step> m_steps;
+    std::vector<Held> m_held;
+    std::vector<uint8_t> m_active;  // whether its object was active when the steps last asked
+    /// The change count at which every member's activity was last learnt, its
     /// object then live; 0 when a member has joined since (the count starts at 1).
     uint64_t m_askedAt = 0;
     std::vector<Shown> m_shown;             // this step's frame changes; empty between steps
