@@ -43,8 +43,8 @@ TEST(CoHealth, TheMaterialScalesEachTypeWhileThePieceIsConnected) {
         ShipLevel level(onePlate("", "<health><maxHp>1000</maxHp></health>"));
         CoPiece* piece = level.pieceOf("/ship.P");
         CoHealth* health = level.healthOf("/ship.P");
-        piece->m_freezeLevel = c.freezeLevel;
-        piece->m_thawRate = 0;
+        piece->setFreezeLevel(c.freezeLevel);
+        piece->setThawRate(0);
         if (c.disconnected) piece->disconnect();
         int damaged = 0;
         health->m_damagedEvent->subscribe(level.go("/ship.P"), [&] { ++damaged; });
@@ -66,7 +66,7 @@ TEST(CoHealth, IceFreezesThePieceInsteadOfHurtingIt) {
     EXPECT_EQ(health->m_hp, 100.0f);
     EXPECT_EQ(artColorScale(level.go("/ship.P")), Vec4(1, 1, 1, 1));
     EXPECT_EQ(artColorAdd(level.go("/ship.P")), Vec4(0, 0, 0, 0));
-    EXPECT_EQ(level.pieceOf("/ship.P")->m_freezeLevel, 5.0f);
+    EXPECT_EQ(level.pieceOf("/ship.P")->getFreezeLevel(), 5.0f);
     // The ice makes the material weaker against the next hit.
     EXPECT_NEAR(health->damage(10, "fire"), 0.7f, 1e-6f);
 }
@@ -185,7 +185,7 @@ TEST(CoHealth, ASpreaderPassesTheWholeHitToItsNeighboursAndAveragesTheirFactors)
     EXPECT_NEAR(s->damage(10, "discoCrush"), 0.19f, 1e-6f);
     EXPECT_NEAR(s->m_hp, 98.1f, 1e-4f);
     s->damage(3, "ice");
-    EXPECT_EQ(level.pieceOf("/ship.S")->m_freezeLevel, 3.0f);
+    EXPECT_EQ(level.pieceOf("/ship.S")->getFreezeLevel(), 3.0f);
 }
 
 TEST(CoHealth, ASpreaderWithOnlySpreadersAroundHurtsNobody) {

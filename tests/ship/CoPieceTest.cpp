@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace shiptest;
 
 namespace {
@@ -79,6 +81,57 @@ TEST(CoPiece, AFlashFadesFromItsWhiteToNothingOver0_15Seconds) {
     }
 }
 
+TEST(CoPiece, AQuietPieceStopsThinkingAndEachKindOfWorkWakesIt) {
+    // L carries the art that shows a flash and ice blocks, and lies loose on
+    // P1 and P2 once disconnected.
+    const struct {
+        const char* name;
+        std::function<void(CoPiece*, CoHealth*)> act;
+        std::function<void(CoPiece*, CoHealth*, GameObject*)> check;
+    } cases[] = {
+        {"a flash", [](CoPiece* p, CoHealth*) { p->flash(true); },
+         [](CoPiece*, CoHealth*, GameObject* v) { EXPECT_NEAR(artColorAdd(v).x(), (0.15f - kDt) / 0.15f, 1e-4f); }},
+        {"ice damage", [](CoPiece*, CoHealth* h) { h->damage(1, "ice"); },
+         [](CoPiece* p, CoHealth*, GameObject*) {
+             EXPECT_NEAR(p->getFreezeLevel(), 1.0f - 6 * kDt, 1e-5f);
+             EXPECT_EQ(p->iceBlocks().size(), 1u);
+         }},
+        {"ice set", [](CoPiece* p, CoHealth*) { p->setFreezeLevel(1); },
+         [](CoPiece* p, CoHealth*, GameObject*) { EXPECT_EQ(p->iceBlocks().size(), 1u); }},
+        {"a thaw that adds ice", [](CoPiece* p, CoHealth*) { p->setThawRate(-6); },
+         [](CoPiece* p, CoHealth*, GameObject*) { EXPECT_NEAR(p->getFreezeLevel(), 6 * kDt, 1e-5f); }},
+        {"a disconnect", [](CoPiece* p, CoHealth*) { p->disconnect(); },
+         [](CoPiece*, CoHealth* h, GameObject*) { EXPECT_NEAR(100000.0f - h->m_hp, 4000.0f * kDt, 0.01f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipLevel level(ship(
+            "ship", 0, 0,
+            piece("L", "/core", 0, 0, "<health><maxHp>100000</maxHp></health><piece><thawRate>6</thawRate></piece>") +
+                piece("P1", "/plate", -25, 0) +
+                piece("P2", "/plate", 25, 0, "<piece><crushDps>800</crushDps></piece>")));
+        CoPiece* piece = level.pieceOf("/ship.L");
+        piece->flash(true);
+        level.frames(12);  // the flash is over
+        ASSERT_TRUE(piece->isThinkIdle());
+        EXPECT_EQ(artColorAdd(level.go("/ship.L")).x(), 0.0f);
+        c.act(piece, level.healthOf("/ship.L"));
+        level.frames(1);
+        c.check(piece, level.healthOf("/ship.L"), level.go("/ship.L"));
+    }
+}
+
+TEST(CoPiece, AStillFrameLeavesAPieceWhoseThawAddsIceThinking) {
+    // A frame of no time keeps the ice at 0 all the same; the next one adds some.
+    ShipLevel level(ship("ship", 0, 0, piece("V", "/core", 0, 0, "<piece><thawRate>-6</thawRate></piece>")));
+    CoPiece* piece = level.pieceOf("/ship.V");
+    level.env->think(0.0f);
+    EXPECT_EQ(piece->getFreezeLevel(), 0.0f);
+    EXPECT_FALSE(piece->isThinkIdle());
+    level.frames(1);
+    EXPECT_NEAR(piece->getFreezeLevel(), 6 * kDt, 1e-5f);
+}
+
 TEST(CoPiece, IceBlocksFollowTheIceAndTheAreaOfTheSwfArt) {
     // A 100 x 100 plate: K = trunc(sqrt(ice) x 10000 x 0.00016), L = trunc(10000 x 0.00055266113) = 5.
     const struct {
@@ -98,7 +151,7 @@ TEST(CoPiece, IceBlocksFollowTheIceAndTheAreaOfTheSwfArt) {
         SCOPED_TRACE(testing::Message() << c.templ << ", ice " << c.ice);
         ShipLevel level(ship("ship", 0, 0, piece("V", c.templ, 0, 0, "<piece><thawRate>0</thawRate></piece>")));
         CoPiece* piece = level.pieceOf("/ship.V");
-        piece->m_freezeLevel = c.ice;
+        piece->setFreezeLevel(c.ice);
         level.frames(1);
         ASSERT_EQ(piece->iceBlocks().size(), c.blocks);
         for (const StrongPtr<GameObject>& block : piece->iceBlocks()) {
@@ -145,7 +198,7 @@ TEST(CoPiece, MissingEffectTemplatesAreLoggedAndSkipped) {
     LogCapture log("error");
     CoPiece* piece = bare.pieceOf("/ship.V");
     piece->disconnect();
-    piece->m_freezeLevel = 1;
+    piece->setFreezeLevel(1);
     bare.frames(2);
     EXPECT_TRUE(log.saw("/templs/vfx/disconnectedPiece"));
     EXPECT_TRUE(log.saw("/templs/vfx/iceBlock"));

@@ -95,7 +95,7 @@ TEST(CoShipMaterial, FactorOfATypeWithAndWithoutIce) {
     };
     CoShipMaterial* material = level.go("/ship.P")->co<CoShipMaterial>();
     for (const ScaleCase& c : cases) {
-        level.pieceOf("/ship.P")->m_freezeLevel = c.freezeLevel;
+        level.pieceOf("/ship.P")->setFreezeLevel(c.freezeLevel);
         EXPECT_NEAR(material->damageScale(c.type), c.factor, 1e-6f) << c.type << " at ice " << c.freezeLevel;
     }
 }

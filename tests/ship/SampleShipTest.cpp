@@ -199,7 +199,7 @@ TEST(SampleShip, ThePiecesEffectsShowTheirArt) {
         StrongPtr<Env> env(createLevelEnv("/levels/demo", {}, {}));
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         GameObject* frozen = shipObject->findByPath("mid0");
-        frozen->co<CoPiece>()->m_freezeLevel = 4.0f;
+        frozen->co<CoPiece>()->setFreezeLevel(4.0f);
         GameObject* loose = shipObject->findByPath("top0");
         loose->co<CoPiece>()->disconnect();
         runFrames(*env, 1);

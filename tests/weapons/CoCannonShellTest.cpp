@@ -145,7 +145,7 @@ TEST(CoCannonShell, IceWidensTheBlastByTheFreezeLevelOfThePieceHit) {
     for (const Case& c : {Case{0, 50}, Case{1, 70}, Case{4, 90}}) {
         SCOPED_TRACE(c.freeze);
         ShellLevel s(plates(220, 2000, -2000));
-        s.level.pieceOf("/e1.P")->m_freezeLevel = c.freeze;
+        s.level.pieceOf("/e1.P")->setFreezeLevel(c.freeze);
         CoCannonShell* shell = s.launch(Vec2(0, 0), Vec2(0, 0), "/shell", [](CoCannonShell* c) {
             c->m_radius = 50;
             c->m_damageType = "ice";

@@ -119,7 +119,7 @@ TEST(CoExplosive, AnIceChargeWidensItsBlastByTheFreezeOfThePieceItTouches) {
                                piece("P", "/plate", 0, 0, "<piece><thawRate>0</thawRate></piece>") +
                                    piece("Q", "/plate", 0, 100)) +
                       charge(0, 300, std::string("<radius>40</radius><damageType>") + t.type + "</damageType>"));
-        c.level.pieceOf("/red.P")->m_freezeLevel = 2.25f;
+        c.level.pieceOf("/red.P")->setFreezeLevel(2.25f);
         c.level.frames(updatesToRunOut(CoExplosive::kArmDelay) + 1);
         c.moveTo(0, 24);
         c.level.frames(3);

@@ -99,7 +99,7 @@ TEST(CoGun, IceSlowsTheRatesAndTheNextShotWaits) {
     for (const Case& c : {Case{0, 0.5f}, Case{1, 1.0f}, Case{3, 2.0f}}) {
         SCOPED_TRACE(c.ice);
         HandGun h("<fireRate>2</fireRate><dps>8</dps>");
-        h.level.pieceOf("/blue.G0")->m_freezeLevel = c.ice;
+        h.level.pieceOf("/blue.G0")->setFreezeLevel(c.ice);
         EXPECT_FLOAT_EQ(h.gun->effectiveFireRate(), 1.0f / c.wait);
         EXPECT_FLOAT_EQ(h.gun->effectiveDps(), 4.0f / c.wait);
         h.gun->update(kDt);

@@ -98,7 +98,7 @@ TEST(CoRifle, EachShellCarriesTheDamageOfOneShotAtAnyIceLevel) {
     for (float ice : {0.0f, 1.0f, 3.0f}) {
         SCOPED_TRACE(ice);
         RifleLevel r(rifleShip());
-        r.gun->co<CoPiece>()->m_freezeLevel = ice;
+        r.gun->co<CoPiece>()->setFreezeLevel(ice);
         r.aim(Mat3::identity(), Mat3::translation(Vec2(600, 400)));
         r.rifle()->onFire();
         const std::vector<GameObject*> shells = r.shellsNear(Vec2(600, 400));

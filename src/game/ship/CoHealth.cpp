@@ -28,7 +28,7 @@ float CoHealth::applyDamage(float amount, std::string type) {
     GameObject* owner = getOwner();
     if (!owner || owner->isDead() || !(m_hp > 0)) return 1.0f;
     if (type == "ice") {
-        if (m_piece) m_piece->m_freezeLevel += amount;
+        if (m_piece) m_piece->addFreeze(amount);
         return 1.0f;
     }
     ObjectKeepAlive keep(owner);

@@ -132,6 +132,24 @@ void CoPiece::update(float dt) {
     }
 
     updateIce();
+    // Most pieces of a battle have nothing to do in most steps: until a
+    // flash, ice or a disconnect wakes them they cost the thinker nothing.
+    if (hasNothingToDo()) setThinkIdle(true);
+}
+
+bool CoPiece::hasNothingToDo() const {
+    // The thaw keeps no ice at 0 unless the rate is negative (NaN keeps it at 0 too).
+    return m_connected && m_freezeLevel == 0.0f && !(m_thawRate < 0.0f) && m_flashTime <= 0.0f && m_iceBlocks.empty();
+}
+
+void CoPiece::setFreezeLevel(float level) {
+    m_freezeLevel = level;
+    setThinkIdle(false);
+}
+
+void CoPiece::setThawRate(float rate) {
+    m_thawRate = rate;
+    setThinkIdle(false);
 }
 
 void CoPiece::updateCrush(float dt) {
@@ -199,6 +217,7 @@ void CoPiece::flash(bool strong) {
     const float v = strong ? 1.0f : 0.3f;
     m_flashColor = Vec4(v, v, v, 0);
     m_flashTime = kFlashSeconds;
+    setThinkIdle(false);
 }
 
 void CoPiece::onGroundContact(GameObject* /*other*/, const CollisionContact* contact) {
@@ -314,6 +333,7 @@ void CoPiece::disconnect() {
         logLine("piece", formatString("DISCONNECTING DISCONNECTED PIECE %s", templ ? templ->m_name : "").c_str());
     }
     m_connected = false;
+    setThinkIdle(false);
     Env* env = owner->getEnv();
     m_disconnectTime = env ? env->m_time : 0.0f;
     if (!again) {

@@ -4,7 +4,9 @@
 /// piece, the templates played when it breaks, and the welds that hold it,
 /// and every frame it thaws, takes crush damage once it is loose, fades its
 /// hit flash (the colour added to every `Tintable` renderer of its tree) and
-/// keeps its ice blocks in step with its ice. It raises dust
+/// keeps its ice blocks in step with its ice; a connected piece with none of
+/// these to do (no ice, no flash) stops thinking until a flash, ice or a
+/// disconnect gives it work again. It raises dust
 /// when it hits the ground hard, and when its health runs out it throws its
 /// debris, plays its death effect, shakes the camera, leaves its welds and has
 /// its ship check what is still connected.
@@ -57,6 +59,12 @@ public:
     /// welds, depth first, each once.
     void collectWeldedGroup(std::vector<StrongPtr<GameObject>>& out);
     float getFreezeLevel() const { return m_freezeLevel; }
+    /// Sets the ice on the piece (the "freezeLevel" property's value).
+    void setFreezeLevel(float level);
+    /// Adds ice ("ice" damage).
+    void addFreeze(float amount) { setFreezeLevel(m_freezeLevel + amount); }
+    /// Sets the freeze level lost per second (the "thawRate" property's value).
+    void setThawRate(float rate);
     /// Leaves every live weld (each rebuilds without this piece, or dies).
     void leaveWelds();
 
@@ -77,12 +85,12 @@ public:
     float m_costGun = 0.0f;                 ///< gun slots the builder charges
     bool m_cloneable = true;                ///< stored and copied only
     float m_crushDps = 500.0f;              ///< damage per second (x5) dealt to loose pieces touching this one
-    float m_thawRate = 0.5f;                ///< freeze level lost per second
-    float m_freezeLevel = 0.0f;             ///< ice on the piece; "ice" damage adds to it
     std::string m_ringMenuLabel;            ///< display name
     StrongPtr<GoTempl> m_ringMenuIcon;      ///< stored and copied only
 
-    bool m_connected = true;        ///< still part of its ship's connected structure
+    /// Still part of its ship's connected structure; cleared through `disconnect` only,
+    /// which also has an idle piece think again (a loose piece takes crush damage).
+    bool m_connected = true;
     float m_disconnectTime = 0.0f;  ///< environment time of the disconnect
     /// Fired when the piece is disconnected; guns and target flags listen.
     StrongPtr<GoEventT<void()>> m_onDisconnected;
@@ -99,12 +107,17 @@ private:
     void onGroundContact(GameObject* other, const CollisionContact* contact);
     void updateCrush(float dt);
     void updateIce();
+    /// Whether the next update would change nothing: connected, no ice left
+    /// to thaw or show, no flash to fade, and a thaw that cannot add ice.
+    bool hasNothingToDo() const;
     /// A template of the vfx folder; logged on "error" and null when missing.
     GoTempl* effectTempl(const char* path);
     void throwDebris();
     void playDeathEffect();
     void visitWelded(std::vector<StrongPtr<GameObject>>& out);
 
+    float m_thawRate = 0.5f;     ///< freeze level lost per second ("thawRate")
+    float m_freezeLevel = 0.0f;  ///< ice on the piece ("freezeLevel"); "ice" damage adds to it
     std::vector<StrongPtr<GameObject>> m_welds;
     std::vector<StrongPtr<GameObject>> m_iceBlocks;
     bool m_flashStrong = false;
