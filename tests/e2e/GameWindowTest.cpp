@@ -159,7 +159,10 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     // the text box. The sun of the picture "skyline" (logical (660, 532), the
     // picture at 2.5 times its size around (960, 420)) is at (440, 355) in the window.
     // On a loaded machine a click can come before the select takes input:
-    // it is given again, only while no level has begun to load.
+    // it is given again, only while no level has begun to load. A level is
+    // logged once it has loaded, which the instrumented build on a busy
+    // machine can take many seconds to reach: given again too soon, the
+    // click would land in the cutscene and hurry its text on.
     size_t cutscene = std::string::npos;
     for (int attempt = 0; attempt < 3 && cutscene == std::string::npos; ++attempt) {
         ASSERT_TRUE(xdotool("mousemove --sync --window " + std::to_string(w) + " 947 520"));
@@ -167,7 +170,7 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
         ASSERT_TRUE(xdotool("mousedown 1"));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         ASSERT_TRUE(xdotool("mouseup 1"));
-        const size_t loading = waitForLog("[tlog] level ", levelSelect, 15);
+        const size_t loading = waitForLog("[tlog] level ", levelSelect, 45);
         if (loading != std::string::npos) cutscene = waitForLog("[tlog] level /levels/cutscenes/base", levelSelect, 10);
     }
     ASSERT_NE(cutscene, std::string::npos) << game.log();
