@@ -186,8 +186,7 @@ void RenderManager::drawPlainQuads(const RenderCommand& cmd) {
 void RenderManager::appendQuad(unsigned texture, const MainVertex vertices[4]) {
     if (m_plainQuads && isPlainQuad(vertices) && (m_plainQuadVbo || plainQuadProgramReady())) {
         PlainVertex corners[4];
-        for (int i = 0; i < 4; ++i)
-            corners[i] = PlainVertex{vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].u, vertices[i].v};
+        plainCornersOf(vertices, corners);
         writePlainQuad(texture, corners);
         return;
     }
@@ -203,11 +202,10 @@ void RenderManager::appendPlainQuad(unsigned texture, const PlainVertex corners[
         writePlainQuad(texture, corners);
         return;
     }
+    static const uint8_t white[4] = {255, 255, 255, 255};
+    static const uint8_t none[4] = {0, 0, 0, 0};
     MainVertex vertices[4];
-    for (int i = 0; i < 4; ++i) {
-        const PlainVertex& c = corners[i];
-        vertices[i] = MainVertex{c.x, c.y, c.z, {255, 255, 255, 255}, {0, 0, 0, 0}, c.u, c.v};
-    }
+    mainVerticesOf(corners, white, none, vertices);
     appendQuad(texture, vertices);
 }
 

@@ -61,25 +61,10 @@ void placeShownSprite(SpriteQuad& q) {
 }
 
 void SpriteQuad::keep(const MainVertex vertices[4]) {
-    for (int i = 0; i < 4; ++i) {
-        const MainVertex& v = vertices[i];
-        corners[i] = PlainVertex{v.x, v.y, v.z, v.u, v.v};
-    }
+    plainCornersOf(vertices, corners);
     std::memcpy(colorScale, vertices[0].colorScale, sizeof colorScale);
     std::memcpy(colorAdd, vertices[0].colorAdd, sizeof colorAdd);
     plain = isPlainQuad(vertices);
 }
 
-void SpriteQuad::mainVertices(MainVertex out[4]) const {
-    for (int i = 0; i < 4; ++i) {
-        const PlainVertex& c = corners[i];
-        MainVertex& v = out[i];
-        v.x = c.x;
-        v.y = c.y;
-        v.z = c.z;
-        std::memcpy(v.colorScale, colorScale, sizeof colorScale);
-        std::memcpy(v.colorAdd, colorAdd, sizeof colorAdd);
-        v.u = c.u;
-        v.v = c.v;
-    }
-}
+void SpriteQuad::mainVertices(MainVertex out[4]) const { mainVerticesOf(corners, colorScale, colorAdd, out); }

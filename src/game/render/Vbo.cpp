@@ -148,6 +148,28 @@ bool isPlainQuad(const MainVertex vertices[4]) {
     return true;
 }
 
+void plainCornersOf(const MainVertex vertices[4], PlainVertex out[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const MainVertex& v = vertices[i];
+        out[i] = PlainVertex{v.x, v.y, v.z, v.u, v.v};
+    }
+}
+
+void mainVerticesOf(const PlainVertex corners[4], const uint8_t colorScale[4], const uint8_t colorAdd[4],
+                    MainVertex out[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const PlainVertex& c = corners[i];
+        MainVertex& v = out[i];
+        v.x = c.x;
+        v.y = c.y;
+        v.z = c.z;
+        std::memcpy(v.colorScale, colorScale, sizeof v.colorScale);
+        std::memcpy(v.colorAdd, colorAdd, sizeof v.colorAdd);
+        v.u = c.u;
+        v.v = c.v;
+    }
+}
+
 void Vbo::setClientAttribPointers(int firstVertex) {
     if (!m_data) {
         engError("A vertex buffer without a data block was drawn from client memory: its attributes stay as they were");

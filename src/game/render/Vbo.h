@@ -154,6 +154,12 @@ struct PlainVertex {
 };
 static_assert(sizeof(PlainVertex) == 20, "PlainVertex is the plain-quad program's 20-byte layout");
 
+/// A quad's positions and texture coordinates, its colours left behind.
+void plainCornersOf(const MainVertex vertices[4], PlainVertex out[4]);
+/// A quad of those corners, every vertex with that multiplier and addend.
+void mainVerticesOf(const PlainVertex corners[4], const uint8_t colorScale[4], const uint8_t colorAdd[4],
+                    MainVertex out[4]);
+
 /// A `Vbo` laid out as `PlainVertex`, with the locations of that program.
 class PlainQuadVbo : public Vbo {
 public:

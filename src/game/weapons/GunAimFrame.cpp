@@ -17,11 +17,10 @@ CoRevoluteJoint* aimJointOf(GameObject* gun) {
 
 bool frameGunAndJoint(GameObject* gun, GunAimFrame& frame) {
     // Every gun frames itself at every step: the joint is looked up once.
-    GameObject* joint = gun->findChild("joint");
-    CoRevoluteJoint* aimJoint = joint && !joint->isDead() ? joint->find<CoRevoluteJoint>() : nullptr;
+    CoRevoluteJoint* aimJoint = aimJointOf(gun);
     if (!aimJoint) return false;
     CoPlacement* gunPlacement = gun->find<CoPlacement>();
-    CoPlacement* jointPlacement = joint->find<CoPlacement>();
+    CoPlacement* jointPlacement = aimJoint->getOwner()->find<CoPlacement>();
     if (!gunPlacement || !jointPlacement) return false;
     frame.gun = gun;
     frame.joint = aimJoint;
