@@ -216,6 +216,34 @@ TEST(SpriteAnimStepsTest, ACrowdsQuadsShowEachSourcesFrame) {
     env->destroyAllObjects();
 }
 
+// A member's new frames go to its renderable's quad wherever that now is: not
+// to the slot it had once another renderable has taken that slot over.
+TEST(SpriteAnimStepsTest, AMembersFramesFollowItsQuadToAnotherSlot) {
+    StepsArt art;
+    StrongPtr<Env> env(new Env());
+    WoGraphical* space = WoGraphical::of(*env, "default");
+    StepsSprite fed(*env, space, art, true);
+    StrongPtr<AnimPlayParams> r = animRequest("spin", 1, false, 1);
+    fed.source->playAnim(r.get());
+    for (int i = 0; i < 3; ++i) env->think(kDt);
+    ASSERT_TRUE(fed.source->isStepBatched());
+    const int oldSlot = fed.quad.m_spriteQuad;
+    space->removeSpriteQuad(&fed.quad);
+    Renderable other;
+    other.m_owner = fed.object.get();
+    space->addSpriteQuad(&other);
+    space->addSpriteQuad(&fed.quad);
+    ASSERT_EQ(other.m_spriteQuad, oldSlot);
+    ASSERT_NE(fed.quad.m_spriteQuad, oldSlot);
+    for (int i = 0; i < 12; ++i) env->think(kDt);
+    ASSERT_TRUE(fed.source->isStepBatched());
+    EXPECT_EQ(space->spriteQuadOf(&other)->shown.get(), nullptr);
+    EXPECT_EQ(space->spriteQuadOf(&fed.quad)->shown.get(), fed.source->getSprite());
+    space->removeSpriteQuad(&other);
+    space->removeSpriteQuad(&fed.quad);
+    fed.object->kill();
+}
+
 // A space made without an environment has no thinker to step anyone with:
 // a source fed its quad goes on stepping itself.
 TEST(SpriteAnimStepsTest, ASpaceWithoutAnEnvironmentLeavesItsSourcesToThemselves) {
@@ -251,12 +279,15 @@ TEST(SpriteAnimStepsTest, ASourceOutlivingItsSpaceKeepsItsTime) {
     ASSERT_TRUE(fed.source->isStepBatched());
     const float time = fed.source->time();
     const int frame = fed.source->currentFrameIndex();
+    const Sprite* sprite = fed.source->getSprite();
+    ASSERT_NE(sprite, art.m_base.get());
     space->removeSpriteQuad(&fed.quad);
     env = nullptr;  // the space and its steps go; the object is held here
     EXPECT_FALSE(fed.source->isStepBatched());
     EXPECT_FALSE(fed.source->isThinkIdle());
     EXPECT_EQ(fed.source->time(), time);
     EXPECT_EQ(fed.source->currentFrameIndex(), frame);
+    EXPECT_EQ(fed.source->getSprite(), sprite);
     fed.source->update(kDt);
     EXPECT_EQ(fed.source->time(), time + kDt);
 }

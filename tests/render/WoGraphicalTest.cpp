@@ -202,6 +202,13 @@ TEST_F(WoGraphicalTest, EachChangeBetweenTwoFramesShowsInTheSecond) {
          },
          {0, 2}},
         {"a quad made inactive", [&] { a->setActive(false); }, {1, 2}},
+        {"a quad made inactive for a frame",
+         [&] {
+             a->setActive(false);
+             render();
+             a->setActive(true);
+         },
+         {0, 1, 2}},
         {"the view moved away", [&] { m_space->m_viewCenter = Vec2(9000, 540); }, {}},
         {"a quad moved out of sight",
          [&] {

@@ -59,6 +59,11 @@ int CoSpriteSource::frameIndexAt(const std::vector<float>& times, size_t frameCo
     return std::min(i, int(frameCount) - 1);
 }
 
+Sprite* CoSpriteSource::getSprite() const {
+    // A member's steps outlive its membership: they hand every member back before they go.
+    return m_animStep >= 0 ? m_quadSpace.get()->animSteps().shown(m_animStep) : m_sprite.get();
+}
+
 float CoSpriteSource::time() const {
     return m_animStep >= 0 ? m_quadSpace.get()->animSteps().time(m_animStep) : m_time;
 }
@@ -78,6 +83,7 @@ void CoSpriteSource::joinAnimSteps() {
     member.request = head;
     member.anim = m_animation.get();
     member.shown = m_sprite.get();
+    member.quadRenderable = m_quadRenderable;
     member.time = m_time;
     member.frameIndex = m_frameIndex;
     m_animStep = steps->join(member);
@@ -97,6 +103,7 @@ void CoSpriteSource::leaveAnimSteps() {
 
 void CoSpriteSource::resumeFrom(const SpriteAnimSteps::Member& member) {
     m_animStep = -1;
+    m_sprite = member.shown;
     m_time = member.time;
     m_frameIndex = member.frameIndex;
 }
@@ -122,16 +129,6 @@ void CoSpriteSource::show(Sprite* sprite) {
     if (SpriteQuad* q = space ? space->spriteQuadOf(m_quadRenderable) : nullptr) q->shown = sprite;
 }
 
-void CoSpriteSource::prefetchShowRenderable() const {
-    if (m_quadRenderable) __builtin_prefetch(m_quadRenderable);
-}
-
-void CoSpriteSource::prefetchShowQuad() const {
-    if (const WoGraphical* space = m_quadRenderable ? m_quadSpace.get() : nullptr) {
-        space->prefetchSpriteQuadOf(m_quadRenderable);
-    }
-}
-
 void CoSpriteSource::playAnim(AnimPlayParams* params) {
     if (!params) return;
     leaveAnimSteps();
@@ -146,8 +143,9 @@ void CoSpriteSource::playAnim(AnimPlayParams* params) {
 AnimPlayParams* CoSpriteSource::currentAnim() const { return m_queue.empty() ? nullptr : m_queue.front().get(); }
 
 bool CoSpriteSource::hasAnim(const std::string& name) const {
-    if (!m_sprite || !m_sprite->m_anims) return false;
-    return m_sprite->m_anims->m_anims.count(name) != 0;
+    const Sprite* sprite = getSprite();
+    if (!sprite || !sprite->m_anims) return false;
+    return sprite->m_anims->m_anims.count(name) != 0;
 }
 
 void CoSpriteSource::start(int /*phase*/) { addThinker(kThinkPriority); }

@@ -58,7 +58,7 @@ public:
     ~CoSpriteSource() override;
 
     void setSprite(const StrongPtr<Sprite>& sprite);
-    Sprite* getSprite() const { return m_sprite.get(); }
+    Sprite* getSprite() const;
 
     /// The three operations the animator binds.
     void playAnim(AnimPlayParams* params);
@@ -97,14 +97,6 @@ private:
 
     /// Shows that sprite, and hands it to the fed quad.
     void show(Sprite* sprite);
-    /// The reads of `show`, asked for ahead in three stages, each after the
-    /// one before has arrived: the source's fields, the fed renderable, its quad.
-    void prefetchShow() const {
-        __builtin_prefetch(&m_sprite);
-        __builtin_prefetch(&m_quadRenderable);
-    }
-    void prefetchShowRenderable() const;
-    void prefetchShowQuad() const;
     /// Joins the fed space's steps when the head request loops for good.
     void joinAnimSteps();
     /// Takes the time and frame back from the steps and steps itself again.
@@ -118,7 +110,7 @@ private:
     /// Ends the head request: done, out of the queue, the next one started.
     void finishHead();
 
-    StrongPtr<Sprite> m_sprite;
+    StrongPtr<Sprite> m_sprite;  // the sprite shown, but while the steps step it: theirs then
     std::vector<StrongPtr<AnimPlayParams>> m_queue;
     StrongPtr<SpriteAnim> m_animation;
     float m_time = 0;

@@ -7,13 +7,14 @@
 #include "render/AnimPlayParams.h"
 #include "render/CoSpriteSource.h"
 #include "render/SpriteAnim.h"
+#include "render/WoGraphical.h"
 
 #include <cmath>
 #include <utility>
 
 namespace {
 
-constexpr size_t kPrefetchAhead = 8;  // members between the one stepping and the one whose data is asked for
+constexpr size_t kPrefetchAhead = 24;  // members between the one stepping and the one whose data is asked for
 
 // The thinker that steps a space's members, on an object of its own that is
 // always live and active, so that no member's object decides for the rest.
@@ -41,7 +42,7 @@ void prefetchStepReads(const GameObject* owner, const AnimPlayParams* request) {
 
 }  // namespace
 
-SpriteAnimSteps::SpriteAnimSteps(Env* env) : m_env(env) {}
+SpriteAnimSteps::SpriteAnimSteps(Env* env, WoGraphical* space) : m_env(env), m_space(space) {}
 
 SpriteAnimSteps::~SpriteAnimSteps() {
     if (m_stepper) static_cast<SpriteAnimStepper&>(*m_stepper).m_steps = nullptr;
@@ -65,7 +66,8 @@ int SpriteAnimSteps::join(const Member& member) {
     if (!m_stepper) return -1;
     member.source->setThinkIdle(true);
     m_steps.push_back(Step{member.request, member.anim, member.shown, member.time, member.frameIndex});
-    m_held.push_back(Held{member.source, member.owner});
+    const int quadSlot = m_space ? m_space->spriteQuadSlotOf(member.quadRenderable) : -1;
+    m_held.push_back(Held{member.source, member.owner, member.quadRenderable, quadSlot});
     m_active.push_back(member.active);
     m_askedAt = 0;  // nothing is known of its object yet
     return int(m_steps.size()) - 1;
@@ -87,6 +89,7 @@ SpriteAnimSteps::Member SpriteAnimSteps::leave(int slot) {
     out.request = step.request;
     out.anim = step.anim;
     out.shown = step.shown;
+    out.quadRenderable = m_held[at].quadRenderable;
     out.time = step.time;
     out.frameIndex = step.frameIndex;
     out.active = m_active[at] != 0;
@@ -145,17 +148,21 @@ void SpriteAnimSteps::stepAll(float dt) {
         Sprite* frame = frames[size_t(m.frameIndex)].get();
         if (frame != m.shown) {
             m.shown = frame;
-            m_shown.push_back(Shown{m_held[i].source, frame});
+            m_shown.push_back(Shown{i, frame});
         }
         ++i;
     }
     // Every member's answer was learnt at this count unless something changed in the loop.
     m_askedAt = GameObject::liveActiveChangeCount() == changes ? changes : 0;
-    // Each change is a chain of three reads, source, renderable, quad, all
-    // cold: asked for a stage at a time over every change, their misses overlap.
-    for (const Shown& s : m_shown) s.source->prefetchShow();
-    for (const Shown& s : m_shown) s.source->prefetchShowRenderable();
-    for (const Shown& s : m_shown) s.source->prefetchShowQuad();
-    for (const Shown& s : m_shown) s.source->show(s.frame);
+    // Each change is a chain of two cold reads, the member's quad slot and the
+    // quad: asked for a stage at a time over every change, their misses overlap.
+    if (m_space) {
+        for (const Shown& s : m_shown) __builtin_prefetch(&m_held[s.slot]);
+        for (const Shown& s : m_shown) m_space->prefetchSpriteQuadSlot(m_held[s.slot].quadSlot);
+        for (const Shown& s : m_shown) {
+            Held& held = m_held[s.slot];
+            m_space->showInSpriteQuad(held.quadRenderable, held.quadSlot, s.frame);
+        }
+    }
     m_shown.clear();
 }

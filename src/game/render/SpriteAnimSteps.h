@@ -15,9 +15,12 @@
 /// plays: a new request, another sprite, another quad space, its object
 /// killed, its request changed to one that no longer loops for good.
 ///
-/// A member's new frame is shown (`CoSpriteSource::show`) once every member
-/// has stepped, in the members' order: nothing between looks at a source, and
-/// the reads of all the changes (source, renderable, quad) can then overlap.
+/// While it is a member, the sprite a source shows is the one kept here
+/// (`CoSpriteSource::getSprite` reads it): a member's new frame goes straight
+/// to its renderable's quad in the space, found by the quad's slot kept with
+/// the member and checked against the renderable, without a read of the
+/// source or the renderable. The new frames are handed over once every member
+/// has stepped, in the members' order, so that their reads overlap.
 ///
 /// A step asks each member's object whether it is live and active only when
 /// something may have changed that since the last step asked
@@ -46,22 +49,26 @@ class Env;
 class GameObject;
 class Sprite;
 class SpriteAnim;
+class WoGraphical;
+struct Renderable;
 
 class SpriteAnimSteps {
 public:
     /// One member: what its source would hold while it plays.
     struct Member {
-        CoSpriteSource* source = nullptr;   ///< leaves before it goes
-        WeakPtr<GameObject> owner;          ///< the source's object, stepped while live and active
-        AnimPlayParams* request = nullptr;  ///< the source's head request (its queue holds it)
-        const SpriteAnim* anim = nullptr;   ///< the playing animation (the source holds it)
-        const Sprite* shown = nullptr;      ///< the sprite the source shows
-        float time = 0;                     ///< seconds into the animation
-        int frameIndex = 0;                 ///< index of the frame showing
-        bool active = false;                ///< whether its object was active when the steps last asked
+        CoSpriteSource* source = nullptr;            ///< leaves before it goes
+        WeakPtr<GameObject> owner;                   ///< the source's object, stepped while live and active
+        AnimPlayParams* request = nullptr;           ///< the source's head request (its queue holds it)
+        const SpriteAnim* anim = nullptr;            ///< the playing animation (the source holds it)
+        Sprite* shown = nullptr;                     ///< the sprite the source shows (its animation holds it)
+        const Renderable* quadRenderable = nullptr;  ///< the renderable whose quad shows it
+        float time = 0;                              ///< seconds into the animation
+        int frameIndex = 0;                          ///< index of the frame showing
+        bool active = false;                         ///< whether its object was active when the steps last asked
     };
 
-    explicit SpriteAnimSteps(Env* env);
+    /// The steps of that space's sprites, thinking in that environment.
+    SpriteAnimSteps(Env* env, WoGraphical* space);
     /// Hands every member back to its own thinker with its time and frame.
     ~SpriteAnimSteps();
     SpriteAnimSteps(const SpriteAnimSteps&) = delete;
@@ -76,15 +83,16 @@ public:
     /// The time and frame of the member of that slot.
     float time(int slot) const { return m_steps[size_t(slot)].time; }
     int frameIndex(int slot) const { return m_steps[size_t(slot)].frameIndex; }
+    Sprite* shown(int slot) const { return m_steps[size_t(slot)].shown; }
     size_t size() const { return m_steps.size(); }
 
     /// Advances every member by dt seconds (the steps' thinker calls it).
     void stepAll(float dt);
 
 private:
-    /// A frame change found while stepping, shown once every member has stepped.
+    /// A frame change found while stepping, handed to the quad once every member has stepped.
     struct Shown {
-        CoSpriteSource* source;
+        size_t slot;
         Sprite* frame;
     };
 
@@ -92,7 +100,7 @@ private:
     struct Step {
         AnimPlayParams* request;
         const SpriteAnim* anim;
-        const Sprite* shown;
+        Sprite* shown;
         float time;
         int frameIndex;
     };
@@ -100,12 +108,15 @@ private:
     struct Held {
         CoSpriteSource* source;
         WeakPtr<GameObject> owner;
+        const Renderable* quadRenderable;
+        int quadSlot;  ///< its quad's slot in the space when last looked up; checked before use
     };
 
     /// Moves the member of slot `from` into slot `to` (whose member has left).
     void moveSlot(size_t from, size_t to);
 
     Env* m_env;
+    WoGraphical* m_space;
     // One entry per member in each, at the member's slot.
     std::vector<Step> m_steps;
     std::vector<Held> m_held;

@@ -157,7 +157,7 @@ void WoGraphical::registerPickTest(const std::string& tagName, PickTest test) {
 }
 
 WoGraphical::WoGraphical(Env* env)
-    : m_env(env), m_viewCenter(float(g_gameSize.x() / 2), float(g_gameSize.y() / 2)), m_animSteps(env) {}
+    : m_env(env), m_viewCenter(float(g_gameSize.x() / 2), float(g_gameSize.y() / 2)), m_animSteps(env, this) {}
 
 WoGraphical::~WoGraphical() {
     // What holds objects goes first, while the sprite quads are still here:
@@ -231,15 +231,24 @@ void WoGraphical::render(bool onlyUnparallaxed) {
     }
 
     // Every depth is handed out before the first draw, so each item knows its own.
-    g_activeScratch.resize(g_renderScratch.size());
+    // g_renderScratch now holds m_drawList: when the objects were last asked at
+    // this count, every one of them is still live and gives the same answer.
     const size_t count = g_renderScratch.size();
+    const uint64_t activityAt = GameObject::liveActiveChangeCount();
+    const bool activityKnown = m_drawListActiveAt == activityAt && m_drawListActive.size() == count;
+    if (activityKnown) {
+        g_activeScratch.assign(m_drawListActive.begin(), m_drawListActive.end());
+    } else {
+        g_activeScratch.resize(count);
+    }
     for (size_t i = 0; i < count; ++i) {
         if (i + kRenderablePrefetch < count) __builtin_prefetch(g_renderScratch[i + kRenderablePrefetch]);
         if (i + kOwnerPrefetch < count) {
-            // Its renderable has come in: ask for its object and for the two
-            // lines of its quad that the draw below reads (see `SpriteQuad`).
+            // Its renderable has come in: ask for its object, unless its answer
+            // is known, and for the two lines of its quad that the draw below
+            // reads (see `SpriteQuad`).
             const Renderable* ahead = g_renderScratch[i + kOwnerPrefetch];
-            __builtin_prefetch(ahead->m_owner);
+            if (!activityKnown) __builtin_prefetch(ahead->m_owner);
             if (namesSpriteQuadSlot(ahead)) {
                 const char* quad = reinterpret_cast<const char*>(&m_spriteQuads[size_t(ahead->m_spriteQuad)]);
                 __builtin_prefetch(quad);
@@ -247,8 +256,13 @@ void WoGraphical::render(bool onlyUnparallaxed) {
             }
         }
         Renderable* r = g_renderScratch[i];
-        g_activeScratch[i] = r->m_owner->isActive();
+        if (!activityKnown) g_activeScratch[i] = r->m_owner->isActive();
         if (g_activeScratch[i]) r->m_drawDepth = nextDepthBias(float(r->m_depthSlots));
+    }
+    if (!activityKnown) {
+        // Asking changes no answer; the stamp holds unless something else did.
+        m_drawListActive.assign(g_activeScratch.begin(), g_activeScratch.end());
+        m_drawListActiveAt = GameObject::liveActiveChangeCount() == activityAt ? activityAt : 0;
     }
     // The view stamp is read again only after a draw callback: a kept quad changes no matrix.
     uint64_t viewStamp = manager.viewProjectionStamp();
@@ -303,8 +317,18 @@ SpriteQuad* WoGraphical::spriteQuadOf(const Renderable* r) {
     return q.renderable == r ? &q : nullptr;
 }
 
-void WoGraphical::prefetchSpriteQuadOf(const Renderable* r) const {
-    if (namesSpriteQuadSlot(r)) __builtin_prefetch(&m_spriteQuads[size_t(r->m_spriteQuad)]);
+int WoGraphical::spriteQuadSlotOf(const Renderable* r) const {
+    if (!r || !namesSpriteQuadSlot(r)) return -1;
+    return m_spriteQuads[size_t(r->m_spriteQuad)].renderable == r ? r->m_spriteQuad : -1;
+}
+
+void WoGraphical::showInSpriteQuad(const Renderable* r, int& slot, Sprite* sprite) {
+    // A renderable keeps its slot while its renderer lives, and a freed slot
+    // holds no renderable: the slot holds this one's quad exactly when it names it.
+    if (slot < 0 || size_t(slot) >= m_spriteQuads.size() || m_spriteQuads[size_t(slot)].renderable != r) {
+        slot = spriteQuadSlotOf(r);
+    }
+    if (slot >= 0) m_spriteQuads[size_t(slot)].shown = sprite;
 }
 
 bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp) {
@@ -360,6 +384,7 @@ void WoGraphical::keepDrawList(const float box[4], bool onlyUnparallaxed, const 
     for (const auto& entry : m_trees) source.trees.emplace_back(entry.second.get(), entry.second->changes());
     m_drawList.assign(found.begin(), found.end());
     m_drawListKept = true;
+    m_drawListActiveAt = 0;
 }
 
 GameObject* WoGraphical::pickObject(const std::string& componentName, const Vec2& point) {

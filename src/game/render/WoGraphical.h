@@ -76,8 +76,16 @@ public:
     void removeSpriteQuad(Renderable* r);
     /// The renderable's quad, or null when it has no slot in this space.
     SpriteQuad* spriteQuadOf(const Renderable* r);
-    /// Asks for the line of that renderable's quad here, if it has one (a hint: reads the renderable).
-    void prefetchSpriteQuadOf(const Renderable* r) const;
+    /// The slot of the renderable's quad here, or -1 when it has none in this space.
+    int spriteQuadSlotOf(const Renderable* r) const;
+    /// Asks for the line of the quad of that slot (a hint: any slot will do).
+    void prefetchSpriteQuadSlot(int slot) const {
+        if (slot >= 0 && size_t(slot) < m_spriteQuads.size()) __builtin_prefetch(&m_spriteQuads[size_t(slot)]);
+    }
+    /// Hands the sprite to the renderable's quad here, as `CoSpriteSource`
+    /// does when it shows a new one: `slot` is where the quad was last found,
+    /// looked up again (and updated) when that slot no longer holds it.
+    void showInSpriteQuad(const Renderable* r, int& slot, Sprite* sprite);
     /// Slots in use (test seam).
     size_t spriteQuadCount() const { return m_spriteQuads.size() - m_freeSpriteQuads.size(); }
     /// The looping animations of the sprite sources that feed this space's quads.
@@ -142,6 +150,12 @@ private:
     std::vector<Renderable*> m_drawList;
     DrawListSource m_drawListSource;
     bool m_drawListKept = false;
+    /// Whether each of m_drawList's objects was active, as last asked, and the
+    /// `GameObject::liveActiveChangeCount` they were asked at (0: not known).
+    /// While the list and the count stay, a frame reads these instead of a
+    /// thousand scattered objects.
+    std::vector<uint8_t> m_drawListActive;
+    uint64_t m_drawListActiveAt = 0;
     /// Every sprite renderer's quad side by side, so that a frame in which
     /// most sprites stand still reads one array rather than a thousand objects.
     std::vector<SpriteQuad> m_spriteQuads;
