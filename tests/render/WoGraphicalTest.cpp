@@ -244,6 +244,51 @@ TEST_F(WoGraphicalTest, EachChangeBetweenTwoFramesShowsInTheSecond) {
     }
 }
 
+// A frame like the last one keeps the depths it gave: every change that
+// would give an item another depth must still give it that depth.
+TEST_F(WoGraphicalTest, EachChangeOfTheDepthsGivenShowsInTheNextFrame) {
+    auto renderableOf = [](GameObject* o) -> Renderable& {
+        return static_cast<CoTestQuad*>(o->findComponent("testQuad"))->m_renderable;
+    };
+    GameObject* a = nullptr;
+    float first = 0;  // the running depth before the space's first item
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<int> slots;  // of a, b, c; 0 for an item not drawn
+    } cases[] = {
+        {"nothing", [] {}, {1, 1, 1}},
+        {"the first item's depth slots", [&] { renderableOf(a).setDepthSlots(3); }, {3, 1, 1}},
+        {"the first item made inactive", [&] { a->setActive(false); }, {0, 1, 1}},
+        {"another first depth", [&] { first = 0.5f; }, {1, 1, 1}},
+    };
+    for (const Case& k : cases) {
+        m_objects.clear();
+        first = 0;
+        a = quad(Vec2(900, 540), 0);
+        quad(Vec2(960, 540), 1);
+        quad(Vec2(1000, 540), 2);
+        render();
+        render();
+        k.apply();
+        m_drawn.clear();
+        m_depths.clear();
+        g_depthBias = first;
+        m_space->render(false);
+        std::vector<float> expect;
+        float depth = first;
+        for (int slots : k.slots) {
+            if (slots == 0) continue;
+            expect.push_back(depth);
+            depth += float(slots) * 0.0001f;
+        }
+        EXPECT_EQ(m_depths, expect) << k.change;
+        EXPECT_EQ(g_depthBias, depth) << k.change;
+        for (auto& o : m_objects) o->kill();
+        render();
+    }
+}
+
 bool acceptAll(Component&, const Vec2&) { return true; }
 
 TEST_F(WoGraphicalTest, PickingReturnsTheTopmostAcceptedEvenWhenInactive) {

@@ -37,3 +37,11 @@ void Renderable::commitBounds() {
 }
 
 bool Renderable::isDead() const { return !m_owner || m_owner->isDead(); }
+
+uint64_t Renderable::s_depthSlotChanges = 0;
+
+void Renderable::setDepthSlots(int slots) {
+    if (slots == m_depthSlots) return;
+    m_depthSlots = slots;
+    ++s_depthSlotChanges;
+}

@@ -8,6 +8,7 @@
 /// nothing and it counts as dead. Bounds are world units; a renderable
 /// without bounds is found by every query. Main thread only.
 
+#include <cstdint>
 #include <functional>
 
 class CoRenderLayer;
@@ -49,7 +50,6 @@ struct Renderable : RenderListNode {
     // renderable costs the frame one cache line rather than three.
     GameObject* m_owner = nullptr;  ///< the component's object (not owning; the tree holds a reference)
     float m_drawDepth = 0;          ///< this frame's z, given before the draw callbacks run
-    int m_depthSlots = 1;           ///< depth steps of 0.0001 the component uses
     /// The space whose sprite quads hold this renderable's quad at slot
     /// `m_spriteQuad` (null, -1: none): compared, never followed.
     const WoGraphical* m_spriteQuadSpace = nullptr;
@@ -64,4 +64,15 @@ struct Renderable : RenderListNode {
     RenderTree* m_tree = nullptr;      ///< tree it was added to (not owning); told of every link and unlink
     CoRenderLayer* m_layer = nullptr;  ///< the owner's render layer (not owning)
     std::function<void()> m_draw;      ///< the component's draw operation
+
+    /// Depth steps of 0.0001 the component uses.
+    int depthSlots() const { return m_depthSlots; }
+    void setDepthSlots(int slots);
+    /// Moved by every change of any renderable's depth slots: while it stays,
+    /// a list of renderables given depths in the same order gets the same ones.
+    static uint64_t depthSlotChanges() { return s_depthSlotChanges; }
+
+private:
+    int m_depthSlots = 1;
+    static uint64_t s_depthSlotChanges;
 };

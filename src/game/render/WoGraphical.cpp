@@ -31,6 +31,8 @@ constexpr size_t kRenderablePrefetch = 16;
 // ... and, this many places ahead, where that renderable's line has come in,
 // for its object (which the loop asks whether it is active) and its quad.
 constexpr size_t kOwnerPrefetch = 8;
+// A frame that knows every quad's slot asks for the quad this many places ahead.
+constexpr size_t kQuadPrefetch = 16;
 
 // Each graphics space's tree: cells from 512 (2^9) to 131072 (2^17) units.
 constexpr int kTreeMinLevel = 9;
@@ -236,42 +238,30 @@ void WoGraphical::render(bool onlyUnparallaxed) {
     const size_t count = g_renderScratch.size();
     const uint64_t activityAt = GameObject::liveActiveChangeCount();
     const bool activityKnown = m_drawListActiveAt == activityAt && m_drawListActive.size() == count;
-    if (activityKnown) {
+    // The same items, answers, depth slots and first depth would give every
+    // item the depth it was given last time, which it still holds.
+    const float firstDepth = g_depthBias;
+    const bool depthsKnown = activityKnown && m_drawListDepths.kept &&
+                             m_drawListDepths.slotChanges == Renderable::depthSlotChanges() &&
+                             std::memcmp(&m_drawListDepths.first, &firstDepth, sizeof firstDepth) == 0;
+    if (depthsKnown) {
         g_activeScratch.assign(m_drawListActive.begin(), m_drawListActive.end());
+        g_depthBias = m_drawListDepths.next;
     } else {
-        g_activeScratch.resize(count);
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kRenderablePrefetch < count) __builtin_prefetch(g_renderScratch[i + kRenderablePrefetch]);
-        if (i + kOwnerPrefetch < count) {
-            // Its renderable has come in: ask for its object, unless its answer
-            // is known, and for the two lines of its quad that the draw below
-            // reads (see `SpriteQuad`).
-            const Renderable* ahead = g_renderScratch[i + kOwnerPrefetch];
-            if (!activityKnown) __builtin_prefetch(ahead->m_owner);
-            if (namesSpriteQuadSlot(ahead)) {
-                const char* quad = reinterpret_cast<const char*>(&m_spriteQuads[size_t(ahead->m_spriteQuad)]);
-                __builtin_prefetch(quad);
-                __builtin_prefetch(quad + 64);
-            }
-        }
-        Renderable* r = g_renderScratch[i];
-        if (!activityKnown) g_activeScratch[i] = r->m_owner->isActive();
-        if (g_activeScratch[i]) r->m_drawDepth = nextDepthBias(float(r->m_depthSlots));
-    }
-    if (!activityKnown) {
-        // Asking changes no answer; the stamp holds unless something else did.
-        m_drawListActive.assign(g_activeScratch.begin(), g_activeScratch.end());
-        m_drawListActiveAt = GameObject::liveActiveChangeCount() == activityAt ? activityAt : 0;
+        giveDepths(activityKnown, activityAt);
     }
     // The view stamp is read again only after a draw callback: a kept quad changes no matrix.
     uint64_t viewStamp = manager.viewProjectionStamp();
     // Nor does it change whether an object is active: until a callback has run, the answers above hold.
     bool calledBack = false;
     for (size_t i = 0; i < g_renderScratch.size(); ++i) {
+        if (depthsKnown && i + kQuadPrefetch < count) prefetchQuadDraw(m_drawListQuadSlots[i + kQuadPrefetch]);
         Renderable* r = g_renderScratch[i];
         if (!(calledBack ? r->m_owner->isActive() : g_activeScratch[i] != 0)) continue;
-        if (drawPlacedSpriteQuad(*r, viewStamp)) continue;
+        // Each item's depth and quad slot were kept as its depth was given (its
+        // renderable holds that depth): the quad is found without reading it.
+        SpriteQuad* q = keptSpriteQuad(m_drawListQuadSlots[i], r);
+        if (drawPlacedSpriteQuad(q ? q : spriteQuadOf(r), m_drawListDepthOf[i], viewStamp)) continue;
         if (r->m_draw) {
             r->m_draw();
             calledBack = true;
@@ -281,6 +271,56 @@ void WoGraphical::render(bool onlyUnparallaxed) {
         }
     }
     if (manager.m_matrixStack.size() > 1) manager.m_matrixStack.pop_back();
+}
+
+void WoGraphical::giveDepths(bool activityKnown, uint64_t activityAt) {
+    const size_t count = g_renderScratch.size();
+    const float firstDepth = g_depthBias;
+    if (activityKnown) {
+        g_activeScratch.assign(m_drawListActive.begin(), m_drawListActive.end());
+    } else {
+        g_activeScratch.resize(count);
+    }
+    m_drawListQuadSlots.resize(count);
+    m_drawListDepthOf.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kRenderablePrefetch < count) __builtin_prefetch(g_renderScratch[i + kRenderablePrefetch]);
+        if (i + kOwnerPrefetch < count) {
+            // Its renderable has come in: ask for its object, unless its answer
+            // is known, and for the two lines of its quad that the draw reads
+            // (see `SpriteQuad`).
+            const Renderable* ahead = g_renderScratch[i + kOwnerPrefetch];
+            if (!activityKnown) __builtin_prefetch(ahead->m_owner);
+            if (namesSpriteQuadSlot(ahead)) prefetchQuadDraw(ahead->m_spriteQuad);
+        }
+        Renderable* r = g_renderScratch[i];
+        if (!activityKnown) g_activeScratch[i] = r->m_owner->isActive();
+        if (g_activeScratch[i]) r->m_drawDepth = nextDepthBias(float(r->depthSlots()));
+        m_drawListQuadSlots[i] = spriteQuadSlotOf(r);
+        m_drawListDepthOf[i] = r->m_drawDepth;
+    }
+    if (!activityKnown) {
+        // Asking changes no answer; the stamp holds unless something else did.
+        m_drawListActive.assign(g_activeScratch.begin(), g_activeScratch.end());
+        m_drawListActiveAt = GameObject::liveActiveChangeCount() == activityAt ? activityAt : 0;
+    }
+    m_drawListDepths.kept = m_drawListActiveAt != 0;
+    m_drawListDepths.first = firstDepth;
+    m_drawListDepths.next = g_depthBias;
+    m_drawListDepths.slotChanges = Renderable::depthSlotChanges();
+}
+
+void WoGraphical::prefetchQuadDraw(int slot) const {
+    if (slot < 0 || size_t(slot) >= m_spriteQuads.size()) return;
+    const char* quad = reinterpret_cast<const char*>(&m_spriteQuads[size_t(slot)]);
+    __builtin_prefetch(quad);
+    __builtin_prefetch(quad + 64);
+}
+
+SpriteQuad* WoGraphical::keptSpriteQuad(int slot, const Renderable* r) {
+    if (slot < 0 || size_t(slot) >= m_spriteQuads.size()) return nullptr;
+    SpriteQuad& q = m_spriteQuads[size_t(slot)];
+    return q.renderable == r ? &q : nullptr;
 }
 
 void WoGraphical::addSpriteQuad(Renderable* r) {
@@ -325,16 +365,17 @@ int WoGraphical::spriteQuadSlotOf(const Renderable* r) const {
 void WoGraphical::showInSpriteQuad(const Renderable* r, int& slot, Sprite* sprite) {
     // A renderable keeps its slot while its renderer lives, and a freed slot
     // holds no renderable: the slot holds this one's quad exactly when it names it.
-    if (slot < 0 || size_t(slot) >= m_spriteQuads.size() || m_spriteQuads[size_t(slot)].renderable != r) {
+    SpriteQuad* q = keptSpriteQuad(slot, r);
+    if (!q) {
         slot = spriteQuadSlotOf(r);
+        q = keptSpriteQuad(slot, r);
     }
-    if (slot >= 0) m_spriteQuads[size_t(slot)].shown = sprite;
+    if (q) q->shown = sprite;
 }
 
-bool WoGraphical::drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp) {
-    SpriteQuad* q = spriteQuadOf(&r);
+bool WoGraphical::drawPlacedSpriteQuad(SpriteQuad* q, float depth, uint64_t viewStamp) {
     // Bytes, not values, for the depth: a NaN never equals itself.
-    if (!q || !q->placed || std::memcmp(&q->depth, &r.m_drawDepth, sizeof q->depth) != 0 || q->viewStamp != viewStamp) {
+    if (!q || !q->placed || std::memcmp(&q->depth, &depth, sizeof q->depth) != 0 || q->viewStamp != viewStamp) {
         return false;
     }
     const Sprite* shown = q->shown.get();
@@ -385,6 +426,7 @@ void WoGraphical::keepDrawList(const float box[4], bool onlyUnparallaxed, const 
     m_drawList.assign(found.begin(), found.end());
     m_drawListKept = true;
     m_drawListActiveAt = 0;
+    m_drawListDepths.kept = false;
 }
 
 GameObject* WoGraphical::pickObject(const std::string& componentName, const Vec2& point) {

@@ -136,10 +136,18 @@ private:
     bool drawListHolds(const float box[4], bool onlyUnparallaxed);
     /// Keeps the frame's sorted candidates as m_drawList, with what they were found from.
     void keepDrawList(const float box[4], bool onlyUnparallaxed, const std::vector<Renderable*>& found);
-    /// Appends the renderable's quad to the batch when it is placed for this
-    /// frame's depth and the view of that stamp (`viewProjectionStamp`);
-    /// false (nothing appended) when its draw callback must run.
-    bool drawPlacedSpriteQuad(const Renderable& r, uint64_t viewStamp);
+    /// Gives each item of the frame's list (g_renderScratch, which holds
+    /// m_drawList) its depth when its object is active, learning whether it
+    /// is unless `activityKnown`, and keeps the depths and quad slots given.
+    void giveDepths(bool activityKnown, uint64_t activityAt);
+    /// Asks for the two lines of the quad of that slot that a draw reads (any slot will do).
+    void prefetchQuadDraw(int slot) const;
+    /// The quad of that slot when it is the renderable's; else null.
+    SpriteQuad* keptSpriteQuad(int slot, const Renderable* r);
+    /// Appends the quad (null: none) to the batch when it is placed at that
+    /// depth and the view of that stamp (`viewProjectionStamp`); false
+    /// (nothing appended) when its renderable's draw callback must run.
+    bool drawPlacedSpriteQuad(SpriteQuad* q, float depth, uint64_t viewStamp);
 
     /// Renderables that moved, each with its owner held so that a query that
     /// drops a dead one cannot free it while it is still queued here.
@@ -156,6 +164,17 @@ private:
     /// thousand scattered objects.
     std::vector<uint8_t> m_drawListActive;
     uint64_t m_drawListActiveAt = 0;
+    /// Of each m_drawList item when depths were last given: the depth it
+    /// holds and its quad's slot then (-1: none), checked before use.
+    std::vector<float> m_drawListDepthOf;
+    std::vector<int> m_drawListQuadSlots;
+    /// What those depths were given from and left: kept only with the activity answers.
+    struct {
+        bool kept = false;
+        float first = 0;           ///< the running depth before the first item
+        float next = 0;            ///< the running depth after the last
+        uint64_t slotChanges = 0;  ///< `Renderable::depthSlotChanges` then
+    } m_drawListDepths;
     /// Every sprite renderer's quad side by side, so that a frame in which
     /// most sprites stand still reads one array rather than a thousand objects.
     std::vector<SpriteQuad> m_spriteQuads;

@@ -62,7 +62,7 @@ void CoSwfRender::start(int /*phase*/) {
     if (!m_source || !m_placement || !env) return;
     m_renderable.m_owner = owner;
     m_renderable.m_draw = [this] { draw(); };
-    if (SwfSprite* base = m_source->sprite()) m_renderable.m_depthSlots = base->countLayers();
+    if (SwfSprite* base = m_source->sprite()) m_renderable.setDepthSlots(base->countLayers());
     WoGraphical::of(*env, m_placement->m_spaceName)->addRenderable(&m_renderable);
 }
 
@@ -70,7 +70,7 @@ void CoSwfRender::draw() {
     SwfSprite* base = m_source ? m_source->sprite() : nullptr;
     if (!base) return;
     SwfSprite* anim = m_source->animSprite();
-    m_renderable.m_depthSlots = std::max(1, (anim ? anim : base)->countLayers());
+    m_renderable.setDepthSlots(std::max(1, (anim ? anim : base)->countLayers()));
     m_renderable.m_translucent = base->translucent;
     base->ensureRenderBlocks();
     if (m_useShape || m_shapeGo) return;
