@@ -64,6 +64,23 @@ struct StepsSprite {
     Renderable quad;
 };
 
+// A fed sprite looping "spin" in an environment of its own, after that many thinks.
+struct SpinningSprite {
+    explicit SpinningSprite(int thinks)
+        : env(new Env()),
+          space(WoGraphical::of(*env, "default")),
+          fed(*env, space, art, true),
+          request(animRequest("spin", 1, false, 1)) {
+        fed.source->playAnim(request.get());
+        for (int i = 0; i < thinks; ++i) env->think(kDt);
+    }
+    StepsArt art;
+    StrongPtr<Env> env;
+    WoGraphical* space;
+    StepsSprite fed;
+    StrongPtr<AnimPlayParams> request;
+};
+
 // Each think: an action on both sprites (none when empty), then a think of the environment.
 struct StepsAction {
     int beforeThink;  // the think it comes before, counting from 0
@@ -219,13 +236,9 @@ TEST(SpriteAnimStepsTest, ACrowdsQuadsShowEachSourcesFrame) {
 // A member's new frames go to its renderable's quad wherever that now is: not
 // to the slot it had once another renderable has taken that slot over.
 TEST(SpriteAnimStepsTest, AMembersFramesFollowItsQuadToAnotherSlot) {
-    StepsArt art;
-    StrongPtr<Env> env(new Env());
-    WoGraphical* space = WoGraphical::of(*env, "default");
-    StepsSprite fed(*env, space, art, true);
-    StrongPtr<AnimPlayParams> r = animRequest("spin", 1, false, 1);
-    fed.source->playAnim(r.get());
-    for (int i = 0; i < 3; ++i) env->think(kDt);
+    SpinningSprite spinning(3);
+    WoGraphical* space = spinning.space;
+    StepsSprite& fed = spinning.fed;
     ASSERT_TRUE(fed.source->isStepBatched());
     const int oldSlot = fed.quad.m_spriteQuad;
     space->removeSpriteQuad(&fed.quad);
@@ -235,7 +248,7 @@ TEST(SpriteAnimStepsTest, AMembersFramesFollowItsQuadToAnotherSlot) {
     space->addSpriteQuad(&fed.quad);
     ASSERT_EQ(other.m_spriteQuad, oldSlot);
     ASSERT_NE(fed.quad.m_spriteQuad, oldSlot);
-    for (int i = 0; i < 12; ++i) env->think(kDt);
+    for (int i = 0; i < 12; ++i) spinning.env->think(kDt);
     ASSERT_TRUE(fed.source->isStepBatched());
     EXPECT_EQ(space->spriteQuadOf(&other)->shown.get(), nullptr);
     EXPECT_EQ(space->spriteQuadOf(&fed.quad)->shown.get(), fed.source->getSprite());
@@ -269,20 +282,15 @@ TEST(SpriteAnimStepsTest, ASpaceWithoutAnEnvironmentLeavesItsSourcesToThemselves
 // The space's steps go before a source that is stepped there: the source
 // takes its time and frame back and steps itself again.
 TEST(SpriteAnimStepsTest, ASourceOutlivingItsSpaceKeepsItsTime) {
-    StepsArt art;
-    StrongPtr<Env> env(new Env());
-    WoGraphical* space = WoGraphical::of(*env, "default");
-    StepsSprite fed(*env, space, art, true);
-    StrongPtr<AnimPlayParams> r = animRequest("spin", 1, false, 1);
-    fed.source->playAnim(r.get());
-    for (int i = 0; i < 5; ++i) env->think(kDt);
+    SpinningSprite spinning(5);
+    StepsSprite& fed = spinning.fed;
     ASSERT_TRUE(fed.source->isStepBatched());
     const float time = fed.source->time();
     const int frame = fed.source->currentFrameIndex();
     const Sprite* sprite = fed.source->getSprite();
-    ASSERT_NE(sprite, art.m_base.get());
-    space->removeSpriteQuad(&fed.quad);
-    env = nullptr;  // the space and its steps go; the object is held here
+    ASSERT_NE(sprite, spinning.art.m_base.get());
+    spinning.space->removeSpriteQuad(&fed.quad);
+    spinning.env = nullptr;  // the space and its steps go; the object is held here
     EXPECT_FALSE(fed.source->isStepBatched());
     EXPECT_FALSE(fed.source->isThinkIdle());
     EXPECT_EQ(fed.source->time(), time);
