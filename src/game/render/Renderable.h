@@ -50,6 +50,11 @@ struct Renderable : RenderListNode {
     // renderable costs the frame one cache line rather than three.
     GameObject* m_owner = nullptr;  ///< the component's object (not owning; the tree holds a reference)
     float m_drawDepth = 0;          ///< this frame's z, given before the draw callbacks run
+
+private:
+    int m_depthSlots = 1;  // depth steps of 0.0001 the component uses; see `setDepthSlots`
+
+public:
     /// The space whose sprite quads hold this renderable's quad at slot
     /// `m_spriteQuad` (null, -1: none): compared, never followed.
     const WoGraphical* m_spriteQuadSpace = nullptr;
@@ -73,6 +78,5 @@ struct Renderable : RenderListNode {
     static uint64_t depthSlotChanges() { return s_depthSlotChanges; }
 
 private:
-    int m_depthSlots = 1;
     static uint64_t s_depthSlotChanges;
 };

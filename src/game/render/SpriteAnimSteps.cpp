@@ -66,8 +66,8 @@ int SpriteAnimSteps::join(const Member& member) {
     if (!m_stepper) return -1;
     member.source->setThinkIdle(true);
     m_steps.push_back(Step{member.request, member.anim, member.shown, member.time, member.frameIndex});
-    const int quadSlot = m_space ? m_space->spriteQuadSlotOf(member.quadRenderable) : -1;
-    m_held.push_back(Held{member.source, member.owner, member.quadRenderable, quadSlot});
+    m_held.push_back(
+        Held{member.source, member.owner, member.quadRenderable, m_space->spriteQuadSlotOf(member.quadRenderable)});
     m_active.push_back(member.active);
     m_askedAt = 0;  // nothing is known of its object yet
     return int(m_steps.size()) - 1;
@@ -156,13 +156,11 @@ void SpriteAnimSteps::stepAll(float dt) {
     m_askedAt = GameObject::liveActiveChangeCount() == changes ? changes : 0;
     // Each change is a chain of two cold reads, the member's quad slot and the
     // quad: asked for a stage at a time over every change, their misses overlap.
-    if (m_space) {
-        for (const Shown& s : m_shown) __builtin_prefetch(&m_held[s.slot]);
-        for (const Shown& s : m_shown) m_space->prefetchSpriteQuadSlot(m_held[s.slot].quadSlot);
-        for (const Shown& s : m_shown) {
-            Held& held = m_held[s.slot];
-            m_space->showInSpriteQuad(held.quadRenderable, held.quadSlot, s.frame);
-        }
+    for (const Shown& s : m_shown) __builtin_prefetch(&m_held[s.slot]);
+    for (const Shown& s : m_shown) m_space->prefetchSpriteQuadSlot(m_held[s.slot].quadSlot);
+    for (const Shown& s : m_shown) {
+        Held& held = m_held[s.slot];
+        m_space->showInSpriteQuad(held.quadRenderable, held.quadSlot, s.frame);
     }
     m_shown.clear();
 }

@@ -116,7 +116,7 @@ private:
     void moveSlot(size_t from, size_t to);
 
     Env* m_env;
-    WoGraphical* m_space;
+    WoGraphical* m_space;  // the space that holds these steps, and the quads they feed
     // One entry per member in each, at the member's slot.
     std::vector<Step> m_steps;
     std::vector<Held> m_held;

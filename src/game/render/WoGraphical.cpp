@@ -244,8 +244,12 @@ void WoGraphical::render(bool onlyUnparallaxed) {
     const bool depthsKnown = activityKnown && m_drawListDepths.kept &&
                              m_drawListDepths.slotChanges == Renderable::depthSlotChanges() &&
                              std::memcmp(&m_drawListDepths.first, &firstDepth, sizeof firstDepth) == 0;
-    if (depthsKnown) {
+    if (activityKnown) {
         g_activeScratch.assign(m_drawListActive.begin(), m_drawListActive.end());
+    } else {
+        g_activeScratch.resize(count);
+    }
+    if (depthsKnown) {
         g_depthBias = m_drawListDepths.next;
     } else {
         giveDepths(activityKnown, activityAt);
@@ -255,7 +259,8 @@ void WoGraphical::render(bool onlyUnparallaxed) {
     // Nor does it change whether an object is active: until a callback has run, the answers above hold.
     bool calledBack = false;
     for (size_t i = 0; i < g_renderScratch.size(); ++i) {
-        if (depthsKnown && i + kQuadPrefetch < count) prefetchQuadDraw(m_drawListQuadSlots[i + kQuadPrefetch]);
+        if (depthsKnown && i + kQuadPrefetch < count)
+            prefetchSpriteQuadSlot(m_drawListQuadSlots[i + kQuadPrefetch], true);
         Renderable* r = g_renderScratch[i];
         if (!(calledBack ? r->m_owner->isActive() : g_activeScratch[i] != 0)) continue;
         // Each item's depth and quad slot were kept as its depth was given (its
@@ -276,11 +281,6 @@ void WoGraphical::render(bool onlyUnparallaxed) {
 void WoGraphical::giveDepths(bool activityKnown, uint64_t activityAt) {
     const size_t count = g_renderScratch.size();
     const float firstDepth = g_depthBias;
-    if (activityKnown) {
-        g_activeScratch.assign(m_drawListActive.begin(), m_drawListActive.end());
-    } else {
-        g_activeScratch.resize(count);
-    }
     m_drawListQuadSlots.resize(count);
     m_drawListDepthOf.resize(count);
     for (size_t i = 0; i < count; ++i) {
@@ -291,7 +291,7 @@ void WoGraphical::giveDepths(bool activityKnown, uint64_t activityAt) {
             // (see `SpriteQuad`).
             const Renderable* ahead = g_renderScratch[i + kOwnerPrefetch];
             if (!activityKnown) __builtin_prefetch(ahead->m_owner);
-            if (namesSpriteQuadSlot(ahead)) prefetchQuadDraw(ahead->m_spriteQuad);
+            if (namesSpriteQuadSlot(ahead)) prefetchSpriteQuadSlot(ahead->m_spriteQuad, true);
         }
         Renderable* r = g_renderScratch[i];
         if (!activityKnown) g_activeScratch[i] = r->m_owner->isActive();
@@ -310,17 +310,15 @@ void WoGraphical::giveDepths(bool activityKnown, uint64_t activityAt) {
     m_drawListDepths.slotChanges = Renderable::depthSlotChanges();
 }
 
-void WoGraphical::prefetchQuadDraw(int slot) const {
+void WoGraphical::prefetchSpriteQuadSlot(int slot, bool forDraw) const {
     if (slot < 0 || size_t(slot) >= m_spriteQuads.size()) return;
     const char* quad = reinterpret_cast<const char*>(&m_spriteQuads[size_t(slot)]);
     __builtin_prefetch(quad);
-    __builtin_prefetch(quad + 64);
+    if (forDraw) __builtin_prefetch(quad + 64);
 }
 
 SpriteQuad* WoGraphical::keptSpriteQuad(int slot, const Renderable* r) {
-    if (slot < 0 || size_t(slot) >= m_spriteQuads.size()) return nullptr;
-    SpriteQuad& q = m_spriteQuads[size_t(slot)];
-    return q.renderable == r ? &q : nullptr;
+    return slotHoldsQuadOf(slot, r) ? &m_spriteQuads[size_t(slot)] : nullptr;
 }
 
 void WoGraphical::addSpriteQuad(Renderable* r) {
@@ -351,15 +349,14 @@ bool WoGraphical::namesSpriteQuadSlot(const Renderable* r) const {
     return r->m_spriteQuadSpace == this && r->m_spriteQuad >= 0 && size_t(r->m_spriteQuad) < m_spriteQuads.size();
 }
 
-SpriteQuad* WoGraphical::spriteQuadOf(const Renderable* r) {
-    if (!namesSpriteQuadSlot(r)) return nullptr;
-    SpriteQuad& q = m_spriteQuads[size_t(r->m_spriteQuad)];
-    return q.renderable == r ? &q : nullptr;
+bool WoGraphical::slotHoldsQuadOf(int slot, const Renderable* r) const {
+    return slot >= 0 && size_t(slot) < m_spriteQuads.size() && m_spriteQuads[size_t(slot)].renderable == r;
 }
 
+SpriteQuad* WoGraphical::spriteQuadOf(const Renderable* r) { return keptSpriteQuad(spriteQuadSlotOf(r), r); }
+
 int WoGraphical::spriteQuadSlotOf(const Renderable* r) const {
-    if (!r || !namesSpriteQuadSlot(r)) return -1;
-    return m_spriteQuads[size_t(r->m_spriteQuad)].renderable == r ? r->m_spriteQuad : -1;
+    return r && namesSpriteQuadSlot(r) && slotHoldsQuadOf(r->m_spriteQuad, r) ? r->m_spriteQuad : -1;
 }
 
 void WoGraphical::showInSpriteQuad(const Renderable* r, int& slot, Sprite* sprite) {

@@ -78,10 +78,9 @@ public:
     SpriteQuad* spriteQuadOf(const Renderable* r);
     /// The slot of the renderable's quad here, or -1 when it has none in this space.
     int spriteQuadSlotOf(const Renderable* r) const;
-    /// Asks for the line of the quad of that slot (a hint: any slot will do).
-    void prefetchSpriteQuadSlot(int slot) const {
-        if (slot >= 0 && size_t(slot) < m_spriteQuads.size()) __builtin_prefetch(&m_spriteQuads[size_t(slot)]);
-    }
+    /// Asks for the line of the quad of that slot that holds its sprite, or
+    /// for both lines a draw reads (a hint: any slot will do).
+    void prefetchSpriteQuadSlot(int slot, bool forDraw = false) const;
     /// Hands the sprite to the renderable's quad here, as `CoSpriteSource`
     /// does when it shows a new one: `slot` is where the quad was last found,
     /// looked up again (and updated) when that slot no longer holds it.
@@ -137,11 +136,11 @@ private:
     /// Keeps the frame's sorted candidates as m_drawList, with what they were found from.
     void keepDrawList(const float box[4], bool onlyUnparallaxed, const std::vector<Renderable*>& found);
     /// Gives each item of the frame's list (g_renderScratch, which holds
-    /// m_drawList) its depth when its object is active, learning whether it
-    /// is unless `activityKnown`, and keeps the depths and quad slots given.
+    /// m_drawList) its depth when its object is active (g_activeScratch,
+    /// learnt here unless `activityKnown`), and keeps the depths and quad slots given.
     void giveDepths(bool activityKnown, uint64_t activityAt);
-    /// Asks for the two lines of the quad of that slot that a draw reads (any slot will do).
-    void prefetchQuadDraw(int slot) const;
+    /// Whether that slot holds the renderable's quad.
+    bool slotHoldsQuadOf(int slot, const Renderable* r) const;
     /// The quad of that slot when it is the renderable's; else null.
     SpriteQuad* keptSpriteQuad(int slot, const Renderable* r);
     /// Appends the quad (null: none) to the batch when it is placed at that
