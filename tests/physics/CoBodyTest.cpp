@@ -4,6 +4,7 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/ErrorCapture.h"
+#include "object/WoThinker.h"
 #include "physics/CoFilterGroupFamily.h"
 #include "physics/PhysicsStepListener.h"
 #include "physics/PhysicsTestLevel.h"
@@ -217,6 +218,114 @@ TEST(CoBody, MovingThePlacementTeleportsTheBodyAndKeepsItAsleep) {
     EXPECT_FALSE(body->IsAwake());
     level.frames(1);
     EXPECT_NEAR(placed(box).x(), 200.0f, 1e-3f) << "a sleeping body leaves the placement alone";
+}
+
+StrongPtr<Shape> disc(float radius) {
+    StrongPtr<ShapeCircle> s(new ShapeCircle);
+    s->setRadius(radius);
+    s->rebuild();
+    return StrongPtr<Shape>(s.get());
+}
+
+// Bodies that only report each other (a category outside the physical bits), in group `group`.
+BodyLevel::Spec ghost(Vec2 position, StrongPtr<Shape> shape) {
+    BodyLevel::Spec spec;
+    spec.position = position;
+    spec.shape = shape;
+    spec.belong = CollisionBits::bitOf("bitTestGhost");
+    spec.with = spec.belong;
+    return spec;
+}
+auto floating(int group) {
+    return [group](CoBody& b) {
+        b.m_gravityEffected = false;
+        b.m_filterGroup = group;
+    };
+}
+
+// A body Box2D put to sleep lets its component rest (idle in the thinker)
+// while its callbacks track nothing; each thing its update must see wakes it.
+TEST(CoBody, ASleepingBodyRestsUntilWhatItsUpdateMustSeeWakesIt) {
+    const unsigned ghostBits = CollisionBits::bitOf("bitTestGhost");
+    struct WakeCase {
+        const char* name;
+        // Builds the scene; returns the body that must rest, then wake.
+        std::function<GameObject*(BodyLevel&)> build;
+        // What wakes it (after it rested).
+        std::function<void(BodyLevel&, GameObject*)> wake;
+        bool callbackBegins;  // a callback of the resting object sees a begin after the wake
+    };
+    auto floatingAsleep = [](BodyLevel& level, BodyLevel::Spec spec) {
+        GameObject* o = level.add(spec, [](CoBody& b) { b.m_gravityEffected = false; });
+        bodyOf(o)->getBody()->SetAwake(false);
+        return o;
+    };
+    GameObject* above = nullptr;  // the upper box of the stack
+    int begins = 0;
+    StrongPtr<CollisionCallback> callback;
+    const std::vector<WakeCase> cases = {
+        {"an impulse", [&](BodyLevel& level) { return floatingAsleep(level, {}); },
+         [](BodyLevel&, GameObject* o) { bodyOf(o)->applyImpulse(placed(o), Vec2(5000.0f, 0.0f)); }, false},
+        {"an island woken beside it",
+         [&](BodyLevel& level) {
+             level.addFloor();
+             GameObject* below = level.add({});
+             BodyLevel::Spec upper;
+             upper.position = Vec2(0.0f, -30.0f);
+             above = level.add(upper);
+             level.frames(120);  // both settle and fall asleep, touching
+             return below;
+         },
+         [&](BodyLevel&, GameObject*) { bodyOf(above)->applyImpulse(placed(above), Vec2(3000.0f, 0.0f)); }, false},
+        {"a touch that is not solid",
+         [&](BodyLevel& level) {
+             GameObject* o = floatingAsleep(level, ghost(Vec2(0, 0), square(10)));
+             callback = new CollisionCallback(bodyOf(o)->collisions(), ghostBits, ghostBits, StrongPtr<GameObject>(o),
+                                              [&](GameObject*, const CollisionContact*) { ++begins; });
+             return o;
+         },
+         [&](BodyLevel& level, GameObject*) {
+             GameObject* mover = level.add(ghost(Vec2(-60, 0), square(10)), floating(0));
+             bodyOf(mover)->setLinearVelocity(Vec2(1200.0f, 0.0f));
+         },
+         true},
+        {"a callback that comes",
+         [&](BodyLevel& level) {
+             level.addFloor();
+             GameObject* o = level.add({});
+             level.frames(120);  // asleep on the floor, touching it
+             return o;
+         },
+         [&](BodyLevel&, GameObject* o) {
+             callback = new CollisionCallback(bodyOf(o)->collisions(), kShip, kGround, StrongPtr<GameObject>(o),
+                                              [&](GameObject*, const CollisionContact*) { ++begins; });
+         },
+         true},
+    };
+    for (const WakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begins = 0;
+        BodyLevel level;
+        GameObject* o = c.build(level);
+        b2Body* body = bodyOf(o)->getBody();
+        level.frames(2);
+        ASSERT_FALSE(body->IsAwake());
+        ASSERT_TRUE(bodyOf(o)->isResting());
+        const size_t setAside = level.env->getThinker()->parkedCount();
+        EXPECT_GE(setAside, 1u) << "a resting body leaves the thinker's walk";
+
+        c.wake(level, o);
+        level.frames(6);
+        EXPECT_EQ(begins, c.callbackBegins ? 1 : 0);
+        if (!c.callbackBegins) {
+            ASSERT_TRUE(body->IsAwake());
+            EXPECT_FALSE(bodyOf(o)->isResting());
+            level.env->think(kDt);  // the updates after the last step
+            EXPECT_NEAR(placed(o).x(), body->GetPosition().x * kPixelsPerMetre, 1e-3f) << "the placement follows again";
+            EXPECT_NEAR(placed(o).y(), body->GetPosition().y * kPixelsPerMetre, 1e-3f);
+        }
+        callback = nullptr;
+    }
 }
 
 struct TypeCase {
@@ -457,29 +566,6 @@ TEST(CoBody, KillDestroysTheBodyAndSilencesItsCallbacks) {
 
     floor->kill();
     EXPECT_TRUE(bodyOf(floor)->collisions().empty()) << "a dead body lets its callbacks go";
-}
-
-StrongPtr<Shape> disc(float radius) {
-    StrongPtr<ShapeCircle> s(new ShapeCircle);
-    s->setRadius(radius);
-    s->rebuild();
-    return StrongPtr<Shape>(s.get());
-}
-
-// Bodies that only report each other (a category outside the physical bits), in group `group`.
-BodyLevel::Spec ghost(Vec2 position, StrongPtr<Shape> shape) {
-    BodyLevel::Spec spec;
-    spec.position = position;
-    spec.shape = shape;
-    spec.belong = CollisionBits::bitOf("bitTestGhost");
-    spec.with = spec.belong;
-    return spec;
-}
-auto floating(int group) {
-    return [group](CoBody& b) {
-        b.m_gravityEffected = false;
-        b.m_filterGroup = group;
-    };
 }
 
 TEST(CoBody, CircleQueryFindsShapesReachingIntoTheCircle) {

@@ -57,6 +57,7 @@ void WoThinker::walkList(List& list, float dt) {
             thinker->m_walk = Walk();
         }
     } endWalk{this};
+    mergeWoken(list);
     m_walk = Walk{&list, 0, 0};
     std::vector<Entry>& entries = list.entries;
     while (m_walk.read < entries.size()) {
@@ -114,8 +115,29 @@ bool WoThinker::park(List& list) {
 void WoThinker::wake(Component* component) {
     component->m_parkedIn = nullptr;
     const auto range = m_parked.equal_range(component);
-    for (auto it = range.first; it != range.second; ++it) reinsert(*it->second.list, std::move(it->second.entry));
+    for (auto it = range.first; it != range.second; ++it) {
+        List& list = *it->second.list;
+        // A list being walked takes it back at once, so that it runs in this
+        // walk when the walk has not passed its place; the others merge all
+        // their woken entries when their walk begins.
+        if (&list == m_walk.list)
+            reinsert(list, std::move(it->second.entry));
+        else
+            list.woken.push_back(std::move(it->second.entry));
+    }
     m_parked.erase(range.first, range.second);
+}
+
+void WoThinker::mergeWoken(List& list) {
+    if (list.woken.empty()) return;
+    const auto byOrder = [](const Entry& a, const Entry& b) { return a.order < b.order; };
+    std::sort(list.woken.begin(), list.woken.end(), byOrder);
+    std::vector<Entry>& entries = list.entries;
+    const auto walked = static_cast<std::ptrdiff_t>(entries.size());
+    entries.insert(entries.end(), std::make_move_iterator(list.woken.begin()),
+                   std::make_move_iterator(list.woken.end()));
+    list.woken.clear();
+    std::inplace_merge(entries.begin(), entries.begin() + walked, entries.end(), byOrder);
 }
 
 void WoThinker::reinsert(List& list, Entry entry) {
@@ -136,7 +158,7 @@ void WoThinker::reinsert(List& list, Entry entry) {
 
 size_t WoThinker::size() const {
     size_t n = m_parked.size();
-    for (const auto& entry : m_lists) n += entry.second->entries.size();
+    for (const auto& entry : m_lists) n += entry.second->entries.size() + entry.second->woken.size();
     if (m_walk.list) n -= m_walk.read - m_walk.write;
     return n;
 }

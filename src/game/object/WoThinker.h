@@ -36,6 +36,10 @@ public:
         /// The entries the walk visits, by ascending order; idle components'
         /// entries are set aside until they wake.
         std::vector<Entry> entries;
+        /// Entries of components woken while another list was walked (or none),
+        /// in wake order: they go back to their places in `entries` in one
+        /// merge when this list's walk begins, not each by an insertion.
+        std::vector<Entry> woken;
         uint64_t nextOrder = 0;  ///< the order the next registration gets
     };
 
@@ -88,6 +92,8 @@ private:
     void wake(Component* component);
     /// Inserts the entry at its place by order, keeping the walk's positions.
     void reinsert(List& list, Entry entry);
+    /// Puts the list's woken entries back at their places by order.
+    static void mergeWoken(List& list);
 
     std::map<float, std::unique_ptr<List>> m_lists;
     std::unordered_multimap<Component*, Parked> m_parked;

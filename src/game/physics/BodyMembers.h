@@ -65,6 +65,10 @@ public:
     /// its contacts to learn they have none.
     bool mayTouch(const GameObject* object, uint64_t step);
 
+    /// How many members rest (`CoBody::stopResting`): a wake of the body with
+    /// none need not walk the list.
+    int m_resting = 0;
+
     /// Whether a merge held back by an open `WeldMergeBatch` names this group.
     bool inMergeBatch() const { return m_inBatch; }
     /// The group whose body this group's members end on once the batch

@@ -253,6 +253,7 @@ void CoBody::rebuildFixtures() {
 }
 
 void CoBody::update(float) {
+    stopResting();
     settleMerges();
     // Most members of a shared body touch nothing: one look at the body's
     // contacts per step tells them so, instead of a walk of them all each.
@@ -265,6 +266,13 @@ void CoBody::update(float) {
     // touches still end.
     if (m_parked && m_collisions.empty()) setThinkIdle(true);
     // A handler may have killed the object, and the body with it.
+    if (m_body && !m_body->IsAwake() && m_body->GetType() != b2_staticBody && m_collisions.isQuietFor(getOwner()) &&
+        restsWithItsBody()) {
+        m_resting = true;
+        ++m_membership.m_members->m_resting;
+        setThinkIdle(true);
+        return;
+    }
     if (m_body && m_body->IsAwake() && m_body->GetType() != b2_staticBody) {
         // An awake body at rest (not asleep yet, or held awake by its shared
         // body's other members) did not move: its placement has no news.
@@ -281,6 +289,37 @@ void CoBody::update(float) {
         }
         noteInSync();
     }
+}
+
+bool CoBody::restsWithItsBody() const {
+    // Woken through its body's member list: it must be on that list, and no
+    // held-back merge may be about to move it to another body.
+    const BodyMembers* members = m_membership.m_members.get();
+    return members && !members->inMergeBatch() && BodyMembers::of(m_body) == members;
+}
+
+void CoBody::wakeRestingMembersOf(b2Body* body) {
+    BodyMembers* members = BodyMembers::of(body);
+    // Most wakes and touches find no member resting.
+    if (!members || members->m_resting == 0) return;
+    for (auto it = members->list().begin(); it != members->list().end() && members->m_resting > 0; ++it)
+        it->m_self->stopResting();
+}
+
+void CoBody::wakeRestingMemberOf(b2Fixture* fixture) {
+    const BodyMembers* members = BodyMembers::of(fixture->GetBody());
+    if (!members || members->m_resting == 0) return;
+    GameObject* object = fixtureObject(fixture);
+    if (CoBody* body = object ? object->find<CoBody>() : nullptr) body->stopResting();
+}
+
+void CoBody::stopResting() {
+    if (!m_resting) return;
+    m_resting = false;
+    // It rests only while on its body's list (`restsWithItsBody`), and leaves
+    // the list only after it stops.
+    --m_membership.m_members->m_resting;
+    setThinkIdle(false);
 }
 
 void CoBody::setLocal(const Mat3& local) {
@@ -589,6 +628,8 @@ void CoBody::attachToBody(b2Body* target) {
 void CoBody::detach(bool collect) {
     settleMerges();
     if (!m_body) return;
+    // Off its body's member list, a wake of that body would no longer reach it.
+    stopResting();
     b2Body* body = m_body;
     StrongPtr<BodyMembers> members = m_membership.m_members;
     BodyMembers::remove(m_membership);

@@ -31,6 +31,7 @@
 #include <vector>
 
 class b2Body;
+class b2Fixture;
 class CoPlacement;
 class CoShapeSource;
 
@@ -109,6 +110,20 @@ public:
     bool isBuilderArea() const { return m_builderArea; }
     bool isParked() const { return m_parked; }
 
+    // --- Rest: a body Box2D has put to sleep neither moves nor starts a touch
+    // until something wakes it. While its callbacks track no touch, its
+    // update has nothing to do then, and the member rests (thinks idle).
+    /// Every member of `body` that rests thinks again. The world calls it when
+    /// Box2D wakes the body.
+    static void wakeRestingMembersOf(b2Body* body);
+    /// The member that made `fixture` thinks again if it rests. The world calls
+    /// it when one of the fixture's contacts starts touching.
+    static void wakeRestingMemberOf(b2Fixture* fixture);
+    /// Thinks again, when resting: for any change its update must see (a
+    /// callback that comes or is switched on, another body).
+    void stopResting();
+    bool isResting() const { return m_resting; }
+
     // --- Shared bodies: welds merge pieces onto one Box2D body ("physics/BodyMembers.h").
     /// Makes the merges an open weld-merge batch holds back, when this body
     /// takes part in one, so that its placement on its body and its member list
@@ -170,6 +185,8 @@ private:
     /// joints and its other members stay where they are.
     void moveAloneOnSharedBody(const Mat3& transform);
 
+    /// Whether a wake of its body reaches it (`wakeRestingMembersOf`).
+    bool restsWithItsBody() const;
     /// Sets `m_local` and its inverse.
     void setLocal(const Mat3& local);
     /// Whether the placement still holds what the body put there when
@@ -196,7 +213,8 @@ private:
     bool m_rebuildPending = false;      ///< in the world's pending-body list
     bool m_builderArea = false;         ///< marked by `markBuilderArea`
     bool m_parked = false;              ///< out of the broad phase, not following its piece
+    bool m_resting = false;             ///< idle while its sleeping body stays asleep
     BodyMembership m_membership{this};  ///< member, joint-link and merge-link lists
-    CollisionCallbackList m_collisions;
+    CollisionCallbackList m_collisions{this};
 };
 using CoTemplCoBody = CoTemplT<CoBody>;

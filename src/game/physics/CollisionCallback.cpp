@@ -77,6 +77,7 @@ void CollisionCallbackList::add(CollisionCallback* callback) {
     callback->m_list = this;
     m_callbacks.push_back(StrongPtr<CollisionCallback>(callback));
     m_quiet = false;
+    if (m_body) m_body->stopResting();
 }
 
 void CollisionCallbackList::drop(size_t index) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class b2Body;
+class CoBody;
 class CollisionCallbackList;
 
 /// What a begin handler learns of the contact. Copied when the body scans, so
@@ -94,7 +95,9 @@ struct CollisionEvent {
 /// The collision side of a body: its callbacks and the events of the last scan.
 class CollisionCallbackList {
 public:
-    CollisionCallbackList() = default;
+    /// `body`, when given, is the component whose update scans this list: a
+    /// callback that comes or is switched on stops its rest (`CoBody::stopResting`).
+    explicit CollisionCallbackList(CoBody* body = nullptr) : m_body(body) {}
     /// Its callbacks know it by address: it is neither copied nor moved.
     CollisionCallbackList(const CollisionCallbackList&) = delete;
     CollisionCallbackList& operator=(const CollisionCallbackList&) = delete;
@@ -118,6 +121,10 @@ public:
     void clear();
 
     bool empty() const { return m_callbacks.empty(); }
+    /// Whether the last scan, for `self`, left every callback tracking no touch
+    /// and keeping only `self` alive, with nothing come or ended since: until a
+    /// contact of the body starts touching, a scan would find nothing to do.
+    bool isQuietFor(const GameObject* self) const { return m_quiet && m_quietFor == self; }
     const std::vector<StrongPtr<CollisionCallback>>& callbacks() const { return m_callbacks; }
     void add(CollisionCallback* callback);
 
@@ -126,6 +133,7 @@ private:
     /// Lets go of the callback at `index`, which then no longer knows the list.
     void drop(size_t index);
 
+    CoBody* const m_body;
     std::vector<StrongPtr<CollisionCallback>> m_callbacks;
     std::vector<CollisionEvent> m_events;
     /// Set by a scan that left every callback tracking nothing and keeping

@@ -206,6 +206,20 @@ float largestStretch(const Mat3& m) {
 // over an area that its own test would find.
 const float kParkedGroupSlack = 0.01f;
 
+// A contact that starts touching may have a resting member on either side:
+// one that is not solid does not wake its bodies in Box2D, yet the member's
+// callbacks must see it. A member's callbacks see only its own fixtures'
+// contacts: the other members of its body rest on.
+class TouchWakesRestingMembers : public b2ContactListener {
+public:
+    void BeginContact(b2Contact* contact) override {
+        CoBody::wakeRestingMemberOf(contact->GetFixtureA());
+        CoBody::wakeRestingMemberOf(contact->GetFixtureB());
+    }
+};
+
+void wakeRestingBody(b2Body* body, void*) { CoBody::wakeRestingMembersOf(body); }
+
 }  // namespace
 
 int checkedPhysicsSteps(int setting) {
@@ -222,6 +236,9 @@ WoPhysical::WoPhysical() {
     m_world->SetAllowSleeping(true);
     m_world->SetContinuousPhysics(false);
     m_world->SetStepHook(&WoPhysical::runStepListeners, this);
+    m_touchListener.reset(new TouchWakesRestingMembers);
+    m_world->SetContactListener(m_touchListener.get());
+    m_world->SetWakeHook(&wakeRestingBody, nullptr);
 }
 
 WoPhysical::~WoPhysical() { destroyWorld(); }
@@ -261,6 +278,12 @@ void WoPhysical::destroyWorld() {
     m_parkedReach.clear();
     m_parkedGroups.clear();
     m_parkedReachStale = true;
+    // Bodies destroyed with the world wake their neighbours: the components
+    // they would reach may be gone already.
+    if (m_world) {
+        m_world->SetWakeHook(nullptr, nullptr);
+        m_world->SetContactListener(nullptr);
+    }
     delete m_world;
     m_world = nullptr;
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@ int checkedPhysicsSteps(int setting);
 
 class b2World;
 class b2QueryCallback;
+class b2ContactListener;
 struct b2AABB;
 struct b2Transform;
 struct b2Vec2;
@@ -200,6 +202,8 @@ private:
     void refreshParkedReach() const;
 
     b2World* m_world;
+    /// Wakes the resting bodies of a contact that starts touching (`CoBody::stopResting`).
+    std::unique_ptr<b2ContactListener> m_touchListener;
     struct StepListener {
         StrongPtr<Component> component;
         PhysicsStepListener* listener;
