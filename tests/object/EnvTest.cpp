@@ -49,6 +49,17 @@ public:
     static constexpr const char* className = "CoLooseSignal";
 };
 
+// Kills another object as it is freed, as a component letting go of what it holds might.
+class CoKillsWhenFreed : public ComponentT<CoKillsWhenFreed> {
+public:
+    static constexpr const char* className = "CoKillsWhenFreed";
+    struct MyDef : ComponentDefT<CoKillsWhenFreed> {};
+    ~CoKillsWhenFreed() override {
+        if (GameObject* victim = m_victim.get()) victim->kill();
+    }
+    WeakPtr<GameObject> m_victim;
+};
+
 class EnvTest : public TemplTest {
 protected:
     StrongPtr<GameObject> startedWith(Component* component, const char* typeName) {
@@ -99,6 +110,101 @@ TEST_F(EnvTest, APurgeAlsoEmptiesTheTrackedListsOfTheirDead) {
     const std::vector<StrongPtr<GameObject>>& tracked =
         m_env->m_objectsByDef.at(CoTracked::MyDef::instance())->m_objects;
     EXPECT_EQ(tracked, (std::vector<StrongPtr<GameObject>>{a, c}));
+}
+
+// Each round kills the objects at those places of the list as it then stands,
+// purges, and starts one more object. Every other object is tracked. The list
+// of every object and the tracked list, read as they are, must hold just the
+// live ones in start order.
+TEST_F(EnvTest, APurgeErasesJustTheDeadAndKeepsTheOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<size_t>> rounds;
+    };
+    const Case cases[] = {
+        {"no kill", {{}}},
+        {"the last", {{5}}},
+        {"the first", {{0}}},
+        {"every one", {{0, 1, 2, 3, 4, 5}}},
+        {"a late one, then an early one", {{4, 1}}},
+        {"again and again after the list closed up", {{1}, {3}, {0}, {4}}},
+        {"recent ones, then an old one", {{5, 4}, {0}, {}, {2}}},
+        {"only untracked ones, then tracked ones", {{1, 3}, {}, {0, 1}}},
+    };
+    ComponentDef* trackedDef = CoTracked::MyDef::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_env = new Env;
+        int started = 0;
+        auto startOne = [&] {
+            return ++started % 2 ? startedWith(new CoTracked, "tracked") : startedWith(nullptr, "");
+        };
+        std::vector<StrongPtr<GameObject>> live;
+        for (int i = 0; i < 6; ++i) live.push_back(startOne());
+        for (const std::vector<size_t>& kills : c.rounds) {
+            std::vector<StrongPtr<GameObject>> killed;
+            for (size_t at : kills) killed.push_back(live.at(at));
+            for (const StrongPtr<GameObject>& o : killed) {
+                o->kill();
+                live.erase(std::find(live.begin(), live.end(), o));
+            }
+            m_env->purgeDeadObjects();
+            EXPECT_EQ(m_env->m_objects, live);
+            std::vector<StrongPtr<GameObject>> liveTracked;
+            for (const StrongPtr<GameObject>& o : live)
+                if (o->find<CoTracked>()) liveTracked.push_back(o);
+            EXPECT_EQ(m_env->m_objectsByDef.at(trackedDef)->m_objects, liveTracked);
+            live.push_back(startOne());
+        }
+    }
+}
+
+// A kill hook may purge the list (a builder rebuilding welds does): the dying
+// object is gone from it already, and what dies after the hook goes at the next.
+TEST_F(EnvTest, APurgeFromAKillHookFindsTheDyingObject) {
+    auto a = startedWith(nullptr, "");
+    auto b = startedWith(nullptr, "");
+    auto c = startedWith(nullptr, "");
+    StrongPtr<GameObject> child(new GameObject);
+    child->m_envDir = m_env->m_rootDir.get();
+    child->setParent(b.get());
+    b->addChild(child.get());
+    child->start();
+    StrongPtr<GameObject> listener(new GameObject);  // outside the environment: it lives on
+    std::vector<StrongPtr<GameObject>> seenInHook;
+    b->m_killedEvent.subscribe(listener.get(), [&] {
+        m_env->purgeDeadObjects();
+        seenInHook = m_env->m_objects;
+        return false;
+    });
+    b->kill();
+    EXPECT_EQ(seenInHook, (std::vector<StrongPtr<GameObject>>{a, c, child}));
+    ASSERT_TRUE(child->isDead());
+    m_env->purgeDeadObjects();
+    EXPECT_EQ(m_env->m_objects, (std::vector<StrongPtr<GameObject>>{a, c}));
+}
+
+// Freeing a dead object may kill another listed one: one the pass has kept,
+// the very one moving into the freed place, or one it has yet to reach. Each
+// is gone after the next purge at the latest, and the others keep their order.
+TEST_F(EnvTest, AnObjectKilledAsAPurgeFreesAnotherGoesByTheNextPurge) {
+    for (size_t victimAt : {0u, 2u, 3u}) {
+        SCOPED_TRACE(victimAt);
+        m_env = new Env;
+        std::vector<StrongPtr<GameObject>> objects;
+        for (int i = 0; i < 4; ++i) objects.push_back(startedWith(nullptr, ""));
+        // The second holds the only reference to its killer component's object.
+        auto* killer = new CoKillsWhenFreed;
+        killer->m_victim = objects[victimAt].get();
+        objects[1]->setComponent("killsWhenFreed", killer);
+        objects[1]->kill();
+        objects.erase(objects.begin() + 1);
+        m_env->purgeDeadObjects();
+        ASSERT_TRUE(objects[victimAt - (victimAt > 1)]->isDead()) << "the freed object's component killed it";
+        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(victimAt - (victimAt > 1)));
+        m_env->purgeDeadObjects();
+        EXPECT_EQ(m_env->m_objects, objects);
+    }
 }
 
 TEST_F(EnvTest, TrackedObjectsPerClass) {
@@ -183,6 +289,14 @@ TEST_F(EnvTest, DestroyAllObjectsKillsEveryLiveObject) {
     EXPECT_TRUE(c->isDead());
     // b was already dead and is gone; the others keep their order.
     EXPECT_EQ(m_env->m_objects, (std::vector<StrongPtr<GameObject>>{a, c}));
+    // They leave at the next purge; objects started after are listed as ever.
+    m_env->purgeDeadObjects();
+    EXPECT_TRUE(m_env->m_objects.empty());
+    auto d = startedWith(nullptr, "");
+    auto e = startedWith(nullptr, "");
+    d->kill();
+    m_env->purgeDeadObjects();
+    EXPECT_EQ(m_env->m_objects, std::vector<StrongPtr<GameObject>>{e});
 }
 
 TEST_F(EnvTest, TheKillsOfDestroyAllObjectsSeeATeardown) {

@@ -11,6 +11,7 @@
 #include "object/contracts/EnvWorld.h"
 
 #include <algorithm>
+#include <cassert>
 
 StrongPtr<Env> g_currentEnv;
 
@@ -43,6 +44,8 @@ Env::Env(TemplDir* templDir)
 Env::~Env() {
     // Bodies and joints go with their worlds, before the objects that point at them.
     for (EnvWorld* world : m_worldOrder) world->tearDown();
+    // An object held elsewhere outlives the list: its kill must not reach back here.
+    for (const StrongPtr<GameObject>& o : m_objects) o->m_listedIn = nullptr;
 }
 
 void Env::registerWorldKind(const std::string& kind, WorldMaker make) { worldMakers()[kind] = make; }
@@ -77,7 +80,20 @@ TemplDir* Env::findTemplDir(const std::string& path) {
     return m_rootDir->m_templDir->findDir(path);
 }
 
-void Env::addObject(GameObject* object) { m_objects.push_back(object); }
+void Env::addObject(GameObject* object) {
+    assert(!object->m_listedIn && m_objects.size() < UINT32_MAX);
+    object->m_listedIn = this;
+    object->m_listSlot = static_cast<uint32_t>(m_objects.size());
+    m_objects.push_back(object);
+    // Listed dead, it must be noted now: no kill will note it later.
+    if (object->isDead()) noteKilled(*object);
+}
+
+void Env::noteKilled(const GameObject& object) {
+    assert(object.m_listedIn == this);
+    m_firstDeadSlot = std::min<size_t>(m_firstDeadSlot, object.m_listSlot);
+    m_trackedDied = m_trackedDied || object.m_listTracked;
+}
 
 namespace {
 void eraseDead(std::vector<StrongPtr<GameObject>>& objects) {
@@ -88,13 +104,31 @@ void eraseDead(std::vector<StrongPtr<GameObject>>& objects) {
 }  // namespace
 
 void Env::purgeDeadObjects() {
-    // Objects die only by `kill`, and only live ones are listed: without a
-    // kill since the last purge the walk would find no one.
-    if (m_killCountAtPurge == GameObject::killCount()) return;
-    m_killCountAtPurge = GameObject::killCount();
-    eraseDead(m_objects);
+    // Objects die only by `kill`, which notes each listed one as it dies: the
+    // objects below the first noted are all live. The pass from there is
+    // remove_if's, so the dead are let go in the same order. Freeing one may
+    // run code that kills or starts others: the index of each object is kept
+    // right as the pass goes, and a kill in it is noted for the next purge.
+    const size_t first = m_firstDeadSlot;
+    m_firstDeadSlot = SIZE_MAX;
+    if (first < m_objects.size()) {
+        size_t kept = first;
+        for (size_t read = first; read < m_objects.size(); ++read) {
+            GameObject* o = m_objects[read].get();
+            if (o->isDead()) {
+                o->m_listedIn = nullptr;
+                continue;
+            }
+            o->m_listSlot = static_cast<uint32_t>(kept);
+            if (read != kept) m_objects[kept] = std::move(m_objects[read]);
+            ++kept;
+        }
+        m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(kept), m_objects.end());
+    }
     // A tracked list lets its dead go only when it is asked for; one nobody
     // asks for (a ship's welds, remade at every builder drop) would keep them all.
+    if (!m_trackedDied) return;
+    m_trackedDied = false;
     for (const auto& entry : m_objectsByDef) eraseDead(entry.second->m_objects);
 }
 
@@ -112,9 +146,16 @@ void Env::destroyAllObjects() {
     }
     size_t kept = 0;
     for (size_t i = 0; i < m_objects.size(); ++i) {
-        if (!foundDead[i]) m_objects[kept++] = m_objects[i];
+        if (foundDead[i]) {
+            m_objects[i]->m_listedIn = nullptr;
+            continue;
+        }
+        m_objects[i]->m_listSlot = static_cast<uint32_t>(kept);
+        m_objects[kept++] = m_objects[i];
     }
     m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(kept), m_objects.end());
+    // Every object left was killed above and noted, the first of them at 0:
+    // the next purge reads them all.
     for (EnvWorld* world : m_worldOrder) world->clear();
     m_tearingDown = wasTearingDown;
 }
@@ -122,7 +163,10 @@ void Env::destroyAllObjects() {
 void Env::trackObject(ComponentDef* def, GameObject* object) {
     StrongPtr<CoGoList>& list = m_objectsByDef[def];
     if (!list) list = new CoGoList;
+    assert(object->m_listedIn == this);
+    object->m_listTracked = true;
     list->m_objects.push_back(object);
+    m_trackedDied = m_trackedDied || object->isDead();
     ++m_trackings;
 }
 

@@ -68,10 +68,16 @@ public:
     /// The template directory at the path (reported and null when missing).
     TemplDir* findTemplDir(const std::string& path);
 
-    /// Appends a started object (called by `GameObject::start`).
+    /// Appends a started object (called by `GameObject::start`, once per
+    /// object; an object is listed in one environment only).
     void addObject(GameObject* object);
+    /// Tells the environment that a listed object has died (called by
+    /// `GameObject::kill` as the object turns dead, before any hook runs).
+    void noteKilled(const GameObject& object);
     /// Erases the dead objects, from the list of every started object and
-    /// from every tracked list, keeping the order of the others.
+    /// from every tracked list, keeping the order of the others. Reads only
+    /// the objects from the first that died since the last purge onward, and
+    /// the tracked lists only when a tracked object has died.
     void purgeDeadObjects();
     /// Kills every live object (with the children that die with it), erases
     /// the dead, then clears the worlds (`EnvWorld::clear`), so nothing of the
@@ -81,7 +87,8 @@ public:
     /// returns, with no step between, and the worlds are cleared after, so
     /// work that only readies the world for a next step may be left out.
     bool isTearingDown() const { return m_tearingDown; }
-    /// Appends the object to the definition's tracked list.
+    /// Appends the object to the definition's tracked list. The object is one
+    /// this environment lists (called by `GameObject::start`).
     void trackObject(ComponentDef* def, GameObject* object);
     /// The definition's tracked objects, dead ones erased first.
     const std::vector<StrongPtr<GameObject>>& objectsWithDef(ComponentDef* def);
@@ -131,14 +138,21 @@ public:
     StrongPtr<EnvDir> m_rootDir;                                  ///< the root object directory
     StrongPtr<TemplDir> m_templDir;                               ///< the template tree
     std::map<ComponentDef*, StrongPtr<CoGoList>> m_objectsByDef;  ///< tracked objects per class
-    std::vector<StrongPtr<GameObject>> m_objects;                 ///< every started object, in start order
+    /// Every started object, in start order. Read only outside the
+    /// environment: each object keeps its index in it.
+    std::vector<StrongPtr<GameObject>> m_objects;
     uint32_t m_categoryMask;  ///< components are made only when their mask shares a bit
     float m_time = 0.0f;      ///< seconds of simulation; the frame loop adds each sub-step
 
 private:
     bool m_tearingDown = false;
-    /// `GameObject::killCount` at the last purge: no kill since, nothing to purge.
-    uint64_t m_killCountAtPurge = UINT64_MAX;
+    /// No object of `m_objects` below this index is dead: a purge compacts the
+    /// list from here. Kills between purges are mostly of recent objects
+    /// (bullets, effects) near the end; SIZE_MAX when none died.
+    size_t m_firstDeadSlot = SIZE_MAX;
+    /// A tracked object died since the tracked lists were last cleared of
+    /// their dead; while false, they hold none.
+    bool m_trackedDied = false;
     /// Objects tracked so far: a tracked list only gains objects by tracking.
     uint64_t m_trackings = 0;
     /// The answer `firstTrackedComponentWhere` last gave for one test. Lists

@@ -301,6 +301,8 @@ void GameObject::kill() {
     ObjectKeepAlive keep(this);
     m_state = Dead;
     ++s_killCount;
+    // Before any hook runs: a hook may purge the list, which must find this one.
+    if (m_listedIn) m_listedIn->noteKilled(*this);
     if (m_activeKeptAt != 0) ++s_keptLivesEnded;
     for (const auto& c : snapshot(m_components)) {
         c->setThinkIdle(false);

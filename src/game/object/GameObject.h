@@ -226,9 +226,19 @@ private:
     StrongPtr<TemplDir> m_templTree;  // the root of m_templ's directory tree, which owns the documents
     StrongPtr<GoTempl> m_templTop;    // m_templ's outermost template, which owns m_templ's outers
     StrongPtr<GoTempl> m_templ;
+    // Kept by the environment whose list of started objects holds this one
+    // (`Env::addObject`): that environment, the index in its list, and whether
+    // one of its tracked lists holds it too. A kill tells that environment
+    // where the dead object lies, so a purge need not read every object.
+    // Cleared when the list lets the object go or the environment goes.
+    friend class Env;
+    Env* m_listedIn = nullptr;
     // The life and activity fields together at the end, where one read gets
-    // what the thinker and the sprite steps ask of every object.
+    // what the thinker and the sprite steps ask of every object; the index
+    // among them, as a purge reads the life state and writes the index.
     mutable uint64_t m_activeKeptAt = 0;  // the change count `m_activeKept` was worked out at (0: never)
+    uint32_t m_listSlot = 0;
+    bool m_listTracked = false;
     State m_state = Created;
     bool m_active = true;
     mutable bool m_activeKept = true;   // the last answer of isActive
