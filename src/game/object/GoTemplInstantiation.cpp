@@ -174,9 +174,10 @@ void GoTemplInstantiation::installComponents(EnvDir* dir, GameObject& object) {
     const uint32_t mask = env ? env->m_categoryMask : categoryBit("default");
     for (const auto& entry : m_templ.m_coTempls) {
         const std::string& tag = entry.first;
-        ComponentDef* def = findDef(tag);
-        if (!def || !(def->m_categoryMask & mask)) continue;
         CoTempl& coTempl = *entry.second;
+        // The definition the template was made by: the registry's for its tag.
+        ComponentDef* def = coTempl.getDef();
+        if (!def || !(def->m_categoryMask & mask)) continue;
         if (coTempl.isSubstitutable() && services().substituteComponent(m_templ, object)) continue;
         StrongPtr<Component> component = coTempl.instantiate(object.findComponent(tag));
         if (!component) continue;
