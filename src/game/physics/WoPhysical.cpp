@@ -440,9 +440,50 @@ void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, st
 }
 
 void WoPhysical::refreshParkedReach() const {
-    if (!m_parkedReachStale && m_parkedReachAttachments == CoTransformAttach::suspendedChanges()) return;
+    const uint64_t attachments = CoTransformAttach::suspendedChanges();
+    if (!m_parkedReachStale && m_parkedReachAttachments == attachments) return;
+    // A hit that kills pieces kills their areas, which changes their
+    // attachments; the entries of the others still hold, and checking them
+    // costs a fraction of making the table again.
+    if (m_parkedReachStale || !parkedReachHolds()) rebuildParkedReach();
     m_parkedReachStale = false;
-    m_parkedReachAttachments = CoTransformAttach::suspendedChanges();
+    m_parkedReachAttachments = attachments;
+}
+
+namespace {
+
+// An area whose object died, or was freed, never takes part again.
+template <class Area>
+bool builderAreaDied(const Area& area) {
+    const GameObject* owner = area.body->getOwner();
+    return !owner || owner->isDead();
+}
+
+}  // namespace
+
+bool WoPhysical::parkedReachHolds() const {
+    size_t r = 0;
+    for (size_t i = 0; i < m_builderAreas.size(); ++i) {
+        BuilderArea& area = m_builderAreas[i];
+        ParkedReach* reach = r < m_parkedReach.size() && m_parkedReach[r].area == i ? &m_parkedReach[r++] : nullptr;
+        if (reach && reach->gone) continue;
+        if (!parkedTargetTransform(area)) {
+            // A rebuild would leave it out. A listed area that died is passed
+            // over by every query as if it were, for good; one that lives may
+            // take part again (parked anew) where a rebuild would have dropped it.
+            if (!reach) continue;
+            if (!builderAreaDied(area)) return false;
+            reach->gone = true;
+            continue;
+        }
+        if (!reach || reach->target.get() != area.targetPlacement ||
+            reach->offset != area.attach->m_offset.getPosition() || reach->reach != area.extent + kParkedReachSlack)
+            return false;
+    }
+    return true;
+}
+
+void WoPhysical::rebuildParkedReach() const {
     m_parkedReach.clear();
     m_parkedGroups.clear();
     std::map<const CoPlacement*, size_t> groupOf;
@@ -565,7 +606,7 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxF
                              [&a, &end](const b2Vec2& p, float margin) { return nearSegment(p, a, end, margin); });
     for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
         const ParkedReach& reach = m_parkedReach[r];
-        if (!m_parkedGroupNear[reach.group]) continue;
+        if (!m_parkedGroupNear[reach.group] || reach.gone) continue;
         // Most areas are far from the ray, which their target's place tells alone.
         if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, end,
                          reach.reach))
@@ -603,7 +644,7 @@ void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) con
         markParkedGroupsNear(box.lowerBound, box.upperBound, [](const b2Vec2&, float) { return true; });
     for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
         const ParkedReach& reach = m_parkedReach[r];
-        if (!m_parkedGroupNear[reach.group]) continue;
+        if (!m_parkedGroupNear[reach.group] || reach.gone) continue;
         if (!nearBox(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), box, reach.reach))
             continue;
         BuilderArea& area = m_builderAreas[reach.area];

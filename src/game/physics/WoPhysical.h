@@ -196,8 +196,13 @@ private:
     template <class Sink>
     void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxFraction, Sink& sink) const;
     void queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const;
-    /// Remakes `m_parkedReach` when the areas or their attachments changed.
+    /// Brings `m_parkedReach` up to date when the areas or their attachments
+    /// changed: it stands as it is when the only change is areas that died.
     void refreshParkedReach() const;
+    /// Whether `m_parkedReach` lists exactly what `rebuildParkedReach` would,
+    /// but for areas that died since, which it marks `gone`.
+    bool parkedReachHolds() const;
+    void rebuildParkedReach() const;
 
     b2World* m_world;
     struct StepListener {
@@ -226,13 +231,16 @@ private:
     mutable std::vector<BuilderArea> m_builderAreas;  ///< live ones; the dead dropped at each park or wake
     /// What a query needs to pass over a parked area that is far away, read
     /// from its target's placement alone, for each area parked and following
-    /// a target; in the order of `m_builderAreas`.
+    /// a target when it was made (those that died since stay, `gone`); in the
+    /// order of `m_builderAreas`.
     struct ParkedReach {
         StrongPtr<CoPlacement> target;  ///< the placement the area's attachment follows
         Vec2 offset;                    ///< pixels: the area's origin in its target's frame
         float reach = 0.0f;             ///< metres: the area's extent and the slack
         size_t area = 0;                ///< its index in `m_builderAreas`
         size_t group = 0;               ///< its target's index in `m_parkedGroups`
+        /// Its area died after the table was made: every query passes over it.
+        bool gone = false;
     };
     mutable std::vector<ParkedReach> m_parkedReach;
     /// The areas of `m_parkedReach` by the placement they follow (a piece has
