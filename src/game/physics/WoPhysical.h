@@ -16,7 +16,6 @@
 #include "physics/WeldMergeBatch.h"
 
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -234,11 +233,11 @@ private:
     /// a target when it was made (those that died since stay, `gone`); in the
     /// order of `m_builderAreas`.
     struct ParkedReach {
-        StrongPtr<CoPlacement> target;  ///< the placement the area's attachment follows
-        Vec2 offset;                    ///< pixels: the area's origin in its target's frame
-        float reach = 0.0f;             ///< metres: the area's extent and the slack
-        size_t area = 0;                ///< its index in `m_builderAreas`
-        size_t group = 0;               ///< its target's index in `m_parkedGroups`
+        const CoPlacement* target = nullptr;  ///< the placement the area's attachment follows, held by its group
+        Vec2 offset;                          ///< pixels: the area's origin in its target's frame
+        float reach = 0.0f;                   ///< metres: the area's extent and the slack
+        size_t area = 0;                      ///< its index in `m_builderAreas`
+        size_t group = 0;                     ///< its target's index in `m_parkedGroups`
         /// Its area died after the table was made: every query passes over it.
         bool gone = false;
     };
@@ -246,7 +245,7 @@ private:
     /// The areas of `m_parkedReach` by the placement they follow (a piece has
     /// several), so that a query passes over a far piece with one test.
     struct ParkedGroup {
-        CoPlacement* target = nullptr;  ///< held by its areas' `ParkedReach`
+        StrongPtr<CoPlacement> target;  ///< held while its areas are listed, the dead ones included
         float offsetLength = 0.0f;      ///< pixels: the longest of its areas' offsets
         float reach = 0.0f;             ///< metres: the largest of its areas' reaches
         size_t first = 0;               ///< its first area in `m_parkedReach`
