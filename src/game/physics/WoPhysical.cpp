@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <set>
 
 namespace {
 
@@ -138,19 +138,20 @@ private:
     b2RayCastInput m_whole;
 };
 
-// Collects the distinct objects of the fixtures the broad phase reports.
+// Collects the objects of the fixtures the broad phase reports, once per
+// fixture; the caller sorts out the distinct ones.
 class ObjectQueryCb : public b2QueryCallback {
 public:
-    explicit ObjectQueryCb(int skipGroup) : m_skipGroup(skipGroup) {}
+    ObjectQueryCb(int skipGroup, std::vector<GameObject*>& objects) : m_skipGroup(skipGroup), m_objects(objects) {}
 
     bool ReportFixture(b2Fixture* fixture) override {
         int group = fixture->GetFilterData().groupIndex;
-        if (!(m_skipGroup <= 0 && m_skipGroup == group)) m_objects.insert(fixtureObject(fixture));
+        if (!(m_skipGroup <= 0 && m_skipGroup == group)) m_objects.push_back(fixtureObject(fixture));
         return true;
     }
 
     int m_skipGroup;
-    std::set<GameObject*> m_objects;
+    std::vector<GameObject*>& m_objects;
 };
 
 // How far, in metres, a body's fixtures reach from its origin; unbounded for
@@ -416,14 +417,18 @@ bool WoPhysical::firstFilteredRayHit(const Vec2& from, const Vec2& to, const Ray
 
 void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const {
     settleMerges();
-    ObjectQueryCb cb(skipGroup);
+    std::vector<GameObject*>& objects = m_queryObjects;
+    objects.clear();
+    ObjectQueryCb cb(skipGroup, objects);
     b2AABB box;
     box.lowerBound = toMetres(min);
     box.upperBound = toMetres(max);
     m_world->QueryAABB(&cb, box);
     if (m_builderAreasParked) queryParkedAreas(box, cb);
-    for (GameObject* o : cb.m_objects) {
-        if (o) out.push_back(o);
+    // A few objects, most reported once: sorting them beats a tree node each.
+    std::sort(objects.begin(), objects.end(), std::less<GameObject*>());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i] && (i == 0 || objects[i] != objects[i - 1])) out.push_back(objects[i]);
     }
 }
 

@@ -271,6 +271,8 @@ private:
     mutable std::vector<unsigned char> m_parkedGroupNear;
     /// The reports of the ray cast under way, kept to spare an allocation per ray.
     mutable std::vector<RayReport> m_rayReports;
+    /// The objects the box query under way found, once per fixture, kept for the same reason.
+    mutable std::vector<GameObject*> m_queryObjects;
     mutable bool m_parkedReachStale = true;         ///< the areas changed since it was made
     mutable uint64_t m_parkedReachAttachments = 0;  ///< `CoTransformAttach::suspendedChanges` then
     bool m_builderAreasParked = false;
