@@ -348,18 +348,43 @@ struct ParkedStaleCase {
 };
 
 /// Every ray of `rays` cast with `rayCast` and with `firstRayHit` counting
-/// every object, as text.
-std::string parkedStaleAnswers(ParkedShipScene& scene, const std::vector<std::pair<Vec2, Vec2>>& rays) {
+/// every object, then every box of `boxes` (corners) queried, as text.
+std::string parkedStaleAnswers(ParkedShipScene& scene, const std::vector<std::pair<Vec2, Vec2>>& rays,
+                               const std::vector<std::pair<Vec2, Vec2>>& boxes = {}) {
     std::string answer;
+    int areasFound = 0;
     for (const auto& ray : rays) {
-        int areasFound = 0;
         answer += parkedQueryAnswer(scene, {"", true, ray.first, ray.second}, areasFound) + "| ";
         WoPhysical::RayHit hit{-1.0f, nullptr};
         const bool found = scene.physical().firstRayHit(
             ray.first, ray.second, [](GameObject*) { return true; }, hit);
         answer += firstHitText(scene, found, hit) + "\n";
     }
+    for (const auto& box : boxes)
+        answer += parkedQueryAnswer(scene, {"", false, box.first, box.second}, areasFound) + "\n";
     return answer;
+}
+
+/// One round of queries before a change, one after it with the areas still
+/// parked and one with them woken: the last two must agree, and differ from
+/// the first.
+void expectParkedStaleAnswers(const std::vector<ParkedStaleCase>& cases, const std::vector<std::pair<Vec2, Vec2>>& rays,
+                              const std::vector<std::pair<Vec2, Vec2>>& boxes) {
+    for (const ParkedStaleCase& c : cases) {
+        ParkedShipScene scene;
+        scene.env->think(kDt);
+        scene.env->stepWorlds(kDt);
+        ASSERT_TRUE(scene.physical().builderAreasParked());
+        // The first round leaves whatever the queries keep.
+        const std::string before = parkedStaleAnswers(scene, rays, boxes);
+        c.change(scene);
+        const std::string parked = parkedStaleAnswers(scene, rays, boxes);
+        scene.physical().wakeBuilderAreas();
+        const std::string woken = parkedStaleAnswers(scene, rays, boxes);
+        EXPECT_EQ(parked, woken) << c.name;
+        // The change is one the queries see.
+        EXPECT_NE(before, woken) << c.name;
+    }
 }
 
 }  // namespace
@@ -387,19 +412,48 @@ TEST(ParkedAreaQueries, ACastAfterAPieceMovedOrDiedFindsWhatTheWokenAreasFind) {
         {Vec2(-50, 200), Vec2(150, 200)}, {Vec2(-50, 94), Vec2(150, 94)},  {Vec2(0, -60), Vec2(110, 140)},
         {Vec2(48, -100), Vec2(48, 140)},  {Vec2(-40, 60), Vec2(140, -20)},
     };
-    for (const ParkedStaleCase& c : cases) {
-        ParkedShipScene scene;
-        scene.env->think(kDt);
-        scene.env->stepWorlds(kDt);
-        ASSERT_TRUE(scene.physical().builderAreasParked());
-        // The first round leaves whatever the queries keep.
-        const std::string before = parkedStaleAnswers(scene, rays);
-        c.change(scene);
-        const std::string parked = parkedStaleAnswers(scene, rays);
-        scene.physical().wakeBuilderAreas();
-        const std::string woken = parkedStaleAnswers(scene, rays);
-        EXPECT_EQ(parked, woken) << c.name;
-        // The change is one the rays see.
-        EXPECT_NE(before, woken) << c.name;
-    }
+    expectParkedStaleAnswers(cases, rays, {});
+}
+
+namespace {
+
+// The attachment of a parked area: its object's, suspended while it is parked.
+CoTransformAttach* parkedAttach(ParkedShipScene& s, int piece, int area) {
+    return s.pieces[size_t(piece)]->children()[size_t(area)]->co<CoTransformAttach>();
+}
+
+}  // namespace
+
+// What the queries keep about the areas (which piece each follows, where on
+// it, which died) must follow an area's attachment changed while it is
+// parked, alone or beside areas that died at the same time: the second round
+// finds what the woken areas find, and the area is no longer where it was.
+TEST(ParkedAreaQueries, AQueryAfterAnAttachmentChangedFindsWhatTheWokenAreasFind) {
+    // Piece 0 (at the origin) has its far area 70 pixels below it; piece 11
+    // stands at (72, 48), and piece 5 at (24, 24) with its second area 12
+    // pixels to the right.
+    const std::vector<ParkedStaleCase> cases = {
+        {"an area moved to another piece", [](ParkedShipScene& s) { parkedAttach(s, 0, 3)->setTarget(s.pieces[11]); }},
+        {"an area moved on its piece",
+         [](ParkedShipScene& s) { parkedAttach(s, 5, 1)->setOffset(Mat3::translation(Vec2(0, 100))); }},
+        {"an area killed and another moved",
+         [](ParkedShipScene& s) {
+             s.pieces[5]->children().front()->kill();
+             parkedAttach(s, 0, 3)->setTarget(s.pieces[11]);
+         }},
+        {"a piece killed and an area moved on another",
+         [](ParkedShipScene& s) {
+             parkedAttach(s, 5, 1)->setOffset(Mat3::translation(Vec2(0, 100)));
+             s.pieces[2]->kill();
+         }},
+    };
+    const std::vector<std::pair<Vec2, Vec2>> rays = {
+        {Vec2(-50, 70), Vec2(150, 70)}, {Vec2(150, 118), Vec2(-50, 118)}, {Vec2(-50, 124), Vec2(150, 124)},
+        {Vec2(0, -50), Vec2(0, 200)},   {Vec2(72, 200), Vec2(72, -50)},   {Vec2(36, -50), Vec2(36, 200)},
+    };
+    const std::vector<std::pair<Vec2, Vec2>> boxes = {
+        {Vec2(-12, 58), Vec2(12, 82)}, {Vec2(60, 106), Vec2(84, 130)},   {Vec2(18, 118), Vec2(30, 130)},
+        {Vec2(30, 18), Vec2(42, 30)},  {Vec2(-50, -50), Vec2(150, 150)},
+    };
+    expectParkedStaleAnswers(cases, rays, boxes);
 }

@@ -19,9 +19,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <map>
-#include <set>
 
 namespace {
 
@@ -139,19 +138,20 @@ private:
     b2RayCastInput m_whole;
 };
 
-// Collects the distinct objects of the fixtures the broad phase reports.
+// Collects the objects of the fixtures the broad phase reports, once per
+// fixture; the caller sorts out the distinct ones.
 class ObjectQueryCb : public b2QueryCallback {
 public:
-    explicit ObjectQueryCb(int skipGroup) : m_skipGroup(skipGroup) {}
+    ObjectQueryCb(int skipGroup, std::vector<GameObject*>& objects) : m_skipGroup(skipGroup), m_objects(objects) {}
 
     bool ReportFixture(b2Fixture* fixture) override {
         int group = fixture->GetFilterData().groupIndex;
-        if (!(m_skipGroup <= 0 && m_skipGroup == group)) m_objects.insert(fixtureObject(fixture));
+        if (!(m_skipGroup <= 0 && m_skipGroup == group)) m_objects.push_back(fixtureObject(fixture));
         return true;
     }
 
     int m_skipGroup;
-    std::set<GameObject*> m_objects;
+    std::vector<GameObject*>& m_objects;
 };
 
 // How far, in metres, a body's fixtures reach from its origin; unbounded for
@@ -440,14 +440,18 @@ bool WoPhysical::firstFilteredRayHit(const Vec2& from, const Vec2& to, const Ray
 
 void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::vector<GameObject*>& out) const {
     settleMerges();
-    ObjectQueryCb cb(skipGroup);
+    std::vector<GameObject*>& objects = m_queryObjects;
+    objects.clear();
+    ObjectQueryCb cb(skipGroup, objects);
     b2AABB box;
     box.lowerBound = toMetres(min);
     box.upperBound = toMetres(max);
     m_world->QueryAABB(&cb, box);
     if (m_builderAreasParked) queryParkedAreas(box, cb);
-    for (GameObject* o : cb.m_objects) {
-        if (o) out.push_back(o);
+    // A few objects, most reported once: sorting them beats a tree node each.
+    std::sort(objects.begin(), objects.end(), std::less<GameObject*>());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i] && (i == 0 || objects[i] != objects[i - 1])) out.push_back(objects[i]);
     }
 }
 
@@ -463,28 +467,90 @@ void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, st
 }
 
 void WoPhysical::refreshParkedReach() const {
-    if (!m_parkedReachStale && m_parkedReachAttachments == CoTransformAttach::suspendedChanges()) return;
+    const uint64_t attachments = CoTransformAttach::suspendedChanges();
+    if (!m_parkedReachStale && m_parkedReachAttachments == attachments) return;
+    // A hit that kills pieces kills their areas, which changes their
+    // attachments; the entries of the others still hold, and checking them
+    // costs a fraction of making the table again.
+    if (m_parkedReachStale || !parkedReachHolds()) rebuildParkedReach();
     m_parkedReachStale = false;
-    m_parkedReachAttachments = CoTransformAttach::suspendedChanges();
+    m_parkedReachAttachments = attachments;
+}
+
+namespace {
+
+// An area whose object died, or was freed, never takes part again.
+template <class Area>
+bool builderAreaDied(const Area& area) {
+    const GameObject* owner = area.body->getOwner();
+    return !owner || owner->isDead();
+}
+
+// The group of a target while the parked table is made.
+struct ParkedGroupSlot {
+    const CoPlacement* target = nullptr;  // none: the slot is free
+    size_t group = 0;
+};
+
+// The slot that holds the target's group, or the free one where it goes. The
+// table's size is a power of two, at least twice the areas, so it never fills
+// and most lookups probe once.
+ParkedGroupSlot& parkedGroupSlot(std::vector<ParkedGroupSlot>& slots, const CoPlacement* target) {
+    // The address times 2^64 over the golden ratio spreads neighbouring objects over the table.
+    const size_t mask = slots.size() - 1;
+    size_t slot = size_t((uint64_t(reinterpret_cast<uintptr_t>(target)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (slots[slot].target && slots[slot].target != target) slot = (slot + 1) & mask;
+    return slots[slot];
+}
+
+}  // namespace
+
+bool WoPhysical::parkedReachHolds() const {
+    size_t r = 0;
+    for (size_t i = 0; i < m_builderAreas.size(); ++i) {
+        BuilderArea& area = m_builderAreas[i];
+        ParkedReach* reach = r < m_parkedReach.size() && m_parkedReach[r].area == i ? &m_parkedReach[r++] : nullptr;
+        if (reach && reach->gone) continue;
+        if (!parkedTargetTransform(area)) {
+            // A rebuild would leave it out. A listed area that died is passed
+            // over by every query as if it were, for good; one that lives may
+            // take part again (parked anew) where a rebuild would have dropped it.
+            if (!reach) continue;
+            if (!builderAreaDied(area)) return false;
+            reach->gone = true;
+            continue;
+        }
+        if (!reach || reach->target != area.targetPlacement || reach->offset != area.attach->m_offset.getPosition() ||
+            reach->reach != area.extent + kParkedReachSlack)
+            return false;
+    }
+    return true;
+}
+
+void WoPhysical::rebuildParkedReach() const {
     m_parkedReach.clear();
     m_parkedGroups.clear();
-    std::map<const CoPlacement*, size_t> groupOf;
+    size_t size = 16;
+    while (size < 2 * m_builderAreas.size()) size *= 2;
+    std::vector<ParkedGroupSlot> slots(size);
     // An area left out here stays out until the areas or their attachments
     // change: it is not parked, its object is dead or it follows nothing.
     for (size_t i = 0; i < m_builderAreas.size(); ++i) {
         BuilderArea& area = m_builderAreas[i];
         if (!parkedTargetTransform(area)) continue;
-        const auto found = groupOf.emplace(area.targetPlacement, m_parkedGroups.size());
-        if (found.second) m_parkedGroups.push_back(ParkedGroup{area.targetPlacement});
-        ParkedGroup& group = m_parkedGroups[found.first->second];
+        ParkedGroupSlot& slot = parkedGroupSlot(slots, area.targetPlacement);
+        if (!slot.target) {
+            slot = ParkedGroupSlot{area.targetPlacement, m_parkedGroups.size()};
+            m_parkedGroups.push_back(ParkedGroup{area.targetPlacement});
+            m_parkedGroups.back().first = m_parkedReach.size();
+        }
+        ParkedGroup& group = m_parkedGroups[slot.group];
         const Vec2 offset = area.attach->m_offset.getPosition();
         const float reach = area.extent + kParkedReachSlack;
         group.offsetLength = std::max(group.offsetLength, offset.length());
         group.reach = std::max(group.reach, reach);
-        if (found.second) group.first = m_parkedReach.size();
         group.last = m_parkedReach.size();
-        m_parkedReach.push_back(
-            ParkedReach{StrongPtr<CoPlacement>(area.targetPlacement), offset, reach, i, found.first->second});
+        m_parkedReach.push_back(ParkedReach{area.targetPlacement, offset, reach, i, slot.group});
     }
 }
 
@@ -588,7 +654,7 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxF
                              [&a, &end](const b2Vec2& p, float margin) { return nearSegment(p, a, end, margin); });
     for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
         const ParkedReach& reach = m_parkedReach[r];
-        if (!m_parkedGroupNear[reach.group]) continue;
+        if (!m_parkedGroupNear[reach.group] || reach.gone) continue;
         // Most areas are far from the ray, which their target's place tells alone.
         if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, end,
                          reach.reach))
@@ -626,7 +692,7 @@ void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) con
         markParkedGroupsNear(box.lowerBound, box.upperBound, [](const b2Vec2&, float) { return true; });
     for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
         const ParkedReach& reach = m_parkedReach[r];
-        if (!m_parkedGroupNear[reach.group]) continue;
+        if (!m_parkedGroupNear[reach.group] || reach.gone) continue;
         if (!nearBox(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), box, reach.reach))
             continue;
         BuilderArea& area = m_builderAreas[reach.area];

@@ -16,7 +16,6 @@
 #include "physics/WeldMergeBatch.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -198,8 +197,13 @@ private:
     template <class Sink>
     void rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxFraction, Sink& sink) const;
     void queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const;
-    /// Remakes `m_parkedReach` when the areas or their attachments changed.
+    /// Brings `m_parkedReach` up to date when the areas or their attachments
+    /// changed: it stands as it is when the only change is areas that died.
     void refreshParkedReach() const;
+    /// Whether `m_parkedReach` lists exactly what `rebuildParkedReach` would,
+    /// but for areas that died since, which it marks `gone`.
+    bool parkedReachHolds() const;
+    void rebuildParkedReach() const;
 
     b2World* m_world;
     /// Wakes the resting bodies of a contact that starts touching (`CoBody::stopResting`).
@@ -230,19 +234,22 @@ private:
     mutable std::vector<BuilderArea> m_builderAreas;  ///< live ones; the dead dropped at each park or wake
     /// What a query needs to pass over a parked area that is far away, read
     /// from its target's placement alone, for each area parked and following
-    /// a target; in the order of `m_builderAreas`.
+    /// a target when it was made (those that died since stay, `gone`); in the
+    /// order of `m_builderAreas`.
     struct ParkedReach {
-        StrongPtr<CoPlacement> target;  ///< the placement the area's attachment follows
-        Vec2 offset;                    ///< pixels: the area's origin in its target's frame
-        float reach = 0.0f;             ///< metres: the area's extent and the slack
-        size_t area = 0;                ///< its index in `m_builderAreas`
-        size_t group = 0;               ///< its target's index in `m_parkedGroups`
+        const CoPlacement* target = nullptr;  ///< the placement the area's attachment follows, held by its group
+        Vec2 offset;                          ///< pixels: the area's origin in its target's frame
+        float reach = 0.0f;                   ///< metres: the area's extent and the slack
+        size_t area = 0;                      ///< its index in `m_builderAreas`
+        size_t group = 0;                     ///< its target's index in `m_parkedGroups`
+        /// Its area died after the table was made: every query passes over it.
+        bool gone = false;
     };
     mutable std::vector<ParkedReach> m_parkedReach;
     /// The areas of `m_parkedReach` by the placement they follow (a piece has
     /// several), so that a query passes over a far piece with one test.
     struct ParkedGroup {
-        CoPlacement* target = nullptr;  ///< held by its areas' `ParkedReach`
+        StrongPtr<CoPlacement> target;  ///< held while its areas are listed, the dead ones included
         float offsetLength = 0.0f;      ///< pixels: the longest of its areas' offsets
         float reach = 0.0f;             ///< metres: the largest of its areas' reaches
         size_t first = 0;               ///< its first area in `m_parkedReach`
@@ -268,6 +275,8 @@ private:
     mutable std::vector<unsigned char> m_parkedGroupNear;
     /// The reports of the ray cast under way, kept to spare an allocation per ray.
     mutable std::vector<RayReport> m_rayReports;
+    /// The objects the box query under way found, once per fixture, kept for the same reason.
+    mutable std::vector<GameObject*> m_queryObjects;
     mutable bool m_parkedReachStale = true;         ///< the areas changed since it was made
     mutable uint64_t m_parkedReachAttachments = 0;  ///< `CoTransformAttach::suspendedChanges` then
     bool m_builderAreasParked = false;
