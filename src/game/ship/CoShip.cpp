@@ -19,6 +19,8 @@ namespace {
 const float kShipThinkPriority = 100.0f;
 // A broken-off piece keeps counting in the bounds for this long.
 const float kBoundsGraceSeconds = 2.0f;
+// Entries between the one looked at and the one whose objects are asked for.
+constexpr size_t kBoundsPrefetchAhead = 4;
 const char* const kVictoryPieceTag = "victoryPiece";
 // A bounds entry's store count when none vouches for its transform.
 const uint64_t kNoStores = ~uint64_t(0);
@@ -148,6 +150,15 @@ const ShapeBox& CoShip::getBounds() {
     m_bounds = ShapeBox::empty();
     syncBoundsEntries();
     for (size_t i = 0; i < m_boundsEntries.size();) {
+        // The pieces' objects lie all over the heap: ask for those of an entry
+        // a few ahead while this one is looked at.
+        if (i + kBoundsPrefetchAhead < m_boundsEntries.size()) {
+            const BoundsEntry& ahead = m_boundsEntries[i + kBoundsPrefetchAhead];
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.piece) + sizeof(GameObject) - 1);
+            if (ahead.shapeSource) __builtin_prefetch(&ahead.shapeSource->getShape());
+            if (ahead.coPiece) __builtin_prefetch(&ahead.coPiece->m_connected);
+            if (ahead.placement) __builtin_prefetch(&ahead.placement->m_parallaxScale);
+        }
         BoundsEntry& entry = m_boundsEntries[i];
         if (!isLiveObject(entry.piece)) {
             m_pieces.erase(m_pieces.begin() + long(i));
