@@ -19,6 +19,30 @@ struct Xml {
 };
 
 StrongPtr<CoTempl> probeTempl(Xml& xml) { return CoProbe::MyDef::instance()->createTemplate(xml.root()); }
+
+// Its first property's setter edits the template being applied, as a hook of
+// a higher area may: unsets the second property and sets the third.
+class CoSelfEditing : public ComponentT<CoSelfEditing> {
+public:
+    static constexpr const char* className = "CoSelfEditing";
+    struct MyDef : ComponentDefT<CoSelfEditing> {
+        MyDef() {
+            property("first", &CoSelfEditing::setFirst);
+            property("second", &CoSelfEditing::m_second);
+            property("third", &CoSelfEditing::m_third);
+        }
+    };
+    void setFirst(int first) {
+        m_first = first;
+        if (!s_editing) return;
+        s_editing->unset("second");
+        s_editing->set<int>("third", 30);
+    }
+    static inline CoTempl* s_editing = nullptr;
+    int m_first = 0;
+    int m_second = 0;
+    int m_third = 0;
+};
 }  // namespace
 
 TEST(CoTempl, ReadsEachPropertyFromItsElement) {
@@ -53,6 +77,41 @@ TEST(CoTempl, InstantiateSetsOnlyTheSetProperties) {
     EXPECT_EQ(p->m_numbers, std::vector<int>{4});
     EXPECT_EQ(p->m_count, 3);  // constructor defaults stay
     EXPECT_EQ(p->m_label, "none");
+}
+
+TEST(CoTempl, AnEditAfterAnInstantiationIsSeenByTheNext) {
+    // The builder edits templates while objects are being made from them.
+    Xml xml("<probe><speed>2.5</speed></probe>");
+    StrongPtr<CoTempl> t = probeTempl(xml);
+    auto made = [&] { return StrongPtr<Component>(t->instantiate(nullptr)); };
+    StrongPtr<Component> before = made();
+    EXPECT_EQ(static_cast<CoProbe*>(before.get())->m_count, 3);
+
+    ASSERT_TRUE(t->set<int>("count", 8));
+    StrongPtr<Component> set = made();
+    EXPECT_EQ(static_cast<CoProbe*>(set.get())->m_count, 8);
+    EXPECT_EQ(static_cast<CoProbe*>(set.get())->m_speed, 2.5f);
+
+    t->unset("speed");
+    StrongPtr<Component> unset = made();
+    EXPECT_EQ(static_cast<CoProbe*>(unset.get())->m_speed, 1.5f);
+    EXPECT_EQ(static_cast<CoProbe*>(unset.get())->m_speedSets, 0);
+
+    ASSERT_TRUE(t->set<int>("count", 4));  // a new value of a property set already
+    EXPECT_EQ(static_cast<CoProbe*>(made().get())->m_count, 4);
+}
+
+TEST(CoTempl, AnEditBySetterWhileApplyingIsSeenByTheRestOfTheTable) {
+    Xml xml("<selfEditing><first>1</first><second>2</second></selfEditing>");
+    StrongPtr<CoTempl> t = CoSelfEditing::MyDef::instance()->createTemplate(xml.root());
+    t->instantiate(nullptr);  // lists the set properties before the edit
+    CoSelfEditing::s_editing = t.get();
+    StrongPtr<Component> made = t->instantiate(nullptr);
+    CoSelfEditing::s_editing = nullptr;
+    auto* c = static_cast<CoSelfEditing*>(made.get());
+    EXPECT_EQ(c->m_first, 1);
+    EXPECT_EQ(c->m_second, 0);
+    EXPECT_EQ(c->m_third, 30);
 }
 
 TEST(CoTempl, LaterTemplateWinsPropertyByProperty) {

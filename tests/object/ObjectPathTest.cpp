@@ -75,4 +75,32 @@ TEST(ObjectPathTest, ParseDirsMakesEveryPartADirectory) {
     }
 }
 
+TEST(ObjectPathTest, KeptParsesGiveWhatAFreshParseGives) {
+    // The same text read as a path and as directories parses two ways: the
+    // kept ones must not mix them up, the first time or when asked again.
+    const char* texts[] = {"/templs/vfx/simpleExplosion", "hud.button", "../base", "/", "self.gun", ""};
+    for (int round = 0; round < 2; ++round) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            ObjectPath scratch;
+            EXPECT_EQ(describe(ObjectPath::parseKept(text, scratch)), describe(ObjectPath::parse(text)));
+            EXPECT_EQ(ObjectPath::parseKept(text, scratch).isEmpty(), ObjectPath::parse(text).isEmpty());
+            EXPECT_EQ(describe(ObjectPath::parseDirsKept(text, scratch)), describe(ObjectPath::parseDirs(text)));
+        }
+    }
+}
+
+TEST(ObjectPathTest, KeptParsesStayPutAndPastTheBoundStillParse) {
+    ObjectPath scratch;
+    const ObjectPath* first = &ObjectPath::parseKept("/kept/stays.put", scratch);
+    // Fill the kept texts past their bound: the first stays where it was,
+    // with what it held, and a new text is still parsed, into the scratch.
+    for (size_t i = 0; i <= ObjectPath::kKeptTexts; ++i)
+        ObjectPath::parseKept("/filler/t" + std::to_string(i), scratch);
+    EXPECT_EQ(&ObjectPath::parseKept("/kept/stays.put", scratch), first);
+    EXPECT_EQ(describe(*first), "/ d:kept | n:stays n:put");
+    const ObjectPath& late = ObjectPath::parseKept("/past/the.bound", scratch);
+    EXPECT_EQ(describe(late), "/ d:past | n:the n:bound");
+}
+
 }  // namespace

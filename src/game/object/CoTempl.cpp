@@ -95,11 +95,34 @@ StrongPtr<Component> CoTempl::instantiate(Component* existing) {
             formatString("Template of %s cannot fill a component of %s", m_def->m_tagName, c->getDef()->m_tagName));
         return c;
     }
-    for (PropertyDef* p : m_def->propertiesInOrder()) {
-        const PropertySlot& s = *m_slots[p->m_index];
-        if (s.m_set) p->applySlot(s, *c);
+    // A setter may edit this template (or build from it, listing it anew):
+    // from that edit on, the rest of the table is applied as the slots say now.
+    const uint64_t edits = m_edits;
+    const std::vector<PropertyDef*>& listed = setProperties();
+    size_t next = 0;  // the table position after the last property applied
+    for (size_t i = 0; i < listed.size() && m_edits == edits; ++i) {
+        PropertyDef* p = listed[i];
+        next = static_cast<size_t>(p->m_index) + 1;
+        p->applySlot(*m_slots[p->m_index], *c);
+    }
+    if (m_edits != edits) {
+        const std::vector<PropertyDef*>& order = m_def->propertiesInOrder();
+        for (size_t i = next; i < order.size(); ++i) {
+            const PropertySlot& s = *m_slots[order[i]->m_index];
+            if (s.m_set) order[i]->applySlot(s, *c);
+        }
     }
     return c;
+}
+
+const std::vector<PropertyDef*>& CoTempl::setProperties() {
+    if (m_listedAt == m_edits) return m_setProperties;
+    m_setProperties.clear();
+    for (PropertyDef* p : m_def->propertiesInOrder()) {
+        if (m_slots[p->m_index]->m_set) m_setProperties.push_back(p);
+    }
+    m_listedAt = m_edits;
+    return m_setProperties;
 }
 
 void CoTempl::unset(const std::string& name) {
@@ -107,4 +130,5 @@ void CoTempl::unset(const std::string& name) {
     if (!s || !s->m_set) return;
     s->m_set = false;
     m_changed = true;
+    ++m_edits;
 }

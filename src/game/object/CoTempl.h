@@ -9,6 +9,7 @@
 #include "object/ComponentDef.h"
 #include "object/PropertyDef.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -72,6 +73,7 @@ public:
         if (!typed->m_set || !sameValue(typed->m_value, value)) m_changed = true;
         typed->m_value = value;
         typed->m_set = true;
+        ++m_edits;
         return true;
     }
     /// Lowers a property's set flag.
@@ -101,10 +103,20 @@ private:
         }
     }
 
+    /// The properties the template sets, in table order, listed afresh after
+    /// an edit: an instantiation applies those without asking every slot.
+    const std::vector<PropertyDef*>& setProperties();
+
     bool m_changed = false;
 
     ComponentDef* m_def = nullptr;                       // definitions live for the whole run
     std::vector<std::unique_ptr<PropertySlot>> m_slots;  // by property index
+    // Every change of a slot's set flag after the constructor goes through
+    // `set` or `unset`, which count it: the list holds while the count is
+    // the one it was made at.
+    uint64_t m_edits = 0;
+    uint64_t m_listedAt = ~uint64_t(0);
+    std::vector<PropertyDef*> m_setProperties;
 };
 
 /// The template class of component class C (`CoTemplCoX` is `CoTemplT<CoX>`).

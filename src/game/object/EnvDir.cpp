@@ -36,7 +36,8 @@ EnvDir* EnvDir::root() {
 std::string EnvDir::folderPath() const { return m_templDir ? m_templDir->m_folderPath : std::string(); }
 
 EnvDir* EnvDir::findDir(const std::string& path) {
-    const std::vector<ObjectPath::Step> steps = ObjectPath::parseDirs(path).m_dirs;
+    ObjectPath scratch;
+    const std::vector<ObjectPath::Step>& steps = ObjectPath::parseDirsKept(path, scratch).m_dirs;
     // A directory made here may get a template directory, whose name becomes
     // part of a virtual path: "." and ".." are refused before anything is made.
     for (const ObjectPath::Step& step : steps) {
@@ -118,7 +119,8 @@ EnvDir* EnvDir::subDir(const std::string& name) const {
 }
 
 GoTempl* EnvDir::findTempl(const std::string& text, EnvDir** outDir, GoTempl* context) {
-    const ObjectPath path = ObjectPath::parse(text);
+    ObjectPath scratch;
+    const ObjectPath& path = ObjectPath::parseKept(text, scratch);
     if (path.isEmpty()) return nullptr;
     EnvDir* dir = path.m_fromRoot ? root() : this;
     for (const ObjectPath::Step& step : path.m_dirs) {
@@ -130,7 +132,8 @@ GoTempl* EnvDir::findTempl(const std::string& text, EnvDir** outDir, GoTempl* co
 }
 
 GameObject* EnvDir::findGo(const std::string& text, bool create, EnvDir** outDir, GameObject* context) {
-    const ObjectPath path = ObjectPath::parse(text);
+    ObjectPath scratch;
+    const ObjectPath& path = ObjectPath::parseKept(text, scratch);
     if (path.isEmpty()) return nullptr;
     EnvDir* const start = path.m_fromRoot ? root() : this;
     EnvDir* dir = start;

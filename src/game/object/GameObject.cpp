@@ -17,6 +17,15 @@ std::vector<StrongPtr<Component>> snapshot(const std::map<std::string, StrongPtr
     for (const auto& entry : components) out.push_back(entry.second);
     return out;
 }
+// The start phases (0..9) in which at least one of the components starts, one bit each.
+unsigned phasesUsed(const std::vector<StrongPtr<Component>>& components) {
+    unsigned phases = 0;
+    for (const auto& c : components) {
+        for (int phase : c->getDef()->m_startPhases)
+            if (phase >= 0 && phase <= 9) phases |= 1u << phase;
+    }
+    return phases;
+}
 }  // namespace
 
 GameObject::GameObject() = default;
@@ -251,7 +260,10 @@ void GameObject::start() {
     placeChildren();
     if (isDead()) return;
 
+    // Most classes start in one phase: visit only the phases some component uses.
+    const unsigned phases = phasesUsed(components);
     for (int phase = 0; phase <= 9; ++phase) {
+        if (!(phases & (1u << phase))) continue;
         for (const auto& c : components) {
             if (c->getDef()->startsInPhase(phase)) c->start(phase);
             // A start hook may kill its own object; nothing runs on a dead one.
@@ -272,6 +284,7 @@ void GameObject::start() {
     if (isDead()) return;
 
     for (int phase = 0; phase <= 9; ++phase) {
+        if (!(phases & (1u << phase))) continue;
         for (const auto& c : components) {
             if (c->getDef()->startsInPhase(phase)) c->postStart(phase);
             if (isDead()) return;

@@ -31,9 +31,12 @@ StrongPtr<GameObject> GoTemplInstantiation::instantiate(GoTempl& templ, EnvDir* 
     if (InstantiationContext* context = InstantiationContext::current()) {
         return GoTemplInstantiation(*context, templ).run(dir, parent, start, existing, setTempl);
     }
-    InstantiationContext context;
-    InstantiationContext::CurrentScope scope(context);
-    return GoTemplInstantiation(context, templ).run(dir, parent, start, existing, setTempl);
+    // Outside a build no context is in use: one kept for the thread serves
+    // every build, its lists keeping their room from one build to the next.
+    thread_local InstantiationContext spare;
+    spare.reset();
+    InstantiationContext::CurrentScope scope(spare);
+    return GoTemplInstantiation(spare, templ).run(dir, parent, start, existing, setTempl);
 }
 
 StrongPtr<GameObject> GoTemplInstantiation::create(GoTempl& templ, GameObject* parent, bool start) {

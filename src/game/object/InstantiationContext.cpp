@@ -6,6 +6,14 @@ InstantiationContext* g_current = nullptr;
 
 }  // namespace
 
+void InstantiationContext::reset() {
+    m_dirs.clear();
+    m_objects.clear();
+    m_applying.clear();
+    m_buildBase = 0;
+    m_cycleReported = false;
+}
+
 bool InstantiationContext::isApplying(const GoTempl* templ, const GameObject* object) const {
     for (const auto& entry : m_applying)
         if (entry.first == templ && entry.second == object) return true;

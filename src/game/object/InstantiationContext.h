@@ -40,6 +40,8 @@ public:
     /// the rest of the build is cut silently.
     bool m_cycleReported = false;
 
+    /// Empties the context for a new outermost build, keeping the room of its lists.
+    void reset();
     /// Whether the template is already being applied onto the object.
     bool isApplying(const GoTempl* templ, const GameObject* object) const;
     /// Whether the template is being applied anywhere in the current build.

@@ -2,6 +2,8 @@
 
 #include "core/Strings.h"
 
+#include <unordered_map>
+
 namespace {
 
 ObjectPath::Step dirStep(const std::string& part) {
@@ -24,6 +26,22 @@ ObjectPath::Step nameStep(const std::string& part, bool head) {
     return step;
 }
 
+// Kept by the thread that parsed them: no lock, and a path is only ever used
+// by the thread that asked for it. Entries are never dropped, so what is
+// handed out stays put.
+using KeptPaths = std::unordered_map<std::string, ObjectPath>;
+
+const ObjectPath& keptOrParsed(KeptPaths& kept, const std::string& text, ObjectPath& scratch,
+                               ObjectPath (*parse)(const std::string&)) {
+    auto it = kept.find(text);
+    if (it != kept.end()) return it->second;
+    if (kept.size() >= ObjectPath::kKeptTexts) {
+        scratch = parse(text);
+        return scratch;
+    }
+    return kept.emplace(text, parse(text)).first->second;
+}
+
 }  // namespace
 
 ObjectPath ObjectPath::parseDirs(const std::string& text) {
@@ -41,4 +59,14 @@ ObjectPath ObjectPath::parse(const std::string& text) {
     path.m_dirs.pop_back();
     for (const std::string& part : splitAt(name, '.')) path.m_name.push_back(nameStep(part, path.m_name.empty()));
     return path;
+}
+
+const ObjectPath& ObjectPath::parseKept(const std::string& text, ObjectPath& scratch) {
+    thread_local KeptPaths kept;
+    return keptOrParsed(kept, text, scratch, &ObjectPath::parse);
+}
+
+const ObjectPath& ObjectPath::parseDirsKept(const std::string& text, ObjectPath& scratch) {
+    thread_local KeptPaths kept;
+    return keptOrParsed(kept, text, scratch, &ObjectPath::parseDirs);
 }

@@ -13,6 +13,7 @@
 /// "/ui/hud". "self" and "parent" are special only in the name ("ui/self/x"
 /// names a directory "self"), and "self" only at its head. Any thread.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,16 @@ public:
     static ObjectPath parse(const std::string& text);
     /// A path of directories only ("ui/deep"): every part is a directory step.
     static ObjectPath parseDirs(const std::string& text);
+    /// `parse` and `parseDirs` of a text this thread has parsed before, kept:
+    /// the game looks the same few template and object paths up again and
+    /// again (a shell's effect at every hit), and each is split once. Past
+    /// `kKeptTexts` texts a new one is parsed into `scratch`, which the caller
+    /// owns; a kept path lives as long as the thread.
+    static const ObjectPath& parseKept(const std::string& text, ObjectPath& scratch);
+    static const ObjectPath& parseDirsKept(const std::string& text, ObjectPath& scratch);
+    /// How many texts each of the two kinds keeps: enough for every path the
+    /// data names, a bound for paths made up as the game runs.
+    static constexpr size_t kKeptTexts = 1024;
 
     /// Whether the text had no part at all ("", "/"). A path whose name part
     /// splits into nothing ("ui/..") is not empty: its directories still count.

@@ -146,7 +146,8 @@ TemplDir* TemplDir::makeDir(const std::string& path) {
 }
 
 GoTempl* TemplDir::findTempl(const std::string& text, GoTempl* context) {
-    const ObjectPath path = ObjectPath::parse(text);
+    ObjectPath scratch;
+    const ObjectPath& path = ObjectPath::parseKept(text, scratch);
     if (path.isEmpty()) return nullptr;
     TemplDir* dir = pathDir(path);
     if (!dir) throw TemplNotFoundException(text);

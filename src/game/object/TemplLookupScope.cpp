@@ -13,7 +13,8 @@ TemplLookupScope* g_currentLookupScope = nullptr;
 // A name that starts at the template being built names another template for
 // each one built: never kept.
 bool dependsOnContext(const std::string& path) {
-    const ObjectPath parsed = ObjectPath::parse(path);
+    ObjectPath scratch;
+    const ObjectPath& parsed = ObjectPath::parseKept(path, scratch);
     if (parsed.m_name.empty()) return true;
     const ObjectPath::Step::Kind head = parsed.m_name[0].m_kind;
     return head == ObjectPath::Step::Self || head == ObjectPath::Step::Parent;
