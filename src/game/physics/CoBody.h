@@ -120,7 +120,7 @@ public:
     /// it when one of the fixture's contacts starts touching.
     static void wakeRestingMemberOf(b2Fixture* fixture);
     /// Thinks again, when resting: for any change its update must see (a
-    /// callback that comes or is switched on, another body).
+    /// callback that comes, leaving its body).
     void stopResting();
     bool isResting() const { return m_resting; }
 

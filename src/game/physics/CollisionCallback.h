@@ -96,7 +96,8 @@ struct CollisionEvent {
 class CollisionCallbackList {
 public:
     /// `body`, when given, is the component whose update scans this list: a
-    /// callback that comes or is switched on stops its rest (`CoBody::stopResting`).
+    /// callback that comes stops its rest (`CoBody::stopResting`), so that it
+    /// sees the touches already there.
     explicit CollisionCallbackList(CoBody* body = nullptr) : m_body(body) {}
     /// Its callbacks know it by address: it is neither copied nor moved.
     CollisionCallbackList(const CollisionCallbackList&) = delete;
