@@ -8,7 +8,10 @@
 /// placement teleports the body (a piece sharing its body with others moves
 /// alone on it: the others stay where their placements are). Its update also scans the body's contacts and
 /// delivers the collision callbacks subscribed to it (`collisions()`), outside
-/// the world step.
+/// the world step. While Box2D keeps the body asleep and its callbacks track no
+/// touch, the update has nothing to do and rests (thinks idle) until Box2D
+/// wakes the body, a contact of its own fixtures starts touching or a callback
+/// comes.
 ///
 /// Pixels at this interface (x 0.025 into the engine, x 40 back). Setters only
 /// store their value until the body exists. A massless body becomes static at
