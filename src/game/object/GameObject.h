@@ -262,3 +262,10 @@ private:
 
 /// True while the object exists and is not dead.
 inline bool isLiveObject(const GameObject* object) { return object && !object->isDead(); }
+
+/// Asks the cache for the line of the object's life and kept activity, which
+/// lie at its end: for walks over many objects, a few ahead of the one read.
+/// A hint only.
+inline void prefetchLifeOf(const GameObject* object) {
+    __builtin_prefetch(reinterpret_cast<const char*>(object) + sizeof(GameObject) - 1);
+}

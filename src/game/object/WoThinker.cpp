@@ -70,8 +70,7 @@ void WoThinker::walkList(List& list, float dt) {
         }
         if (m_walk.read + kWalkPrefetchAhead < entries.size()) {
             const Component* ahead = entries[m_walk.read + kWalkPrefetchAhead].component.get();
-            if (const GameObject* owner = ahead ? ahead->m_owner.get() : nullptr)
-                __builtin_prefetch(reinterpret_cast<const char*>(owner) + sizeof(GameObject) - 1);
+            if (const GameObject* owner = ahead ? ahead->m_owner.get() : nullptr) prefetchLifeOf(owner);
         }
         Entry& entry = entries[m_walk.read];
         // An idle component set aside by another thinker stays and is passed by.

@@ -33,7 +33,7 @@ public:
 // start: hints only, a wrong guess costs nothing.
 void prefetchStepReads(const GameObject* owner, const AnimPlayParams* request) {
     if (owner) {
-        __builtin_prefetch(reinterpret_cast<const char*>(owner) + sizeof(GameObject) - 1);
+        prefetchLifeOf(owner);
         __builtin_prefetch(reinterpret_cast<const char*>(&owner->m_killedEvent + 1));
     }
     __builtin_prefetch(&request->m_speed);

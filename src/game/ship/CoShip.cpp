@@ -154,7 +154,7 @@ const ShapeBox& CoShip::getBounds() {
         // a few ahead while this one is looked at.
         if (i + kBoundsPrefetchAhead < m_boundsEntries.size()) {
             const BoundsEntry& ahead = m_boundsEntries[i + kBoundsPrefetchAhead];
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead.piece) + sizeof(GameObject) - 1);
+            prefetchLifeOf(ahead.piece);
             if (ahead.shapeSource) __builtin_prefetch(&ahead.shapeSource->getShape());
             if (ahead.coPiece) __builtin_prefetch(&ahead.coPiece->m_connected);
             if (ahead.placement) __builtin_prefetch(&ahead.placement->m_parallaxScale);
