@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -486,23 +487,6 @@ bool builderAreaDied(const Area& area) {
     return !owner || owner->isDead();
 }
 
-// The group of a target while the parked table is made.
-struct ParkedGroupSlot {
-    const CoPlacement* target = nullptr;  // none: the slot is free
-    size_t group = 0;
-};
-
-// The slot that holds the target's group, or the free one where it goes. The
-// table's size is a power of two, at least twice the areas, so it never fills
-// and most lookups probe once.
-ParkedGroupSlot& parkedGroupSlot(std::vector<ParkedGroupSlot>& slots, const CoPlacement* target) {
-    // The address times 2^64 over the golden ratio spreads neighbouring objects over the table.
-    const size_t mask = slots.size() - 1;
-    size_t slot = size_t((uint64_t(reinterpret_cast<uintptr_t>(target)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    while (slots[slot].target && slots[slot].target != target) slot = (slot + 1) & mask;
-    return slots[slot];
-}
-
 }  // namespace
 
 bool WoPhysical::parkedReachHolds() const {
@@ -530,27 +514,27 @@ bool WoPhysical::parkedReachHolds() const {
 void WoPhysical::rebuildParkedReach() const {
     m_parkedReach.clear();
     m_parkedGroups.clear();
-    size_t size = 16;
-    while (size < 2 * m_builderAreas.size()) size *= 2;
-    std::vector<ParkedGroupSlot> slots(size);
+    // A hash table, not a tree: the areas number in the hundreds.
+    std::unordered_map<const CoPlacement*, size_t> groupOf;
+    groupOf.reserve(m_builderAreas.size());
     // An area left out here stays out until the areas or their attachments
     // change: it is not parked, its object is dead or it follows nothing.
     for (size_t i = 0; i < m_builderAreas.size(); ++i) {
         BuilderArea& area = m_builderAreas[i];
         if (!parkedTargetTransform(area)) continue;
-        ParkedGroupSlot& slot = parkedGroupSlot(slots, area.targetPlacement);
-        if (!slot.target) {
-            slot = ParkedGroupSlot{area.targetPlacement, m_parkedGroups.size()};
+        const auto found = groupOf.emplace(area.targetPlacement, m_parkedGroups.size());
+        if (found.second) {
             m_parkedGroups.push_back(ParkedGroup{area.targetPlacement});
             m_parkedGroups.back().first = m_parkedReach.size();
         }
-        ParkedGroup& group = m_parkedGroups[slot.group];
+        const size_t groupIndex = found.first->second;
+        ParkedGroup& group = m_parkedGroups[groupIndex];
         const Vec2 offset = area.attach->m_offset.getPosition();
         const float reach = area.extent + kParkedReachSlack;
         group.offsetLength = std::max(group.offsetLength, offset.length());
         group.reach = std::max(group.reach, reach);
         group.last = m_parkedReach.size();
-        m_parkedReach.push_back(ParkedReach{area.targetPlacement, offset, reach, i, slot.group});
+        m_parkedReach.push_back(ParkedReach{area.targetPlacement, offset, reach, i, groupIndex});
     }
 }
 
