@@ -426,7 +426,8 @@ CoTransformAttach* parkedAttach(ParkedShipScene& s, int piece, int area) {
 
 // What the queries keep about the areas (which piece each follows, where on
 // it, which died) must follow an area's attachment changed while it is
-// parked, alone or beside areas that died at the same time: the second round
+// parked, alone, beside areas that died at the same time, or before more
+// changes than are remembered one by one: the second round
 // finds what the woken areas find, and the area is no longer where it was.
 TEST(ParkedAreaQueries, AQueryAfterAnAttachmentChangedFindsWhatTheWokenAreasFind) {
     // Piece 0 (at the origin) has its far area 70 pixels below it; piece 11
@@ -445,6 +446,12 @@ TEST(ParkedAreaQueries, AQueryAfterAnAttachmentChangedFindsWhatTheWokenAreasFind
          [](ParkedShipScene& s) {
              parkedAttach(s, 5, 1)->setOffset(Mat3::translation(Vec2(0, 100)));
              s.pieces[2]->kill();
+         }},
+        {"an area moved, then more changes to another than are remembered",
+         [](ParkedShipScene& s) {
+             parkedAttach(s, 0, 3)->setTarget(s.pieces[11]);
+             CoTransformAttach* other = parkedAttach(s, 5, 1);
+             for (uint64_t i = 0; i <= CoTransformAttach::kChangesKept; ++i) other->setOffset(other->m_offset);
          }},
     };
     const std::vector<std::pair<Vec2, Vec2>> rays = {

@@ -18,6 +18,12 @@ CoTransformAttach::MyDef::MyDef() {
 }
 
 uint64_t CoTransformAttach::s_suspendedChanges = 0;
+const CoTransformAttach* CoTransformAttach::s_changed[kChangesKept] = {};
+
+const CoTransformAttach* CoTransformAttach::changedAt(uint64_t n) {
+    if (n == 0 || n > s_suspendedChanges || s_suspendedChanges - n >= kChangesKept) return nullptr;
+    return s_changed[(n - 1) % kChangesKept];
+}
 
 void CoTransformAttach::start(int) {
     m_started = true;
@@ -113,13 +119,13 @@ void CoTransformAttach::setFollowOnDemand(bool onDemand) {
 void CoTransformAttach::suspend() {
     if (m_suspended) return;
     m_suspended = true;
-    ++s_suspendedChanges;
+    noteChange();
     stopFollowing();
 }
 
 void CoTransformAttach::resume() {
     if (!m_suspended) return;
-    ++s_suspendedChanges;
+    noteChange();
     m_suspended = false;
     GameObject* owner = getOwner();
     if (!m_started || !m_targetGo || !owner || owner->isDead()) return;

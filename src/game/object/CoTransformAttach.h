@@ -57,6 +57,13 @@ public:
     /// (and suspends and resumes): whoever keeps where suspended objects would
     /// be knows from it when to look again.
     static uint64_t suspendedChanges() { return s_suspendedChanges; }
+    /// How many of the latest changes `changedAt` still knows.
+    static constexpr uint64_t kChangesKept = 256;
+    /// The attachment the n-th change counted by `suspendedChanges` was made
+    /// to, while it is among the last `kChangesKept`; null before the first
+    /// or once forgotten. Only an address to look up: the attachment may have
+    /// been freed since.
+    static const CoTransformAttach* changedAt(uint64_t n);
 
     bool onTargetTransformChanged(const Mat3& targetTransform);
     bool onTargetKilled();
@@ -78,9 +85,11 @@ public:
 
 private:
     static uint64_t s_suspendedChanges;
+    static const CoTransformAttach* s_changed[kChangesKept];
     void noteChangeWhileSuspended() {
-        if (m_suspended) ++s_suspendedChanges;
+        if (m_suspended) noteChange();
     }
+    void noteChange() { s_changed[s_suspendedChanges++ % kChangesKept] = this; }
     /// Whether following the target would lead back to this object.
     bool closesLoop() const;
     void detach();

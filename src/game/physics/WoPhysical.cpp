@@ -472,8 +472,21 @@ void WoPhysical::refreshParkedReach() const {
     if (!m_parkedReachStale && m_parkedReachAttachments == attachments) return;
     // A hit that kills pieces kills their areas, which changes their
     // attachments; the entries of the others still hold, and checking them
-    // costs a fraction of making the table again.
-    if (m_parkedReachStale || !parkedReachHolds()) rebuildParkedReach();
+    // costs a fraction of making the table again. While the changes since
+    // are all still known, only the areas they were made to are checked.
+    bool holds = !m_parkedReachStale;
+    if (holds && attachments - m_parkedReachAttachments <= CoTransformAttach::kChangesKept) {
+        for (uint64_t n = m_parkedReachAttachments + 1; holds && n <= attachments; ++n) {
+            const CoTransformAttach* changed = CoTransformAttach::changedAt(n);
+            auto at =
+                std::lower_bound(m_areaOfAttach.begin(), m_areaOfAttach.end(), std::make_pair(changed, size_t(0)));
+            for (; holds && at != m_areaOfAttach.end() && at->first == changed; ++at)
+                holds = parkedAreaHolds(at->second);
+        }
+    } else if (holds) {
+        holds = parkedReachHolds();
+    }
+    if (!holds) rebuildParkedReach();
     m_parkedReachStale = false;
     m_parkedReachAttachments = attachments;
 }
@@ -490,30 +503,41 @@ bool builderAreaDied(const Area& area) {
 }  // namespace
 
 bool WoPhysical::parkedReachHolds() const {
-    size_t r = 0;
-    for (size_t i = 0; i < m_builderAreas.size(); ++i) {
-        BuilderArea& area = m_builderAreas[i];
-        ParkedReach* reach = r < m_parkedReach.size() && m_parkedReach[r].area == i ? &m_parkedReach[r++] : nullptr;
-        if (reach && reach->gone) continue;
-        if (!parkedTargetTransform(area)) {
-            // A rebuild would leave it out. A listed area that died is passed
-            // over by every query as if it were, for good; one that lives may
-            // take part again (parked anew) where a rebuild would have dropped it.
-            if (!reach) continue;
-            if (!builderAreaDied(area)) return false;
-            reach->gone = true;
-            continue;
-        }
-        if (!reach || reach->target != area.targetPlacement || reach->offset != area.attach->m_offset.getPosition() ||
-            reach->reach != area.extent + kParkedReachSlack)
-            return false;
-    }
+    for (size_t i = 0; i < m_builderAreas.size(); ++i)
+        if (!parkedAreaHolds(i)) return false;
     return true;
+}
+
+bool WoPhysical::parkedAreaHolds(size_t i) const {
+    BuilderArea& area = m_builderAreas[i];
+    const auto at = std::lower_bound(m_parkedReach.begin(), m_parkedReach.end(), i,
+                                     [](const ParkedReach& r, size_t index) { return r.area < index; });
+    ParkedReach* reach = at != m_parkedReach.end() && at->area == i ? &*at : nullptr;
+    if (reach && reach->gone) return true;
+    if (!parkedTargetTransform(area)) {
+        // A rebuild would leave it out. A listed area that died is passed
+        // over by every query as if it were, for good; one that lives may
+        // take part again (parked anew) where a rebuild would have dropped it.
+        if (!reach) return true;
+        if (!builderAreaDied(area)) return false;
+        reach->gone = true;
+        return true;
+    }
+    return reach && reach->target == area.targetPlacement && reach->offset == area.attach->m_offset.getPosition() &&
+           reach->reach == area.extent + kParkedReachSlack;
 }
 
 void WoPhysical::rebuildParkedReach() const {
     m_parkedReach.clear();
     m_parkedGroups.clear();
+    m_areaOfAttach.clear();
+    // Only the areas that live: a dead one's attachment may be freed, and its
+    // address taken by another's.
+    for (size_t i = 0; i < m_builderAreas.size(); ++i) {
+        const BuilderArea& area = m_builderAreas[i];
+        if (area.attach && !builderAreaDied(area)) m_areaOfAttach.emplace_back(area.attach, i);
+    }
+    std::sort(m_areaOfAttach.begin(), m_areaOfAttach.end());
     // A hash table, not a tree: the areas number in the hundreds.
     std::unordered_map<const CoPlacement*, size_t> groupOf;
     groupOf.reserve(m_builderAreas.size());

@@ -203,6 +203,8 @@ private:
     /// Whether `m_parkedReach` lists exactly what `rebuildParkedReach` would,
     /// but for areas that died since, which it marks `gone`.
     bool parkedReachHolds() const;
+    /// The same for the area at index `i` of `m_builderAreas` alone.
+    bool parkedAreaHolds(size_t i) const;
     void rebuildParkedReach() const;
 
     b2World* m_world;
@@ -277,7 +279,10 @@ private:
     mutable std::vector<RayReport> m_rayReports;
     /// The objects the box query under way found, once per fixture, kept for the same reason.
     mutable std::vector<GameObject*> m_queryObjects;
-    mutable bool m_parkedReachStale = true;         ///< the areas changed since it was made
+    mutable bool m_parkedReachStale = true;  ///< the areas changed since it was made
+    /// The living areas' attachments with their indices in `m_builderAreas`,
+    /// as at the last rebuild, sorted by attachment.
+    mutable std::vector<std::pair<const CoTransformAttach*, size_t>> m_areaOfAttach;
     mutable uint64_t m_parkedReachAttachments = 0;  ///< `CoTransformAttach::suspendedChanges` then
     bool m_builderAreasParked = false;
 };
