@@ -132,7 +132,7 @@ TEST(GameObject, ComponentsStaySortedByTypeNameOneEachName) {
 
 // Named children of a parent with many of them, entered in no order, pruned
 // and renamed: each name finds the child last entered under it, and a name
-// whose child was pruned finds none.
+// whose child was pruned finds none, however the list moved since a look-up.
 TEST(GameObject, NamedChildrenAreFoundByTheirLatestName) {
     auto root = newObject();
     std::map<std::string, StrongPtr<GameObject>> byName;  // held here too, to ask the pruned whether they died
@@ -140,6 +140,7 @@ TEST(GameObject, NamedChildrenAreFoundByTheirLatestName) {
         const std::string name = "p" + std::to_string((i * 37) % 300);
         byName[name] = addNamedChild(*root, name, newObject());
     }
+    EXPECT_EQ(root->findChild("p99"), byName["p99"].get());  // asked before the list changes, and after
     for (int i = 0; i < 300; i += 3) byName["p" + std::to_string(i)]->kill();
     std::vector<GameObject*> none;
     root->collectDescendantsWithComponent("none", none);         // a walk prunes the dead

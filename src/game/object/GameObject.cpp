@@ -13,6 +13,10 @@
 #include <algorithm>
 
 namespace {
+// The room an object's components get at the first: most made from templates
+// have no more.
+constexpr size_t kFewComponents = 8;
+
 std::vector<StrongPtr<Component>> snapshot(const GameObject::ComponentList& components) {
     std::vector<StrongPtr<Component>> out;
     out.reserve(components.size());
@@ -98,6 +102,8 @@ bool GameObject::hasComponent(const std::string& typeName) const {
 
 void GameObject::setComponent(const std::string& typeName, Component* component) {
     if (component) component->setOwner(this);
+    // Room for several at once spares every object made the first few reallocations.
+    if (m_components.empty()) m_components.reserve(kFewComponents);
     storeByName(m_components, typeName, component);
     for (ClassLookup& lookup : m_classLookups) lookup = ClassLookup();
 }
@@ -174,8 +180,12 @@ void GameObject::addChild(GameObject* child) {
 void GameObject::nameChild(const std::string& name, GameObject* child) { storeByName(m_childrenByName, name, child); }
 
 GameObject* GameObject::findChild(const std::string& name) const {
+    if (m_lastNamedAt < m_childrenByName.size() && m_childrenByName[m_lastNamedAt].first == name)
+        return m_childrenByName[m_lastNamedAt].second.get();
     auto it = placeOf(m_childrenByName, name);
-    return it != m_childrenByName.end() && it->first == name ? it->second.get() : nullptr;
+    if (it == m_childrenByName.end() || it->first != name) return nullptr;
+    m_lastNamedAt = static_cast<uint32_t>(it - m_childrenByName.begin());
+    return it->second.get();
 }
 
 GameObject* GameObject::findDescendant(const std::string& name) {

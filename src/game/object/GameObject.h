@@ -86,7 +86,9 @@ public:
     /// child entered under it before.
     void nameChild(const std::string& name, GameObject* child);
     const std::vector<StrongPtr<GameObject>>& children() const { return m_children; }
-    /// The child of that name (alive or not), or null.
+    /// The child of that name (alive or not), or null. The place of the last
+    /// one found is tried first: the aim of a gun asks for the same child at
+    /// every step.
     GameObject* findChild(const std::string& name) const;
     /// The child of that name, else the first match in a depth-first search of
     /// the live children; dead children met on the way are removed.
@@ -228,6 +230,10 @@ private:
     static constexpr int kClassLookups = 4;
     mutable ClassLookup m_classLookups[kClassLookups];
     mutable unsigned m_nextClassLookup = 0;
+    /// Where in `m_childrenByName` `findChild` last found a child. A hint
+    /// only, checked against the name: the names are unique, so an entry of
+    /// the name asked for is the answer wherever the list has moved since.
+    mutable uint32_t m_lastNamedAt = 0;
     // Declared in this order so the templates go before the tree they point into.
     StrongPtr<TemplDir> m_templTree;  // the root of m_templ's directory tree, which owns the documents
     StrongPtr<GoTempl> m_templTop;    // m_templ's outermost template, which owns m_templ's outers
