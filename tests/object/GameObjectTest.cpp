@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 // Child named and parented the way templates build trees.
@@ -92,6 +95,64 @@ TEST(GameObject, TypedLookupsSeeEveryComponentChange) {
         EXPECT_EQ(o->find<CoMarked>(), marked);
         EXPECT_EQ(o->find<CoA>(), nullptr);
     }
+}
+
+// Components stored in any order come back sorted by type name (the order
+// their hooks run), each under its own name; a name stored again keeps its
+// one place, and the component it held is let go.
+TEST(GameObject, ComponentsStaySortedByTypeNameOneEachName) {
+    const std::vector<std::string> names{"m", "ba", "b", "z", "B", "a", "bb", "CoPiece", "CoPlacement", "Co"};
+    auto o = newObject();
+    std::map<std::string, WeakPtr<Component>> stored;
+    for (const std::string& name : names) {
+        StrongPtr<Component> c = CoProbe::MyDef::instance()->createComponent();
+        o->setComponent(name, c.get());
+        stored[name] = c.get();
+    }
+    std::vector<std::string> order;
+    for (const auto& entry : o->components()) order.push_back(entry.first);
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(order, sorted);
+    for (const std::string& name : names) EXPECT_EQ(o->findComponent(name), stored[name].get()) << name;
+    for (const char* absent : {"", "A", "bab", "c", "CoPieces", "zz"}) {
+        EXPECT_EQ(o->findComponent(absent), nullptr) << absent;
+        EXPECT_FALSE(o->hasComponent(absent)) << absent;
+    }
+
+    StrongPtr<Component> replacement = CoProbe::MyDef::instance()->createComponent();
+    o->setComponent("ba", replacement.get());
+    EXPECT_FALSE(stored["ba"]) << "the replaced component was held by the object alone";
+    order.clear();
+    for (const auto& entry : o->components()) order.push_back(entry.first);
+    EXPECT_EQ(order, sorted);
+    EXPECT_EQ(o->findComponent("ba"), replacement.get());
+    EXPECT_EQ(replacement->getOwner(), o.get());
+}
+
+// Named children of a parent with many of them, entered in no order, pruned
+// and renamed: each name finds the child last entered under it, and a name
+// whose child was pruned finds none, however the list moved since a look-up.
+TEST(GameObject, NamedChildrenAreFoundByTheirLatestName) {
+    auto root = newObject();
+    std::map<std::string, StrongPtr<GameObject>> byName;  // held here too, to ask the pruned whether they died
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "p" + std::to_string((i * 37) % 300);
+        byName[name] = addNamedChild(*root, name, newObject());
+    }
+    EXPECT_EQ(root->findChild("p99"), byName["p99"].get());  // asked before the list changes, and after
+    for (int i = 0; i < 300; i += 3) byName["p" + std::to_string(i)]->kill();
+    std::vector<GameObject*> none;
+    root->collectDescendantsWithComponent("none", none);         // a walk prunes the dead
+    byName["p150"] = addNamedChild(*root, "p150", newObject());  // its old child was pruned
+    StrongPtr<GameObject> first = byName["p1"];
+    byName["p1"] = addNamedChild(*root, "p1", newObject());  // its old child lives on, unnamed
+    for (const auto& [name, child] : byName) {
+        EXPECT_EQ(root->findChild(name), child->isDead() ? nullptr : child.get()) << name;
+    }
+    EXPECT_FALSE(first->isDead());
+    for (const char* absent : {"", "p", "p300", "p1500", "q", "o"})
+        EXPECT_EQ(root->findChild(absent), nullptr) << absent;
 }
 
 TEST(GameObject, ActiveFlag) {

@@ -10,8 +10,14 @@
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
 
+#include <algorithm>
+
 namespace {
-std::vector<StrongPtr<Component>> snapshot(const std::map<std::string, StrongPtr<Component>>& components) {
+// The room an object's components get at the first: most made from templates
+// have no more.
+constexpr size_t kFewComponents = 8;
+
+std::vector<StrongPtr<Component>> snapshot(const GameObject::ComponentList& components) {
     std::vector<StrongPtr<Component>> out;
     out.reserve(components.size());
     for (const auto& entry : components) out.push_back(entry.second);
@@ -25,6 +31,34 @@ unsigned phasesUsed(const std::vector<StrongPtr<Component>>& components) {
             if (phase >= 0 && phase <= 9) phases |= 1u << phase;
     }
     return phases;
+}
+
+// Where the entry of `name` is, or would go, in a list of entries sorted by name.
+template <class Entries>
+auto placeOf(Entries& entries, const std::string& name) {
+    return std::lower_bound(entries.begin(), entries.end(), name,
+                            [](const auto& entry, const std::string& wanted) { return entry.first < wanted; });
+}
+
+// Stores the value under the name, in place of the one there, keeping the
+// entries sorted.
+template <class Entries, class Value>
+void storeByName(Entries& entries, const std::string& name, Value* value) {
+    auto place = placeOf(entries, name);
+    if (place != entries.end() && place->first == name) {
+        place->second = value;
+    } else {
+        entries.emplace(place, name, value);
+    }
+}
+
+// The components' entry of the type name, or null. A walk rather than a
+// halving: an object has a handful, and most names differ in length.
+const std::pair<std::string, StrongPtr<Component>>* componentEntry(const GameObject::ComponentList& components,
+                                                                   const std::string& typeName) {
+    for (const auto& entry : components)
+        if (entry.first == typeName) return &entry;
+    return nullptr;
 }
 }  // namespace
 
@@ -41,8 +75,8 @@ GameObject::~GameObject() {
 }
 
 Component* GameObject::findComponent(const std::string& typeName) const {
-    auto it = m_components.find(typeName);
-    return it == m_components.end() ? nullptr : it->second.get();
+    const auto* entry = componentEntry(m_components, typeName);
+    return entry ? entry->second.get() : nullptr;
 }
 
 Component* GameObject::findByClassName(const std::string& typeName) const {
@@ -62,11 +96,15 @@ Component* GameObject::co(const std::string& typeName) const {
     return nullptr;
 }
 
-bool GameObject::hasComponent(const std::string& typeName) const { return m_components.count(typeName) != 0; }
+bool GameObject::hasComponent(const std::string& typeName) const {
+    return componentEntry(m_components, typeName) != nullptr;
+}
 
 void GameObject::setComponent(const std::string& typeName, Component* component) {
     if (component) component->setOwner(this);
-    m_components[typeName] = component;
+    // Room for several at once spares every object made the first few reallocations.
+    if (m_components.empty()) m_components.reserve(kFewComponents);
+    storeByName(m_components, typeName, component);
     for (ClassLookup& lookup : m_classLookups) lookup = ClassLookup();
 }
 
@@ -123,9 +161,9 @@ void GameObject::pruneDeadChildren() {
         if (!m_children[i]->isDead()) m_children[kept++] = m_children[i];
     }
     m_children.resize(kept);
-    for (auto it = m_childrenByName.begin(); it != m_childrenByName.end();) {
-        it = it->second->isDead() ? m_childrenByName.erase(it) : std::next(it);
-    }
+    m_childrenByName.erase(std::remove_if(m_childrenByName.begin(), m_childrenByName.end(),
+                                          [](const auto& entry) { return entry.second->isDead(); }),
+                           m_childrenByName.end());
     m_pruneAt = 2 * (m_children.size() + m_childrenByName.size());
 }
 
@@ -139,11 +177,15 @@ void GameObject::addChild(GameObject* child) {
     m_childAddedEvent.fire(child);
 }
 
-void GameObject::nameChild(const std::string& name, GameObject* child) { m_childrenByName[name] = child; }
+void GameObject::nameChild(const std::string& name, GameObject* child) { storeByName(m_childrenByName, name, child); }
 
 GameObject* GameObject::findChild(const std::string& name) const {
-    auto it = m_childrenByName.find(name);
-    return it == m_childrenByName.end() ? nullptr : it->second.get();
+    if (m_lastNamedAt < m_childrenByName.size() && m_childrenByName[m_lastNamedAt].first == name)
+        return m_childrenByName[m_lastNamedAt].second.get();
+    auto it = placeOf(m_childrenByName, name);
+    if (it == m_childrenByName.end() || it->first != name) return nullptr;
+    m_lastNamedAt = static_cast<uint32_t>(it - m_childrenByName.begin());
+    return it->second.get();
 }
 
 GameObject* GameObject::findDescendant(const std::string& name) {

@@ -1,9 +1,9 @@
 #pragma once
 /// `GameObject`: a node of the run-time object tree. It has a parent, ordered
 /// children that are also reachable by name, components reachable by type name
-/// (map order — by type name — is the order in which their hooks run), an
-/// active flag and a life state: created, started, dead. What an object does
-/// is decided by its components.
+/// (kept sorted by it: the order in which their hooks run), an active flag and
+/// a life state: created, started, dead. What an object does is decided by its
+/// components.
 ///
 /// Ownership: a parent owns its children, an object owns its components; the
 /// parent pointer and a component's owner are weak. Killing an object does not
@@ -16,8 +16,8 @@
 #include "object/GoEvent.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Component;
@@ -29,6 +29,9 @@ class TemplDir;
 class GameObject : public RefCounted {
 public:
     enum State { Created = 0, Started = 1, Dead = 2 };
+    /// The components by type name, sorted by it, one entry a name. An object
+    /// has few: a flat list is searched and filled without a node for each.
+    using ComponentList = std::vector<std::pair<std::string, StrongPtr<Component>>>;
 
     GameObject();
     ~GameObject() override;
@@ -59,7 +62,7 @@ public:
     /// Stores the component under the type name (releasing any it replaces) and
     /// makes this object its owner.
     void setComponent(const std::string& typeName, Component* component);
-    const std::map<std::string, StrongPtr<Component>>& components() const { return m_components; }
+    const ComponentList& components() const { return m_components; }
     /// The first component, in type-name order, that implements the interface
     /// I (a class that component classes add as a second base), or null. Lets
     /// a lower area reach a component of a higher one by what it does rather
@@ -79,10 +82,13 @@ public:
     /// time (amortised). The caller sets the child's parent and, for a named
     /// child, `nameChild`.
     void addChild(GameObject* child);
-    /// Enters the child in the by-name map under the name.
+    /// Enters the child in the by-name list under the name, in place of any
+    /// child entered under it before.
     void nameChild(const std::string& name, GameObject* child);
     const std::vector<StrongPtr<GameObject>>& children() const { return m_children; }
-    /// The child of that name (alive or not), or null.
+    /// The child of that name (alive or not), or null. The place of the last
+    /// one found is tried first: the aim of a gun asks for the same child at
+    /// every step.
     GameObject* findChild(const std::string& name) const;
     /// The child of that name, else the first match in a depth-first search of
     /// the live children; dead children met on the way are removed.
@@ -189,7 +195,7 @@ public:
 private:
     /// `findComponent` for a class's own type name (`ComponentT::typeName`,
     /// one string for the whole run): the last few answers are kept by the
-    /// string's address, so the typed look-ups of a hot path skip the map.
+    /// string's address, so the typed look-ups of a hot path skip the search.
     /// `setComponent` forgets them.
     Component* findByClassName(const std::string& typeName) const;
     void pruneDeadChildren();
@@ -210,10 +216,12 @@ private:
 
     WeakPtr<GameObject> m_parent;
     std::vector<StrongPtr<GameObject>> m_children;
-    std::map<std::string, StrongPtr<GameObject>> m_childrenByName;
+    /// The named children, sorted by name, one entry a name (a ship has
+    /// hundreds: looked up by halving).
+    std::vector<std::pair<std::string, StrongPtr<GameObject>>> m_childrenByName;
     /// The size of both lists together at which an addition prunes them.
     size_t m_pruneAt = 0;
-    std::map<std::string, StrongPtr<Component>> m_components;
+    ComponentList m_components;
     /// Recent answers of `findByClassName` (null included), by the type name's address.
     struct ClassLookup {
         const std::string* typeName = nullptr;
@@ -222,6 +230,10 @@ private:
     static constexpr int kClassLookups = 4;
     mutable ClassLookup m_classLookups[kClassLookups];
     mutable unsigned m_nextClassLookup = 0;
+    /// Where in `m_childrenByName` `findChild` last found a child. A hint
+    /// only, checked against the name: the names are unique, so an entry of
+    /// the name asked for is the answer wherever the list has moved since.
+    mutable uint32_t m_lastNamedAt = 0;
     // Declared in this order so the templates go before the tree they point into.
     StrongPtr<TemplDir> m_templTree;  // the root of m_templ's directory tree, which owns the documents
     StrongPtr<GoTempl> m_templTop;    // m_templ's outermost template, which owns m_templ's outers
