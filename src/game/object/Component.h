@@ -35,6 +35,7 @@
 
 #include "core/RefCounted.h"
 
+#include <cstdint>
 #include <string>
 
 class ComponentDef;
@@ -98,6 +99,8 @@ private:
     WeakPtr<GameObject> m_owner;
     bool m_hadOwner = false;
     bool m_thinkIdle = false;
+    /// The first of its entries' slots in `m_parkedIn`, while it has one.
+    uint32_t m_parkedSlot = UINT32_MAX;
     /// The thinker holding this component's entries aside while it is idle;
     /// null when none is (cleared by the thinker when it goes first).
     WoThinker* m_parkedIn = nullptr;

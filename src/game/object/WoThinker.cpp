@@ -16,7 +16,11 @@ WoThinker::WoThinker(Env* env) : m_env(env) {}
 
 WoThinker::~WoThinker() {
     // The components may outlive the thinker; none may try to come back to it.
-    for (auto& parked : m_parked) parked.first->m_parkedIn = nullptr;
+    for (Parked& parked : m_parked) {
+        if (!parked.list) continue;
+        parked.entry.component->m_parkedIn = nullptr;
+        parked.entry.component->m_parkedSlot = kNoParked;
+    }
 }
 
 WoThinker::List& WoThinker::getList(float priority, bool threaded) {
@@ -105,26 +109,43 @@ bool WoThinker::park(List& list) {
     Entry& entry = list.entries[m_walk.read];
     Component* c = entry.component.get();
     if (c->m_parkedIn && c->m_parkedIn != this) return false;
+    // Another entry of the same component may be set aside here already.
+    const uint32_t next = c->m_parkedIn ? c->m_parkedSlot : kNoParked;
     c->m_parkedIn = this;
-    m_parked.emplace(c, Parked{&list, std::move(entry)});
+    uint32_t slot;
+    if (!m_freeParked.empty()) {
+        slot = m_freeParked.back();
+        m_freeParked.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(m_parked.size());
+        m_parked.emplace_back();
+    }
+    m_parked[slot] = Parked{&list, std::move(entry), next};
+    c->m_parkedSlot = slot;
     ++m_walk.read;
     return true;
 }
 
 void WoThinker::wake(Component* component) {
     component->m_parkedIn = nullptr;
-    const auto range = m_parked.equal_range(component);
-    for (auto it = range.first; it != range.second; ++it) {
-        List& list = *it->second.list;
+    uint32_t slot = component->m_parkedSlot;
+    component->m_parkedSlot = kNoParked;
+    while (slot != kNoParked) {
+        Parked& parked = m_parked[slot];
+        List& list = *parked.list;
+        Entry entry = std::move(parked.entry);
+        const uint32_t next = parked.next;
+        parked.list = nullptr;
+        m_freeParked.push_back(slot);
+        slot = next;
         // A list being walked takes it back at once, so that it runs in this
         // walk when the walk has not passed its place; the others merge all
         // their woken entries when their walk begins.
         if (&list == m_walk.list)
-            reinsert(list, std::move(it->second.entry));
+            reinsert(list, std::move(entry));
         else
-            list.woken.push_back(std::move(it->second.entry));
+            list.woken.push_back(std::move(entry));
     }
-    m_parked.erase(range.first, range.second);
 }
 
 void WoThinker::mergeWoken(List& list) {
@@ -156,7 +177,7 @@ void WoThinker::reinsert(List& list, Entry entry) {
 }
 
 size_t WoThinker::size() const {
-    size_t n = m_parked.size();
+    size_t n = parkedCount();
     for (const auto& entry : m_lists) n += entry.second->entries.size() + entry.second->woken.size();
     if (m_walk.list) n -= m_walk.read - m_walk.write;
     return n;

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class Component;
@@ -61,7 +60,7 @@ public:
     /// included (dead ones included until the next think).
     size_t size() const;
     /// Number of entries set aside for idle components.
-    size_t parkedCount() const { return m_parked.size(); }
+    size_t parkedCount() const { return m_parked.size() - m_freeParked.size(); }
 
     Env* m_env;  ///< the environment (not owning)
 
@@ -69,9 +68,12 @@ private:
     friend class Component;
     /// An entry set aside while its component is idle.
     struct Parked {
-        List* list;
+        List* list = nullptr;  ///< null while the slot is free
         Entry entry;
+        /// The slot of another entry of the same component, or `kNoParked`.
+        uint32_t next = 0;
     };
+    static constexpr uint32_t kNoParked = UINT32_MAX;
     /// Where the walk is in the list it walks. The walk compacts as it goes:
     /// entries before `write` are passed and kept, those from `read` on are
     /// still to visit, and the slots between are empty.
@@ -96,6 +98,9 @@ private:
     static void mergeWoken(List& list);
 
     std::map<float, std::unique_ptr<List>> m_lists;
-    std::unordered_multimap<Component*, Parked> m_parked;
+    /// The entries set aside, in slots: each component holds its first slot
+    /// (`Component::m_parkedSlot`), so neither a park nor a wake searches.
+    std::vector<Parked> m_parked;
+    std::vector<uint32_t> m_freeParked;  ///< the free slots of `m_parked`
     Walk m_walk;
 };
