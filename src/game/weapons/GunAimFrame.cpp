@@ -5,13 +5,30 @@
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 
+#include <string>
+
+namespace {
+
+// Asked for by every gun at every step: the names are made once.
+const std::string& aimSpotName() {
+    static const std::string name("aimSpot");
+    return name;
+}
+
+const std::string& aimJointName() {
+    static const std::string name("joint");
+    return name;
+}
+
+}  // namespace
+
 Vec2 aimPositionOf(GameObject* target) {
-    GameObject* spot = target->findChild("aimSpot");
+    GameObject* spot = target->findChild(aimSpotName());
     return positionOf(spot ? spot : target);
 }
 
 CoRevoluteJoint* aimJointOf(GameObject* gun) {
-    GameObject* joint = gun->findChild("joint");
+    GameObject* joint = gun->findChild(aimJointName());
     return joint && !joint->isDead() ? joint->find<CoRevoluteJoint>() : nullptr;
 }
 
