@@ -39,6 +39,7 @@ struct FloodCase {
     bool g1Gun, g2Gun;
     std::vector<std::string> destroyed;  // in order, one frame apart
     std::set<std::string> disconnected;  // among the pieces still alive
+    bool checkedBefore = false;          // a check that reached every piece ran before the losses
 };
 
 TEST(CoShip, FloodsFromTheVictoryPieceAndDisconnectsWhatItMisses) {
@@ -49,11 +50,13 @@ TEST(CoShip, FloodsFromTheVictoryPieceAndDisconnectsWhatItMisses) {
         {"losing the victory piece drops everything", true, true, {"V"}, {"A", "B", "G1", "G2"}},
         {"the part left holds no gun", false, true, {"B"}, {"V", "A", "G1", "G2"}},
         {"a ship without guns falls apart at the first loss", false, false, {"G2"}, {"V", "A", "B", "G1"}},
+        {"what an earlier check reached counts for that check only", true, true, {"B"}, {"G2"}, true},
     };
     for (const FloodCase& c : cases) {
         SCOPED_TRACE(c.name);
         ShipLevel level(fiveShip(c.g1Gun, c.g2Gun));
         level.frames(1);
+        if (c.checkedBefore) checkShipConnectivity(level.go("/ship"));
         for (const std::string& name : c.destroyed) {
             level.destroy("ship." + name);
             EXPECT_TRUE(level.go("/ship")->co<CoShip>()->connectivityCheckPending());

@@ -218,16 +218,49 @@ void floodWelds(std::unordered_set<GameObject*>& visited, GameObject* piece) {
 
 namespace {
 
-// The first descendant with a victory piece, depth first, a child before its
-// own descendants (the order of the typed collections); dead subtrees are
-// skipped. The walk ends there, where a collection would go on to the end.
-GameObject* firstVictoryPieceUnder(const GameObject* object) {
+// Numbers the connectivity checks: a piece the current check's flood reached
+// carries its number, so that the check keeps no set of its own.
+uint64_t g_floodMarks = 0;
+
+// The live descendants with a piece, depth first, a child before its own
+// descendants (the order of the typed collections), dead subtrees skipped,
+// and the first of them all with a victory piece. One walk that prunes no
+// child list: the collection would also drop the dead from every name map.
+void collectLivePieces(const GameObject* object, std::vector<GameObject*>& pieces, GameObject*& core) {
     for (const StrongPtr<GameObject>& child : object->children()) {
         if (child->isDead()) continue;
-        if (child->find<CoVictoryPiece>()) return child.get();
-        if (GameObject* found = firstVictoryPieceUnder(child.get())) return found;
+        if (child->find<CoPiece>()) pieces.push_back(child.get());
+        if (!core && child->find<CoVictoryPiece>()) core = child.get();
+        collectLivePieces(child.get(), pieces, core);
     }
-    return nullptr;
+}
+
+// Marks with `mark` what the weld graph reaches from `core`, as `floodWelds`
+// floods it; whether a reached object holds a gun.
+bool floodWeldsMarking(GameObject* core, uint64_t mark) {
+    bool hasGun = core->findComponentImplementing<ShipGun>() != nullptr;
+    if (CoPiece* corePiece = core->find<CoPiece>()) corePiece->m_floodMark = mark;
+    std::vector<GameObject*> pending{core};
+    while (!pending.empty()) {
+        GameObject* at = pending.back();
+        pending.pop_back();
+        CoPiece* coPiece = at->find<CoPiece>();
+        if (!coPiece) continue;
+        for (const StrongPtr<GameObject>& weld : coPiece->getWelds()) {
+            const auto* coWeld = weld->find<CoWeld>();
+            if (!coWeld) continue;
+            for (const StrongPtr<GameObject>& next : coWeld->m_pieces) {
+                if (!isLiveObject(next.get())) continue;
+                CoPiece* nextPiece = next->find<CoPiece>();
+                // Without a piece it is not flooded on from: met again, it only costs a look.
+                if (nextPiece && nextPiece->m_floodMark == mark) continue;
+                if (nextPiece) nextPiece->m_floodMark = mark;
+                hasGun = hasGun || next->findComponentImplementing<ShipGun>();
+                pending.push_back(next.get());
+            }
+        }
+    }
+    return hasGun;
 }
 
 }  // namespace
@@ -235,17 +268,21 @@ GameObject* firstVictoryPieceUnder(const GameObject* object) {
 void checkShipConnectivity(GameObject* shipObject) {
     // Runs whenever a piece dies: typed look-ups, no search by name.
     std::vector<GameObject*> pieces;
-    shipObject->collectDescendantsWith<CoPiece>(pieces);
+    GameObject* core = nullptr;
+    collectLivePieces(shipObject, pieces, core);
     // The flood kills nothing: the tree the pieces came from is the one searched.
-    std::unordered_set<GameObject*> visited;
-    if (GameObject* core = firstVictoryPieceUnder(shipObject)) floodWelds(visited, core);
-    bool hasGun = false;
-    for (GameObject* o : visited) hasGun = hasGun || o->findComponentImplementing<ShipGun>();
+    const uint64_t mark = ++g_floodMarks;
+    const bool hasGun = core && floodWeldsMarking(core, mark);
 
-    std::vector<StrongPtr<GameObject>> held(pieces.begin(), pieces.end());  // handlers may drop objects
-    for (const StrongPtr<GameObject>& o : held) {
+    // Those the flood reached stay while the reached part holds a gun; the
+    // others are picked before any handler runs. Held: handlers may drop objects.
+    std::vector<StrongPtr<GameObject>> loose;
+    for (GameObject* o : pieces) {
+        if (!hasGun || o->find<CoPiece>()->m_floodMark != mark) loose.emplace_back(o);
+    }
+    for (const StrongPtr<GameObject>& o : loose) {
         CoPiece* piece = o->find<CoPiece>();
         if (!piece || !piece->m_connected || o->isDead()) continue;
-        if (!visited.count(o.get()) || !hasGun) piece->disconnect();
+        piece->disconnect();
     }
 }
