@@ -307,8 +307,8 @@ uint64_t g_floodMarks = 0;
 
 // The live descendants with a piece, depth first, a child before its own
 // descendants (the order of the typed collections), dead subtrees skipped,
-// and the first of them all with a victory piece. One walk that prunes no
-// child list: the collection would also drop the dead from every name map.
+// and the first of them all with a victory piece. One walk that changes
+// nothing: the collection would also prune both child lists of every object.
 void collectLivePieces(const GameObject* object, std::vector<GameObject*>& pieces, GameObject*& core) {
     for (const StrongPtr<GameObject>& child : object->children()) {
         if (child->isDead()) continue;
