@@ -39,6 +39,7 @@ struct FloodCase {
     bool g1Gun, g2Gun;
     std::vector<std::string> destroyed;  // in order, one frame apart
     std::set<std::string> disconnected;  // among the pieces still alive
+    bool checkedBefore = false;          // a check that reached every piece ran before the losses
 };
 
 TEST(CoShip, FloodsFromTheVictoryPieceAndDisconnectsWhatItMisses) {
@@ -49,11 +50,13 @@ TEST(CoShip, FloodsFromTheVictoryPieceAndDisconnectsWhatItMisses) {
         {"losing the victory piece drops everything", true, true, {"V"}, {"A", "B", "G1", "G2"}},
         {"the part left holds no gun", false, true, {"B"}, {"V", "A", "G1", "G2"}},
         {"a ship without guns falls apart at the first loss", false, false, {"G2"}, {"V", "A", "B", "G1"}},
+        {"what an earlier check reached counts for that check only", true, true, {"B"}, {"G2"}, true},
     };
     for (const FloodCase& c : cases) {
         SCOPED_TRACE(c.name);
         ShipLevel level(fiveShip(c.g1Gun, c.g2Gun));
         level.frames(1);
+        if (c.checkedBefore) checkShipConnectivity(level.go("/ship"));
         for (const std::string& name : c.destroyed) {
             level.destroy("ship." + name);
             EXPECT_TRUE(level.go("/ship")->co<CoShip>()->connectivityCheckPending());
@@ -147,6 +150,21 @@ TEST(CoShip, BoundsAreCachedPerTimeAndKeepALoosePieceForTwoSeconds) {
     EXPECT_EQ(box.minX, ShapeBox::empty().minX);
     EXPECT_EQ(box.maxY, ShapeBox::empty().maxY);
     EXPECT_EQ(ship->m_pieces.size(), 1u);  // V's record dropped on the way
+}
+
+// A clock set back (`Env::resetTime`) puts a loose piece back inside its two
+// seconds, and the box counts it again though nothing else happened.
+TEST(CoShip, BoundsCountALoosePieceAgainWhenTheClockIsSetBack) {
+    ShipLevel level(ship("ship", 400, 300, piece("V", "/core", 0, 0) + piece("A", "/plate", 100, 0)));
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    level.env->m_time = 10.0f;
+    level.pieceOf("/ship.A")->disconnect();
+    EXPECT_FLOAT_EQ(ship->getBounds().maxX, 520);
+    level.env->m_time = 13.0f;
+    EXPECT_FLOAT_EQ(ship->getBounds().maxX, 420);
+    level.env->resetTime();
+    level.env->m_time = 11.0f;
+    EXPECT_FLOAT_EQ(ship->getBounds().maxX, 520);
 }
 
 // The bounds of a piece that stands still are worked out once, and still
@@ -245,6 +263,70 @@ TEST(CoShip, BoundsFollowTheRecordsWhereverTheyChange) {
         const ShapeBox box = ship->getBounds();
         EXPECT_FLOAT_EQ(box.minX, c.minX);
         EXPECT_FLOAT_EQ(box.maxX, c.maxX);
+    }
+}
+
+// The box by its rules, from where each live piece's shape is now: what the
+// boxes the ship keeps from step to step must add up to.
+ShapeBox boundsNow(const CoShip& ship, float t) {
+    ShapeBox box = ShapeBox::empty();
+    for (const StrongPtr<ShipPieceData>& record : ship.m_pieces) {
+        CoShapeSource* source = record->m_shapeSource;
+        if (!isLiveObject(record->m_piece.get()) || !source || !source->getShape()) continue;
+        const CoPiece* piece = record->m_coPiece;
+        if (piece && !piece->m_connected && piece->m_disconnectTime + 2.0f < t) continue;
+        box.unite(source->getShape()->bounds(source->getTransform()));
+    }
+    return box;
+}
+
+// The box follows whatever the world does to the pieces, step by step: the
+// shared body flying or falling and turning, a piece dying, the pieces it
+// held breaking off onto bodies of their own and drifting or falling away,
+// counted for two seconds and then not.
+TEST(CoShip, BoundsFollowWhatTheWorldDoesToThePieces) {
+    struct WorldCase {
+        const char* name;
+        bool gravity;
+        std::function<void(ShipLevel&)> act;  // after the first look
+    };
+    const auto body = [](ShipLevel& level, const char* name) { return level.go(name)->co<CoBody>(); };
+    const std::vector<WorldCase> cases = {
+        {"the welded ship flies", false,
+         [&](ShipLevel& level) { body(level, "/ship.V")->setLinearVelocity(Vec2(300, -100)); }},
+        {"the welded ship falls and turns", true,
+         [&](ShipLevel& level) { body(level, "/ship.V")->setAngularVelocity(1.0f); }},
+        {"a piece dies and the one it held drifts off", false,
+         [&](ShipLevel& level) {
+             level.destroy("ship.A");
+             level.frames(1);
+             ASSERT_FALSE(level.pieceOf("/ship.G1")->m_connected);
+             body(level, "/ship.G1")->setLinearVelocity(Vec2(-400, 0));
+         }},
+        {"a piece dies and the one it held falls", true, [](ShipLevel& level) { level.destroy("ship.B"); }},
+    };
+    for (const WorldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipLevel level(fiveShip(true, true), c.gravity);
+        CoShip* ship = level.go("/ship")->co<CoShip>();
+        level.frames(1);
+        const ShapeBox first = ship->getBounds();
+        c.act(level);
+        // 150 steps: past the two seconds that a loose piece counts.
+        int wrong = 0;
+        for (int frame = 0; frame < 150 && wrong < 3; ++frame) {
+            level.frames(1);
+            const ShapeBox box = ship->getBounds();
+            const ShapeBox want = boundsNow(*ship, level.env->m_time);
+            const bool same =
+                box.minX == want.minX && box.minY == want.minY && box.maxX == want.maxX && box.maxY == want.maxY;
+            if (!same) ++wrong;
+            EXPECT_TRUE(same) << "frame " << frame << ": " << box.minX << " " << box.minY << " " << box.maxX << " "
+                              << box.maxY << " instead of " << want.minX << " " << want.minY << " " << want.maxX << " "
+                              << want.maxY;
+        }
+        const ShapeBox last = ship->getBounds();
+        EXPECT_TRUE(last.minX != first.minX || last.maxY != first.maxY) << "the box never moved";
     }
 }
 

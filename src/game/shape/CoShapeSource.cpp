@@ -1,6 +1,7 @@
 #include "shape/CoShapeSource.h"
 
 #include "object/CoPlacement.h"
+#include "object/GameObject.h"
 #include "shape/ShapeXml.h"
 
 bool PropertyCodec<StrongPtr<Shape>>::read(const TiXmlElement& e, StrongPtr<Shape>& out) {
@@ -18,7 +19,17 @@ CoShapeSource::MyDef::MyDef() {
     componentRef(&CoShapeSource::m_placement);
 }
 
+uint64_t CoShapeSource::s_shapeSets = 0;
+
 CoShapeSource::CoShapeSource() = default;
+
+void CoShapeSource::setShape(const StrongPtr<Shape>& shape) {
+    m_shape = shape;
+    // Every component made from a template sets its shape before it joins
+    // its object: only a set on one that may have been read already counts.
+    const GameObject* owner = getOwner();
+    if (owner && owner->getState() != GameObject::Created) ++s_shapeSets;
+}
 
 Mat3 CoShapeSource::getTransform() const { return m_placement ? m_placement->getTransform() : Mat3::identity(); }
 

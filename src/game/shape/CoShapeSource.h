@@ -12,6 +12,8 @@
 #include "object/ComponentFamily.h"
 #include "shape/Shape.h"
 
+#include <cstdint>
+
 class CoPlacement;
 
 /// The "shape" property's XML: the property element holds one shape element.
@@ -35,7 +37,12 @@ public:
     CoShapeSource();
 
     /// Stores the pointer: the shape is shared, not copied.
-    void setShape(const StrongPtr<Shape>& shape) { m_shape = shape; }
+    void setShape(const StrongPtr<Shape>& shape);
+    /// Shapes set on sources of objects that had started, in every
+    /// environment (sets while an object is made are left out): whoever keeps
+    /// what it read of started sources' shapes need look again only when this
+    /// has changed.
+    static uint64_t shapeSetCount() { return s_shapeSets; }
     void setDensity(float density) { m_density = density; }
     const StrongPtr<Shape>& getShape() const { return m_shape; }
     float getDensity() const { return m_density; }
@@ -58,5 +65,6 @@ private:
     StrongPtr<Shape> m_shape;            ///< outline in local pixels; null until set
     float m_density = 1.0f;              ///< mass per unit of area for the body's fixtures
     CoPlacement* m_placement = nullptr;  ///< sibling placement, wired at start
+    static uint64_t s_shapeSets;
 };
 using CoTemplCoShapeSource = CoTemplT<CoShapeSource>;

@@ -19,6 +19,7 @@
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ public:
     float m_disconnectTime = 0.0f;  ///< environment time of the disconnect
     /// Fired when the piece is disconnected; guns and target flags listen.
     StrongPtr<GoEventT<void()>> m_onDisconnected;
+    /// The last connectivity check whose flood reached the piece (`checkShipConnectivity`).
+    uint64_t m_floodMark = 0;
 
     CoPlacement* m_placement = nullptr;      ///< sibling, wired at start
     CoHealth* m_health = nullptr;            ///< sibling, wired at start

@@ -14,6 +14,8 @@
 #include "ship/contracts/ShipGun.h"
 #include "ship/contracts/ShipSaveable.h"
 
+#include <algorithm>
+
 namespace {
 
 const float kShipThinkPriority = 100.0f;
@@ -116,10 +118,14 @@ void CoShip::save() {
     if (GoTempl* templ = owner->getTempl()) templ->saveInBackground();
 }
 
-void CoShip::syncBoundsEntries() {
-    bool same = m_boundsEntries.size() == m_pieces.size();
-    for (size_t i = 0; same && i < m_pieces.size(); ++i) same = m_boundsEntries[i].record == m_pieces[i];
-    if (same) return;
+CoShip::BoundsWatch::~BoundsWatch() {
+    for (const StrongPtr<GoEventHandlerBase>& handler : handlers) handler->cancel();
+}
+
+bool CoShip::syncBoundsEntries() {
+    bool same = m_boundsRecords.size() == m_pieces.size();
+    for (size_t i = 0; same && i < m_pieces.size(); ++i) same = m_boundsRecords[i] == m_pieces[i].get();
+    if (same) return false;
     std::vector<BoundsEntry> entries;
     entries.reserve(m_pieces.size());
     size_t kept = 0;  // records keep their order: a kept one is found ahead of the last
@@ -140,6 +146,73 @@ void CoShip::syncBoundsEntries() {
         entries.push_back(std::move(entry));
     }
     m_boundsEntries.swap(entries);
+    m_boundsRecords.clear();
+    for (const BoundsEntry& entry : m_boundsEntries) m_boundsRecords.push_back(entry.record.get());
+    return true;
+}
+
+void CoShip::hearBoundsNews(BoundsWatch& watch, bool moved) {
+    if (!watch.news && !watch.moved) ++m_boundsNews;
+    (moved ? watch.moved : watch.news) = true;
+}
+
+void CoShip::watchBoundsEntry(BoundsEntry& entry) {
+    if (entry.piece->getState() != GameObject::Started) return;
+    // A shape source takes its placement as its object starts: from then on it keeps it.
+    CoPlacement* placement = entry.shapeSource ? entry.shapeSource->getPlacement() : nullptr;
+    if (placement && (placement->followsOnDemand() || placement->m_parallaxScale != 0)) return;
+    entry.watch = std::make_unique<BoundsWatch>();
+    BoundsWatch* watch = entry.watch.get();
+    GameObject* owner = getOwner();
+    watch->handlers.push_back(entry.piece->m_killedEvent.subscribe(owner, [this, watch] {
+        hearBoundsNews(*watch, false);
+        return false;
+    }));
+    if (entry.coPiece) {
+        watch->handlers.push_back(
+            entry.coPiece->m_onDisconnected->subscribe(owner, [this, watch] { hearBoundsNews(*watch, false); }));
+    }
+    if (placement) {
+        watch->handlers.push_back(placement->m_transformChangedEvent.subscribe(owner, [this, watch](const Mat3&) {
+            hearBoundsNews(*watch, true);
+            return false;
+        }));
+    }
+}
+
+void CoShip::lookAtBoundsEntry(BoundsEntry& entry, float t) {
+    // Looked at, not held: counting a reference would touch every piece's shape each step.
+    const Shape* shape = entry.shapeSource ? entry.shapeSource->getShape().get() : nullptr;
+    entry.hasShape = shape != nullptr;
+    entry.connected = !entry.coPiece || entry.coPiece->m_connected;
+    entry.graceEnd = entry.coPiece ? entry.coPiece->m_disconnectTime + kBoundsGraceSeconds : 0.0f;
+    if (!shape) return;
+    // Only a heard piece has its transform read after its grace: then the
+    // read changes nothing (no following on demand to catch up).
+    if (!entry.connected && entry.graceEnd < t && !entry.watch) return;
+    // Read through the entry, so that it need not wait for the shape
+    // source; a source that took another placement is followed.
+    if (entry.shapeSource->getPlacement() != entry.placement) {
+        entry.placement = entry.shapeSource->getPlacement();
+        entry.stores = kNoStores;
+    }
+    followBoundsEntry(entry, *shape);
+}
+
+void CoShip::followBoundsEntry(BoundsEntry& entry, const Shape& shape) {
+    CoPlacement* placement = entry.placement;
+    // A piece that has not moved adds its bounds as they are, and most
+    // pieces stand still in most steps: their transform is not even read.
+    if (&shape != entry.shape.get() || !placement || entry.stores == kNoStores ||
+        storesVouching(*placement) != entry.stores) {
+        const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
+        if (&shape != entry.shape.get() || transform != entry.transform) {
+            entry.bounds = shape.bounds(transform);
+            if (&shape != entry.shape.get()) entry.shape = entry.shapeSource->getShape();
+            entry.transform = transform;
+        }
+        entry.stores = placement ? storesVouching(*placement) : kNoStores;
+    }
 }
 
 const ShapeBox& CoShip::getBounds() {
@@ -147,49 +220,59 @@ const ShapeBox& CoShip::getBounds() {
     const float t = env ? env->m_time : 0.0f;
     if (t == m_boundsTime) return m_bounds;
     m_boundsTime = t;
+    const bool recordsChanged = syncBoundsEntries();
+    // Handlers of a dead ship are not called: its pieces are all looked at.
+    const bool lookAtAll =
+        recordsChanged || CoShapeSource::shapeSetCount() != m_boundsShapeSets || !isLiveObject(getOwner());
+    if (!lookAtAll && m_boundsNews == 0 && m_boundsUnwatched == 0 && m_boundsGraceAfter < t && t <= m_boundsGraceUntil)
+        return m_bounds;
+    m_boundsShapeSets = CoShapeSource::shapeSetCount();
+    m_boundsNews = 0;
+    m_boundsUnwatched = 0;
+    m_boundsGraceAfter = -FLT_MAX;
+    m_boundsGraceUntil = FLT_MAX;
     m_bounds = ShapeBox::empty();
-    syncBoundsEntries();
+    // A heard piece that only moved has its placement read, nothing else:
+    // it lives (its kill is heard), and its connection and shape stand.
+    const auto lookedAt = [lookAtAll](const BoundsEntry& entry) {
+        return lookAtAll || !entry.watch || entry.watch->news;
+    };
     for (size_t i = 0; i < m_boundsEntries.size();) {
         // The pieces' objects lie all over the heap: ask for those of an entry
         // a few ahead while this one is looked at.
         if (i + kBoundsPrefetchAhead < m_boundsEntries.size()) {
             const BoundsEntry& ahead = m_boundsEntries[i + kBoundsPrefetchAhead];
-            prefetchLifeOf(ahead.piece);
-            if (ahead.shapeSource) __builtin_prefetch(&ahead.shapeSource->getShape());
-            if (ahead.coPiece) __builtin_prefetch(&ahead.coPiece->m_connected);
-            if (ahead.placement) __builtin_prefetch(&ahead.placement->m_parallaxScale);
+            if (lookedAt(ahead)) {
+                prefetchLifeOf(ahead.piece);
+                if (ahead.shapeSource) __builtin_prefetch(&ahead.shapeSource->getShape());
+                if (ahead.coPiece) __builtin_prefetch(&ahead.coPiece->m_connected);
+            }
+            if (ahead.placement && (lookedAt(ahead) || ahead.watch->moved))
+                __builtin_prefetch(&ahead.placement->m_parallaxScale);
         }
         BoundsEntry& entry = m_boundsEntries[i];
-        if (!isLiveObject(entry.piece)) {
-            m_pieces.erase(m_pieces.begin() + long(i));
-            m_boundsEntries.erase(m_boundsEntries.begin() + long(i));
-            continue;
-        }
-        ++i;
-        // Looked at, not held: counting a reference would touch every piece's shape each step.
-        const Shape* shape = entry.shapeSource ? entry.shapeSource->getShape().get() : nullptr;
-        if (!shape) continue;
-        if (entry.coPiece && !entry.coPiece->m_connected && entry.coPiece->m_disconnectTime + kBoundsGraceSeconds < t)
-            continue;
-        // Read through the entry, so that it need not wait for the shape
-        // source; a source that took another placement is followed.
-        if (entry.shapeSource->getPlacement() != entry.placement) {
-            entry.placement = entry.shapeSource->getPlacement();
-            entry.stores = kNoStores;
-        }
-        CoPlacement* placement = entry.placement;
-        // A piece that has not moved adds its bounds as they are, and most
-        // pieces stand still in most steps: their transform is not even read.
-        if (shape != entry.shape.get() || !placement || entry.stores == kNoStores ||
-            storesVouching(*placement) != entry.stores) {
-            const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
-            if (shape != entry.shape.get() || transform != entry.transform) {
-                entry.bounds = shape->bounds(transform);
-                entry.shape = entry.shapeSource->getShape();
-                entry.transform = transform;
+        if (lookedAt(entry)) {
+            if (!isLiveObject(entry.piece)) {
+                m_pieces.erase(m_pieces.begin() + long(i));
+                m_boundsRecords.erase(m_boundsRecords.begin() + long(i));
+                m_boundsEntries.erase(m_boundsEntries.begin() + long(i));
+                continue;
             }
-            entry.stores = placement ? storesVouching(*placement) : kNoStores;
+            // Watched first, so that the look reads the transform a heard piece's bounds rest on.
+            if (!entry.watch && isLiveObject(getOwner())) watchBoundsEntry(entry);
+            lookAtBoundsEntry(entry, t);
+        } else if (entry.watch->moved && entry.hasShape) {
+            followBoundsEntry(entry, *entry.shape);  // a heard piece's bounds came from the shape it has
         }
+        if (entry.watch) entry.watch->news = entry.watch->moved = false;
+        ++i;
+        if (!entry.watch) ++m_boundsUnwatched;
+        if (!entry.hasShape) continue;
+        if (!entry.connected && entry.graceEnd < t) {
+            m_boundsGraceAfter = std::max(m_boundsGraceAfter, entry.graceEnd);
+            continue;
+        }
+        if (!entry.connected) m_boundsGraceUntil = std::min(m_boundsGraceUntil, entry.graceEnd);
         m_bounds.unite(entry.bounds);
     }
     return m_bounds;
@@ -218,16 +301,49 @@ void floodWelds(std::unordered_set<GameObject*>& visited, GameObject* piece) {
 
 namespace {
 
-// The first descendant with a victory piece, depth first, a child before its
-// own descendants (the order of the typed collections); dead subtrees are
-// skipped. The walk ends there, where a collection would go on to the end.
-GameObject* firstVictoryPieceUnder(const GameObject* object) {
+// Numbers the connectivity checks: a piece the current check's flood reached
+// carries its number, so that the check keeps no set of its own.
+uint64_t g_floodMarks = 0;
+
+// The live descendants with a piece, depth first, a child before its own
+// descendants (the order of the typed collections), dead subtrees skipped,
+// and the first of them all with a victory piece. One walk that changes
+// nothing: the collection would also prune both child lists of every object.
+void collectLivePieces(const GameObject* object, std::vector<GameObject*>& pieces, GameObject*& core) {
     for (const StrongPtr<GameObject>& child : object->children()) {
         if (child->isDead()) continue;
-        if (child->find<CoVictoryPiece>()) return child.get();
-        if (GameObject* found = firstVictoryPieceUnder(child.get())) return found;
+        if (child->find<CoPiece>()) pieces.push_back(child.get());
+        if (!core && child->find<CoVictoryPiece>()) core = child.get();
+        collectLivePieces(child.get(), pieces, core);
     }
-    return nullptr;
+}
+
+// Marks with `mark` what the weld graph reaches from `core`, as `floodWelds`
+// floods it; whether a reached object holds a gun.
+bool floodWeldsMarking(GameObject* core, uint64_t mark) {
+    bool hasGun = core->findComponentImplementing<ShipGun>() != nullptr;
+    if (CoPiece* corePiece = core->find<CoPiece>()) corePiece->m_floodMark = mark;
+    std::vector<GameObject*> pending{core};
+    while (!pending.empty()) {
+        GameObject* at = pending.back();
+        pending.pop_back();
+        CoPiece* coPiece = at->find<CoPiece>();
+        if (!coPiece) continue;
+        for (const StrongPtr<GameObject>& weld : coPiece->getWelds()) {
+            const auto* coWeld = weld->find<CoWeld>();
+            if (!coWeld) continue;
+            for (const StrongPtr<GameObject>& next : coWeld->m_pieces) {
+                if (!isLiveObject(next.get())) continue;
+                CoPiece* nextPiece = next->find<CoPiece>();
+                // Without a piece it is not flooded on from: met again, it only costs a look.
+                if (nextPiece && nextPiece->m_floodMark == mark) continue;
+                if (nextPiece) nextPiece->m_floodMark = mark;
+                hasGun = hasGun || next->findComponentImplementing<ShipGun>();
+                pending.push_back(next.get());
+            }
+        }
+    }
+    return hasGun;
 }
 
 }  // namespace
@@ -235,17 +351,21 @@ GameObject* firstVictoryPieceUnder(const GameObject* object) {
 void checkShipConnectivity(GameObject* shipObject) {
     // Runs whenever a piece dies: typed look-ups, no search by name.
     std::vector<GameObject*> pieces;
-    shipObject->collectDescendantsWith<CoPiece>(pieces);
+    GameObject* core = nullptr;
+    collectLivePieces(shipObject, pieces, core);
     // The flood kills nothing: the tree the pieces came from is the one searched.
-    std::unordered_set<GameObject*> visited;
-    if (GameObject* core = firstVictoryPieceUnder(shipObject)) floodWelds(visited, core);
-    bool hasGun = false;
-    for (GameObject* o : visited) hasGun = hasGun || o->findComponentImplementing<ShipGun>();
+    const uint64_t mark = ++g_floodMarks;
+    const bool hasGun = core && floodWeldsMarking(core, mark);
 
-    std::vector<StrongPtr<GameObject>> held(pieces.begin(), pieces.end());  // handlers may drop objects
-    for (const StrongPtr<GameObject>& o : held) {
+    // Those the flood reached stay while the reached part holds a gun; the
+    // others are picked before any handler runs. Held: handlers may drop objects.
+    std::vector<StrongPtr<GameObject>> loose;
+    for (GameObject* o : pieces) {
+        if (!hasGun || o->find<CoPiece>()->m_floodMark != mark) loose.emplace_back(o);
+    }
+    for (const StrongPtr<GameObject>& o : loose) {
         CoPiece* piece = o->find<CoPiece>();
         if (!piece || !piece->m_connected || o->isDead()) continue;
-        if (!visited.count(o.get()) || !hasGun) piece->disconnect();
+        piece->disconnect();
     }
 }

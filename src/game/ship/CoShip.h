@@ -10,9 +10,12 @@
 
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"
+#include "object/GoEvent.h"
 #include "shape/Shape.h"
 
+#include <cfloat>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -65,7 +68,14 @@ public:
     std::string nextPieceName(const std::string& prefix);
     /// The box of the connected pieces' shapes, and of pieces disconnected
     /// less than 2 s ago; computed once per environment time. Records of dead
-    /// pieces are dropped on the way.
+    /// pieces are dropped on the way. A started piece is heard rather than
+    /// looked at: its kill, its disconnect (`CoPiece::disconnect`) and the
+    /// stores of its placement, and any shape set on a started shape source
+    /// (`CoShapeSource::shapeSetCount`); a time that ends a loose piece's 2 s
+    /// and no news at all give the last box back without a look at a piece.
+    /// A placement that follows on demand or has a parallax scale when its
+    /// piece is first heard is looked at each time instead, as is every piece
+    /// of a ship whose object is dead.
     const ShapeBox& getBounds();
     /// With a save pending and saves not held: every builder-saveable
     /// descendant writes itself back, then the ship's template is handed to
@@ -84,13 +94,26 @@ public:
     std::vector<StrongPtr<ShipPieceData>> m_pieces;  ///< registration order
 
 private:
+    /// What a bounds entry hears of its piece between two passes: handlers
+    /// on the piece's kill and disconnect, which set `news`, and on its
+    /// placement's stores, which set `moved`. Dropping it cancels them.
+    struct BoundsWatch {
+        BoundsWatch() = default;
+        BoundsWatch(const BoundsWatch&) = delete;
+        BoundsWatch& operator=(const BoundsWatch&) = delete;
+        ~BoundsWatch();
+        std::vector<StrongPtr<GoEventHandlerBase>> handlers;
+        bool news = false;   ///< a kill or a disconnect was heard since the last pass
+        bool moved = false;  ///< a store of the placement was heard since the last pass
+    };
     /// What `getBounds` keeps of one record: the pointers it reads, and the
     /// piece's bounds as last worked out with the shape and transform they
     /// came from (a shape is not changed once read) and the placement's store
     /// count then, so that a piece that has not moved since adds them again
     /// as they are, its transform not even read. Kept side by side, one per
     /// record in the same order, so that the pass over a ship reads them in a
-    /// row instead of going through each record first.
+    /// row instead of going through each record first; with what the last
+    /// look found, a pass that hears of one piece looks at that one only.
     struct BoundsEntry {
         StrongPtr<ShipPieceData> record;  ///< held: its address names it while the entry lives
         GameObject* piece = nullptr;      ///< the record's piece, held by the record
@@ -101,12 +124,27 @@ private:
         Mat3 transform;
         uint64_t stores = ~uint64_t(0);  ///< the store count vouching for `transform`; all ones for none
         ShapeBox bounds = ShapeBox::empty();
+        std::unique_ptr<BoundsWatch> watch;  ///< null while the piece is looked at each pass
+        bool hasShape = false;               ///< the shape source had a shape at the last look
+        bool connected = true;               ///< the piece was connected at the last look
+        float graceEnd = 0.0f;               ///< after this time a loose piece no longer counts
     };
     void releaseMerges();
     /// Makes `m_boundsEntries` one per record of `m_pieces` again when the
     /// records changed (a piece added, a record dropped elsewhere), keeping
-    /// what it knew of the records that stayed.
-    void syncBoundsEntries();
+    /// what it knew of the records that stayed; whether they had changed.
+    bool syncBoundsEntries();
+    /// Reads what the entry's bounds rest on (the piece's life excepted) and
+    /// works its bounds out again when its shape or transform changed; the
+    /// bounds of a loose piece that no longer counts at `t` only when heard.
+    void lookAtBoundsEntry(BoundsEntry& entry, float t);
+    /// Works the entry's bounds out again when `shape` is another than they
+    /// came from or the placement stored since.
+    void followBoundsEntry(BoundsEntry& entry, const Shape& shape);
+    /// Has the entry heard from now on, when its piece has started and its
+    /// placement moves only by stores of its own.
+    void watchBoundsEntry(BoundsEntry& entry);
+    void hearBoundsNews(BoundsWatch& watch, bool moved);
 
     bool m_holdingMerges = false;  ///< between start and the end of the children's start
     bool m_checkConnectivity = false;
@@ -114,7 +152,15 @@ private:
     bool m_savesHeld = false;
     float m_boundsTime = -1.0f;
     ShapeBox m_bounds = ShapeBox::empty();
-    std::vector<BoundsEntry> m_boundsEntries;  ///< one per record of `m_pieces`, in its order
+    std::vector<BoundsEntry> m_boundsEntries;           ///< one per record of `m_pieces`, in its order
+    std::vector<const ShipPieceData*> m_boundsRecords;  ///< the records of `m_boundsEntries`, side by side
+    int m_boundsNews = 0;                               ///< watches that heard something
+    int m_boundsUnwatched = 0;                          ///< entries without a watch at the last pass
+    uint64_t m_boundsShapeSets = 0;                     ///< `CoShapeSource::shapeSetCount` at the last pass
+    /// The times between which the loose pieces count as at the last pass:
+    /// after the latest end of a grace that had ended, up to the earliest of those running.
+    float m_boundsGraceAfter = -FLT_MAX;
+    float m_boundsGraceUntil = FLT_MAX;
 };
 using CoTemplCoShip = CoTemplT<CoShip>;
 
