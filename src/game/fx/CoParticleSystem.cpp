@@ -60,7 +60,12 @@ void CoParticleSystem::start(int /*phase*/) {
     if (emitter) {
         // A capacity only: what the emitter can have alive at its highest rate, with room to spare.
         const float want = emitter->m_lifetime.max * emitter->m_spawnRate.max * 2.0f;
-        if (want > 0.0f) m_particles.reserve(size_t(std::min(want, float(kMaxReserve))));
+        if (want > 0.0f) {
+            // The free stack never holds more than there are slots: with room for them all it never grows in an update.
+            const size_t reserve = size_t(std::min(want, float(kMaxReserve)));
+            m_particles.reserve(reserve);
+            m_freeSlots.reserve(reserve);
+        }
     } else {
         logLine("error", formatMessage("particle system on %s has no particle emitter on its parent; it ends at once",
                                        templPathOf(owner).c_str())
@@ -145,9 +150,13 @@ void CoParticleSystem::update(float dt) {
     m_blockBegin = m_blockEnd = 0;
     // Freed slots go on the stack as whole passes would have pushed them: the
     // system's own, then each modifier's, each in slot order.
-    std::stable_sort(m_pendingFrees.begin(), m_pendingFrees.end(),
-                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
-    for (const std::pair<int, int>& f : m_pendingFrees) m_freeSlots.push_back(f.second);
+    // A pass per stage rather than a stable sort, which would take a buffer
+    // from the heap in every update that frees; the list is short.
+    const int stages = int(m_modifiers.size()) + 1;
+    for (int stage = 0; stage < stages && !m_pendingFrees.empty(); ++stage) {
+        for (const std::pair<int, int>& f : m_pendingFrees)
+            if (f.first == stage) m_freeSlots.push_back(f.second);
+    }
     m_pendingFrees.clear();
     // Judged on what its own step left, as before the modifiers ran.
     if (liveBefore - ownFrees <= 0 && !isLiveObject(m_emitterObject.get())) getOwner()->kill();
