@@ -113,9 +113,16 @@ void CoParticleSystem::freeParticle(int slot) {
 void CoParticleSystem::addModifier(Component* modifier) { m_modifiers.push_back(modifier); }
 
 void CoParticleSystem::update(float dt) {
+    // With nothing alive no slot would move and no modifier would find a
+    // particle: the slots are not visited at all.
+    const int liveLeft = m_liveCount > 0 ? m_liveCount - stepParticles(dt) : 0;
+    // Judged on what its own step left, as before the modifiers ran.
+    if (liveLeft <= 0 && !isLiveObject(m_emitterObject.get())) getOwner()->kill();
+}
+
+int CoParticleSystem::stepParticles(float dt) {
     g_particleUpdates += int(m_particles.size());
     const int count = int(m_particles.size());
-    const int liveBefore = m_liveCount;
     int ownFrees = 0;
     // Block by block, so that the modifiers find the slots still in the
     // cache; each rule touches its own particle only, so the result is that
@@ -158,8 +165,7 @@ void CoParticleSystem::update(float dt) {
             if (f.first == stage) m_freeSlots.push_back(f.second);
     }
     m_pendingFrees.clear();
-    // Judged on what its own step left, as before the modifiers ran.
-    if (liveBefore - ownFrees <= 0 && !isLiveObject(m_emitterObject.get())) getOwner()->kill();
+    return ownFrees;
 }
 
 void CoParticleSystem::onKill() {

@@ -98,6 +98,10 @@ public:
     Renderable m_renderable;
 
 private:
+    /// Moves and ages every live particle and runs the modifiers over them,
+    /// block by block; the particles its own step ended.
+    int stepParticles(float dt);
+
     WeakPtr<GameObject> m_emitterObject;
     std::vector<Particle> m_particles;    // every slot, live or free
     std::vector<int> m_freeSlots;         // a stack: the slot freed last is handed out first
