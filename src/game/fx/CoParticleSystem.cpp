@@ -20,7 +20,11 @@
 #include <cassert>
 #include <cmath>
 
-namespace {}  // namespace
+namespace {
+
+const size_t kCacheLine = 64;
+
+}  // namespace
 
 CoParticleSystem::MyDef::MyDef() {
     property("blendMode", &CoParticleSystem::m_blendMode);
@@ -120,10 +124,25 @@ void CoParticleSystem::update(float dt) {
     if (liveLeft <= 0 && !isLiveObject(m_emitterObject.get())) getOwner()->kill();
 }
 
+void CoParticleSystem::prefetchModifiers() const {
+    // The component's base fills most of a line: a modifier's own fields lie on the next.
+    for (const Component* modifier : m_modifiers) {
+        __builtin_prefetch(modifier);
+        __builtin_prefetch(reinterpret_cast<const char*>(modifier) + kCacheLine);
+    }
+}
+
 int CoParticleSystem::stepParticles(float dt) {
     g_particleUpdates += int(m_particles.size());
     const int count = int(m_particles.size());
     int ownFrees = 0;
+    // Freeing a particle never moves the array.
+    Particle* const slots = m_particles.data();
+    // The modifiers have mostly left the cache since the last update and lie
+    // apart on the heap: asked for now, their misses overlap the system's
+    // own step instead of stalling each modifier's call in turn. (The slots
+    // are read in order: the hardware fetches them ahead by itself.)
+    prefetchModifiers();
     // Block by block, so that the modifiers find the slots still in the
     // cache; each rule touches its own particle only, so the result is that
     // of a whole pass of the system followed by a whole pass of each modifier.
@@ -131,7 +150,7 @@ int CoParticleSystem::stepParticles(float dt) {
         const int end = std::min(count, begin + kBlockSlots);
         m_stage = 0;
         for (int i = begin; i < end; ++i) {
-            Particle& p = m_particles[size_t(i)];
+            Particle& p = slots[i];
             if (p.life <= 0.0f) continue;
             // A particle advances by this update's step only; the time since its
             // spawn moment is added to its first update and then spent.

@@ -101,6 +101,8 @@ private:
     /// Moves and ages every live particle and runs the modifiers over them,
     /// block by block; the particles its own step ended.
     int stepParticles(float dt);
+    /// Asks for the modifiers' cache lines ahead of their updates.
+    void prefetchModifiers() const;
 
     WeakPtr<GameObject> m_emitterObject;
     std::vector<Particle> m_particles;    // every slot, live or free
