@@ -132,6 +132,25 @@ void CoParticleSystem::prefetchModifiers() const {
     }
 }
 
+void CoParticleSystem::gatherBlock(int begin, int end) {
+    m_blockBegin = begin;
+    m_blockEnd = end;
+    // Free slots lie among live ones in no pattern the processor could
+    // predict, and each loop over the block would guess wrong again; with few
+    // of them the guesses come out right and gathering would only cost.
+    m_blockGathered = m_freeSlots.size() * kGatherBelowLive > m_particles.size();
+    if (!m_blockGathered) return;
+    // Without a branch; a slot is left out only when its life is 0 or less,
+    // as the loops test it.
+    const Particle* slots = m_particles.data();
+    int live = 0;
+    for (int i = begin; i < end; ++i) {
+        m_blockLive[size_t(live)] = i;
+        live += slots[i].life <= 0.0f ? 0 : 1;
+    }
+    m_blockLiveCount = live;
+}
+
 int CoParticleSystem::stepParticles(float dt) {
     g_particleUpdates += int(m_particles.size());
     const int count = int(m_particles.size());
@@ -149,9 +168,10 @@ int CoParticleSystem::stepParticles(float dt) {
     for (int begin = 0; begin < count; begin += kBlockSlots) {
         const int end = std::min(count, begin + kBlockSlots);
         m_stage = 0;
-        for (int i = begin; i < end; ++i) {
+        gatherBlock(begin, end);
+        forEachBlockSlot([&](int i) {
             Particle& p = slots[i];
-            if (p.life <= 0.0f) continue;
+            if (p.life <= 0.0f) return;
             // A particle advances by this update's step only; the time since its
             // spawn moment is added to its first update and then spent.
             const float t = p.spawnAge + dt;
@@ -164,16 +184,15 @@ int CoParticleSystem::stepParticles(float dt) {
                 freeParticle(i);
                 ++ownFrees;
             }
-        }
-        m_blockBegin = begin;
-        m_blockEnd = end;
+        });
         for (size_t k = 0; k < m_modifiers.size(); ++k) {
             m_stage = int(k) + 1;
             m_modifiers[k]->update(dt);
         }
     }
     m_stage = -1;
-    m_blockBegin = m_blockEnd = 0;
+    m_blockBegin = m_blockEnd = m_blockLiveCount = 0;
+    m_blockGathered = false;
     // Freed slots go on the stack as whole passes would have pushed them: the
     // system's own, then each modifier's, each in slot order.
     // A pass per stage rather than a stable sort, which would take a buffer

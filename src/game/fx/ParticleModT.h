@@ -61,11 +61,11 @@ protected:
     /// in slot order; a rule that returns true ends the particle.
     template <class Rule>
     void forEachLive(Rule rule) {
-        std::vector<Particle>& slots = m_system->particles();
-        const int end = m_system->blockEnd();
-        for (int i = m_system->blockBegin(); i < end; ++i) {
-            Particle& p = slots[size_t(i)];
-            if (p.life > 0.0f && rule(p)) m_system->freeParticle(i);
-        }
+        CoParticleSystem& system = *m_system;
+        Particle* const slots = system.particles().data();
+        system.forEachBlockSlot([&](int i) {
+            Particle& p = slots[i];
+            if (p.life > 0.0f && rule(p)) system.freeParticle(i);
+        });
     }
 };
