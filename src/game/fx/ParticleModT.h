@@ -59,8 +59,10 @@ protected:
 
     /// rule(particle) for every live particle of the system's current block
     /// in slot order; a rule that returns true ends the particle.
+    /// Flattened: the rule is called from both of `forEachBlockSlot`'s loops,
+    /// and the compiler would otherwise leave a call per particle.
     template <class Rule>
-    void forEachLive(Rule rule) {
+    __attribute__((flatten)) void forEachLive(Rule rule) {
         CoParticleSystem& system = *m_system;
         Particle* const slots = system.particles().data();
         system.forEachBlockSlot([&](int i) {
