@@ -162,6 +162,49 @@ TEST(ParticleModifiers, FreedSlotsAreReusedAsAfterWholePasses) {
     EXPECT_EQ(system->slotIndex(system->allocParticle()), near);
 }
 
+TEST(ParticleModifiers, PassOverParticlesEndedEarlierInTheSameUpdate) {
+    // The scale modifier would end the particle again (and count it twice) if
+    // it reached it after the system's step or the colour modifier had ended
+    // it; with free slots among the live ones as well, so that the system
+    // lists its live slots before the step.
+    struct Case {
+        const char* what;
+        float life;
+        float alpha;
+        int freeBetween;
+    };
+    const Case cases[] = {
+        {"ended by the system's own step", 0.05f, 1.0f, 0},
+        {"ended by an earlier modifier", 100.0f, 0.5f, 0},
+        {"ended by the system's own step, free slots between", 0.05f, 1.0f, 3},
+        {"ended by an earlier modifier, free slots between", 100.0f, 0.5f, 3},
+        {"ended by the system's own step, the survivor a block further", 0.05f, 1.0f, CoParticleSystem::kBlockSlots},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FxLevel level(effect("fx", kQuietEmitter,
+                             "<particleModColor><colorV>0, 0, 0, -6</colorV></particleModColor>"
+                             "<particleModScale><scaleV>-20</scaleV></particleModScale>"));
+        CoParticleSystem* system = level.system("/fx");
+        // Slot 0 ends in the update, the last slot lives on, those between are free.
+        addParticle(system, c.life).color = Vec4(1, 1, 1, c.alpha);
+        for (int i = 0; i < c.freeBetween; ++i) addParticle(system, 100.0f);
+        const int survivor = c.freeBetween + 1;
+        addParticle(system, 100.0f).scale = 10.0f;
+        std::vector<int> freeSlots;
+        for (int i = 1; i <= c.freeBetween; ++i) {
+            system->freeParticle(i);
+            freeSlots.push_back(i);
+        }
+        level.step(0.1f);
+        freeSlots.push_back(0);
+        EXPECT_EQ(system->liveCount(), 1);
+        EXPECT_EQ(system->freeSlots(), freeSlots);
+        EXPECT_EQ(system->particles()[0].scale, 1.0f) << "the scale modifier touched an ended particle";
+        EXPECT_FLOAT_EQ(system->particles()[size_t(survivor)].scale, 8.0f);
+    }
+}
+
 TEST(ParticleModifiers, RefuseAMeanLifetimeOfZero) {
     FxLevel level(effect("fx", "<initialDelay>1000</initialDelay><lifetime><min>-1</min><max>1</max></lifetime>",
                          "<particleModToColor/><particleModToScale/>"));

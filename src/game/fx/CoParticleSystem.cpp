@@ -20,7 +20,11 @@
 #include <cassert>
 #include <cmath>
 
-namespace {}  // namespace
+namespace {
+
+const size_t kCacheLine = 64;
+
+}  // namespace
 
 CoParticleSystem::MyDef::MyDef() {
     property("blendMode", &CoParticleSystem::m_blendMode);
@@ -60,7 +64,12 @@ void CoParticleSystem::start(int /*phase*/) {
     if (emitter) {
         // A capacity only: what the emitter can have alive at its highest rate, with room to spare.
         const float want = emitter->m_lifetime.max * emitter->m_spawnRate.max * 2.0f;
-        if (want > 0.0f) m_particles.reserve(size_t(std::min(want, float(kMaxReserve))));
+        if (want > 0.0f) {
+            // The free stack never holds more than there are slots: with room for them all it never grows in an update.
+            const size_t reserve = size_t(std::min(want, float(kMaxReserve)));
+            m_particles.reserve(reserve);
+            m_freeSlots.reserve(reserve);
+        }
     } else {
         logLine("error", formatMessage("particle system on %s has no particle emitter on its parent; it ends at once",
                                        templPathOf(owner).c_str())
@@ -108,19 +117,61 @@ void CoParticleSystem::freeParticle(int slot) {
 void CoParticleSystem::addModifier(Component* modifier) { m_modifiers.push_back(modifier); }
 
 void CoParticleSystem::update(float dt) {
+    // With nothing alive no slot would move and no modifier would find a
+    // particle: the slots are not visited at all.
+    const int liveLeft = m_liveCount > 0 ? m_liveCount - stepParticles(dt) : 0;
+    // Judged on what its own step left, as before the modifiers ran.
+    if (liveLeft <= 0 && !isLiveObject(m_emitterObject.get())) getOwner()->kill();
+}
+
+void CoParticleSystem::prefetchModifiers() const {
+    // The component's base fills most of a line: a modifier's own fields lie on the next.
+    for (const Component* modifier : m_modifiers) {
+        __builtin_prefetch(modifier);
+        __builtin_prefetch(reinterpret_cast<const char*>(modifier) + kCacheLine);
+    }
+}
+
+void CoParticleSystem::gatherBlock(int begin, int end) {
+    m_blockBegin = begin;
+    m_blockEnd = end;
+    // Free slots lie among live ones in no pattern the processor could
+    // predict, and each loop over the block would guess wrong again; with few
+    // of them the guesses come out right and gathering would only cost.
+    m_blockGathered = m_freeSlots.size() * kGatherBelowLive > m_particles.size();
+    if (!m_blockGathered) return;
+    // Without a branch; a slot is left out only when its life is 0 or less,
+    // as the loops test it.
+    const Particle* slots = m_particles.data();
+    int live = 0;
+    for (int i = begin; i < end; ++i) {
+        m_blockLive[size_t(live)] = i;
+        live += slots[i].life <= 0.0f ? 0 : 1;
+    }
+    m_blockLiveCount = live;
+}
+
+int CoParticleSystem::stepParticles(float dt) {
     g_particleUpdates += int(m_particles.size());
     const int count = int(m_particles.size());
-    const int liveBefore = m_liveCount;
     int ownFrees = 0;
+    // Freeing a particle never moves the array.
+    Particle* const slots = m_particles.data();
+    // The modifiers have mostly left the cache since the last update and lie
+    // apart on the heap: asked for now, their misses overlap the system's
+    // own step instead of stalling each modifier's call in turn. (The slots
+    // are read in order: the hardware fetches them ahead by itself.)
+    prefetchModifiers();
     // Block by block, so that the modifiers find the slots still in the
     // cache; each rule touches its own particle only, so the result is that
     // of a whole pass of the system followed by a whole pass of each modifier.
     for (int begin = 0; begin < count; begin += kBlockSlots) {
         const int end = std::min(count, begin + kBlockSlots);
         m_stage = 0;
-        for (int i = begin; i < end; ++i) {
-            Particle& p = m_particles[size_t(i)];
-            if (p.life <= 0.0f) continue;
+        gatherBlock(begin, end);
+        forEachBlockSlot([&](int i) {
+            Particle& p = slots[i];
+            if (p.life <= 0.0f) return;
             // A particle advances by this update's step only; the time since its
             // spawn moment is added to its first update and then spent.
             const float t = p.spawnAge + dt;
@@ -133,24 +184,26 @@ void CoParticleSystem::update(float dt) {
                 freeParticle(i);
                 ++ownFrees;
             }
-        }
-        m_blockBegin = begin;
-        m_blockEnd = end;
+        });
         for (size_t k = 0; k < m_modifiers.size(); ++k) {
             m_stage = int(k) + 1;
             m_modifiers[k]->update(dt);
         }
     }
     m_stage = -1;
-    m_blockBegin = m_blockEnd = 0;
+    m_blockBegin = m_blockEnd = m_blockLiveCount = 0;
+    m_blockGathered = false;
     // Freed slots go on the stack as whole passes would have pushed them: the
     // system's own, then each modifier's, each in slot order.
-    std::stable_sort(m_pendingFrees.begin(), m_pendingFrees.end(),
-                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
-    for (const std::pair<int, int>& f : m_pendingFrees) m_freeSlots.push_back(f.second);
+    // A pass per stage rather than a stable sort, which would take a buffer
+    // from the heap in every update that frees; the list is short.
+    const int stages = int(m_modifiers.size()) + 1;
+    for (int stage = 0; stage < stages && !m_pendingFrees.empty(); ++stage) {
+        for (const std::pair<int, int>& f : m_pendingFrees)
+            if (f.first == stage) m_freeSlots.push_back(f.second);
+    }
     m_pendingFrees.clear();
-    // Judged on what its own step left, as before the modifiers ran.
-    if (liveBefore - ownFrees <= 0 && !isLiveObject(m_emitterObject.get())) getOwner()->kill();
+    return ownFrees;
 }
 
 void CoParticleSystem::onKill() {

@@ -32,6 +32,7 @@
 #include "object/ComponentFamily.h"
 #include "render/Renderable.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -78,9 +79,17 @@ public:
     /// its `update` once per block of slots, after the system's own step on
     /// that block, modifiers in the order they registered.
     void addModifier(Component* modifier);
-    /// The slots of the block the modifiers work on, first and one past the last.
-    int blockBegin() const { return m_blockBegin; }
-    int blockEnd() const { return m_blockEnd; }
+    /// visit(slot) for the slots of the block the modifiers work on, in slot
+    /// order: every slot, or when many are free, those live before the
+    /// system's own step. Either way some may be free: test the life.
+    template <class Visit>
+    void forEachBlockSlot(Visit visit) const {
+        if (m_blockGathered) {
+            for (int k = 0; k < m_blockLiveCount; ++k) visit(m_blockLive[size_t(k)]);
+        } else {
+            for (int i = m_blockBegin; i < m_blockEnd; ++i) visit(i);
+        }
+    }
     /// The index of a slot of this system.
     int slotIndex(const Particle& p) const { return int(&p - m_particles.data()); }
 
@@ -98,14 +107,28 @@ public:
     Renderable m_renderable;
 
 private:
+    /// Moves and ages every live particle and runs the modifiers over them,
+    /// block by block; the particles its own step ended.
+    int stepParticles(float dt);
+    /// Makes [begin, end) the block `forEachBlockSlot` visits, listing its
+    /// live slots first when many slots are free.
+    void gatherBlock(int begin, int end);
+    /// Live slots are listed when more than one slot in this many is free.
+    static constexpr size_t kGatherBelowLive = 8;
+    /// Asks for the modifiers' cache lines ahead of their updates.
+    void prefetchModifiers() const;
+
     WeakPtr<GameObject> m_emitterObject;
-    std::vector<Particle> m_particles;    // every slot, live or free
-    std::vector<int> m_freeSlots;         // a stack: the slot freed last is handed out first
-    int m_liveCount = 0;                  // slots whose life is above 0
-    bool m_reportedFull = false;          // the live cap is reported once
-    std::vector<Component*> m_modifiers;  // beside it on its object; cleared when it is killed
-    int m_blockBegin = 0, m_blockEnd = 0;
+    std::vector<Particle> m_particles;     // every slot, live or free
+    std::vector<int> m_freeSlots;          // a stack: the slot freed last is handed out first
+    int m_liveCount = 0;                   // slots whose life is above 0
+    bool m_reportedFull = false;           // the live cap is reported once
+    std::vector<Component*> m_modifiers;   // beside it on its object; cleared when it is killed
+    int m_blockBegin = 0, m_blockEnd = 0;  // see forEachBlockSlot
+    bool m_blockGathered = false;
+    int m_blockLiveCount = 0;
     int m_stage = -1;                                 // in an update: 0 its own step, k the k-th modifier
     std::vector<std::pair<int, int>> m_pendingFrees;  // (stage, slot) freed during an update
+    std::array<int, kBlockSlots> m_blockLive;  // see forEachBlockSlot; last, away from the fields read each update
 };
 using CoTemplCoParticleSystem = CoTemplT<CoParticleSystem>;

@@ -59,13 +59,15 @@ protected:
 
     /// rule(particle) for every live particle of the system's current block
     /// in slot order; a rule that returns true ends the particle.
+    /// Flattened: the rule is called from both of `forEachBlockSlot`'s loops,
+    /// and the compiler would otherwise leave a call per particle.
     template <class Rule>
-    void forEachLive(Rule rule) {
-        std::vector<Particle>& slots = m_system->particles();
-        const int end = m_system->blockEnd();
-        for (int i = m_system->blockBegin(); i < end; ++i) {
-            Particle& p = slots[size_t(i)];
-            if (p.life > 0.0f && rule(p)) m_system->freeParticle(i);
-        }
+    __attribute__((flatten)) void forEachLive(Rule rule) {
+        CoParticleSystem& system = *m_system;
+        Particle* const slots = system.particles().data();
+        system.forEachBlockSlot([&](int i) {
+            Particle& p = slots[i];
+            if (p.life > 0.0f && rule(p)) system.freeParticle(i);
+        });
     }
 };
