@@ -660,4 +660,74 @@ TEST(EngineChanges, ClearForcesReachesABodyThatJustStoppedBeingStatic) {
     EXPECT_FLOAT_EQ(madeDynamic->GetLinearVelocity().y, alwaysDynamic->GetLinearVelocity().y / 2.0f);
 }
 
+// What b2Body::ResetMassData makes of the fixtures, from their shapes
+// directly, with its operations in its order: mass, centre and the inertia
+// about the origin.
+struct MassFromShapes {
+    float mass = 0.0f;
+    b2Vec2 center{0.0f, 0.0f};
+    float inertia = 0.0f;
+};
+MassFromShapes massFromShapes(b2Body& body) {
+    MassFromShapes m;
+    float central = 0.0f;
+    for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetDensity() == 0.0f) continue;
+        b2MassData md;
+        f->GetShape()->ComputeMass(&md, f->GetDensity());
+        m.mass += md.mass;
+        m.center += md.mass * md.center;
+        central += md.I;
+    }
+    if (m.mass > 0.0f) m.center *= 1.0f / m.mass;
+    central = central > 0.0f ? central - m.mass * b2Dot(m.center, m.center) : 0.0f;
+    m.inertia = central + m.mass * b2Dot(m.center, m.center);
+    return m;
+}
+
+TEST(EngineChanges, AFixturesKeptMassDataFollowsItsDensityAndItsShape) {
+    EngineWorld w;
+    b2BodyDef bd;
+    bd.type = b2_dynamicBody;
+    b2Body* body = w.world.CreateBody(&bd);
+    auto addBox = [&](float half, b2Vec2 at, float density) {
+        b2PolygonShape shape;
+        shape.SetAsBox(half, 2.0f * half, at, 0.3f);
+        return body->CreateFixture(&shape, density);
+    };
+    b2Fixture* small = addBox(0.5f, b2Vec2(1.0f, 0.0f), 1.0f);
+    b2Fixture* large = addBox(1.5f, b2Vec2(-2.0f, 1.0f), 2.0f);
+    b2Fixture* light = addBox(0.25f, b2Vec2(3.0f, -1.0f), 0.0f);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"made", [] {}},
+        {"a massless fixture takes a density",
+         [&] {
+             light->SetDensity(3.0f);
+             body->ResetMassData();
+         }},
+        {"a fixture's density changes",
+         [&] {
+             large->SetDensity(0.5f);
+             body->ResetMassData();
+         }},
+        {"a fixture goes", [&] { body->DestroyFixture(small); }},
+        // The allocator hands the freed fixture's memory to the next one.
+        {"another shape comes where a fixture went",
+         [&] {
+             body->DestroyFixture(light);
+             addBox(2.5f, b2Vec2(0.0f, -3.0f), 1.0f);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        const MassFromShapes expected = massFromShapes(*body);
+        EXPECT_EQ(body->GetMass(), expected.mass);
+        EXPECT_EQ(body->GetLocalCenter().x, expected.center.x);
+        EXPECT_EQ(body->GetLocalCenter().y, expected.center.y);
+        EXPECT_EQ(body->GetInertia(), expected.inertia);
+    }
+}
+
 }  // namespace
