@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 #include "TestClock.h"
+#include "physics/MassFromShapes.h"
 
 namespace {
 
@@ -658,31 +659,6 @@ TEST(EngineChanges, ClearForcesReachesABodyThatJustStoppedBeingStatic) {
     EXPECT_EQ(madeDynamic->GetLinearVelocity().x, 0.0f);
     EXPECT_GT(madeDynamic->GetLinearVelocity().y, 0.0f) << "it falls";
     EXPECT_FLOAT_EQ(madeDynamic->GetLinearVelocity().y, alwaysDynamic->GetLinearVelocity().y / 2.0f);
-}
-
-// What b2Body::ResetMassData makes of the fixtures, from their shapes
-// directly, with its operations in its order: mass, centre and the inertia
-// about the origin.
-struct MassFromShapes {
-    float mass = 0.0f;
-    b2Vec2 center{0.0f, 0.0f};
-    float inertia = 0.0f;
-};
-MassFromShapes massFromShapes(b2Body& body) {
-    MassFromShapes m;
-    float central = 0.0f;
-    for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
-        if (f->GetDensity() == 0.0f) continue;
-        b2MassData md;
-        f->GetShape()->ComputeMass(&md, f->GetDensity());
-        m.mass += md.mass;
-        m.center += md.mass * md.center;
-        central += md.I;
-    }
-    if (m.mass > 0.0f) m.center *= 1.0f / m.mass;
-    central = central > 0.0f ? central - m.mass * b2Dot(m.center, m.center) : 0.0f;
-    m.inertia = central + m.mass * b2Dot(m.center, m.center);
-    return m;
 }
 
 TEST(EngineChanges, AFixturesKeptMassDataFollowsItsDensityAndItsShape) {
