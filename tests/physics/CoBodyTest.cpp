@@ -6,6 +6,7 @@
 #include "object/ErrorCapture.h"
 #include "object/WoThinker.h"
 #include "physics/CoFilterGroupFamily.h"
+#include "physics/MassFromShapes.h"
 #include "physics/PhysicsStepListener.h"
 #include "physics/PhysicsTestLevel.h"
 #include "physics/PhysicsUnits.h"
@@ -639,6 +640,57 @@ TEST(CoBody, RequestedRebuildRemakesFixturesAtTheNextStepEvenWhenDisabled) {
     for (b2Fixture* f = body->getBody()->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
     EXPECT_EQ(fixtures, 1) << "rebuilt once, not once per request";
     EXPECT_EQ(body->getBody()->GetPosition().y, 0.0f) << "the disabled world did not step";
+}
+
+TEST(CoBody, ARebuiltSharedBodyWeighsWhatItsMembersShapesGive) {
+    BodyLevel level;
+    auto member = [&](Vec2 at, StrongPtr<Shape> shape, float density) {
+        BodyLevel::Spec spec;
+        spec.position = at;
+        spec.shape = shape;
+        spec.density = density;
+        return level.add(spec, [](CoBody& b) { b.m_gravityEffected = false; });
+    };
+    GameObject* hull = member({0.0f, 0.0f}, square(10.0f), 1.0f);
+    GameObject* wing = member({30.0f, 5.0f}, testBox(5.0f, 15.0f), 2.0f);
+    GameObject* pod = member({-20.0f, 10.0f}, disc(6.0f), 0.5f);
+    GameObject* tail = member({0.0f, 25.0f}, testBox(12.0f, 3.0f), 1.5f);
+    for (GameObject* o : {wing, pod, tail}) bodyOf(o)->attachToBody(bodyOf(hull)->getBody());
+    bodyOf(hull)->setAngularVelocity(0.5f);
+    // The body's last member is the one that rebuilds it.
+    auto rebuild = [&] { bodyOf(hull)->membership().m_members->last()->requestRebuild(); };
+
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"members join", [] {}},
+        {"a member's shape changes",
+         [&] {
+             wing->co<CoShapeSource>()->setShape(testBox(8.0f, 4.0f));
+             rebuild();
+         }},
+        {"a member moves on the body",
+         [&] { pod->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(-25.0f, -10.0f))); }},
+        {"a member's density changes",
+         [&] {
+             hull->co<CoShapeSource>()->setDensity(3.0f);
+             rebuild();
+         }},
+        {"a member leaves", [&] { wing->kill(); }},
+    };
+    b2Vec2 before(0.0f, 0.0f);
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        level.world().step(kDt);
+        b2Body* body = bodyOf(hull)->getBody();
+        ASSERT_EQ(body, bodyOf(tail)->getBody());
+        EXPECT_NE(body->GetLocalCenter(), before) << "the body was rebuilt";
+        before = body->GetLocalCenter();
+        const MassFromShapes expected = massFromShapes(*body);
+        EXPECT_EQ(body->GetMass(), expected.mass);
+        EXPECT_EQ(body->GetLocalCenter().x, expected.center.x);
+        EXPECT_EQ(body->GetLocalCenter().y, expected.center.y);
+        EXPECT_EQ(body->GetInertia(), expected.inertia);
+    }
 }
 
 TEST(CoBody, RebuildOfADeadObjectIsSkipped) {

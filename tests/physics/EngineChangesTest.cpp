@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 #include "TestClock.h"
+#include "physics/MassFromShapes.h"
 
 namespace {
 
@@ -658,6 +659,51 @@ TEST(EngineChanges, ClearForcesReachesABodyThatJustStoppedBeingStatic) {
     EXPECT_EQ(madeDynamic->GetLinearVelocity().x, 0.0f);
     EXPECT_GT(madeDynamic->GetLinearVelocity().y, 0.0f) << "it falls";
     EXPECT_FLOAT_EQ(madeDynamic->GetLinearVelocity().y, alwaysDynamic->GetLinearVelocity().y / 2.0f);
+}
+
+TEST(EngineChanges, AFixturesKeptMassDataFollowsItsDensityAndItsShape) {
+    EngineWorld w;
+    b2BodyDef bd;
+    bd.type = b2_dynamicBody;
+    b2Body* body = w.world.CreateBody(&bd);
+    auto addBox = [&](float half, b2Vec2 at, float density) {
+        b2PolygonShape shape;
+        shape.SetAsBox(half, 2.0f * half, at, 0.3f);
+        return body->CreateFixture(&shape, density);
+    };
+    b2Fixture* small = addBox(0.5f, b2Vec2(1.0f, 0.0f), 1.0f);
+    b2Fixture* large = addBox(1.5f, b2Vec2(-2.0f, 1.0f), 2.0f);
+    b2Fixture* light = addBox(0.25f, b2Vec2(3.0f, -1.0f), 0.0f);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"made", [] {}},
+        {"a massless fixture takes a density",
+         [&] {
+             light->SetDensity(3.0f);
+             body->ResetMassData();
+         }},
+        {"a fixture's density changes",
+         [&] {
+             large->SetDensity(0.5f);
+             body->ResetMassData();
+         }},
+        {"a fixture goes", [&] { body->DestroyFixture(small); }},
+        // The allocator hands the freed fixture's memory to the next one.
+        {"another shape comes where a fixture went",
+         [&] {
+             body->DestroyFixture(light);
+             addBox(2.5f, b2Vec2(0.0f, -3.0f), 1.0f);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        const MassFromShapes expected = massFromShapes(*body);
+        EXPECT_EQ(body->GetMass(), expected.mass);
+        EXPECT_EQ(body->GetLocalCenter().x, expected.center.x);
+        EXPECT_EQ(body->GetLocalCenter().y, expected.center.y);
+        EXPECT_EQ(body->GetInertia(), expected.inertia);
+    }
 }
 
 }  // namespace
