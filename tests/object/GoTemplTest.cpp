@@ -122,6 +122,43 @@ TEST_F(GoTemplTest, ActiveFlagAndDirectoryEntry) {
     EXPECT_EQ(second->m_envDir, dir);
 }
 
+// A build keeps what it looked up for the next build of the same template:
+// each of these changes between two builds must be seen by the second.
+TEST_F(GoTemplTest, ARenamedTemplateIsEnteredUnderItsNewName) {
+    EnvDir* dir = m_env->findDir("/");
+    StrongPtr<GameObject> first = make("base");
+    m_env->findTempl("base")->setName("basis");
+    StrongPtr<GameObject> second = make("basis");
+    EXPECT_EQ(dir->m_objects["base"].get(), first.get());
+    EXPECT_EQ(dir->m_objects["basis"].get(), second.get());
+}
+
+TEST_F(GoTemplTest, AnAliasOverTheTemplatesDirectoryMovesWhereItsParentsAreFound) {
+    GoTempl* templ = m_env->findTempl("ui/deep/fromParentDir");
+    EnvDir* root = m_env->m_rootDir.get();
+    root->findDir("elsewhere");
+    // Held, so the alias itself (not the old directory going) is what changes the walk.
+    StrongPtr<EnvDir> deep(m_env->findDir("ui/deep"));
+    EXPECT_EQ(probe(templ->instantiate(root, nullptr, false, nullptr, true).get())->m_label, "button");
+    root->alias("/ui/deep", "/elsewhere");
+    LogCapture log;
+    // "../hud.button" now goes up from /elsewhere, to the root, which has no "hud".
+    EXPECT_EQ(probe(templ->instantiate(root, nullptr, false, nullptr, true).get()), nullptr);
+    EXPECT_TRUE(log.saw("engError", "Parent templ ../hud.button not found"));
+}
+
+TEST_F(GoTemplTest, EachEnvironmentOnOneTreeBuildsInItsOwnDirectories) {
+    StrongPtr<Env> other(new Env(m_root.get()));
+    GoTempl* templ = m_env->findTempl("ui/deep/fromParentDir");
+    // The parent is found in the ui directory of the building environment,
+    // where its name is entered.
+    for (Env* env : {m_env.get(), other.get(), m_env.get()}) {
+        StrongPtr<GameObject> made = templ->instantiate(env->m_rootDir.get(), nullptr, false, nullptr, true);
+        EXPECT_EQ(env->findDir("ui")->m_objects.count("button"), 1u);
+    }
+    EXPECT_NE(m_env->findDir("ui")->m_objects["button"], other->findDir("ui")->m_objects["button"]);
+}
+
 TEST_F(GoTemplTest, CreateMakesAChildInTheParentsDirectory) {
     StrongPtr<GameObject> ship = make("ship");
     GoTempl* base = m_env->findTempl("base");

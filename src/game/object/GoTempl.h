@@ -13,6 +13,7 @@
 #include "core/RefCounted.h"
 #include "object/PropertyDef.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +48,20 @@ public:
     bool m_saveable = true;                                      ///< whether `save` writes the template
     int m_serial = 0;                                            ///< process-wide construction count: reading order
     int m_index = -1;                                            ///< position among the directory's top-level templates
+
+    /// What every build of the template would look up alike, kept by the
+    /// instantiation engine (`GoTemplInstantiation`) with what each answer
+    /// was worked out from, and worked out again once that has changed.
+    struct BuildPlan {
+        EnvDir* ownDirRoot = nullptr;  ///< the environment root the own directory was found from
+        std::string ownDirPath;        ///< the template directory path it was found at
+        EnvDir* ownDir = nullptr;      ///< the directory `EnvDir::findDir` gave
+        uint64_t ownDirAt = 0;         ///< `EnvDir::layoutChangeCount` then; 0 when never found
+        EnvDir* namedIn = nullptr;     ///< a directory whose named objects hold `named`
+        std::string named;             ///< the template's name when that was seen
+        uint64_t namedAt = 0;          ///< `EnvDir::layoutChangeCount` then; 0 when never seen
+    };
+    BuildPlan m_buildPlan;
 
     /// "/dir/sub/name" for a top-level template, the outer path + "." + name
     /// for a nested one, "inner" + name for one with neither.

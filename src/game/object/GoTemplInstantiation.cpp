@@ -103,17 +103,41 @@ bool GoTemplInstantiation::enterApplication(GameObject* existing) {
     return true;
 }
 
-EnvDir* GoTemplInstantiation::ownEnvDir(EnvDir* dir) const {
+EnvDir* GoTemplInstantiation::ownEnvDir(EnvDir* dir) {
     Env* env = dir ? dir->m_env : nullptr;
-    if (env && m_templ.m_dir) return env->m_rootDir->findDir(m_templ.m_dir->m_templPath);
-    return dir;
+    if (!env || !m_templ.m_dir) return dir;
+    EnvDir* root = env->m_rootDir.get();
+    const std::string& path = m_templ.m_dir->m_templPath;
+    GoTempl::BuildPlan& plan = m_templ.m_buildPlan;
+    if (plan.ownDirAt == EnvDir::layoutChangeCount() && plan.ownDirRoot == root && plan.ownDirPath == path)
+        return plan.ownDir;
+    EnvDir* found = root->findDir(path);
+    // Kept only once the walk is over: it may have made directories, moving the count.
+    if (found) {
+        plan.ownDirRoot = root;
+        plan.ownDirPath = path;
+        plan.ownDir = found;
+        plan.ownDirAt = EnvDir::layoutChangeCount();
+    }
+    return found;
+}
+
+void GoTemplInstantiation::enterName(EnvDir& dir, GameObject& object) {
+    const std::string& name = m_templ.m_name;
+    GoTempl::BuildPlan& plan = m_templ.m_buildPlan;
+    if (plan.namedAt == EnvDir::layoutChangeCount() && plan.namedIn == &dir && plan.named == name) return;
+    auto place = dir.m_objects.lower_bound(name);
+    if (place == dir.m_objects.end() || place->first != name) dir.m_objects.emplace_hint(place, name, &object);
+    plan.namedIn = &dir;
+    plan.named = name;
+    plan.namedAt = EnvDir::layoutChangeCount();
 }
 
 StrongPtr<GameObject> GoTemplInstantiation::takeOrMakeObject(EnvDir* dir, GameObject* parent, GameObject* existing) {
     StrongPtr<GameObject> object = existing ? StrongPtr<GameObject>(existing) : StrongPtr<GameObject>(new GameObject);
     if (!existing) m_context.m_applying.emplace_back(&m_templ, object.get());
     const std::string& name = m_templ.m_name;
-    if (dir && !name.empty() && !dir->m_objects.count(name)) dir->m_objects[name] = object;
+    if (dir && !name.empty()) enterName(*dir, *object);
     if (!object->getTempl()) object->setTempl(&m_templ);
     if (parent) {
         object->setParent(parent);
