@@ -70,6 +70,11 @@ void GoTempl::readElement() {
     if (const char* name = m_element->Attribute("name")) m_name = name;
     const char* parents = m_element->Attribute("templs");
     m_parentNames = splitAt(parents ? parents : "", ' ');
+    // Only the exact word "false" counts; these are asked at every build.
+    const char* instance = m_element->Attribute("instance");
+    m_instantiable = !(instance && std::string(instance) == "false");
+    const char* active = m_element->Attribute("isActive");
+    m_startsActive = !(active && std::string(active) == "false");
     for (TiXmlElement* e = m_element->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (e->ValueStr() == "go") {
             StrongPtr<GoTempl> child(new GoTempl(m_dir, e, this));
@@ -110,11 +115,6 @@ std::string GoTempl::getPath() const {
     if (m_outer) return m_outer->getPath() + "." + m_name;
     if (m_dir) return m_dir->m_templPath + m_name;
     return "inner" + m_name;
-}
-
-bool GoTempl::isInstantiable() const {
-    const char* instance = m_element ? m_element->Attribute("instance") : nullptr;
-    return !(instance && std::string(instance) == "false");
 }
 
 StrongPtr<GameObject> GoTempl::instantiate(EnvDir* dir, GameObject* parent, bool start, GameObject* existing,

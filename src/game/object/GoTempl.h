@@ -8,7 +8,9 @@
 /// children, so a template overrides its parents property by property.
 ///
 /// A template belongs to its directory, which owns the XML the template points
-/// into. Templates may be edited and saved back. Main thread only.
+/// into. The attributes of its element (name, parents, `instance`, `isActive`)
+/// are read with it; the template's own calls change them afterwards.
+/// Templates may be edited and saved back. Main thread only.
 
 #include "core/RefCounted.h"
 #include "object/PropertyDef.h"
@@ -46,8 +48,10 @@ public:
     std::string m_name;                                          ///< attribute `name`, "" when absent
     std::vector<std::string> m_parentNames;                      ///< attribute `templs`, split at spaces
     bool m_saveable = true;                                      ///< whether `save` writes the template
-    int m_serial = 0;                                            ///< process-wide construction count: reading order
-    int m_index = -1;                                            ///< position among the directory's top-level templates
+    bool m_instantiable = true;  ///< false when the element's `instance` attribute is "false"
+    bool m_startsActive = true;  ///< false when the element's `isActive` attribute is "false"
+    int m_serial = 0;            ///< process-wide construction count: reading order
+    int m_index = -1;            ///< position among the directory's top-level templates
 
     /// What every build of the template would look up alike, kept by the
     /// instantiation engine (`GoTemplInstantiation`) with what each answer
@@ -70,7 +74,7 @@ public:
     /// element (line 0 without one, no file for a template of no document).
     std::string sourceLocation() const;
     /// False when the element's `instance` attribute is "false".
-    bool isInstantiable() const;
+    bool isInstantiable() const { return m_instantiable; }
     /// Whether a parent path names a template generated at start-up from an
     /// export of the art ("/swf/..."): one missing means the export is missing
     /// from its movie, a data fault the object survives without that parent.

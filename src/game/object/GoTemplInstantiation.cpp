@@ -14,8 +14,6 @@
 #include "object/TemplNotFoundException.h"
 #include "object/contracts/Services.h"
 
-#include <tinyxml.h>
-
 namespace {
 
 // Made only when an error shows it: most builds report nothing.
@@ -214,9 +212,7 @@ void GoTemplInstantiation::installComponents(EnvDir* dir, GameObject& object) {
 }
 
 void GoTemplInstantiation::settleObject(GameObject& object, EnvDir* dir, bool setTempl) {
-    const TiXmlElement* element = m_templ.m_element;
-    const char* active = element ? element->Attribute("isActive") : nullptr;
-    object.setActive(!(active && std::string(active) == "false"));
+    object.setActive(m_templ.m_startsActive);
     if (setTempl) object.setTempl(&m_templ);
     object.m_envDir = dir;
 }
