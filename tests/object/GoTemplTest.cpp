@@ -1,5 +1,6 @@
 #include "object/TemplTestSupport.h"
 
+#include "object/CoSpawner.h"
 #include "object/CoTempl.h"
 #include "object/InstantiationContext.h"
 #include "object/TemplNotFoundException.h"
@@ -157,6 +158,47 @@ TEST_F(GoTemplTest, EachEnvironmentOnOneTreeBuildsInItsOwnDirectories) {
         EXPECT_EQ(env->findDir("ui")->m_objects.count("button"), 1u);
     }
     EXPECT_NE(m_env->findDir("ui")->m_objects["button"], other->findDir("ui")->m_objects["button"]);
+}
+
+// A template path in a component template names what a fresh look-up would,
+// whatever the templates went through since the last build that resolved it.
+TEST_F(GoTemplTest, ATemplatePathInAComponentFollowsEditsOfTheTemplates) {
+    struct Case {
+        const char* name;
+        // Edits the templates of the environment; gives what "egg" names afterwards.
+        std::function<GoTempl*(Env&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"renamed",
+         [](Env& env) -> GoTempl* {
+             env.findTempl("spawn/egg")->setName("hatched");
+             return nullptr;
+         }},
+        {"taken out",
+         [](Env& env) -> GoTempl* {
+             env.findTempl("spawn/egg")->detachFromDir();
+             return nullptr;
+         }},
+        {"replaced",
+         [](Env& env) {
+             StrongPtr<GoTempl> made = env.findTempl("base")->createInDir(env.m_templDir->childDir("spawn"), nullptr);
+             made->setName("egg");
+             return made.get();
+         }},
+    };
+    for (const Case& c : cases) {
+        StrongPtr<TemplDir> tree = openTree();
+        StrongPtr<Env> env(new Env(tree.get()));
+        GoTempl* once = env->findTempl("spawn/once");
+        StrongPtr<GoTempl> egg(env->findTempl("spawn/egg"));
+        auto spawnee = [&] {
+            StrongPtr<GameObject> made = once->instantiate(env->findDir("spawn"), nullptr, false, nullptr, true);
+            return made->co<CoSpawner>()->m_spawneeTempl.get();
+        };
+        EXPECT_EQ(spawnee(), egg.get()) << c.name;
+        GoTempl* expected = c.edit(*env);
+        EXPECT_EQ(spawnee(), expected) << c.name;
+    }
 }
 
 TEST_F(GoTemplTest, CreateMakesAChildInTheParentsDirectory) {

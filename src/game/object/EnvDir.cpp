@@ -68,6 +68,8 @@ EnvDir* EnvDir::findDir(const std::string& path) {
 
 void EnvDir::ensureTemplDir() {
     if (m_templDir) return;
+    // What a path finds through this directory changes with its template directory.
+    ++s_layoutChanges;
     if (!m_parentDir) {
         // A top without templates gets an empty tree of its own, bound to no folder.
         m_templDir = new TemplDir;

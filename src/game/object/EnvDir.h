@@ -63,7 +63,8 @@ public:
     std::string folderPath() const;
 
     /// Moved by everything that can change what a directory walk finds: a
-    /// directory made or destroyed, a child added by `findDir`, an alias set.
+    /// directory made or destroyed, a child added by `findDir`, an alias set,
+    /// a template directory given (`ensureTemplDir`).
     /// An answer of `findDir` kept at a count holds while it has not moved
     /// (the instantiation engine keeps each template's own directory so).
     /// Starts at 1, so 0 can stand for "never worked out".
