@@ -134,6 +134,14 @@ TEST_F(GoTemplTest, ARenamedTemplateIsEnteredUnderItsNewName) {
     EXPECT_EQ(dir->m_objects["basis"].get(), second.get());
 }
 
+TEST_F(GoTemplTest, AParentRenamedBetweenBuildsIsNoLongerFound) {
+    EXPECT_EQ(probe(make("red").get())->m_label, "base");
+    m_env->findTempl("base")->setName("basis");
+    LogCapture log;
+    EXPECT_EQ(probe(make("red").get())->m_label, "none");
+    EXPECT_TRUE(log.saw("engError", "Parent templ base not found"));
+}
+
 TEST_F(GoTemplTest, AnAliasOverTheTemplatesDirectoryMovesWhereItsParentsAreFound) {
     GoTempl* templ = m_env->findTempl("ui/deep/fromParentDir");
     EnvDir* root = m_env->m_rootDir.get();

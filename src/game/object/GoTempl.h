@@ -57,6 +57,16 @@ public:
     /// instantiation engine (`GoTemplInstantiation`) with what each answer
     /// was worked out from, and worked out again once that has changed.
     struct BuildPlan {
+        /// A parent found by its path (`m_parentNames` at the same place).
+        struct Parent {
+            std::string name;           ///< the path it was found by
+            EnvDir* from = nullptr;     ///< the directory it was looked up from
+            GoTempl* templ = nullptr;   ///< what it found; null when nothing is kept
+            EnvDir* foundIn = nullptr;  ///< the directory it was found in
+            uint64_t dirsAt = 0;        ///< `EnvDir::layoutChangeCount` then
+            uint64_t templsAt = 0;      ///< `TemplDir::layoutChangeCount` then
+        };
+        std::vector<Parent> parents;   ///< by place in `m_parentNames`
         EnvDir* ownDirRoot = nullptr;  ///< the environment root the own directory was found from
         std::string ownDirPath;        ///< the template directory path it was found at
         EnvDir* ownDir = nullptr;      ///< the directory `EnvDir::findDir` gave

@@ -9,6 +9,7 @@
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "object/InstantiationContext.h"
+#include "object/ObjectPath.h"
 #include "object/TemplDir.h"
 #include "object/TemplLookupScope.h"
 #include "object/TemplNotFoundException.h"
@@ -164,34 +165,66 @@ void GoTemplInstantiation::makeNamedChildren(GameObject& object, bool setTempl) 
 }
 
 void GoTemplInstantiation::applyParentTempls(EnvDir* ownDir, GameObject& object) {
-    for (const std::string& parentName : m_templ.m_parentNames) {
+    for (size_t i = 0; i < m_templ.m_parentNames.size(); ++i) {
         EnvDir* foundIn = nullptr;
-        GoTempl* context = object.getTempl();
-        GoTempl* parentTempl = nullptr;
-        try {
-            if (ownDir) {
-                parentTempl = TemplLookupScope::findTempl(*ownDir, parentName, &foundIn, context);
-            } else if (m_templ.m_dir) {
-                parentTempl = m_templ.m_dir->findTempl(parentName, context);
-            }
-        } catch (const TemplNotFoundException& e) {
-            if (GoTempl::isGeneratedArtPath(parentName)) {
-                m_templ.reportMissingArtParent(parentName);
-            } else {
-                reportTemplNotFound(e);
-            }
-            continue;
-        }
-        if (!parentTempl) {
-            if (GoTempl::isGeneratedArtPath(parentName)) {
-                m_templ.reportMissingArtParent(parentName);
-            } else {
-                engError(formatString("Parent templ %s not found", parentName));
-            }
-            continue;
-        }
+        GoTempl* parentTempl = keptParent(i, ownDir, foundIn);
+        if (!parentTempl) parentTempl = findParent(i, ownDir, object, foundIn);
+        if (!parentTempl) continue;
         GoTemplInstantiation(m_context, *parentTempl).run(foundIn ? foundIn : ownDir, nullptr, false, &object, false);
     }
+}
+
+GoTempl* GoTemplInstantiation::findParent(size_t index, EnvDir* ownDir, GameObject& object, EnvDir*& foundIn) {
+    const std::string& parentName = m_templ.m_parentNames[index];
+    GoTempl* context = object.getTempl();
+    GoTempl* parentTempl = nullptr;
+    try {
+        if (ownDir) {
+            parentTempl = TemplLookupScope::findTempl(*ownDir, parentName, &foundIn, context);
+        } else if (m_templ.m_dir) {
+            parentTempl = m_templ.m_dir->findTempl(parentName, context);
+        }
+    } catch (const TemplNotFoundException& e) {
+        if (GoTempl::isGeneratedArtPath(parentName)) {
+            m_templ.reportMissingArtParent(parentName);
+        } else {
+            reportTemplNotFound(e);
+        }
+        return nullptr;
+    }
+    if (!parentTempl) {
+        if (GoTempl::isGeneratedArtPath(parentName)) {
+            m_templ.reportMissingArtParent(parentName);
+        } else {
+            engError(formatString("Parent templ %s not found", parentName));
+        }
+        return nullptr;
+    }
+    if (ownDir) keepParent(index, ownDir, parentTempl, foundIn);
+    return parentTempl;
+}
+
+GoTempl* GoTemplInstantiation::keptParent(size_t index, EnvDir* ownDir, EnvDir*& foundIn) const {
+    const std::vector<GoTempl::BuildPlan::Parent>& kept = m_templ.m_buildPlan.parents;
+    if (!ownDir || index >= kept.size()) return nullptr;
+    const GoTempl::BuildPlan::Parent& parent = kept[index];
+    if (!parent.templ || parent.from != ownDir || parent.dirsAt != EnvDir::layoutChangeCount() ||
+        parent.templsAt != TemplDir::layoutChangeCount() || parent.name != m_templ.m_parentNames[index])
+        return nullptr;
+    foundIn = parent.foundIn;
+    return parent.templ;
+}
+
+void GoTemplInstantiation::keepParent(size_t index, EnvDir* ownDir, GoTempl* templ, EnvDir* foundIn) {
+    std::vector<GoTempl::BuildPlan::Parent>& kept = m_templ.m_buildPlan.parents;
+    if (kept.size() <= index) kept.resize(index + 1);
+    GoTempl::BuildPlan::Parent& parent = kept[index];
+    const std::string& name = m_templ.m_parentNames[index];
+    ObjectPath scratch;
+    // A path from "self" or "parent" names another template for each object.
+    const bool keep = !ObjectPath::parseKept(name, scratch).namesFromContext();
+    parent = GoTempl::BuildPlan::Parent{
+        name, ownDir, keep ? templ : nullptr, foundIn, EnvDir::layoutChangeCount(), TemplDir::layoutChangeCount()};
 }
 
 void GoTemplInstantiation::installComponents(EnvDir* dir, GameObject& object) {
