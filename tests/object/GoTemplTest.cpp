@@ -1,5 +1,6 @@
 #include "object/TemplTestSupport.h"
 
+#include "object/CoSpawner.h"
 #include "object/CoTempl.h"
 #include "object/InstantiationContext.h"
 #include "object/TemplNotFoundException.h"
@@ -120,6 +121,92 @@ TEST_F(GoTemplTest, ActiveFlagAndDirectoryEntry) {
     EXPECT_EQ(dir->m_objects["base"].get(), first.get());
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(second->m_envDir, dir);
+}
+
+// A build keeps what it looked up for the next build of the same template:
+// each of these changes between two builds must be seen by the second.
+TEST_F(GoTemplTest, ARenamedTemplateIsEnteredUnderItsNewName) {
+    EnvDir* dir = m_env->findDir("/");
+    StrongPtr<GameObject> first = make("base");
+    m_env->findTempl("base")->setName("basis");
+    StrongPtr<GameObject> second = make("basis");
+    EXPECT_EQ(dir->m_objects["base"].get(), first.get());
+    EXPECT_EQ(dir->m_objects["basis"].get(), second.get());
+}
+
+TEST_F(GoTemplTest, AParentRenamedBetweenBuildsIsNoLongerFound) {
+    EXPECT_EQ(probe(make("red").get())->m_label, "base");
+    m_env->findTempl("base")->setName("basis");
+    LogCapture log;
+    EXPECT_EQ(probe(make("red").get())->m_label, "none");
+    EXPECT_TRUE(log.saw("engError", "Parent templ base not found"));
+}
+
+TEST_F(GoTemplTest, AnAliasOverTheTemplatesDirectoryMovesWhereItsParentsAreFound) {
+    GoTempl* templ = m_env->findTempl("ui/deep/fromParentDir");
+    EnvDir* root = m_env->m_rootDir.get();
+    root->findDir("elsewhere");
+    // Held, so the alias itself (not the old directory going) is what changes the walk.
+    StrongPtr<EnvDir> deep(m_env->findDir("ui/deep"));
+    EXPECT_EQ(probe(templ->instantiate(root, nullptr, false, nullptr, true).get())->m_label, "button");
+    root->alias("/ui/deep", "/elsewhere");
+    LogCapture log;
+    // "../hud.button" now goes up from /elsewhere, to the root, which has no "hud".
+    EXPECT_EQ(probe(templ->instantiate(root, nullptr, false, nullptr, true).get()), nullptr);
+    EXPECT_TRUE(log.saw("engError", "Parent templ ../hud.button not found"));
+}
+
+TEST_F(GoTemplTest, EachEnvironmentOnOneTreeBuildsInItsOwnDirectories) {
+    StrongPtr<Env> other(new Env(m_root.get()));
+    GoTempl* templ = m_env->findTempl("ui/deep/fromParentDir");
+    // The parent is found in the ui directory of the building environment,
+    // where its name is entered.
+    for (Env* env : {m_env.get(), other.get(), m_env.get()}) {
+        StrongPtr<GameObject> made = templ->instantiate(env->m_rootDir.get(), nullptr, false, nullptr, true);
+        EXPECT_EQ(env->findDir("ui")->m_objects.count("button"), 1u);
+    }
+    EXPECT_NE(m_env->findDir("ui")->m_objects["button"], other->findDir("ui")->m_objects["button"]);
+}
+
+// A template path in a component template names what a fresh look-up would,
+// whatever the templates went through since the last build that resolved it.
+TEST_F(GoTemplTest, ATemplatePathInAComponentFollowsEditsOfTheTemplates) {
+    struct Case {
+        const char* name;
+        // Edits the templates of the environment; gives what "egg" names afterwards.
+        std::function<GoTempl*(Env&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"renamed",
+         [](Env& env) -> GoTempl* {
+             env.findTempl("spawn/egg")->setName("hatched");
+             return nullptr;
+         }},
+        {"taken out",
+         [](Env& env) -> GoTempl* {
+             env.findTempl("spawn/egg")->detachFromDir();
+             return nullptr;
+         }},
+        {"replaced",
+         [](Env& env) {
+             StrongPtr<GoTempl> made = env.findTempl("base")->createInDir(env.m_templDir->childDir("spawn"), nullptr);
+             made->setName("egg");
+             return made.get();
+         }},
+    };
+    for (const Case& c : cases) {
+        StrongPtr<TemplDir> tree = openTree();
+        StrongPtr<Env> env(new Env(tree.get()));
+        GoTempl* once = env->findTempl("spawn/once");
+        StrongPtr<GoTempl> egg(env->findTempl("spawn/egg"));
+        auto spawnee = [&] {
+            StrongPtr<GameObject> made = once->instantiate(env->findDir("spawn"), nullptr, false, nullptr, true);
+            return made->co<CoSpawner>()->m_spawneeTempl.get();
+        };
+        EXPECT_EQ(spawnee(), egg.get()) << c.name;
+        GoTempl* expected = c.edit(*env);
+        EXPECT_EQ(spawnee(), expected) << c.name;
+    }
 }
 
 TEST_F(GoTemplTest, CreateMakesAChildInTheParentsDirectory) {

@@ -98,12 +98,12 @@ StrongPtr<Component> CoTempl::instantiate(Component* existing) {
     // A setter may edit this template (or build from it, listing it anew):
     // from that edit on, the rest of the table is applied as the slots say now.
     const uint64_t edits = m_edits;
-    const std::vector<PropertyDef*>& listed = setProperties();
+    const std::vector<SetProperty>& listed = setProperties();
     size_t next = 0;  // the table position after the last property applied
     for (size_t i = 0; i < listed.size() && m_edits == edits; ++i) {
-        PropertyDef* p = listed[i];
-        next = static_cast<size_t>(p->m_index) + 1;
-        p->applySlot(*m_slots[p->m_index], *c);
+        const SetProperty& p = listed[i];
+        next = p.index + 1;
+        p.def->applySlot(*p.slot, *c);
     }
     if (m_edits != edits) {
         const std::vector<PropertyDef*>& order = m_def->propertiesInOrder();
@@ -115,11 +115,12 @@ StrongPtr<Component> CoTempl::instantiate(Component* existing) {
     return c;
 }
 
-const std::vector<PropertyDef*>& CoTempl::setProperties() {
+const std::vector<CoTempl::SetProperty>& CoTempl::setProperties() {
     if (m_listedAt == m_edits) return m_setProperties;
     m_setProperties.clear();
     for (PropertyDef* p : m_def->propertiesInOrder()) {
-        if (m_slots[p->m_index]->m_set) m_setProperties.push_back(p);
+        const PropertySlot* slot = m_slots[p->m_index].get();
+        if (slot->m_set) m_setProperties.push_back(SetProperty{p, slot, static_cast<size_t>(p->m_index)});
     }
     m_listedAt = m_edits;
     return m_setProperties;

@@ -103,9 +103,16 @@ private:
         }
     }
 
+    /// A property the template sets, with its slot and its table position:
+    /// applying one reads the list, the slot and the definition, nothing else.
+    struct SetProperty {
+        PropertyDef* def;
+        const PropertySlot* slot;  // slots are made with the template and never replaced after
+        size_t index;
+    };
     /// The properties the template sets, in table order, listed afresh after
     /// an edit: an instantiation applies those without asking every slot.
-    const std::vector<PropertyDef*>& setProperties();
+    const std::vector<SetProperty>& setProperties();
 
     bool m_changed = false;
 
@@ -116,7 +123,7 @@ private:
     // the one it was made at.
     uint64_t m_edits = 0;
     uint64_t m_listedAt = ~uint64_t(0);
-    std::vector<PropertyDef*> m_setProperties;
+    std::vector<SetProperty> m_setProperties;
 };
 
 /// The template class of component class C (`CoTemplCoX` is `CoTemplT<CoX>`).

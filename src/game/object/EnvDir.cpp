@@ -12,9 +12,13 @@
 
 #include <set>
 
-EnvDir::EnvDir() = default;
+uint64_t EnvDir::s_layoutChanges = 1;
+
+// A directory made or gone may reuse the address of one a kept walk ended at.
+EnvDir::EnvDir() { ++s_layoutChanges; }
 
 EnvDir::EnvDir(Env* env, TemplDir* templDir) : m_templDir(templDir), m_env(env) {
+    ++s_layoutChanges;
     if (!templDir) return;
     for (const auto& entry : templDir->m_subDirs) {
         StrongPtr<EnvDir> child(new EnvDir(env, entry.second.get()));
@@ -24,7 +28,7 @@ EnvDir::EnvDir(Env* env, TemplDir* templDir) : m_templDir(templDir), m_env(env) 
     }
 }
 
-EnvDir::~EnvDir() = default;
+EnvDir::~EnvDir() { ++s_layoutChanges; }
 
 EnvDir* EnvDir::root() {
     if (m_env && m_env->m_rootDir) return m_env->m_rootDir.get();
@@ -55,6 +59,7 @@ EnvDir* EnvDir::findDir(const std::string& path) {
             child->m_parentDir = dir;
             child->m_name = step.m_text;
             if (dir->m_templDir) child->m_templDir = dir->m_templDir->childDir(step.m_text);
+            ++s_layoutChanges;
         }
         dir = child.get();
     }
@@ -63,6 +68,8 @@ EnvDir* EnvDir::findDir(const std::string& path) {
 
 void EnvDir::ensureTemplDir() {
     if (m_templDir) return;
+    // What a path finds through this directory changes with its template directory.
+    ++s_layoutChanges;
     if (!m_parentDir) {
         // A top without templates gets an empty tree of its own, bound to no folder.
         m_templDir = new TemplDir;
@@ -96,6 +103,7 @@ void EnvDir::alias(const std::string& path, const std::string& target) {
     }
     dir->ensureTemplDir();
     holder->m_subDirs[parts.back().m_text] = dir;
+    ++s_layoutChanges;
 }
 
 bool EnvDir::reaches(const EnvDir* wanted) const {

@@ -9,6 +9,7 @@
 #include "core/RefCounted.h"
 #include "object/ObjectPath.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,14 +62,28 @@ public:
     /// The folder path of the template directory, "" when there is none.
     std::string folderPath() const;
 
-    StrongPtr<TemplDir> m_templDir;                          ///< the template directory mirrored; may be null
-    std::map<std::string, StrongPtr<GameObject>> m_objects;  ///< named objects
-    std::map<std::string, StrongPtr<EnvDir>> m_subDirs;      ///< child directories and aliases
-    Env* m_env = nullptr;                                    ///< the environment (not owning)
-    EnvDir* m_parentDir = nullptr;                           ///< null at the top (not owning)
-    std::string m_name;                                      ///< name in the parent
+    /// Moved by everything that can change what a directory walk finds: a
+    /// directory made or destroyed, a child added by `findDir`, an alias set,
+    /// a template directory given (`ensureTemplDir`).
+    /// An answer of `findDir` kept at a count holds while it has not moved
+    /// (the instantiation engine keeps each template's own directory so).
+    /// Starts at 1, so 0 can stand for "never worked out".
+    static uint64_t layoutChangeCount() { return s_layoutChanges; }
+
+    StrongPtr<TemplDir> m_templDir;  ///< the template directory mirrored; may be null
+    /// Named objects. A name once entered stays (its object may be replaced),
+    /// so a build that found its template's name here need not look again.
+    std::map<std::string, StrongPtr<GameObject>> m_objects;
+    /// Child directories and aliases; changed only through this class, which
+    /// moves `layoutChangeCount`.
+    std::map<std::string, StrongPtr<EnvDir>> m_subDirs;
+    Env* m_env = nullptr;           ///< the environment (not owning)
+    EnvDir* m_parentDir = nullptr;  ///< null at the top (not owning)
+    std::string m_name;             ///< name in the parent
 
 private:
+    static uint64_t s_layoutChanges;
+
     EnvDir* root();
     /// Whether `wanted` is this directory or lies below it, aliases followed.
     bool reaches(const EnvDir* wanted) const;

@@ -12,6 +12,7 @@
 #include "object/GameObject.h"
 #include "object/GoTemplInstantiation.h"
 #include "object/InstantiationContext.h"
+#include "object/ObjectPath.h"
 #include "object/TemplDir.h"
 #include "object/TemplLookupScope.h"
 #include "object/TemplNotFoundException.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -50,6 +52,15 @@ void tellSave(const std::string& path, bool written, const std::string& cause) {
     services().templSaved(path);
 }
 
+// What `findTemplInContext` found for a path, from which directory, at which counts.
+struct KeptTemplFind {
+    GoTempl* templ = nullptr;  // null: nothing kept
+    EnvDir* dir = nullptr;
+    uint64_t dirsAt = 0;
+    uint64_t templsAt = 0;
+};
+std::unordered_map<std::string, KeptTemplFind> g_keptTemplFinds;
+
 const char* documentName(const TiXmlElement* element) {
     const TiXmlDocument* doc = element ? element->GetDocument() : nullptr;
     return doc ? doc->Value() : "";
@@ -61,15 +72,21 @@ GoTempl::GoTempl(TemplDir* dir, TiXmlElement* element) : GoTempl(dir, element, n
 
 GoTempl::GoTempl(TemplDir* dir, TiXmlElement* element, GoTempl* outer)
     : m_dir(dir), m_element(element), m_outer(outer), m_serial(g_nextSerial++) {
+    TemplDir::noteLayoutChange();
     readElement();
 }
 
-GoTempl::~GoTempl() = default;
+GoTempl::~GoTempl() { TemplDir::noteLayoutChange(); }
 
 void GoTempl::readElement() {
     if (const char* name = m_element->Attribute("name")) m_name = name;
     const char* parents = m_element->Attribute("templs");
     m_parentNames = splitAt(parents ? parents : "", ' ');
+    // Only the exact word "false" counts; these are asked at every build.
+    const char* instance = m_element->Attribute("instance");
+    m_instantiable = !(instance && std::string(instance) == "false");
+    const char* active = m_element->Attribute("isActive");
+    m_startsActive = !(active && std::string(active) == "false");
     for (TiXmlElement* e = m_element->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (e->ValueStr() == "go") {
             StrongPtr<GoTempl> child(new GoTempl(m_dir, e, this));
@@ -110,11 +127,6 @@ std::string GoTempl::getPath() const {
     if (m_outer) return m_outer->getPath() + "." + m_name;
     if (m_dir) return m_dir->m_templPath + m_name;
     return "inner" + m_name;
-}
-
-bool GoTempl::isInstantiable() const {
-    const char* instance = m_element ? m_element->Attribute("instance") : nullptr;
-    return !(instance && std::string(instance) == "false");
 }
 
 StrongPtr<GameObject> GoTempl::instantiate(EnvDir* dir, GameObject* parent, bool start, GameObject* existing,
@@ -234,6 +246,7 @@ GoTempl* GoTempl::getOrCreateChild(const std::string& name, bool attached) {
     }
     m_children.push_back(child);
     m_childrenByName[name] = child;
+    TemplDir::noteLayoutChange();
     return child.get();
 }
 
@@ -257,6 +270,7 @@ void GoTempl::setName(const std::string& name) {
     } else if (m_dir) {
         m_dir->m_templs[name] = this;
     }
+    TemplDir::noteLayoutChange();
 }
 
 void GoTempl::repointElements(TiXmlElement* from, TiXmlElement* to) {
@@ -299,6 +313,7 @@ void GoTempl::detachFromDir() {
         auto it = m_outer->m_childrenByName.find(m_name);
         if (it != m_outer->m_childrenByName.end() && it->second.get() == this) m_outer->m_childrenByName.erase(it);
     }
+    TemplDir::noteLayoutChange();
 }
 
 StrongPtr<GoTempl> GoTempl::createInDir(TemplDir* dir, GoTempl* outer) {
@@ -396,7 +411,21 @@ GoTempl* findTemplInContext(const std::string& path) {
     if (path.empty() || !dir) return nullptr;
     GameObject* top = context->innermostObject();
     GoTempl* self = top ? top->getTempl() : nullptr;
-    return findTemplReported([&] { return TemplLookupScope::findTempl(*dir, path, nullptr, self); });
+    // Every bullet's component templates name the same few templates from the
+    // same directory: what a path found is kept while neither the directories
+    // nor the templates have changed. A path from "self" or "parent" names
+    // another template for each object, and one that found nothing is looked
+    // up (and reported) each time.
+    KeptTemplFind& kept = g_keptTemplFinds[path];
+    const uint64_t dirsAt = EnvDir::layoutChangeCount();
+    const uint64_t templsAt = TemplDir::layoutChangeCount();
+    if (kept.templ && kept.dir == dir && kept.dirsAt == dirsAt && kept.templsAt == templsAt) return kept.templ;
+    GoTempl* found = findTemplReported([&] { return TemplLookupScope::findTempl(*dir, path, nullptr, self); });
+    ObjectPath scratch;
+    const bool keep = found && !ObjectPath::parseKept(path, scratch).namesFromContext();
+    // The look-up may have read documents, moving the counts: kept as they are after it.
+    kept = KeptTemplFind{keep ? found : nullptr, dir, EnvDir::layoutChangeCount(), TemplDir::layoutChangeCount()};
+    return found;
 }
 
 GameObject* findGoInContext(const std::string& path, bool create) {

@@ -8,11 +8,14 @@
 /// children, so a template overrides its parents property by property.
 ///
 /// A template belongs to its directory, which owns the XML the template points
-/// into. Templates may be edited and saved back. Main thread only.
+/// into. The attributes of its element (name, parents, `instance`, `isActive`)
+/// are read with it; the template's own calls change them afterwards.
+/// Templates may be edited and saved back. Main thread only.
 
 #include "core/RefCounted.h"
 #include "object/PropertyDef.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,8 +48,34 @@ public:
     std::string m_name;                                          ///< attribute `name`, "" when absent
     std::vector<std::string> m_parentNames;                      ///< attribute `templs`, split at spaces
     bool m_saveable = true;                                      ///< whether `save` writes the template
-    int m_serial = 0;                                            ///< process-wide construction count: reading order
-    int m_index = -1;                                            ///< position among the directory's top-level templates
+    bool m_instantiable = true;  ///< false when the element's `instance` attribute is "false"
+    bool m_startsActive = true;  ///< false when the element's `isActive` attribute is "false"
+    int m_serial = 0;            ///< process-wide construction count: reading order
+    int m_index = -1;            ///< position among the directory's top-level templates
+
+    /// What every build of the template would look up alike, kept by the
+    /// instantiation engine (`GoTemplInstantiation`) with what each answer
+    /// was worked out from, and worked out again once that has changed.
+    struct BuildPlan {
+        /// A parent found by its path (`m_parentNames` at the same place).
+        struct Parent {
+            std::string name;           ///< the path it was found by
+            EnvDir* from = nullptr;     ///< the directory it was looked up from
+            GoTempl* templ = nullptr;   ///< what it found; null when nothing is kept
+            EnvDir* foundIn = nullptr;  ///< the directory it was found in
+            uint64_t dirsAt = 0;        ///< `EnvDir::layoutChangeCount` then
+            uint64_t templsAt = 0;      ///< `TemplDir::layoutChangeCount` then
+        };
+        std::vector<Parent> parents;   ///< by place in `m_parentNames`
+        EnvDir* ownDirRoot = nullptr;  ///< the environment root the own directory was found from
+        std::string ownDirPath;        ///< the template directory path it was found at
+        EnvDir* ownDir = nullptr;      ///< the directory `EnvDir::findDir` gave
+        uint64_t ownDirAt = 0;         ///< `EnvDir::layoutChangeCount` then; 0 when never found
+        EnvDir* namedIn = nullptr;     ///< a directory whose named objects hold `named`
+        std::string named;             ///< the template's name when that was seen
+        uint64_t namedAt = 0;          ///< `EnvDir::layoutChangeCount` then; 0 when never seen
+    };
+    BuildPlan m_buildPlan;
 
     /// "/dir/sub/name" for a top-level template, the outer path + "." + name
     /// for a nested one, "inner" + name for one with neither.
@@ -55,7 +84,7 @@ public:
     /// element (line 0 without one, no file for a template of no document).
     std::string sourceLocation() const;
     /// False when the element's `instance` attribute is "false".
-    bool isInstantiable() const;
+    bool isInstantiable() const { return m_instantiable; }
     /// Whether a parent path names a template generated at start-up from an
     /// export of the art ("/swf/..."): one missing means the export is missing
     /// from its movie, a data fault the object survives without that parent.

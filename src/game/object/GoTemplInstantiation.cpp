@@ -9,12 +9,11 @@
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "object/InstantiationContext.h"
+#include "object/ObjectPath.h"
 #include "object/TemplDir.h"
 #include "object/TemplLookupScope.h"
 #include "object/TemplNotFoundException.h"
 #include "object/contracts/Services.h"
-
-#include <tinyxml.h>
 
 namespace {
 
@@ -103,17 +102,41 @@ bool GoTemplInstantiation::enterApplication(GameObject* existing) {
     return true;
 }
 
-EnvDir* GoTemplInstantiation::ownEnvDir(EnvDir* dir) const {
+EnvDir* GoTemplInstantiation::ownEnvDir(EnvDir* dir) {
     Env* env = dir ? dir->m_env : nullptr;
-    if (env && m_templ.m_dir) return env->m_rootDir->findDir(m_templ.m_dir->m_templPath);
-    return dir;
+    if (!env || !m_templ.m_dir) return dir;
+    EnvDir* root = env->m_rootDir.get();
+    const std::string& path = m_templ.m_dir->m_templPath;
+    GoTempl::BuildPlan& plan = m_templ.m_buildPlan;
+    if (plan.ownDirAt == EnvDir::layoutChangeCount() && plan.ownDirRoot == root && plan.ownDirPath == path)
+        return plan.ownDir;
+    EnvDir* found = root->findDir(path);
+    // Kept only once the walk is over: it may have made directories, moving the count.
+    if (found) {
+        plan.ownDirRoot = root;
+        plan.ownDirPath = path;
+        plan.ownDir = found;
+        plan.ownDirAt = EnvDir::layoutChangeCount();
+    }
+    return found;
+}
+
+void GoTemplInstantiation::enterName(EnvDir& dir, GameObject& object) {
+    const std::string& name = m_templ.m_name;
+    GoTempl::BuildPlan& plan = m_templ.m_buildPlan;
+    if (plan.namedAt == EnvDir::layoutChangeCount() && plan.namedIn == &dir && plan.named == name) return;
+    auto place = dir.m_objects.lower_bound(name);
+    if (place == dir.m_objects.end() || place->first != name) dir.m_objects.emplace_hint(place, name, &object);
+    plan.namedIn = &dir;
+    plan.named = name;
+    plan.namedAt = EnvDir::layoutChangeCount();
 }
 
 StrongPtr<GameObject> GoTemplInstantiation::takeOrMakeObject(EnvDir* dir, GameObject* parent, GameObject* existing) {
     StrongPtr<GameObject> object = existing ? StrongPtr<GameObject>(existing) : StrongPtr<GameObject>(new GameObject);
     if (!existing) m_context.m_applying.emplace_back(&m_templ, object.get());
     const std::string& name = m_templ.m_name;
-    if (dir && !name.empty() && !dir->m_objects.count(name)) dir->m_objects[name] = object;
+    if (dir && !name.empty()) enterName(*dir, *object);
     if (!object->getTempl()) object->setTempl(&m_templ);
     if (parent) {
         object->setParent(parent);
@@ -142,34 +165,66 @@ void GoTemplInstantiation::makeNamedChildren(GameObject& object, bool setTempl) 
 }
 
 void GoTemplInstantiation::applyParentTempls(EnvDir* ownDir, GameObject& object) {
-    for (const std::string& parentName : m_templ.m_parentNames) {
+    for (size_t i = 0; i < m_templ.m_parentNames.size(); ++i) {
         EnvDir* foundIn = nullptr;
-        GoTempl* context = object.getTempl();
-        GoTempl* parentTempl = nullptr;
-        try {
-            if (ownDir) {
-                parentTempl = TemplLookupScope::findTempl(*ownDir, parentName, &foundIn, context);
-            } else if (m_templ.m_dir) {
-                parentTempl = m_templ.m_dir->findTempl(parentName, context);
-            }
-        } catch (const TemplNotFoundException& e) {
-            if (GoTempl::isGeneratedArtPath(parentName)) {
-                m_templ.reportMissingArtParent(parentName);
-            } else {
-                reportTemplNotFound(e);
-            }
-            continue;
-        }
-        if (!parentTempl) {
-            if (GoTempl::isGeneratedArtPath(parentName)) {
-                m_templ.reportMissingArtParent(parentName);
-            } else {
-                engError(formatString("Parent templ %s not found", parentName));
-            }
-            continue;
-        }
+        GoTempl* parentTempl = keptParent(i, ownDir, foundIn);
+        if (!parentTempl) parentTempl = findParent(i, ownDir, object, foundIn);
+        if (!parentTempl) continue;
         GoTemplInstantiation(m_context, *parentTempl).run(foundIn ? foundIn : ownDir, nullptr, false, &object, false);
     }
+}
+
+GoTempl* GoTemplInstantiation::findParent(size_t index, EnvDir* ownDir, GameObject& object, EnvDir*& foundIn) {
+    const std::string& parentName = m_templ.m_parentNames[index];
+    GoTempl* context = object.getTempl();
+    GoTempl* parentTempl = nullptr;
+    try {
+        if (ownDir) {
+            parentTempl = TemplLookupScope::findTempl(*ownDir, parentName, &foundIn, context);
+        } else if (m_templ.m_dir) {
+            parentTempl = m_templ.m_dir->findTempl(parentName, context);
+        }
+    } catch (const TemplNotFoundException& e) {
+        if (GoTempl::isGeneratedArtPath(parentName)) {
+            m_templ.reportMissingArtParent(parentName);
+        } else {
+            reportTemplNotFound(e);
+        }
+        return nullptr;
+    }
+    if (!parentTempl) {
+        if (GoTempl::isGeneratedArtPath(parentName)) {
+            m_templ.reportMissingArtParent(parentName);
+        } else {
+            engError(formatString("Parent templ %s not found", parentName));
+        }
+        return nullptr;
+    }
+    if (ownDir) keepParent(index, ownDir, parentTempl, foundIn);
+    return parentTempl;
+}
+
+GoTempl* GoTemplInstantiation::keptParent(size_t index, EnvDir* ownDir, EnvDir*& foundIn) const {
+    const std::vector<GoTempl::BuildPlan::Parent>& kept = m_templ.m_buildPlan.parents;
+    if (!ownDir || index >= kept.size()) return nullptr;
+    const GoTempl::BuildPlan::Parent& parent = kept[index];
+    if (!parent.templ || parent.from != ownDir || parent.dirsAt != EnvDir::layoutChangeCount() ||
+        parent.templsAt != TemplDir::layoutChangeCount() || parent.name != m_templ.m_parentNames[index])
+        return nullptr;
+    foundIn = parent.foundIn;
+    return parent.templ;
+}
+
+void GoTemplInstantiation::keepParent(size_t index, EnvDir* ownDir, GoTempl* templ, EnvDir* foundIn) {
+    std::vector<GoTempl::BuildPlan::Parent>& kept = m_templ.m_buildPlan.parents;
+    if (kept.size() <= index) kept.resize(index + 1);
+    GoTempl::BuildPlan::Parent& parent = kept[index];
+    const std::string& name = m_templ.m_parentNames[index];
+    ObjectPath scratch;
+    // A path from "self" or "parent" names another template for each object.
+    const bool keep = !ObjectPath::parseKept(name, scratch).namesFromContext();
+    parent = GoTempl::BuildPlan::Parent{
+        name, ownDir, keep ? templ : nullptr, foundIn, EnvDir::layoutChangeCount(), TemplDir::layoutChangeCount()};
 }
 
 void GoTemplInstantiation::installComponents(EnvDir* dir, GameObject& object) {
@@ -190,9 +245,7 @@ void GoTemplInstantiation::installComponents(EnvDir* dir, GameObject& object) {
 }
 
 void GoTemplInstantiation::settleObject(GameObject& object, EnvDir* dir, bool setTempl) {
-    const TiXmlElement* element = m_templ.m_element;
-    const char* active = element ? element->Attribute("isActive") : nullptr;
-    object.setActive(!(active && std::string(active) == "false"));
+    object.setActive(m_templ.m_startsActive);
     if (setTempl) object.setTempl(&m_templ);
     object.m_envDir = dir;
 }

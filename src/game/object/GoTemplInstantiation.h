@@ -54,7 +54,7 @@ private:
     bool enterApplication(GameObject* existing);
     /// The environment's directory mirroring the template's directory, the
     /// one its relative paths start from; `dir` when there is none.
-    EnvDir* ownEnvDir(EnvDir* dir) const;
+    EnvDir* ownEnvDir(EnvDir* dir);
     /// `existing`, or a new object; entered by name in `dir` (when the name is
     /// free) and in `parent`.
     StrongPtr<GameObject> takeOrMakeObject(EnvDir* dir, GameObject* parent, GameObject* existing);
@@ -63,6 +63,19 @@ private:
     void makeNamedChildren(GameObject& object, bool setTempl);
     /// Applies every parent template onto the object, in the listed order.
     void applyParentTempls(EnvDir* ownDir, GameObject& object);
+    /// Enters the object under the template's name in the directory, unless
+    /// the name has an object there already.
+    void enterName(EnvDir& dir, GameObject& object);
+    /// The parent at the index of the template's parent list as a look-up
+    /// from `ownDir` found it last, with the directory it was found in, while
+    /// neither the directories nor the templates have changed; else null.
+    GoTempl* keptParent(size_t index, EnvDir* ownDir, EnvDir*& foundIn) const;
+    /// Looks the parent at the index up (from `ownDir`, else from the
+    /// template's directory) and keeps what it finds; a missing one is
+    /// reported and gives null.
+    GoTempl* findParent(size_t index, EnvDir* ownDir, GameObject& object, EnvDir*& foundIn);
+    /// Keeps what the look-up of the parent at the index found.
+    void keepParent(size_t index, EnvDir* ownDir, GoTempl* templ, EnvDir* foundIn);
     /// Makes or fills the components of the environment's categories.
     void installComponents(EnvDir* dir, GameObject& object);
     /// Sets the object's active flag, template (with `setTempl`) and directory.

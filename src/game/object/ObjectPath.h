@@ -56,6 +56,11 @@ public:
     /// Whether the text had no part at all ("", "/"). A path whose name part
     /// splits into nothing ("ui/..") is not empty: its directories still count.
     bool isEmpty() const { return m_empty; }
+    /// Whether what the path names depends on where it is looked up from: it
+    /// has no name, or its name starts at "self" or "parent".
+    bool namesFromContext() const {
+        return m_name.empty() || m_name[0].m_kind == Step::Self || m_name[0].m_kind == Step::Parent;
+    }
 
     bool m_fromRoot = false;   ///< the text starts with "/"
     std::vector<Step> m_dirs;  ///< directory steps, in order

@@ -26,8 +26,11 @@ bool& swfAssetImportPending() {
 
 void rearmSwfAssetImportForTests() { swfAssetImportPending() = true; }
 
-TemplDir::TemplDir() = default;
-TemplDir::~TemplDir() = default;
+uint64_t TemplDir::s_layoutChanges = 1;
+
+// One made or gone may reuse the address of one a kept look-up went through.
+TemplDir::TemplDir() { ++s_layoutChanges; }
+TemplDir::~TemplDir() { ++s_layoutChanges; }
 
 void TemplDir::open(const std::string& folderPath) {
     // Cleared first, so that the import's own open of a template tree does not start it again.
@@ -44,6 +47,7 @@ void TemplDir::open(const std::string& folderPath) {
     if (m_folderPath.empty() || m_folderPath.back() != '/') m_folderPath += '/';
     m_templPath = "/";
     listFolder();
+    ++s_layoutChanges;
 }
 
 void TemplDir::listFolder() {
@@ -65,6 +69,7 @@ TemplDir* TemplDir::makeChild(const std::string& name) {
         child->m_root = m_root;
         child->m_folderPath = m_folderPath + name + "/";
         child->m_templPath = m_templPath + name + "/";
+        ++s_layoutChanges;
     }
     return child.get();
 }
@@ -87,6 +92,7 @@ const std::vector<StrongPtr<GoTempl>>& TemplDir::unnamedTemplates() {
 void TemplDir::load() {
     if (m_loaded) return;
     m_loaded = true;
+    ++s_layoutChanges;
     int index = 0;
     for (const std::string& name : m_fileNames) {
         const std::string path = m_folderPath + name;
@@ -204,6 +210,7 @@ bool TemplDir::copyFrom(TemplDir& source) {
     for (auto& doc : m_documents) m_retiredDocuments.push_back(std::move(doc));
     m_documents.clear();
     m_loaded = false;
+    ++s_layoutChanges;
     if (source.m_folderPath == m_folderPath) return true;
 
     const std::vector<std::string> sourceFiles = fs::filesIn(source.m_folderPath);

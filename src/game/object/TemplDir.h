@@ -13,6 +13,7 @@
 #include "core/RefCounted.h"
 #include "object/ObjectPath.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -84,6 +85,17 @@ public:
     /// Reads the documents when not read yet.
     void load();
 
+    /// Moved by everything that can change what a template path names, in
+    /// any tree: a directory or template made, renamed, taken out or
+    /// destroyed, documents read or replaced. An answer of a look-up kept at
+    /// a count (with `EnvDir::layoutChangeCount` for the directories it went
+    /// through) holds while it has not moved. `m_subDirs` and `m_templs`
+    /// below, and a template's children by name, change only through this
+    /// class and `GoTempl`, which move it. Starts at 1.
+    static uint64_t layoutChangeCount() { return s_layoutChanges; }
+    /// Moves the count: for `GoTempl`, whose edits change what names find.
+    static void noteLayoutChange() { ++s_layoutChanges; }
+
     std::map<std::string, StrongPtr<TemplDir>> m_subDirs;     ///< child directories by folder name
     std::map<std::string, StrongPtr<GoTempl>> m_templs;       ///< named top-level templates
     std::vector<StrongPtr<GoTempl>> m_unnamedTempls;          ///< unnamed top-level templates, reading order
@@ -96,6 +108,8 @@ public:
     TemplDir* m_parentDir = nullptr;                          ///< null for the root (not owning)
 
 private:
+    static uint64_t s_layoutChanges;
+
     TemplDir* makeChild(const std::string& name);
     void listFolder();
 

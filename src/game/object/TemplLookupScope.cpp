@@ -14,10 +14,7 @@ TemplLookupScope* g_currentLookupScope = nullptr;
 // each one built: never kept.
 bool dependsOnContext(const std::string& path) {
     ObjectPath scratch;
-    const ObjectPath& parsed = ObjectPath::parseKept(path, scratch);
-    if (parsed.m_name.empty()) return true;
-    const ObjectPath::Step::Kind head = parsed.m_name[0].m_kind;
-    return head == ObjectPath::Step::Self || head == ObjectPath::Step::Parent;
+    return ObjectPath::parseKept(path, scratch).namesFromContext();
 }
 
 }  // namespace
