@@ -278,6 +278,26 @@ const ShapeBox& CoShip::getBounds() {
     return m_bounds;
 }
 
+namespace {
+
+// Calls `reach` with each live object the welds of the piece `at` join it to,
+// in weld order (one met through several welds, each time); nothing for an
+// object without a piece. `reach` must leave the weld lists as they are.
+template <class Reach>
+void forEachWelded(GameObject* at, Reach reach) {
+    CoPiece* coPiece = at->find<CoPiece>();
+    if (!coPiece) return;
+    // getWelds drops the dead welds.
+    for (const StrongPtr<GameObject>& weld : coPiece->getWelds()) {
+        const auto* coWeld = weld->find<CoWeld>();
+        if (!coWeld) continue;
+        for (const StrongPtr<GameObject>& next : coWeld->m_pieces)
+            if (isLiveObject(next.get())) reach(next.get());
+    }
+}
+
+}  // namespace
+
 void floodWelds(std::unordered_set<GameObject*>& visited, GameObject* piece) {
     // Depth first on a stack of its own: the reached set is that of the
     // recursive walk, and a long chain of pieces cannot run the call stack out.
@@ -286,16 +306,9 @@ void floodWelds(std::unordered_set<GameObject*>& visited, GameObject* piece) {
     while (!pending.empty()) {
         GameObject* at = pending.back();
         pending.pop_back();
-        CoPiece* coPiece = at->find<CoPiece>();
-        if (!coPiece) continue;
-        // getWelds drops the dead welds; nothing below changes the lists walked.
-        for (const StrongPtr<GameObject>& weld : coPiece->getWelds()) {
-            const auto* coWeld = weld->find<CoWeld>();
-            if (!coWeld) continue;
-            for (const StrongPtr<GameObject>& next : coWeld->m_pieces) {
-                if (isLiveObject(next.get()) && visited.insert(next.get()).second) pending.push_back(next.get());
-            }
-        }
+        forEachWelded(at, [&](GameObject* next) {
+            if (visited.insert(next).second) pending.push_back(next);
+        });
     }
 }
 
@@ -327,21 +340,14 @@ bool floodWeldsMarking(GameObject* core, uint64_t mark) {
     while (!pending.empty()) {
         GameObject* at = pending.back();
         pending.pop_back();
-        CoPiece* coPiece = at->find<CoPiece>();
-        if (!coPiece) continue;
-        for (const StrongPtr<GameObject>& weld : coPiece->getWelds()) {
-            const auto* coWeld = weld->find<CoWeld>();
-            if (!coWeld) continue;
-            for (const StrongPtr<GameObject>& next : coWeld->m_pieces) {
-                if (!isLiveObject(next.get())) continue;
-                CoPiece* nextPiece = next->find<CoPiece>();
-                // Without a piece it is not flooded on from: met again, it only costs a look.
-                if (nextPiece && nextPiece->m_floodMark == mark) continue;
-                if (nextPiece) nextPiece->m_floodMark = mark;
-                hasGun = hasGun || next->findComponentImplementing<ShipGun>();
-                pending.push_back(next.get());
-            }
-        }
+        forEachWelded(at, [&](GameObject* next) {
+            CoPiece* nextPiece = next->find<CoPiece>();
+            // Without a piece it is not flooded on from: met again, it only costs a look.
+            if (nextPiece && nextPiece->m_floodMark == mark) return;
+            if (nextPiece) nextPiece->m_floodMark = mark;
+            hasGun = hasGun || next->findComponentImplementing<ShipGun>();
+            pending.push_back(next);
+        });
     }
     return hasGun;
 }
