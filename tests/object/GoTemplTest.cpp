@@ -134,6 +134,18 @@ TEST_F(GoTemplTest, ARenamedTemplateIsEnteredUnderItsNewName) {
     EXPECT_EQ(dir->m_objects["basis"].get(), second.get());
 }
 
+TEST_F(GoTemplTest, ANameForgottenInItsDirectoryGoesToTheNextBuild) {
+    EnvDir* dir = m_env->findDir("/");
+    StrongPtr<GameObject> first = make("base");
+    StrongPtr<GameObject> second = make("base");
+    // Another object of the name is not the one named: nothing is forgotten.
+    dir->forgetObject("base", second.get());
+    EXPECT_EQ(dir->m_objects["base"].get(), first.get());
+    dir->forgetObject("base", first.get());
+    StrongPtr<GameObject> third = make("base");
+    EXPECT_EQ(dir->m_objects["base"].get(), third.get());
+}
+
 TEST_F(GoTemplTest, AParentRenamedBetweenBuildsIsNoLongerFound) {
     EXPECT_EQ(probe(make("red").get())->m_label, "base");
     m_env->findTempl("base")->setName("basis");

@@ -49,8 +49,7 @@ void forgetName(GameObject* object) {
     EnvDir* dir = object->m_envDir.get();
     GoTempl* templ = object->templIfSet();
     if (!dir || !templ) return;
-    auto it = dir->m_objects.find(templ->m_name);
-    if (it != dir->m_objects.end() && it->second.get() == object) dir->m_objects.erase(it);
+    dir->forgetObject(templ->m_name, object);
 }
 
 void removeAllWelds(GameObject* ship) {

@@ -13,6 +13,7 @@
 #include <set>
 
 uint64_t EnvDir::s_layoutChanges = 1;
+uint64_t EnvDir::s_forgottenNames = 1;
 
 // A directory made or gone may reuse the address of one a kept walk ended at.
 EnvDir::EnvDir() { ++s_layoutChanges; }
@@ -104,6 +105,14 @@ void EnvDir::alias(const std::string& path, const std::string& target) {
     dir->ensureTemplDir();
     holder->m_subDirs[parts.back().m_text] = dir;
     ++s_layoutChanges;
+}
+
+void EnvDir::forgetObject(const std::string& name, const GameObject* object) {
+    auto it = m_objects.find(name);
+    if (it == m_objects.end() || it->second.get() != object) return;
+    m_objects.erase(it);
+    // Not a layout change: where paths lead stays, only this name is free again.
+    ++s_forgottenNames;
 }
 
 bool EnvDir::reaches(const EnvDir* wanted) const {

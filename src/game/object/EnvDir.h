@@ -43,6 +43,9 @@ public:
     /// make a directory contain itself, through children or earlier aliases
     /// (both reported, and nothing changes).
     void alias(const std::string& path, const std::string& target);
+    /// Takes `name` out of the named objects when it names `object` (nothing
+    /// otherwise), so that the next object built under the name is entered.
+    void forgetObject(const std::string& name, const GameObject* object);
 
     /// Resolves a template path (`ObjectPath`; "/" starts at the root, ".."
     /// goes up); `outDir` receives the directory reached. Throws
@@ -69,10 +72,13 @@ public:
     /// (the instantiation engine keeps each template's own directory so).
     /// Starts at 1, so 0 can stand for "never worked out".
     static uint64_t layoutChangeCount() { return s_layoutChanges; }
+    /// Moved by `forgetObject` alone: a build that found its template's name
+    /// entered (at both counts) need not look again. Starts at 1.
+    static uint64_t forgottenNameCount() { return s_forgottenNames; }
 
     StrongPtr<TemplDir> m_templDir;  ///< the template directory mirrored; may be null
-    /// Named objects. A name once entered stays (its object may be replaced),
-    /// so a build that found its template's name here need not look again.
+    /// Named objects. A name leaves only through `forgetObject`, which moves
+    /// `forgottenNameCount`.
     std::map<std::string, StrongPtr<GameObject>> m_objects;
     /// Child directories and aliases; changed only through this class, which
     /// moves `layoutChangeCount`.
@@ -83,6 +89,7 @@ public:
 
 private:
     static uint64_t s_layoutChanges;
+    static uint64_t s_forgottenNames;
 
     EnvDir* root();
     /// Whether `wanted` is this directory or lies below it, aliases followed.

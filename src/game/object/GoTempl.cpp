@@ -421,8 +421,7 @@ GoTempl* findTemplInContext(const std::string& path) {
     const uint64_t templsAt = TemplDir::layoutChangeCount();
     if (kept.templ && kept.dir == dir && kept.dirsAt == dirsAt && kept.templsAt == templsAt) return kept.templ;
     GoTempl* found = findTemplReported([&] { return TemplLookupScope::findTempl(*dir, path, nullptr, self); });
-    ObjectPath scratch;
-    const bool keep = found && !ObjectPath::parseKept(path, scratch).namesFromContext();
+    const bool keep = found && !ObjectPath::textNamesFromContext(path);
     // The look-up may have read documents, moving the counts: kept as they are after it.
     kept = KeptTemplFind{keep ? found : nullptr, dir, EnvDir::layoutChangeCount(), TemplDir::layoutChangeCount()};
     return found;

@@ -66,14 +66,15 @@ public:
             uint64_t dirsAt = 0;        ///< `EnvDir::layoutChangeCount` then
             uint64_t templsAt = 0;      ///< `TemplDir::layoutChangeCount` then
         };
-        std::vector<Parent> parents;   ///< by place in `m_parentNames`
-        EnvDir* ownDirRoot = nullptr;  ///< the environment root the own directory was found from
-        std::string ownDirPath;        ///< the template directory path it was found at
-        EnvDir* ownDir = nullptr;      ///< the directory `EnvDir::findDir` gave
-        uint64_t ownDirAt = 0;         ///< `EnvDir::layoutChangeCount` then; 0 when never found
-        EnvDir* namedIn = nullptr;     ///< a directory whose named objects hold `named`
-        std::string named;             ///< the template's name when that was seen
-        uint64_t namedAt = 0;          ///< `EnvDir::layoutChangeCount` then; 0 when never seen
+        std::vector<Parent> parents;    ///< by place in `m_parentNames`
+        EnvDir* ownDirRoot = nullptr;   ///< the environment root the own directory was found from
+        std::string ownDirPath;         ///< the template directory path it was found at
+        EnvDir* ownDir = nullptr;       ///< the directory `EnvDir::findDir` gave
+        uint64_t ownDirAt = 0;          ///< `EnvDir::layoutChangeCount` then; 0 when never found
+        EnvDir* namedIn = nullptr;      ///< a directory whose named objects hold `named`
+        std::string named;              ///< the template's name when that was seen
+        uint64_t namedAt = 0;           ///< `EnvDir::layoutChangeCount` then; 0 when never seen
+        uint64_t namedForgottenAt = 0;  ///< `EnvDir::forgottenNameCount` then
     };
     BuildPlan m_buildPlan;
 

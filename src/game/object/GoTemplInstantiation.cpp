@@ -124,12 +124,15 @@ EnvDir* GoTemplInstantiation::ownEnvDir(EnvDir* dir) {
 void GoTemplInstantiation::enterName(EnvDir& dir, GameObject& object) {
     const std::string& name = m_templ.m_name;
     GoTempl::BuildPlan& plan = m_templ.m_buildPlan;
-    if (plan.namedAt == EnvDir::layoutChangeCount() && plan.namedIn == &dir && plan.named == name) return;
+    if (plan.namedAt == EnvDir::layoutChangeCount() && plan.namedForgottenAt == EnvDir::forgottenNameCount() &&
+        plan.namedIn == &dir && plan.named == name)
+        return;
     auto place = dir.m_objects.lower_bound(name);
     if (place == dir.m_objects.end() || place->first != name) dir.m_objects.emplace_hint(place, name, &object);
     plan.namedIn = &dir;
     plan.named = name;
     plan.namedAt = EnvDir::layoutChangeCount();
+    plan.namedForgottenAt = EnvDir::forgottenNameCount();
 }
 
 StrongPtr<GameObject> GoTemplInstantiation::takeOrMakeObject(EnvDir* dir, GameObject* parent, GameObject* existing) {
@@ -220,9 +223,8 @@ void GoTemplInstantiation::keepParent(size_t index, EnvDir* ownDir, GoTempl* tem
     if (kept.size() <= index) kept.resize(index + 1);
     GoTempl::BuildPlan::Parent& parent = kept[index];
     const std::string& name = m_templ.m_parentNames[index];
-    ObjectPath scratch;
     // A path from "self" or "parent" names another template for each object.
-    const bool keep = !ObjectPath::parseKept(name, scratch).namesFromContext();
+    const bool keep = !ObjectPath::textNamesFromContext(name);
     parent = GoTempl::BuildPlan::Parent{
         name, ownDir, keep ? templ : nullptr, foundIn, EnvDir::layoutChangeCount(), TemplDir::layoutChangeCount()};
 }

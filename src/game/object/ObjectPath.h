@@ -61,6 +61,12 @@ public:
     bool namesFromContext() const {
         return m_name.empty() || m_name[0].m_kind == Step::Self || m_name[0].m_kind == Step::Parent;
     }
+    /// The same for a path text (parsed through `parseKept`): a look-up of
+    /// one that does gives another answer for each context, and is not kept.
+    static bool textNamesFromContext(const std::string& text) {
+        ObjectPath scratch;
+        return parseKept(text, scratch).namesFromContext();
+    }
 
     bool m_fromRoot = false;   ///< the text starts with "/"
     std::vector<Step> m_dirs;  ///< directory steps, in order

@@ -10,13 +10,6 @@ namespace {
 
 TemplLookupScope* g_currentLookupScope = nullptr;
 
-// A name that starts at the template being built names another template for
-// each one built: never kept.
-bool dependsOnContext(const std::string& path) {
-    ObjectPath scratch;
-    return ObjectPath::parseKept(path, scratch).namesFromContext();
-}
-
 }  // namespace
 
 TemplLookupScope::TemplLookupScope() : m_previous(g_currentLookupScope) { g_currentLookupScope = this; }
@@ -40,7 +33,7 @@ GoTempl* TemplLookupScope::findTempl(EnvDir& from, const std::string& path, EnvD
     EnvDir* foundIn = nullptr;
     GoTempl* templ = from.findTempl(path, &foundIn, context);
     if (outDir) *outDir = foundIn;
-    if (templ && !dependsOnContext(path))
+    if (templ && !ObjectPath::textNamesFromContext(path))
         paths.emplace(path, Found{StrongPtr<GoTempl>(templ), StrongPtr<EnvDir>(foundIn)});
     return templ;
 }
