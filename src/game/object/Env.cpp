@@ -165,9 +165,14 @@ void Env::trackObject(ComponentDef* def, GameObject* object) {
     if (!list) list = new CoGoList;
     assert(object->m_listedIn == this);
     object->m_listTracked = true;
-    list->m_objects.push_back(object);
+    // A class that already has a live object keeps its first one: only a
+    // class that had none can change which object answers first. With dead
+    // objects about, a dead first one may hide live ones behind it; count
+    // that as none.
+    std::vector<StrongPtr<GameObject>>& objects = list->m_objects;
+    if (objects.empty() || (m_trackedDied && objects.front()->isDead())) ++m_classesGainingLife;
+    objects.push_back(object);
     m_trackedDied = m_trackedDied || object->isDead();
-    ++m_trackings;
 }
 
 const std::vector<StrongPtr<GameObject>>& Env::objectsWithDef(ComponentDef* def) {
@@ -209,7 +214,7 @@ Component* Env::firstTrackedComponentWhere(bool (*test)(Component& sample)) {
     ImplementingAnswer* answer = nullptr;
     for (ImplementingAnswer& a : m_implementingAnswers)
         if (a.test == test) answer = &a;
-    if (answer && answer->trackings == m_trackings) {
+    if (answer && answer->classesGainingLife == m_classesGainingLife) {
         if (!answer->def) return nullptr;
         GameObject* object = answer->object.get();
         if (object && !object->isDead() && object->findComponent(answer->def->m_typeName) == answer->component)
@@ -222,7 +227,7 @@ Component* Env::firstTrackedComponentWhere(bool (*test)(Component& sample)) {
     }
     ComponentDef* found = trackedClassWhere(test);
     GameObject* first = found ? objectsWithDef(found).front().get() : nullptr;
-    answer->trackings = m_trackings;
+    answer->classesGainingLife = m_classesGainingLife;
     answer->object = first;
     answer->def = found;
     answer->component = first ? first->findComponent(found->m_typeName) : nullptr;

@@ -153,15 +153,16 @@ private:
     /// A tracked object died since the tracked lists were last cleared of
     /// their dead; while false, they hold none.
     bool m_trackedDied = false;
-    /// Objects tracked so far: a tracked list only gains objects by tracking.
-    uint64_t m_trackings = 0;
+    /// Trackings into a list that held no live object (or may have held
+    /// none): only these can give a class its first live object.
+    uint64_t m_classesGainingLife = 0;
     /// The answer `firstTrackedComponentWhere` last gave for one test. Lists
-    /// lose only dead objects between trackings, so with no tracking since it
-    /// still holds while its object lives and keeps that component (or, when
-    /// it was none, while nothing was tracked).
+    /// lose only dead objects, and gain objects at their end, so while no class
+    /// gained its first live object since, it still holds while its object
+    /// lives and keeps that component (or, when it was none, outright).
     struct ImplementingAnswer {
         bool (*test)(Component& sample) = nullptr;
-        uint64_t trackings = 0;
+        uint64_t classesGainingLife = 0;
         WeakPtr<GameObject> object;
         ComponentDef* def = nullptr;
         Component* component = nullptr;
