@@ -44,6 +44,11 @@ auto placeOf(Entries& entries, const std::string& name) {
 // entries sorted.
 template <class Entries, class Value>
 void storeByName(Entries& entries, const std::string& name, Value* value) {
+    // A template's components come in name order: most go to the end.
+    if (entries.empty() || entries.back().first < name) {
+        entries.emplace_back(name, value);
+        return;
+    }
     auto place = placeOf(entries, name);
     if (place != entries.end() && place->first == name) {
         place->second = value;
