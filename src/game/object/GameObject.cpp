@@ -50,11 +50,20 @@ unsigned phasesUsed(const std::vector<Starting>& components) {
     return phases;
 }
 
+// The order of the sorted lists, `std::string`'s own: names mostly differ in
+// their first letter, which then decides without a call into the library.
+bool nameBefore(const std::string& a, const std::string& b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    return a < b;
+}
+
 // Where the entry of `name` is, or would go, in a list of entries sorted by name.
 template <class Entries>
 auto placeOf(Entries& entries, const std::string& name) {
-    return std::lower_bound(entries.begin(), entries.end(), name,
-                            [](const auto& entry, const std::string& wanted) { return entry.first < wanted; });
+    return std::lower_bound(entries.begin(), entries.end(), name, [](const auto& entry, const std::string& wanted) {
+        return nameBefore(entry.first, wanted);
+    });
 }
 
 // Stores the value under the name, in place of the one there, keeping the
@@ -62,7 +71,7 @@ auto placeOf(Entries& entries, const std::string& name) {
 template <class Entries, class Value>
 void storeByName(Entries& entries, const std::string& name, Value* value) {
     // A template's components come in name order: most go to the end.
-    if (entries.empty() || entries.back().first < name) {
+    if (entries.empty() || nameBefore(entries.back().first, name)) {
         entries.emplace_back(name, value);
         return;
     }
