@@ -16,6 +16,9 @@
 // "floorRatio" the full step over it); and the world as the battle begins,
 // copied once and stepped alone as many steps ("startFloorMs",
 // "startFloorRatio").
+// The shot build: what a rifle makes for one shot that hits, built alone in
+// the battle's level (a bullet, its trail, the burst where it hits; not
+// started), the time reported per shot.
 // "liveStepMs" is the live world's own b2World::Step per step (Box2D's
 // profile of it, the game's step listeners inside it included), and
 // "liveStepRatio" the full step over it: a faithful floor comes near it. An
@@ -29,6 +32,7 @@
 #include "flow/campaign/GameFrame.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
+#include "object/GoTempl.h"
 #include "physics/WoPhysical.h"
 #include "ui/CoUiButton.h"
 
@@ -117,5 +121,22 @@ BENCHMARK(BM_RifleBattle)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 void BM_RifleBattleFastForward(benchmark::State& state) { runBattle(state, true); }
 BENCHMARK(BM_RifleBattleFastForward)->Iterations(kSteps / 5)->Unit(benchmark::kMillisecond);
+
+void BM_RifleShotBuild(benchmark::State& state) {
+    resetGameRandForTests();
+    BenchLevel level("rifleShots", levelXml());
+    Env* env = level.env.get();
+    GoTempl* made[] = {env->findTempl("/templs/weapons/bullet"), env->findTempl("/templs/weapons/bulletTrail"),
+                       env->findTempl("/templs/vfx/simpleExplosion")};
+    for (GoTempl* templ : made) {
+        if (!templ) state.SkipWithError("a template of the shot is missing");
+    }
+    EnvDir* dir = env->m_rootDir.get();
+    for (auto _ : state) {
+        if (!made[0] || !made[1] || !made[2]) break;
+        for (GoTempl* templ : made) benchmark::DoNotOptimize(templ->instantiate(dir, nullptr, false, nullptr, true));
+    }
+}
+BENCHMARK(BM_RifleShotBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

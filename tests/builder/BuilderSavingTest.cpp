@@ -48,8 +48,8 @@ void expectNear(const Mat3& a, const Mat3& b) {
 }
 
 bool ownsProperty(GoTempl* templ, const std::string& tag, const std::string& name) {
-    auto it = templ->m_coTempls.find(tag);
-    return it != templ->m_coTempls.end() && it->second->hasOwnProperty(name);
+    auto it = templ->coTempls().find(tag);
+    return it != templ->coTempls().end() && it->second->hasOwnProperty(name);
 }
 
 }  // namespace

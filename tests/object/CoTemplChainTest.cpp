@@ -5,7 +5,7 @@
 TEST_F(TemplTest, HasPropertyLooksThroughTheInheritanceChain) {
     StrongPtr<TemplDir> root = openTree();
     StrongPtr<Env> env(new Env(root.get()));
-    auto probeOf = [&](const char* path) { return env->findTempl(path)->m_coTempls["probe"].get(); };
+    auto probeOf = [&](const char* path) { return env->findTempl(path)->ownComponentTempl("probe"); };
 
     CoTempl* red = probeOf("red");  // sets speed; its parent "base" sets speed and label
     EXPECT_FALSE(red->hasOwnProperty("label"));

@@ -294,7 +294,7 @@ TEST_F(CoTransformAttachTest, FromATemplateTheTargetIsAnObjectPath) {
     EXPECT_EQ(attachOf(rider)->m_layerOffset, 2.0f);
     expectNear(positionOf(rider), Vec2(110, 0));
     // The template keeps the path text and writes it back unchanged.
-    CoTempl* t = env->findTempl("attach/rider")->m_coTempls["transformAttach"].get();
+    CoTempl* t = env->findTempl("attach/rider")->ownComponentTempl("transformAttach");
     TiXmlElement out("transformAttach");
     t->writeXml(out);
     EXPECT_STREQ(out.FirstChildElement("targetGo")->GetText(), "anchor");

@@ -52,12 +52,12 @@ TEST_F(GoTemplTest, ReadsNameParentsComponentsAndChildren) {
     EXPECT_EQ(ship->m_childrenByName.size(), 2u);
     EXPECT_EQ(ship->m_childrenByName["gun"]->m_outer, ship);
     EXPECT_EQ(ship->m_childrenByName["gun"]->getPath(), "/ship.gun");
-    EXPECT_EQ(ship->m_coTempls.count("probe"), 1u);
-    EXPECT_EQ(ship->m_coTempls["probe"]->m_goTempl, ship);
+    EXPECT_EQ(ship->coTempls().count("probe"), 1u);
+    EXPECT_EQ(ship->ownComponentTempl("probe")->m_goTempl, ship);
     // Two spaces between the names give no empty parent.
     EXPECT_EQ(m_env->findTempl("mixedOwn")->m_parentNames, (std::vector<std::string>{"red", "blue"}));
     // An element whose name is no registered tag is ignored.
-    EXPECT_TRUE(m_env->findTempl("unknownTag")->m_coTempls.empty());
+    EXPECT_TRUE(m_env->findTempl("unknownTag")->coTempls().empty());
     EXPECT_EQ(m_env->findTempl("ui/hud")->getPath(), "/ui/hud");
 }
 
@@ -305,12 +305,12 @@ TEST_F(GoTemplTest, InheritanceChain) {
     std::vector<CoTempl*> found;
     mixed->findCoTempls("probe", found);
     EXPECT_EQ(found.size(), 4u);
-    EXPECT_EQ(found[0], m_env->findTempl("blue")->m_coTempls["probe"].get());
+    EXPECT_EQ(found[0], m_env->findTempl("blue")->ownComponentTempl("probe"));
     // A template's own component template comes before its parents'.
     GoTempl* mixedOwn = m_env->findTempl("mixedOwn");
     mixedOwn->findCoTempls("probe", found);
     ASSERT_EQ(found.size(), 5u);
-    EXPECT_EQ(found[0], mixedOwn->m_coTempls["probe"].get());
+    EXPECT_EQ(found[0], mixedOwn->ownComponentTempl("probe"));
 }
 
 TEST_F(GoTemplTest, ChildTemplatesMadeOnDemand) {
@@ -381,7 +381,7 @@ TEST_F(GoTemplTest, SaveAndReloadIsByteStable) {
     m_root = openTree();
     m_env = new Env(m_root.get());
     GoTempl* blue = m_env->findTempl("blue");
-    ASSERT_TRUE(blue->m_coTempls["probe"]->set<float>("speed", 4.5f));
+    ASSERT_TRUE(blue->ownComponentTempl("probe")->set<float>("speed", 4.5f));
     std::vector<std::string> saved;
     {
         ScopedServices saving(&Services::templSaved, [&saved](const std::string& path) { saved.push_back(path); });
@@ -393,7 +393,7 @@ TEST_F(GoTemplTest, SaveAndReloadIsByteStable) {
     StrongPtr<TemplDir> again = openTree();
     GoTempl* reread = again->findTempl("blue", nullptr);
     ASSERT_TRUE(reread);
-    EXPECT_EQ(*reread->m_coTempls["probe"]->get<float>("speed"), 4.5f);
+    EXPECT_EQ(*reread->ownComponentTempl("probe")->get<float>("speed"), 4.5f);
     ASSERT_TRUE(reread->save());
     EXPECT_EQ(m_scratch.read("objects.xml"), first);
 
@@ -417,7 +417,7 @@ TEST_F(GoTemplTest, SaveWritesOnlyTheComponentTemplatesThatChanged) {
     m_env = new Env(m_root.get());
     GoTempl* plate = m_env->findTempl("plate");
     ASSERT_TRUE(plate);
-    CoTempl* probe = plate->m_coTempls["probe"].get();
+    CoTempl* probe = plate->ownComponentTempl("probe");
     struct Step {
         const char* does;
         std::function<void()> edit;
@@ -450,8 +450,8 @@ TEST_F(GoTemplTest, SaveWritesOnlyTheComponentTemplatesThatChanged) {
     StrongPtr<TemplDir> again = openTree();
     GoTempl* reread = again->findTempl("plate", nullptr);
     ASSERT_TRUE(reread);
-    EXPECT_EQ(*reread->m_coTempls["probe"]->get<float>("speed"), 4.0f);
-    EXPECT_EQ(reread->m_coTempls["probe"]->get<int>("count"), nullptr);
+    EXPECT_EQ(*reread->ownComponentTempl("probe")->get<float>("speed"), 4.0f);
+    EXPECT_EQ(reread->ownComponentTempl("probe")->get<int>("count"), nullptr);
 }
 
 TEST_F(GoTemplTest, ABackgroundSaveLandsWithTheFileWriterAndAFailureIsReportedOnceUntilOneLands) {
@@ -464,7 +464,7 @@ TEST_F(GoTemplTest, ABackgroundSaveLandsWithTheFileWriterAndAFailureIsReportedOn
     LogCapture log;
 
     // Handed, not yet landed: nothing is told before the writer has landed it.
-    ASSERT_TRUE(blue->m_coTempls["probe"]->set<float>("speed", 5.5f));
+    ASSERT_TRUE(blue->ownComponentTempl("probe")->set<float>("speed", 5.5f));
     ASSERT_TRUE(blue->saveInBackground());
     EXPECT_TRUE(saved.empty());
     fs::drainWrites();
@@ -475,7 +475,7 @@ TEST_F(GoTemplTest, ABackgroundSaveLandsWithTheFileWriterAndAFailureIsReportedOn
     std::filesystem::remove(m_scratch.at("objects.xml"));
     m_scratch.write("objects.xml/keep", "mine");
     for (float speed : {6.5f, 7.5f}) {
-        blue->m_coTempls["probe"]->set<float>("speed", speed);
+        blue->ownComponentTempl("probe")->set<float>("speed", speed);
         ASSERT_TRUE(blue->saveInBackground());
         fs::drainWrites();
     }
@@ -592,6 +592,119 @@ TEST(GoTemplContextTest, TheBuildIsCurrentWhileItRunsAndOnlyThen) {
     EXPECT_NE(g_startContext, nullptr);
     EXPECT_EQ(g_startObject, o.get());
     EXPECT_EQ(InstantiationContext::current(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The template a `CoTemplEditor` edits while it is being made.
+GoTempl* g_editedTempl = nullptr;
+
+// Stands in for a component whose setters edit the component templates of
+// the template it is built from, while that template builds.
+class CoTemplEditor : public ComponentT<CoTemplEditor> {
+public:
+    static constexpr const char* className = "CoTemplEditor";
+    struct MyDef : ComponentDefT<CoTemplEditor> {
+        MyDef() {
+            property("adds", &CoTemplEditor::add);
+            property("removes", &CoTemplEditor::remove);
+        }
+    };
+    void add(const std::string& tag) { g_editedTempl->getComponentTempl(tag); }
+    void remove(const std::string& tag) { g_editedTempl->removeComponentTempl(tag); }
+};
+
+// A component with nothing of its own, its tag after "templEditor".
+class CoWitness : public ComponentT<CoWitness> {
+public:
+    static constexpr const char* className = "CoWitness";
+    struct MyDef : ComponentDefT<CoWitness> {
+        MyDef() {}
+    };
+};
+
+class GoTemplEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoProbe::MyDef::instance();
+        CoTemplEditor::MyDef::instance();
+        CoWitness::MyDef::instance();
+    }
+    void TearDown() override { g_editedTempl = nullptr; }
+    // A template of the components, each element "tag" or "tag:property=value".
+    static StrongPtr<GoTempl> templOf(const std::vector<std::string>& components) {
+        TiXmlElement element("go");
+        for (const std::string& c : components) {
+            const size_t colon = c.find(':');
+            TiXmlElement component(c.substr(0, colon));
+            if (colon != std::string::npos) {
+                const size_t eq = c.find('=', colon);
+                TiXmlElement property(c.substr(colon + 1, eq - colon - 1));
+                property.InsertEndChild(TiXmlText(c.substr(eq + 1)));
+                component.InsertEndChild(property);
+            }
+            element.InsertEndChild(component);
+        }
+        // The template points into its element: it keeps a copy of its own.
+        StrongPtr<GoTempl> templ(new GoTempl(nullptr, &element));
+        templ->detachFromDir();
+        return templ;
+    }
+    static std::vector<std::string> componentsOf(GameObject& object) {
+        std::vector<std::string> out;
+        for (const auto& entry : object.components()) out.push_back(entry.first);
+        return out;
+    }
+    static std::vector<std::string> build(GoTempl& templ) {
+        return componentsOf(*templ.instantiate(nullptr, nullptr, false, nullptr, true));
+    }
+};
+
+// Each build makes the components the template holds then, whatever the
+// builds before it made.
+TEST_F(GoTemplEditTest, ComponentTemplatesAddedOrTakenOutBetweenBuildsAreMadeByTheNextBuild) {
+    StrongPtr<GoTempl> templ = templOf({"probe:speed=2"});
+    EXPECT_EQ(build(*templ), (std::vector<std::string>{"probe"}));
+    ASSERT_TRUE(templ->getComponentTempl("witness"));
+    EXPECT_EQ(build(*templ), (std::vector<std::string>{"probe", "witness"}));
+    EXPECT_TRUE(templ->removeComponentTempl("probe"));
+    EXPECT_FALSE(templ->removeComponentTempl("probe"));
+    EXPECT_EQ(build(*templ), (std::vector<std::string>{"witness"}));
+    ASSERT_TRUE(templ->getComponentTempl("probe")->set<float>("speed", 5.0f));
+    StrongPtr<GameObject> o = templ->instantiate(nullptr, nullptr, false, nullptr, true);
+    EXPECT_EQ(componentsOf(*o), (std::vector<std::string>{"probe", "witness"}));
+    EXPECT_EQ(static_cast<CoProbe*>(o->findComponent("probe"))->m_speed, 5.0f);
+}
+
+// A component template added or taken out while the template builds counts
+// for that build from the component after the one whose setter changed it:
+// one whose tag comes later is made (or not) at once, one before waits for
+// the next build.
+TEST_F(GoTemplEditTest, ComponentTemplatesEditedDuringABuildCountFromTheNextTagOn) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> templ;
+        std::vector<std::string> first;   // what the editing build makes
+        std::vector<std::string> second;  // what the build after it makes
+    };
+    const Case cases[] = {
+        {"a later tag added", {"templEditor:adds=witness"}, {"templEditor", "witness"}, {"templEditor", "witness"}},
+        {"an earlier tag added", {"templEditor:adds=probe"}, {"templEditor"}, {"probe", "templEditor"}},
+        {"a later tag taken out", {"templEditor:removes=witness", "witness"}, {"templEditor"}, {"templEditor"}},
+        {"an earlier tag taken out",
+         {"probe", "templEditor:removes=probe", "witness"},
+         {"probe", "templEditor", "witness"},
+         {"templEditor", "witness"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrongPtr<GoTempl> templ = templOf(c.templ);
+        g_editedTempl = templ.get();
+        EXPECT_EQ(build(*templ), c.first);
+        EXPECT_EQ(build(*templ), c.second);
+    }
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(TemplDirTest, LaterFileWinsByNameButEveryTemplateIsVisitedInReadingOrder)
     TemplDir* dup = root->childDir("dup");
     GoTempl* twin = dup->findTempl("twin", nullptr);
     ASSERT_TRUE(twin);
-    EXPECT_EQ(*twin->m_coTempls["probe"]->get<std::string>("label"), "second");
+    EXPECT_EQ(*twin->ownComponentTempl("probe")->get<std::string>("label"), "second");
     std::vector<std::string> seen;
     std::vector<int> indices;
     dup->forEachTemplate([&](const std::string& name, GoTempl* t) {
@@ -214,7 +214,7 @@ TEST_F(TemplDirTest, CopyFromReplacesTheFilesAndRereadsOnlyTheNamesListedAtOpen)
     EXPECT_FALSE(dup->m_loaded);
     GoTempl* twin = dup->findTempl("twin", nullptr);
     ASSERT_TRUE(twin);
-    EXPECT_EQ(*twin->m_coTempls["probe"]->get<std::string>("label"), "copied");
+    EXPECT_EQ(*twin->ownComponentTempl("probe")->get<std::string>("label"), "copied");
     // "extra.xml" was not listed when the tree was opened, "a.xml" is gone.
     EXPECT_EQ(dup->findTempl("extra", nullptr), nullptr);
     EXPECT_EQ(dup->findTempl("single", nullptr), nullptr);

@@ -67,6 +67,17 @@ TEST_F(SwfExportTest, TheFileReadLastWinsAName) {
     EXPECT_EQ(findSwfSprite("/crate"), nullptr) << "a movie that goes takes its names along";
 }
 
+// Look-ups of a name are answered again from what was found before only
+// while no movie has come or gone: each answer is the registry's as it is.
+TEST_F(SwfExportTest, ALookUpAnswersFromTheRegistryAsItIsNow) {
+    EXPECT_EQ(findSwfSprite("/crate"), nullptr) << "asked before any movie names it";
+    StrongPtr<Swf> movie = read(exporting({{10, "crate"}}), "/a.swf");
+    EXPECT_EQ(findSwfSprite("/crate"), sprite(*movie, 10)) << "a movie read since names it";
+    EXPECT_EQ(findSwfSprite("/crate"), sprite(*movie, 10));
+    resetSwfRegistriesForTests();
+    EXPECT_EQ(findSwfSprite("/crate"), nullptr) << "the registries were emptied, the movie still held";
+}
+
 TEST_F(SwfExportTest, InstancesNamedWithAnUnderscoreAreDroppedFromExportedSprites) {
     swfw::TagStream tags;
     tags.defineShape(1, square(1));

@@ -290,7 +290,7 @@ TEST(CoBackLaser, APartWithoutItsPlacementIsSaidOnceAndTheRestGoesOn) {
         LaserLevel l(laserShip("<lineTempl>/beamLine</lineTempl><maxRange>1000</maxRange>",
                                "<fireRate>1</fireRate><dps>10</dps>", c.turret) +
                      target("red", 1, "/plate", 400));
-        if (!c.placedEffect) l.level.env->findTempl("/templs/vfx/dumbFire")->m_coTempls.erase("placement");
+        if (!c.placedEffect) l.level.env->findTempl("/templs/vfx/dumbFire")->removeComponentTempl("placement");
         l.laser()->onFire();
         l.run(1.0f);
         EXPECT_EQ(l.laser()->m_line.get() != nullptr, c.beam);

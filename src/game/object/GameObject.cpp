@@ -23,27 +23,58 @@ std::vector<StrongPtr<Component>> snapshot(const GameObject::ComponentList& comp
     for (const auto& entry : components) out.push_back(entry.second);
     return out;
 }
-// The start phases (0..9) in which at least one of the components starts, one bit each.
-unsigned phasesUsed(const std::vector<StrongPtr<Component>>& components) {
-    unsigned phases = 0;
-    for (const auto& c : components) {
-        for (int phase : c->getDef()->m_startPhases)
+
+// A component as a start walks it: its definition and the start phases
+// (0..9) it lists, one bit each, asked once instead of at every phase.
+struct Starting {
+    StrongPtr<Component> component;
+    ComponentDef* def;
+    unsigned phases;
+};
+std::vector<Starting> startingOf(const GameObject::ComponentList& components) {
+    std::vector<Starting> out;
+    out.reserve(components.size());
+    for (const auto& entry : components) {
+        ComponentDef* def = entry.second->getDef();
+        unsigned phases = 0;
+        for (int phase : def->m_startPhases)
             if (phase >= 0 && phase <= 9) phases |= 1u << phase;
+        out.push_back(Starting{entry.second, def, phases});
     }
+    return out;
+}
+// The start phases in which at least one of the components starts.
+unsigned phasesUsed(const std::vector<Starting>& components) {
+    unsigned phases = 0;
+    for (const Starting& c : components) phases |= c.phases;
     return phases;
+}
+
+// The order of the sorted lists, `std::string`'s own: names mostly differ in
+// their first letter, which then decides without a call into the library.
+bool nameBefore(const std::string& a, const std::string& b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    return a < b;
 }
 
 // Where the entry of `name` is, or would go, in a list of entries sorted by name.
 template <class Entries>
 auto placeOf(Entries& entries, const std::string& name) {
-    return std::lower_bound(entries.begin(), entries.end(), name,
-                            [](const auto& entry, const std::string& wanted) { return entry.first < wanted; });
+    return std::lower_bound(entries.begin(), entries.end(), name, [](const auto& entry, const std::string& wanted) {
+        return nameBefore(entry.first, wanted);
+    });
 }
 
 // Stores the value under the name, in place of the one there, keeping the
 // entries sorted.
 template <class Entries, class Value>
 void storeByName(Entries& entries, const std::string& name, Value* value) {
+    // A template's components come in name order: most go to the end.
+    if (entries.empty() || nameBefore(entries.back().first, name)) {
+        entries.emplace_back(name, value);
+        return;
+    }
     auto place = placeOf(entries, name);
     if (place != entries.end() && place->first == name) {
         place->second = value;
@@ -292,10 +323,10 @@ void GameObject::start() {
     Env* env = getEnv();
     if (env) env->addObject(this);
 
-    const auto components = snapshot(m_components);
-    for (const auto& c : components) {
-        for (const ComponentRef& ref : c->getDef()->m_componentRefs) {
-            ref.assign(*c, findComponent(ref.typeName()));
+    const std::vector<Starting> components = startingOf(m_components);
+    for (const Starting& c : components) {
+        for (const ComponentRef& ref : c.def->m_componentRefs) {
+            ref.assign(*c.component, findComponent(ref.typeName()));
         }
     }
 
@@ -306,16 +337,16 @@ void GameObject::start() {
     const unsigned phases = phasesUsed(components);
     for (int phase = 0; phase <= 9; ++phase) {
         if (!(phases & (1u << phase))) continue;
-        for (const auto& c : components) {
-            if (c->getDef()->startsInPhase(phase)) c->start(phase);
+        for (const Starting& c : components) {
+            if (c.phases & (1u << phase)) c.component->start(phase);
             // A start hook may kill its own object; nothing runs on a dead one.
             if (isDead()) return;
         }
     }
 
     if (env) {
-        for (const auto& c : components) {
-            if (c->getDef()->m_trackInEnv) env->trackObject(c->getDef(), this);
+        for (const Starting& c : components) {
+            if (c.def->m_trackInEnv) env->trackObject(c.def, this);
         }
     }
 
@@ -327,8 +358,8 @@ void GameObject::start() {
 
     for (int phase = 0; phase <= 9; ++phase) {
         if (!(phases & (1u << phase))) continue;
-        for (const auto& c : components) {
-            if (c->getDef()->startsInPhase(phase)) c->postStart(phase);
+        for (const Starting& c : components) {
+            if (c.phases & (1u << phase)) c.component->postStart(phase);
             if (isDead()) return;
         }
     }

@@ -104,6 +104,7 @@ void GoTempl::readElement() {
         if (!coTempl) continue;
         coTempl->m_goTempl = this;
         m_coTempls[e->ValueStr()] = coTempl;
+        ++m_coTemplEdits;
     }
 }
 
@@ -216,7 +217,19 @@ CoTempl* GoTempl::getComponentTempl(const std::string& tag) {
     if (!made) return nullptr;
     made->m_goTempl = this;
     m_coTempls[tag] = made;
+    ++m_coTemplEdits;
     return made.get();
+}
+
+CoTempl* GoTempl::ownComponentTempl(const std::string& tag) const {
+    auto it = m_coTempls.find(tag);
+    return it == m_coTempls.end() ? nullptr : it->second.get();
+}
+
+bool GoTempl::removeComponentTempl(const std::string& tag) {
+    if (m_coTempls.erase(tag) == 0) return false;
+    ++m_coTemplEdits;
+    return true;
 }
 
 GoTempl* GoTempl::getOrCreateChild(const std::string& name, bool attached) {

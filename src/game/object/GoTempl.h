@@ -23,6 +23,7 @@
 #include <vector>
 
 class CoTempl;
+class ComponentDef;
 class EnvDir;
 class GameObject;
 class TemplDir;
@@ -43,7 +44,6 @@ public:
     bool m_attached = true;                                      ///< whether m_element is linked into its document
     std::vector<StrongPtr<GoTempl>> m_children;                  ///< nested templates, document order
     std::map<std::string, StrongPtr<GoTempl>> m_childrenByName;  ///< the named nested templates
-    std::map<std::string, StrongPtr<CoTempl>> m_coTempls;        ///< component templates by tag
     GoTempl* m_outer = nullptr;                                  ///< the template this one is nested in (not owning)
     std::string m_name;                                          ///< attribute `name`, "" when absent
     std::vector<std::string> m_parentNames;                      ///< attribute `templs`, split at spaces
@@ -75,6 +75,18 @@ public:
         std::string named;              ///< the template's name when that was seen
         uint64_t namedAt = 0;           ///< `EnvDir::layoutChangeCount` then; 0 when never seen
         uint64_t namedForgottenAt = 0;  ///< `EnvDir::forgottenNameCount` then
+        /// One of the own component templates, with what a build asks of it
+        /// that stays the same from one build to the next.
+        struct Component {
+            const std::string* tag = nullptr;  ///< its key in `coTempls`
+            CoTempl* templ = nullptr;          ///< held by `coTempls`
+            ComponentDef* def = nullptr;       ///< `CoTempl::getDef`, never null here
+            bool substitutable = false;        ///< `CoTempl::isSubstitutable`
+        };
+        /// The own component templates that have a class, in tag order: what a build
+        /// walks instead of the map. Listed afresh once `coTemplEdits` moves.
+        std::vector<Component> components;
+        uint64_t componentsAt = 0;  ///< `coTemplEdits` + 1 when listed; 0 when never
     };
     BuildPlan m_buildPlan;
 
@@ -111,6 +123,15 @@ public:
     /// Logs on "error" a template cycle that closes at this template, with
     /// its place; whoever walks the cycle goes on without the repeated part.
     void logCycle(const std::string& text) const;
+    /// The template's own component templates by tag.
+    const std::map<std::string, StrongPtr<CoTempl>>& coTempls() const { return m_coTempls; }
+    /// The template's own component template of the tag, or null.
+    CoTempl* ownComponentTempl(const std::string& tag) const;
+    /// Takes the own component template of the tag out; false when there was none.
+    bool removeComponentTempl(const std::string& tag);
+    /// Moved by every change of `coTempls` (a template added or taken out):
+    /// what was worked out from them holds while this stays.
+    uint64_t coTemplEdits() const { return m_coTemplEdits; }
     /// The component templates of the tag: the template's own, then those
     /// along its chain, in chain order.
     void findCoTempls(const std::string& tag, std::vector<CoTempl*>& out);
@@ -159,6 +180,9 @@ private:
     /// The document a save writes; null (reported) when there is none.
     TiXmlDocument* documentToSave();
 
+    // Changed only through the calls above, which move m_coTemplEdits.
+    std::map<std::string, StrongPtr<CoTempl>> m_coTempls;
+    uint64_t m_coTemplEdits = 0;
     std::unique_ptr<TiXmlElement> m_ownedElement;  // m_element when detached
     bool m_missingArtReported = false;
 };

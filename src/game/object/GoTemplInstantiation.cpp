@@ -229,21 +229,60 @@ void GoTemplInstantiation::keepParent(size_t index, EnvDir* ownDir, GoTempl* tem
         name, ownDir, keep ? templ : nullptr, foundIn, EnvDir::layoutChangeCount(), TemplDir::layoutChangeCount()};
 }
 
-void GoTemplInstantiation::installComponents(EnvDir* dir, GameObject& object) {
-    Env* env = dir ? dir->m_env : nullptr;
-    const uint32_t mask = env ? env->m_categoryMask : categoryBit("default");
-    for (const auto& entry : m_templ.m_coTempls) {
-        const std::string& tag = entry.first;
+const std::vector<GoTempl::BuildPlan::Component>& GoTemplInstantiation::componentPlan() {
+    GoTempl::BuildPlan& plan = m_templ.m_buildPlan;
+    const uint64_t at = m_templ.coTemplEdits() + 1;
+    if (plan.componentsAt == at) return plan.components;
+    plan.components.clear();
+    for (const auto& entry : m_templ.coTempls()) {
         CoTempl& coTempl = *entry.second;
         // The definition the template was made by: the registry's for its tag.
         ComponentDef* def = coTempl.getDef();
-        if (!def || !(def->m_categoryMask & mask)) continue;
-        if (coTempl.isSubstitutable() && services().substituteComponent(m_templ, object)) continue;
-        StrongPtr<Component> component = coTempl.instantiate(object.findComponent(tag));
-        if (!component) continue;
-        object.setComponent(tag, component.get());
-        def->runInstallHooks(object, *component);
+        if (!def) continue;
+        plan.components.push_back(
+            GoTempl::BuildPlan::Component{&entry.first, &coTempl, def, coTempl.isSubstitutable()});
     }
+    plan.componentsAt = at;
+    return plan.components;
+}
+
+void GoTemplInstantiation::installComponents(EnvDir* dir, GameObject& object) {
+    Env* env = dir ? dir->m_env : nullptr;
+    const uint32_t mask = env ? env->m_categoryMask : categoryBit("default");
+    const std::vector<GoTempl::BuildPlan::Component>& plan = componentPlan();
+    const uint64_t edits = m_templ.coTemplEdits();
+    for (size_t i = 0; i < plan.size(); ++i) {
+        // A setter or hook may add or take out component templates of this
+        // one, and a build inside it list them again: the rest is then made
+        // from the map as it is, as though the build had walked it all along.
+        const GoTempl::BuildPlan::Component step = plan[i];
+        installComponent(step, mask, object);
+        if (m_templ.coTemplEdits() != edits) {
+            installComponentsAfter(*step.tag, mask, object);
+            return;
+        }
+    }
+}
+
+void GoTemplInstantiation::installComponentsAfter(const std::string& tag, uint32_t mask, GameObject& object) {
+    const auto& coTempls = m_templ.coTempls();
+    for (auto it = coTempls.upper_bound(tag); it != coTempls.end(); ++it) {
+        CoTempl& coTempl = *it->second;
+        ComponentDef* def = coTempl.getDef();
+        if (!def) continue;
+        installComponent(GoTempl::BuildPlan::Component{&it->first, &coTempl, def, coTempl.isSubstitutable()}, mask,
+                         object);
+    }
+}
+
+void GoTemplInstantiation::installComponent(const GoTempl::BuildPlan::Component& step, uint32_t mask,
+                                            GameObject& object) {
+    if (!(step.def->m_categoryMask & mask)) return;
+    if (step.substitutable && services().substituteComponent(m_templ, object)) return;
+    StrongPtr<Component> component = step.templ->instantiate(object.findComponent(*step.tag));
+    if (!component) return;
+    object.setComponent(*step.tag, component.get());
+    step.def->runInstallHooks(object, *component);
 }
 
 void GoTemplInstantiation::settleObject(GameObject& object, EnvDir* dir, bool setTempl) {

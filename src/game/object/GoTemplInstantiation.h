@@ -16,13 +16,15 @@
 
 #include "core/EngError.h"
 #include "core/RefCounted.h"
+#include "object/GoTempl.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class EnvDir;
 class GameObject;
-class GoTempl;
 class InstantiationContext;
 
 class GoTemplInstantiation {
@@ -78,6 +80,14 @@ private:
     void keepParent(size_t index, EnvDir* ownDir, GoTempl* templ, EnvDir* foundIn);
     /// Makes or fills the components of the environment's categories.
     void installComponents(EnvDir* dir, GameObject& object);
+    /// The template's own component templates as a build walks them
+    /// (`GoTempl::BuildPlan::components`), listed afresh when they have changed.
+    const std::vector<GoTempl::BuildPlan::Component>& componentPlan();
+    /// `installComponents` from the component template after the tag on, as
+    /// the template holds them now: for a build during which they changed.
+    void installComponentsAfter(const std::string& tag, uint32_t mask, GameObject& object);
+    /// Makes or fills one component, when its class is of the categories of `mask`.
+    void installComponent(const GoTempl::BuildPlan::Component& step, uint32_t mask, GameObject& object);
     /// Sets the object's active flag, template (with `setTempl`) and directory.
     void settleObject(GameObject& object, EnvDir* dir, bool setTempl);
     /// Instantiates the nested templates onto the object's children.

@@ -31,6 +31,11 @@ CoTemplCoSwfSource::CoTemplCoSwfSource(const TiXmlElement* element) : CoTemplT<C
 
 StrongPtr<Component> CoTemplCoSwfSource::instantiate(Component* existing) {
     StrongPtr<Component> made = CoTemplT<CoSwfSource>::instantiate(existing);
+    // A sprite the component holds now was found, by this build from this
+    // template's path or before it from a parent's: only a missing one needs
+    // the look below, which every bullet would otherwise pay for.
+    if (m_missingReported) return made;
+    if (made && made->getDef() == getDef() && static_cast<CoSwfSource*>(made.get())->sprite()) return made;
     const std::string* path = get<std::string>("sprite");
     // A name that could never be an export is refused, and reported, where objects are built.
     if (!m_missingReported && path && !path->empty() && isSafeSwfExportName(*path) && !findSwfSprite(*path)) {

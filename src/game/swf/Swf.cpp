@@ -35,6 +35,25 @@ std::map<std::string, StrongPtr<Swf>>& swfRegistry() { return registries().movie
 
 std::map<std::string, SwfSprite*>& swfSpriteRegistry() { return registries().sprites; }
 
+// Moved by every change of the sprite registry: an answer kept below holds
+// while it stays.
+uint64_t g_spriteRegistryChanges = 0;
+
+// The last few answers of `findSwfSprite`: every bullet of a volley names
+// the same sprite, looked up in a registry of every export of every movie.
+struct KeptSpriteFind {
+    std::string name;
+    SwfSprite* sprite = nullptr;
+    uint64_t at = UINT64_MAX;  // the registry's change count then; never when unset
+};
+constexpr unsigned kKeptSpriteFinds = 4;
+// Made on first use: a look-up may come before this file's statics are made.
+KeptSpriteFind* keptSpriteFinds() {
+    static KeptSpriteFind kept[kKeptSpriteFinds];
+    return kept;
+}
+unsigned g_nextKeptSpriteFind = 0;
+
 std::string fullExportName(const std::string& exportName) {
     return !exportName.empty() && exportName[0] == '/' ? exportName : "/" + exportName;
 }
@@ -49,8 +68,10 @@ Swf::~Swf() {
         // At exit the sprite registry may be gone already; it no longer matters.
         if (g_registriesGone) continue;
         auto registered = swfSpriteRegistry().find(sprite->name);
-        if (registered != swfSpriteRegistry().end() && registered->second == sprite)
+        if (registered != swfSpriteRegistry().end() && registered->second == sprite) {
             swfSpriteRegistry().erase(registered);
+            ++g_spriteRegistryChanges;
+        }
     }
 }
 
@@ -184,6 +205,7 @@ void Swf::linkExports() {
         sprite->name = fullExportName(e.first);
         sprite->shortName = sprite->name.substr(sprite->name.rfind('/') + 1);
         swfSpriteRegistry()[sprite->name] = sprite;
+        ++g_spriteRegistryChanges;
     }
     // Instances named with a leading "_" are marks for the art's authors, not art.
     for (const auto& e : exports) {
@@ -237,11 +259,21 @@ void unloadSwfAssets() {
 }
 
 SwfSprite* findSwfSprite(const std::string& fullName) {
+    KeptSpriteFind* kept = keptSpriteFinds();
+    for (unsigned i = 0; i < kKeptSpriteFinds; ++i) {
+        if (kept[i].at == g_spriteRegistryChanges && kept[i].name == fullName) return kept[i].sprite;
+    }
     auto found = swfSpriteRegistry().find(fullName);
-    return found == swfSpriteRegistry().end() ? nullptr : found->second;
+    SwfSprite* sprite = found == swfSpriteRegistry().end() ? nullptr : found->second;
+    KeptSpriteFind& entry = kept[g_nextKeptSpriteFind++ % kKeptSpriteFinds];
+    entry.name = fullName;
+    entry.sprite = sprite;
+    entry.at = g_spriteRegistryChanges;
+    return sprite;
 }
 
 void resetSwfRegistriesForTests() {
     swfSpriteRegistry().clear();
+    ++g_spriteRegistryChanges;
     swfRegistry().clear();
 }
