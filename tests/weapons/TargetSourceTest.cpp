@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,55 @@ TEST(CoCannonTargetSource, TheScoredLineRunsToTheAimSpotItself) {
     const Vec2 toSpot = Vec2(400, -25) * (1.0f / Vec2(400, -25).length());
     EXPECT_NEAR(aim.direction.x(), toSpot.x(), 1e-6f);
     EXPECT_NEAR(aim.direction.y(), toSpot.y(), 1e-6f);
+}
+
+// Each update aims anew at whatever moved: the target, the joint's pivot, the
+// gun's rotation or its mirroring. The angle is the one worked out afresh,
+// bit for bit, also when the update before saw the same and gave it again.
+TEST(CoCannonTargetSource, EachUpdateFollowsWhateverMovedSinceTheLast) {
+    ShipLevel level(ship("blue", 0, 0,
+                         "<gunManager/><teamOwned><teamId>0</teamId></teamOwned>" + piece("V", "/core", 0, 0) +
+                             "<go name=\"G0\" templs=\"/turret\"><placement><childOffset><translate>40, 0</translate>"
+                             "</childOffset></placement><cannonTargetSource/></go>") +
+                    marker("t", Vec2(600, -100)));
+    level.frames(1);
+    GameObject* gun = level.go("/blue.G0");
+    GameObject* target = level.go("/t");
+    auto* source = gun->co<CoCannonTargetSource>();
+    CoRevoluteJoint* joint = level.go("/blue.G0.joint")->co<CoRevoluteJoint>();
+    managerOf(level)->m_target = target;
+    CoPlacement* gunPlacement = gun->co<CoPlacement>();
+    CoPlacement* jointPlacement = joint->getOwner()->co<CoPlacement>();
+    Mat3 secondColumnTurned = Mat3::translation(Vec2(40, 0)) * Mat3::rotation(0.7f);
+    secondColumnTurned(0, 1) = -std::sin(1.2f);
+    secondColumnTurned(1, 1) = std::cos(1.2f);
+    // Mirroring changes the first column alone.
+    Mat3 mirrored = secondColumnTurned;
+    mirrored.setMirrored(true);
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"nothing moved", [] {}},
+        {"the target moved", [&] { target->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(-300, 200))); }},
+        {"the pivot moved", [&] { jointPlacement->setTransform(Mat3::translation(Vec2(100, 60))); }},
+        {"the gun turned", [&] { gunPlacement->setTransform(Mat3::translation(Vec2(40, 0)) * Mat3::rotation(0.7f)); }},
+        // The rotation is read off the second column alone.
+        {"only the gun's second column turned", [&] { gunPlacement->setTransform(secondColumnTurned); }},
+        {"the gun was mirrored", [&] { gunPlacement->setTransform(mirrored); }},
+        {"nothing moved again", [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.move();
+        source->update(1.0f / 60.0f);
+        GunAimFrame frame;
+        ASSERT_TRUE(source->buildFrame(frame));
+        const float fresh = CoCannonTargetSource::computeAim(frame, target).jointAngle;
+        EXPECT_EQ(std::memcmp(&joint->m_targetAngle, &fresh, sizeof fresh), 0)
+            << joint->m_targetAngle << " against " << fresh;
+    }
 }
 
 TEST(CoLobTargetSource, SolvesTheMirroredProblemForATargetOnTheLeft) {

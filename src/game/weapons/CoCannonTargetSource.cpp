@@ -8,6 +8,7 @@
 #include "weapons/ShotPath.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -42,18 +43,34 @@ bool CoCannonTargetSource::buildFrame(GunAimFrame& frame) const {
 AimSolution CoCannonTargetSource::computeAim(const GunAimFrame& frame, GameObject* target) {
     const Vec2 aim = aimPositionOf(target);
     const Vec2 pivot = frame.jointTransform.getPosition();
+    AimSolution solution;
+    solution.jointAngle = jointAngleToward(frame, aim);
+    const Vec2 line = aim - pivot;
+    const float length = line.length();
+    solution.direction = length > 0.0f ? line * (1.0f / length) : Vec2(0, 0);
+    return solution;
+}
+
+float CoCannonTargetSource::jointAngleToward(const GunAimFrame& frame, const Vec2& aim) {
+    const Vec2 pivot = frame.jointTransform.getPosition();
     const bool mirrored = frame.gunTransform.isMirrored();
     Vec2 d = Vec2(aim.x(), aim.y() + kAimDrop) - pivot;
     if (mirrored) d.x() = -d.x();
     float angle = std::atan2(d.y(), d.x());
     if (mirrored) angle = -angle;
+    return angle - rotationOf(frame.gunTransform);
+}
 
-    AimSolution solution;
-    solution.jointAngle = angle - rotationOf(frame.gunTransform);
-    const Vec2 line = aim - pivot;
-    const float length = line.length();
-    solution.direction = length > 0.0f ? line * (1.0f / length) : Vec2(0, 0);
-    return solution;
+float CoCannonTargetSource::rememberedJointAngle(const GunAimFrame& frame, const Vec2& aim) {
+    const Mat3& g = frame.gunTransform;
+    const Vec2 pivot = frame.jointTransform.getPosition();
+    const AimInputs inputs = {aim.x(), aim.y(), pivot.x(), pivot.y(), g(0, 0), g(1, 0), g(0, 1), g(1, 1)};
+    // Bit for bit: the same inputs give the same angle, whatever their values.
+    if (m_aimKnown && std::memcmp(inputs.data(), m_aimInputs.data(), sizeof inputs) == 0) return m_aimAngle;
+    m_aimInputs = inputs;
+    m_aimAngle = jointAngleToward(frame, aim);
+    m_aimKnown = true;
+    return m_aimAngle;
 }
 
 void CoCannonTargetSource::update(float /*dt*/) {
@@ -62,7 +79,7 @@ void CoCannonTargetSource::update(float /*dt*/) {
     if (!target) return;
     GunAimFrame frame;
     if (!buildFrame(frame)) return;
-    frame.joint->m_targetAngle = computeAim(frame, target).jointAngle;
+    frame.joint->m_targetAngle = rememberedJointAngle(frame, aimPositionOf(target));
 }
 
 void CoCannonTargetSource::onScoreShot(GameObject* target, ScoreShotInfo& info) {

@@ -12,6 +12,8 @@
 #include "weapons/GunAimFrame.h"
 #include "weapons/ScoreShotInfo.h"
 
+#include <array>
+
 class CoBody;
 class CoPlacement;
 
@@ -39,5 +41,20 @@ public:
 
     float m_range = 0.0f;                ///< length of the scored line; set by the weapon
     GameObject* m_gunManager = nullptr;  ///< object of the ship's gun manager; not owning
+
+private:
+    /// What a joint angle rests on: the aim spot, the joint's pivot and the
+    /// gun transform's 2x2 block (its mirroring and rotation).
+    using AimInputs = std::array<float, 8>;
+    /// The joint angle that points the framed gun at `aim`.
+    static float jointAngleToward(const GunAimFrame& frame, const Vec2& aim);
+    /// `jointAngleToward`, given again without working it out when its inputs
+    /// are bit for bit those of the previous update: in most steps of a
+    /// battle neither the gun nor its target has moved.
+    float rememberedJointAngle(const GunAimFrame& frame, const Vec2& aim);
+
+    AimInputs m_aimInputs{};  // those of the latest worked-out angle
+    float m_aimAngle = 0.0f;  // the angle they gave
+    bool m_aimKnown = false;  // no angle worked out yet
 };
 using CoTemplCoCannonTargetSource = CoTemplT<CoCannonTargetSource>;
