@@ -7,7 +7,9 @@ CoParticleModColor::MyDef::MyDef() {
 
 void CoParticleModColor::update(float /*dt*/) {
     forEachLive([this](Particle& p) {
-        p.color += m_colorV * p.stepTime;
-        return p.color.w() <= 0.0f;
+        // Tested as worked out: read back from the particle, it waits for the store.
+        const Vec4 color = p.color + m_colorV * p.stepTime;
+        p.color = color;
+        return color.w() <= 0.0f;
     });
 }

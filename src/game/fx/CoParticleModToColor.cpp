@@ -22,7 +22,9 @@ void CoParticleModToColor::update(float /*dt*/) {
     forEachLive([&](Particle& p) {
         if (p.fresh) p.colorRate = (target - p.color) / p.life;
         const Vec4 rate = p.colorRate * own + shared;
-        p.color += rate * p.stepTime;
-        return p.color.w() <= 0.0f;
+        // Tested as worked out: read back from the particle, it waits for the store.
+        const Vec4 color = p.color + rate * p.stepTime;
+        p.color = color;
+        return color.w() <= 0.0f;
     });
 }
