@@ -39,6 +39,38 @@ TEST(Matrix, ProductAppliesRightFactorFirst) {
     EXPECT_NEAR(p.y(), 1.0f, 1e-5f);
 }
 
+// Placements are compared exactly and stored whenever they differ, so a
+// product must give the same bits however it is compiled: each element sums
+// its terms from zero, left to right.
+TEST(Matrix, ProductSumsEachElementFromZeroLeftToRight) {
+    struct Case {
+        const char* name;
+        float row[3];     // row 0 of the left factor
+        float column[3];  // column 0 of the right factor
+        float expected;   // element (0, 0) of the product
+        bool negative;    // its sign bit
+    };
+    const Case cases[] = {
+        // 1e8 + 1 rounds back to 1e8 in float: each order gives its own sum.
+        {"1 last", {1e8f, -1e8f, 1.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, false},
+        {"1 first", {1.0f, 1e8f, -1e8f}, {1.0f, 1.0f, 1.0f}, 0.0f, false},
+        // Terms that are all -0 sum to +0 from a +0 start.
+        {"negative zeros", {-0.0f, -0.0f, -0.0f}, {1.0f, 1.0f, 1.0f}, 0.0f, false},
+        {"a negative sum", {-3.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, -3.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mat3 a, b;
+        for (int j = 0; j < 3; ++j) {
+            a(0, j) = c.row[j];
+            b(j, 0) = c.column[j];
+        }
+        const float got = Mat3::multiply(a, b)(0, 0);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(std::signbit(got), c.negative);
+    }
+}
+
 TEST(Matrix, InverseUndoesCanonicalTransforms) {
     for (bool mirrored : {false, true}) {
         const Mat3 m = canonical(12, -30, 0.7f, 2.0f, 0.5f, mirrored);

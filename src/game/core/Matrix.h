@@ -101,6 +101,8 @@ public:
     }
     /// Exact element-wise equality.
     friend bool operator==(const Matrix& a, const Matrix& b) {
+        // A moved body compares its placement before and after storing it.
+#pragma GCC unroll 16
         for (int i = 0; i < kSize; ++i)
             if (!(a.m_e[i] == b.m_e[i])) return false;
         return true;
@@ -128,9 +130,15 @@ public:
     template <int K>
     friend Matrix<T, R, K> operator*(const Matrix& a, const Matrix<T, C, K>& b) {
         Matrix<T, R, K> out;
+        // Unrolled: the same sums in the same order, so the same results,
+        // without the loop counters. Every body and attachment that moves
+        // multiplies a transform each step.
+#pragma GCC unroll 4
         for (int k = 0; k < K; ++k)
+#pragma GCC unroll 4
             for (int i = 0; i < R; ++i) {
                 T sum = T(0);
+#pragma GCC unroll 4
                 for (int j = 0; j < C; ++j) sum += a(i, j) * b(j, k);
                 out(i, k) = sum;
             }

@@ -37,9 +37,10 @@ void CoPlacement::setTransformFrom(const Mat3& transform, const GoEventHandlerBa
         m_follow->source->getStoredTransform();
         m_follow->seen = m_follow->source->storeCount();
     }
-    // Most stores reach no one (a weld or an area following its piece): no
-    // handler can then drop the object, nor anything else happen.
-    if (m_transformChangedEvent.handlerCount() == 0) return;
+    // Most stores reach no one (a weld or an area following its piece, a
+    // body whose object nobody else follows): no handler can then drop the
+    // object, nor anything else happen.
+    if (m_transformChangedEvent.reachesNoneBut(writer)) return;
     // A copy: a handler that moves the object again must not change what later handlers see.
     const Mat3 stored = m_transform;
     ObjectKeepAlive keep(getOwner());  // the event lives in this component, owned by the object

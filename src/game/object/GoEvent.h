@@ -97,6 +97,10 @@ public:
     }
 
     size_t size() const { return m_handlers.size(); }
+    /// Whether `handler` is the only one on the list (dead or alive).
+    bool holdsOnly(const GoEventHandlerBase* handler) const {
+        return m_handlers.size() == 1 && m_handlers.front().get() == handler;
+    }
 
 private:
     // Counts the firings in progress, also when a handler throws.
@@ -156,6 +160,10 @@ public:
     }
 
     size_t handlerCount() const { return m_list.size(); }
+    /// Whether a firing that skips `skipped` would find no handler to call.
+    bool reachesNoneBut(const GoEventHandlerBase* skipped) const {
+        return m_list.size() == 0 || (skipped && m_list.holdsOnly(skipped));
+    }
 
 private:
     GoHandlerList<Handler> m_list;

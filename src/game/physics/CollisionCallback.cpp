@@ -147,6 +147,10 @@ void CollisionCallbackList::clear() {
 }
 
 void CollisionCallbackList::deliver() {
+    // Most scans of a body's callbacks queue nothing. An empty queue holds no
+    // buffer either (each delivery takes the last one away), so there is
+    // nothing to hand over.
+    if (m_events.empty()) return;
     // Handlers may subscribe, switch callbacks or kill objects; the queue they
     // see is the one this scan made.
     std::vector<CollisionEvent> events;
