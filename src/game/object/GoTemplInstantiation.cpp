@@ -17,6 +17,16 @@
 
 namespace {
 
+// A component template under its tag as a build walks it; false for one
+// without a class, which makes nothing.
+bool buildStepOf(const std::string& tag, CoTempl& coTempl, GoTempl::BuildPlan::Component& step) {
+    // The definition the template was made by: the registry's for its tag.
+    ComponentDef* def = coTempl.getDef();
+    if (!def) return false;
+    step = GoTempl::BuildPlan::Component{&tag, &coTempl, def, coTempl.isSubstitutable()};
+    return true;
+}
+
 // Made only when an error shows it: most builds report nothing.
 std::string describeLoading(const void* templ) {
     const GoTempl& t = *static_cast<const GoTempl*>(templ);
@@ -234,13 +244,9 @@ const std::vector<GoTempl::BuildPlan::Component>& GoTemplInstantiation::componen
     const uint64_t at = m_templ.coTemplEdits() + 1;
     if (plan.componentsAt == at) return plan.components;
     plan.components.clear();
+    GoTempl::BuildPlan::Component step;
     for (const auto& entry : m_templ.coTempls()) {
-        CoTempl& coTempl = *entry.second;
-        // The definition the template was made by: the registry's for its tag.
-        ComponentDef* def = coTempl.getDef();
-        if (!def) continue;
-        plan.components.push_back(
-            GoTempl::BuildPlan::Component{&entry.first, &coTempl, def, coTempl.isSubstitutable()});
+        if (buildStepOf(entry.first, *entry.second, step)) plan.components.push_back(step);
     }
     plan.componentsAt = at;
     return plan.components;
@@ -266,12 +272,9 @@ void GoTemplInstantiation::installComponents(EnvDir* dir, GameObject& object) {
 
 void GoTemplInstantiation::installComponentsAfter(const std::string& tag, uint32_t mask, GameObject& object) {
     const auto& coTempls = m_templ.coTempls();
+    GoTempl::BuildPlan::Component step;
     for (auto it = coTempls.upper_bound(tag); it != coTempls.end(); ++it) {
-        CoTempl& coTempl = *it->second;
-        ComponentDef* def = coTempl.getDef();
-        if (!def) continue;
-        installComponent(GoTempl::BuildPlan::Component{&it->first, &coTempl, def, coTempl.isSubstitutable()}, mask,
-                         object);
+        if (buildStepOf(it->first, *it->second, step)) installComponent(step, mask, object);
     }
 }
 

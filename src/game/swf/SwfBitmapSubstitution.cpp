@@ -40,9 +40,9 @@ template <class Kept>
 const Kept* firstSet(const std::vector<GoTempl*>& chain, const std::string& tag, const std::string& property,
                      GoTempl** setBy = nullptr) {
     for (GoTempl* t : chain) {
-        auto found = t->coTempls().find(tag);
-        if (found == t->coTempls().end()) continue;
-        if (const Kept* value = found->second->get<Kept>(property)) {
+        CoTempl* own = t->ownComponentTempl(tag);
+        if (!own) continue;
+        if (const Kept* value = own->get<Kept>(property)) {
             if (setBy) *setBy = t;
             return value;
         }
@@ -67,13 +67,13 @@ RenderScale renderScaleOf(const std::vector<GoTempl*>& chain, GameObject& object
     const std::string& tag = CoSwfRender::typeName();
     if (const float* extra = firstSet<float>(chain, tag, "swfOverrideExtraScale")) out.extra = *extra;
     for (GoTempl* t : chain) {
-        auto found = t->coTempls().find(tag);
-        if (found == t->coTempls().end()) continue;
-        if (const Vec2* scaleV = found->second->get<Vec2>("scaleV")) {
+        CoTempl* own = t->ownComponentTempl(tag);
+        if (!own) continue;
+        if (const Vec2* scaleV = own->get<Vec2>("scaleV")) {
             out.scaleX = scaleV->x();
             break;
         }
-        if (const float* scale = found->second->get<float>("scale")) {
+        if (const float* scale = own->get<float>("scale")) {
             out.scaleX = *scale;
             break;
         }
