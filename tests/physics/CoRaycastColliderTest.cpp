@@ -3,6 +3,8 @@
 #include "physics/MotionWorld.h"
 #include "shape/ShapeMulti.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace motion;
@@ -98,6 +100,19 @@ TEST(CoRaycastCollider, ListsHitsInOrderAlongTheSegmentEachObjectOnce) {
     EXPECT_EQ(Range::objects(r.collider->m_hits), (Objects{near, both, far}));
     EXPECT_NEAR(r.collider->m_hits[1]->m_pos.x(), 125.0f, 0.01f);
     EXPECT_TRUE(r.collider->m_hitsAhead.empty());
+}
+
+TEST(CoRaycastCollider, ObjectsEnteredAtTheSameFractionAreListedByAddress) {
+    Range r;
+    // Walls on one spot: the segment enters them all at once. Enough of them
+    // that the broad phase reports them in another order than their addresses.
+    Objects walls;
+    for (int i = 0; i < 6; ++i) walls.push_back(r.wall(120.0f));
+    std::sort(walls.begin(), walls.end(), std::less<GameObject*>());
+    r.shell->start();
+    r.frames(4);
+    EXPECT_EQ(Range::objects(r.collider->m_hits), walls);
+    EXPECT_EQ(Range::objects(r.collider->m_prevHitsAhead), walls);
 }
 
 TEST(CoRaycastCollider, FollowsTheFilterOfItsBodyAndTheGroupExcludeBits) {

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <utility>
+#include <vector>
 
 CoRaycastCollider::MyDef::MyDef() {
     componentRef(&CoRaycastCollider::m_placement);
@@ -22,19 +22,36 @@ CoRaycastCollider::MyDef::MyDef() {
 namespace {
 
 // Every object along the segment, each at the smallest fraction where the
-// segment enters one of its fixtures, by the collider body's filter.
-class RayCb : public b2RayCastCallback {
+// segment enters one of its fixtures, by the collider body's filter. Called by
+// the broad phase for each fixture whose box the segment meets: the filter is
+// read before the shape is cast, for most of those fixtures (the collider's
+// own among them) do not count.
+class RayCb {
 public:
+    RayCb(const b2BroadPhase& broadPhase, std::vector<std::pair<float, GameObject*>>& nearest)
+        : m_broadPhase(broadPhase), m_nearest(nearest) {}
+
     uint32 m_category = 0;
     uint32 m_mask = 0;
     int m_group = 0;
     uint32 m_excludeBits = 0;
     int m_group2 = 0;
     uint32 m_excludeBits2 = 0;
-    std::map<GameObject*, float> m_nearest;
 
-    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
-        const b2Filter& filter = fixture->GetFilterData();
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+        const auto* proxy = static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
+        b2Fixture* fixture = proxy->fixture;
+        if (!counts(fixture->GetFilterData())) return input.maxFraction;
+        GameObject* object = fixtureObject(fixture);
+        if (!object) return input.maxFraction;
+        b2RayCastOutput output;
+        if (fixture->RayCast(&output, input, proxy->childIndex)) keepNearest(object, output.fraction);
+        // Never shorten the segment: every object along it is wanted.
+        return input.maxFraction;
+    }
+
+private:
+    bool counts(const b2Filter& filter) const {
         uint32 a = filter.maskBits & m_category;
         uint32 b = m_mask & filter.categoryBits;
         if (m_group != 0 && m_group == filter.groupIndex) {
@@ -45,14 +62,21 @@ public:
             a &= ~m_excludeBits2;
             b &= ~m_excludeBits2;
         }
-        if (a == 0 || b == 0) return -1.0f;  // filtered out: ignore it and go on
-        GameObject* object = fixtureObject(fixture);
-        if (!object) return -1.0f;
-        auto found = m_nearest.find(object);
-        if (found == m_nearest.end() || fraction < found->second) m_nearest[object] = fraction;
-        // Never shorten the segment: every object along it is wanted.
-        return 1.0f;
+        return a != 0 && b != 0;
     }
+
+    // A segment crosses a few objects: a search along them beats a tree node each.
+    void keepNearest(GameObject* object, float fraction) {
+        for (std::pair<float, GameObject*>& entry : m_nearest) {
+            if (entry.second != object) continue;
+            if (fraction < entry.first) entry.first = fraction;
+            return;
+        }
+        m_nearest.emplace_back(fraction, object);
+    }
+
+    const b2BroadPhase& m_broadPhase;
+    std::vector<std::pair<float, GameObject*>>& m_nearest;
 };
 
 }  // namespace
@@ -62,6 +86,10 @@ void CoRaycastCollider::start(int) {
         !requireSibling(m_body, "raycastCollider", "body"))
         return;
     m_lastPos = m_placement->getTransform().getPosition();
+    // Looked up once: the environment keeps its physics world for as long as
+    // it has objects.
+    Env* env = getOwner()->getEnv();
+    m_world = env ? WoPhysical::of(*env) : nullptr;
     addThinker(0.1f);
 }
 
@@ -73,7 +101,7 @@ void CoRaycastCollider::onKill() {
 
 void CoRaycastCollider::update(float) {
     m_hits.clear();
-    m_prevHitsAhead = m_hitsAhead;
+    m_prevHitsAhead.swap(m_hitsAhead);
     m_hitsAhead.clear();
 
     const Vec2 prev = m_lastPos;
@@ -84,26 +112,30 @@ void CoRaycastCollider::update(float) {
     const Vec2 dir = length > 0.0f ? d * (1.0f / length) : d;
     m_lastPos = cur;
 
-    b2World* world = WoPhysical::of(*getOwner()->getEnv())->getWorld();
+    b2World* world = m_world ? m_world->getWorld() : nullptr;
     const b2Vec2 from = toMetres(prev);
     const b2Vec2 to = toMetres(end);
     // The engine refuses a segment of zero length (it crosses nothing) and one
     // that is not finite.
     if (!world || !((to - from).LengthSquared() > 0.0f) || !std::isfinite((to - from).LengthSquared())) return;
 
-    RayCb cb;
+    std::vector<std::pair<float, GameObject*>>& order = m_order;
+    order.clear();
+    const b2BroadPhase& broadPhase = world->GetContactManager().m_broadPhase;
+    RayCb cb(broadPhase, order);
     cb.m_category = m_body->m_collideBelong;
     cb.m_mask = m_body->m_collideWith;
     cb.m_group = m_body->m_filterGroup;
     cb.m_excludeBits = world->GetFilterGroupExcludeBits();
     cb.m_group2 = m_body->m_filterGroup2;
     cb.m_excludeBits2 = world->GetFilterGroupExcludeBits2();
-    world->RayCast(&cb, from, to);
-    if (cb.m_nearest.empty()) return;
+    b2RayCastInput input;
+    input.p1 = from;
+    input.p2 = to;
+    input.maxFraction = 1.0f;
+    broadPhase.RayCast(&cb, input);
+    if (order.empty()) return;
 
-    std::vector<std::pair<float, GameObject*>> order;
-    order.reserve(cb.m_nearest.size());
-    for (const auto& entry : cb.m_nearest) order.emplace_back(entry.second, entry.first);
     std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
         if (x.first != y.first) return x.first < y.first;
         return std::less<GameObject*>()(x.second, y.second);

@@ -19,10 +19,12 @@
 #include "object/ComponentFamily.h"
 #include "physics/RaycastColliderHit.h"
 
+#include <utility>
 #include <vector>
 
 class CoBody;
 class CoPlacement;
+class WoPhysical;
 
 class CoRaycastCollider : public ComponentT<CoRaycastCollider> {
 public:
@@ -47,5 +49,11 @@ public:
 
     CoPlacement* m_placement = nullptr;  ///< sibling, wired at start: the position
     CoBody* m_body = nullptr;            ///< sibling, wired at start: whose filter decides what counts
+
+private:
+    WoPhysical* m_world = nullptr;  ///< the environment's, found at start; null without one
+    /// The objects the cast under way crossed, each at its nearest fraction;
+    /// kept to spare an allocation per cast.
+    std::vector<std::pair<float, GameObject*>> m_order;
 };
 using CoTemplCoRaycastCollider = CoTemplT<CoRaycastCollider>;
