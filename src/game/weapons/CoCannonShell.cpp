@@ -135,7 +135,8 @@ void CoCannonShell::update(float /*dt*/) {
     }
 
     bool handled = false;
-    if (m_raycastCollider) {
+    // Most thinks the segment crossed nothing: then there is nothing to judge.
+    if (m_raycastCollider && !(m_raycastCollider->m_hits.empty() && m_raycastCollider->m_prevHitsAhead.empty())) {
         const int team = findTeamId(owner);
         const Candidate stepped = firstCandidate(m_raycastCollider->m_hits, m_launchPoint, m_maxRange, &team);
         // Whatever lay ahead counts whatever its team: the dead zone keeps the
