@@ -270,9 +270,8 @@ GameObject* GameObject::findByPath(const std::string& path) const {
     return const_cast<GameObject*>(o);
 }
 
-bool GameObject::isActive() const {
+bool GameObject::workOutActive() const {
     const uint64_t now = s_activityChanges;
-    if (m_activeKeptAt == now) return m_activeKept;
     // Up to the first object that decides: a cleared flag, an answer kept at
     // this count, or past the root.
     bool active = true;

@@ -127,7 +127,10 @@ public:
     /// The object's own flag and all its ancestors'. The answer is kept with
     /// the change count it was worked out at, so asking again before the count
     /// moves costs one read of the object instead of a walk up the tree.
-    bool isActive() const;
+    bool isActive() const {
+        if (m_activeKeptAt == s_activityChanges) return m_activeKept;
+        return workOutActive();
+    }
     /// `isActive` worked out afresh by walking the parent chain, keeping
     /// nothing: for checks of the kept answers.
     bool isActiveByWalk() const;
@@ -198,6 +201,9 @@ private:
     /// string's address, so the typed look-ups of a hot path skip the search.
     /// `setComponent` forgets them.
     Component* findByClassName(const std::string& typeName) const;
+    /// `isActive` when the kept answer is stale: walks up to the first
+    /// object that decides and keeps the answer in each object on the way.
+    bool workOutActive() const;
     void pruneDeadChildren();
     /// The walk of `collectDescendantsWithComponent` with the test as a function.
     void collectDescendantsWhere(bool (*test)(const GameObject& o), std::vector<GameObject*>& out);
