@@ -96,9 +96,13 @@ const std::pair<std::string, StrongPtr<Component>>* componentEntry(const GameObj
 GameObject::GameObject() = default;
 // Its children's parent pointers read null once the destructor is done, which
 // can make them active; until then no answer worked out through it is kept.
+// Only an inactive answer of its own, kept at this count, can then change a
+// descendant's: every answer of this count worked out through it is kept in
+// it too, and an active one stays as it is with no parent in its place.
 GameObject::~GameObject() {
     m_destroying = true;
-    if (m_activeLent) {
+    const bool keptInactiveNow = m_activeKeptAt == s_activityChanges && !m_activeKept;
+    if (m_activeLent && keptInactiveNow) {
         ++s_activityChanges;
     } else if (m_activeKeptAt != 0) {
         ++s_keptLivesEnded;

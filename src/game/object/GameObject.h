@@ -150,9 +150,10 @@ public:
     static uint64_t killCount() { return s_killCount; }
     /// Moved by everything that can change an answer of `isActive`: a flag
     /// set (`setActive`), a parent set (`setParent`), an object destroyed
-    /// (its children's parent then reads null). An object's kept answer holds
-    /// while this has not moved. Changes to objects that no kept answer rests
-    /// on (one being set up, say) leave it alone.
+    /// while inactive by its kept answer (its children's parent then reads
+    /// null). An object's kept answer holds while this has not moved.
+    /// Changes to objects that no kept answer rests on (one being set up,
+    /// say) leave it alone.
     static uint64_t activityChangeCount() { return s_activityChanges; }
     /// Moved by everything that moves `activityChangeCount`, and by the kill
     /// or destruction of an object that has answered `isActive`. While it has
