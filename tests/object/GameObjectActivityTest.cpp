@@ -64,6 +64,14 @@ TEST(GameObjectActivity, KeptAnswersFollowEveryChange) {
              EXPECT_EQ(t.leaf->getParent(), nullptr);
          },
          true},
+        {"an inactive ancestor destroyed after an unrelated change, unasked since",
+         [](ActivityTree& t) { t.mid->setActive(false); },
+         [](ActivityTree& t) {
+             t.other->setActive(false);  // every kept answer is old now
+             t.mid = nullptr;
+             t.root = nullptr;
+         },
+         true},
         {"an ancestor's flag cleared, asked from inside its active-changed event", nullptr,
          [](ActivityTree& t) {
              GameObject* leaf = t.leaf.get();
@@ -136,6 +144,17 @@ TEST(GameObjectActivity, OnlyChangesAnAnswerRestsOnMoveTheCounts) {
     t.leaf->kill();
     EXPECT_EQ(GameObject::activityChangeCount(), activity);
     EXPECT_NE(GameObject::liveActiveChangeCount(), liveActive);
+
+    // Active ancestors destroyed leave the leaf's answer as it was: with no
+    // parent it is active all the same.
+    const uint64_t livesBefore = GameObject::liveActiveChangeCount();
+    t.mid = nullptr;
+    t.root = nullptr;
+    ASSERT_EQ(t.leaf->getParent(), nullptr);
+    EXPECT_EQ(GameObject::activityChangeCount(), activity);
+    EXPECT_NE(GameObject::liveActiveChangeCount(), livesBefore);
+    EXPECT_TRUE(t.leaf->isActive());
+    EXPECT_TRUE(t.leaf->isActiveByWalk());
 }
 
 }  // namespace

@@ -169,6 +169,41 @@ TEST_F(WoThinkerTest, AnObjectKillingItselfIsDroppedAtTheNextThink) {
     EXPECT_EQ(m_env->getThinker()->size(), 0u);
 }
 
+// Gives up its object's hold on it from inside its update: replaced on its
+// object, which is killed, so that the thinker's entry is its last holder.
+// Notes in the journal when its update ends and when it is freed; it reads no
+// member of its own after giving itself up.
+class CoGivesItselfUp : public ComponentT<CoGivesItselfUp> {
+public:
+    static constexpr const char* className = "CoGivesItselfUp";
+    struct MyDef : ComponentDefT<CoGivesItselfUp> {
+        MyDef() {}
+    };
+    ~CoGivesItselfUp() override { journal().push_back("freed"); }
+    void update(float) override {
+        journal().push_back("update");
+        GameObject* owner = getOwner();
+        owner->kill();
+        owner->setComponent(typeName(), new CoThinking);
+        journal().push_back("update ends");
+    }
+};
+
+TEST_F(WoThinkerTest, AComponentLivesThroughItsUpdateWhenItsLastOtherHolderGoes) {
+    StrongPtr<GameObject> o(new GameObject);
+    o->m_envDir = m_env->m_rootDir.get();
+    auto* c = new CoGivesItselfUp;
+    o->setComponent(CoGivesItselfUp::typeName(), c);
+    o->start();
+    c->addThinker(1.0f);
+    m_env->think(0.1f);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"update", "update ends"}));
+    // Dead, it is dropped where the next walk meets it, and freed with its entry.
+    m_env->think(0.1f);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"update", "update ends", "freed"}));
+    EXPECT_EQ(m_env->getThinker()->size(), 0u);
+}
+
 TEST_F(WoThinkerTest, IdleComponentsArePassedByUntilWokenAndDroppedOnceDead) {
     CoThinking* sleeper = thinker("sleeper", 1.0f);
     CoThinking* awake = thinker("awake", 1.0f);

@@ -167,7 +167,12 @@ TEST(SpriteAnimStepsTest, ASteppedSourcePlaysAsOneSteppingItself) {
             env->think(kDt);
             ASSERT_FALSE(own.source->isStepBatched());
             everBatched = everBatched || fed.source->isStepBatched();
-            EXPECT_EQ(fed.source->isThinkIdle(), fed.source->isStepBatched()) << "after think " << think;
+            // Idle while stepped by the space, or while no request plays.
+            for (const StepsSprite* s : {&fed, &own}) {
+                const bool playing = !s->source->queue().empty() && s->source->animation();
+                EXPECT_EQ(s->source->isThinkIdle(), s->source->isStepBatched() || (!playing && !s->object->isDead()))
+                    << (s == &fed ? "fed" : "own") << ", after think " << think;
+            }
             EXPECT_EQ(fed.shown(), own.shown()) << "after think " << think;
             EXPECT_EQ(fed.source->time(), own.source->time()) << "after think " << think;
             EXPECT_EQ(fed.source->currentFrameIndex(), own.source->currentFrameIndex()) << "after think " << think;

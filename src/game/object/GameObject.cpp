@@ -96,9 +96,13 @@ const std::pair<std::string, StrongPtr<Component>>* componentEntry(const GameObj
 GameObject::GameObject() = default;
 // Its children's parent pointers read null once the destructor is done, which
 // can make them active; until then no answer worked out through it is kept.
+// Only an inactive answer of its own, kept at this count, can then change a
+// descendant's: every answer of this count worked out through it is kept in
+// it too, and an active one stays as it is with no parent in its place.
 GameObject::~GameObject() {
     m_destroying = true;
-    if (m_activeLent) {
+    const bool keptInactiveNow = m_activeKeptAt == s_activityChanges && !m_activeKept;
+    if (m_activeLent && keptInactiveNow) {
         ++s_activityChanges;
     } else if (m_activeKeptAt != 0) {
         ++s_keptLivesEnded;
@@ -270,9 +274,8 @@ GameObject* GameObject::findByPath(const std::string& path) const {
     return const_cast<GameObject*>(o);
 }
 
-bool GameObject::isActive() const {
+bool GameObject::workOutActive() const {
     const uint64_t now = s_activityChanges;
-    if (m_activeKeptAt == now) return m_activeKept;
     // Up to the first object that decides: a cleared flag, an answer kept at
     // this count, or past the root.
     bool active = true;

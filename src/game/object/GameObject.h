@@ -127,7 +127,10 @@ public:
     /// The object's own flag and all its ancestors'. The answer is kept with
     /// the change count it was worked out at, so asking again before the count
     /// moves costs one read of the object instead of a walk up the tree.
-    bool isActive() const;
+    bool isActive() const {
+        if (m_activeKeptAt == s_activityChanges) return m_activeKept;
+        return workOutActive();
+    }
     /// `isActive` worked out afresh by walking the parent chain, keeping
     /// nothing: for checks of the kept answers.
     bool isActiveByWalk() const;
@@ -147,9 +150,10 @@ public:
     static uint64_t killCount() { return s_killCount; }
     /// Moved by everything that can change an answer of `isActive`: a flag
     /// set (`setActive`), a parent set (`setParent`), an object destroyed
-    /// (its children's parent then reads null). An object's kept answer holds
-    /// while this has not moved. Changes to objects that no kept answer rests
-    /// on (one being set up, say) leave it alone.
+    /// while inactive by its kept answer (its children's parent then reads
+    /// null). An object's kept answer holds while this has not moved.
+    /// Changes to objects that no kept answer rests on (one being set up,
+    /// say) leave it alone.
     static uint64_t activityChangeCount() { return s_activityChanges; }
     /// Moved by everything that moves `activityChangeCount`, and by the kill
     /// or destruction of an object that has answered `isActive`. While it has
@@ -198,6 +202,9 @@ private:
     /// string's address, so the typed look-ups of a hot path skip the search.
     /// `setComponent` forgets them.
     Component* findByClassName(const std::string& typeName) const;
+    /// `isActive` when the kept answer is stale: walks up to the first
+    /// object that decides and keeps the answer in each object on the way.
+    bool workOutActive() const;
     void pruneDeadChildren();
     /// The walk of `collectDescendantsWithComponent` with the test as a function.
     void collectDescendantsWhere(bool (*test)(const GameObject& o), std::vector<GameObject*>& out);

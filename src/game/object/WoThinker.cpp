@@ -64,34 +64,66 @@ void WoThinker::walkList(List& list, float dt) {
     mergeWoken(list);
     m_walk = Walk{&list, 0, 0};
     std::vector<Entry>& entries = list.entries;
-    while (m_walk.read < entries.size()) {
+    // The positions are worked on in locals, stored in `m_walk` before
+    // anything that may run other code (an update, the release of a dead
+    // component) and read back after it: that code may add or wake entries
+    // and so move them and the positions. Setting an entry aside takes and
+    // moves the read position there too.
+    size_t read = 0;
+    size_t write = 0;
+    while (read < entries.size()) {
+        Entry* const at = entries.data();
+        const size_t size = entries.size();
         // The components and their objects lie all over the heap: ask for a
         // component a few entries ahead, and for the line of an object nearer
         // (its life and activity), while this one updates.
-        if (m_walk.read + 2 * kWalkPrefetchAhead < entries.size()) {
-            if (Component* ahead = entries[m_walk.read + 2 * kWalkPrefetchAhead].component.get())
+        if (read + 2 * kWalkPrefetchAhead < size) {
+            if (const Component* ahead = at[read + 2 * kWalkPrefetchAhead].component.get())
                 __builtin_prefetch(&ahead->m_owner);
         }
-        if (m_walk.read + kWalkPrefetchAhead < entries.size()) {
-            const Component* ahead = entries[m_walk.read + kWalkPrefetchAhead].component.get();
+        if (read + kWalkPrefetchAhead < size) {
+            const Component* ahead = at[read + kWalkPrefetchAhead].component.get();
             if (const GameObject* owner = ahead ? ahead->m_owner.get() : nullptr) prefetchLifeOf(owner);
         }
-        Entry& entry = entries[m_walk.read];
-        // An idle component set aside by another thinker stays and is passed by.
-        const bool idle = entry.component->isThinkIdle();
-        if (idle && park(list)) continue;
-        StrongPtr<Component> c = entry.component;  // the update may drop other holders
-        GameObject* owner = c->getOwner();
-        if (!idle && !isLiveObject(owner)) {
-            entry.component = nullptr;
-            ++m_walk.read;
+        Entry& entry = at[read];
+        // The entry keeps its component alive through the update: only the
+        // walk drops entries, and a move of the list moves the reference.
+        Component* const c = entry.component.get();
+        const bool idle = c->isThinkIdle();
+        if (idle) {
+            m_walk.read = read;
+            const bool parked = park(list);
+            read = m_walk.read;
+            // An idle component set aside by another thinker stays and is passed by.
+            if (parked) continue;
+        } else {
+            GameObject* const owner = c->m_owner.get();
+            if (!isLiveObject(owner)) {
+                m_walk.read = read;
+                m_walk.write = write;
+                entry.component = nullptr;
+                read = m_walk.read + 1;
+                write = m_walk.write;
+                continue;
+            }
+            if (write != read) at[write] = std::move(entry);
+            ++write;
+            ++read;
+            if (owner->isActive()) {
+                m_walk.read = read;
+                m_walk.write = write;
+                c->update(dt);
+                read = m_walk.read;
+                write = m_walk.write;
+            }
             continue;
         }
-        if (m_walk.write != m_walk.read) entries[m_walk.write] = std::move(entry);
-        ++m_walk.write;
-        ++m_walk.read;
-        if (!idle && owner->isActive()) c->update(dt);
+        if (write != read) at[write] = std::move(entry);
+        ++write;
+        ++read;
     }
+    m_walk.read = read;
+    m_walk.write = write;
 }
 
 void WoThinker::closeWalkGap() {

@@ -6,6 +6,7 @@
 #include "render/WoGraphical.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 StrongPtr<Sprite> PropertyKept<StrongPtr<Sprite>>::resolve(const std::string& path) {
@@ -138,6 +139,7 @@ void CoSpriteSource::playAnim(AnimPlayParams* params) {
     }
     m_queue.push_back(params);
     if (m_queue.size() == 1) startNextAnim();
+    thinkOnlyWhilePlaying();
 }
 
 AnimPlayParams* CoSpriteSource::currentAnim() const { return m_queue.empty() ? nullptr : m_queue.front().get(); }
@@ -148,7 +150,19 @@ bool CoSpriteSource::hasAnim(const std::string& name) const {
     return sprite->m_anims->m_anims.count(name) != 0;
 }
 
-void CoSpriteSource::start(int /*phase*/) { addThinker(kThinkPriority); }
+void CoSpriteSource::start(int /*phase*/) {
+    addThinker(kThinkPriority);
+    thinkOnlyWhilePlaying();
+}
+
+void CoSpriteSource::thinkOnlyWhilePlaying() {
+    // Asked only where the source steps itself: the steps keep a source they
+    // step idle, and wake it when they hand it back.
+    assert(m_animStep < 0);
+    // With no request playing an update does nothing: the thinker passes the
+    // source by until a request comes.
+    setThinkIdle(m_queue.empty() || !m_animation);
+}
 
 void CoSpriteSource::startNextAnim() {
     while (m_sprite) {
@@ -232,4 +246,5 @@ void CoSpriteSource::update(float dt) {
         joinAnimSteps();
         return;
     }
+    thinkOnlyWhilePlaying();
 }

@@ -21,7 +21,8 @@
 /// While its head request loops for good and it feeds a quad of a space, the
 /// source is stepped by that space's `SpriteAnimSteps` with the rest of the
 /// space's looping sprites, and is think-idle meanwhile; `time` and
-/// `currentFrameIndex` read its state there.
+/// `currentFrameIndex` read its state there. With no request playing it is
+/// think-idle too, until the next request.
 
 #include "object/ComponentFamily.h"
 #include "render/AnimPlayParams.h"
@@ -109,6 +110,9 @@ private:
     void startNextAnim();
     /// Ends the head request: done, out of the queue, the next one started.
     void finishHead();
+    /// Think-idle while no request plays (an update would do nothing), awake
+    /// while one does. Only while it steps itself.
+    void thinkOnlyWhilePlaying();
 
     StrongPtr<Sprite> m_sprite;  // the sprite shown, but while the steps step it: theirs then
     std::vector<StrongPtr<AnimPlayParams>> m_queue;
