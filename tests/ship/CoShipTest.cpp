@@ -330,6 +330,100 @@ TEST(CoShip, BoundsFollowWhatTheWorldDoesToThePieces) {
     }
 }
 
+// A 5 x 4 grid of welded plates around a core, a gun at a corner: most of
+// its pieces lie well inside its box, named "P<column><row>".
+std::string gridShip() {
+    std::string pieces, welds;  // the pieces first: a weld finds the pieces before it
+    for (int column = 0; column < 5; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            const std::string name = "P" + std::to_string(column) + std::to_string(row);
+            const char* templ = column == 2 && row == 1 ? "/core" : column == 0 && row == 0 ? "/gunPlate" : "/plate";
+            pieces += piece(name, templ, column * 40.0f, row * 40.0f);
+            if (column < 4) {
+                const std::string right = "P" + std::to_string(column + 1) + std::to_string(row);
+                welds += weld("wr" + name, column * 40.0f + 20, row * 40.0f, {name.c_str(), right.c_str()});
+            }
+            if (row < 3) {
+                const std::string below = "P" + std::to_string(column) + std::to_string(row + 1);
+                welds += weld("wb" + name, column * 40.0f, row * 40.0f + 20, {name.c_str(), below.c_str()});
+            }
+        }
+    }
+    return ship("ship", 400, 300, pieces + welds);
+}
+
+bool sameBits(const ShapeBox& a, const ShapeBox& b) { return std::memcmp(&a, &b, sizeof(ShapeBox)) == 0; }
+
+// While a ship moves, the pieces well inside its box are passed over, and the
+// box still comes out as that of every piece, to the bit, step by step: also
+// when one of them leaves its place on the body for the edge, takes a larger
+// shape or dies, when the pieces holding one die and it drifts off, and when
+// only an edge piece moves between two steps.
+TEST(CoShip, BoundsOfAMovingShipAreThoseOfAllItsPiecesThoughMostArePassedOver) {
+    struct InsideCase {
+        const char* name;
+        std::function<void(ShipLevel&)> act;  // after 40 steps of flight
+    };
+    const auto place = [](ShipLevel& level, const char* name, const Vec2& at) {
+        level.go(name)->co<CoPlacement>()->setTransform(Mat3::translation(at));
+    };
+    const std::vector<InsideCase> cases = {
+        {"it flies on", [](ShipLevel&) {}},
+        {"an inner piece leaves its place for beyond the edge",
+         [&](ShipLevel& level) {
+             const Mat3& m = level.go("/ship.P21")->co<CoPlacement>()->getTransform();
+             place(level, "/ship.P21", Vec2(m(0, 2) + 300, m(1, 2) - 200));
+         }},
+        {"an inner piece takes a larger shape",
+         [](ShipLevel& level) {
+             StrongPtr<ShapeConvexPoly> wide(new ShapeConvexPoly);
+             wide->setVertices(shapetest::rect(-200, -20, 200, 20));
+             wide->rebuild();
+             level.go("/ship.P32")->co<CoShapeSource>()->setShape(wide);
+         }},
+        {"an inner piece dies", [](ShipLevel& level) { level.destroy("ship.P12"); }},
+        {"the pieces holding a corner die and it drifts off",
+         [](ShipLevel& level) {
+             level.destroy("ship.P30");
+             level.destroy("ship.P41");
+             level.frames(1);
+             ASSERT_FALSE(level.pieceOf("/ship.P40")->m_connected);
+             level.go("/ship.P40")->co<CoBody>()->setLinearVelocity(Vec2(0, -400));
+         }},
+        {"between two steps only an edge piece moves",
+         [&](ShipLevel& level) {
+             const Mat3& m = level.go("/ship.P40")->co<CoPlacement>()->getTransform();
+             place(level, "/ship.P40", Vec2(m(0, 2) + 30, m(1, 2)));
+             level.env->m_time += 0.001f;
+             CoShip* ship = level.go("/ship")->co<CoShip>();
+             EXPECT_TRUE(sameBits(ship->getBounds(), boundsNow(*ship, level.env->m_time)));
+         }},
+    };
+    for (const InsideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipLevel level(gridShip());
+        CoShip* ship = level.go("/ship")->co<CoShip>();
+        level.frames(1);
+        ASSERT_EQ(ship->m_pieces.size(), 20u);
+        CoBody* body = level.go("/ship.P21")->co<CoBody>();
+        // Far enough in 40 steps that where a piece was at the start lies outside the box.
+        body->setLinearVelocity(Vec2(600, -300));
+        body->setAngularVelocity(0.7f);
+        int wrong = 0;
+        // On past the two seconds that a broken-off piece counts.
+        for (int frame = 0; frame < 160 && wrong < 3; ++frame) {
+            if (frame == 40) c.act(level);
+            level.frames(1);
+            const ShapeBox box = ship->getBounds();
+            const ShapeBox want = boundsNow(*ship, level.env->m_time);
+            if (!sameBits(box, want)) ++wrong;
+            EXPECT_TRUE(sameBits(box, want))
+                << "frame " << frame << ": " << box.minX << " " << box.minY << " " << box.maxX << " " << box.maxY
+                << " instead of " << want.minX << " " << want.minY << " " << want.maxX << " " << want.maxY;
+        }
+    }
+}
+
 // A ship that cannot be saved (here a folder stands where its file goes, which
 // root cannot write through either) is reported once, and the battle goes on.
 TEST(CoShip, AFailedSaveIsReportedOnceAndThePlayGoesOn) {
