@@ -273,15 +273,13 @@ void CoShip::keepLocalBox(BoundsEntry& entry, const Shape& shape) {
 }
 
 void CoShip::addMovedBounds() {
-    for (size_t i : m_boundsMoved) {
+    for (size_t i : m_boundsMovedNearEdge) {
         BoundsEntry& entry = m_boundsEntries[i];
-        if (!entry.nearEdge) continue;
         followBoundsEntry(entry, *entry.shape);
         m_bounds.unite(entry.bounds);
     }
-    for (size_t i : m_boundsMoved) {
+    for (size_t i : m_boundsMovedInside) {
         BoundsEntry& entry = m_boundsEntries[i];
-        if (entry.nearEdge) continue;
         // Only a stored transform that nothing shifts is read here, as the
         // look would read it: reading one that follows on demand moves it.
         const CoPlacement* placement = entry.placement;
@@ -292,13 +290,14 @@ void CoShip::addMovedBounds() {
         }
         followBoundsEntry(entry, *entry.shape);
         m_bounds.unite(entry.bounds);
+        m_boundsMovedNearEdge.push_back(i);  // worked out: how near the edge it came is asked below
     }
     const float margin = kNearEdgeShare * std::max(m_bounds.maxX - m_bounds.minX, m_bounds.maxY - m_bounds.minY);
-    for (size_t i : m_boundsMoved) {
+    for (size_t i : m_boundsMovedNearEdge) {
         BoundsEntry& entry = m_boundsEntries[i];
         const ShapeBox& b = entry.bounds;
-        entry.nearEdge = !entry.passedOver && (b.minX <= m_bounds.minX + margin || b.minY <= m_bounds.minY + margin ||
-                                               b.maxX >= m_bounds.maxX - margin || b.maxY >= m_bounds.maxY - margin);
+        entry.nearEdge = b.minX <= m_bounds.minX + margin || b.minY <= m_bounds.minY + margin ||
+                         b.maxX >= m_bounds.maxX - margin || b.maxY >= m_bounds.maxY - margin;
     }
 }
 
@@ -370,7 +369,7 @@ const ShapeBox& CoShip::getBounds() {
         if (!entry.watch) ++m_boundsUnwatched;
         if (!entry.hasShape) continue;
         if (putAside) {
-            m_boundsMoved.push_back(i - 1);
+            (entry.nearEdge ? m_boundsMovedNearEdge : m_boundsMovedInside).push_back(i - 1);
             continue;
         }
         if (!entry.connected && entry.graceEnd < t) {
@@ -380,9 +379,10 @@ const ShapeBox& CoShip::getBounds() {
         if (!entry.connected) m_boundsGraceUntil = std::min(m_boundsGraceUntil, entry.graceEnd);
         m_bounds.unite(entry.bounds);
     }
-    if (!m_boundsMoved.empty()) {
+    if (!m_boundsMovedNearEdge.empty() || !m_boundsMovedInside.empty()) {
         addMovedBounds();
-        m_boundsMoved.clear();
+        m_boundsMovedNearEdge.clear();
+        m_boundsMovedInside.clear();
         // Out of record order, the sides are the same but for the sign of a
         // side at 0, which the first piece there gives: then in order again.
         if (m_bounds.minX == 0 || m_bounds.minY == 0 || m_bounds.maxX == 0 || m_bounds.maxY == 0) uniteBoundsInOrder(t);

@@ -174,10 +174,13 @@ private:
     ShapeBox m_bounds = ShapeBox::empty();
     std::vector<BoundsEntry> m_boundsEntries;           ///< one per record of `m_pieces`, in its order
     std::vector<const ShipPieceData*> m_boundsRecords;  ///< the records of `m_boundsEntries`, side by side
-    std::vector<size_t> m_boundsMoved;                  ///< entries put aside by the pass, ascending
-    int m_boundsNews = 0;                               ///< watches that heard something
-    int m_boundsUnwatched = 0;                          ///< entries without a watch at the last pass
-    uint64_t m_boundsShapeSets = 0;                     ///< `CoShapeSource::shapeSetCount` at the last pass
+    /// The entries the pass put aside, ascending: those near the edge at
+    /// the last pass, and the others.
+    std::vector<size_t> m_boundsMovedNearEdge;
+    std::vector<size_t> m_boundsMovedInside;
+    int m_boundsNews = 0;            ///< watches that heard something
+    int m_boundsUnwatched = 0;       ///< entries without a watch at the last pass
+    uint64_t m_boundsShapeSets = 0;  ///< `CoShapeSource::shapeSetCount` at the last pass
     /// The times between which the loose pieces count as at the last pass:
     /// after the latest end of a grace that had ended, up to the earliest of those running.
     float m_boundsGraceAfter = -FLT_MAX;
