@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -159,9 +161,15 @@ CoShip::BoundsWatch::~BoundsWatch() {
 }
 
 bool CoShip::syncBoundsEntries() {
-    bool same = m_boundsRecords.size() == m_pieces.size();
-    for (size_t i = 0; same && i < m_pieces.size(); ++i) same = m_boundsRecords[i] == m_pieces[i].get();
-    if (same) return false;
+    // Asked at every look of the camera, and the records seldom change: a
+    // held record is nothing but its address, so the two lists compare as bytes.
+    static_assert(sizeof(StrongPtr<ShipPieceData>) == sizeof(const ShipPieceData*) &&
+                      std::is_standard_layout<StrongPtr<ShipPieceData>>::value,
+                  "a held record is its address alone");
+    if (m_boundsRecords.size() == m_pieces.size() &&
+        (m_pieces.empty() ||
+         std::memcmp(m_pieces.data(), m_boundsRecords.data(), m_pieces.size() * sizeof(const ShipPieceData*)) == 0))
+        return false;
     std::vector<BoundsEntry> entries;
     entries.reserve(m_pieces.size());
     size_t kept = 0;  // records keep their order: a kept one is found ahead of the last
