@@ -31,9 +31,6 @@ constexpr size_t kBoundsPrefetchAhead = 4;
 const char* const kVictoryPieceTag = "victoryPiece";
 // A bounds entry's store count when none vouches for its transform.
 const uint64_t kNoStores = ~uint64_t(0);
-// A moved piece whose bounds came within this share of the box's larger side
-// of its edge is worked out first at the next pass.
-const float kNearEdgeShare = 0.02f;
 // How far, as a share of the sum of its terms' sizes, a placed coordinate
 // worked out in floats may lie from the exact one: three roundings of at most
 // 2^-24 each, with wide room to spare; and a floor for terms that underflow.
@@ -281,7 +278,7 @@ void CoShip::keepLocalBox(BoundsEntry& entry, const Shape& shape) {
 }
 
 void CoShip::addMovedBounds() {
-    for (size_t i : m_boundsMovedNearEdge) {
+    for (size_t i : m_boundsMovedOnEdge) {
         BoundsEntry& entry = m_boundsEntries[i];
         followBoundsEntry(entry, *entry.shape);
         m_bounds.unite(entry.bounds);
@@ -298,14 +295,13 @@ void CoShip::addMovedBounds() {
         }
         followBoundsEntry(entry, *entry.shape);
         m_bounds.unite(entry.bounds);
-        m_boundsMovedNearEdge.push_back(i);  // worked out: how near the edge it came is asked below
+        m_boundsMovedOnEdge.push_back(i);  // worked out: whether it reached a side is asked below
     }
-    const float margin = kNearEdgeShare * std::max(m_bounds.maxX - m_bounds.minX, m_bounds.maxY - m_bounds.minY);
-    for (size_t i : m_boundsMovedNearEdge) {
+    for (size_t i : m_boundsMovedOnEdge) {
         BoundsEntry& entry = m_boundsEntries[i];
         const ShapeBox& b = entry.bounds;
-        entry.nearEdge = b.minX <= m_bounds.minX + margin || b.minY <= m_bounds.minY + margin ||
-                         b.maxX >= m_bounds.maxX - margin || b.maxY >= m_bounds.maxY - margin;
+        entry.onEdge =
+            b.minX == m_bounds.minX || b.minY == m_bounds.minY || b.maxX == m_bounds.maxX || b.maxY == m_bounds.maxY;
     }
 }
 
@@ -368,7 +364,7 @@ const ShapeBox& CoShip::getBounds() {
         } else if ((entry.watch->moved || entry.passedOver) && entry.hasShape) {
             // A heard piece's bounds came from the shape it has. A connected
             // polygon is put aside: most of a moving ship lies well inside
-            // the box of its pieces near the edge.
+            // the box of the pieces that reach its sides.
             putAside = entry.boxed && entry.connected;
             if (!putAside) followBoundsEntry(entry, *entry.shape);
         }
@@ -377,7 +373,7 @@ const ShapeBox& CoShip::getBounds() {
         if (!entry.watch) ++m_boundsUnwatched;
         if (!entry.hasShape) continue;
         if (putAside) {
-            (entry.nearEdge ? m_boundsMovedNearEdge : m_boundsMovedInside).push_back(i - 1);
+            (entry.onEdge ? m_boundsMovedOnEdge : m_boundsMovedInside).push_back(i - 1);
             continue;
         }
         if (!entry.connected && entry.graceEnd < t) {
@@ -387,9 +383,9 @@ const ShapeBox& CoShip::getBounds() {
         if (!entry.connected) m_boundsGraceUntil = std::min(m_boundsGraceUntil, entry.graceEnd);
         m_bounds.unite(entry.bounds);
     }
-    if (!m_boundsMovedNearEdge.empty() || !m_boundsMovedInside.empty()) {
+    if (!m_boundsMovedOnEdge.empty() || !m_boundsMovedInside.empty()) {
         addMovedBounds();
-        m_boundsMovedNearEdge.clear();
+        m_boundsMovedOnEdge.clear();
         m_boundsMovedInside.clear();
         // Out of record order, the sides are the same but for the sign of a
         // side at 0, which the first piece there gives: then in order again.

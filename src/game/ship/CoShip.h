@@ -76,7 +76,7 @@ public:
     /// A placement that follows on demand or has a parallax scale when its
     /// piece is first heard is looked at each time instead, as is every piece
     /// of a ship whose object is dead. A heard polygon piece that moved is
-    /// passed over when its shape's local box, placed, lies well inside the
+    /// passed over when its shape's own box, placed, lies strictly inside the
     /// box of the pieces worked out so far: it cannot change the box, and its
     /// own bounds are worked out only once they may count again.
     const ShapeBox& getBounds();
@@ -137,7 +137,7 @@ private:
         bool hasShape = false;    ///< the shape source had a shape at the last look
         bool connected = true;    ///< the piece was connected at the last look
         bool passedOver = false;  ///< moved without its bounds worked out: `bounds` is stale
-        bool nearEdge = true;     ///< its bounds came near the box's edge at the last pass
+        bool onEdge = true;       ///< its bounds reached a side of the box at the last pass
         float graceEnd = 0.0f;    ///< after this time a loose piece no longer counts
     };
     void releaseMerges();
@@ -159,8 +159,8 @@ private:
     /// Keeps what the test that passes a moved piece over needs of `shape`.
     static void keepLocalBox(BoundsEntry& entry, const Shape& shape);
     /// Adds the moved pieces that `getBounds` put aside to `m_bounds`: those
-    /// near the edge last time first, then every other one that may reach
-    /// past the box they make; the rest are passed over.
+    /// that reached a side last time first, then every other one that may
+    /// reach past the box they make; the rest are passed over.
     void addMovedBounds();
     /// Unites the bounds of every piece that counts at `t` in record order,
     /// those passed over worked out first.
@@ -174,9 +174,9 @@ private:
     ShapeBox m_bounds = ShapeBox::empty();
     std::vector<BoundsEntry> m_boundsEntries;           ///< one per record of `m_pieces`, in its order
     std::vector<const ShipPieceData*> m_boundsRecords;  ///< the records of `m_boundsEntries`, side by side
-    /// The entries the pass put aside, ascending: those near the edge at
-    /// the last pass, and the others.
-    std::vector<size_t> m_boundsMovedNearEdge;
+    /// The entries the pass put aside, ascending: those whose bounds reached
+    /// a side of the box at the last pass, and the others.
+    std::vector<size_t> m_boundsMovedOnEdge;
     std::vector<size_t> m_boundsMovedInside;
     int m_boundsNews = 0;            ///< watches that heard something
     int m_boundsUnwatched = 0;       ///< entries without a watch at the last pass
