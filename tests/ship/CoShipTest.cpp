@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -422,6 +423,73 @@ TEST(CoShip, BoundsOfAMovingShipAreThoseOfAllItsPiecesThoughMostArePassedOver) {
                 << " instead of " << want.minX << " " << want.minY << " " << want.maxX << " " << want.maxY;
         }
     }
+}
+
+// A side of the box at 0 takes its sign from the first piece there in record
+// order, also when that piece moved and a later one, which did not, has -0.
+TEST(CoShip, BoundsSideAtZeroTakesItsSignFromTheFirstPieceThere) {
+    ShipLevel level(ship("ship", 0, 300, piece("A", "/plate", 20, 0) + piece("C", "/plate", 100, 0)));
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    const auto shape = [&](const char* name, float x0) {
+        StrongPtr<ShapeConvexPoly> poly(new ShapeConvexPoly);
+        poly->setVertices(shapetest::rect(x0, -20, 20, 20));
+        poly->rebuild();
+        level.go(name)->co<CoShapeSource>()->setShape(poly);
+    };
+    const auto place = [&](const char* name, float x, float y) {
+        level.go(name)->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(x, y)));
+    };
+    shape("/ship.A", -20);  // its left side at 20 - 20: +0
+    shape("/ship.C", -0.0f);
+    place("/ship.A", 20, 300);
+    place("/ship.C", -0.0f, 300);  // its left side at -0 - 0 - 0 x -20: -0
+    level.env->m_time = 10.0f;
+    ASSERT_TRUE(std::signbit(ship->getBounds().minX) == false);
+    place("/ship.A", 20, 310);
+    level.env->m_time = 11.0f;
+    const ShapeBox box = ship->getBounds();
+    EXPECT_TRUE(sameBits(box, boundsNow(*ship, level.env->m_time)));
+    EXPECT_FALSE(std::signbit(box.minX));
+}
+
+// A piece is passed over only with room for the rounding of its placed
+// corners: here the exact right side of B lies just short of the box's, but
+// its corner worked out in floats reaches past it.
+TEST(CoShip, BoundsPassOverNoPieceThatRoundingTakesPastTheBox) {
+    const auto plain = [](const std::string& name) {
+        return "<go name=\"" + name +
+               "\"><placement/><shapeSource><shape><circle><radius>1</radius></circle></shape></shapeSource></go>";
+    };
+    ShipLevel level(ship("ship", 0, 0, "") + plain("A") + plain("B") + plain("D"));
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    const auto place = [&](const char* name, const Mat3& m) { level.go(name)->co<CoPlacement>()->setTransform(m); };
+    for (const char* name : {"/A", "/B", "/D"}) {
+        StrongPtr<ShapeConvexPoly> square(new ShapeConvexPoly);
+        square->setVertices(shapetest::rect(-20, -20, 20, 20));
+        square->rebuild();
+        level.go(name)->co<CoShapeSource>()->setShape(square);
+        ship->addPiece(level.go(name));
+    }
+    // A and D make the box, from -90020 to 1000 across and -20 to 620 down.
+    place("/A", Mat3::translation(Vec2(980, 600)));
+    place("/D", Mat3::translation(Vec2(-90000, 0)));
+    place("/B", Mat3::translation(Vec2(0, 300)));
+    level.env->m_time = 10.0f;
+    ship->getBounds();
+    place("/B", Mat3::translation(Vec2(10, 300)));  // worked out once more, well inside
+    level.env->m_time = 11.0f;
+    ship->getBounds();
+    // Its corner (20, 20) at -40504.4609375 + 20 x 1876.64392 + 20 x 198.579117,
+    // 999.99982 exactly, comes out as 1000.00024 in floats.
+    Mat3 sheared = Mat3::translation(Vec2(-40504.4609375f, 300));
+    sheared(0, 0) = 1876.6439208984375f;
+    sheared(0, 1) = 198.57911682128906f;
+    place("/B", sheared);
+    level.env->m_time = 12.0f;
+    const ShapeBox box = ship->getBounds();
+    const ShapeBox want = boundsNow(*ship, level.env->m_time);
+    ASSERT_GT(want.maxX, 1000.0f);
+    EXPECT_TRUE(sameBits(box, want)) << box.maxX << " instead of " << want.maxX;
 }
 
 // A ship that cannot be saved (here a folder stands where its file goes, which
