@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -328,6 +329,167 @@ TEST(CoShip, BoundsFollowWhatTheWorldDoesToThePieces) {
         const ShapeBox last = ship->getBounds();
         EXPECT_TRUE(last.minX != first.minX || last.maxY != first.maxY) << "the box never moved";
     }
+}
+
+// A 5 x 4 grid of welded plates around a core, a gun at a corner: most of
+// its pieces lie well inside its box, named "P<column><row>".
+std::string gridShip() {
+    std::string pieces, welds;  // the pieces first: a weld finds the pieces before it
+    for (int column = 0; column < 5; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            const std::string name = "P" + std::to_string(column) + std::to_string(row);
+            const char* templ = column == 2 && row == 1 ? "/core" : column == 0 && row == 0 ? "/gunPlate" : "/plate";
+            pieces += piece(name, templ, column * 40.0f, row * 40.0f);
+            if (column < 4) {
+                const std::string right = "P" + std::to_string(column + 1) + std::to_string(row);
+                welds += weld("wr" + name, column * 40.0f + 20, row * 40.0f, {name.c_str(), right.c_str()});
+            }
+            if (row < 3) {
+                const std::string below = "P" + std::to_string(column) + std::to_string(row + 1);
+                welds += weld("wb" + name, column * 40.0f, row * 40.0f + 20, {name.c_str(), below.c_str()});
+            }
+        }
+    }
+    return ship("ship", 400, 300, pieces + welds);
+}
+
+bool sameBits(const ShapeBox& a, const ShapeBox& b) { return std::memcmp(&a, &b, sizeof(ShapeBox)) == 0; }
+
+// While a ship moves, the pieces well inside its box are passed over, and the
+// box still comes out as that of every piece, to the bit, step by step: also
+// when one of them leaves its place on the body for the edge, takes a larger
+// shape or dies, when the pieces holding one die and it drifts off, and when
+// only an edge piece moves between two steps.
+TEST(CoShip, BoundsOfAMovingShipAreThoseOfAllItsPiecesThoughMostArePassedOver) {
+    struct InsideCase {
+        const char* name;
+        std::function<void(ShipLevel&)> act;  // after 40 steps of flight
+    };
+    const auto place = [](ShipLevel& level, const char* name, const Vec2& at) {
+        level.go(name)->co<CoPlacement>()->setTransform(Mat3::translation(at));
+    };
+    const std::vector<InsideCase> cases = {
+        {"it flies on", [](ShipLevel&) {}},
+        {"an inner piece leaves its place for beyond the edge",
+         [&](ShipLevel& level) {
+             const Mat3& m = level.go("/ship.P21")->co<CoPlacement>()->getTransform();
+             place(level, "/ship.P21", Vec2(m(0, 2) + 300, m(1, 2) - 200));
+         }},
+        {"an inner piece takes a larger shape",
+         [](ShipLevel& level) {
+             StrongPtr<ShapeConvexPoly> wide(new ShapeConvexPoly);
+             wide->setVertices(shapetest::rect(-200, -20, 200, 20));
+             wide->rebuild();
+             level.go("/ship.P32")->co<CoShapeSource>()->setShape(wide);
+         }},
+        {"an inner piece dies", [](ShipLevel& level) { level.destroy("ship.P12"); }},
+        {"the pieces holding a corner die and it drifts off",
+         [](ShipLevel& level) {
+             level.destroy("ship.P30");
+             level.destroy("ship.P41");
+             level.frames(1);
+             ASSERT_FALSE(level.pieceOf("/ship.P40")->m_connected);
+             level.go("/ship.P40")->co<CoBody>()->setLinearVelocity(Vec2(0, -400));
+         }},
+        {"between two steps only an edge piece moves",
+         [&](ShipLevel& level) {
+             const Mat3& m = level.go("/ship.P40")->co<CoPlacement>()->getTransform();
+             place(level, "/ship.P40", Vec2(m(0, 2) + 30, m(1, 2)));
+             level.env->m_time += 0.001f;
+             CoShip* ship = level.go("/ship")->co<CoShip>();
+             EXPECT_TRUE(sameBits(ship->getBounds(), boundsNow(*ship, level.env->m_time)));
+         }},
+    };
+    for (const InsideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipLevel level(gridShip());
+        CoShip* ship = level.go("/ship")->co<CoShip>();
+        level.frames(1);
+        ASSERT_EQ(ship->m_pieces.size(), 20u);
+        CoBody* body = level.go("/ship.P21")->co<CoBody>();
+        // Far enough in 40 steps that where a piece was at the start lies outside the box.
+        body->setLinearVelocity(Vec2(600, -300));
+        body->setAngularVelocity(0.7f);
+        int wrong = 0;
+        // On past the two seconds that a broken-off piece counts.
+        for (int frame = 0; frame < 160 && wrong < 3; ++frame) {
+            if (frame == 40) c.act(level);
+            level.frames(1);
+            const ShapeBox box = ship->getBounds();
+            const ShapeBox want = boundsNow(*ship, level.env->m_time);
+            if (!sameBits(box, want)) ++wrong;
+            EXPECT_TRUE(sameBits(box, want))
+                << "frame " << frame << ": " << box.minX << " " << box.minY << " " << box.maxX << " " << box.maxY
+                << " instead of " << want.minX << " " << want.minY << " " << want.maxX << " " << want.maxY;
+        }
+    }
+}
+
+// A side of the box at 0 takes its sign from the first piece there in record
+// order, also when that piece moved and a later one, which did not, has -0.
+TEST(CoShip, BoundsSideAtZeroTakesItsSignFromTheFirstPieceThere) {
+    ShipLevel level(ship("ship", 0, 300, piece("A", "/plate", 20, 0) + piece("C", "/plate", 100, 0)));
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    const auto shape = [&](const char* name, float x0) {
+        StrongPtr<ShapeConvexPoly> poly(new ShapeConvexPoly);
+        poly->setVertices(shapetest::rect(x0, -20, 20, 20));
+        poly->rebuild();
+        level.go(name)->co<CoShapeSource>()->setShape(poly);
+    };
+    const auto place = [&](const char* name, float x, float y) {
+        level.go(name)->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(x, y)));
+    };
+    shape("/ship.A", -20);  // its left side at 20 - 20: +0
+    shape("/ship.C", -0.0f);
+    place("/ship.A", 20, 300);
+    place("/ship.C", -0.0f, 300);  // its left side at -0 - 0 - 0 x -20: -0
+    level.env->m_time = 10.0f;
+    ASSERT_TRUE(std::signbit(ship->getBounds().minX) == false);
+    place("/ship.A", 20, 310);
+    level.env->m_time = 11.0f;
+    const ShapeBox box = ship->getBounds();
+    EXPECT_TRUE(sameBits(box, boundsNow(*ship, level.env->m_time)));
+    EXPECT_FALSE(std::signbit(box.minX));
+}
+
+// A piece is passed over only with room for the rounding of its placed
+// corners: here the exact right side of B lies just short of the box's, but
+// its corner worked out in floats reaches past it.
+TEST(CoShip, BoundsPassOverNoPieceThatRoundingTakesPastTheBox) {
+    const auto plain = [](const std::string& name) {
+        return "<go name=\"" + name +
+               "\"><placement/><shapeSource><shape><circle><radius>1</radius></circle></shape></shapeSource></go>";
+    };
+    ShipLevel level(ship("ship", 0, 0, "") + plain("A") + plain("B") + plain("D"));
+    CoShip* ship = level.go("/ship")->co<CoShip>();
+    const auto place = [&](const char* name, const Mat3& m) { level.go(name)->co<CoPlacement>()->setTransform(m); };
+    for (const char* name : {"/A", "/B", "/D"}) {
+        StrongPtr<ShapeConvexPoly> square(new ShapeConvexPoly);
+        square->setVertices(shapetest::rect(-20, -20, 20, 20));
+        square->rebuild();
+        level.go(name)->co<CoShapeSource>()->setShape(square);
+        ship->addPiece(level.go(name));
+    }
+    // A and D make the box, from -90020 to 1000 across and -20 to 620 down.
+    place("/A", Mat3::translation(Vec2(980, 600)));
+    place("/D", Mat3::translation(Vec2(-90000, 0)));
+    place("/B", Mat3::translation(Vec2(0, 300)));
+    level.env->m_time = 10.0f;
+    ship->getBounds();
+    place("/B", Mat3::translation(Vec2(10, 300)));  // worked out once more, well inside
+    level.env->m_time = 11.0f;
+    ship->getBounds();
+    // Its corner (20, 20) at -40504.4609375 + 20 x 1876.64392 + 20 x 198.579117,
+    // 999.99982 exactly, comes out as 1000.00024 in floats.
+    Mat3 sheared = Mat3::translation(Vec2(-40504.4609375f, 300));
+    sheared(0, 0) = 1876.6439208984375f;
+    sheared(0, 1) = 198.57911682128906f;
+    place("/B", sheared);
+    level.env->m_time = 12.0f;
+    const ShapeBox box = ship->getBounds();
+    const ShapeBox want = boundsNow(*ship, level.env->m_time);
+    ASSERT_GT(want.maxX, 1000.0f);
+    EXPECT_TRUE(sameBits(box, want)) << box.maxX << " instead of " << want.maxX;
 }
 
 // A ship that cannot be saved (here a folder stands where its file goes, which

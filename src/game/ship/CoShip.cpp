@@ -8,6 +8,8 @@
 #include "physics/CoBody.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
+#include "shape/ShapeConvexPoly.h"
+#include "shape/ShapePoly.h"
 #include "ship/CoPiece.h"
 #include "ship/CoVictoryPiece.h"
 #include "ship/CoWeld.h"
@@ -15,6 +17,9 @@
 #include "ship/contracts/ShipSaveable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -26,6 +31,11 @@ constexpr size_t kBoundsPrefetchAhead = 4;
 const char* const kVictoryPieceTag = "victoryPiece";
 // A bounds entry's store count when none vouches for its transform.
 const uint64_t kNoStores = ~uint64_t(0);
+// How far, as a share of the sum of its terms' sizes, a placed coordinate
+// worked out in floats may lie from the exact one: three roundings of at most
+// 2^-24 each, with wide room to spare; and a floor for terms that underflow.
+const double kPlacedRounding = 1e-5;
+const double kPlacedRoundingFloor = 1e-30;
 
 // The placement's store count, which vouches for the transform just read of
 // it: a transform changes only by a store, which counts, unless it follows
@@ -33,6 +43,31 @@ const uint64_t kNoStores = ~uint64_t(0);
 // (parallax); none vouches for those.
 uint64_t storesVouching(const CoPlacement& placement) {
     return placement.followsOnDemand() || placement.m_parallaxScale != 0 ? kNoStores : placement.storeCount();
+}
+
+// Whether every point of a shape's own box (`centre` and `reach` as
+// `BoundsEntry` keeps them), placed by `m` as `Mat3::transformPoint` works it
+// out in floats, lies strictly inside `box`. Worked out in doubles with room
+// for the floats' rounding: a point let pass cannot reach the box's edge, not
+// even to tie with it. Not inside when anything is not finite.
+bool placedInside(const double centre[2], const double reach[2], const Mat3& m, const ShapeBox& box) {
+    const double lo[2] = {box.minX, box.minY};
+    const double hi[2] = {box.maxX, box.maxY};
+    for (int row = 0; row < 2; ++row) {
+        const double a = m(row, 0), b = m(row, 1), t = m(row, 2);
+        const double placed = a * centre[0] + b * centre[1] + t;
+        const double spread =
+            std::fabs(a) * reach[0] + std::fabs(b) * reach[1] + kPlacedRounding * std::fabs(t) + kPlacedRoundingFloor;
+        if (!(placed - spread > lo[row] && placed + spread < hi[row])) return false;
+    }
+    return true;
+}
+
+// Whether a shape's bounds under any transform are those of its vertices
+// placed by it, all inside its own box: true of polygons, not of a circle,
+// whose radius does not scale.
+bool boundsOfVertices(const Shape& shape) {
+    return shape.typeId() == ShapeConvexPoly::kTypeId || shape.typeId() == ShapePoly::kTypeId;
 }
 
 }  // namespace
@@ -123,9 +158,15 @@ CoShip::BoundsWatch::~BoundsWatch() {
 }
 
 bool CoShip::syncBoundsEntries() {
-    bool same = m_boundsRecords.size() == m_pieces.size();
-    for (size_t i = 0; same && i < m_pieces.size(); ++i) same = m_boundsRecords[i] == m_pieces[i].get();
-    if (same) return false;
+    // Asked at every look of the camera, and the records seldom change: a
+    // held record is nothing but its address, so the two lists compare as bytes.
+    static_assert(sizeof(StrongPtr<ShipPieceData>) == sizeof(const ShipPieceData*) &&
+                      std::is_standard_layout<StrongPtr<ShipPieceData>>::value,
+                  "a held record is its address alone");
+    if (m_boundsRecords.size() == m_pieces.size() &&
+        (m_pieces.empty() ||
+         std::memcmp(m_pieces.data(), m_boundsRecords.data(), m_pieces.size() * sizeof(const ShipPieceData*)) == 0))
+        return false;
     std::vector<BoundsEntry> entries;
     entries.reserve(m_pieces.size());
     size_t kept = 0;  // records keep their order: a kept one is found ahead of the last
@@ -208,10 +249,68 @@ void CoShip::followBoundsEntry(BoundsEntry& entry, const Shape& shape) {
         const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
         if (&shape != entry.shape.get() || transform != entry.transform) {
             entry.bounds = shape.bounds(transform);
-            if (&shape != entry.shape.get()) entry.shape = entry.shapeSource->getShape();
+            if (&shape != entry.shape.get()) {
+                entry.shape = entry.shapeSource->getShape();
+                keepLocalBox(entry, shape);
+            }
             entry.transform = transform;
         }
         entry.stores = placement ? storesVouching(*placement) : kNoStores;
+    }
+    entry.passedOver = false;
+}
+
+void CoShip::keepLocalBox(BoundsEntry& entry, const Shape& shape) {
+    // A placed coordinate a x + b y + t of a point in the box lies within
+    // |a| half x + |b| half y of the centre's; its float sum within a share
+    // of |a x| + |b y| + |t| of the exact one, and |x|, |y| are at most the
+    // box's farthest sides.
+    const ShapeBox local = shape.bounds(Mat3::identity());
+    const double lo[2] = {local.minX, local.minY};
+    const double hi[2] = {local.maxX, local.maxY};
+    entry.boxed = boundsOfVertices(shape);
+    for (int axis = 0; axis < 2; ++axis) {
+        entry.boxed = entry.boxed && std::isfinite(lo[axis]) && std::isfinite(hi[axis]) && lo[axis] <= hi[axis];
+        entry.localCentre[axis] = 0.5 * (lo[axis] + hi[axis]);
+        entry.localReach[axis] =
+            0.5 * (hi[axis] - lo[axis]) + kPlacedRounding * std::max(std::fabs(lo[axis]), std::fabs(hi[axis]));
+    }
+}
+
+void CoShip::addMovedBounds() {
+    for (size_t i : m_boundsMovedOnEdge) {
+        BoundsEntry& entry = m_boundsEntries[i];
+        followBoundsEntry(entry, *entry.shape);
+        m_bounds.unite(entry.bounds);
+    }
+    for (size_t i : m_boundsMovedInside) {
+        BoundsEntry& entry = m_boundsEntries[i];
+        // Only a stored transform that nothing shifts is read here, as the
+        // look would read it: reading one that follows on demand moves it.
+        const CoPlacement* placement = entry.placement;
+        if (placement && storesVouching(*placement) != kNoStores &&
+            placedInside(entry.localCentre, entry.localReach, placement->getStoredTransform(), m_bounds)) {
+            entry.passedOver = true;  // `bounds` and `transform` stay a pair from an earlier store
+            continue;
+        }
+        followBoundsEntry(entry, *entry.shape);
+        m_bounds.unite(entry.bounds);
+        m_boundsMovedOnEdge.push_back(i);  // worked out: whether it reached a side is asked below
+    }
+    for (size_t i : m_boundsMovedOnEdge) {
+        BoundsEntry& entry = m_boundsEntries[i];
+        const ShapeBox& b = entry.bounds;
+        entry.onEdge =
+            b.minX == m_bounds.minX || b.minY == m_bounds.minY || b.maxX == m_bounds.maxX || b.maxY == m_bounds.maxY;
+    }
+}
+
+void CoShip::uniteBoundsInOrder(float t) {
+    m_bounds = ShapeBox::empty();
+    for (BoundsEntry& entry : m_boundsEntries) {
+        if (!entry.hasShape || (!entry.connected && entry.graceEnd < t)) continue;
+        if (entry.passedOver) followBoundsEntry(entry, *entry.shape);
+        m_bounds.unite(entry.bounds);
     }
 }
 
@@ -247,10 +346,11 @@ const ShapeBox& CoShip::getBounds() {
                 if (ahead.shapeSource) __builtin_prefetch(&ahead.shapeSource->getShape());
                 if (ahead.coPiece) __builtin_prefetch(&ahead.coPiece->m_connected);
             }
-            if (ahead.placement && (lookedAt(ahead) || ahead.watch->moved))
+            if (ahead.placement && (lookedAt(ahead) || ahead.watch->moved || ahead.passedOver))
                 __builtin_prefetch(&ahead.placement->m_parallaxScale);
         }
         BoundsEntry& entry = m_boundsEntries[i];
+        bool putAside = false;
         if (lookedAt(entry)) {
             if (!isLiveObject(entry.piece)) {
                 m_pieces.erase(m_pieces.begin() + long(i));
@@ -261,19 +361,35 @@ const ShapeBox& CoShip::getBounds() {
             // Watched first, so that the look reads the transform a heard piece's bounds rest on.
             if (!entry.watch && isLiveObject(getOwner())) watchBoundsEntry(entry);
             lookAtBoundsEntry(entry, t);
-        } else if (entry.watch->moved && entry.hasShape) {
-            followBoundsEntry(entry, *entry.shape);  // a heard piece's bounds came from the shape it has
+        } else if ((entry.watch->moved || entry.passedOver) && entry.hasShape) {
+            // A heard piece's bounds came from the shape it has. A connected
+            // polygon is put aside: most of a moving ship lies well inside
+            // the box of the pieces that reach its sides.
+            putAside = entry.boxed && entry.connected;
+            if (!putAside) followBoundsEntry(entry, *entry.shape);
         }
         if (entry.watch) entry.watch->news = entry.watch->moved = false;
         ++i;
         if (!entry.watch) ++m_boundsUnwatched;
         if (!entry.hasShape) continue;
+        if (putAside) {
+            (entry.onEdge ? m_boundsMovedOnEdge : m_boundsMovedInside).push_back(i - 1);
+            continue;
+        }
         if (!entry.connected && entry.graceEnd < t) {
             m_boundsGraceAfter = std::max(m_boundsGraceAfter, entry.graceEnd);
             continue;
         }
         if (!entry.connected) m_boundsGraceUntil = std::min(m_boundsGraceUntil, entry.graceEnd);
         m_bounds.unite(entry.bounds);
+    }
+    if (!m_boundsMovedOnEdge.empty() || !m_boundsMovedInside.empty()) {
+        addMovedBounds();
+        m_boundsMovedOnEdge.clear();
+        m_boundsMovedInside.clear();
+        // Out of record order, the sides are the same but for the sign of a
+        // side at 0, which the first piece there gives: then in order again.
+        if (m_bounds.minX == 0 || m_bounds.minY == 0 || m_bounds.maxX == 0 || m_bounds.maxY == 0) uniteBoundsInOrder(t);
     }
     return m_bounds;
 }

@@ -75,7 +75,10 @@ public:
     /// and no news at all give the last box back without a look at a piece.
     /// A placement that follows on demand or has a parallax scale when its
     /// piece is first heard is looked at each time instead, as is every piece
-    /// of a ship whose object is dead.
+    /// of a ship whose object is dead. A heard polygon piece that moved is
+    /// passed over when its shape's own box, placed, lies strictly inside the
+    /// box of the pieces worked out so far: it cannot change the box, and its
+    /// own bounds are worked out only once they may count again.
     const ShapeBox& getBounds();
     /// With a save pending and saves not held: every builder-saveable
     /// descendant writes itself back, then the ship's template is handed to
@@ -125,9 +128,17 @@ private:
         uint64_t stores = ~uint64_t(0);  ///< the store count vouching for `transform`; all ones for none
         ShapeBox bounds = ShapeBox::empty();
         std::unique_ptr<BoundsWatch> watch;  ///< null while the piece is looked at each pass
-        bool hasShape = false;               ///< the shape source had a shape at the last look
-        bool connected = true;               ///< the piece was connected at the last look
-        float graceEnd = 0.0f;               ///< after this time a loose piece no longer counts
+        /// `shape`'s own box, which its bounds lie within wherever it is
+        /// placed, for the test that passes a moved piece over: its centre,
+        /// and its half size with room for the rounding of a placed point.
+        double localCentre[2] = {0, 0};
+        double localReach[2] = {0, 0};
+        bool boxed = false;       ///< `shape`'s bounds are those of points inside its own box
+        bool hasShape = false;    ///< the shape source had a shape at the last look
+        bool connected = true;    ///< the piece was connected at the last look
+        bool passedOver = false;  ///< moved without its bounds worked out: `bounds` is stale
+        bool onEdge = true;       ///< its bounds reached a side of the box at the last pass
+        float graceEnd = 0.0f;    ///< after this time a loose piece no longer counts
     };
     void releaseMerges();
     /// Makes `m_boundsEntries` one per record of `m_pieces` again when the
@@ -145,6 +156,15 @@ private:
     /// placement moves only by stores of its own.
     void watchBoundsEntry(BoundsEntry& entry);
     void hearBoundsNews(BoundsWatch& watch, bool moved);
+    /// Keeps what the test that passes a moved piece over needs of `shape`.
+    static void keepLocalBox(BoundsEntry& entry, const Shape& shape);
+    /// Adds the moved pieces that `getBounds` put aside to `m_bounds`: those
+    /// that reached a side last time first, then every other one that may
+    /// reach past the box they make; the rest are passed over.
+    void addMovedBounds();
+    /// Unites the bounds of every piece that counts at `t` in record order,
+    /// those passed over worked out first.
+    void uniteBoundsInOrder(float t);
 
     bool m_holdingMerges = false;  ///< between start and the end of the children's start
     bool m_checkConnectivity = false;
@@ -154,9 +174,13 @@ private:
     ShapeBox m_bounds = ShapeBox::empty();
     std::vector<BoundsEntry> m_boundsEntries;           ///< one per record of `m_pieces`, in its order
     std::vector<const ShipPieceData*> m_boundsRecords;  ///< the records of `m_boundsEntries`, side by side
-    int m_boundsNews = 0;                               ///< watches that heard something
-    int m_boundsUnwatched = 0;                          ///< entries without a watch at the last pass
-    uint64_t m_boundsShapeSets = 0;                     ///< `CoShapeSource::shapeSetCount` at the last pass
+    /// The entries the pass put aside, ascending: those whose bounds reached
+    /// a side of the box at the last pass, and the others.
+    std::vector<size_t> m_boundsMovedOnEdge;
+    std::vector<size_t> m_boundsMovedInside;
+    int m_boundsNews = 0;            ///< watches that heard something
+    int m_boundsUnwatched = 0;       ///< entries without a watch at the last pass
+    uint64_t m_boundsShapeSets = 0;  ///< `CoShapeSource::shapeSetCount` at the last pass
     /// The times between which the loose pieces count as at the last pass:
     /// after the latest end of a grace that had ended, up to the earliest of those running.
     float m_boundsGraceAfter = -FLT_MAX;
