@@ -17,19 +17,21 @@ void BodyMembers::attachTo(b2Body* body) {
     body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
 }
 
-bool BodyMembers::mayTouch(const GameObject* object, uint64_t step) {
-    if (!m_body) return false;
-    if (m_touchingStep != step) {
-        m_touchingStep = step;
-        m_touching.clear();
-        for (b2ContactEdge* edge = m_body->GetContactList(); edge; edge = edge->next) {
-            if (!edge->contact->IsTouching()) continue;
-            m_touching.push_back(fixtureObject(edge->contact->GetFixtureA()));
-            m_touching.push_back(fixtureObject(edge->contact->GetFixtureB()));
-        }
-        std::sort(m_touching.begin(), m_touching.end());
+void BodyMembers::markTouching(uint64_t step) {
+    m_touchingStep = step;
+    if (!m_body) return;
+    // Both sides, whoever's member the object is now: a piece that joined this
+    // body in this frame keeps its fixtures on the body it left until the
+    // next step, and those may touch this one.
+    auto mark = [step](b2Fixture* fixture) {
+        const GameObject* object = fixtureObject(fixture);
+        if (CoBody* body = object ? object->find<CoBody>() : nullptr) body->membership().m_touchStep = step;
+    };
+    for (b2ContactEdge* edge = m_body->GetContactList(); edge; edge = edge->next) {
+        if (!edge->contact->IsTouching()) continue;
+        mark(edge->contact->GetFixtureA());
+        mark(edge->contact->GetFixtureB());
     }
-    return std::binary_search(m_touching.begin(), m_touching.end(), object);
 }
 
 BodyMembers* BodyMembers::mergeTop() const {

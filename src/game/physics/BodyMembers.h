@@ -35,6 +35,9 @@ struct BodyMembership : AutoUnlinkHook {
     JointLinkList m_jointLinks;        ///< relinkable joints attached to this body
     MergeLinkList m_mergeLinks;        ///< merged welds joining this body to others
     uint64_t m_floodMark = 0;          ///< the last `floodMergeLinks` that reached this body
+    /// The last world step (`WoPhysical::stepsTaken`) at which a body's
+    /// contact pass found the object on a side of a touching contact.
+    uint64_t m_touchStep = UINT64_MAX;
 };
 
 class BodyMembers : public RefCounted {
@@ -58,12 +61,18 @@ public:
     CoBody* last() const { return m_list.back().m_self; }
     List& list() { return m_list; }
 
-    /// Whether `object` is on either side of a touching contact of this body,
-    /// as of the world step `step` counts (`WoPhysical::stepsTaken`). Contacts
-    /// are made and start touching only in a step, so one list per step serves
-    /// every member: the members of a shared body need not each walk all of
-    /// its contacts to learn they have none.
-    bool mayTouch(const GameObject* object, uint64_t step);
+    /// Whether the object of `member`, a member of this body, may be on
+    /// either side of a touching contact of this body, as of the world step
+    /// `step` counts (`WoPhysical::stepsTaken`): false only when it is on
+    /// none. Contacts are made and start touching only in a step, so one pass
+    /// over them per step serves every member: it marks the objects it finds,
+    /// and each member asks for its own mark instead of walking all of the
+    /// body's contacts. A mark that another body's pass left in the same step
+    /// answers true as well, which only costs the member a walk.
+    bool mayTouch(const BodyMembership& member, uint64_t step) {
+        if (m_touchingStep != step) markTouching(step);
+        return member.m_touchStep == step;
+    }
 
     /// How many members rest (`CoBody::stopResting`): a wake of the body with
     /// none need not walk the list.
@@ -78,10 +87,12 @@ public:
 private:
     friend class WeldMergeBatch;
 
+    /// The contact pass of `mayTouch` for step `step`.
+    void markTouching(uint64_t step);
+
     List m_list;
     b2Body* m_body = nullptr;
-    /// The objects of the body's touching contacts at step `m_touchingStep`, sorted.
-    std::vector<const GameObject*> m_touching;
+    /// The step of the body's last contact pass.
     uint64_t m_touchingStep = UINT64_MAX;
     bool m_inBatch = false;
     /// The group this one was merged onto, while the batch holds the move

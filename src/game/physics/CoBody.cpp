@@ -258,7 +258,7 @@ void CoBody::update(float) {
     // Most members of a shared body touch nothing: one look at the body's
     // contacts per step tells them so, instead of a walk of them all each.
     const bool mayTouch =
-        !m_body || m_collisions.empty() || m_membership.m_members->mayTouch(getOwner(), WoPhysical::stepsTaken());
+        !m_body || m_collisions.empty() || m_membership.m_members->mayTouch(m_membership, WoPhysical::stepsTaken());
     m_collisions.scan(m_body, getOwner(), mayTouch);
     if (!m_collisions.empty()) m_collisions.deliver();
     // A parked area neither touches nor moves: until it wakes, the thinker
