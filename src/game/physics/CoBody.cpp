@@ -252,6 +252,25 @@ void CoBody::rebuildFixtures() {
     giveMasslessBodyUnitMass(*m_body);
 }
 
+// Inline: the update asks it for every member of a moving or resting body.
+inline bool CoBody::placementInSync() const {
+    const b2Transform& xf = m_body->GetTransform();
+    // A placement that follows on demand counts a store only once it is read.
+    return m_synced.body == m_body && m_synced.xf[0] == xf.p.x && m_synced.xf[1] == xf.p.y &&
+           m_synced.xf[2] == xf.q.s && m_synced.xf[3] == xf.q.c && !m_placement->followsOnDemand() &&
+           m_placement->storeCount() == m_synced.stores;
+}
+
+inline void CoBody::noteInSync() {
+    const b2Transform& xf = m_body->GetTransform();
+    m_synced.body = m_body;
+    m_synced.xf[0] = xf.p.x;
+    m_synced.xf[1] = xf.p.y;
+    m_synced.xf[2] = xf.q.s;
+    m_synced.xf[3] = xf.q.c;
+    m_synced.stores = m_placement->storeCount();
+}
+
 void CoBody::update(float) {
     stopResting();
     settleMerges();
@@ -326,24 +345,6 @@ void CoBody::setLocal(const Mat3& local) {
     m_local = local;
     m_inverseLocal = local.inverse();
     m_synced.body = nullptr;
-}
-
-bool CoBody::placementInSync() const {
-    const b2Transform& xf = m_body->GetTransform();
-    // A placement that follows on demand counts a store only once it is read.
-    return m_synced.body == m_body && m_synced.xf[0] == xf.p.x && m_synced.xf[1] == xf.p.y &&
-           m_synced.xf[2] == xf.q.s && m_synced.xf[3] == xf.q.c && !m_placement->followsOnDemand() &&
-           m_placement->storeCount() == m_synced.stores;
-}
-
-void CoBody::noteInSync() {
-    const b2Transform& xf = m_body->GetTransform();
-    m_synced.body = m_body;
-    m_synced.xf[0] = xf.p.x;
-    m_synced.xf[1] = xf.p.y;
-    m_synced.xf[2] = xf.q.s;
-    m_synced.xf[3] = xf.q.c;
-    m_synced.stores = m_placement->storeCount();
 }
 
 bool CoBody::onPlacementChanged(const Mat3& transform) {
@@ -606,9 +607,7 @@ void CoBody::wakeBuilderArea() {
 
 // --- Shared bodies ------------------------------------------------------------
 
-void CoBody::settleMerges() const {
-    const BodyMembers* members = m_membership.m_members.get();
-    if (!members || !members->inMergeBatch()) return;
+void CoBody::settleMergeBatch() const {
     Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
     if (env) WoPhysical::of(*env)->mergeBatch().settle();
 }

@@ -85,12 +85,8 @@ void CollisionCallbackList::drop(size_t index) {
     m_callbacks.erase(m_callbacks.begin() + long(index));
 }
 
-void CollisionCallbackList::scan(b2Body* body, GameObject* self, bool mayTouch) {
+void CollisionCallbackList::scanCallbacks(b2Body* body, GameObject* self, bool mayTouch) {
     m_events.clear();
-    // Most members of a ship touch nothing and their callbacks remember no
-    // touch: without contacts to walk, each callback would be looked at only
-    // to learn that.
-    if (!mayTouch && m_quiet && m_quietFor == self && isLiveObject(self)) return;
     bool quiet = true;
     for (size_t i = 0; i < m_callbacks.size();) {
         CollisionCallback* c = m_callbacks[i].get();
@@ -146,11 +142,7 @@ void CollisionCallbackList::clear() {
     m_quiet = false;
 }
 
-void CollisionCallbackList::deliver() {
-    // Most scans of a body's callbacks queue nothing. An empty queue holds no
-    // buffer either (each delivery takes the last one away), so there is
-    // nothing to hand over.
-    if (m_events.empty()) return;
+void CollisionCallbackList::deliverQueued() {
     // Handlers may subscribe, switch callbacks or kill objects; the queue they
     // see is the one this scan made.
     std::vector<CollisionEvent> events;

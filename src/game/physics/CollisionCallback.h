@@ -112,10 +112,22 @@ public:
     /// scan costs nothing when the last one left every callback tracking no
     /// touch and keeping only `self` alive, and none has come or ended its
     /// subscription since: it would find nothing to do.
-    void scan(b2Body* body, GameObject* self, bool mayTouch = true);
+    void scan(b2Body* body, GameObject* self, bool mayTouch = true) {
+        // Most members of a ship touch nothing and their callbacks remember no
+        // touch: without contacts to walk, each callback would be looked at
+        // only to learn that. Here, so that such a scan is not even a call.
+        if (!mayTouch && m_quiet && m_quietFor == self && isLiveObject(self)) {
+            m_events.clear();
+            return;
+        }
+        scanCallbacks(body, self, mayTouch);
+    }
     /// Calls the handlers of the queued events in queue order: for each
     /// callback in list order its begins in contact order, then its ends.
-    void deliver();
+    void deliver() {
+        // Most scans queue nothing.
+        if (!m_events.empty()) deliverQueued();
+    }
 
     /// Drops every callback and queued event. A callback usually keeps its own
     /// object alive while that object holds the body: a dying body lets go here.
@@ -133,6 +145,10 @@ private:
     friend class CollisionCallback;
     /// Lets go of the callback at `index`, which then no longer knows the list.
     void drop(size_t index);
+    /// `scan` past its quiet case.
+    void scanCallbacks(b2Body* body, GameObject* self, bool mayTouch);
+    /// `deliver` of a queue that is not empty.
+    void deliverQueued();
 
     CoBody* const m_body;
     std::vector<StrongPtr<CollisionCallback>> m_callbacks;
