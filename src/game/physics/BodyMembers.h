@@ -14,6 +14,7 @@
 /// moves as the old one did at that point. Main thread only.
 
 #include "core/RefCounted.h"
+#include "physics/CollisionCallback.h"
 #include "physics/JointLink.h"
 
 #include <cstdint>
@@ -38,6 +39,10 @@ struct BodyMembership : AutoUnlinkHook {
     /// The last world step (`WoPhysical::stepsTaken`) at which a body's
     /// contact pass found the object on a side of a touching contact.
     uint64_t m_touchStep = UINT64_MAX;
+    /// The touching contacts of its body with the object on a side, in the
+    /// body's contact order, as the body's contact pass `m_touchingPass` found them.
+    std::vector<TouchingContact> m_touching;
+    uint64_t m_touchingPass = 0;
 };
 
 class BodyMembers : public RefCounted {
@@ -74,6 +79,19 @@ public:
         return member.m_touchStep == step;
     }
 
+    /// The touching contacts of this body with the object of `member` on a
+    /// side, in the body's contact order, as this step's pass of `mayTouch`
+    /// found them; null when they may no longer be what the body holds (a
+    /// touching contact ended since, anywhere) or the pass did not list the
+    /// member: the body's contacts are then to be walked. Ask `mayTouch` first.
+    const std::vector<TouchingContact>* touchingContactsOf(const BodyMembership& member) const {
+        return member.m_touchingPass == m_touchPass && m_touchesEndedAtPass == s_touchesEnded ? &member.m_touching
+                                                                                              : nullptr;
+    }
+    /// A touching contact ended or was destroyed (the world's contact listener
+    /// says so): the lists of `touchingContactsOf` no longer hold.
+    static void noteTouchEnded() { ++s_touchesEnded; }
+
     /// How many members rest (`CoBody::stopResting`): a wake of the body with
     /// none need not walk the list.
     int m_resting = 0;
@@ -92,8 +110,12 @@ private:
 
     List m_list;
     b2Body* m_body = nullptr;
-    /// The step of the body's last contact pass.
+    /// The step of the body's last contact pass, the pass's number (unique
+    /// over all bodies) and `s_touchesEnded` then.
     uint64_t m_touchingStep = UINT64_MAX;
+    uint64_t m_touchPass = 0;
+    uint64_t m_touchesEndedAtPass = 0;
+    static uint64_t s_touchesEnded;
     bool m_inBatch = false;
     /// The group this one was merged onto, while the batch holds the move
     /// back; shortened to the top as it is looked up.

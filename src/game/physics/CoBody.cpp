@@ -276,9 +276,15 @@ void CoBody::update(float) {
     settleMerges();
     // Most members of a shared body touch nothing: one look at the body's
     // contacts per step tells them so, instead of a walk of them all each.
-    const bool mayTouch =
-        !m_body || m_collisions.empty() || m_membership.m_members->mayTouch(m_membership, WoPhysical::stepsTaken());
-    m_collisions.scan(m_body, getOwner(), mayTouch);
+    // The same pass lists each member's touching contacts, which its scan
+    // then walks instead of all of them.
+    const std::vector<TouchingContact>* touching = nullptr;
+    bool mayTouch = true;
+    if (m_body && !m_collisions.empty()) {
+        mayTouch = m_membership.m_members->mayTouch(m_membership, WoPhysical::stepsTaken());
+        if (mayTouch) touching = m_membership.m_members->touchingContactsOf(m_membership);
+    }
+    m_collisions.scan(m_body, getOwner(), mayTouch, touching);
     if (!m_collisions.empty()) m_collisions.deliver();
     // A parked area neither touches nor moves: until it wakes, the thinker
     // may pass it by. One that others listen to keeps scanning, so that their

@@ -85,7 +85,8 @@ void CollisionCallbackList::drop(size_t index) {
     m_callbacks.erase(m_callbacks.begin() + long(index));
 }
 
-void CollisionCallbackList::scanCallbacks(b2Body* body, GameObject* self, bool mayTouch) {
+void CollisionCallbackList::scanCallbacks(b2Body* body, GameObject* self, bool mayTouch,
+                                          const std::vector<TouchingContact>* touching) {
     m_events.clear();
     bool quiet = true;
     for (size_t i = 0; i < m_callbacks.size();) {
@@ -94,29 +95,32 @@ void CollisionCallbackList::scanCallbacks(b2Body* body, GameObject* self, bool m
             drop(i);
             continue;
         }
-        for (b2ContactEdge* edge = body && mayTouch ? body->GetContactList() : nullptr; edge; edge = edge->next) {
-            b2Contact* contact = edge->contact;
-            if (!contact->IsTouching()) continue;
-            bool ownIsA = fixtureObject(contact->GetFixtureA()) == self;
-            if (!ownIsA && fixtureObject(contact->GetFixtureB()) != self) continue;
+        auto sight = [this, c, i](b2Contact* contact, bool ownIsA) {
             b2Fixture* own = ownIsA ? contact->GetFixtureA() : contact->GetFixtureB();
             b2Fixture* other = ownIsA ? contact->GetFixtureB() : contact->GetFixtureA();
-            if (!(own->GetFilterData().categoryBits & c->m_ownBits)) continue;
-            if (!(other->GetFilterData().categoryBits & c->m_otherBits)) continue;
+            if (!(own->GetFilterData().categoryBits & c->m_ownBits)) return;
+            if (!(other->GetFilterData().categoryBits & c->m_otherBits)) return;
             GameObject* otherObject = fixtureObject(other);
-            if (!otherObject) continue;  // a fixture made outside the game's bodies
+            if (!otherObject) return;  // a fixture made outside the game's bodies
 
-            bool known = false;
             for (CollisionCallback::Tracked& t : c->m_tracked) {
                 if (t.other.get() == otherObject) {
                     t.counter = kTouchMemory;
-                    known = true;
-                    break;
+                    return;
                 }
             }
-            if (!known) {
-                c->m_tracked.push_back({StrongPtr<GameObject>(otherObject), kTouchMemory});
-                m_events.push_back({m_callbacks[i], c->m_tracked.back().other, true, copyContact(contact, ownIsA)});
+            c->m_tracked.push_back({StrongPtr<GameObject>(otherObject), kTouchMemory});
+            m_events.push_back({m_callbacks[i], c->m_tracked.back().other, true, copyContact(contact, ownIsA)});
+        };
+        if (touching && mayTouch) {
+            for (const TouchingContact& t : *touching) sight(t.contact, t.ownIsA);
+        } else {
+            for (b2ContactEdge* edge = body && mayTouch ? body->GetContactList() : nullptr; edge; edge = edge->next) {
+                b2Contact* contact = edge->contact;
+                if (!contact->IsTouching()) continue;
+                bool ownIsA = fixtureObject(contact->GetFixtureA()) == self;
+                if (!ownIsA && fixtureObject(contact->GetFixtureB()) != self) continue;
+                sight(contact, ownIsA);
             }
         }
         for (size_t t = 0; t < c->m_tracked.size();) {
