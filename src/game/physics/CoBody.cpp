@@ -306,11 +306,17 @@ void CoBody::update(float) {
         if (placementInSync()) return;
         const Mat3 placed = Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local);
         if (placed != m_placement->getStoredTransform()) {
+            const uint64_t stores = m_placement->storeCount();
             m_syncing = true;
             m_placement->setTransformFrom(placed, m_placementHandler.get());
             m_syncing = false;
-            // A handler of the store may have written the placement again, or killed the body.
-            if (!m_body || placed != m_placement->getStoredTransform()) return;
+            // A handler of the store may have written the placement again, or
+            // killed the body. Only a store or a placement that follows
+            // another changes what is stored: with neither, it holds `placed`.
+            if (!m_body) return;
+            if ((m_placement->storeCount() != stores + 1 || m_placement->followsOnDemand()) &&
+                placed != m_placement->getStoredTransform())
+                return;
         }
         noteInSync();
     }
