@@ -308,6 +308,76 @@ TEST(CoWeldJoint, EachMemberOfAMergedBodyHearsItsOwnTouchesOnly) {
     EXPECT_EQ(heard, (std::vector<std::string>{"box0 begins", "box0 ends"}));
 }
 
+// A handler that kills what the members of a merged body touch ends those
+// touches at once: the members that scan after it in the same frame hear
+// nothing of them, although the frame began with them touching.
+TEST(CoWeldJoint, MembersScanningAfterAKillInTheirFrameDoNotHearItsTouch) {
+    Level level;
+    level.world().setGravity(Vec2(0.0f, 0.0f));
+    auto touching = [](CoBody& b) {
+        b.m_collideBelong = 1;
+        b.m_collideWith = 1;
+    };
+    Chain chain(level, 2, [&touching](CoBody& b) {
+        mergeable(b);
+        touching(b);
+    });
+    level.frames(1);
+    ASSERT_EQ(b2BodyOf(chain.boxes[0]), b2BodyOf(chain.boxes[1]));
+    std::vector<std::string> heard;
+    std::vector<StrongPtr<CollisionCallback>> callbacks;
+    for (size_t i = 0; i < chain.boxes.size(); ++i) {
+        const std::string name = "box" + std::to_string(i);
+        callbacks.emplace_back(new CollisionCallback(
+            bodyOf(chain.boxes[i])->collisions(), 0xFFFFFFFFu, 0xFFFFFFFFu, StrongPtr<GameObject>(chain.boxes[i]),
+            [&heard, name](GameObject* other, const CollisionContact*) {
+                heard.push_back(name + " begins");
+                other->kill();
+            },
+            [&heard, name](GameObject*, const CollisionContact*) { heard.push_back(name + " ends"); }));
+    }
+    // Across the seam between the two boxes, overlapping both.
+    GameObject* ball = level.box(Vec2(10.0f, 19.0f), touching);
+    level.frames(4);
+    EXPECT_TRUE(ball->isDead());
+    EXPECT_EQ(heard, (std::vector<std::string>{"box0 begins", "box0 ends"}));
+}
+
+// The contact pass of a body lists each member's touching contacts for its
+// scan. A piece that leaves a shared body for another after the passes ran
+// in the step is not handed the list of the body it left: those contacts are
+// not the new body's, and they stay until the next step rebuilds both.
+TEST(CoWeldJoint, APieceThatJoinsABodyAfterItsContactPassGetsNoListFromItsOldBody) {
+    Level level;
+    level.world().setGravity(Vec2(0.0f, 0.0f));
+    auto touching = [](CoBody& b) {
+        b.m_collideBelong = 1;
+        b.m_collideWith = 1;
+    };
+    Chain chain(level, 2, [&touching](CoBody& b) {
+        mergeable(b);
+        touching(b);
+    });
+    GameObject* piece = chain.boxes[0];
+    level.box(Vec2(0.0f, 19.0f), touching);
+    GameObject* other = level.box(Vec2(200.0f, 0.0f), touching);
+    level.frames(2);
+    ASSERT_EQ(b2BodyOf(piece), b2BodyOf(chain.boxes[1]));
+    const uint64_t step = WoPhysical::stepsTaken();
+    BodyMembership& member = bodyOf(piece)->membership();
+    BodyMembers* left = BodyMembers::of(b2BodyOf(piece));
+    ASSERT_TRUE(left->mayTouch(member, step));
+    const std::vector<TouchingContact>* listed = left->touchingContactsOf(member);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->size(), 1u);
+
+    BodyMembers* joined = BodyMembers::of(b2BodyOf(other));
+    EXPECT_FALSE(joined->mayTouch(other->co<CoBody>()->membership(), step));
+    bodyOf(piece)->attachToBody(b2BodyOf(other));
+    ASSERT_EQ(BodyMembers::of(b2BodyOf(piece)), joined);
+    EXPECT_EQ(joined->touchingContactsOf(member), nullptr);
+}
+
 TEST(CoWeldJoint, BadEndsAreReportedAndMakeNoWeld) {
     Level level;
     GameObject* a = level.box(Vec2(0.0f, 0.0f), mergeable);

@@ -17,19 +17,38 @@ void BodyMembers::attachTo(b2Body* body) {
     body->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
 }
 
-bool BodyMembers::mayTouch(const GameObject* object, uint64_t step) {
-    if (!m_body) return false;
-    if (m_touchingStep != step) {
-        m_touchingStep = step;
-        m_touching.clear();
-        for (b2ContactEdge* edge = m_body->GetContactList(); edge; edge = edge->next) {
-            if (!edge->contact->IsTouching()) continue;
-            m_touching.push_back(fixtureObject(edge->contact->GetFixtureA()));
-            m_touching.push_back(fixtureObject(edge->contact->GetFixtureB()));
+uint64_t BodyMembers::s_touchesEnded = 0;
+
+void BodyMembers::markTouching(uint64_t step) {
+    static uint64_t lastPass = 0;
+    m_touchingStep = step;
+    m_touchPass = ++lastPass;
+    m_touchesEndedAtPass = s_touchesEnded;
+    if (!m_body) return;
+    // Both sides, whoever's member the object is now: a piece that joined this
+    // body in this frame keeps its fixtures on the body it left until the
+    // next step, and those may touch this one. Only this body's members get
+    // the contact listed: the others list their own body's.
+    auto note = [this, step](const GameObject* object, b2Contact* contact, bool ownIsA) {
+        CoBody* body = object ? object->find<CoBody>() : nullptr;
+        if (!body) return;
+        BodyMembership& member = body->membership();
+        member.m_touchStep = step;
+        if (member.m_members.get() != this) return;
+        if (member.m_touchingPass != m_touchPass) {
+            member.m_touchingPass = m_touchPass;
+            member.m_touching.clear();
         }
-        std::sort(m_touching.begin(), m_touching.end());
+        member.m_touching.push_back({contact, ownIsA});
+    };
+    for (b2ContactEdge* edge = m_body->GetContactList(); edge; edge = edge->next) {
+        b2Contact* contact = edge->contact;
+        if (!contact->IsTouching()) continue;
+        const GameObject* a = fixtureObject(contact->GetFixtureA());
+        const GameObject* b = fixtureObject(contact->GetFixtureB());
+        note(a, contact, true);
+        if (b != a) note(b, contact, false);
     }
-    return std::binary_search(m_touching.begin(), m_touching.end(), object);
 }
 
 BodyMembers* BodyMembers::mergeTop() const {

@@ -14,6 +14,7 @@
 /// moves as the old one did at that point. Main thread only.
 
 #include "core/RefCounted.h"
+#include "physics/CollisionCallback.h"
 #include "physics/JointLink.h"
 
 #include <cstdint>
@@ -35,6 +36,13 @@ struct BodyMembership : AutoUnlinkHook {
     JointLinkList m_jointLinks;        ///< relinkable joints attached to this body
     MergeLinkList m_mergeLinks;        ///< merged welds joining this body to others
     uint64_t m_floodMark = 0;          ///< the last `floodMergeLinks` that reached this body
+    /// The last world step (`WoPhysical::stepsTaken`) at which a body's
+    /// contact pass found the object on a side of a touching contact.
+    uint64_t m_touchStep = UINT64_MAX;
+    /// The touching contacts of its body with the object on a side, in the
+    /// body's contact order, as the body's contact pass `m_touchingPass` found them.
+    std::vector<TouchingContact> m_touching;
+    uint64_t m_touchingPass = 0;
 };
 
 class BodyMembers : public RefCounted {
@@ -58,12 +66,31 @@ public:
     CoBody* last() const { return m_list.back().m_self; }
     List& list() { return m_list; }
 
-    /// Whether `object` is on either side of a touching contact of this body,
-    /// as of the world step `step` counts (`WoPhysical::stepsTaken`). Contacts
-    /// are made and start touching only in a step, so one list per step serves
-    /// every member: the members of a shared body need not each walk all of
-    /// its contacts to learn they have none.
-    bool mayTouch(const GameObject* object, uint64_t step);
+    /// Whether the object of `member`, a member of this body, may be on
+    /// either side of a touching contact of this body, as of the world step
+    /// `step` counts (`WoPhysical::stepsTaken`): false only when it is on
+    /// none. Contacts are made and start touching only in a step, so one pass
+    /// over them per step serves every member: it marks the objects it finds,
+    /// and each member asks for its own mark instead of walking all of the
+    /// body's contacts. A mark that another body's pass left in the same step
+    /// answers true as well, which only costs the member a walk.
+    bool mayTouch(const BodyMembership& member, uint64_t step) {
+        if (m_touchingStep != step) markTouching(step);
+        return member.m_touchStep == step;
+    }
+
+    /// The touching contacts of this body with the object of `member` on a
+    /// side, in the body's contact order, as this step's pass of `mayTouch`
+    /// found them; null when they may no longer be what the body holds (a
+    /// touching contact ended since, anywhere) or the pass did not list the
+    /// member: the body's contacts are then to be walked. Ask `mayTouch` first.
+    const std::vector<TouchingContact>* touchingContactsOf(const BodyMembership& member) const {
+        return member.m_touchingPass == m_touchPass && m_touchesEndedAtPass == s_touchesEnded ? &member.m_touching
+                                                                                              : nullptr;
+    }
+    /// A touching contact ended or was destroyed (the world's contact listener
+    /// says so): the lists of `touchingContactsOf` no longer hold.
+    static void noteTouchEnded() { ++s_touchesEnded; }
 
     /// How many members rest (`CoBody::stopResting`): a wake of the body with
     /// none need not walk the list.
@@ -78,11 +105,17 @@ public:
 private:
     friend class WeldMergeBatch;
 
+    /// The contact pass of `mayTouch` for step `step`.
+    void markTouching(uint64_t step);
+
     List m_list;
     b2Body* m_body = nullptr;
-    /// The objects of the body's touching contacts at step `m_touchingStep`, sorted.
-    std::vector<const GameObject*> m_touching;
+    /// The step of the body's last contact pass, the pass's number (unique
+    /// over all bodies) and `s_touchesEnded` then.
     uint64_t m_touchingStep = UINT64_MAX;
+    uint64_t m_touchPass = 0;
+    uint64_t m_touchesEndedAtPass = 0;
+    static uint64_t s_touchesEnded;
     bool m_inBatch = false;
     /// The group this one was merged onto, while the batch holds the move
     /// back; shortened to the top as it is looked up.

@@ -252,14 +252,39 @@ void CoBody::rebuildFixtures() {
     giveMasslessBodyUnitMass(*m_body);
 }
 
+// Inline: the update asks it for every member of a moving or resting body.
+inline bool CoBody::placementInSync() const {
+    const b2Transform& xf = m_body->GetTransform();
+    // A placement that follows on demand counts a store only once it is read.
+    return m_synced.body == m_body && m_synced.xf[0] == xf.p.x && m_synced.xf[1] == xf.p.y &&
+           m_synced.xf[2] == xf.q.s && m_synced.xf[3] == xf.q.c && !m_placement->followsOnDemand() &&
+           m_placement->storeCount() == m_synced.stores;
+}
+
+inline void CoBody::noteInSync() {
+    const b2Transform& xf = m_body->GetTransform();
+    m_synced.body = m_body;
+    m_synced.xf[0] = xf.p.x;
+    m_synced.xf[1] = xf.p.y;
+    m_synced.xf[2] = xf.q.s;
+    m_synced.xf[3] = xf.q.c;
+    m_synced.stores = m_placement->storeCount();
+}
+
 void CoBody::update(float) {
     stopResting();
     settleMerges();
     // Most members of a shared body touch nothing: one look at the body's
     // contacts per step tells them so, instead of a walk of them all each.
-    const bool mayTouch =
-        !m_body || m_collisions.empty() || m_membership.m_members->mayTouch(getOwner(), WoPhysical::stepsTaken());
-    m_collisions.scan(m_body, getOwner(), mayTouch);
+    // The same pass lists each member's touching contacts, which its scan
+    // then walks instead of all of them.
+    const std::vector<TouchingContact>* touching = nullptr;
+    bool mayTouch = true;
+    if (m_body && !m_collisions.empty()) {
+        mayTouch = m_membership.m_members->mayTouch(m_membership, WoPhysical::stepsTaken());
+        if (mayTouch) touching = m_membership.m_members->touchingContactsOf(m_membership);
+    }
+    m_collisions.scan(m_body, getOwner(), mayTouch, touching);
     if (!m_collisions.empty()) m_collisions.deliver();
     // A parked area neither touches nor moves: until it wakes, the thinker
     // may pass it by. One that others listen to keeps scanning, so that their
@@ -281,11 +306,17 @@ void CoBody::update(float) {
         if (placementInSync()) return;
         const Mat3 placed = Mat3::multiply(bodyToMatrix(m_body->GetTransform()), m_local);
         if (placed != m_placement->getStoredTransform()) {
+            const uint64_t stores = m_placement->storeCount();
             m_syncing = true;
             m_placement->setTransformFrom(placed, m_placementHandler.get());
             m_syncing = false;
-            // A handler of the store may have written the placement again, or killed the body.
-            if (!m_body || placed != m_placement->getStoredTransform()) return;
+            // A handler of the store may have written the placement again, or
+            // killed the body. Only a store or a placement that follows
+            // another changes what is stored: with neither, it holds `placed`.
+            if (!m_body) return;
+            if ((m_placement->storeCount() != stores + 1 || m_placement->followsOnDemand()) &&
+                placed != m_placement->getStoredTransform())
+                return;
         }
         noteInSync();
     }
@@ -326,24 +357,6 @@ void CoBody::setLocal(const Mat3& local) {
     m_local = local;
     m_inverseLocal = local.inverse();
     m_synced.body = nullptr;
-}
-
-bool CoBody::placementInSync() const {
-    const b2Transform& xf = m_body->GetTransform();
-    // A placement that follows on demand counts a store only once it is read.
-    return m_synced.body == m_body && m_synced.xf[0] == xf.p.x && m_synced.xf[1] == xf.p.y &&
-           m_synced.xf[2] == xf.q.s && m_synced.xf[3] == xf.q.c && !m_placement->followsOnDemand() &&
-           m_placement->storeCount() == m_synced.stores;
-}
-
-void CoBody::noteInSync() {
-    const b2Transform& xf = m_body->GetTransform();
-    m_synced.body = m_body;
-    m_synced.xf[0] = xf.p.x;
-    m_synced.xf[1] = xf.p.y;
-    m_synced.xf[2] = xf.q.s;
-    m_synced.xf[3] = xf.q.c;
-    m_synced.stores = m_placement->storeCount();
 }
 
 bool CoBody::onPlacementChanged(const Mat3& transform) {
@@ -606,9 +619,7 @@ void CoBody::wakeBuilderArea() {
 
 // --- Shared bodies ------------------------------------------------------------
 
-void CoBody::settleMerges() const {
-    const BodyMembers* members = m_membership.m_members.get();
-    if (!members || !members->inMergeBatch()) return;
+void CoBody::settleMergeBatch() const {
     Env* env = getOwner() ? getOwner()->getEnv() : nullptr;
     if (env) WoPhysical::of(*env)->mergeBatch().settle();
 }

@@ -131,7 +131,10 @@ public:
     /// Makes the merges an open weld-merge batch holds back, when this body
     /// takes part in one, so that its placement on its body and its member list
     /// are the final ones. Whatever needs those calls it first.
-    void settleMerges() const;
+    void settleMerges() const {
+        const BodyMembers* members = m_membership.m_members.get();
+        if (members && members->inMergeBatch()) settleMergeBatch();
+    }
     /// Moves this body onto `target`, keeping the object's world transform. The
     /// fixtures move at the next world step, when both bodies are rebuilt.
     void attachToBody(b2Body* target);
@@ -178,6 +181,8 @@ private:
     void applyCollideBelong(const CollisionBits::TemplValue& v) { m_collideBelong = v.apply(m_collideBelong); }
     void applyCollideWith(const CollisionBits::TemplValue& v) { setCollideWith(v.apply(m_collideWith)); }
     bool isRunning() const;
+    /// `settleMerges` of a body that takes part in an open batch.
+    void settleMergeBatch() const;
     bool createBody();
     /// This member's fixtures from its shape source's shape, on the (possibly
     /// shared) body; how many were made.

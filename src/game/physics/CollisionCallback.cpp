@@ -85,12 +85,9 @@ void CollisionCallbackList::drop(size_t index) {
     m_callbacks.erase(m_callbacks.begin() + long(index));
 }
 
-void CollisionCallbackList::scan(b2Body* body, GameObject* self, bool mayTouch) {
+void CollisionCallbackList::scanCallbacks(b2Body* body, GameObject* self, bool mayTouch,
+                                          const std::vector<TouchingContact>* touching) {
     m_events.clear();
-    // Most members of a ship touch nothing and their callbacks remember no
-    // touch: without contacts to walk, each callback would be looked at only
-    // to learn that.
-    if (!mayTouch && m_quiet && m_quietFor == self && isLiveObject(self)) return;
     bool quiet = true;
     for (size_t i = 0; i < m_callbacks.size();) {
         CollisionCallback* c = m_callbacks[i].get();
@@ -98,29 +95,32 @@ void CollisionCallbackList::scan(b2Body* body, GameObject* self, bool mayTouch) 
             drop(i);
             continue;
         }
-        for (b2ContactEdge* edge = body && mayTouch ? body->GetContactList() : nullptr; edge; edge = edge->next) {
-            b2Contact* contact = edge->contact;
-            if (!contact->IsTouching()) continue;
-            bool ownIsA = fixtureObject(contact->GetFixtureA()) == self;
-            if (!ownIsA && fixtureObject(contact->GetFixtureB()) != self) continue;
+        auto sight = [this, c, i](b2Contact* contact, bool ownIsA) {
             b2Fixture* own = ownIsA ? contact->GetFixtureA() : contact->GetFixtureB();
             b2Fixture* other = ownIsA ? contact->GetFixtureB() : contact->GetFixtureA();
-            if (!(own->GetFilterData().categoryBits & c->m_ownBits)) continue;
-            if (!(other->GetFilterData().categoryBits & c->m_otherBits)) continue;
+            if (!(own->GetFilterData().categoryBits & c->m_ownBits)) return;
+            if (!(other->GetFilterData().categoryBits & c->m_otherBits)) return;
             GameObject* otherObject = fixtureObject(other);
-            if (!otherObject) continue;  // a fixture made outside the game's bodies
+            if (!otherObject) return;  // a fixture made outside the game's bodies
 
-            bool known = false;
             for (CollisionCallback::Tracked& t : c->m_tracked) {
                 if (t.other.get() == otherObject) {
                     t.counter = kTouchMemory;
-                    known = true;
-                    break;
+                    return;
                 }
             }
-            if (!known) {
-                c->m_tracked.push_back({StrongPtr<GameObject>(otherObject), kTouchMemory});
-                m_events.push_back({m_callbacks[i], c->m_tracked.back().other, true, copyContact(contact, ownIsA)});
+            c->m_tracked.push_back({StrongPtr<GameObject>(otherObject), kTouchMemory});
+            m_events.push_back({m_callbacks[i], c->m_tracked.back().other, true, copyContact(contact, ownIsA)});
+        };
+        if (touching && mayTouch) {
+            for (const TouchingContact& t : *touching) sight(t.contact, t.ownIsA);
+        } else {
+            for (b2ContactEdge* edge = body && mayTouch ? body->GetContactList() : nullptr; edge; edge = edge->next) {
+                b2Contact* contact = edge->contact;
+                if (!contact->IsTouching()) continue;
+                bool ownIsA = fixtureObject(contact->GetFixtureA()) == self;
+                if (!ownIsA && fixtureObject(contact->GetFixtureB()) != self) continue;
+                sight(contact, ownIsA);
             }
         }
         for (size_t t = 0; t < c->m_tracked.size();) {
@@ -146,11 +146,7 @@ void CollisionCallbackList::clear() {
     m_quiet = false;
 }
 
-void CollisionCallbackList::deliver() {
-    // Most scans of a body's callbacks queue nothing. An empty queue holds no
-    // buffer either (each delivery takes the last one away), so there is
-    // nothing to hand over.
-    if (m_events.empty()) return;
+void CollisionCallbackList::deliverQueued() {
     // Handlers may subscribe, switch callbacks or kill objects; the queue they
     // see is the one this scan made.
     std::vector<CollisionEvent> events;

@@ -21,6 +21,7 @@
 #include <vector>
 
 class b2Body;
+class b2Contact;
 class CoBody;
 class CollisionCallbackList;
 
@@ -84,6 +85,12 @@ private:
     CollisionCallbackList* m_list = nullptr;  ///< the list that holds it, null once dropped
 };
 
+/// A touching contact of a body with the scanning object on one side.
+struct TouchingContact {
+    b2Contact* contact;
+    bool ownIsA;  ///< the object's fixture is the contact's fixture A
+};
+
 /// One queued delivery.
 struct CollisionEvent {
     StrongPtr<CollisionCallback> callback;
@@ -111,11 +118,27 @@ public:
     /// either side: the contacts are not walked, the ends still come. Such a
     /// scan costs nothing when the last one left every callback tracking no
     /// touch and keeping only `self` alive, and none has come or ended its
-    /// subscription since: it would find nothing to do.
-    void scan(b2Body* body, GameObject* self, bool mayTouch = true);
+    /// subscription since: it would find nothing to do. `touching`, when
+    /// given, is the list of `body`'s touching contacts with `self` on one
+    /// side, in the body's contact order, as they are now: the scan then
+    /// walks it instead of all of the body's contacts.
+    void scan(b2Body* body, GameObject* self, bool mayTouch = true,
+              const std::vector<TouchingContact>* touching = nullptr) {
+        // Most members of a ship touch nothing and their callbacks remember no
+        // touch: without contacts to walk, each callback would be looked at
+        // only to learn that. Here, so that such a scan is not even a call.
+        if (!mayTouch && m_quiet && m_quietFor == self && isLiveObject(self)) {
+            m_events.clear();
+            return;
+        }
+        scanCallbacks(body, self, mayTouch, touching);
+    }
     /// Calls the handlers of the queued events in queue order: for each
     /// callback in list order its begins in contact order, then its ends.
-    void deliver();
+    void deliver() {
+        // Most scans queue nothing.
+        if (!m_events.empty()) deliverQueued();
+    }
 
     /// Drops every callback and queued event. A callback usually keeps its own
     /// object alive while that object holds the body: a dying body lets go here.
@@ -133,6 +156,10 @@ private:
     friend class CollisionCallback;
     /// Lets go of the callback at `index`, which then no longer knows the list.
     void drop(size_t index);
+    /// `scan` past its quiet case.
+    void scanCallbacks(b2Body* body, GameObject* self, bool mayTouch, const std::vector<TouchingContact>* touching);
+    /// `deliver` of a queue that is not empty.
+    void deliverQueued();
 
     CoBody* const m_body;
     std::vector<StrongPtr<CollisionCallback>> m_callbacks;

@@ -210,13 +210,16 @@ const float kParkedGroupSlack = 0.01f;
 // A contact that starts touching may have a resting member on either side:
 // one that is not solid does not wake its bodies in Box2D, yet the member's
 // callbacks must see it. A member's callbacks see only its own fixtures'
-// contacts: the other members of its body rest on.
+// contacts: the other members of its body rest on. A touch that ends, or a
+// touching contact destroyed (a body killed in a frame), leaves the members'
+// lists of their touching contacts behind.
 class TouchWakesRestingMembers : public b2ContactListener {
 public:
     void BeginContact(b2Contact* contact) override {
         CoBody::wakeRestingMemberOf(contact->GetFixtureA());
         CoBody::wakeRestingMemberOf(contact->GetFixtureB());
     }
+    void EndContact(b2Contact*) override { BodyMembers::noteTouchEnded(); }
 };
 
 void wakeRestingBody(b2Body* body, void*) { CoBody::wakeRestingMembersOf(body); }
@@ -285,6 +288,8 @@ void WoPhysical::destroyWorld() {
         m_world->SetWakeHook(nullptr, nullptr);
         m_world->SetContactListener(nullptr);
     }
+    // Its contacts go without ending their touches.
+    BodyMembers::noteTouchEnded();
     delete m_world;
     m_world = nullptr;
 }
