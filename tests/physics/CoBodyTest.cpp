@@ -329,6 +329,99 @@ TEST(CoBody, ASleepingBodyRestsUntilWhatItsUpdateMustSeeWakesIt) {
     }
 }
 
+// A static body never moves by itself: without callbacks its component
+// rests, and each way it can get work again wakes it.
+TEST(CoBody, AStaticBodyRestsUntilWhatItsUpdateMustSeeWakesIt) {
+    struct WakeCase {
+        const char* name;
+        // Builds the scene; returns the static body that must rest, then wake.
+        std::function<GameObject*(BodyLevel&)> build;
+        // What wakes it (after it rested).
+        std::function<void(BodyLevel&, GameObject*)> wake;
+        bool callbackBegins;  // a callback of the resting object sees a begin after the wake
+    };
+    auto fixed = [](BodyLevel::Spec spec) {
+        spec.density = 0.0f;
+        return spec;
+    };
+    GameObject* other = nullptr;  // a second body the case moves with the resting one
+    int begins = 0;
+    StrongPtr<CollisionCallback> callback;
+    const std::vector<WakeCase> cases = {
+        {"a mass", [&](BodyLevel& level) { return level.add(fixed({})); },
+         [](BodyLevel&, GameObject* o) { bodyOf(o)->setMass(1.0f); }, false},
+        {"a velocity",
+         [&](BodyLevel& level) { return level.add(fixed({}), [](CoBody& b) { b.m_gravityEffected = false; }); },
+         [](BodyLevel&, GameObject* o) {
+             bodyOf(o)->setLinearVelocity(Vec2(600.0f, 0.0f));  // kinematic now, moving from the next call
+             bodyOf(o)->setLinearVelocity(Vec2(600.0f, 0.0f));
+         },
+         false},
+        {"a mass given to another member of its body",
+         [&](BodyLevel& level) {
+             BodyLevel::Spec spec = fixed({});
+             spec.position = Vec2(40.0f, 0.0f);
+             other = level.add(spec);
+             GameObject* o = level.add(fixed({}));
+             bodyOf(o)->attachToBody(bodyOf(other)->getBody());
+             return o;
+         },
+         [&](BodyLevel&, GameObject*) { bodyOf(other)->setMass(1.0f); }, false},
+        {"a move onto a moving body",
+         [&](BodyLevel& level) {
+             BodyLevel::Spec spec;
+             spec.position = Vec2(40.0f, 0.0f);
+             other = level.add(spec, floating(0));
+             return level.add(fixed({}));
+         },
+         [&](BodyLevel&, GameObject* o) {
+             bodyOf(other)->setLinearVelocity(Vec2(600.0f, 0.0f));
+             bodyOf(o)->attachToBody(bodyOf(other)->getBody());
+         },
+         false},
+        {"a callback that comes",
+         [&](BodyLevel& level) {
+             GameObject* floor = level.addFloor();
+             level.add({});
+             return floor;
+         },
+         [&](BodyLevel&, GameObject* o) {
+             callback = new CollisionCallback(bodyOf(o)->collisions(), kGround, kShip, StrongPtr<GameObject>(o),
+                                              [&](GameObject*, const CollisionContact*) { ++begins; });
+         },
+         true},
+    };
+    for (const WakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begins = 0;
+        other = nullptr;
+        BodyLevel level;
+        GameObject* o = c.build(level);
+        level.frames(120);  // whatever lies on it settles and sleeps
+        ASSERT_EQ(bodyOf(o)->getBody()->GetType(), b2_staticBody);
+        ASSERT_TRUE(bodyOf(o)->isResting());
+        EXPECT_GE(level.env->getThinker()->parkedCount(), 1u) << "a resting body leaves the thinker's walk";
+        const Vec2 start = placed(o);
+        const Vec2 offset = other ? placed(o) - placed(other) : Vec2();
+
+        c.wake(level, o);
+        level.frames(10);
+        EXPECT_EQ(begins, c.callbackBegins ? 1 : 0);
+        if (!c.callbackBegins) {
+            b2Body* body = bodyOf(o)->getBody();
+            ASSERT_NE(body->GetType(), b2_staticBody);
+            EXPECT_FALSE(bodyOf(o)->isResting());
+            level.env->think(kDt);  // the updates after the last step
+            EXPECT_GT((placed(o) - start).length(), 1.0f) << "the placement follows the body again";
+            if (other) {
+                EXPECT_NEAR(placed(o).x() - placed(other).x(), offset.x(), 1e-3f) << "it moves with its body";
+                EXPECT_NEAR(placed(o).y() - placed(other).y(), offset.y(), 1e-3f);
+            }
+        }
+        callback = nullptr;
+    }
+}
+
 struct TypeCase {
     std::string name;
     bool shapeSource;

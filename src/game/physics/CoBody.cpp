@@ -290,8 +290,12 @@ void CoBody::update(float) {
     // may pass it by. One that others listen to keeps scanning, so that their
     // touches still end.
     if (m_parked && m_collisions.empty()) setThinkIdle(true);
-    // A handler may have killed the object, and the body with it.
-    if (m_body && !m_body->IsAwake() && m_body->GetType() != b2_staticBody && m_collisions.isQuietFor(getOwner()) &&
+    // A handler may have killed the object, and the body with it. A static
+    // body is never awake and never moves by itself: without callbacks its
+    // update has nothing to do. Becoming dynamic or kinematic wakes it in
+    // Box2D, and that wake reaches its resting members.
+    if (m_body && !m_body->IsAwake() &&
+        (m_body->GetType() == b2_staticBody ? m_collisions.empty() : m_collisions.isQuietFor(getOwner())) &&
         restsWithItsBody()) {
         m_resting = true;
         ++m_membership.m_members->m_resting;

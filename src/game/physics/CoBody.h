@@ -11,7 +11,8 @@
 /// the world step. While Box2D keeps the body asleep and its callbacks track no
 /// touch, the update has nothing to do and rests (thinks idle) until Box2D
 /// wakes the body, a contact of its own fixtures starts touching or a callback
-/// comes.
+/// comes. A static body without callbacks rests the same way: Box2D wakes it
+/// when it becomes dynamic or kinematic.
 ///
 /// Pixels at this interface (x 0.025 into the engine, x 40 back). Setters only
 /// store their value until the body exists. A massless body becomes static at
@@ -115,7 +116,9 @@ public:
 
     // --- Rest: a body Box2D has put to sleep neither moves nor starts a touch
     // until something wakes it. While its callbacks track no touch, its
-    // update has nothing to do then, and the member rests (thinks idle).
+    // update has nothing to do then, and the member rests (thinks idle). So
+    // does a member of a static body without callbacks, until its body
+    // stops being static (which wakes it in Box2D).
     /// Every member of `body` that rests thinks again. The world calls it when
     /// Box2D wakes the body.
     static void wakeRestingMembersOf(b2Body* body);
