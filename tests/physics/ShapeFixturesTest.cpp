@@ -40,7 +40,8 @@ struct FixtureCase {
     std::string name;
     std::function<StrongPtr<Shape>()> shape;
     int fixtures;
-    bool reported;  // an engError names the problem
+    bool reported;        // an engError names the problem
+    std::string problem;  // a word of the first report, when one is made
 };
 
 class ShapeFixtures : public ::testing::TestWithParam<FixtureCase> {};
@@ -60,6 +61,9 @@ TEST_P(ShapeFixtures, ShapesBecomeFixturesOrAreRefused) {
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) ++count;
     EXPECT_EQ(count, tc.fixtures);
     EXPECT_EQ(!errors.errors().empty(), tc.reported);
+    if (!errors.errors().empty()) {
+        EXPECT_NE(errors.errors().front().find(tc.problem), std::string::npos) << errors.errors().front();
+    }
     world.Step(1.0f / 60.0f, 8, 3);  // the world stays usable
 }
 
@@ -67,18 +71,18 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     ShapeFixtures, ShapeFixtures,
-    ::testing::Values(FixtureCase{"ConvexPolygon", [] { return convex(kSquare); }, 1, false},
+    ::testing::Values(FixtureCase{"ConvexPolygon", [] { return convex(kSquare); }, 1, false, ""},
                       FixtureCase{"ClockwisePolygon",
                                   [] {
                                       return convex({{0, 0}, {0, 20}, {20, 20}, {20, 0}});
                                   },
-                                  0, false},
+                                  0, false, ""},
                       FixtureCase{"CollinearStart",
                                   [] {
                                       return convex({{0, 0}, {10, 0}, {20, 0}, {0, 20}});
                                   },
-                                  0, false},
-                      FixtureCase{"Circle", [] { return circle(Vec2(0, 0), 10); }, 1, false},
+                                  0, false, ""},
+                      FixtureCase{"Circle", [] { return circle(Vec2(0, 0), 10); }, 1, false, ""},
                       FixtureCase{"MultiOfTwo",
                                   [] {
                                       StrongPtr<ShapeMulti> m(new ShapeMulti);
@@ -87,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       m->rebuild();
                                       return StrongPtr<Shape>(m.get());
                                   },
-                                  2, false},
+                                  2, false, ""},
                       FixtureCase{"PolygonByPieces",
                                   [] {
                                       StrongPtr<ShapePoly> p(new ShapePoly);  // an L: two convex pieces at least
@@ -96,13 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
                                       EXPECT_GE(p->pieces().size(), 2u);
                                       return StrongPtr<Shape>(p.get());
                                   },
-                                  2, false},
-                      FixtureCase{"LineEnclosesNothing", [] { return StrongPtr<Shape>(new ShapeLine); }, 0, false},
+                                  2, false, ""},
+                      FixtureCase{"LineEnclosesNothing", [] { return StrongPtr<Shape>(new ShapeLine); }, 0, false, ""},
                       FixtureCase{"NotANumberVertex",
                                   [] {
                                       return convex({{0, 0}, {20, 0}, {20, kNaN}, {0, 20}});
                                   },
-                                  0, true},
+                                  0, true, "not a number"},
                       FixtureCase{"NineVertices",
                                   [] {
                                       VertexList v;
@@ -110,14 +114,24 @@ INSTANTIATE_TEST_SUITE_P(
                                           v.push_back(Vec2(20 * std::cos(i * 0.698f), 20 * std::sin(i * 0.698f)));
                                       return convex(v);
                                   },
-                                  0, true},
+                                  0, true, "more than the engine's"},
+                      // The vertices past what the engine takes are still checked for being numbers.
+                      FixtureCase{"NotANumberPastTheEngineCount",
+                                  [] {
+                                      VertexList v;
+                                      for (int i = 0; i < 9; ++i)
+                                          v.push_back(Vec2(20 * std::cos(i * 0.698f), 20 * std::sin(i * 0.698f)));
+                                      v.back().y() = kNaN;
+                                      return convex(v);
+                                  },
+                                  0, true, "not a number"},
                       FixtureCase{"TooSmallForTheEngine",
                                   [] {
                                       return convex({{0, 0}, {0.01f, 0}, {0.01f, 0.01f}});
                                   },
-                                  0, true},
-                      FixtureCase{"ZeroRadiusCircle", [] { return circle(Vec2(0, 0), 0); }, 0, true},
-                      FixtureCase{"NotANumberCircle", [] { return circle(Vec2(kNaN, 0), 5); }, 0, true}),
+                                  0, true, "too small"},
+                      FixtureCase{"ZeroRadiusCircle", [] { return circle(Vec2(0, 0), 0); }, 0, true, "circle"},
+                      FixtureCase{"NotANumberCircle", [] { return circle(Vec2(kNaN, 0), 5); }, 0, true, "circle"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ShapeFixtures, LocalTransformPlacesScalesAndMirrorsInMetres) {

@@ -17,10 +17,10 @@ namespace {
 bool finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Box2D merges vertices closer than half the linear slop and needs three left.
-int distinctVertices(const std::vector<b2Vec2>& points) {
+int distinctVertices(const b2Vec2* points, size_t count) {
     const float weld = 0.5f * b2_linearSlop;
     int distinct = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         bool unique = true;
         for (size_t j = 0; j < i && unique; ++j) unique = b2DistanceSquared(points[i], points[j]) >= weld * weld;
         distinct += unique;
@@ -29,28 +29,39 @@ int distinctVertices(const std::vector<b2Vec2>& points) {
 }
 
 int addConvexPoly(b2Body& body, const ShapeConvexPoly& poly, const Mat3& local, const b2FixtureDef& def) {
-    std::vector<b2Vec2> points;
-    for (const Vec2& v : poly.vertices()) points.push_back(toMetres(local.transformPoint(v)));
+    // On the stack: every body made (each shot among them) passes here, and
+    // a polygon with more vertices than Box2D takes is refused below anyway;
+    // the rest of its points are only checked for being numbers.
+    const VertexList& vertices = poly.vertices();
+    const size_t count = vertices.size();
+    const size_t kept = std::min(count, size_t(b2_maxPolygonVertices));
+    b2Vec2 points[b2_maxPolygonVertices];
+    bool allFinite = true;
+    for (size_t i = 0; i < count; ++i) {
+        const b2Vec2 p = toMetres(local.transformPoint(vertices[i]));
+        allFinite = allFinite && finite(p);
+        if (i < kept) points[i] = p;
+    }
     // A mirror turns the outline clockwise; reversing keeps it counter-clockwise.
-    if (local.isMirrored()) std::reverse(points.begin(), points.end());
+    if (local.isMirrored()) std::reverse(points, points + kept);
 
-    if (!std::all_of(points.begin(), points.end(), finite)) {
+    if (!allFinite) {
         engError("A body's polygon has a coordinate that is not a number; it gets no fixture");
         return 0;
     }
-    if (points.size() > size_t(b2_maxPolygonVertices)) {
+    if (count > size_t(b2_maxPolygonVertices)) {
         engError(formatMessage("A body's convex polygon has %d vertices, more than the engine's %d; it gets no fixture",
-                               int(points.size()), b2_maxPolygonVertices));
+                               int(count), b2_maxPolygonVertices));
         return 0;
     }
-    if (points.size() < 3 || b2Cross(points[1] - points[0], points[2] - points[0]) <= 0.0f) return 0;
-    if (distinctVertices(points) < 3) {
+    if (count < 3 || b2Cross(points[1] - points[0], points[2] - points[0]) <= 0.0f) return 0;
+    if (distinctVertices(points, count) < 3) {
         engError("A body's polygon is too small for the engine; it gets no fixture");
         return 0;
     }
 
     b2PolygonShape shape;
-    shape.Set(points.data(), int32(points.size()));
+    shape.Set(points, int32(count));
     b2FixtureDef fd = def;
     fd.shape = &shape;
     body.CreateFixture(&fd);
