@@ -256,16 +256,24 @@ private:
         float reach = 0.0f;             ///< metres: the largest of its areas' reaches
         size_t first = 0;               ///< its first area in `m_parkedReach`
         size_t last = 0;                ///< its last area in `m_parkedReach`
-        /// The group's reach test as of the target's store `stores` (when
-        /// `known`): its target's origin and the margin round it, in metres,
-        /// kept beside the other groups' so that a query reads them in a row
-        /// and works one out again only for a target that stored since.
-        bool known = false;
-        uint64_t stores = 0;
+        /// Its areas' entries in `m_parkedGroupReach`: from `begin` to before `end`.
+        uint32_t begin = 0;
+        uint32_t end = 0;
+        /// The group's reach test as of the target's store `stores`: its
+        /// target's origin and the margin round it, in metres, kept beside the
+        /// other groups' so that a query reads them in a row and works one out
+        /// again only for a target that stored since. No store count reaches
+        /// `kParkedGroupUnplaced`, which stands for none worked out yet.
+        uint64_t stores = kParkedGroupUnplaced;
         float x = 0.0f;
         float y = 0.0f;
         float margin = 0.0f;
     };
+    static constexpr uint64_t kParkedGroupUnplaced = UINT64_MAX;
+    /// Brings the group's reach test up to date with its target's stored transform.
+    static void placeParkedGroup(ParkedGroup& group);
+    /// Works the group's reach test out again from `target`, its target's stored transform.
+    static void replaceParkedGroup(ParkedGroup& group, const Mat3& target);
     /// Marks `m_parkedGroupNear` for a query whose bounds, in metres, are
     /// `lower` to `upper` and whose own test is `near(point, margin)`; gives
     /// the range of `m_parkedReach` that holds every area of a near group
@@ -273,6 +281,10 @@ private:
     template <class Near>
     std::pair<size_t, size_t> markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const;
     mutable std::vector<ParkedGroup> m_parkedGroups;
+    /// The indices in `m_parkedReach` of each group's areas, group by group
+    /// and in their order within a group, so that a box query reads only the
+    /// areas of the groups near it.
+    mutable std::vector<uint32_t> m_parkedGroupReach;
     /// Per group, whether the query under way may find one of its areas.
     mutable std::vector<unsigned char> m_parkedGroupNear;
     /// The reports of the ray cast under way, kept to spare an allocation per ray.
