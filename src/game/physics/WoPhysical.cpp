@@ -463,8 +463,11 @@ void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::
 }
 
 void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, std::vector<CircleHit>& out) const {
-    std::vector<GameObject*> found;
+    // Nothing below calls back into the world: the list can be kept, as the box query keeps its own.
+    std::vector<GameObject*>& found = m_circleObjects;
+    found.clear();
     queryBox(centre - Vec2(radius, radius), centre + Vec2(radius, radius), skipGroup, found);
+    out.reserve(out.size() + found.size());
     for (GameObject* object : found) {
         CoShapeSource* source = object->co<CoShapeSource>();
         if (!source || !source->getShape() || !object->co<CoPlacement>()) continue;

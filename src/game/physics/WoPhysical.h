@@ -291,6 +291,8 @@ private:
     mutable std::vector<RayReport> m_rayReports;
     /// The objects the box query under way found, once per fixture, kept for the same reason.
     mutable std::vector<GameObject*> m_queryObjects;
+    /// The objects the circle query under way found in its box, kept for the same reason.
+    mutable std::vector<GameObject*> m_circleObjects;
     mutable bool m_parkedReachStale = true;  ///< the areas changed since it was made
     /// The living areas' attachments with their indices in `m_builderAreas`,
     /// as at the last rebuild, sorted by attachment.
