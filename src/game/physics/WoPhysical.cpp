@@ -64,7 +64,7 @@ private:
 // beyond the nearest counted one are passed over, so it may cut the ray there.
 class FirstRayHitFinder {
 public:
-    explicit FirstRayHitFinder(const WoPhysical::RayHitFilter& filter) : m_filter(filter) {}
+    explicit FirstRayHitFinder(const WoPhysical::ObjectFilter& filter) : m_filter(filter) {}
 
     /// Whether a fixture of this object can be left uncast: until a counted
     /// hit is found, one not counted changes nothing (a later counted hit at
@@ -102,7 +102,7 @@ private:
         return m_askedCounts;
     }
 
-    const WoPhysical::RayHitFilter& m_filter;
+    const WoPhysical::ObjectFilter& m_filter;
     bool m_found = false;
     bool m_tied = false;
     float m_fraction = 1.0f;
@@ -411,7 +411,7 @@ void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& 
     }
 }
 
-bool WoPhysical::firstFilteredRayHit(const Vec2& from, const Vec2& to, const RayHitFilter& filter, RayHit& hit) const {
+bool WoPhysical::firstFilteredRayHit(const Vec2& from, const Vec2& to, const ObjectFilter& filter, RayHit& hit) const {
     settleMerges();
     const b2Vec2 a = toMetres(from);
     const b2Vec2 b = toMetres(to);
@@ -463,6 +463,11 @@ void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::
 }
 
 void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, std::vector<CircleHit>& out) const {
+    queryFilteredCircle(centre, radius, skipGroup, nullptr, out);
+}
+
+void WoPhysical::queryFilteredCircle(const Vec2& centre, float radius, int skipGroup, const ObjectFilter* filter,
+                                     std::vector<CircleHit>& out) const {
     // Nothing below calls back into the world: the list can be kept, as the box query keeps its own.
     std::vector<GameObject*>& found = m_circleObjects;
     found.clear();
@@ -471,6 +476,7 @@ void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, st
     for (GameObject* object : found) {
         CoShapeSource* source = object->co<CoShapeSource>();
         if (!source || !source->getShape() || !object->co<CoPlacement>()) continue;
+        if (filter && !filter->accepts(filter->context, object)) continue;
         Vec2 q = source->closestPoint(centre, 0.0f);
         if ((q - centre).length() <= radius) out.push_back({q, object});
     }

@@ -127,10 +127,10 @@ public:
     /// for the one reported last.
     void rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const;
 
-    /// Whether a ray query counts a hit, from the crossed fixture's object
+    /// Whether a query counts an object: for a ray, the crossed fixture's
     /// (null for a fixture without one). It may be asked about the same object
     /// more than once and in any order, so it must change nothing.
-    struct RayHitFilter {
+    struct ObjectFilter {
         bool (*accepts)(const void* context, GameObject* object);
         const void* context;
     };
@@ -141,13 +141,13 @@ public:
     /// but it stops looking past a counted hit instead of collecting the whole ray.
     template <class Accept>
     bool firstRayHit(const Vec2& from, const Vec2& to, const Accept& accept, RayHit& hit) const {
-        const RayHitFilter filter{
+        const ObjectFilter filter{
             [](const void* context, GameObject* object) { return (*static_cast<const Accept*>(context))(object); },
             &accept};
         return firstFilteredRayHit(from, to, filter, hit);
     }
     /// `firstRayHit` with its filter spelled out.
-    bool firstFilteredRayHit(const Vec2& from, const Vec2& to, const RayHitFilter& filter, RayHit& hit) const;
+    bool firstFilteredRayHit(const Vec2& from, const Vec2& to, const ObjectFilter& filter, RayHit& hit) const;
 
     /// Appends, in ascending object address order, each object passing the
     /// group skip (see `queryBox`) whose shape comes within `radius` of
@@ -156,6 +156,21 @@ public:
     /// and a shape source (a missing one is reported); one without a shape is
     /// passed over.
     void queryCircle(const Vec2& centre, float radius, int skipGroup, std::vector<CircleHit>& out) const;
+    /// `queryCircle`'s hits of the objects `accept` (any callable taking a
+    /// `GameObject*` and giving a bool) counts, in the same order: the others
+    /// are passed over before their shapes are measured, the most of the
+    /// query's work (their missing components are reported all the same).
+    template <class Accept>
+    void queryCircleOf(const Vec2& centre, float radius, int skipGroup, const Accept& accept,
+                       std::vector<CircleHit>& out) const {
+        const ObjectFilter filter{
+            [](const void* context, GameObject* object) { return (*static_cast<const Accept*>(context))(object); },
+            &accept};
+        queryFilteredCircle(centre, radius, skipGroup, &filter, out);
+    }
+    /// `queryCircleOf` with its filter spelled out; a null one counts every object.
+    void queryFilteredCircle(const Vec2& centre, float radius, int skipGroup, const ObjectFilter* filter,
+                             std::vector<CircleHit>& out) const;
 
     /// The distinct objects, in ascending address order, of the fixtures whose
     /// bounding boxes overlap the box (pixels) and that pass the group skip: a
