@@ -129,7 +129,8 @@ public:
 
     /// Whether a query counts an object: for a ray, the crossed fixture's
     /// (null for a fixture without one). It may be asked about the same object
-    /// more than once and in any order, so it must change nothing.
+    /// more than once and in any order, so it must change nothing; nor may it
+    /// query this world, whose lists the query under way is reading.
     struct ObjectFilter {
         bool (*accepts)(const void* context, GameObject* object);
         const void* context;
