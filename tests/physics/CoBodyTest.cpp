@@ -687,6 +687,31 @@ TEST(CoBody, CircleQueryFindsShapesReachingIntoTheCircle) {
     for (const auto& hit : hits) EXPECT_NE(hit.object, ungrouped);
 }
 
+// A filtered circle query keeps the plain one's hits of the objects it
+// counts, in the same order and at the same points, and no others.
+TEST(CoBody, AFilteredCircleQueryKeepsTheCountedHitsInOrder) {
+    BodyLevel level;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 6; ++i)
+        objects.push_back(level.add(ghost(Vec2(-50.0f + 20.0f * float(i), 5.0f), square(8)), floating(1)));
+    std::vector<WoPhysical::CircleHit> all;
+    level.world().queryCircle(Vec2(0, 0), 45.0f, 1, all);
+    ASSERT_GE(all.size(), 4u);
+    // Every other object found is passed over.
+    std::vector<GameObject*> counted;
+    for (size_t i = 0; i < all.size(); i += 2) counted.push_back(all[i].object);
+    auto counts = [&counted](GameObject* object) {
+        return std::find(counted.begin(), counted.end(), object) != counted.end();
+    };
+    std::vector<WoPhysical::CircleHit> kept;
+    level.world().queryCircleOf(Vec2(0, 0), 45.0f, 1, counts, kept);
+    ASSERT_EQ(kept.size(), counted.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].object, all[2 * i].object);
+        EXPECT_EQ(kept[i].point, all[2 * i].point);
+    }
+}
+
 TEST(CoBody, OverlappingObjectsNeedsExactOverlapAndAGroup) {
     BodyLevel level;
     GameObject* self = level.add(ghost(Vec2(0, 0), disc(20)), floating(1));

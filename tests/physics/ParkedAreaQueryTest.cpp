@@ -389,11 +389,11 @@ void expectParkedStaleAnswers(const std::vector<ParkedStaleCase>& cases, const s
 
 }  // namespace
 
-// What the parked queries keep from one cast to the next (where a piece's
+// What the parked queries keep from one query to the next (where a piece's
 // areas stand, whether they are still there) must not outlive a piece moved,
 // turned or killed, or an area killed, in between: the second round finds what
 // the woken areas find.
-TEST(ParkedAreaQueries, ACastAfterAPieceMovedOrDiedFindsWhatTheWokenAreasFind) {
+TEST(ParkedAreaQueries, AQueryAfterAPieceMovedOrDiedFindsWhatTheWokenAreasFind) {
     // Piece 5 stands at (24, 24) with its far area 70 pixels below; it moves
     // to (24, 200), where nothing else is.
     const std::vector<ParkedStaleCase> cases = {
@@ -412,7 +412,12 @@ TEST(ParkedAreaQueries, ACastAfterAPieceMovedOrDiedFindsWhatTheWokenAreasFind) {
         {Vec2(-50, 200), Vec2(150, 200)}, {Vec2(-50, 94), Vec2(150, 94)},  {Vec2(0, -60), Vec2(110, 140)},
         {Vec2(48, -100), Vec2(48, 140)},  {Vec2(-40, 60), Vec2(140, -20)},
     };
-    expectParkedStaleAnswers(cases, rays, {});
+    const std::vector<std::pair<Vec2, Vec2>> boxes = {
+        {Vec2(12, 188), Vec2(36, 212)},   {Vec2(14, 262), Vec2(34, 278)}, {Vec2(18, 18), Vec2(30, 30)},
+        {Vec2(14, 84), Vec2(34, 104)},    {Vec2(40, 16), Vec2(56, 32)},   {Vec2(-30, 40), Vec2(130, 110)},
+        {Vec2(-50, -50), Vec2(150, 300)},
+    };
+    expectParkedStaleAnswers(cases, rays, boxes);
 }
 
 namespace {
@@ -463,4 +468,34 @@ TEST(ParkedAreaQueries, AQueryAfterAnAttachmentChangedFindsWhatTheWokenAreasFind
         {Vec2(30, 18), Vec2(42, 30)},  {Vec2(-50, -50), Vec2(150, 150)},
     };
     expectParkedStaleAnswers(cases, rays, boxes);
+}
+
+// The first query after a piece moved, turned, or moved with the piece it
+// follows on demand (which it does when read, counting the store only then),
+// a ray or a box, must already find its areas where they went.
+TEST(ParkedAreaQueries, TheFirstQueryAfterAPieceMovedFindsWhatTheWokenAreasFind) {
+    // Piece 5 (at (24, 24)) goes to (24, 200), by itself or by following
+    // piece 7 (at (72, 24)) when that stores in place; piece 6 (at (48, 24))
+    // turns its far area from 70 pixels below it to one side.
+    const std::vector<ParkedStaleCase> moves = {
+        {"a piece moved",
+         [](ParkedShipScene& s) { s.pieces[5]->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(24, 200))); }},
+        {"a piece moved by the piece it follows on demand",
+         [](ParkedShipScene& s) {
+             CoPlacement* source = s.pieces[7]->co<CoPlacement>();
+             s.pieces[5]->co<CoPlacement>()->followOnDemand(source, Mat3::translation(Vec2(-48, 176)), nullptr);
+             source->setTransform(source->getStoredTransform());
+         }},
+    };
+    expectParkedStaleAnswers(moves, {{Vec2(-50, 200), Vec2(150, 200)}}, {});
+    expectParkedStaleAnswers(moves, {}, {{Vec2(12, 188), Vec2(36, 212)}});
+    const std::vector<ParkedStaleCase> turns = {
+        {"a piece turned in place",
+         [](ParkedShipScene& s) {
+             s.pieces[6]->co<CoPlacement>()->setTransform(
+                 Mat3::multiply(Mat3::translation(Vec2(48, 24)), Mat3::rotation(1.2f)));
+         }},
+    };
+    expectParkedStaleAnswers(turns, {{Vec2(-40, 49), Vec2(140, 50)}}, {});
+    expectParkedStaleAnswers(turns, {}, {{Vec2(-30, 40), Vec2(-5, 60)}, {Vec2(100, 40), Vec2(125, 60)}});
 }

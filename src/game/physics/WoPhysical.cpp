@@ -64,7 +64,7 @@ private:
 // beyond the nearest counted one are passed over, so it may cut the ray there.
 class FirstRayHitFinder {
 public:
-    explicit FirstRayHitFinder(const WoPhysical::RayHitFilter& filter) : m_filter(filter) {}
+    explicit FirstRayHitFinder(const WoPhysical::ObjectFilter& filter) : m_filter(filter) {}
 
     /// Whether a fixture of this object can be left uncast: until a counted
     /// hit is found, one not counted changes nothing (a later counted hit at
@@ -102,7 +102,7 @@ private:
         return m_askedCounts;
     }
 
-    const WoPhysical::RayHitFilter& m_filter;
+    const WoPhysical::ObjectFilter& m_filter;
     bool m_found = false;
     bool m_tied = false;
     float m_fraction = 1.0f;
@@ -281,6 +281,7 @@ void WoPhysical::destroyWorld() {
     m_mergeBatch.drop();
     m_parkedReach.clear();
     m_parkedGroups.clear();
+    m_parkedGroupReach.clear();
     m_parkedReachStale = true;
     // Bodies destroyed with the world wake their neighbours: the components
     // they would reach may be gone already.
@@ -410,7 +411,7 @@ void WoPhysical::rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& 
     }
 }
 
-bool WoPhysical::firstFilteredRayHit(const Vec2& from, const Vec2& to, const RayHitFilter& filter, RayHit& hit) const {
+bool WoPhysical::firstFilteredRayHit(const Vec2& from, const Vec2& to, const ObjectFilter& filter, RayHit& hit) const {
     settleMerges();
     const b2Vec2 a = toMetres(from);
     const b2Vec2 b = toMetres(to);
@@ -462,11 +463,20 @@ void WoPhysical::queryBox(const Vec2& min, const Vec2& max, int skipGroup, std::
 }
 
 void WoPhysical::queryCircle(const Vec2& centre, float radius, int skipGroup, std::vector<CircleHit>& out) const {
-    std::vector<GameObject*> found;
+    queryFilteredCircle(centre, radius, skipGroup, nullptr, out);
+}
+
+void WoPhysical::queryFilteredCircle(const Vec2& centre, float radius, int skipGroup, const ObjectFilter* filter,
+                                     std::vector<CircleHit>& out) const {
+    // Nothing below calls back into the world: the list can be kept, as the box query keeps its own.
+    std::vector<GameObject*>& found = m_circleObjects;
+    found.clear();
     queryBox(centre - Vec2(radius, radius), centre + Vec2(radius, radius), skipGroup, found);
+    out.reserve(out.size() + found.size());
     for (GameObject* object : found) {
         CoShapeSource* source = object->co<CoShapeSource>();
         if (!source || !source->getShape() || !object->co<CoPlacement>()) continue;
+        if (filter && !filter->accepts(filter->context, object)) continue;
         Vec2 q = source->closestPoint(centre, 0.0f);
         if ((q - centre).length() <= radius) out.push_back({q, object});
     }
@@ -536,6 +546,8 @@ void WoPhysical::rebuildParkedReach() const {
     m_parkedReach.clear();
     m_parkedGroups.clear();
     m_areaOfAttach.clear();
+    m_parkedReach.reserve(m_builderAreas.size());
+    m_areaOfAttach.reserve(m_builderAreas.size());
     // Only the areas that live: a dead one's attachment may be freed, and its
     // address taken by another's.
     for (size_t i = 0; i < m_builderAreas.size(); ++i) {
@@ -551,12 +563,19 @@ void WoPhysical::rebuildParkedReach() const {
     for (size_t i = 0; i < m_builderAreas.size(); ++i) {
         BuilderArea& area = m_builderAreas[i];
         if (!parkedTargetTransform(area)) continue;
-        const auto found = groupOf.emplace(area.targetPlacement, m_parkedGroups.size());
-        if (found.second) {
-            m_parkedGroups.push_back(ParkedGroup{area.targetPlacement});
-            m_parkedGroups.back().first = m_parkedReach.size();
+        // A piece's areas mostly come one after another: the last group is
+        // looked at first, and a placement seen before makes no new entry.
+        size_t groupIndex = m_parkedGroups.size();
+        if (!m_parkedGroups.empty() && m_parkedGroups.back().target == area.targetPlacement) {
+            groupIndex = m_parkedGroups.size() - 1;
+        } else {
+            const auto found = groupOf.try_emplace(area.targetPlacement, groupIndex);
+            groupIndex = found.first->second;
+            if (found.second) {
+                m_parkedGroups.push_back(ParkedGroup{area.targetPlacement});
+                m_parkedGroups.back().first = m_parkedReach.size();
+            }
         }
-        const size_t groupIndex = found.first->second;
         ParkedGroup& group = m_parkedGroups[groupIndex];
         const Vec2 offset = area.attach->m_offset.getPosition();
         const float reach = area.extent + kParkedReachSlack;
@@ -565,6 +584,34 @@ void WoPhysical::rebuildParkedReach() const {
         group.last = m_parkedReach.size();
         m_parkedReach.push_back(ParkedReach{area.targetPlacement, offset, reach, i, groupIndex});
     }
+    // Each group's entries, counted out group by group; within a group in
+    // the table's order.
+    for (const ParkedReach& reach : m_parkedReach) ++m_parkedGroups[reach.group].end;
+    uint32_t next = 0;
+    for (ParkedGroup& group : m_parkedGroups) {
+        group.begin = next;
+        next += group.end;
+        group.end = group.begin;
+    }
+    m_parkedGroupReach.resize(m_parkedReach.size());
+    for (size_t r = 0; r < m_parkedReach.size(); ++r)
+        m_parkedGroupReach[m_parkedGroups[m_parkedReach[r].group].end++] = uint32_t(r);
+}
+
+inline void WoPhysical::placeParkedGroup(ParkedGroup& group) {
+    // A placement following on demand catches up here, as it would when
+    // read: its stored transform then changes only with a store, as any other's.
+    const CoPlacement& target = *group.target;
+    const Mat3& t = target.getStoredTransform();
+    if (target.storeCount() != group.stores) replaceParkedGroup(group, t);
+}
+
+void WoPhysical::replaceParkedGroup(ParkedGroup& group, const Mat3& target) {
+    const b2Vec2 origin = toMetres(target.getPosition());
+    group.x = origin.x;
+    group.y = origin.y;
+    group.margin = largestStretch(target) * group.offsetLength * kMetresPerPixel + group.reach + kParkedGroupSlack;
+    group.stores = group.target->storeCount();
 }
 
 template <class Near>
@@ -574,17 +621,7 @@ std::pair<size_t, size_t> WoPhysical::markParkedGroupsNear(const b2Vec2& lower, 
     size_t last = 0;
     for (size_t i = 0; i < m_parkedGroups.size(); ++i) {
         ParkedGroup& group = m_parkedGroups[i];
-        const CoPlacement& target = *group.target;
-        // A placement following on demand may move without a store yet.
-        if (!group.known || target.followsOnDemand() || target.storeCount() != group.stores) {
-            const Mat3& t = target.getStoredTransform();
-            const b2Vec2 origin = toMetres(t.getPosition());
-            group.x = origin.x;
-            group.y = origin.y;
-            group.margin = largestStretch(t) * group.offsetLength * kMetresPerPixel + group.reach + kParkedGroupSlack;
-            group.stores = target.storeCount();
-            group.known = true;
-        }
+        placeParkedGroup(group);
         // The query's bounds first: a point within the margin of the query
         // lies within the margin of its bounds.
         const float m = group.margin;
@@ -701,24 +738,32 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxF
 
 void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) const {
     refreshParkedReach();
-    const std::pair<size_t, size_t> range =
-        markParkedGroupsNear(box.lowerBound, box.upperBound, [](const b2Vec2&, float) { return true; });
-    for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
-        const ParkedReach& reach = m_parkedReach[r];
-        if (!m_parkedGroupNear[reach.group] || reach.gone) continue;
-        if (!nearBox(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), box, reach.reach))
+    const b2Vec2& lower = box.lowerBound;
+    const b2Vec2& upper = box.upperBound;
+    // The order of the reports makes no difference to a box query: only the
+    // areas of the groups near the box are read, group by group.
+    for (ParkedGroup& group : m_parkedGroups) {
+        placeParkedGroup(group);
+        const float m = group.margin;
+        if (!(group.x >= lower.x - m && group.x <= upper.x + m && group.y >= lower.y - m && group.y <= upper.y + m))
             continue;
-        BuilderArea& area = m_builderAreas[reach.area];
-        const Mat3* target = parkedTargetTransform(area);
-        if (!target) continue;
-        const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));
-        if (!nearBox(origin, box, area.extent + kParkedReachSlack)) continue;
-        const b2Transform xf = cachedParkedBodyTransform(area, *target);
-        for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext()) {
-            for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
-                b2AABB aabb;
-                f->GetShape()->ComputeAABB(&aabb, xf, child);
-                if (b2TestOverlap(aabb, box)) query.ReportFixture(f);
+        for (uint32_t k = group.begin; k < group.end; ++k) {
+            const ParkedReach& reach = m_parkedReach[m_parkedGroupReach[k]];
+            if (reach.gone) continue;
+            if (!nearBox(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), box, reach.reach))
+                continue;
+            BuilderArea& area = m_builderAreas[reach.area];
+            const Mat3* target = parkedTargetTransform(area);
+            if (!target) continue;
+            const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));
+            if (!nearBox(origin, box, area.extent + kParkedReachSlack)) continue;
+            const b2Transform xf = cachedParkedBodyTransform(area, *target);
+            for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext()) {
+                for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+                    b2AABB aabb;
+                    f->GetShape()->ComputeAABB(&aabb, xf, child);
+                    if (b2TestOverlap(aabb, box)) query.ReportFixture(f);
+                }
             }
         }
     }

@@ -127,10 +127,11 @@ public:
     /// for the one reported last.
     void rayCast(const Vec2& from, const Vec2& to, std::vector<RayHit>& out) const;
 
-    /// Whether a ray query counts a hit, from the crossed fixture's object
+    /// Whether a query counts an object: for a ray, the crossed fixture's
     /// (null for a fixture without one). It may be asked about the same object
-    /// more than once and in any order, so it must change nothing.
-    struct RayHitFilter {
+    /// more than once and in any order, so it must change nothing; nor may it
+    /// query this world, whose lists the query under way is reading.
+    struct ObjectFilter {
         bool (*accepts)(const void* context, GameObject* object);
         const void* context;
     };
@@ -141,13 +142,13 @@ public:
     /// but it stops looking past a counted hit instead of collecting the whole ray.
     template <class Accept>
     bool firstRayHit(const Vec2& from, const Vec2& to, const Accept& accept, RayHit& hit) const {
-        const RayHitFilter filter{
+        const ObjectFilter filter{
             [](const void* context, GameObject* object) { return (*static_cast<const Accept*>(context))(object); },
             &accept};
         return firstFilteredRayHit(from, to, filter, hit);
     }
     /// `firstRayHit` with its filter spelled out.
-    bool firstFilteredRayHit(const Vec2& from, const Vec2& to, const RayHitFilter& filter, RayHit& hit) const;
+    bool firstFilteredRayHit(const Vec2& from, const Vec2& to, const ObjectFilter& filter, RayHit& hit) const;
 
     /// Appends, in ascending object address order, each object passing the
     /// group skip (see `queryBox`) whose shape comes within `radius` of
@@ -156,6 +157,21 @@ public:
     /// and a shape source (a missing one is reported); one without a shape is
     /// passed over.
     void queryCircle(const Vec2& centre, float radius, int skipGroup, std::vector<CircleHit>& out) const;
+    /// `queryCircle`'s hits of the objects `accept` (any callable taking a
+    /// `GameObject*` and giving a bool) counts, in the same order: the others
+    /// are passed over before their shapes are measured, the most of the
+    /// query's work (their missing components are reported all the same).
+    template <class Accept>
+    void queryCircleOf(const Vec2& centre, float radius, int skipGroup, const Accept& accept,
+                       std::vector<CircleHit>& out) const {
+        const ObjectFilter filter{
+            [](const void* context, GameObject* object) { return (*static_cast<const Accept*>(context))(object); },
+            &accept};
+        queryFilteredCircle(centre, radius, skipGroup, &filter, out);
+    }
+    /// `queryCircleOf` with its filter spelled out; a null one counts every object.
+    void queryFilteredCircle(const Vec2& centre, float radius, int skipGroup, const ObjectFilter* filter,
+                             std::vector<CircleHit>& out) const;
 
     /// The distinct objects, in ascending address order, of the fixtures whose
     /// bounding boxes overlap the box (pixels) and that pass the group skip: a
@@ -256,16 +272,24 @@ private:
         float reach = 0.0f;             ///< metres: the largest of its areas' reaches
         size_t first = 0;               ///< its first area in `m_parkedReach`
         size_t last = 0;                ///< its last area in `m_parkedReach`
-        /// The group's reach test as of the target's store `stores` (when
-        /// `known`): its target's origin and the margin round it, in metres,
-        /// kept beside the other groups' so that a query reads them in a row
-        /// and works one out again only for a target that stored since.
-        bool known = false;
-        uint64_t stores = 0;
+        /// Its areas' entries in `m_parkedGroupReach`: from `begin` to before `end`.
+        uint32_t begin = 0;
+        uint32_t end = 0;
+        /// The group's reach test as of the target's store `stores`: its
+        /// target's origin and the margin round it, in metres, kept beside the
+        /// other groups' so that a query reads them in a row and works one out
+        /// again only for a target that stored since. No store count reaches
+        /// `kParkedGroupUnplaced`, which stands for none worked out yet.
+        uint64_t stores = kParkedGroupUnplaced;
         float x = 0.0f;
         float y = 0.0f;
         float margin = 0.0f;
     };
+    static constexpr uint64_t kParkedGroupUnplaced = UINT64_MAX;
+    /// Brings the group's reach test up to date with its target's stored transform.
+    static void placeParkedGroup(ParkedGroup& group);
+    /// Works the group's reach test out again from `target`, its target's stored transform.
+    static void replaceParkedGroup(ParkedGroup& group, const Mat3& target);
     /// Marks `m_parkedGroupNear` for a query whose bounds, in metres, are
     /// `lower` to `upper` and whose own test is `near(point, margin)`; gives
     /// the range of `m_parkedReach` that holds every area of a near group
@@ -273,12 +297,18 @@ private:
     template <class Near>
     std::pair<size_t, size_t> markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const;
     mutable std::vector<ParkedGroup> m_parkedGroups;
+    /// The indices in `m_parkedReach` of each group's areas, group by group
+    /// and in their order within a group, so that a box query reads only the
+    /// areas of the groups near it.
+    mutable std::vector<uint32_t> m_parkedGroupReach;
     /// Per group, whether the query under way may find one of its areas.
     mutable std::vector<unsigned char> m_parkedGroupNear;
     /// The reports of the ray cast under way, kept to spare an allocation per ray.
     mutable std::vector<RayReport> m_rayReports;
     /// The objects the box query under way found, once per fixture, kept for the same reason.
     mutable std::vector<GameObject*> m_queryObjects;
+    /// The objects the circle query under way found in its box, kept for the same reason.
+    mutable std::vector<GameObject*> m_circleObjects;
     mutable bool m_parkedReachStale = true;  ///< the areas changed since it was made
     /// The living areas' attachments with their indices in `m_builderAreas`,
     /// as at the last rebuild, sorted by attachment.

@@ -42,15 +42,17 @@ void applyBlastDamage(Env* env, int team, const Vec2& centre, float radius, floa
                       const std::string& damageType) {
     if (!env) return;
     std::vector<WoPhysical::CircleHit> found;
-    // A positive group skips nothing: every fixture in range counts.
-    WoPhysical::of(*env)->queryCircle(centre, radius, 1, found);
+    // A positive group skips nothing: every fixture in range counts. Most
+    // objects near a blast are spared, or have no health: they are passed
+    // over before their shapes are measured.
+    const auto hurts = [team](GameObject* object) {
+        return object && !sparedByTeam(object, team) && object->findAncestor<CoHealth>();
+    };
+    WoPhysical::of(*env)->queryCircleOf(centre, radius, 1, hurts, found);
 
     Victims victims;
     for (const WoPhysical::CircleHit& hit : found) {
-        GameObject* object = hit.object;
-        if (!object || sparedByTeam(object, team)) continue;
-        CoHealth* health = object->findAncestor<CoHealth>();
-        if (!health) continue;
+        CoHealth* health = hit.object->findAncestor<CoHealth>();
         GameObject* healthObject = health->getOwner();
         if (damageType != "ice" && health->m_damageSpreader) {
             for (const StrongPtr<GameObject>& neighbour : health->spreadTargets()) victims.add(neighbour.get());
