@@ -36,6 +36,18 @@ public:
     };
 };
 
+// A class of the same definition and type name as CoPlain that alone adds
+// the interface: the answer goes by each component's own class.
+class CoPlain : public ComponentT<CoPlain> {
+public:
+    static constexpr const char* className = "CoPlain";
+    struct MyDef : ComponentDefT<CoPlain> {
+        MyDef() {}
+    };
+};
+
+class CoPlainMarked : public CoPlain, public Marker {};
+
 struct JournalReset : testing::Test {
     void SetUp() override { journal().clear(); }
 };
@@ -222,6 +234,26 @@ TEST(GameObject, DescendantsImplementingAnInterfaceComeDepthFirstAndLive) {
     std::vector<GameObject*> found;
     root->collectDescendantsImplementing<Marker>(found);
     EXPECT_EQ(found, (std::vector<GameObject*>{a, deep, last}));
+}
+
+// Each class's answer is kept between asks: asked in turn, components of
+// classes that do and do not implement the interface each get their own.
+TEST(GameObject, AComponentImplementsAnInterfaceByItsOwnClass) {
+    auto plain = newObject();
+    auto marked = newObject();
+    auto both = newObject();
+    plain->setComponent(CoPlain::typeName(), new CoPlain);
+    auto* plainMarked = new CoPlainMarked;
+    marked->setComponent(CoPlain::typeName(), plainMarked);
+    add<CoA>(*both);
+    CoMarked* second = add<CoMarked>(*both);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(plain->findComponentImplementing<Marker>(), nullptr);
+        EXPECT_EQ(marked->findComponentImplementing<Marker>(), static_cast<Marker*>(plainMarked));
+        EXPECT_EQ(both->findComponentImplementing<Marker>(), static_cast<Marker*>(second))
+            << "a component lacking it is passed over";
+    }
 }
 
 TEST(GameObject, DeadChildrenArePrunedOnWalkAndAdd) {

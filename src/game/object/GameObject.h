@@ -13,6 +13,7 @@
 /// amortised, and the dead kept stay in proportion). Main thread only.
 
 #include "core/RefCounted.h"
+#include "object/ComponentInterface.h"
 #include "object/GoEvent.h"
 
 #include <cstdint>
@@ -70,7 +71,7 @@ public:
     template <class I>
     I* findComponentImplementing() const {
         for (const auto& entry : m_components) {
-            if (auto* found = dynamic_cast<I*>(entry.second.get())) return found;
+            if (I* found = implementationOf<I>(entry.second.get())) return found;
         }
         return nullptr;
     }
