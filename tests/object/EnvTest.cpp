@@ -20,7 +20,12 @@ public:
 };
 
 // Stands for an interface a lower area owns, implemented by higher components.
+// Its member puts it past the start of a component that implements it, so an
+// answer must be the component cast to it, not the component's own address.
 class Signal {
+public:
+    int m_mark = 7;
+
 protected:
     ~Signal() = default;
 };
@@ -262,6 +267,7 @@ TEST_F(EnvTest, TheFirstImplementingComponentFollowsEveryChange) {
     EXPECT_EQ(asked(), static_cast<Signal*>(x->find<CoTrackedSignal>())) << "tracked after an empty answer";
     auto later = startedWith(new CoTrackedSignal, "trackedSignal");
     EXPECT_EQ(asked(), static_cast<Signal*>(x->find<CoTrackedSignal>())) << "a later object of the same class";
+    EXPECT_EQ(asked()->m_mark, 7) << "the kept answer reads as the interface";
     auto also = startedWith(new CoAlsoSignal, "alsoSignal");
     EXPECT_EQ(asked(), static_cast<Signal*>(also->find<CoAlsoSignal>())) << "a class first by type name comes";
     auto* replacement = new CoAlsoSignal;

@@ -3,10 +3,12 @@
 
 #include "object/Env.h"
 #include "object/EnvDir.h"
+#include "object/KeptChild.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -33,6 +35,18 @@ public:
         MyDef() {}
     };
 };
+
+// A class of the same definition and type name as CoPlain that alone adds
+// the interface: the answer goes by each component's own class.
+class CoPlain : public ComponentT<CoPlain> {
+public:
+    static constexpr const char* className = "CoPlain";
+    struct MyDef : ComponentDefT<CoPlain> {
+        MyDef() {}
+    };
+};
+
+class CoPlainMarked : public CoPlain, public Marker {};
 
 struct JournalReset : testing::Test {
     void SetUp() override { journal().clear(); }
@@ -220,6 +234,26 @@ TEST(GameObject, DescendantsImplementingAnInterfaceComeDepthFirstAndLive) {
     std::vector<GameObject*> found;
     root->collectDescendantsImplementing<Marker>(found);
     EXPECT_EQ(found, (std::vector<GameObject*>{a, deep, last}));
+}
+
+// Each class's answer is kept between asks: asked in turn, components of
+// classes that do and do not implement the interface each get their own.
+TEST(GameObject, AComponentImplementsAnInterfaceByItsOwnClass) {
+    auto plain = newObject();
+    auto marked = newObject();
+    auto both = newObject();
+    plain->setComponent(CoPlain::typeName(), new CoPlain);
+    auto* plainMarked = new CoPlainMarked;
+    marked->setComponent(CoPlain::typeName(), plainMarked);
+    add<CoA>(*both);
+    CoMarked* second = add<CoMarked>(*both);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(plain->findComponentImplementing<Marker>(), nullptr);
+        EXPECT_EQ(marked->findComponentImplementing<Marker>(), static_cast<Marker*>(plainMarked));
+        EXPECT_EQ(both->findComponentImplementing<Marker>(), static_cast<Marker*>(second))
+            << "a component lacking it is passed over";
+    }
 }
 
 TEST(GameObject, DeadChildrenArePrunedOnWalkAndAdd) {
@@ -441,4 +475,79 @@ TEST(GameObject, ChildOutlivingItsParentHasNoParent) {
     }
     EXPECT_EQ(child->getParent(), nullptr);
     EXPECT_TRUE(child->isActive());
+}
+
+namespace {
+
+const std::string& keptChildName() {
+    static const std::string name("joint");
+    return name;
+}
+
+// A parent with a child of the kept name, and an object to stand in as
+// another child or another parent.
+struct KeptChildTree {
+    StrongPtr<GameObject> parent{new GameObject};
+    StrongPtr<GameObject> joint{new GameObject};
+    StrongPtr<GameObject> other{new GameObject};
+    KeptChildTree() { addNamedChild(*parent, keptChildName(), joint); }
+};
+
+}  // namespace
+
+// After each change the kept answer is what a fresh look-up gives, of the
+// parent asked about.
+TEST(KeptChildTest, GivesWhatFindChildGivesAfterEachChange) {
+    struct Case {
+        const char* change;
+        std::function<GameObject*(KeptChildTree&)> apply;  // returns the parent asked about next
+    };
+    const Case cases[] = {
+        {"nothing", [](KeptChildTree& t) { return t.parent.get(); }},
+        {"another child named the same",
+         [](KeptChildTree& t) {
+             addNamedChild(*t.parent, keptChildName(), t.other);
+             return t.parent.get();
+         }},
+        {"a child of another name",
+         [](KeptChildTree& t) {
+             addNamedChild(*t.parent, "barrel", t.other);
+             return t.parent.get();
+         }},
+        {"the child killed",
+         [](KeptChildTree& t) {
+             t.joint->kill();
+             return t.parent.get();
+         }},
+        {"the dead child pruned",
+         [](KeptChildTree& t) {
+             t.joint->kill();
+             std::vector<GameObject*> found;
+             t.parent->collectDescendantsWithComponent("none", found);
+             return t.parent.get();
+         }},
+        {"another parent without it", [](KeptChildTree& t) { return t.other.get(); }},
+        {"another parent with one",
+         [](KeptChildTree& t) {
+             addNamedChild(*t.other, keptChildName(), new GameObject);
+             return t.other.get();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        KeptChildTree tree;
+        KeptChild kept(keptChildName());
+        ASSERT_EQ(kept.of(tree.parent.get()), tree.joint.get());
+        GameObject* asked = c.apply(tree);
+        EXPECT_EQ(kept.of(asked), asked->findChild(keptChildName()));
+        EXPECT_EQ(kept.of(asked), asked->findChild(keptChildName())) << "asked again";
+    }
+}
+
+TEST(KeptChildTest, NoParentHasNoChild) {
+    KeptChild kept(keptChildName());
+    EXPECT_EQ(kept.of(nullptr), nullptr);
+    KeptChildTree tree;
+    EXPECT_EQ(kept.of(tree.parent.get()), tree.joint.get());
+    EXPECT_EQ(kept.of(nullptr), nullptr);
 }

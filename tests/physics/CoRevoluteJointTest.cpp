@@ -114,6 +114,14 @@ TEST(CoRevoluteJoint, AMirroredJointMirrorsLimitsAndMotorSpeed) {
     h.co()->setMotorSpeed(1.0f);
     EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), -1.0f);
     EXPECT_FLOAT_EQ(h.co()->getMotorSpeed(), -1.0f);
+    // The servo works in Box2D's angle: its speed reaches Box2D unmirrored,
+    // and is kept in the object's frame.
+    h.co()->m_targetAngle = joint->GetJointAngle() + 0.25f;
+    h.co()->m_targetAngleGain = 2.0f;
+    h.co()->m_enableTargetAngle = true;
+    h.co()->update(kDt);
+    EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(h.co()->m_motorSpeed, -0.5f);
 }
 
 TEST(CoRevoluteJoint, IsRebuiltAtItsAnchorAndAngleAfterAWeldMovesItsBody) {

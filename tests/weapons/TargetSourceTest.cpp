@@ -94,14 +94,17 @@ TEST(CoCannonTargetSource, TheScoredLineRunsToTheAimSpotItself) {
 // gun's rotation or its mirroring. The angle is the one worked out afresh,
 // bit for bit, also when the update before saw the same and gave it again.
 TEST(CoCannonTargetSource, EachUpdateFollowsWhateverMovedSinceTheLast) {
+    const Vec2 kSpotOffset(30, -60);
     ShipLevel level(ship("blue", 0, 0,
                          "<gunManager/><teamOwned><teamId>0</teamId></teamOwned>" + piece("V", "/core", 0, 0) +
                              "<go name=\"G0\" templs=\"/turret\"><placement><childOffset><translate>40, 0</translate>"
                              "</childOffset></placement><cannonTargetSource/></go>") +
-                    marker("t", Vec2(600, -100)));
+                    marker("t", Vec2(600, -100)) + marker("spotted", Vec2(500, 300), &kSpotOffset) +
+                    marker("s", Vec2(-200, 400)));
     level.frames(1);
     GameObject* gun = level.go("/blue.G0");
     GameObject* target = level.go("/t");
+    GameObject* spotted = level.go("/spotted");
     auto* source = gun->co<CoCannonTargetSource>();
     CoRevoluteJoint* joint = level.go("/blue.G0.joint")->co<CoRevoluteJoint>();
     managerOf(level)->m_target = target;
@@ -126,6 +129,25 @@ TEST(CoCannonTargetSource, EachUpdateFollowsWhateverMovedSinceTheLast) {
         {"only the gun's second column turned", [&] { gunPlacement->setTransform(secondColumnTurned); }},
         {"the gun was mirrored", [&] { gunPlacement->setTransform(mirrored); }},
         {"nothing moved again", [] {}},
+        {"another target, with an aim spot",
+         [&] {
+             target = spotted;
+             managerOf(level)->m_target = target;
+         }},
+        {"its aim spot moved",
+         [&] { level.go("/spotted.aimSpot")->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(80, 90))); }},
+        {"another child named its aim spot", [&] { spotted->nameChild("aimSpot", level.go("/s")); }},
+        {"its aim spot died and was dropped",
+         [&] {
+             level.go("/s")->kill();
+             std::vector<GameObject*> none;
+             spotted->collectDescendantsWithComponent("noSuchComponent", none);
+         }},
+        {"back to the first target",
+         [&] {
+             target = level.go("/t");
+             managerOf(level)->m_target = target;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

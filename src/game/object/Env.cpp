@@ -208,7 +208,7 @@ GameObject* Env::firstTrackedObjectOfClassWhere(bool (*test)(Component& sample))
     return found ? objectsWithDef(found).front().get() : nullptr;
 }
 
-Component* Env::firstTrackedComponentWhere(bool (*test)(Component& sample)) {
+void* Env::firstImplementationWhere(bool (*test)(Component& sample), void* (*cast)(Component& sample)) {
     // Asked every step by many components (the battle phase): answer from the
     // last walk while it still holds, rather than walking every tracked class.
     ImplementingAnswer* answer = nullptr;
@@ -218,7 +218,7 @@ Component* Env::firstTrackedComponentWhere(bool (*test)(Component& sample)) {
         if (!answer->def) return nullptr;
         GameObject* object = answer->object.get();
         if (object && !object->isDead() && object->findComponent(answer->def->m_typeName) == answer->component)
-            return answer->component;
+            return answer->implementation;
     }
     if (!answer) {
         m_implementingAnswers.emplace_back();
@@ -231,7 +231,8 @@ Component* Env::firstTrackedComponentWhere(bool (*test)(Component& sample)) {
     answer->object = first;
     answer->def = found;
     answer->component = first ? first->findComponent(found->m_typeName) : nullptr;
-    return answer->component;
+    answer->implementation = answer->component ? cast(*answer->component) : nullptr;
+    return answer->implementation;
 }
 
 const std::vector<StrongPtr<GameObject>>& Env::trackedObjectsOfClassWhere(bool (*test)(Component& sample)) {

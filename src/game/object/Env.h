@@ -121,8 +121,8 @@ public:
     /// `Component` whole.
     template <class I>
     I* firstImplementing() {
-        return dynamic_cast<I*>(
-            firstTrackedComponentWhere([](Component& c) { return dynamic_cast<I*>(&c) != nullptr; }));
+        return static_cast<I*>(firstImplementationWhere([](Component& c) { return dynamic_cast<I*>(&c) != nullptr; },
+                                                        [](Component& c) -> void* { return dynamic_cast<I*>(&c); }));
     }
     /// The live tracked objects, in their list's order, of that same class
     /// (the one `firstTrackedObjectImplementing` takes from); empty when none.
@@ -156,7 +156,7 @@ private:
     /// Trackings into a list that held no live object (or may have held
     /// none): only these can give a class its first live object.
     uint64_t m_classesGainingLife = 0;
-    /// The answer `firstTrackedComponentWhere` last gave for one test. Lists
+    /// The answer `firstImplementationWhere` last gave for one test. Lists
     /// lose only dead objects, and gain objects at their end, so while no class
     /// gained its first live object since, it still holds while its object
     /// lives and keeps that component (or, when it was none, outright).
@@ -166,6 +166,9 @@ private:
         WeakPtr<GameObject> object;
         ComponentDef* def = nullptr;
         Component* component = nullptr;
+        /// The component cast to the interface, kept with it: a cast across
+        /// to a second base searches the class's bases at every ask.
+        void* implementation = nullptr;
     };
     std::vector<ImplementingAnswer> m_implementingAnswers;
     /// `first<T>` by the class's type name.
@@ -173,8 +176,9 @@ private:
     /// `firstTrackedObjectImplementing` with the interface test as a
     /// function, asked of one component of each tracked class.
     GameObject* firstTrackedObjectOfClassWhere(bool (*test)(Component& sample));
-    /// `firstImplementing` with the interface test as a function.
-    Component* firstTrackedComponentWhere(bool (*test)(Component& sample));
+    /// `firstImplementing` with the interface test and the cast to the
+    /// interface (null when the component lacks it) as functions.
+    void* firstImplementationWhere(bool (*test)(Component& sample), void* (*cast)(Component& sample));
     /// `trackedObjectsImplementing` with the interface test as a function.
     const std::vector<StrongPtr<GameObject>>& trackedObjectsOfClassWhere(bool (*test)(Component& sample));
     /// The tracked class with live objects that passes the test, first by type name; null when none.

@@ -196,9 +196,11 @@ void GameObject::pruneDeadChildren() {
         if (!m_children[i]->isDead()) m_children[kept++] = m_children[i];
     }
     m_children.resize(kept);
+    const size_t named = m_childrenByName.size();
     m_childrenByName.erase(std::remove_if(m_childrenByName.begin(), m_childrenByName.end(),
                                           [](const auto& entry) { return entry.second->isDead(); }),
                            m_childrenByName.end());
+    if (m_childrenByName.size() != named) ++m_childNamings;
     m_pruneAt = 2 * (m_children.size() + m_childrenByName.size());
 }
 
@@ -212,7 +214,10 @@ void GameObject::addChild(GameObject* child) {
     m_childAddedEvent.fire(child);
 }
 
-void GameObject::nameChild(const std::string& name, GameObject* child) { storeByName(m_childrenByName, name, child); }
+void GameObject::nameChild(const std::string& name, GameObject* child) {
+    storeByName(m_childrenByName, name, child);
+    ++m_childNamings;
+}
 
 GameObject* GameObject::findChild(const std::string& name) const {
     if (m_lastNamedAt < m_childrenByName.size() && m_childrenByName[m_lastNamedAt].first == name)

@@ -13,6 +13,7 @@
 /// amortised, and the dead kept stay in proportion). Main thread only.
 
 #include "core/RefCounted.h"
+#include "object/ComponentInterface.h"
 #include "object/GoEvent.h"
 
 #include <cstdint>
@@ -70,7 +71,7 @@ public:
     template <class I>
     I* findComponentImplementing() const {
         for (const auto& entry : m_components) {
-            if (auto* found = dynamic_cast<I*>(entry.second.get())) return found;
+            if (I* found = implementationOf<I>(entry.second.get())) return found;
         }
         return nullptr;
     }
@@ -161,6 +162,11 @@ public:
     /// still live when it was then and still gives that answer. A start
     /// changes nothing of either.
     static uint64_t liveActiveChangeCount() { return s_activityChanges + s_keptLivesEnded; }
+    /// Moved by every change to this object's children by name (a naming, a
+    /// pruning that drops a dead named child). While it has not moved, each
+    /// of its `findChild` answers stands, and the child it names is still
+    /// held here.
+    uint64_t childNamingCount() const { return m_childNamings; }
 
     /// The environment of the object's directory, or null for an object made outside one.
     Env* getEnv() const;
@@ -241,6 +247,7 @@ private:
     /// only, checked against the name: the names are unique, so an entry of
     /// the name asked for is the answer wherever the list has moved since.
     mutable uint32_t m_lastNamedAt = 0;
+    uint64_t m_childNamings = 0;  // see childNamingCount
     // Declared in this order so the templates go before the tree they point into.
     StrongPtr<TemplDir> m_templTree;  // the root of m_templ's directory tree, which owns the documents
     StrongPtr<GoTempl> m_templTop;    // m_templ's outermost template, which owns m_templ's outers

@@ -91,16 +91,23 @@ void CoRevoluteJoint::jointDestroyed(b2Joint* joint) {
 }
 
 void CoRevoluteJoint::update(float) {
-    if (!getJoint() || !m_enableTargetAngle) return;
+    b2RevoluteJoint* joint = getJoint();
+    if (!joint || !m_enableTargetAngle) return;
     // Single-precision constants a little below pi and 2 pi, so the error
     // never flips sign at exactly half a turn.
-    float err = m_targetAngle - getJointAngle();
+    float err = m_targetAngle - joint->GetJointAngle();
     while (err < -3.1415925f) err += 6.283185f;
     while (err > 3.1415925f) err -= 6.283185f;
     float v = err * m_targetAngleGain;
     if (m_maxTargetAngleSpeed != 0.0f)
         v = v > 0.0f ? std::min(v, m_maxTargetAngleSpeed) : std::max(v, -m_maxTargetAngleSpeed);
-    setMotorSpeed(v * mirrorSign());
+    // What setMotorSpeed(v * sign) does, with the mirroring read once (every
+    // gun's aim joint servos at every step); nothing between the two reads
+    // could change the placement.
+    const float sign = mirrorSign();
+    if (isOwnerDead()) return;
+    m_motorSpeed = v * sign;
+    if (isRunning()) joint->SetMotorSpeed(m_motorSpeed * sign);
 }
 
 void CoRevoluteJoint::onKill() {

@@ -77,9 +77,11 @@ void CoCannonTargetSource::update(float /*dt*/) {
     CoGunManager* manager = m_gunManager ? m_gunManager->find<CoGunManager>() : nullptr;
     GameObject* target = manager ? manager->m_target.get() : nullptr;
     if (!target) return;
+    GameObject* gun = getOwner();
     GunAimFrame frame;
-    if (!buildFrame(frame)) return;
-    frame.joint->m_targetAngle = rememberedJointAngle(frame, aimPositionOf(target));
+    if (!frameGunAtJoint(gun, m_jointChild.of(gun), frame)) return;
+    frame.range = m_range;
+    frame.joint->m_targetAngle = rememberedJointAngle(frame, aimPositionAt(target, m_aimSpot.of(target)));
 }
 
 void CoCannonTargetSource::onScoreShot(GameObject* target, ScoreShotInfo& info) {

@@ -9,6 +9,7 @@
 /// sets `m_range` in its start. Main thread only.
 
 #include "object/ComponentFamily.h"
+#include "object/KeptChild.h"
 #include "weapons/GunAimFrame.h"
 #include "weapons/ScoreShotInfo.h"
 
@@ -53,6 +54,10 @@ private:
     /// battle neither the gun nor its target has moved.
     float rememberedJointAngle(const GunAimFrame& frame, const Vec2& aim);
 
+    // The gun's "joint" child and the target's "aimSpot" child, asked for at
+    // every step and found by name only when children were named since.
+    KeptChild m_jointChild{aimJointName()};
+    KeptChild m_aimSpot{aimSpotName()};
     AimInputs m_aimInputs{};  // those of the latest worked-out angle
     float m_aimAngle = 0.0f;  // the angle they gave
     bool m_aimKnown = false;  // no angle worked out yet

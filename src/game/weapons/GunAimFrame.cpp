@@ -5,10 +5,6 @@
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 
-#include <string>
-
-namespace {
-
 // Asked for by every gun at every step: the names are made once.
 const std::string& aimSpotName() {
     static const std::string name("aimSpot");
@@ -20,24 +16,29 @@ const std::string& aimJointName() {
     return name;
 }
 
+namespace {
+
+CoRevoluteJoint* aimJointIn(GameObject* jointChild) {
+    return jointChild && !jointChild->isDead() ? jointChild->find<CoRevoluteJoint>() : nullptr;
+}
+
 }  // namespace
 
-Vec2 aimPositionOf(GameObject* target) {
-    GameObject* spot = target->findChild(aimSpotName());
-    return positionOf(spot ? spot : target);
-}
+Vec2 aimPositionOf(GameObject* target) { return aimPositionAt(target, target->findChild(aimSpotName())); }
 
-CoRevoluteJoint* aimJointOf(GameObject* gun) {
-    GameObject* joint = gun->findChild(aimJointName());
-    return joint && !joint->isDead() ? joint->find<CoRevoluteJoint>() : nullptr;
-}
+Vec2 aimPositionAt(GameObject* target, GameObject* aimSpot) { return positionOf(aimSpot ? aimSpot : target); }
+
+CoRevoluteJoint* aimJointOf(GameObject* gun) { return aimJointIn(gun->findChild(aimJointName())); }
 
 bool frameGunAndJoint(GameObject* gun, GunAimFrame& frame) {
-    // Every gun frames itself at every step: the joint is looked up once.
-    CoRevoluteJoint* aimJoint = aimJointOf(gun);
+    return frameGunAtJoint(gun, gun->findChild(aimJointName()), frame);
+}
+
+bool frameGunAtJoint(GameObject* gun, GameObject* jointChild, GunAimFrame& frame) {
+    CoRevoluteJoint* aimJoint = aimJointIn(jointChild);
     if (!aimJoint) return false;
     CoPlacement* gunPlacement = gun->find<CoPlacement>();
-    CoPlacement* jointPlacement = aimJoint->getOwner()->find<CoPlacement>();
+    CoPlacement* jointPlacement = jointChild->find<CoPlacement>();
     if (!gunPlacement || !jointPlacement) return false;
     frame.gun = gun;
     frame.joint = aimJoint;

@@ -7,6 +7,8 @@
 
 #include "core/Matrix.h"
 
+#include <string>
+
 class CoRevoluteJoint;
 class GameObject;
 
@@ -29,15 +31,24 @@ struct AimSolution {
     Vec2 direction;           ///< straight shots: unit vector from the pivot to the aim point
 };
 
+/// "aimSpot", the name of the target's child that guns aim at.
+const std::string& aimSpotName();
+/// "joint", the name of the gun's child that carries its aim joint.
+const std::string& aimJointName();
+
 /// The position the gun aims at: the target's direct child "aimSpot" when it
 /// has one, else the target itself.
 Vec2 aimPositionOf(GameObject* target);
+/// `aimPositionOf` with the target's "aimSpot" child already found (null: none).
+Vec2 aimPositionAt(GameObject* target, GameObject* aimSpot);
 
 /// The "revoluteJoint" of the gun object's direct child "joint", or null.
 CoRevoluteJoint* aimJointOf(GameObject* gun);
 /// Fills the gun, its aim joint and their transforms into the frame; false
 /// without an aim joint.
 bool frameGunAndJoint(GameObject* gun, GunAimFrame& frame);
+/// `frameGunAndJoint` with the gun's "joint" child already found (null: none).
+bool frameGunAtJoint(GameObject* gun, GameObject* jointChild, GunAimFrame& frame);
 /// The linear velocity of the object's "body", or (0, 0) without one.
 Vec2 bodyVelocityOf(GameObject* object);
 /// The velocity at `point` of the body of the nearest object from `object`
