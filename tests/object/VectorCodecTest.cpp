@@ -4,7 +4,7 @@
 
 namespace {
 template <class T>
-T decode(const std::string& text, bool* good) {
+T decodeText(const std::string& text, bool* good) {
     TiXmlElement e("p");
     if (!text.empty()) e.LinkEndChild(new TiXmlText(text));
     T out;
@@ -13,7 +13,7 @@ T decode(const std::string& text, bool* good) {
 }
 
 template <class T>
-std::string encode(const T& v) {
+std::string encodeText(const T& v) {
     TiXmlElement e("p");
     PropertyCodec<T>::write(e, v);
     return elementText(e);
@@ -38,19 +38,19 @@ TEST(PropertyCodec, Vec2) {
     };
     for (const auto& c : cases) {
         bool good = false;
-        EXPECT_EQ(decode<Vec2>(c.text, &good), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(decodeText<Vec2>(c.text, &good), c.value) << '"' << c.text << '"';
         EXPECT_EQ(good, c.good) << '"' << c.text << '"';
     }
-    EXPECT_EQ(encode(Vec2(1.5f, 2)), "1.500000, 2.000000");
+    EXPECT_EQ(encodeText(Vec2(1.5f, 2)), "1.500000, 2.000000");
 }
 
 TEST(PropertyCodec, Vec4) {
     bool good = false;
-    EXPECT_EQ(decode<Vec4>("1, 0.5 0.25,1", &good), Vec4(1, 0.5f, 0.25f, 1));
+    EXPECT_EQ(decodeText<Vec4>("1, 0.5 0.25,1", &good), Vec4(1, 0.5f, 0.25f, 1));
     EXPECT_TRUE(good);
-    EXPECT_EQ(decode<Vec4>("1, 2", &good), Vec4(1, 2, 0, 0));
+    EXPECT_EQ(decodeText<Vec4>("1, 2", &good), Vec4(1, 2, 0, 0));
     EXPECT_TRUE(good);
-    EXPECT_EQ(decode<Vec4>("1, x, 3, 4", &good), Vec4(1, 0, 3, 4));
+    EXPECT_EQ(decodeText<Vec4>("1, x, 3, 4", &good), Vec4(1, 0, 3, 4));
     EXPECT_FALSE(good);
-    EXPECT_EQ(encode(Vec4(1, 0.5f, 0, -1)), "1.000000, 0.500000, 0.000000, -1.000000");
+    EXPECT_EQ(encodeText(Vec4(1, 0.5f, 0, -1)), "1.000000, 0.500000, 0.000000, -1.000000");
 }
