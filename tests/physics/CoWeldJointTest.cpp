@@ -33,6 +33,17 @@ struct Chain {
     }
 };
 
+// Bodies of one category that collide with it: they touch one another.
+void touching(CoBody& b) {
+    b.m_collideBelong = 1;
+    b.m_collideWith = 1;
+}
+
+void mergeableAndTouching(CoBody& b) {
+    mergeable(b);
+    touching(b);
+}
+
 std::vector<CoBody*> membersOf(b2Body* body) {
     std::vector<CoBody*> out;
     for (BodyMembership& m : BodyMembers::of(body)->list()) out.push_back(m.m_self);
@@ -277,14 +288,7 @@ TEST(CoWeldJoint, MovingOneMergedPieceMovesItAloneWhicheverJoinedFirst) {
 TEST(CoWeldJoint, EachMemberOfAMergedBodyHearsItsOwnTouchesOnly) {
     Level level;
     level.world().setGravity(Vec2(0.0f, 0.0f));
-    auto touching = [](CoBody& b) {
-        b.m_collideBelong = 1;
-        b.m_collideWith = 1;
-    };
-    Chain chain(level, 3, [&touching](CoBody& b) {
-        mergeable(b);
-        touching(b);
-    });
+    Chain chain(level, 3, mergeableAndTouching);
     GameObject* wall = level.box(Vec2(-10.0f, 100.0f), touching);
     std::vector<std::string> heard;
     std::vector<StrongPtr<CollisionCallback>> callbacks;
@@ -314,14 +318,7 @@ TEST(CoWeldJoint, EachMemberOfAMergedBodyHearsItsOwnTouchesOnly) {
 TEST(CoWeldJoint, MembersScanningAfterAKillInTheirFrameDoNotHearItsTouch) {
     Level level;
     level.world().setGravity(Vec2(0.0f, 0.0f));
-    auto touching = [](CoBody& b) {
-        b.m_collideBelong = 1;
-        b.m_collideWith = 1;
-    };
-    Chain chain(level, 2, [&touching](CoBody& b) {
-        mergeable(b);
-        touching(b);
-    });
+    Chain chain(level, 2, mergeableAndTouching);
     level.frames(1);
     ASSERT_EQ(b2BodyOf(chain.boxes[0]), b2BodyOf(chain.boxes[1]));
     std::vector<std::string> heard;
@@ -350,14 +347,7 @@ TEST(CoWeldJoint, MembersScanningAfterAKillInTheirFrameDoNotHearItsTouch) {
 TEST(CoWeldJoint, APieceThatJoinsABodyAfterItsContactPassGetsNoListFromItsOldBody) {
     Level level;
     level.world().setGravity(Vec2(0.0f, 0.0f));
-    auto touching = [](CoBody& b) {
-        b.m_collideBelong = 1;
-        b.m_collideWith = 1;
-    };
-    Chain chain(level, 2, [&touching](CoBody& b) {
-        mergeable(b);
-        touching(b);
-    });
+    Chain chain(level, 2, mergeableAndTouching);
     GameObject* piece = chain.boxes[0];
     level.box(Vec2(0.0f, 19.0f), touching);
     GameObject* other = level.box(Vec2(200.0f, 0.0f), touching);
