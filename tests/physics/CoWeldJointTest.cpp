@@ -44,6 +44,24 @@ void mergeableAndTouching(CoBody& b) {
     touching(b);
 }
 
+// A callback on each box of the chain that tells `heard` "boxN begins" and
+// "boxN ends"; with `killWhatIsMet`, a begin also kills what the box met.
+std::vector<StrongPtr<CollisionCallback>> hearEachBox(const Chain& chain, std::vector<std::string>& heard,
+                                                      bool killWhatIsMet = false) {
+    std::vector<StrongPtr<CollisionCallback>> callbacks;
+    for (size_t i = 0; i < chain.boxes.size(); ++i) {
+        const std::string name = "box" + std::to_string(i);
+        callbacks.emplace_back(new CollisionCallback(
+            bodyOf(chain.boxes[i])->collisions(), 0xFFFFFFFFu, 0xFFFFFFFFu, StrongPtr<GameObject>(chain.boxes[i]),
+            [&heard, name, killWhatIsMet](GameObject* other, const CollisionContact*) {
+                heard.push_back(name + " begins");
+                if (killWhatIsMet) other->kill();
+            },
+            [&heard, name](GameObject*, const CollisionContact*) { heard.push_back(name + " ends"); }));
+    }
+    return callbacks;
+}
+
 std::vector<CoBody*> membersOf(b2Body* body) {
     std::vector<CoBody*> out;
     for (BodyMembership& m : BodyMembers::of(body)->list()) out.push_back(m.m_self);
@@ -291,14 +309,7 @@ TEST(CoWeldJoint, EachMemberOfAMergedBodyHearsItsOwnTouchesOnly) {
     Chain chain(level, 3, mergeableAndTouching);
     GameObject* wall = level.box(Vec2(-10.0f, 100.0f), touching);
     std::vector<std::string> heard;
-    std::vector<StrongPtr<CollisionCallback>> callbacks;
-    for (size_t i = 0; i < chain.boxes.size(); ++i) {
-        const std::string name = "box" + std::to_string(i);
-        callbacks.emplace_back(new CollisionCallback(
-            bodyOf(chain.boxes[i])->collisions(), 0xFFFFFFFFu, 0xFFFFFFFFu, StrongPtr<GameObject>(chain.boxes[i]),
-            [&heard, name](GameObject*, const CollisionContact*) { heard.push_back(name + " begins"); },
-            [&heard, name](GameObject*, const CollisionContact*) { heard.push_back(name + " ends"); }));
-    }
+    const auto callbacks = hearEachBox(chain, heard);
     level.frames(3);
     EXPECT_TRUE(heard.empty());
 
@@ -322,17 +333,7 @@ TEST(CoWeldJoint, MembersScanningAfterAKillInTheirFrameDoNotHearItsTouch) {
     level.frames(1);
     ASSERT_EQ(b2BodyOf(chain.boxes[0]), b2BodyOf(chain.boxes[1]));
     std::vector<std::string> heard;
-    std::vector<StrongPtr<CollisionCallback>> callbacks;
-    for (size_t i = 0; i < chain.boxes.size(); ++i) {
-        const std::string name = "box" + std::to_string(i);
-        callbacks.emplace_back(new CollisionCallback(
-            bodyOf(chain.boxes[i])->collisions(), 0xFFFFFFFFu, 0xFFFFFFFFu, StrongPtr<GameObject>(chain.boxes[i]),
-            [&heard, name](GameObject* other, const CollisionContact*) {
-                heard.push_back(name + " begins");
-                other->kill();
-            },
-            [&heard, name](GameObject*, const CollisionContact*) { heard.push_back(name + " ends"); }));
-    }
+    const auto callbacks = hearEachBox(chain, heard, true);
     // Across the seam between the two boxes, overlapping both.
     GameObject* ball = level.box(Vec2(10.0f, 19.0f), touching);
     level.frames(4);
