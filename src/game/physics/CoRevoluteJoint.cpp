@@ -101,13 +101,7 @@ void CoRevoluteJoint::update(float) {
     float v = err * m_targetAngleGain;
     if (m_maxTargetAngleSpeed != 0.0f)
         v = v > 0.0f ? std::min(v, m_maxTargetAngleSpeed) : std::max(v, -m_maxTargetAngleSpeed);
-    // What setMotorSpeed(v * sign) does, with the mirroring read once (every
-    // gun's aim joint servos at every step); nothing between the two reads
-    // could change the placement.
-    const float sign = mirrorSign();
-    if (isOwnerDead()) return;
-    m_motorSpeed = v * sign;
-    if (isRunning()) joint->SetMotorSpeed(m_motorSpeed * sign);
+    setMotorSpeed(v * mirrorSign());
 }
 
 void CoRevoluteJoint::onKill() {

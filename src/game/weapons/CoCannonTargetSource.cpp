@@ -34,8 +34,9 @@ void CoCannonTargetSource::start(int /*phase*/) {
     addThinker(kPriority);
 }
 
-bool CoCannonTargetSource::buildFrame(GunAimFrame& frame) const {
-    if (!frameGunAndJoint(getOwner(), frame)) return false;
+bool CoCannonTargetSource::buildFrame(GunAimFrame& frame) {
+    GameObject* gun = getOwner();
+    if (!frameGunAtJoint(gun, m_jointChild.of(gun), frame)) return false;
     frame.range = m_range;
     return true;
 }
@@ -77,10 +78,8 @@ void CoCannonTargetSource::update(float /*dt*/) {
     CoGunManager* manager = m_gunManager ? m_gunManager->find<CoGunManager>() : nullptr;
     GameObject* target = manager ? manager->m_target.get() : nullptr;
     if (!target) return;
-    GameObject* gun = getOwner();
     GunAimFrame frame;
-    if (!frameGunAtJoint(gun, m_jointChild.of(gun), frame)) return;
-    frame.range = m_range;
+    if (!buildFrame(frame)) return;
     frame.joint->m_targetAngle = rememberedJointAngle(frame, aimPositionAt(target, m_aimSpot.of(target)));
 }
 

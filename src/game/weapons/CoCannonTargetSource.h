@@ -35,7 +35,7 @@ public:
     /// The aim of the framed gun at `target`: joint angle and direction.
     static AimSolution computeAim(const GunAimFrame& frame, GameObject* target);
     /// The frame of this source's gun; false when it has no usable joint.
-    bool buildFrame(GunAimFrame& frame) const;
+    bool buildFrame(GunAimFrame& frame);
 
     CoPlacement* m_placement = nullptr;  ///< sibling, wired at start
     CoBody* m_body = nullptr;            ///< sibling, wired at start
