@@ -53,7 +53,7 @@ std::vector<std::string> weldMakeupOf(ShipLevel& level) {
     const Vec2 origin = positionOf(ship);
     auto tagsOf = [](GameObject* object) {
         std::string tags;
-        for (const auto& entry : object->components()) tags += entry.first + " ";
+        for (const auto& entry : object->components()) tags += entry.first.text() + " ";
         return tags;
     };
     auto placeOf = [&origin](GameObject* object) {

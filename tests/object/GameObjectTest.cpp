@@ -124,7 +124,7 @@ TEST(GameObject, ComponentsStaySortedByTypeNameOneEachName) {
         stored[name] = c.get();
     }
     std::vector<std::string> order;
-    for (const auto& entry : o->components()) order.push_back(entry.first);
+    for (const auto& entry : o->components()) order.push_back(entry.first.text());
     std::vector<std::string> sorted = names;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(order, sorted);
@@ -138,10 +138,46 @@ TEST(GameObject, ComponentsStaySortedByTypeNameOneEachName) {
     o->setComponent("ba", replacement.get());
     EXPECT_FALSE(stored["ba"]) << "the replaced component was held by the object alone";
     order.clear();
-    for (const auto& entry : o->components()) order.push_back(entry.first);
+    for (const auto& entry : o->components()) order.push_back(entry.first.text());
     EXPECT_EQ(order, sorted);
     EXPECT_EQ(o->findComponent("ba"), replacement.get());
     EXPECT_EQ(replacement->getOwner(), o.get());
+}
+
+// A component list names each component by the shared copy of its name: a
+// name stored from any string holding the text is found by every way of
+// asking, and a text never stored is found by none, without a copy being made
+// for it by the asking.
+TEST(GameObject, AComponentIsFoundByItsNameFromAnyStringHoldingIt) {
+    auto o = newObject();
+    const std::string stored = std::string("pro") + "be";  // the text of CoProbe's name, held elsewhere
+    StrongPtr<Component> c = CoProbe::MyDef::instance()->createComponent();
+    o->setComponent(stored, c.get());
+    ASSERT_EQ(o->components().size(), 1u);
+    EXPECT_EQ(o->components()[0].first, CoProbe::typeKey());
+    EXPECT_EQ(&o->components()[0].first.text(), &CoProbe::typeName());
+    EXPECT_EQ(o->find<CoProbe>(), c.get());
+    EXPECT_EQ(o->findComponent(std::string("probe")), c.get());
+    EXPECT_EQ(o->findComponent(ComponentName::of(std::string("probe"))), c.get());
+    EXPECT_TRUE(o->hasComponent(std::string("probe")));
+    EXPECT_EQ(o->find<CoA>(), nullptr);
+
+    const std::string neverStored = "neverStored" + std::to_string(reinterpret_cast<uintptr_t>(o.get()));
+    EXPECT_EQ(o->findComponent(neverStored), nullptr);
+    EXPECT_FALSE(o->hasComponent(neverStored));
+    std::vector<GameObject*> found;
+    o->collectDescendantsWithComponent(neverStored, found);
+    EXPECT_EQ(o->findChildWithComponent(neverStored), nullptr);
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(ComponentName::find(neverStored), nullptr) << "asking made a copy";
+
+    const ComponentName made = ComponentName::of(neverStored);
+    EXPECT_EQ(made.text(), neverStored);
+    EXPECT_EQ(ComponentName::of(std::string(neverStored)), made);
+    ASSERT_NE(ComponentName::find(neverStored), nullptr);
+    EXPECT_EQ(*ComponentName::find(neverStored), made);
+    EXPECT_NE(made, CoProbe::typeKey());
+    EXPECT_EQ(o->findComponent(made), nullptr);
 }
 
 // Named children of a parent with many of them, entered in no order, pruned

@@ -654,7 +654,7 @@ protected:
     }
     static std::vector<std::string> componentsOf(GameObject& object) {
         std::vector<std::string> out;
-        for (const auto& entry : object.components()) out.push_back(entry.first);
+        for (const auto& entry : object.components()) out.push_back(entry.first.text());
         return out;
     }
     static std::vector<std::string> build(GoTempl& templ) {

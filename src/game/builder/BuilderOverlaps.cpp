@@ -79,15 +79,15 @@ bool worldBounds(GameObject* object, ShapeBox& box) {
 
 void computeBuilderOverlaps(const std::vector<GameObject*>& moved, BuilderOverlapWorld& world,
                             std::vector<BuilderOverlap>& out) {
-    const std::string& rivetable = CoBuilderRivetable::typeName();
-    const std::string& nonoverlap = CoBuilderNonoverlap::typeName();
+    const ComponentName rivetable = CoBuilderRivetable::typeKey();
+    const ComponentName nonoverlap = CoBuilderNonoverlap::typeKey();
     std::vector<GameObject*> areas, bodies;
     for (GameObject* piece : moved) {
         piece->collectDescendantsWithComponent(rivetable, areas);
         piece->collectDescendantsWithComponent(nonoverlap, areas);
         if (piece->hasComponent(rivetable) || piece->hasComponent(nonoverlap)) areas.push_back(piece);
-        piece->collectDescendantsWithComponent(CoBody::typeName(), bodies);
-        if (piece->hasComponent(CoBody::typeName())) bodies.push_back(piece);
+        piece->collectDescendantsWithComponent(CoBody::typeKey(), bodies);
+        if (piece->hasComponent(CoBody::typeKey())) bodies.push_back(piece);
     }
 
     std::vector<GameObject*> tested;

@@ -5,6 +5,7 @@
 /// Definitions live for the whole run. Main thread only.
 
 #include "core/RefCounted.h"
+#include "object/ComponentName.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,7 @@ class TiXmlElement;
 struct ComponentRef {
     /// The sibling's type name, asked for at start (so definitions never need
     /// each other while they are being built).
-    const std::string& (*typeName)() = nullptr;
+    ComponentName (*typeKey)() = nullptr;
     /// Writes the sibling (or null) into the member of the referring component.
     std::function<void(Component& self, Component* sibling)> assign;
 };
@@ -42,7 +43,7 @@ public:
     ~ComponentDef() override;
 
     std::string m_tagName;                  ///< XML element name and registry key
-    std::string m_typeName;                 ///< key in an object's component map; equals the tag
+    std::string m_typeName;                 ///< key in an object's component list; equals the tag; set once
     std::vector<std::string> m_categories;  ///< category names, {"default"} unless changed
     uint32_t m_categoryMask;                ///< bits of the categories; an environment makes only matching components
     ComponentDef* m_parent;                 ///< the base class's definition; null for Component::MyDef
@@ -52,6 +53,10 @@ public:
     bool m_defaultPhases;                       ///< true while m_startPhases is the built-in {2}
     bool m_trackInEnv;                          ///< objects with this class are listed in their environment
     std::vector<std::unique_ptr<InstallCoImpl>> m_installHooks;
+
+    /// `m_typeName` as a shared name (`ComponentName`): what the component
+    /// list of an object compares.
+    ComponentName typeKey() const { return m_typeKey ? m_typeKey : ComponentName::of(m_typeName); }
 
     /// A new component with its constructor defaults; null in the base.
     virtual StrongPtr<Component> createComponent();
@@ -67,6 +72,9 @@ public:
     void addProperty(PropertyDef* property);
     /// Runs every install hook with the object and its new component.
     void runInstallHooks(GameObject& object, Component& newComponent) const;
+
+protected:
+    ComponentName m_typeKey;  // m_typeName's shared copy, when the class's definition has set it
 
 private:
     std::vector<PropertyDef*> m_propertyOrder;  // owned through m_properties

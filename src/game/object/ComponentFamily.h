@@ -25,11 +25,14 @@ template <class C, class Base = Component>
 class ComponentT : public Base {
 public:
     ComponentDef* getDef() override { return C::MyDef::instance(); }
-    /// The key of C in an object's component map: its tag name.
-    static const std::string& typeName() {
-        static const std::string s = componentName(C::className);
+    /// The key of C in an object's component list: its tag name, as the
+    /// run's shared copy (so look-ups by class compare addresses).
+    static ComponentName typeKey() {
+        static const ComponentName s = ComponentName::of(componentName(C::className));
         return s;
     }
+    /// The text of `typeKey`: one string for the whole run.
+    static const std::string& typeName() { return typeKey().text(); }
 };
 
 /// Base of `C::MyDef`. Its constructor does what every definition does first —
@@ -53,6 +56,7 @@ protected:
     ComponentDefT() {
         m_tagName = C::typeName();
         m_typeName = C::typeName();
+        m_typeKey = C::typeKey();
         m_parent = Component::MyDef::instance();
         registerDef(this);
     }
@@ -85,7 +89,7 @@ protected:
     template <class R, class Owner>
     void componentRef(R* Owner::*member) {
         ComponentRef ref;
-        ref.typeName = &R::typeName;
+        ref.typeKey = &R::typeKey;
         ref.assign = [member](Component& self, Component* sibling) {
             static_cast<C&>(self).*member = static_cast<R*>(sibling);
         };
@@ -106,7 +110,7 @@ public:
         A* a = object.find<A>();
         if (!a) {
             StrongPtr<Component> made = A::MyDef::instance()->createComponent();
-            object.setComponent(A::typeName(), made.get());
+            object.setComponent(A::typeKey(), made.get());
             a = static_cast<A*>(made.get());
         }
         a->setSource(static_cast<B*>(&newComponent));

@@ -217,7 +217,7 @@ void* Env::firstImplementationWhere(bool (*test)(Component& sample), void* (*cas
     if (answer && answer->classesGainingLife == m_classesGainingLife) {
         if (!answer->def) return nullptr;
         GameObject* object = answer->object.get();
-        if (object && !object->isDead() && object->findComponent(answer->def->m_typeName) == answer->component)
+        if (object && !object->isDead() && object->findComponent(answer->def->typeKey()) == answer->component)
             return answer->implementation;
     }
     if (!answer) {
@@ -230,7 +230,7 @@ void* Env::firstImplementationWhere(bool (*test)(Component& sample), void* (*cas
     answer->classesGainingLife = m_classesGainingLife;
     answer->object = first;
     answer->def = found;
-    answer->component = first ? first->findComponent(found->m_typeName) : nullptr;
+    answer->component = first ? first->findComponent(found->typeKey()) : nullptr;
     answer->implementation = answer->component ? cast(*answer->component) : nullptr;
     return answer->implementation;
 }
@@ -249,7 +249,7 @@ ComponentDef* Env::trackedClassWhere(bool (*test)(Component& sample)) {
         // Every object of a list carries a component of the same class: one answers for all.
         Component* sample = nullptr;
         for (const StrongPtr<GameObject>& o : entry.second->m_objects) {
-            if ((sample = o->findComponent(def->m_typeName))) break;
+            if ((sample = o->findComponent(def->typeKey()))) break;
         }
         if (sample && test(*sample) && !objectsWithDef(def).empty()) found = def;
     }

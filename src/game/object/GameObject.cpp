@@ -11,6 +11,7 @@
 #include "object/TemplDir.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 // The room an object's components get at the first: most made from templates
@@ -58,24 +59,29 @@ bool nameBefore(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+// The text of a sorted list's key: children are named by strings, components
+// by shared names.
+const std::string& keyText(const std::string& name) { return name; }
+const std::string& keyText(ComponentName name) { return name.text(); }
+
 // Where the entry of `name` is, or would go, in a list of entries sorted by name.
 template <class Entries>
 auto placeOf(Entries& entries, const std::string& name) {
     return std::lower_bound(entries.begin(), entries.end(), name, [](const auto& entry, const std::string& wanted) {
-        return nameBefore(entry.first, wanted);
+        return nameBefore(keyText(entry.first), wanted);
     });
 }
 
 // Stores the value under the name, in place of the one there, keeping the
 // entries sorted.
-template <class Entries, class Value>
-void storeByName(Entries& entries, const std::string& name, Value* value) {
+template <class Entries, class Key, class Value>
+void storeByName(Entries& entries, const Key& name, Value* value) {
     // A template's components come in name order: most go to the end.
-    if (entries.empty() || nameBefore(entries.back().first, name)) {
+    if (entries.empty() || nameBefore(keyText(entries.back().first), keyText(name))) {
         entries.emplace_back(name, value);
         return;
     }
-    auto place = placeOf(entries, name);
+    auto place = placeOf(entries, keyText(name));
     if (place != entries.end() && place->first == name) {
         place->second = value;
     } else {
@@ -84,9 +90,9 @@ void storeByName(Entries& entries, const std::string& name, Value* value) {
 }
 
 // The components' entry of the type name, or null. A walk rather than a
-// halving: an object has a handful, and most names differ in length.
-const std::pair<std::string, StrongPtr<Component>>* componentEntry(const GameObject::ComponentList& components,
-                                                                   const std::string& typeName) {
+// halving: an object has a handful.
+const GameObject::ComponentList::value_type* componentEntry(const GameObject::ComponentList& components,
+                                                            ComponentName typeName) {
     for (const auto& entry : components)
         if (entry.first == typeName) return &entry;
     return nullptr;
@@ -110,15 +116,21 @@ GameObject::~GameObject() {
 }
 
 Component* GameObject::findComponent(const std::string& typeName) const {
+    // Every name stored has its shared copy: a text without one names nothing here.
+    const ComponentName* name = ComponentName::find(typeName);
+    return name ? findComponent(*name) : nullptr;
+}
+
+Component* GameObject::findComponent(ComponentName typeName) const {
     const auto* entry = componentEntry(m_components, typeName);
     return entry ? entry->second.get() : nullptr;
 }
 
-Component* GameObject::findByClassName(const std::string& typeName) const {
+Component* GameObject::findByClassName(ComponentName typeName) const {
     for (const ClassLookup& lookup : m_classLookups)
-        if (lookup.typeName == &typeName) return lookup.component;
+        if (lookup.typeName == typeName) return lookup.component;
     Component* found = findComponent(typeName);
-    m_classLookups[m_nextClassLookup++ % kClassLookups] = ClassLookup{&typeName, found};
+    m_classLookups[m_nextClassLookup++ % kClassLookups] = ClassLookup{typeName, found};
     return found;
 }
 
@@ -132,10 +144,20 @@ Component* GameObject::co(const std::string& typeName) const {
 }
 
 bool GameObject::hasComponent(const std::string& typeName) const {
-    return componentEntry(m_components, typeName) != nullptr;
+    const ComponentName* name = ComponentName::find(typeName);
+    return name && hasComponent(*name);
+}
+
+bool GameObject::hasComponent(ComponentName typeName) const {
+    return typeName && componentEntry(m_components, typeName) != nullptr;
 }
 
 void GameObject::setComponent(const std::string& typeName, Component* component) {
+    setComponent(ComponentName::of(typeName), component);
+}
+
+void GameObject::setComponent(ComponentName typeName, Component* component) {
+    assert(typeName && "a component is stored under a name");
     if (component) component->setOwner(this);
     // Room for several at once spares every object made the first few reallocations.
     if (m_components.empty()) m_components.reserve(kFewComponents);
@@ -243,6 +265,12 @@ GameObject* GameObject::findDescendant(const std::string& name) {
 }
 
 GameObject* GameObject::findChildWithComponent(const std::string& typeName) {
+    const ComponentName* name = ComponentName::find(typeName);
+    return findChildWithComponent(name ? *name : ComponentName());
+}
+
+GameObject* GameObject::findChildWithComponent(ComponentName typeName) {
+    // A name without a copy still walks: the walk prunes the dead on its way.
     pruneDeadChildren();
     for (const auto& child : m_children) {
         if (child->hasComponent(typeName)) return child.get();
@@ -252,6 +280,11 @@ GameObject* GameObject::findChildWithComponent(const std::string& typeName) {
 }
 
 void GameObject::collectDescendantsWithComponent(const std::string& typeName, std::vector<GameObject*>& out) {
+    const ComponentName* name = ComponentName::find(typeName);
+    collectDescendantsWithComponent(name ? *name : ComponentName(), out);
+}
+
+void GameObject::collectDescendantsWithComponent(ComponentName typeName, std::vector<GameObject*>& out) {
     pruneDeadChildren();
     for (const auto& child : m_children) {
         if (child->hasComponent(typeName)) out.push_back(child.get());
@@ -334,7 +367,7 @@ void GameObject::start() {
     const std::vector<Starting> components = startingOf(m_components);
     for (const Starting& c : components) {
         for (const ComponentRef& ref : c.def->m_componentRefs) {
-            ref.assign(*c.component, findComponent(ref.typeName()));
+            ref.assign(*c.component, findComponent(ref.typeKey()));
         }
     }
 

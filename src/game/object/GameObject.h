@@ -14,6 +14,7 @@
 
 #include "core/RefCounted.h"
 #include "object/ComponentInterface.h"
+#include "object/ComponentName.h"
 #include "object/GoEvent.h"
 
 #include <cstdint>
@@ -32,7 +33,8 @@ public:
     enum State { Created = 0, Started = 1, Dead = 2 };
     /// The components by type name, sorted by it, one entry a name. An object
     /// has few: a flat list is searched and filled without a node for each.
-    using ComponentList = std::vector<std::pair<std::string, StrongPtr<Component>>>;
+    /// Each name is its shared copy, which the list points to.
+    using ComponentList = std::vector<std::pair<ComponentName, StrongPtr<Component>>>;
 
     GameObject();
     ~GameObject() override;
@@ -46,23 +48,28 @@ public:
     /// The component of class C (`co` with C's type name).
     template <class C>
     C* co() const {
-        if (Component* found = findByClassName(C::typeName())) return static_cast<C*>(found);
+        if (Component* found = findByClassName(C::typeKey())) return static_cast<C*>(found);
         return static_cast<C*>(co(C::typeName()));
     }
     /// The component stored under the type name, or null, without reporting.
     Component* findComponent(const std::string& typeName) const;
+    /// `findComponent` by the shared name: a comparison of addresses per component.
+    Component* findComponent(ComponentName typeName) const;
     /// The component of class C, or null without reporting: for a component
     /// the object may lack (`findComponent` with C's type name).
     template <class C>
     C* find() const {
         // The one place a component is cast from its type name; callers use this or co<C>().
-        Component* found = findByClassName(C::typeName());
+        Component* found = findByClassName(C::typeKey());
         return static_cast<C*>(found);
     }
     bool hasComponent(const std::string& typeName) const;
+    bool hasComponent(ComponentName typeName) const;
     /// Stores the component under the type name (releasing any it replaces) and
     /// makes this object its owner.
     void setComponent(const std::string& typeName, Component* component);
+    /// `setComponent` by the shared name, which spares looking the name up.
+    void setComponent(ComponentName typeName, Component* component);
     const ComponentList& components() const { return m_components; }
     /// The first component, in type-name order, that implements the interface
     /// I (a class that component classes add as a second base), or null. Lets
@@ -97,6 +104,8 @@ public:
     /// Depth-first in child order: the first live child with the component, else
     /// the first hit inside that child's subtree.
     GameObject* findChildWithComponent(const std::string& typeName);
+    /// A shared name (none: matches no component, the dead are still pruned).
+    GameObject* findChildWithComponent(ComponentName typeName);
     /// The component of class C of this object, else of the nearest ancestor
     /// that has one; null without a report.
     template <class C>
@@ -109,6 +118,8 @@ public:
     /// Appends every live descendant with the component, depth-first, a child
     /// before its own descendants; dead subtrees are skipped.
     void collectDescendantsWithComponent(const std::string& typeName, std::vector<GameObject*>& out);
+    /// A shared name (none: matches no component, the dead are still pruned).
+    void collectDescendantsWithComponent(ComponentName typeName, std::vector<GameObject*>& out);
     /// Appends every live descendant with a component that implements the
     /// interface I, in the same order.
     template <class I>
@@ -203,11 +214,10 @@ public:
     GoEvent<bool()> m_killedEvent;
 
 private:
-    /// `findComponent` for a class's own type name (`ComponentT::typeName`,
-    /// one string for the whole run): the last few answers are kept by the
-    /// string's address, so the typed look-ups of a hot path skip the search.
-    /// `setComponent` forgets them.
-    Component* findByClassName(const std::string& typeName) const;
+    /// `findComponent` for a class's own type name (`ComponentT::typeKey`):
+    /// the last few answers are kept by the name, so the typed look-ups of a
+    /// hot path skip the search. `setComponent` forgets them.
+    Component* findByClassName(ComponentName typeName) const;
     /// `isActive` when the kept answer is stale: walks up to the first
     /// object that decides and keeps the answer in each object on the way.
     bool workOutActive() const;
@@ -235,9 +245,9 @@ private:
     /// The size of both lists together at which an addition prunes them.
     size_t m_pruneAt = 0;
     ComponentList m_components;
-    /// Recent answers of `findByClassName` (null included), by the type name's address.
+    /// Recent answers of `findByClassName` (null included), by the type name.
     struct ClassLookup {
-        const std::string* typeName = nullptr;
+        ComponentName typeName;
         Component* component = nullptr;
     };
     static constexpr int kClassLookups = 4;

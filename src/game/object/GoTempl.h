@@ -13,6 +13,7 @@
 /// Templates may be edited and saved back. Main thread only.
 
 #include "core/RefCounted.h"
+#include "object/ComponentName.h"
 #include "object/PropertyDef.h"
 
 #include <cstdint>
@@ -79,6 +80,7 @@ public:
         /// that stays the same from one build to the next.
         struct Component {
             const std::string* tag = nullptr;  ///< its key in `coTempls`
+            ComponentName name;                ///< the tag's shared copy: the made component's name
             CoTempl* templ = nullptr;          ///< held by `coTempls`
             ComponentDef* def = nullptr;       ///< `CoTempl::getDef`, never null here
             bool substitutable = false;        ///< `CoTempl::isSubstitutable`

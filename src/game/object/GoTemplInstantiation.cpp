@@ -23,7 +23,7 @@ bool buildStepOf(const std::string& tag, CoTempl& coTempl, GoTempl::BuildPlan::C
     // The definition the template was made by: the registry's for its tag.
     ComponentDef* def = coTempl.getDef();
     if (!def) return false;
-    step = GoTempl::BuildPlan::Component{&tag, &coTempl, def, coTempl.isSubstitutable()};
+    step = GoTempl::BuildPlan::Component{&tag, ComponentName::of(tag), &coTempl, def, coTempl.isSubstitutable()};
     return true;
 }
 
@@ -282,9 +282,9 @@ void GoTemplInstantiation::installComponent(const GoTempl::BuildPlan::Component&
                                             GameObject& object) {
     if (!(step.def->m_categoryMask & mask)) return;
     if (step.substitutable && services().substituteComponent(m_templ, object)) return;
-    StrongPtr<Component> component = step.templ->instantiate(object.findComponent(*step.tag));
+    StrongPtr<Component> component = step.templ->instantiate(object.findComponent(step.name));
     if (!component) return;
-    object.setComponent(*step.tag, component.get());
+    object.setComponent(step.name, component.get());
     step.def->runInstallHooks(object, *component);
 }
 

@@ -86,7 +86,7 @@ template <class C>
 C* takeOrMake(GameObject& object) {
     if (auto* existing = object.find<C>()) return existing;
     StrongPtr<Component> made = C::MyDef::instance()->createComponent();
-    object.setComponent(C::typeName(), made.get());
+    object.setComponent(C::typeKey(), made.get());
     C::MyDef::instance()->runInstallHooks(object, *made);
     return static_cast<C*>(made.get());
 }
