@@ -25,7 +25,7 @@ bool isWheelSite(const WeldSite& site) {
 }
 
 void collectShipPieces(GameObject* ship, std::vector<GameObject*>& out) {
-    ship->collectDescendantsWithComponent(CoPiece::typeName(), out);
+    ship->collectDescendantsWithComponent(CoPiece::typeKey(), out);
 }
 
 void unweldPieces(const std::vector<StrongPtr<GameObject>>& pieces) {
@@ -54,7 +54,7 @@ void forgetName(GameObject* object) {
 
 void removeAllWelds(GameObject* ship) {
     std::vector<GameObject*> welds;
-    ship->collectDescendantsWithComponent(CoWeld::typeName(), welds);
+    ship->collectDescendantsWithComponent(CoWeld::typeKey(), welds);
     std::vector<StrongPtr<GameObject>> held(welds.begin(), welds.end());
     std::vector<StrongPtr<GameObject>> joints;
     for (const StrongPtr<GameObject>& weld : held) {

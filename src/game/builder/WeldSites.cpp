@@ -110,7 +110,7 @@ void findWeldSitesOfMovedInAreas(const std::vector<StrongPtr<OverlapRings>>& are
 }
 
 void collectRivetables(GameObject* object, std::vector<GameObject*>& found) {
-    if (object->hasComponent(CoBuilderRivetable::typeName())) found.push_back(object);
+    if (object->hasComponent(CoBuilderRivetable::typeKey())) found.push_back(object);
     for (const auto& child : object->children()) collectRivetables(child.get(), found);
 }
 

@@ -95,7 +95,7 @@ void CoCrewManager::placeChair(GameObject* gun, GameObject* chairSpot) {
 
 void CoCrewManager::seatCrew() {
     std::vector<GameObject*> spots;
-    getOwner()->collectDescendantsWithComponent(CoCrewManSpot::typeName(), spots);
+    getOwner()->collectDescendantsWithComponent(CoCrewManSpot::typeKey(), spots);
     const std::vector<StrongPtr<GameObject>> held(spots.begin(), spots.end());
     for (const StrongPtr<GameObject>& spot : held) {
         if (!spot->isDead()) seatCrewMan(spot.get());

@@ -57,8 +57,8 @@ struct IceCarrier {
 
 std::vector<IceCarrier> iceCarriers(GameObject* owner, float& total) {
     std::vector<GameObject*> found;
-    owner->collectDescendantsWithComponent(CoShapeSource::typeName(), found);
-    if (owner->hasComponent(CoShapeSource::typeName())) found.push_back(owner);
+    owner->collectDescendantsWithComponent(CoShapeSource::typeKey(), found);
+    if (owner->hasComponent(CoShapeSource::typeKey())) found.push_back(owner);
     std::vector<IceCarrier> out;
     total = 0.0f;
     for (GameObject* o : found) {

@@ -31,7 +31,7 @@ void CoPowerManager::update(float /*dt*/) {
     if (!m_balloonsKnown) {
         m_balloonsKnown = true;
         std::vector<GameObject*> balloons;
-        getOwner()->collectDescendantsWithComponent(CoBalloon::typeName(), balloons);
+        getOwner()->collectDescendantsWithComponent(CoBalloon::typeKey(), balloons);
         m_hasBalloons = !balloons.empty();
     }
     if (!m_hasBalloons) return;

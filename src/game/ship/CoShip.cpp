@@ -125,8 +125,8 @@ void CoShip::addPiece(GameObject* piece) {
     data->m_coPiece = piece->find<CoPiece>();
     data->m_shapeSource = piece->find<CoShapeSource>();
     std::vector<GameObject*> withBodies;
-    piece->collectDescendantsWithComponent(CoBody::typeName(), withBodies);
-    if (piece->hasComponent(CoBody::typeName())) withBodies.push_back(piece);
+    piece->collectDescendantsWithComponent(CoBody::typeKey(), withBodies);
+    if (piece->hasComponent(CoBody::typeKey())) withBodies.push_back(piece);
     for (GameObject* o : withBodies) data->m_bodies.push_back(o->co<CoBody>());
     m_pieces.push_back(data);
 }

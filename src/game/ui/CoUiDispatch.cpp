@@ -76,7 +76,7 @@ void CoUiDispatch::update(float /*dt*/) {
 GameObject* CoUiDispatch::pick(const Vec2& uiPoint, const Vec2& worldPoint) {
     GameObject* owner = getOwner();
     m_candidates.clear();
-    owner->collectDescendantsWithComponent(CoUiTarget::typeName(), m_candidates);
+    owner->collectDescendantsWithComponent(CoUiTarget::typeKey(), m_candidates);
     if (owner->find<CoUiTarget>()) m_candidates.push_back(owner);
 
     GameObject* best = nullptr;

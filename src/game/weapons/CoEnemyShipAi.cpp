@@ -52,7 +52,7 @@ void CoEnemyShipAi::start(int /*phase*/) {
     m_state = kWaiting;
     m_timer = 0.0f;
     std::vector<GameObject*> guns;
-    getOwner()->collectDescendantsWithComponent(CoGun::typeName(), guns);
+    getOwner()->collectDescendantsWithComponent(CoGun::typeKey(), guns);
     for (GameObject* gun : guns) m_guns.push_back(gun);
     addThinker(kEnemyAiPriority);
 }

@@ -74,7 +74,7 @@ void CoGunManager::armGuns() {
     m_armed = true;
     if (!m_target) chooseDefaultTarget();
     std::vector<GameObject*> guns;
-    getOwner()->collectDescendantsWithComponent(CoGun::typeName(), guns);
+    getOwner()->collectDescendantsWithComponent(CoGun::typeKey(), guns);
     // Held while their updates join the running think.
     std::vector<StrongPtr<GameObject>> held(guns.begin(), guns.end());
     for (GameObject* gun : guns) gun->co<CoGun>()->resumeFire();

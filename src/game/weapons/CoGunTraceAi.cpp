@@ -132,7 +132,7 @@ void CoGunTraceAi::collectTargets() {
     m_gunIndex = 0;
     GameObject* owner = getOwner();
     std::vector<GameObject*> guns;
-    owner->collectDescendantsWithComponent(CoGun::typeName(), guns);
+    owner->collectDescendantsWithComponent(CoGun::typeKey(), guns);
     for (GameObject* gun : guns) {
         StrongPtr<GunInfo> info(new GunInfo);
         info->gunObject = gun;

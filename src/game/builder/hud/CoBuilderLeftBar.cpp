@@ -137,7 +137,7 @@ void CoBuilderLeftBar::addTrayEntries(GameObject* tray, bool enemyBuild) {
     tray->collectDescendantsImplementing<CoUiButton>(buttons);
     for (GameObject* button : buttons) button->setActive(false);
     std::vector<GameObject*> pieces;
-    tray->collectDescendantsWithComponent(CoBuilderTrayPiece::typeName(), pieces);
+    tray->collectDescendantsWithComponent(CoBuilderTrayPiece::typeKey(), pieces);
     RunningLevel* level = findRunningLevel(getOwner()->getEnv());
     for (GameObject* piece : pieces) {
         GameObject* nearest = nullptr;

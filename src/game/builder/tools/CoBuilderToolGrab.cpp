@@ -333,7 +333,7 @@ void CoBuilderToolGrab::moveToWorld() {
 
 bool CoBuilderToolGrab::pointerOverLeftBar() const {
     CoShipBuilder* b = builder();
-    GameObject* dispatchObject = b ? b->getOwner()->findChildWithComponent(CoUiDispatch::typeName()) : nullptr;
+    GameObject* dispatchObject = b ? b->getOwner()->findChildWithComponent(CoUiDispatch::typeKey()) : nullptr;
     // Only a direct child's dispatcher serves the builder's interface.
     if (!dispatchObject || dispatchObject->getParent() != b->getOwner()) return false;
     for (GameObject* o = dispatchObject->co<CoUiDispatch>()->m_hoveredTarget.get(); o; o = o->getParent()) {

@@ -52,7 +52,7 @@ ViewBox piecesBounds(GameObject* object) {
     Env* env = object->getEnv();
     const float now = env ? env->m_time : 0.0f;
     std::vector<GameObject*> pieces;
-    object->collectDescendantsWithComponent(CoPiece::typeName(), pieces);
+    object->collectDescendantsWithComponent(CoPiece::typeKey(), pieces);
     for (GameObject* piece : pieces) {
         CoShapeSource* source = piece->find<CoShapeSource>();
         if (!source || !source->getShape()) continue;

@@ -13,7 +13,7 @@
 
 bool hasWorkingGun(GameObject* ship) {
     std::vector<GameObject*> guns;
-    ship->collectDescendantsWithComponent(CoGun::typeName(), guns);
+    ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
     for (GameObject* gun : guns) {
         if (isLiveObject(gun) && !gun->co<CoGun>()->m_disabled) return true;
     }

@@ -76,7 +76,7 @@ template <class Test>
 bool shipHasGun(GameObject* ship, Test test) {
     if (!ship) return false;
     std::vector<GameObject*> guns;
-    ship->collectDescendantsWithComponent(CoGun::typeName(), guns);
+    ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
     for (GameObject* gun : guns) {
         if (test(*gun->co<CoGun>())) return true;
     }
