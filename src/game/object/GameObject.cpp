@@ -2,6 +2,7 @@
 
 #include "core/EngError.h"
 #include "core/FormatString.h"
+#include "core/SmallList.h"
 #include "object/CoPlacement.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"
@@ -18,12 +19,9 @@ namespace {
 // have no more.
 constexpr size_t kFewComponents = 8;
 
-std::vector<StrongPtr<Component>> snapshot(const GameObject::ComponentList& components) {
-    std::vector<StrongPtr<Component>> out;
-    out.reserve(components.size());
-    for (const auto& entry : components) out.push_back(entry.second);
-    return out;
-}
+// The children as they are when a start or a kill walks them: the children's
+// own hooks run in between. Most objects have a few.
+using HeldChildren = SmallList<StrongPtr<GameObject>, 4>;
 
 // A component as a start walks it: its definition and the start phases
 // (0..9) it lists, one bit each, asked once instead of at every phase.
@@ -32,9 +30,8 @@ struct Starting {
     ComponentDef* def;
     unsigned phases;
 };
-std::vector<Starting> startingOf(const GameObject::ComponentList& components) {
-    std::vector<Starting> out;
-    out.reserve(components.size());
+using StartingList = SmallList<Starting, kFewComponents>;
+void listStarting(const GameObject::ComponentList& components, StartingList& out) {
     for (const auto& entry : components) {
         ComponentDef* def = entry.second->getDef();
         unsigned phases = 0;
@@ -42,10 +39,9 @@ std::vector<Starting> startingOf(const GameObject::ComponentList& components) {
             if (phase >= 0 && phase <= 9) phases |= 1u << phase;
         out.push_back(Starting{entry.second, def, phases});
     }
-    return out;
 }
 // The start phases in which at least one of the components starts.
-unsigned phasesUsed(const std::vector<Starting>& components) {
+unsigned phasesUsed(const StartingList& components) {
     unsigned phases = 0;
     for (const Starting& c : components) phases |= c.phases;
     return phases;
@@ -364,7 +360,8 @@ void GameObject::start() {
     Env* env = getEnv();
     if (env) env->addObject(this);
 
-    const std::vector<Starting> components = startingOf(m_components);
+    StartingList components(m_components.size());
+    listStarting(m_components, components);
     for (const Starting& c : components) {
         for (const ComponentRef& ref : c.def->m_componentRefs) {
             ref.assign(*c.component, findComponent(ref.typeKey()));
@@ -393,7 +390,7 @@ void GameObject::start() {
 
     m_state = Started;
 
-    const auto children = m_children;
+    const HeldChildren children(m_children);
     for (const auto& child : children) child->start();
     if (isDead()) return;
 
@@ -409,7 +406,7 @@ void GameObject::start() {
 void GameObject::placeChildren() {
     auto* parent = find<CoPlacement>();
     if (!parent) return;
-    const auto children = m_children;  // the children's handlers run in between
+    const HeldChildren children(m_children);  // the children's handlers run in between
     for (const auto& child : children) {
         auto* placement = child->find<CoPlacement>();
         if (!placement) continue;
@@ -431,12 +428,17 @@ void GameObject::kill() {
     // Before any hook runs: a hook may purge the list, which must find this one.
     if (m_listedIn) m_listedIn->noteKilled(*this);
     if (m_activeKeptAt != 0) ++s_keptLivesEnded;
-    for (const auto& c : snapshot(m_components)) {
-        c->setThinkIdle(false);
-        c->onKill();
+    {
+        // Held for the hooks, which may take components off the object.
+        SmallList<StrongPtr<Component>, kFewComponents> held(m_components.size());
+        for (const auto& entry : m_components) held.push_back(entry.second);
+        for (const auto& c : held) {
+            c->setThinkIdle(false);
+            c->onKill();
+        }
     }
     m_killedEvent.fire();
-    const auto children = m_children;
+    const HeldChildren children(m_children);
     for (const auto& child : children) {
         if (child->m_killWithParent) child->kill();
     }
