@@ -80,6 +80,13 @@ public:
     bool followsOnDemand() const { return m_follow != nullptr; }
     /// Counts the stores of the transform (those worked out on demand included).
     uint64_t storeCount() const { return m_stores; }
+    /// `storeCount` when it vouches for `getTransform`, else `kNoVouching`:
+    /// the effective transform changes only by a store, which counts, unless
+    /// the placement follows another on demand (its catch-up waits for a
+    /// read) or shifts with the view (parallax). A reader that keeps what it
+    /// worked out of the transform with this may trust it while it holds.
+    uint64_t vouchingStoreCount() const { return m_follow || m_parallaxScale != 0 ? kNoVouching : m_stores; }
+    static constexpr uint64_t kNoVouching = ~uint64_t(0);
 
     /// Fired with the newly stored transform.
     PlacementEvent m_transformChangedEvent{this};
