@@ -76,7 +76,7 @@ void CoUiDispatch::update(float /*dt*/) {
 GameObject* CoUiDispatch::pick(const Vec2& uiPoint, const Vec2& worldPoint) {
     GameObject* owner = getOwner();
     m_candidates.clear();
-    owner->collectDescendantsWithComponent(CoUiTarget::typeName(), m_candidates);
+    owner->collectDescendantsWith<CoUiTarget>(m_candidates);
     if (owner->find<CoUiTarget>()) m_candidates.push_back(owner);
 
     GameObject* best = nullptr;
@@ -101,10 +101,18 @@ GameObject* CoUiDispatch::pick(const Vec2& uiPoint, const Vec2& worldPoint) {
 bool CoUiDispatch::hitTest(GameObject& candidate, CoUiTarget& target, const Vec2& uiPoint, const Vec2& worldPoint,
                            bool& inWorld) {
     if (target.m_reportedUnfit) return false;
+    // Each art is looked up only when the one before it leaves the answer
+    // open: the typed look-ups an object keeps are few, and a target asked
+    // for every kind at every pass would find none of them kept.
     CoPlacement* placement = candidate.find<CoPlacement>();
-    CoSwfRender* swf = candidate.find<CoSwfRender>();
-    CoSpriteRender* sprite = candidate.find<CoSpriteRender>();
-    CoShapeSource* shape = candidate.find<CoShapeSource>();
+    CoSwfRender* swf = placement ? candidate.find<CoSwfRender>() : nullptr;
+    CoSpriteRender* sprite = nullptr;
+    CoShapeSource* shape = nullptr;
+    const auto findSpriteOrShape = [&] {
+        sprite = candidate.find<CoSpriteRender>();
+        if (!sprite && !swf) shape = candidate.find<CoShapeSource>();
+    };
+    if (placement && !swf) findSpriteOrShape();
     if (!placement || (!swf && !sprite && !shape)) {
         logLine("error", formatMessage("uiTarget on %s needs a placement and a swfRender, spriteRender or "
                                        "shapeSource to be hit; it is passed over",
@@ -116,6 +124,7 @@ bool CoUiDispatch::hitTest(GameObject& candidate, CoUiTarget& target, const Vec2
     inWorld = placement->m_spaceName == "default";
     const Vec2& point = inWorld ? worldPoint : uiPoint;
     if (swf && swf->hitTest(point)) return true;
+    if (swf) findSpriteOrShape();
     if (sprite) return sprite->hitTest(point);
     if (swf) return false;
     // A shape source without a shape holds no point.
