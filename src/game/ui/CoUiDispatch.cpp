@@ -76,7 +76,7 @@ void CoUiDispatch::update(float /*dt*/) {
 GameObject* CoUiDispatch::pick(const Vec2& uiPoint, const Vec2& worldPoint) {
     GameObject* owner = getOwner();
     m_candidates.clear();
-    owner->collectDescendantsWith<CoUiTarget>(m_candidates);
+    owner->collectDescendantsWithComponent(CoUiTarget::typeName(), m_candidates);
     if (owner->find<CoUiTarget>()) m_candidates.push_back(owner);
 
     GameObject* best = nullptr;
@@ -101,18 +101,14 @@ GameObject* CoUiDispatch::pick(const Vec2& uiPoint, const Vec2& worldPoint) {
 bool CoUiDispatch::hitTest(GameObject& candidate, CoUiTarget& target, const Vec2& uiPoint, const Vec2& worldPoint,
                            bool& inWorld) {
     if (target.m_reportedUnfit) return false;
-    // Each art is looked up only when the one before it leaves the answer
-    // open: the typed look-ups an object keeps are few, and a target asked
-    // for every kind at every pass would find none of them kept.
+    // Each art is looked up only while the ones before it leave the answer
+    // open (swf, then sprite, then shape): the typed look-ups an object keeps
+    // are few, and a target asked for every kind at every pass would find
+    // none of them kept.
     CoPlacement* placement = candidate.find<CoPlacement>();
     CoSwfRender* swf = placement ? candidate.find<CoSwfRender>() : nullptr;
-    CoSpriteRender* sprite = nullptr;
-    CoShapeSource* shape = nullptr;
-    const auto findSpriteOrShape = [&] {
-        sprite = candidate.find<CoSpriteRender>();
-        if (!sprite && !swf) shape = candidate.find<CoShapeSource>();
-    };
-    if (placement && !swf) findSpriteOrShape();
+    CoSpriteRender* sprite = placement && !swf ? candidate.find<CoSpriteRender>() : nullptr;
+    CoShapeSource* shape = placement && !swf && !sprite ? candidate.find<CoShapeSource>() : nullptr;
     if (!placement || (!swf && !sprite && !shape)) {
         logLine("error", formatMessage("uiTarget on %s needs a placement and a swfRender, spriteRender or "
                                        "shapeSource to be hit; it is passed over",
@@ -123,10 +119,13 @@ bool CoUiDispatch::hitTest(GameObject& candidate, CoUiTarget& target, const Vec2
     }
     inWorld = placement->m_spaceName == "default";
     const Vec2& point = inWorld ? worldPoint : uiPoint;
-    if (swf && swf->hitTest(point)) return true;
-    if (swf) findSpriteOrShape();
+    if (swf) {
+        if (swf->hitTest(point)) return true;
+        // Swf art that misses leaves the answer to a sprite beside it, never to a shape.
+        CoSpriteRender* under = candidate.find<CoSpriteRender>();
+        return under && under->hitTest(point);
+    }
     if (sprite) return sprite->hitTest(point);
-    if (swf) return false;
     // A shape source without a shape holds no point.
     return shape->getShape() && shape->containsPoint(point);
 }
