@@ -88,6 +88,12 @@ TEST(CoUiDispatch, PicksTheTopmostTargetUnderThePointer) {
               target("b", "ui", 100, 100, 20, 20) + "</go>"),
          "a", [](UiLevel& l) { l.go("/menu")->findChild("box")->setActive(false); }},
         {"nothing under the pointer", menu(target("a", "ui", 300, 100, 20, 20)), ""},
+        // Art decides alone: its shape source under the pointer does not make
+        // a target hit when its art (here none loaded) is not.
+        {"swf art that misses", menu(target("a", "ui", 100, 100, 20, 20, "<swfRender/>")), ""},
+        {"sprite art that misses", menu(target("a", "ui", 100, 100, 20, 20, "<spriteSource/><spriteRender/>")), ""},
+        {"swf and sprite art that both miss",
+         menu(target("a", "ui", 100, 100, 20, 20, "<swfRender/><spriteSource/><spriteRender/>")), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -148,6 +148,16 @@ TEST(CoCannonTargetSource, EachUpdateFollowsWhateverMovedSinceTheLast) {
              target = level.go("/t");
              managerOf(level)->m_target = target;
          }},
+        // Its placement then moves without a store of its own until it is read.
+        {"it follows another on demand",
+         [&] {
+             target->co<CoPlacement>()->followOnDemand(spotted->co<CoPlacement>(), Mat3::translation(Vec2(0, 40)),
+                                                       nullptr);
+         }},
+        {"what it follows moved",
+         [&] { spotted->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(250, -350))); }},
+        {"what it follows moved again",
+         [&] { spotted->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(-150, 50))); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

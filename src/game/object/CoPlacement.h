@@ -80,13 +80,16 @@ public:
     bool followsOnDemand() const { return m_follow != nullptr; }
     /// Counts the stores of the transform (those worked out on demand included).
     uint64_t storeCount() const { return m_stores; }
+    /// `storeCount` when it vouches for `getTransform`, else `kNoVouching`:
+    /// the effective transform changes only by a store, which counts, unless
+    /// the placement follows another on demand (its catch-up waits for a
+    /// read) or shifts with the view (parallax). A reader that keeps what it
+    /// worked out of the transform with this may trust it while it holds.
+    uint64_t vouchingStoreCount() const { return m_follow || m_parallaxScale != 0 ? kNoVouching : m_stores; }
+    static constexpr uint64_t kNoVouching = ~uint64_t(0);
 
     /// Fired with the newly stored transform.
     PlacementEvent m_transformChangedEvent{this};
-    Mat3 m_childOffset = Mat3::identity();  ///< transform relative to the parent, applied when it starts
-    std::string m_spaceName = "default";    ///< graphics space (render layer) the object lives in
-    float m_parallaxScale = 0;              ///< share of the view centre added to the position; 0 is off
-    int m_parallaxAxis = -1;                ///< parallax on: negative both axes, 0 only x, positive only y
 
 private:
     friend class PlacementEvent;
@@ -100,12 +103,24 @@ private:
     void catchUp() const;
     void onSubscribe();
 
-    mutable bool m_inverseStale = true;
-    Mat3 m_inverse;
+    // What a store writes and a read of the transform reads, the parallax
+    // scale below included, lie side by side after the event: a ship's
+    // pieces are stored and read by the hundred at every step, and so touch
+    // one or two lines of each placement rather than four.
     mutable Mat3 m_transform = Mat3::identity();
-    Mat3 m_parallaxed;
     mutable uint64_t m_stores = 0;
     std::unique_ptr<Follow> m_follow;
+    mutable bool m_inverseStale = true;
+
+public:
+    float m_parallaxScale = 0;              ///< share of the view centre added to the position; 0 is off
+    int m_parallaxAxis = -1;                ///< parallax on: negative both axes, 0 only x, positive only y
+    Mat3 m_childOffset = Mat3::identity();  ///< transform relative to the parent, applied when it starts
+    std::string m_spaceName = "default";    ///< graphics space (render layer) the object lives in
+
+private:
+    Mat3 m_inverse;
+    Mat3 m_parallaxed;
 };
 
 template <class... Args>

@@ -99,6 +99,12 @@ public:
     const std::vector<StrongPtr<GameObject>>& objectsWithComponent(const std::string& typeName);
     /// The first of those, or null.
     GameObject* firstObjectWithComponent(const std::string& typeName);
+    /// `objectsWithComponent` for the class C, through its definition rather
+    /// than a search by name: for a question asked at every step.
+    template <class C>
+    const std::vector<StrongPtr<GameObject>>& objectsWith() {
+        return objectsWithDef(C::MyDef::instance());
+    }
     /// The component of class T of the first live tracked object that has
     /// one, or null without a report: the typed way to ask a level for the
     /// one object of a kind (its camera, its director).

@@ -30,20 +30,12 @@ const float kBoundsGraceSeconds = 2.0f;
 constexpr size_t kBoundsPrefetchAhead = 4;
 const char* const kVictoryPieceTag = "victoryPiece";
 // A bounds entry's store count when none vouches for its transform.
-const uint64_t kNoStores = ~uint64_t(0);
+const uint64_t kNoStores = CoPlacement::kNoVouching;
 // How far, as a share of the sum of its terms' sizes, a placed coordinate
 // worked out in floats may lie from the exact one: three roundings of at most
 // 2^-24 each, with wide room to spare; and a floor for terms that underflow.
 const double kPlacedRounding = 1e-5;
 const double kPlacedRoundingFloor = 1e-30;
-
-// The placement's store count, which vouches for the transform just read of
-// it: a transform changes only by a store, which counts, unless it follows
-// another on demand (its catch-up waits for a read) or shifts with the view
-// (parallax); none vouches for those.
-uint64_t storesVouching(const CoPlacement& placement) {
-    return placement.followsOnDemand() || placement.m_parallaxScale != 0 ? kNoStores : placement.storeCount();
-}
 
 // Whether every point of a shape's own box (`centre` and `reach` as
 // `BoundsEntry` keeps them), placed by `m` as `Mat3::transformPoint` works it
@@ -245,7 +237,7 @@ void CoShip::followBoundsEntry(BoundsEntry& entry, const Shape& shape) {
     // A piece that has not moved adds its bounds as they are, and most
     // pieces stand still in most steps: their transform is not even read.
     if (&shape != entry.shape.get() || !placement || entry.stores == kNoStores ||
-        storesVouching(*placement) != entry.stores) {
+        placement->vouchingStoreCount() != entry.stores) {
         const Mat3 transform = placement ? placement->getTransform() : Mat3::identity();
         if (&shape != entry.shape.get() || transform != entry.transform) {
             entry.bounds = shape.bounds(transform);
@@ -255,7 +247,7 @@ void CoShip::followBoundsEntry(BoundsEntry& entry, const Shape& shape) {
             }
             entry.transform = transform;
         }
-        entry.stores = placement ? storesVouching(*placement) : kNoStores;
+        entry.stores = placement ? placement->vouchingStoreCount() : kNoStores;
     }
     entry.passedOver = false;
 }
@@ -288,7 +280,7 @@ void CoShip::addMovedBounds() {
         // Only a stored transform that nothing shifts is read here, as the
         // look would read it: reading one that follows on demand moves it.
         const CoPlacement* placement = entry.placement;
-        if (placement && storesVouching(*placement) != kNoStores &&
+        if (placement && placement->vouchingStoreCount() != kNoStores &&
             placedInside(entry.localCentre, entry.localReach, placement->getStoredTransform(), m_bounds)) {
             entry.passedOver = true;  // `bounds` and `transform` stay a pair from an earlier store
             continue;

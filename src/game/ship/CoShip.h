@@ -118,27 +118,31 @@ private:
     /// row instead of going through each record first; with what the last
     /// look found, a pass that hears of one piece looks at that one only.
     struct BoundsEntry {
-        StrongPtr<ShipPieceData> record;  ///< held: its address names it while the entry lives
-        GameObject* piece = nullptr;      ///< the record's piece, held by the record
-        CoShapeSource* shapeSource = nullptr;
-        CoPiece* coPiece = nullptr;
-        CoPlacement* placement = nullptr;  ///< the shape source's, as last seen
-        StrongPtr<Shape> shape;            ///< the shape `bounds` came from; null until worked out
-        Mat3 transform;
-        uint64_t stores = ~uint64_t(0);  ///< the store count vouching for `transform`; all ones for none
-        ShapeBox bounds = ShapeBox::empty();
+        // What a pass over a ship that moved reads of every entry comes
+        // first, in a line or two; what only a look or a work-out reads
+        // follows. The held pointers keep their order: the watch goes
+        // first, the record last.
+        StrongPtr<ShipPieceData> record;     ///< held: its address names it while the entry lives
+        StrongPtr<Shape> shape;              ///< the shape `bounds` came from; null until worked out
         std::unique_ptr<BoundsWatch> watch;  ///< null while the piece is looked at each pass
-        /// `shape`'s own box, which its bounds lie within wherever it is
-        /// placed, for the test that passes a moved piece over: its centre,
-        /// and its half size with room for the rounding of a placed point.
-        double localCentre[2] = {0, 0};
-        double localReach[2] = {0, 0};
+        CoPlacement* placement = nullptr;    ///< the shape source's, as last seen
+        ShapeBox bounds = ShapeBox::empty();
+        float graceEnd = 0.0f;    ///< after this time a loose piece no longer counts
         bool boxed = false;       ///< `shape`'s bounds are those of points inside its own box
         bool hasShape = false;    ///< the shape source had a shape at the last look
         bool connected = true;    ///< the piece was connected at the last look
         bool passedOver = false;  ///< moved without its bounds worked out: `bounds` is stale
         bool onEdge = true;       ///< its bounds reached a side of the box at the last pass
-        float graceEnd = 0.0f;    ///< after this time a loose piece no longer counts
+        /// `shape`'s own box, which its bounds lie within wherever it is
+        /// placed, for the test that passes a moved piece over: its centre,
+        /// and its half size with room for the rounding of a placed point.
+        double localCentre[2] = {0, 0};
+        double localReach[2] = {0, 0};
+        GameObject* piece = nullptr;  ///< the record's piece, held by the record
+        CoShapeSource* shapeSource = nullptr;
+        CoPiece* coPiece = nullptr;
+        Mat3 transform;
+        uint64_t stores = ~uint64_t(0);  ///< the store count vouching for `transform`; all ones for none
     };
     void releaseMerges();
     /// Makes `m_boundsEntries` one per record of `m_pieces` again when the

@@ -101,10 +101,14 @@ GameObject* CoUiDispatch::pick(const Vec2& uiPoint, const Vec2& worldPoint) {
 bool CoUiDispatch::hitTest(GameObject& candidate, CoUiTarget& target, const Vec2& uiPoint, const Vec2& worldPoint,
                            bool& inWorld) {
     if (target.m_reportedUnfit) return false;
+    // Each art is looked up only while the ones before it leave the answer
+    // open (swf, then sprite, then shape): the typed look-ups an object keeps
+    // are few, and a target asked for every kind at every pass would find
+    // none of them kept.
     CoPlacement* placement = candidate.find<CoPlacement>();
-    CoSwfRender* swf = candidate.find<CoSwfRender>();
-    CoSpriteRender* sprite = candidate.find<CoSpriteRender>();
-    CoShapeSource* shape = candidate.find<CoShapeSource>();
+    CoSwfRender* swf = placement ? candidate.find<CoSwfRender>() : nullptr;
+    CoSpriteRender* sprite = placement && !swf ? candidate.find<CoSpriteRender>() : nullptr;
+    CoShapeSource* shape = placement && !swf && !sprite ? candidate.find<CoShapeSource>() : nullptr;
     if (!placement || (!swf && !sprite && !shape)) {
         logLine("error", formatMessage("uiTarget on %s needs a placement and a swfRender, spriteRender or "
                                        "shapeSource to be hit; it is passed over",
@@ -115,9 +119,13 @@ bool CoUiDispatch::hitTest(GameObject& candidate, CoUiTarget& target, const Vec2
     }
     inWorld = placement->m_spaceName == "default";
     const Vec2& point = inWorld ? worldPoint : uiPoint;
-    if (swf && swf->hitTest(point)) return true;
+    if (swf) {
+        if (swf->hitTest(point)) return true;
+        // Swf art that misses leaves the answer to a sprite beside it, never to a shape.
+        CoSpriteRender* under = candidate.find<CoSpriteRender>();
+        return under && under->hitTest(point);
+    }
     if (sprite) return sprite->hitTest(point);
-    if (swf) return false;
     // A shape source without a shape holds no point.
     return shape->getShape() && shape->containsPoint(point);
 }

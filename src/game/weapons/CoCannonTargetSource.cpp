@@ -74,13 +74,42 @@ float CoCannonTargetSource::rememberedJointAngle(const GunAimFrame& frame, const
     return m_aimAngle;
 }
 
+bool CoCannonTargetSource::aimStampHolds(const GunAimParts& parts, const CoPlacement* aim) const {
+    return m_stampHeld && m_stampedAt[0] == parts.gunPlacement && m_stampedAt[1] == parts.jointPlacement &&
+           m_stampedAt[2] == aim && parts.gunPlacement->vouchingStoreCount() == m_stampedStores[0] &&
+           parts.jointPlacement->vouchingStoreCount() == m_stampedStores[1] &&
+           aim->vouchingStoreCount() == m_stampedStores[2];
+}
+
+void CoCannonTargetSource::stampAim(const GunAimParts& parts, CoPlacement* aim) {
+    CoPlacement* const placements[3] = {parts.gunPlacement, parts.jointPlacement, aim};
+    m_stampHeld = aim != nullptr;
+    for (int i = 0; i < 3; ++i) {
+        m_stampedAt[i] = placements[i];
+        m_stampedStores[i] = placements[i] ? placements[i]->vouchingStoreCount() : CoPlacement::kNoVouching;
+        m_stampHeld = m_stampHeld && m_stampedStores[i] != CoPlacement::kNoVouching;
+    }
+}
+
 void CoCannonTargetSource::update(float /*dt*/) {
     CoGunManager* manager = m_gunManager ? m_gunManager->find<CoGunManager>() : nullptr;
     GameObject* target = manager ? manager->m_target.get() : nullptr;
     if (!target) return;
+    GameObject* gun = getOwner();
+    GunAimParts parts;
+    if (!findGunAimParts(gun, m_jointChild.of(gun), parts)) return;
+    // `aimPositionAt`'s placement, asked for as it asks (a missing one is reported).
+    GameObject* aimSpot = m_aimSpot.of(target);
+    CoPlacement* aim = (aimSpot ? aimSpot : target)->co<CoPlacement>();
+    if (aim && aimStampHolds(parts, aim)) {
+        parts.joint->m_targetAngle = m_aimAngle;
+        return;
+    }
     GunAimFrame frame;
-    if (!buildFrame(frame)) return;
-    frame.joint->m_targetAngle = rememberedJointAngle(frame, aimPositionAt(target, m_aimSpot.of(target)));
+    frameGunParts(gun, parts, frame);
+    const Vec2 aimPosition = aim ? aim->getTransform().getPosition() : Vec2(0, 0);
+    parts.joint->m_targetAngle = rememberedJointAngle(frame, aimPosition);
+    stampAim(parts, aim);
 }
 
 void CoCannonTargetSource::onScoreShot(GameObject* target, ScoreShotInfo& info) {

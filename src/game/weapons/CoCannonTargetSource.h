@@ -53,6 +53,14 @@ private:
     /// are bit for bit those of the previous update: in most steps of a
     /// battle neither the gun nor its target has moved.
     float rememberedJointAngle(const GunAimFrame& frame, const Vec2& aim);
+    /// Whether the latest worked-out angle was read from these placements
+    /// (the gun's, its joint child's, the aimed-at object's), each vouching
+    /// for its transform with the store count it had then: the angle then
+    /// stands without a transform read. In most steps of a battle no store
+    /// reached any of them.
+    bool aimStampHolds(const GunAimParts& parts, const CoPlacement* aim) const;
+    /// Keeps the placements the angle was just read from and their counts.
+    void stampAim(const GunAimParts& parts, CoPlacement* aim);
 
     // The gun's "joint" child and the target's "aimSpot" child, asked for at
     // every step and found by name only when children were named since.
@@ -61,5 +69,11 @@ private:
     AimInputs m_aimInputs{};  // those of the latest worked-out angle
     float m_aimAngle = 0.0f;  // the angle they gave
     bool m_aimKnown = false;  // no angle worked out yet
+    // The placements `m_aimAngle` was read from (gun, joint child, aimed-at
+    // object), weak: another made at a freed one's address is not it; and
+    // their vouching store counts then. Never holds while one did not vouch.
+    WeakPtr<CoPlacement> m_stampedAt[3];
+    uint64_t m_stampedStores[3] = {0, 0, 0};
+    bool m_stampHeld = false;
 };
 using CoTemplCoCannonTargetSource = CoTemplT<CoCannonTargetSource>;

@@ -35,16 +35,25 @@ bool frameGunAndJoint(GameObject* gun, GunAimFrame& frame) {
 }
 
 bool frameGunAtJoint(GameObject* gun, GameObject* jointChild, GunAimFrame& frame) {
-    CoRevoluteJoint* aimJoint = aimJointIn(jointChild);
-    if (!aimJoint) return false;
-    CoPlacement* gunPlacement = gun->find<CoPlacement>();
-    CoPlacement* jointPlacement = jointChild->find<CoPlacement>();
-    if (!gunPlacement || !jointPlacement) return false;
-    frame.gun = gun;
-    frame.joint = aimJoint;
-    frame.gunTransform = gunPlacement->getTransform();
-    frame.jointTransform = jointPlacement->getTransform();
+    GunAimParts parts;
+    if (!findGunAimParts(gun, jointChild, parts)) return false;
+    frameGunParts(gun, parts, frame);
     return true;
+}
+
+bool findGunAimParts(GameObject* gun, GameObject* jointChild, GunAimParts& parts) {
+    parts.joint = aimJointIn(jointChild);
+    if (!parts.joint) return false;
+    parts.gunPlacement = gun->find<CoPlacement>();
+    parts.jointPlacement = jointChild->find<CoPlacement>();
+    return parts.gunPlacement && parts.jointPlacement;
+}
+
+void frameGunParts(GameObject* gun, const GunAimParts& parts, GunAimFrame& frame) {
+    frame.gun = gun;
+    frame.joint = parts.joint;
+    frame.gunTransform = parts.gunPlacement->getTransform();
+    frame.jointTransform = parts.jointPlacement->getTransform();
 }
 
 Vec2 bodyVelocityOf(GameObject* object) {

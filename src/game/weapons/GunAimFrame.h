@@ -9,6 +9,7 @@
 
 #include <string>
 
+class CoPlacement;
 class CoRevoluteJoint;
 class GameObject;
 
@@ -49,6 +50,17 @@ CoRevoluteJoint* aimJointOf(GameObject* gun);
 bool frameGunAndJoint(GameObject* gun, GunAimFrame& frame);
 /// `frameGunAndJoint` with the gun's "joint" child already found (null: none).
 bool frameGunAtJoint(GameObject* gun, GameObject* jointChild, GunAimFrame& frame);
+/// What `frameGunAtJoint` reads its transforms from: the aim joint of the
+/// "joint" child (null: none) and the placements of the gun and that child.
+struct GunAimParts {
+    CoRevoluteJoint* joint = nullptr;
+    CoPlacement* gunPlacement = nullptr;
+    CoPlacement* jointPlacement = nullptr;
+};
+/// Finds the parts without reading a transform; false when `frameGunAtJoint` would be.
+bool findGunAimParts(GameObject* gun, GameObject* jointChild, GunAimParts& parts);
+/// Fills the frame from parts that `findGunAimParts` found.
+void frameGunParts(GameObject* gun, const GunAimParts& parts, GunAimFrame& frame);
 /// The linear velocity of the object's "body", or (0, 0) without one.
 Vec2 bodyVelocityOf(GameObject* object);
 /// The velocity at `point` of the body of the nearest object from `object`

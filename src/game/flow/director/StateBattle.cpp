@@ -10,6 +10,7 @@
 #include "weapons/CoGunManager.h"
 
 #include <algorithm>
+#include <string>
 
 void StateBattle::enter(DirectorState* /*previous*/) {
     CoCamera* camera = findCamera(m_env);
@@ -23,9 +24,11 @@ void StateBattle::update(float /*dt*/) { battleCamera(m_env, m_camera); }
 
 void battleCamera(Env* env, GameObject* camera) {
     if (!env) return;
-    WoGraphical* layer = WoGraphical::of(*env, "default");
+    // Asked at every step: the name is made once.
+    static const std::string kDefaultSpace("default");
+    WoGraphical* layer = WoGraphical::of(*env, kDefaultSpace);
     GameObject* player = nullptr;
-    for (const StrongPtr<GameObject>& ship : env->objectsWithComponent(CoShip::typeName())) {
+    for (const StrongPtr<GameObject>& ship : env->objectsWith<CoShip>()) {
         if (!ship->isDead() && findTeamId(ship.get()) == 0) player = ship.get();
     }
     if (!player) return;
