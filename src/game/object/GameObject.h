@@ -30,7 +30,7 @@ class TemplDir;
 
 class GameObject : public RefCounted {
 public:
-    enum State { Created = 0, Started = 1, Dead = 2 };
+    enum State : uint8_t { Created = 0, Started = 1, Dead = 2 };
     /// The components by type name, sorted by it, one entry a name. An object
     /// has few: a flat list is searched and filled without a node for each.
     /// Each name is its shared copy, which the list points to.
@@ -269,17 +269,19 @@ private:
     // Cleared when the list lets the object go or the environment goes.
     friend class Env;
     Env* m_listedIn = nullptr;
-    // The life and activity fields together at the end, where one read gets
-    // what the thinker and the sprite steps ask of every object; the index
-    // among them, as a purge reads the life state and writes the index.
-    mutable uint64_t m_activeKeptAt = 0;  // the change count `m_activeKept` was worked out at (0: never)
-    uint32_t m_listSlot = 0;
     bool m_listTracked = false;
+    bool m_destroying = false;  // in the destructor, its children still pointing here
+    // The life and activity fields in one 16-byte block at the very end, where
+    // one read gets what the thinker and the sprite steps ask of every object:
+    // on a 16-byte boundary it never straddles two cache lines, which a wider
+    // block would for one object in four. The index among them, as a purge
+    // reads the life state and writes the index.
+    alignas(16) mutable uint64_t m_activeKeptAt = 0;  // the change count `m_activeKept` was worked out at (0: never)
+    uint32_t m_listSlot = 0;
     State m_state = Created;
     bool m_active = true;
     mutable bool m_activeKept = true;   // the last answer of isActive
     mutable bool m_activeLent = false;  // an answer kept by a descendant was worked out through this object
-    bool m_destroying = false;          // in the destructor, its children still pointing here
     static uint64_t s_killCount;
     static uint64_t s_activityChanges;  // starts at 1, so no kept answer is fresh before it is worked out
     static uint64_t s_keptLivesEnded;   // kills and destructions of objects that had kept an answer
