@@ -14,6 +14,10 @@
 
 namespace {
 
+// Slots this far apart would fall in different batches of a system that
+// worked through its slots a few hundred at a time.
+const int kSlotsApart = 300;
+
 using fxtest::effect;
 using fxtest::FxLevel;
 
@@ -146,13 +150,32 @@ TEST(ParticleModifiers, RunInTheOrderOfTheirTags) {
     EXPECT_FLOAT_EQ(p.colorRate.x(), -0.75f);
 }
 
+TEST(ParticleModifiers, RunInTheOrderTheyRegisteredWhenThatIsNotTheTagOrder) {
+    // The acceleration registered again after the gravity: x gains 40 x 0.25
+    // = 10, the drag halves it, then it gains 10 more; y is 0 for the drag and
+    // then gains 10 from the gravity. In tag order x would be 20 halved, in
+    // reverse order y would be halved as well, and with the second
+    // registration lost x would stay at 5.
+    FxLevel level(effect("fx", kQuietEmitter,
+                         "<particleModGravity/><particleModDrag><dragScale>2</dragScale></particleModDrag>"
+                         "<particleModAccel><accelV>40, 0</accelV></particleModAccel>"));
+    WoPhysical::of(*level.env)->setGravity(Vec2(0, 40));
+    CoParticleSystem* system = level.system("/fx");
+    system->addModifier(level.go("/fx")->findChild("system")->co<CoParticleModAccel>());
+    addParticle(system, 1.25f);
+    level.step(0.25f);
+    const Particle& p = system->particles()[0];
+    EXPECT_FLOAT_EQ(p.velocity.x(), 15.0f);
+    EXPECT_FLOAT_EQ(p.velocity.y(), 10.0f);
+}
+
 TEST(ParticleModifiers, FreedSlotsAreReusedAsAfterWholePasses) {
     // The system ends a particle far along the slots, a modifier one near
     // the start, in the same update: the system's pass frees first, so the
     // next particle takes the modifier's slot, the one freed last.
     FxLevel level(effect("fx", kQuietEmitter, "<particleModColor><colorV>0, 0, 0, -6</colorV></particleModColor>"));
     CoParticleSystem* system = level.system("/fx");
-    const int far = CoParticleSystem::kBlockSlots + 44, near = 10;
+    const int far = kSlotsApart + 44, near = 10;
     for (int i = 0; i <= far; ++i) addParticle(system, 100.0f);
     system->particles()[size_t(far)].life = 0.05f;                  // its life ends in the step
     system->particles()[size_t(near)].color = Vec4(1, 1, 1, 0.5f);  // its alpha reaches 0 in the step
@@ -178,7 +201,7 @@ TEST(ParticleModifiers, PassOverParticlesEndedEarlierInTheSameUpdate) {
         {"ended by an earlier modifier", 100.0f, 0.5f, 0},
         {"ended by the system's own step, free slots between", 0.05f, 1.0f, 3},
         {"ended by an earlier modifier, free slots between", 100.0f, 0.5f, 3},
-        {"ended by the system's own step, the survivor a block further", 0.05f, 1.0f, CoParticleSystem::kBlockSlots},
+        {"ended by the system's own step, the survivor far along the slots", 0.05f, 1.0f, kSlotsApart},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

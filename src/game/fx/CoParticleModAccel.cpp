@@ -5,10 +5,8 @@ CoParticleModAccel::MyDef::MyDef() {
     componentRef(&CoParticleModAccel::m_system);
 }
 
-void CoParticleModAccel::update(float dt) {
-    const Vec2 step = m_accelV * dt;
-    forEachLive([&step](Particle& p) {
-        p.velocity += step;
-        return false;
-    });
+bool CoParticleModAccel::particleRule(float dt, ParticleRule& rule) const {
+    rule.kind = ParticleRule::Kind::AddVelocity;
+    rule.velocity = m_accelV * dt;
+    return true;
 }

@@ -14,7 +14,7 @@ public:
         MyDef();
     };
 
-    void update(float dt) override;
+    bool particleRule(float dt, ParticleRule& rule) const override;
 
     Vec2 m_accelV = Vec2(0, 0);  ///< "accelV": pixels per second squared
 };

@@ -12,7 +12,7 @@ public:
         MyDef();
     };
 
-    void update(float dt) override;
+    bool particleRule(float dt, ParticleRule& rule) const override;
 
     Vec4 m_colorV = Vec4(0, 0, 0, 0);  ///< "colorV": colour change per second
 };

@@ -5,9 +5,8 @@ CoParticleModDrag::MyDef::MyDef() {
     componentRef(&CoParticleModDrag::m_system);
 }
 
-void CoParticleModDrag::update(float /*dt*/) {
-    forEachLive([this](Particle& p) {
-        p.velocity -= p.velocity * p.stepTime * m_dragScale;
-        return false;
-    });
+bool CoParticleModDrag::particleRule(float /*dt*/, ParticleRule& rule) const {
+    rule.kind = ParticleRule::Kind::Drag;
+    rule.amount = m_dragScale;
+    return true;
 }

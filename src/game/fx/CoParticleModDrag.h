@@ -13,7 +13,7 @@ public:
         MyDef();
     };
 
-    void update(float dt) override;
+    bool particleRule(float dt, ParticleRule& rule) const override;
 
     float m_dragScale = 0.0f;  ///< "dragScale": share of the velocity lost per second
 };

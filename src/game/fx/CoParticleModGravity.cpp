@@ -11,11 +11,9 @@ void CoParticleModGravity::start(int /*phase*/) {
     startModifier();
 }
 
-void CoParticleModGravity::update(float /*dt*/) {
-    if (!m_world) return;
-    const Vec2 g = m_world->getGravity();
-    forEachLive([&g](Particle& p) {
-        p.velocity += g * p.stepTime;
-        return false;
-    });
+bool CoParticleModGravity::particleRule(float /*dt*/, ParticleRule& rule) const {
+    if (!m_world) return false;
+    rule.kind = ParticleRule::Kind::AccelerateVelocity;
+    rule.velocity = m_world->getGravity();
+    return true;
 }

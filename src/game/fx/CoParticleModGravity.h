@@ -17,7 +17,7 @@ public:
     };
 
     void start(int phase) override;
-    void update(float dt) override;
+    bool particleRule(float dt, ParticleRule& rule) const override;
 
 private:
     WoPhysical* m_world = nullptr;  // the environment's, which outlives its objects; null without one

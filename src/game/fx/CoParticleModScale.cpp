@@ -5,9 +5,8 @@ CoParticleModScale::MyDef::MyDef() {
     componentRef(&CoParticleModScale::m_system);
 }
 
-void CoParticleModScale::update(float /*dt*/) {
-    forEachLive([this](Particle& p) {
-        p.scale += m_scaleV * p.stepTime;
-        return p.scale <= 0.0f;
-    });
+bool CoParticleModScale::particleRule(float /*dt*/, ParticleRule& rule) const {
+    rule.kind = ParticleRule::Kind::AddScale;
+    rule.amount = m_scaleV;
+    return true;
 }

@@ -12,7 +12,7 @@ public:
         MyDef();
     };
 
-    void update(float dt) override;
+    bool particleRule(float dt, ParticleRule& rule) const override;
 
     float m_scaleV = 0.0f;  ///< "scaleV": scale change per second
 };

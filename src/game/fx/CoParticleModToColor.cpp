@@ -13,18 +13,10 @@ void CoParticleModToColor::start(int /*phase*/) {
     startModifier();
 }
 
-void CoParticleModToColor::update(float /*dt*/) {
-    // Copies: the writes to the particles' floats would otherwise make the
-    // compiler read the members again for every particle.
-    const Vec4 target = m_targetColor;
-    const float own = 1.0f - m_weight;
-    const Vec4 shared = m_averageRate * m_weight;
-    forEachLive([&](Particle& p) {
-        if (p.fresh) p.colorRate = (target - p.color) / p.life;
-        const Vec4 rate = p.colorRate * own + shared;
-        // Tested as worked out: read back from the particle, it waits for the store.
-        const Vec4 color = p.color + rate * p.stepTime;
-        p.color = color;
-        return color.w() <= 0.0f;
-    });
+bool CoParticleModToColor::particleRule(float /*dt*/, ParticleRule& rule) const {
+    rule.kind = ParticleRule::Kind::ToColor;
+    rule.color = m_targetColor;
+    rule.own = 1.0f - m_weight;
+    rule.sharedColor = m_averageRate * m_weight;
+    return true;
 }

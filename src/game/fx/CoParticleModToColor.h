@@ -20,7 +20,7 @@ public:
     };
 
     void start(int phase) override;
-    void update(float dt) override;
+    bool particleRule(float dt, ParticleRule& rule) const override;
 
     Vec4 m_targetColor = Vec4(0, 0, 0, 0);  ///< "targetColor"
     float m_weight = 1.0f;                  ///< "weight": 0 own rates .. 1 the shared rate

@@ -13,10 +13,10 @@ void CoParticleModToScale::start(int /*phase*/) {
     startModifier();
 }
 
-void CoParticleModToScale::update(float /*dt*/) {
-    forEachLive([this](Particle& p) {
-        if (p.fresh) p.scaleRate = (m_targetScale - p.scale) / p.life;
-        p.scale += ((1.0f - m_weight) * p.scaleRate + m_weight * m_averageRate) * p.stepTime;
-        return p.scale <= 0.0f;
-    });
+bool CoParticleModToScale::particleRule(float /*dt*/, ParticleRule& rule) const {
+    rule.kind = ParticleRule::Kind::ToScale;
+    rule.amount = m_targetScale;
+    rule.own = 1.0f - m_weight;
+    rule.sharedScale = m_weight * m_averageRate;
+    return true;
 }

@@ -18,7 +18,7 @@ public:
     };
 
     void start(int phase) override;
-    void update(float dt) override;
+    bool particleRule(float dt, ParticleRule& rule) const override;
 
     float m_targetScale = 0.0f;  ///< "targetScale"
     float m_weight = 1.0f;       ///< "weight": 0 own rates .. 1 the shared rate

@@ -4,6 +4,7 @@
 #include "core/Strings.h"
 #include "fx/CoParticleEmitter.h"
 #include "fx/FxDraw.h"
+#include "fx/ParticleModifier.h"
 #include "fx/ParticleStats.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
@@ -17,8 +18,10 @@
 #include "render/WoGraphical.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -107,103 +110,160 @@ Particle& CoParticleSystem::allocParticle() {
 void CoParticleSystem::freeParticle(int slot) {
     --m_liveCount;
     m_particles[size_t(slot)].life = 0.0f;
-    if (m_stage >= 0) {
-        m_pendingFrees.emplace_back(m_stage, slot);
-    } else {
-        m_freeSlots.push_back(slot);
-    }
+    m_freeSlots.push_back(slot);
 }
 
-void CoParticleSystem::addModifier(Component* modifier) { m_modifiers.push_back(modifier); }
+// Out of line: rare, and each pass compiled for a set of rule kinds would carry a copy.
+__attribute__((noinline, cold)) void CoParticleSystem::endInUpdate(int slot, int stage) {
+    --m_liveCount;
+    m_particles[size_t(slot)].life = 0.0f;
+    m_pendingFrees.emplace_back(stage, slot);
+}
+
+void CoParticleSystem::addModifier(ParticleModifier* modifier) { m_modifiers.push_back(modifier); }
 
 void CoParticleSystem::update(float dt) {
     // With nothing alive no slot would move and no modifier would find a
     // particle: the slots are not visited at all.
-    const int liveLeft = m_liveCount > 0 ? m_liveCount - stepParticles(dt) : 0;
+    const int liveBefore = m_liveCount;
+    const int liveLeft = liveBefore > 0 ? liveBefore - stepParticles(dt) : 0;
     // Judged on what its own step left, as before the modifiers ran.
     if (liveLeft <= 0 && !isLiveObject(m_emitterObject.get())) getOwner()->kill();
 }
 
 void CoParticleSystem::prefetchModifiers() const {
-    // The component's base fills most of a line: a modifier's own fields lie on the next.
-    for (const Component* modifier : m_modifiers) {
+    // A modifier's rule lies in its own fields, beside its side that the system sees.
+    for (const ParticleModifier* modifier : m_modifiers) {
         __builtin_prefetch(modifier);
         __builtin_prefetch(reinterpret_cast<const char*>(modifier) + kCacheLine);
     }
 }
 
-void CoParticleSystem::gatherBlock(int begin, int end) {
-    m_blockBegin = begin;
-    m_blockEnd = end;
-    // Free slots lie among live ones in no pattern the processor could
-    // predict, and each loop over the block would guess wrong again; with few
-    // of them the guesses come out right and gathering would only cost.
-    m_blockGathered = m_freeSlots.size() * kGatherBelowLive > m_particles.size();
-    if (!m_blockGathered) return;
-    // Without a branch; a slot is left out only when its life is 0 or less,
-    // as the loops test it.
-    const Particle* slots = m_particles.data();
-    int live = 0;
-    for (int i = begin; i < end; ++i) {
-        m_blockLive[size_t(live)] = i;
-        live += slots[i].life <= 0.0f ? 0 : 1;
+bool CoParticleSystem::stepParticle(Particle& p, float dt) {
+    // A particle advances by this update's step only; the time since its
+    // spawn moment is added to its first update and then spent.
+    const float t = p.spawnAge + dt;
+    p.spawnAge = 0.0f;
+    p.stepTime = t;
+    p.position += p.velocity * t;
+    p.angle += p.angularVelocity * t;
+    p.life -= t;
+    return p.life <= 0.0f;
+}
+
+namespace {
+
+// Applies the rules of the kinds in Kinds from kind K on to a live particle
+// that advanced by t, in kind order; the stage of the rule that ended it, or 0.
+template <unsigned Kinds, int K = 0>
+__attribute__((always_inline)) inline int applyKinds(Particle& p, float t, const ParticleRule* const* byKind,
+                                                     const int* stageOf) {
+    if constexpr (K == ParticleRule::kKinds) {
+        return 0;
+    } else {
+        if constexpr (((Kinds >> K) & 1u) != 0) {
+            if (byKind[K]->applyAs<ParticleRule::Kind(K)>(p, t)) return stageOf[K];
+        }
+        return applyKinds<Kinds, K + 1>(p, t, byKind, stageOf);
     }
-    m_blockLiveCount = live;
+}
+
+}  // namespace
+
+template <class ApplyRules>
+int CoParticleSystem::stepSlots(float dt, ApplyRules applyRules) {
+    const int count = int(m_particles.size());
+    // Ending a particle never moves the array.
+    Particle* const slots = m_particles.data();
+    int ownEnds = 0;
+    for (int i = 0; i < count; ++i) {
+        Particle& p = slots[i];
+        if (p.life <= 0.0f) continue;
+        if (stepParticle(p, dt)) {
+            endInUpdate(i, 0);
+            ++ownEnds;
+        } else if (const int stage = applyRules(p, p.stepTime)) {
+            endInUpdate(i, stage);
+        }
+    }
+    return ownEnds;
+}
+
+// Flattened, as the pass below: the compiler would otherwise leave a call per
+// particle and per rule.
+template <unsigned Kinds>
+__attribute__((flatten)) int CoParticleSystem::stepSlotsOfKinds(float dt, const RulesByKind& rules) {
+    const ParticleRule* const* byKind = rules.rule;
+    const int* stageOf = rules.stage;
+    return stepSlots(dt, [byKind, stageOf](Particle& p, float t) { return applyKinds<Kinds>(p, t, byKind, stageOf); });
+}
+
+template <size_t... Kinds>
+std::array<CoParticleSystem::StepSlots, sizeof...(Kinds)> CoParticleSystem::stepSlotsTable(
+    std::index_sequence<Kinds...> /*kinds*/) {
+    return {{&CoParticleSystem::stepSlotsOfKinds<unsigned(Kinds)>...}};
+}
+
+CoParticleSystem::StepSlots CoParticleSystem::stepSlotsFor(unsigned kinds) {
+    static const auto table = stepSlotsTable(std::make_index_sequence<size_t(1) << ParticleRule::kKinds>());
+    return table[kinds];
+}
+
+__attribute__((flatten)) int CoParticleSystem::stepSlotsInRuleOrder(float dt, const ParticleRule* rules,
+                                                                    int ruleCount) {
+    return stepSlots(dt, [rules, ruleCount](Particle& p, float t) {
+        for (int k = 0; k < ruleCount; ++k) {
+            if (rules[k].apply(p, t)) return k + 1;
+        }
+        return 0;
+    });
 }
 
 int CoParticleSystem::stepParticles(float dt) {
     g_particleUpdates += int(m_particles.size());
-    const int count = int(m_particles.size());
-    int ownFrees = 0;
-    // Freeing a particle never moves the array.
-    Particle* const slots = m_particles.data();
     // The modifiers have mostly left the cache since the last update and lie
-    // apart on the heap: asked for now, their misses overlap the system's
-    // own step instead of stalling each modifier's call in turn. (The slots
-    // are read in order: the hardware fetches them ahead by itself.)
+    // apart on the heap: asked for together, their misses overlap.
     prefetchModifiers();
-    // Block by block, so that the modifiers find the slots still in the
-    // cache; each rule touches its own particle only, so the result is that
-    // of a whole pass of the system followed by a whole pass of each modifier.
-    for (int begin = 0; begin < count; begin += kBlockSlots) {
-        const int end = std::min(count, begin + kBlockSlots);
-        m_stage = 0;
-        gatherBlock(begin, end);
-        forEachBlockSlot([&](int i) {
-            Particle& p = slots[i];
-            if (p.life <= 0.0f) return;
-            // A particle advances by this update's step only; the time since its
-            // spawn moment is added to its first update and then spent.
-            const float t = p.spawnAge + dt;
-            p.spawnAge = 0.0f;
-            p.stepTime = t;
-            p.position += p.velocity * t;
-            p.angle += p.angularVelocity * t;
-            p.life -= t;
-            if (p.life <= 0.0f) {
-                freeParticle(i);
-                ++ownFrees;
-            }
-        });
-        for (size_t k = 0; k < m_modifiers.size(); ++k) {
-            m_stage = int(k) + 1;
-            m_modifiers[k]->update(dt);
-        }
+    ParticleRule few[kFewRules];
+    ParticleRule* rules = few;
+    if (m_modifiers.size() > size_t(kFewRules)) {
+        m_manyRules.resize(m_modifiers.size());
+        rules = m_manyRules.data();
     }
-    m_stage = -1;
-    m_blockBegin = m_blockEnd = m_blockLiveCount = 0;
-    m_blockGathered = false;
-    // Freed slots go on the stack as whole passes would have pushed them: the
+    int ruleCount = 0;
+    for (const ParticleModifier* modifier : m_modifiers) {
+        if (modifier->particleRule(dt, rules[ruleCount])) ++ruleCount;
+    }
+    // Each rule touches its own particle only, so applying them all to one
+    // particle before the next gives what a pass of the system followed by a
+    // pass of each modifier would, reading each particle once. The modifiers
+    // of one object register in kind order, each kind once: then a pass
+    // compiled for that set of kinds applies them without looking at each
+    // rule's kind for each particle.
+    bool inKindOrder = true;
+    unsigned kinds = 0;
+    RulesByKind byKind;  // read only for the kinds in the set
+    for (int k = 0; k < ruleCount; ++k) {
+        const int kind = int(rules[k].kind);
+        assert(kind >= 0 && kind < ParticleRule::kKinds);
+        if (k > 0 && kind <= int(rules[k - 1].kind)) inKindOrder = false;
+        kinds |= 1u << kind;
+        byKind.rule[kind] = &rules[k];
+        byKind.stage[kind] = k + 1;
+    }
+    const int ownEnds =
+        inKindOrder ? (this->*stepSlotsFor(kinds))(dt, byKind) : stepSlotsInRuleOrder(dt, rules, ruleCount);
+    // Ended slots go on the stack as whole passes would have pushed them: the
     // system's own, then each modifier's, each in slot order.
     // A pass per stage rather than a stable sort, which would take a buffer
     // from the heap in every update that frees; the list is short.
-    const int stages = int(m_modifiers.size()) + 1;
+    const int stages = ruleCount + 1;
     for (int stage = 0; stage < stages && !m_pendingFrees.empty(); ++stage) {
         for (const std::pair<int, int>& f : m_pendingFrees)
             if (f.first == stage) m_freeSlots.push_back(f.second);
     }
     m_pendingFrees.clear();
-    return ownFrees;
+    return ownEnds;
 }
 
 void CoParticleSystem::onKill() {

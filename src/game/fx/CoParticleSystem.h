@@ -29,15 +29,18 @@
 /// Main thread only.
 
 #include "fx/Particle.h"
+#include "fx/ParticleRule.h"
 #include "object/ComponentFamily.h"
 #include "render/Renderable.h"
 
 #include <array>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 class CoPlacement;
 class CoSpriteSource;
+class ParticleModifier;
 
 class CoParticleSystem : public ComponentT<CoParticleSystem> {
 public:
@@ -68,28 +71,15 @@ public:
     /// caller sets every field and gives it a life above 0 (or frees it).
     /// Only while `hasRoom`.
     Particle& allocParticle();
-    /// Ends the particle in the slot: life 0, onto the free stack (during an
-    /// update, at its end, in the order separate passes would have pushed it).
+    /// Ends the particle in the slot: life 0, onto the free stack. (What an
+    /// update ends goes on the stack at its end, in the order separate passes
+    /// of the system and of each modifier would have pushed it.)
     void freeParticle(int slot);
 
-    /// Slots an update takes at a time: its own step and then each modifier's
-    /// rule run over one block while it is in the cache.
-    static constexpr int kBlockSlots = 256;
-    /// Registers a modifier beside it (see `ParticleModT`): every update calls
-    /// its `update` once per block of slots, after the system's own step on
-    /// that block, modifiers in the order they registered.
-    void addModifier(Component* modifier);
-    /// visit(slot) for the slots of the block the modifiers work on, in slot
-    /// order: every slot, or when many are free, those live before the
-    /// system's own step. Either way some may be free: test the life.
-    template <class Visit>
-    void forEachBlockSlot(Visit visit) const {
-        if (m_blockGathered) {
-            for (int k = 0; k < m_blockLiveCount; ++k) visit(m_blockLive[size_t(k)]);
-        } else {
-            for (int i = m_blockBegin; i < m_blockEnd; ++i) visit(i);
-        }
-    }
+    /// Registers a modifier beside it (see `ParticleModT`): every update
+    /// applies its rule to each particle right after its own step on that
+    /// particle, modifiers in the order they registered.
+    void addModifier(ParticleModifier* modifier);
     /// The index of a slot of this system.
     int slotIndex(const Particle& p) const { return int(&p - m_particles.data()); }
 
@@ -107,28 +97,49 @@ public:
     Renderable m_renderable;
 
 private:
-    /// Moves and ages every live particle and runs the modifiers over them,
-    /// block by block; the particles its own step ended.
+    /// Rules an update keeps on the stack; more modifiers than this use `m_manyRules`.
+    static constexpr int kFewRules = 4;
+    /// Moves and ages every live particle and applies the modifiers' rules to
+    /// it, in one pass over the slots; the particles its own step ended.
     int stepParticles(float dt);
-    /// Makes [begin, end) the block `forEachBlockSlot` visits, listing its
-    /// live slots first when many slots are free.
-    void gatherBlock(int begin, int end);
-    /// Live slots are listed when more than one slot in this many is free.
-    static constexpr size_t kGatherBelowLive = 8;
-    /// Asks for the modifiers' cache lines ahead of their updates.
+    /// The pass over the slots: the system's own step on each live particle,
+    /// then applyRules(particle, t), which gives the stage of the rule that
+    /// ended it, or 0; the particles its own step ended.
+    template <class ApplyRules>
+    int stepSlots(float dt, ApplyRules applyRules);
+    /// An update's rules by kind, when each kind comes at most once.
+    struct RulesByKind {
+        const ParticleRule* rule[ParticleRule::kKinds];  // null: no rule of the kind
+        int stage[ParticleRule::kKinds];                 // the rule's place among them, from 1
+    };
+    /// The pass of `stepParticles` for rules in kind order, compiled for the
+    /// set of kinds Kinds (bit k: kind k); the particles its own step ended.
+    template <unsigned Kinds>
+    int stepSlotsOfKinds(float dt, const RulesByKind& rules);
+    using StepSlots = int (CoParticleSystem::*)(float dt, const RulesByKind& rules);
+    /// The passes for the sets of kinds given, in their order.
+    template <size_t... Kinds>
+    static std::array<StepSlots, sizeof...(Kinds)> stepSlotsTable(std::index_sequence<Kinds...> kinds);
+    /// The pass for the set of kinds (bit k: kind k).
+    static StepSlots stepSlotsFor(unsigned kinds);
+    /// The same pass for rules in any order: it looks at each rule's kind.
+    int stepSlotsInRuleOrder(float dt, const ParticleRule* rules, int ruleCount);
+    /// Moves and ages one live particle; true when that ends it.
+    static bool stepParticle(Particle& p, float dt);
+    /// Ends a particle during an update: onto the free stack at the update's
+    /// end, after those of earlier stages (0: the system's own step, k: the
+    /// k-th rule).
+    void endInUpdate(int slot, int stage);
+    /// Asks for the modifiers' cache lines ahead of reading their rules.
     void prefetchModifiers() const;
 
     WeakPtr<GameObject> m_emitterObject;
-    std::vector<Particle> m_particles;     // every slot, live or free
-    std::vector<int> m_freeSlots;          // a stack: the slot freed last is handed out first
-    int m_liveCount = 0;                   // slots whose life is above 0
-    bool m_reportedFull = false;           // the live cap is reported once
-    std::vector<Component*> m_modifiers;   // beside it on its object; cleared when it is killed
-    int m_blockBegin = 0, m_blockEnd = 0;  // see forEachBlockSlot
-    bool m_blockGathered = false;
-    int m_blockLiveCount = 0;
-    int m_stage = -1;                                 // in an update: 0 its own step, k the k-th modifier
-    std::vector<std::pair<int, int>> m_pendingFrees;  // (stage, slot) freed during an update
-    std::array<int, kBlockSlots> m_blockLive;  // see forEachBlockSlot; last, away from the fields read each update
+    std::vector<Particle> m_particles;                // every slot, live or free
+    std::vector<int> m_freeSlots;                     // a stack: the slot freed last is handed out first
+    int m_liveCount = 0;                              // slots whose life is above 0
+    bool m_reportedFull = false;                      // the live cap is reported once
+    std::vector<ParticleModifier*> m_modifiers;       // beside it on its object; cleared when it is killed
+    std::vector<ParticleRule> m_manyRules;            // an update's rules, when there are more than kFewRules
+    std::vector<std::pair<int, int>> m_pendingFrees;  // (stage, slot) ended during an update
 };
 using CoTemplCoParticleSystem = CoTemplT<CoParticleSystem>;

@@ -3,14 +3,15 @@
 /// beside a `CoParticleSystem` (its reference "particleSystem") and applies
 /// its rule once to every live particle after the system's own step of the
 /// same update, with t the particle's step of this update
-/// (`Particle::stepTime`). The system runs it (its `update`) block by block of
-/// slots, each block right after its own step on it, rather than as a thinker
-/// of its own: every rule touches its own particle only, so the result is
-/// that of a pass over all particles at think priority 3.0, after the emitters
-/// (1.0) and the systems (2.0), without reading every particle from memory
-/// again for each modifier. A rule that ends a particle frees its slot, and
-/// the modifiers after it skip it. Modifiers of one system run in the order of
-/// their tags, since an object starts its components in that order.
+/// (`Particle::stepTime`). It is no thinker of its own: at the start of each
+/// of its updates the system asks it for the rule (`particleRule`) and applies
+/// it to each particle right after its own step on that particle. Every rule
+/// touches its own particle only, so the result is that of a pass over all
+/// particles at think priority 3.0, after the emitters (1.0) and the systems
+/// (2.0), without reading every particle from memory again for each
+/// modifier. A rule that ends a particle frees its slot, and the modifiers
+/// after it skip it. Modifiers of one system run in the order of their tags,
+/// since an object starts its components in that order.
 ///
 /// A modifier without a particle system beside it reports it on "error" and
 /// does nothing. Main thread only.
@@ -19,11 +20,12 @@
 #include "core/Strings.h"
 #include "fx/CoParticleEmitter.h"
 #include "fx/CoParticleSystem.h"
+#include "fx/ParticleModifier.h"
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"
 
 template <class C>
-class ParticleModT : public ComponentT<C> {
+class ParticleModT : public ComponentT<C>, public ParticleModifier {
 public:
     void start(int /*phase*/) override { startModifier(); }
 
@@ -55,19 +57,5 @@ protected:
                                        C::typeName().c_str(), templPathOf(this->getOwner()).c_str(), double(meanLife))
                              .c_str());
         return nullptr;
-    }
-
-    /// rule(particle) for every live particle of the system's current block
-    /// in slot order; a rule that returns true ends the particle.
-    /// Flattened: the rule is called from both of `forEachBlockSlot`'s loops,
-    /// and the compiler would otherwise leave a call per particle.
-    template <class Rule>
-    __attribute__((flatten)) void forEachLive(Rule rule) {
-        CoParticleSystem& system = *m_system;
-        Particle* const slots = system.particles().data();
-        system.forEachBlockSlot([&](int i) {
-            Particle& p = slots[i];
-            if (p.life > 0.0f && rule(p)) system.freeParticle(i);
-        });
     }
 };
