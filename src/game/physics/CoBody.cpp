@@ -230,7 +230,9 @@ void CoBody::processPending() {
 
 void CoBody::rebuildFixtures() {
     settleMerges();
-    while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
+    // As DestroyFixture on each in turn, mass resets and all, without
+    // walking the fixtures left at each one.
+    m_body->DestroyFixtures();
     // Box2D recomputes the mass over all of a body's fixtures at each one it
     // adds with a density, which made rebuilding a large welded group
     // quadratic. The fixtures come without density and take theirs after; the
