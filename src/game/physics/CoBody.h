@@ -228,9 +228,9 @@ private:
     bool m_parked = false;              ///< out of the broad phase, not following its piece
     bool m_resting = false;             ///< idle while its sleeping body stays asleep
     BodyMembership m_membership{this};  ///< member, joint-link and merge-link lists
+    CollisionCallbackList m_collisions{this};
     /// The engine shapes of this member's last rebuild: a shared body is
     /// rebuilt whenever one of its members changes, the others as they were.
     FixtureShapeCache m_keptShapes;
-    CollisionCallbackList m_collisions{this};
 };
 using CoTemplCoBody = CoTemplT<CoBody>;

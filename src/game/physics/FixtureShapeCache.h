@@ -31,10 +31,7 @@ public:
 
 private:
     struct Kept;
-    /// Whether the kept shapes came from this shape under this transform.
-    bool holds(const Shape* shape, const Mat3& local) const;
-
-    StrongPtr<Shape> m_shape;  ///< held, so that its address names it; null while nothing is kept
-    Mat3 m_local = Mat3::identity();
+    /// Made at the first use: most bodies are never rebuilt, and their
+    /// members carry one pointer.
     std::unique_ptr<Kept> m_kept;
 };
