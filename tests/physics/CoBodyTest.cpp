@@ -811,6 +811,102 @@ TEST(CoBody, ARebuiltSharedBodyWeighsWhatItsMembersShapesGive) {
     }
 }
 
+// A shared body is rebuilt whenever one of its members changes, and the
+// members that stayed as they were make their fixtures from the engine shapes
+// they kept. Two levels go through the same changes; in the second every
+// member's shape is replaced by a copy before each step, so that everything
+// is converted afresh there. Both bodies must hold the same fixtures, in the
+// same order, to the bit.
+TEST(CoBody, RebuiltMembersFixturesAreTheOnesAFreshConversionGives) {
+    struct Ship {
+        BodyLevel level;
+        std::vector<GameObject*> parts;  // hull, wing, pod, tail, fin (mirrored)
+
+        Ship() {
+            auto member = [&](Vec2 at, StrongPtr<Shape> shape, Mat3 transform = Mat3::identity()) {
+                BodyLevel::Spec spec;
+                spec.position = at;
+                spec.shape = shape;
+                spec.transform = transform;
+                return level.add(spec, [](CoBody& b) { b.m_gravityEffected = false; });
+            };
+            parts = {member({0.0f, 0.0f}, square(10.0f)), member({30.0f, 5.0f}, testBox(5.0f, 15.0f)),
+                     member({-20.0f, 10.0f}, disc(6.0f)),
+                     member({0.0f, 25.0f}, testBox(12.0f, 3.0f), Mat3::rotation(0.3f)),
+                     member({15.0f, -20.0f}, testBox(4.0f, 9.0f), Mat3::scale(Vec2(-1.0f, 1.0f)))};
+            for (size_t i = 1; i < parts.size(); ++i) bodyOf(parts[i])->attachToBody(bodyOf(parts[0])->getBody());
+            bodyOf(parts[0])->setAngularVelocity(0.5f);
+        }
+        void rebuild() { bodyOf(parts[0])->membership().m_members->last()->requestRebuild(); }
+        void freshShapes() {
+            for (GameObject* o : parts) {
+                CoShapeSource* source = o->co<CoShapeSource>();
+                if (!o->isDead()) source->setShape(source->getShape()->clone());
+            }
+        }
+        // The fixtures' members, by their index in `parts`, head first.
+        size_t partOf(b2Fixture* f) const {
+            return size_t(std::find(parts.begin(), parts.end(), fixtureObject(f)) - parts.begin());
+        }
+    };
+    Ship kept;
+    Ship fresh;
+
+    const std::vector<std::pair<std::string, std::function<void(Ship&)>>> changes = {
+        {"members join", [](Ship&) {}},
+        {"a rebuild with nothing changed", [](Ship& s) { s.rebuild(); }},
+        {"a member moves on the body",
+         [](Ship& s) { s.parts[2]->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(-25.0f, -10.0f))); }},
+        {"a member's shape is replaced",
+         [](Ship& s) {
+             s.parts[1]->co<CoShapeSource>()->setShape(testBox(8.0f, 4.0f));
+             s.rebuild();
+         }},
+        {"a member leaves", [](Ship& s) { s.parts[1]->kill(); }},
+        {"another rebuild with nothing changed", [](Ship& s) { s.rebuild(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change(kept);
+        change(fresh);
+        fresh.freshShapes();
+        kept.level.world().step(kDt);
+        fresh.level.world().step(kDt);
+
+        b2Fixture* a = bodyOf(kept.parts[0])->getBody()->GetFixtureList();
+        b2Fixture* b = bodyOf(fresh.parts[0])->getBody()->GetFixtureList();
+        int count = 0;
+        for (; a && b; a = a->GetNext(), b = b->GetNext(), ++count) {
+            SCOPED_TRACE(count);
+            EXPECT_EQ(kept.partOf(a), fresh.partOf(b));
+            EXPECT_EQ(a->GetDensity(), b->GetDensity());
+            ASSERT_EQ(a->GetType(), b->GetType());
+            EXPECT_EQ(a->GetShape()->m_radius, b->GetShape()->m_radius);
+            if (a->GetType() == b2Shape::e_circle) {
+                const auto* ca = static_cast<const b2CircleShape*>(a->GetShape());
+                const auto* cb = static_cast<const b2CircleShape*>(b->GetShape());
+                EXPECT_EQ(ca->m_p, cb->m_p);
+                continue;
+            }
+            const auto* pa = static_cast<const b2PolygonShape*>(a->GetShape());
+            const auto* pb = static_cast<const b2PolygonShape*>(b->GetShape());
+            ASSERT_EQ(pa->m_count, pb->m_count);
+            EXPECT_EQ(pa->m_centroid, pb->m_centroid);
+            for (int i = 0; i < pa->m_count; ++i) {
+                EXPECT_EQ(pa->m_vertices[i], pb->m_vertices[i]);
+                EXPECT_EQ(pa->m_normals[i], pb->m_normals[i]);
+            }
+        }
+        EXPECT_EQ(a, nullptr);
+        EXPECT_EQ(b, nullptr);
+        EXPECT_GE(count, 4);
+        const b2Body* bodyA = bodyOf(kept.parts[0])->getBody();
+        const b2Body* bodyB = bodyOf(fresh.parts[0])->getBody();
+        EXPECT_EQ(bodyA->GetLocalCenter(), bodyB->GetLocalCenter());
+        EXPECT_EQ(bodyA->GetLinearVelocity(), bodyB->GetLinearVelocity());
+    }
+}
+
 TEST(CoBody, RebuildOfADeadObjectIsSkipped) {
     BodyLevel level;
     GameObject* o = level.add({});

@@ -706,4 +706,114 @@ TEST(EngineChanges, AFixturesKeptMassDataFollowsItsDensityAndItsShape) {
     }
 }
 
+// A body emptied at once (as a welded group's shared body is before it is
+// rebuilt) ends exactly as one whose fixtures are destroyed one by one from
+// the head: the mass is reset after each fixture, and the centre moves each
+// time, which nudges a spinning body's velocity a little at every fixture.
+// So a body spinning among neighbours keeps the same velocity, mass and
+// centre bits, ends the same touches in the same order, and with the same
+// fixtures made again both worlds step on alike.
+struct EmptyingCase {
+    std::string name;
+    b2BodyType type;
+    bool fixedRotation;
+};
+
+// The fixtures of the contacts that stopped touching, in order, by their user data.
+struct EndedTouches : b2ContactListener {
+    std::vector<std::pair<uintptr_t, uintptr_t>> ended;
+    void EndContact(b2Contact* contact) override {
+        ended.emplace_back(contact->GetFixtureA()->GetUserData().pointer,
+                           contact->GetFixtureB()->GetUserData().pointer);
+    }
+};
+
+class EmptyingABody : public ::testing::TestWithParam<EmptyingCase> {};
+
+TEST_P(EmptyingABody, AtOnceEndsAsOneFixtureAtATime) {
+    struct Scene {
+        EngineWorld w;
+        EndedTouches touches;
+        b2Body* ship = nullptr;
+        std::vector<b2Body*> others;
+
+        // Boxes round the ship's origin, the densities uneven and one none.
+        void addParts() {
+            for (int i = 0; i < 14; ++i) {
+                b2PolygonShape shape;
+                const float angle = 0.45f * float(i);
+                shape.SetAsBox(0.3f + 0.05f * float(i % 4), 0.25f,
+                               b2Vec2(0.9f * std::cos(angle) + 0.1f * float(i), 0.7f * std::sin(angle)), angle);
+                b2FixtureDef fd;
+                fd.shape = &shape;
+                fd.density = i == 5 ? 0.0f : 0.7f + 0.37f * float(i % 5);
+                fd.filter.categoryBits = 1;
+                fd.filter.maskBits = 1;
+                fd.userData.pointer = uintptr_t(100 + i);
+                ship->CreateFixture(&fd);
+            }
+        }
+
+        explicit Scene(const EmptyingCase& c) {
+            w.world.SetContactListener(&touches);
+            BoxSpec floor;
+            floor.type = b2_staticBody;
+            floor.pos = b2Vec2(0.0f, 2.0f);
+            floor.halfSize = b2Vec2(20.0f, 0.5f);
+            others.push_back(w.addBox(floor));
+            BoxSpec crate;
+            crate.pos = b2Vec2(2.2f, 0.3f);
+            others.push_back(w.addBox(crate));
+            b2BodyDef bd;
+            bd.type = c.type;
+            bd.position = b2Vec2(0.3f, 0.4f);
+            bd.angle = 0.2f;
+            bd.fixedRotation = c.fixedRotation;
+            bd.angularVelocity = 2.3f;
+            bd.linearVelocity = b2Vec2(0.7f, -0.4f);
+            ship = w.world.CreateBody(&bd);
+            addParts();
+            w.steps(5);
+        }
+    };
+    Scene oneByOne(GetParam());
+    Scene atOnce(GetParam());
+    ASSERT_GT(oneByOne.touches.ended.size() + size_t(oneByOne.ship->GetContactList() != nullptr), 0u);
+
+    while (b2Fixture* f = oneByOne.ship->GetFixtureList()) oneByOne.ship->DestroyFixture(f);
+    atOnce.ship->DestroyFixtures();
+
+    auto expectSame = [](b2Body* a, b2Body* b) {
+        EXPECT_EQ(a->GetLinearVelocity().x, b->GetLinearVelocity().x);
+        EXPECT_EQ(a->GetLinearVelocity().y, b->GetLinearVelocity().y);
+        EXPECT_EQ(a->GetAngularVelocity(), b->GetAngularVelocity());
+        EXPECT_EQ(a->GetMass(), b->GetMass());
+        EXPECT_EQ(a->GetInertia(), b->GetInertia());
+        EXPECT_EQ(a->GetWorldCenter().x, b->GetWorldCenter().x);
+        EXPECT_EQ(a->GetWorldCenter().y, b->GetWorldCenter().y);
+        EXPECT_EQ(a->GetPosition().x, b->GetPosition().x);
+        EXPECT_EQ(a->GetPosition().y, b->GetPosition().y);
+        EXPECT_EQ(a->GetAngle(), b->GetAngle());
+    };
+    EXPECT_EQ(atOnce.ship->GetFixtureList(), nullptr);
+    expectSame(oneByOne.ship, atOnce.ship);
+    EXPECT_EQ(oneByOne.touches.ended, atOnce.touches.ended);
+    EXPECT_EQ(oneByOne.w.world.GetContactCount(), atOnce.w.world.GetContactCount());
+    EXPECT_EQ(oneByOne.w.world.GetProxyCount(), atOnce.w.world.GetProxyCount());
+    EXPECT_EQ(oneByOne.w.world.GetTreeHeight(), atOnce.w.world.GetTreeHeight());
+
+    oneByOne.addParts();
+    atOnce.addParts();
+    oneByOne.w.steps(30);
+    atOnce.w.steps(30);
+    expectSame(oneByOne.ship, atOnce.ship);
+    for (size_t i = 0; i < oneByOne.others.size(); ++i) expectSame(oneByOne.others[i], atOnce.others[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineChanges, EmptyingABody,
+                         ::testing::Values(EmptyingCase{"Spinning", b2_dynamicBody, false},
+                                           EmptyingCase{"FixedRotation", b2_dynamicBody, true},
+                                           EmptyingCase{"Kinematic", b2_kinematicBody, false}),
+                         [](const ::testing::TestParamInfo<EmptyingCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -159,7 +159,7 @@ bool CoBody::createBody() {
     // A shape that gives no fixture (a line, a clockwise or degenerate
     // polygon) still gets its body: joints, welds, placement sync and
     // callbacks need one. It is massless, so it becomes static below.
-    if (shape) createFixtures();
+    if (shape) createFixtures(false);
 
     // Massless means mass exactly 1 here, as the 2.1 series gave it; the
     // game's data is tuned to treating a body whose densities give exactly 1
@@ -186,7 +186,7 @@ bool CoBody::createBody() {
     return true;
 }
 
-int CoBody::createFixtures() {
+int CoBody::createFixtures(bool rebuilding) {
     const StrongPtr<Shape> shape = m_shapeSource ? m_shapeSource->getShape() : StrongPtr<Shape>();
     if (!shape) return 0;
     b2FixtureDef fd;
@@ -199,6 +199,9 @@ int CoBody::createFixtures() {
     fd.filter.groupIndex = int16(m_filterGroup);
     fd.filter.groupIndex2 = int16(m_filterGroup2);
     setFixtureObject(fd, getOwner());
+    // A body made once (a shot, a piece of debris) converts its shape once:
+    // only a rebuild keeps the engine shapes for the next.
+    if (rebuilding) return m_keptShapes.createFixtures(*m_body, shape, m_local, fd);
     return createShapeFixtures(*m_body, *shape, m_local, fd);
 }
 
@@ -230,7 +233,9 @@ void CoBody::processPending() {
 
 void CoBody::rebuildFixtures() {
     settleMerges();
-    while (b2Fixture* f = m_body->GetFixtureList()) m_body->DestroyFixture(f);
+    // As DestroyFixture on each in turn, mass resets and all, without
+    // walking the fixtures left at each one.
+    m_body->DestroyFixtures();
     // Box2D recomputes the mass over all of a body's fixtures at each one it
     // adds with a density, which made rebuilding a large welded group
     // quadratic. The fixtures come without density and take theirs after; the
@@ -239,7 +244,7 @@ void CoBody::rebuildFixtures() {
     g_fixturesWithoutDensity = true;
     for (BodyMembership& member : m_membership.m_members->list()) {
         CoBody& self = *member.m_self;
-        const int made = self.createFixtures();
+        const int made = self.createFixtures(true);
         const float density = made > 0 ? self.m_shapeSource->getDensity() : 0.0f;
         // Box2D puts a new fixture at the head of the body's list.
         b2Fixture* f = m_body->GetFixtureList();

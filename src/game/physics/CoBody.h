@@ -31,6 +31,7 @@
 #include "physics/BitCollection.h"
 #include "physics/BodyMembers.h"
 #include "physics/CollisionCallback.h"
+#include "physics/FixtureShapeCache.h"
 
 #include <vector>
 
@@ -188,8 +189,9 @@ private:
     void settleMergeBatch() const;
     bool createBody();
     /// This member's fixtures from its shape source's shape, on the (possibly
-    /// shared) body; how many were made.
-    int createFixtures();
+    /// shared) body; how many were made. A rebuild makes them through the
+    /// member's kept engine shapes (`m_keptShapes`).
+    int createFixtures(bool rebuilding);
     bool onPlacementChanged(const Mat3& transform);
     /// A member of a shared body whose placement moved: it takes its new place
     /// on the body, whose fixtures are remade at the next step; the body, its
@@ -227,5 +229,8 @@ private:
     bool m_resting = false;             ///< idle while its sleeping body stays asleep
     BodyMembership m_membership{this};  ///< member, joint-link and merge-link lists
     CollisionCallbackList m_collisions{this};
+    /// The engine shapes of this member's last rebuild: a shared body is
+    /// rebuilt whenever one of its members changes, the others as they were.
+    FixtureShapeCache m_keptShapes;
 };
 using CoTemplCoBody = CoTemplT<CoBody>;

@@ -13,9 +13,23 @@
 
 class b2Body;
 struct b2FixtureDef;
+class b2Shape;
 class Shape;
 
 #include "core/Matrix.h"
 
+/// Hears what `createShapeFixtures` does, in its order: each engine shape it
+/// makes a fixture of, and each piece it refuses with a report.
+class ShapeFixtureListener {
+public:
+    virtual void made(const b2Shape& shape) = 0;
+    virtual void reported() = 0;
+
+protected:
+    ~ShapeFixtureListener() = default;
+};
+
 /// Creates the fixtures, each a copy of `def` with its shape; returns how many.
-int createShapeFixtures(b2Body& body, const Shape& shape, const Mat3& local, const b2FixtureDef& def);
+/// The listener, when given, hears each fixture's shape and each report.
+int createShapeFixtures(b2Body& body, const Shape& shape, const Mat3& local, const b2FixtureDef& def,
+                        ShapeFixtureListener* listener = nullptr);
