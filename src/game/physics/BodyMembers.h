@@ -31,18 +31,20 @@ struct BodyMembership : AutoUnlinkHook {
     BodyMembership(const BodyMembership&) = delete;
     BodyMembership& operator=(const BodyMembership&) = delete;
 
-    CoBody* const m_self;              ///< the component this is part of
+    // What a body's update reads every step first (`CoBody` keeps it in its
+    // first cache lines), then what the changes of the lists read.
     StrongPtr<BodyMembers> m_members;  ///< the list this entry is on; null when on none
-    JointLinkList m_jointLinks;        ///< relinkable joints attached to this body
-    MergeLinkList m_mergeLinks;        ///< merged welds joining this body to others
-    uint64_t m_floodMark = 0;          ///< the last `floodMergeLinks` that reached this body
     /// The last world step (`WoPhysical::stepsTaken`) at which a body's
     /// contact pass found the object on a side of a touching contact.
     uint64_t m_touchStep = UINT64_MAX;
+    uint64_t m_touchingPass = 0;
     /// The touching contacts of its body with the object on a side, in the
     /// body's contact order, as the body's contact pass `m_touchingPass` found them.
     std::vector<TouchingContact> m_touching;
-    uint64_t m_touchingPass = 0;
+    CoBody* const m_self;        ///< the component this is part of
+    JointLinkList m_jointLinks;  ///< relinkable joints attached to this body
+    MergeLinkList m_mergeLinks;  ///< merged welds joining this body to others
+    uint64_t m_floodMark = 0;    ///< the last `floodMergeLinks` that reached this body
 };
 
 class BodyMembers : public RefCounted {
