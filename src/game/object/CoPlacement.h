@@ -100,12 +100,15 @@ private:
     void catchUp() const;
     void onSubscribe();
 
-    mutable bool m_inverseStale = true;
-    Mat3 m_inverse;
-    mutable Mat3 m_transform = Mat3::identity();
-    Mat3 m_parallaxed;
+    // What every read and store of the transform looks at comes first, in one
+    // or two cache lines next to the parallax scale: bodies read and store
+    // many placements each step, one after another.
     mutable uint64_t m_stores = 0;
     std::unique_ptr<Follow> m_follow;
+    mutable bool m_inverseStale = true;
+    mutable Mat3 m_transform = Mat3::identity();
+    Mat3 m_inverse;
+    Mat3 m_parallaxed;
 };
 
 template <class... Args>
