@@ -83,10 +83,8 @@ public:
 
     /// Fired with the newly stored transform.
     PlacementEvent m_transformChangedEvent{this};
-    Mat3 m_childOffset = Mat3::identity();  ///< transform relative to the parent, applied when it starts
-    std::string m_spaceName = "default";    ///< graphics space (render layer) the object lives in
-    float m_parallaxScale = 0;              ///< share of the view centre added to the position; 0 is off
-    int m_parallaxAxis = -1;                ///< parallax on: negative both axes, 0 only x, positive only y
+    float m_parallaxScale = 0;  ///< share of the view centre added to the position; 0 is off
+    int m_parallaxAxis = -1;    ///< parallax on: negative both axes, 0 only x, positive only y
 
 private:
     friend class PlacementEvent;
@@ -96,17 +94,24 @@ private:
         uint64_t seen = 0;  ///< the source's store count when last worked out
         WeakPtr<CoTransformAttach> follower;
     };
-    /// Works out the transform from the source when it has stored since.
-    void catchUp() const;
-    void onSubscribe();
-
-    // What every read and store of the transform looks at comes first, in one
-    // or two cache lines next to the parallax scale: bodies read and store
-    // many placements each step, one after another.
+    // What every read and store of the transform looks at lies together, right
+    // after the event that a store fires and the parallax that a read applies:
+    // in two cache lines. Bodies read and store many placements each step,
+    // one after another.
     mutable uint64_t m_stores = 0;
     std::unique_ptr<Follow> m_follow;
     mutable bool m_inverseStale = true;
     mutable Mat3 m_transform = Mat3::identity();
+
+public:
+    Mat3 m_childOffset = Mat3::identity();  ///< transform relative to the parent, applied when it starts
+    std::string m_spaceName = "default";    ///< graphics space (render layer) the object lives in
+
+private:
+    /// Works out the transform from the source when it has stored since.
+    void catchUp() const;
+    void onSubscribe();
+
     Mat3 m_inverse;
     Mat3 m_parallaxed;
 };
