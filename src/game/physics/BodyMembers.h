@@ -17,6 +17,8 @@
 #include "physics/CollisionCallback.h"
 #include "physics/JointLink.h"
 
+#include <boost/intrusive/list.hpp>
+
 #include <cstdint>
 #include <vector>
 
@@ -26,13 +28,16 @@ class GameObject;
 class BodyMembers;
 class CoBody;
 
-struct BodyMembership : AutoUnlinkHook {
+/// A body's entry in the member list of its Box2D body.
+using MemberListHook = boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+
+struct BodyMembership {
     explicit BodyMembership(CoBody* self) : m_self(self) {}
     BodyMembership(const BodyMembership&) = delete;
     BodyMembership& operator=(const BodyMembership&) = delete;
 
-    // What a body's update reads every step first (`CoBody` keeps it in its
-    // first cache lines), then what the changes of the lists read.
+    // What a body's update reads every step first (`CoBody` keeps it with the
+    // rest of what its update reads), then what the changes of the lists read.
     StrongPtr<BodyMembers> m_members;  ///< the list this entry is on; null when on none
     /// The last world step (`WoPhysical::stepsTaken`) at which a body's
     /// contact pass found the object on a side of a touching contact.
@@ -41,6 +46,7 @@ struct BodyMembership : AutoUnlinkHook {
     /// The touching contacts of its body with the object on a side, in the
     /// body's contact order, as the body's contact pass `m_touchingPass` found them.
     std::vector<TouchingContact> m_touching;
+    MemberListHook m_hook;       ///< its place in the member list
     CoBody* const m_self;        ///< the component this is part of
     JointLinkList m_jointLinks;  ///< relinkable joints attached to this body
     MergeLinkList m_mergeLinks;  ///< merged welds joining this body to others
@@ -49,7 +55,10 @@ struct BodyMembership : AutoUnlinkHook {
 
 class BodyMembers : public RefCounted {
 public:
-    using List = boost::intrusive::list<BodyMembership, boost::intrusive::constant_time_size<false>>;
+    using List =
+        boost::intrusive::list<BodyMembership,
+                               boost::intrusive::member_hook<BodyMembership, MemberListHook, &BodyMembership::m_hook>,
+                               boost::intrusive::constant_time_size<false>>;
 
     /// The member list of a Box2D body; null for a body made outside this model.
     static BodyMembers* of(b2Body* body);
