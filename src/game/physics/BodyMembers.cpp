@@ -70,7 +70,7 @@ void BodyMembers::add(BodyMembership& member) {
 }
 
 void BodyMembers::remove(BodyMembership& member) {
-    if (member.is_linked()) member.unlink();
+    if (member.m_hook.is_linked()) member.m_hook.unlink();
     member.m_members = nullptr;
 }
 

@@ -17,6 +17,8 @@
 #include "physics/CollisionCallback.h"
 #include "physics/JointLink.h"
 
+#include <boost/intrusive/list.hpp>
+
 #include <cstdint>
 #include <vector>
 
@@ -26,28 +28,37 @@ class GameObject;
 class BodyMembers;
 class CoBody;
 
-struct BodyMembership : AutoUnlinkHook {
+/// A body's entry in the member list of its Box2D body.
+using MemberListHook = boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+
+struct BodyMembership {
     explicit BodyMembership(CoBody* self) : m_self(self) {}
     BodyMembership(const BodyMembership&) = delete;
     BodyMembership& operator=(const BodyMembership&) = delete;
 
-    CoBody* const m_self;              ///< the component this is part of
+    // What a body's update reads every step first (`CoBody` keeps it with the
+    // rest of what its update reads), then what the changes of the lists read.
     StrongPtr<BodyMembers> m_members;  ///< the list this entry is on; null when on none
-    JointLinkList m_jointLinks;        ///< relinkable joints attached to this body
-    MergeLinkList m_mergeLinks;        ///< merged welds joining this body to others
-    uint64_t m_floodMark = 0;          ///< the last `floodMergeLinks` that reached this body
     /// The last world step (`WoPhysical::stepsTaken`) at which a body's
     /// contact pass found the object on a side of a touching contact.
     uint64_t m_touchStep = UINT64_MAX;
+    uint64_t m_touchingPass = 0;
     /// The touching contacts of its body with the object on a side, in the
     /// body's contact order, as the body's contact pass `m_touchingPass` found them.
     std::vector<TouchingContact> m_touching;
-    uint64_t m_touchingPass = 0;
+    MemberListHook m_hook;       ///< its place in the member list
+    CoBody* const m_self;        ///< the component this is part of
+    JointLinkList m_jointLinks;  ///< relinkable joints attached to this body
+    MergeLinkList m_mergeLinks;  ///< merged welds joining this body to others
+    uint64_t m_floodMark = 0;    ///< the last `floodMergeLinks` that reached this body
 };
 
 class BodyMembers : public RefCounted {
 public:
-    using List = boost::intrusive::list<BodyMembership, boost::intrusive::constant_time_size<false>>;
+    using List =
+        boost::intrusive::list<BodyMembership,
+                               boost::intrusive::member_hook<BodyMembership, MemberListHook, &BodyMembership::m_hook>,
+                               boost::intrusive::constant_time_size<false>>;
 
     /// The member list of a Box2D body; null for a body made outside this model.
     static BodyMembers* of(b2Body* body);

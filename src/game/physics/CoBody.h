@@ -160,6 +160,39 @@ public:
     MergeLinkList& mergeLinks() { return m_membership.m_mergeLinks; }
     BodyMembership& membership() { return m_membership; }
 
+private:
+    // What the update reads every step comes first, right after the
+    // component's own fields, and in few cache lines: the pieces of a ship
+    // update one after another, each from lines of its own, and at that pace
+    // every line touched is a miss. The properties and what only the set-up,
+    // the setters and the rebuilds read follow.
+    /// When the placement last held the body's transform times `m_local`: the
+    /// body, its transform (position, then the rotation's sine and cosine) and
+    /// the placement's store count then; no body when none is noted.
+    struct SyncedPlacement {
+        const b2Body* body = nullptr;
+        float xf[4] = {0, 0, 0, 1};
+        uint64_t stores = 0;
+    };
+    b2Body* m_body = nullptr;
+
+public:
+    CoPlacement* m_placement = nullptr;  ///< sibling, wired at start
+
+private:
+    bool m_resting = false;         ///< idle while its sleeping body stays asleep
+    bool m_parked = false;          ///< out of the broad phase, not following its piece
+    bool m_syncing = false;         ///< set while the body writes the placement
+    bool m_rebuildPending = false;  ///< in the world's pending-body list
+    bool m_builderArea = false;     ///< marked by `markBuilderArea`
+    SyncedPlacement m_synced;
+    Mat3 m_local = Mat3::identity();  ///< placement = body transform x this
+    /// Its own handler on the placement's event, passed over when it writes there.
+    StrongPtr<GoEventHandlerBase> m_placementHandler;
+    CollisionCallbackList m_collisions{this};
+    BodyMembership m_membership{this};  ///< member, joint-link and merge-link lists
+
+public:
     // Properties, in the order of the definition's table.
     float m_mass = 0.0f;         ///< applied by setMass only, never at start
     float m_friction = 0.5f;     ///< of the fixtures made afterwards
@@ -178,7 +211,6 @@ public:
     bool m_noRotation = false;      ///< no rotational inertia: the body never turns
     bool m_mergeable = false;       ///< weld joints may merge this body with another
 
-    CoPlacement* m_placement = nullptr;      ///< sibling, wired at start
     CoShapeSource* m_shapeSource = nullptr;  ///< sibling, wired at start; may be missing
 
 private:
@@ -208,27 +240,7 @@ private:
     bool placementInSync() const;
     void noteInSync();
 
-    b2Body* m_body = nullptr;
-    Mat3 m_local = Mat3::identity();  ///< placement = body transform x this
     Mat3 m_inverseLocal = Mat3::identity();
-    /// When the placement last held the body's transform times `m_local`: the
-    /// body, its transform (position, then the rotation's sine and cosine) and
-    /// the placement's store count then; no body when none is noted.
-    struct SyncedPlacement {
-        const b2Body* body = nullptr;
-        float xf[4] = {0, 0, 0, 1};
-        uint64_t stores = 0;
-    };
-    SyncedPlacement m_synced;
-    bool m_syncing = false;  ///< set while the body writes the placement
-    /// Its own handler on the placement's event, passed over when it writes there.
-    StrongPtr<GoEventHandlerBase> m_placementHandler;
-    bool m_rebuildPending = false;      ///< in the world's pending-body list
-    bool m_builderArea = false;         ///< marked by `markBuilderArea`
-    bool m_parked = false;              ///< out of the broad phase, not following its piece
-    bool m_resting = false;             ///< idle while its sleeping body stays asleep
-    BodyMembership m_membership{this};  ///< member, joint-link and merge-link lists
-    CollisionCallbackList m_collisions{this};
     /// The engine shapes of this member's last rebuild: a shared body is
     /// rebuilt whenever one of its members changes, the others as they were.
     FixtureShapeCache m_keptShapes;

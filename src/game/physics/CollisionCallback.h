@@ -161,11 +161,12 @@ private:
     /// `deliver` of a queue that is not empty.
     void deliverQueued();
 
-    CoBody* const m_body;
-    std::vector<StrongPtr<CollisionCallback>> m_callbacks;
-    std::vector<CollisionEvent> m_events;
+    // What a quiet scan reads first: a body's update reads it every step.
     /// Set by a scan that left every callback tracking nothing and keeping
     /// only `m_quietFor` alive; cleared when a callback comes or ends.
     bool m_quiet = false;
     const GameObject* m_quietFor = nullptr;
+    std::vector<StrongPtr<CollisionCallback>> m_callbacks;
+    std::vector<CollisionEvent> m_events;
+    CoBody* const m_body;
 };
