@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 using namespace shiptest;
 
@@ -210,6 +211,23 @@ TEST(CoWeld, TwoPiecesOnOneBodyGetNoJointAndALine) {
     EXPECT_TRUE(weld->joints().empty());
     EXPECT_TRUE(log.lines("engError").empty()) << log.lines("engError").front();
     EXPECT_TRUE(log.saw("error", "to the body it rides on already; no joint made"));
+}
+
+TEST(CoWeld, APieceWithoutABodyGetsNoJointAndALine) {
+    // A saved ship whose plate lost its template: the plate is there, bodiless.
+    LogCapture log;
+    ShipLevel level(ship("ship", 0, 0,
+                         piece("V", "/core", 0, 0) + piece("A", "/plate", 40, 0) +
+                             "<go name=\"B\"><placement><childOffset><translate>-40, 0</translate></childOffset>"
+                             "</placement></go>" +
+                             weld("w", 20, 0, {"V", "A", "B"})));
+    CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
+    EXPECT_TRUE(log.lines("engError").empty()) << log.lines("engError").front();
+    EXPECT_TRUE(log.saw("error", "which has no physics body; no joint made"));
+    ASSERT_EQ(weld->joints().size(), 1u) << "the pieces with bodies are held";
+    const CoWeldJoint* joint = weld->joints().front()->co<CoWeldJoint>();
+    const std::set<GameObject*> ends = {joint->m_body0.get(), joint->m_body1.get()};
+    EXPECT_EQ(ends, (std::set<GameObject*>{level.go("/ship.V"), level.go("/ship.A")}));
 }
 
 TEST(CoWeld, AWeldKilledBeforeItsJointsWereBuiltSkipsItsNullPieces) {

@@ -10,6 +10,7 @@
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 #include "physics/CoWeldJoint.h"
+#include "physics/JointLink.h"
 #include "physics/WoPhysical.h"
 #include "render/CoRenderLayer.h"
 #include "shape/CoShapeSource.h"
@@ -219,6 +220,15 @@ void CoWeld::makeJoint(GameObject* piece, GameObject* anchorBody) {
         // Two pieces that ride on one body (a piece and a part of it) have nothing to join.
         logLine("error", formatString("%s: weld joins %s to the body it rides on already; no joint made",
                                       sourceLocationOf(getOwner()), templPathOf(piece))
+                             .c_str());
+        return;
+    }
+    // A piece whose data gave it no body (a saved ship whose piece lost its
+    // template, say) cannot be held; the weld holds the pieces that can be.
+    for (GameObject* end : {from, to}) {
+        if (liveBodyOf(end)) continue;
+        logLine("error", formatString("%s: weld joins %s, which has no physics body; no joint made",
+                                      sourceLocationOf(getOwner()), templPathOf(end))
                              .c_str());
         return;
     }
