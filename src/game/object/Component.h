@@ -89,6 +89,12 @@ public:
         if (!idle && m_parkedIn) wakeThinker();
     }
     bool isThinkIdle() const { return m_thinkIdle; }
+    /// The activity count (`GameObject::activityChangeCount`) at which the
+    /// thinker last found the owner live and active, or 0. While it equals the
+    /// present count, the owner is still live and active: its kill and a new
+    /// owner clear it first. An update may so know its owner live without
+    /// reading it.
+    uint64_t ownerFoundActiveAt() const { return m_ownerActiveAt; }
 
 private:
     friend class GameObject;
