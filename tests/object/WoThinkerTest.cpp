@@ -105,6 +105,8 @@ TEST_F(WoThinkerTest, EveryChangeBetweenTwoThinksIsSeen) {
         {"its parent made active again", [](Scene& s) { s.parent->setActive(false); },
          [](Scene& s) { s.parent->setActive(true); }},
         {"its object killed", none, [](Scene& s) { s.object->kill(); }},
+        {"its object killed after another component took its name",
+         [](Scene& s) { s.object->setComponent("thinking", new CoThinking); }, [](Scene& s) { s.object->kill(); }},
         {"its inactive parent destroyed", [](Scene& s) { s.parent->setActive(false); },
          [](Scene& s) { s.parent = nullptr; }},
         {"moved under an inactive object", none,

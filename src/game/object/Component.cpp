@@ -20,6 +20,8 @@ bool Component::isOwnerGone() const { return m_hadOwner && !m_owner; }
 
 void Component::setOwner(GameObject* owner) {
     m_owner = owner;
+    m_ownerActiveAt = 0;
+    m_offOwnerList = false;
     setThinkIdle(false);
     m_hadOwner = m_hadOwner || owner;
 }

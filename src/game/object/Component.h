@@ -89,16 +89,33 @@ public:
         if (!idle && m_parkedIn) wakeThinker();
     }
     bool isThinkIdle() const { return m_thinkIdle; }
+    /// The activity count (`GameObject::activityChangeCount`) at which the
+    /// thinker last found the owner live and active, or 0. While it equals the
+    /// present count, the owner is still live and active: its kill and a new
+    /// owner clear it first. An update may so know its owner live without
+    /// reading it.
+    uint64_t ownerFoundActiveAt() const { return m_ownerActiveAt; }
 
 private:
+    friend class GameObject;
     friend class WoThinker;
     void wakeThinker();
 
-    // The idle flag right after the owner pointer: the thinker reads both
-    // for every entry it walks, one cache line then.
+    // The idle flag and the owner's known state right after the owner
+    // pointer: the thinker reads them for every entry it walks.
     WeakPtr<GameObject> m_owner;
     bool m_hadOwner = false;
     bool m_thinkIdle = false;
+    /// Taken off its owner's list by another component of its name: the
+    /// owner's kill no longer reaches it, so the thinker keeps no state of
+    /// that owner for it. Cleared by `setOwner`.
+    bool m_offOwnerList = false;
+    /// The activity count (`GameObject::activityChangeCount`) at which the
+    /// thinker last found the owner live and active; 0 when it must look at
+    /// the owner. While the count stands the owner stays active, and its kill
+    /// and `setOwner` clear this: so the thinker need not read the owner,
+    /// which lies elsewhere on the heap, at every think.
+    uint64_t m_ownerActiveAt = 0;
     /// The first of its entries' slots in `m_parkedIn`, while it has one.
     uint32_t m_parkedSlot = UINT32_MAX;
     /// The thinker holding this component's entries aside while it is idle;

@@ -154,6 +154,16 @@ void GameObject::setComponent(const std::string& typeName, Component* component)
 
 void GameObject::setComponent(ComponentName typeName, Component* component) {
     assert(typeName && "a component is stored under a name");
+    // The component it replaces still names this object as its owner, but
+    // this object's kill will not reach it: the thinker must look at the
+    // owner for it from now on.
+    if (const auto* replaced = componentEntry(m_components, typeName)) {
+        Component* old = replaced->second.get();
+        if (old && old != component) {
+            old->m_ownerActiveAt = 0;
+            old->m_offOwnerList = true;
+        }
+    }
     if (component) component->setOwner(this);
     // Room for several at once spares every object made the first few reallocations.
     if (m_components.empty()) m_components.reserve(kFewComponents);
@@ -425,6 +435,10 @@ void GameObject::kill() {
     ObjectKeepAlive keep(this);
     m_state = Dead;
     ++s_killCount;
+    // Before any hook runs: the thinker must find this object dead.
+    for (const auto& entry : m_components) {
+        if (entry.second) entry.second->m_ownerActiveAt = 0;
+    }
     // Before any hook runs: a hook may purge the list, which must find this one.
     if (m_listedIn) m_listedIn->noteKilled(*this);
     if (m_activeKeptAt != 0) ++s_keptLivesEnded;

@@ -143,6 +143,9 @@ public:
         if (m_activeKeptAt == s_activityChanges) return m_activeKept;
         return workOutActive();
     }
+    /// True when the object keeps its answer of `isActive` at the present
+    /// change count: that answer then stands until `activityChangeCount` moves.
+    bool keepsActiveAnswer() const { return m_activeKeptAt == s_activityChanges; }
     /// `isActive` worked out afresh by walking the parent chain, keeping
     /// nothing: for checks of the kept answers.
     bool isActiveByWalk() const;
@@ -272,7 +275,8 @@ private:
     bool m_listTracked = false;
     bool m_destroying = false;  // in the destructor, its children still pointing here
     // The life and activity fields in one 16-byte block at the very end, where
-    // one read gets what the thinker and the sprite steps ask of every object:
+    // one read gets what the sprite steps ask of every object (and the
+    // thinker of an owner whose activity may have changed):
     // on a 16-byte boundary it never straddles two cache lines, which a wider
     // block would for one object in four. The index among them, as a purge
     // reads the life state and writes the index.

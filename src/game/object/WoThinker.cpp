@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-constexpr size_t kWalkPrefetchAhead = 8;  // entries between the one updating and the one whose object is asked for
+constexpr size_t kWalkPrefetchAhead = 16;  // entries between the one updating and the one whose component is asked for
 }  // namespace
 
 WoThinker::WoThinker(Env* env) : m_env(env) {}
@@ -74,16 +74,12 @@ void WoThinker::walkList(List& list, float dt) {
     while (read < entries.size()) {
         Entry* const at = entries.data();
         const size_t size = entries.size();
-        // The components and their objects lie all over the heap: ask for a
-        // component a few entries ahead, and for the line of an object nearer
-        // (its life and activity), while this one updates.
-        if (read + 2 * kWalkPrefetchAhead < size) {
-            if (const Component* ahead = at[read + 2 * kWalkPrefetchAhead].component.get())
-                __builtin_prefetch(&ahead->m_owner);
-        }
+        // The components lie all over the heap: ask for one a few entries
+        // ahead while this one updates. Their objects are read only when
+        // their activity may have changed, so they are not asked for.
         if (read + kWalkPrefetchAhead < size) {
-            const Component* ahead = at[read + kWalkPrefetchAhead].component.get();
-            if (const GameObject* owner = ahead ? ahead->m_owner.get() : nullptr) prefetchLifeOf(owner);
+            if (const Component* ahead = at[read + kWalkPrefetchAhead].component.get())
+                __builtin_prefetch(&ahead->m_owner);
         }
         Entry& entry = at[read];
         // The entry keeps its component alive through the update: only the
@@ -98,7 +94,10 @@ void WoThinker::walkList(List& list, float dt) {
             if (parked) continue;
         } else {
             GameObject* const owner = c->m_owner.get();
-            if (!isLiveObject(owner)) {
+            // The owner found live and active at this activity count is so
+            // still: its kill would have cleared the mark.
+            const bool knownActive = owner && c->m_ownerActiveAt == GameObject::activityChangeCount();
+            if (!knownActive && !isLiveObject(owner)) {
                 m_walk.read = read;
                 m_walk.write = write;
                 entry.component = nullptr;
@@ -109,7 +108,7 @@ void WoThinker::walkList(List& list, float dt) {
             if (write != read) at[write] = std::move(entry);
             ++write;
             ++read;
-            if (owner->isActive()) {
+            if (knownActive || ownerFoundActive(*c, *owner)) {
                 m_walk.read = read;
                 m_walk.write = write;
                 c->update(dt);
@@ -124,6 +123,14 @@ void WoThinker::walkList(List& list, float dt) {
     }
     m_walk.read = read;
     m_walk.write = write;
+}
+
+bool WoThinker::ownerFoundActive(Component& component, const GameObject& owner) {
+    if (!owner.isActive()) return false;
+    // Only an answer the owner keeps is sure to stand while the count does.
+    if (!component.m_offOwnerList && owner.keepsActiveAnswer())
+        component.m_ownerActiveAt = GameObject::activityChangeCount();
+    return true;
 }
 
 void WoThinker::closeWalkGap() {

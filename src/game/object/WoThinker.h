@@ -21,6 +21,7 @@
 
 class Component;
 class Env;
+class GameObject;
 
 class WoThinker : public RefCounted {
 public:
@@ -84,6 +85,10 @@ private:
     };
 
     void walkList(List& list, float dt);
+    /// Whether the live owner is active; when it is and keeps that answer,
+    /// marks the component with the activity count, so that walks need not
+    /// read the owner again until the count moves or the owner dies.
+    static bool ownerFoundActive(Component& component, const GameObject& owner);
     /// Closes the empty slots of the walked list (nothing when none).
     void closeWalkGap();
     /// Sets the entry at the walk's read position aside for its idle

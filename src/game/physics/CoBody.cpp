@@ -289,7 +289,11 @@ void CoBody::update(float) {
         mayTouch = m_membership.m_members->mayTouch(m_membership, WoPhysical::stepsTaken());
         if (mayTouch) touching = m_membership.m_members->touchingContactsOf(m_membership);
     }
-    m_collisions.scan(m_body, getOwner(), mayTouch, touching);
+    // An owner the thinker found live at the present activity count still is:
+    // a kill since (by a handler of the merges above, say) clears the mark.
+    GameObject* const self = getOwner();
+    const bool selfKnownLive = self && ownerFoundActiveAt() == GameObject::activityChangeCount();
+    m_collisions.scan(m_body, self, mayTouch, touching, selfKnownLive);
     if (!m_collisions.empty()) m_collisions.deliver();
     // A parked area neither touches nor moves: until it wakes, the thinker
     // may pass it by. One that others listen to keeps scanning, so that their

@@ -121,13 +121,15 @@ public:
     /// subscription since: it would find nothing to do. `touching`, when
     /// given, is the list of `body`'s touching contacts with `self` on one
     /// side, in the body's contact order, as they are now: the scan then
-    /// walks it instead of all of the body's contacts.
+    /// walks it instead of all of the body's contacts. `selfKnownLive` says
+    /// the caller knows `self` live without reading it.
     void scan(b2Body* body, GameObject* self, bool mayTouch = true,
-              const std::vector<TouchingContact>* touching = nullptr) {
+              const std::vector<TouchingContact>* touching = nullptr, bool selfKnownLive = false) {
         // Most members of a ship touch nothing and their callbacks remember no
         // touch: without contacts to walk, each callback would be looked at
         // only to learn that. Here, so that such a scan is not even a call.
-        if (!mayTouch && m_quiet && m_quietFor == self && isLiveObject(self)) {
+        // A dead `self` takes the full scan, which drops the callbacks it kept.
+        if (!mayTouch && m_quiet && m_quietFor == self && (selfKnownLive || isLiveObject(self))) {
             m_events.clear();
             return;
         }
