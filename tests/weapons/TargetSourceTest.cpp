@@ -158,6 +158,13 @@ TEST(CoCannonTargetSource, EachUpdateFollowsWhateverMovedSinceTheLast) {
          [&] { spotted->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(250, -350))); }},
         {"what it follows moved again",
          [&] { spotted->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(-150, 50))); }},
+        // A placement put in another's place is the one read from then on.
+        {"the joint child's placement was replaced",
+         [&] {
+             auto* replacement = new CoPlacement();
+             replacement->setTransform(Mat3::translation(Vec2(-70, 20)));
+             joint->getOwner()->setComponent(CoPlacement::typeKey(), replacement);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

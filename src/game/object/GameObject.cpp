@@ -168,6 +168,7 @@ void GameObject::setComponent(ComponentName typeName, Component* component) {
     // Room for several at once spares every object made the first few reallocations.
     if (m_components.empty()) m_components.reserve(kFewComponents);
     storeByName(m_components, typeName, component);
+    ++m_componentStores;
     for (ClassLookup& lookup : m_classLookups) lookup = ClassLookup();
 }
 

@@ -181,6 +181,10 @@ public:
     /// of its `findChild` answers stands, and the child it names is still
     /// held here.
     uint64_t childNamingCount() const { return m_childNamings; }
+    /// Moved by every `setComponent`, the one change to the components. While
+    /// it has not moved, each typed look-up's answer stands, and the
+    /// component it found is still held here.
+    uint32_t componentStoreCount() const { return m_componentStores; }
 
     /// The environment of the object's directory, or null for an object made outside one.
     Env* getEnv() const;
@@ -274,6 +278,9 @@ private:
     Env* m_listedIn = nullptr;
     bool m_listTracked = false;
     bool m_destroying = false;  // in the destructor, its children still pointing here
+    // See componentStoreCount. In the gap before the life block, so a check
+    // of both mostly reads one cache line; it wraps only after 2^32 stores.
+    uint32_t m_componentStores = 0;
     // The life and activity fields in one 16-byte block at the very end, where
     // one read gets what the sprite steps ask of every object (and the
     // thinker of an owner whose activity may have changed):

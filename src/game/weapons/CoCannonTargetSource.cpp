@@ -91,13 +91,31 @@ void CoCannonTargetSource::stampAim(const GunAimParts& parts, CoPlacement* aim) 
     }
 }
 
+bool CoCannonTargetSource::keptGunAimParts(GameObject* gun, GameObject* jointChild, GunAimParts& parts) {
+    // The counts lie beside the life fields, which the thinker has just read of the gun.
+    if (m_partsHeld && jointChild && !jointChild->isDead() && jointChild->componentStoreCount() == m_partsFoundAt[1] &&
+        gun->componentStoreCount() == m_partsFoundAt[0] && m_partsFoundIn[0].get() == gun &&
+        m_partsFoundIn[1].get() == jointChild) {
+        parts = m_keptParts;
+        return true;
+    }
+    m_partsHeld = findGunAimParts(gun, jointChild, parts);
+    if (!m_partsHeld) return false;
+    m_keptParts = parts;
+    m_partsFoundIn[0] = gun;
+    m_partsFoundIn[1] = jointChild;
+    m_partsFoundAt[0] = gun->componentStoreCount();
+    m_partsFoundAt[1] = jointChild->componentStoreCount();
+    return true;
+}
+
 void CoCannonTargetSource::update(float /*dt*/) {
     CoGunManager* manager = m_gunManager ? m_gunManager->find<CoGunManager>() : nullptr;
     GameObject* target = manager ? manager->m_target.get() : nullptr;
     if (!target) return;
     GameObject* gun = getOwner();
     GunAimParts parts;
-    if (!findGunAimParts(gun, m_jointChild.of(gun), parts)) return;
+    if (!keptGunAimParts(gun, m_jointChild.of(gun), parts)) return;
     // `aimPositionAt`'s placement, asked for as it asks (a missing one is reported).
     GameObject* aimSpot = m_aimSpot.of(target);
     CoPlacement* aim = (aimSpot ? aimSpot : target)->co<CoPlacement>();

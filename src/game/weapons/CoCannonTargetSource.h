@@ -61,6 +61,11 @@ private:
     bool aimStampHolds(const GunAimParts& parts, const CoPlacement* aim) const;
     /// Keeps the placements the angle was just read from and their counts.
     void stampAim(const GunAimParts& parts, CoPlacement* aim);
+    /// `findGunAimParts`, given again without a look-up while the gun and
+    /// the joint child are the objects they were found in and neither has
+    /// stored a component since (`GameObject::componentStoreCount`); the
+    /// joint child's death is read each time, as the search reads it.
+    bool keptGunAimParts(GameObject* gun, GameObject* jointChild, GunAimParts& parts);
 
     // The gun's "joint" child and the target's "aimSpot" child, asked for at
     // every step and found by name only when children were named since.
@@ -75,5 +80,11 @@ private:
     WeakPtr<CoPlacement> m_stampedAt[3];
     uint64_t m_stampedStores[3] = {0, 0, 0};
     bool m_stampHeld = false;
+    // The parts last found and what they were found in (weak, as above) at
+    // which component store counts. Held only while the search found them.
+    GunAimParts m_keptParts;
+    WeakPtr<GameObject> m_partsFoundIn[2];
+    uint32_t m_partsFoundAt[2] = {0, 0};
+    bool m_partsHeld = false;
 };
 using CoTemplCoCannonTargetSource = CoTemplT<CoCannonTargetSource>;
