@@ -204,21 +204,25 @@ Component* Env::firstComponentOfClass(const std::string& typeName) {
 }
 
 GameObject* Env::firstTrackedObjectOfClassWhere(bool (*test)(Component& sample)) {
-    ComponentDef* found = trackedClassWhere(test);
-    return found ? objectsWithDef(found).front().get() : nullptr;
+    return implementingAnswer(test, nullptr).object.get();
 }
 
 void* Env::firstImplementationWhere(bool (*test)(Component& sample), void* (*cast)(Component& sample)) {
+    return implementingAnswer(test, cast).implementation;
+}
+
+const Env::ImplementingAnswer& Env::implementingAnswer(bool (*test)(Component& sample),
+                                                       void* (*cast)(Component& sample)) {
     // Asked every step by many components (the battle phase): answer from the
     // last walk while it still holds, rather than walking every tracked class.
     ImplementingAnswer* answer = nullptr;
     for (ImplementingAnswer& a : m_implementingAnswers)
         if (a.test == test) answer = &a;
     if (answer && answer->classesGainingLife == m_classesGainingLife) {
-        if (!answer->def) return nullptr;
+        if (!answer->def) return *answer;
         GameObject* object = answer->object.get();
         if (object && !object->isDead() && object->findComponent(answer->def->typeKey()) == answer->component)
-            return answer->implementation;
+            return *answer;
     }
     if (!answer) {
         m_implementingAnswers.emplace_back();
@@ -231,8 +235,8 @@ void* Env::firstImplementationWhere(bool (*test)(Component& sample), void* (*cas
     answer->object = first;
     answer->def = found;
     answer->component = first ? first->findComponent(found->typeKey()) : nullptr;
-    answer->implementation = answer->component ? cast(*answer->component) : nullptr;
-    return answer->implementation;
+    answer->implementation = answer->component && cast ? cast(*answer->component) : nullptr;
+    return *answer;
 }
 
 const std::vector<StrongPtr<GameObject>>& Env::trackedObjectsOfClassWhere(bool (*test)(Component& sample)) {

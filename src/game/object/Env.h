@@ -162,7 +162,8 @@ private:
     /// Trackings into a list that held no live object (or may have held
     /// none): only these can give a class its first live object.
     uint64_t m_classesGainingLife = 0;
-    /// The answer `firstImplementationWhere` last gave for one test. Lists
+    /// The answer last worked out for one test (by `firstImplementationWhere`
+    /// or `firstTrackedObjectOfClassWhere`). Lists
     /// lose only dead objects, and gain objects at their end, so while no class
     /// gained its first live object since, it still holds while its object
     /// lives and keeps that component (or, when it was none, outright).
@@ -177,10 +178,14 @@ private:
         void* implementation = nullptr;
     };
     std::vector<ImplementingAnswer> m_implementingAnswers;
+    /// The answer for the test, kept or worked out anew; `cast` (may be null
+    /// when only the object is asked for) fills its implementation.
+    const ImplementingAnswer& implementingAnswer(bool (*test)(Component& sample), void* (*cast)(Component& sample));
     /// `first<T>` by the class's type name.
     Component* firstComponentOfClass(const std::string& typeName);
     /// `firstTrackedObjectImplementing` with the interface test as a
-    /// function, asked of one component of each tracked class.
+    /// function, asked of one component of each tracked class. Asked at
+    /// every piece's death: the answer is kept as `firstImplementing`'s is.
     GameObject* firstTrackedObjectOfClassWhere(bool (*test)(Component& sample));
     /// `firstImplementing` with the interface test and the cast to the
     /// interface (null when the component lacks it) as functions.
