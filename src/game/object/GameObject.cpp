@@ -248,6 +248,11 @@ void GameObject::nameChild(const std::string& name, GameObject* child) {
     ++m_childNamings;
 }
 
+void GameObject::reserveChildren(size_t children, size_t named) {
+    m_children.reserve(m_children.size() + children);
+    m_childrenByName.reserve(m_childrenByName.size() + named);
+}
+
 GameObject* GameObject::findChild(const std::string& name) const {
     if (m_lastNamedAt < m_childrenByName.size() && m_childrenByName[m_lastNamedAt].first == name)
         return m_childrenByName[m_lastNamedAt].second.get();

@@ -93,6 +93,9 @@ public:
     /// Enters the child in the by-name list under the name, in place of any
     /// child entered under it before.
     void nameChild(const std::string& name, GameObject* child);
+    /// Makes room for that many more children, of which `named` are named,
+    /// so that adding them does not grow the lists one step at a time.
+    void reserveChildren(size_t children, size_t named);
     const std::vector<StrongPtr<GameObject>>& children() const { return m_children; }
     /// The child of that name (alive or not), or null. The place of the last
     /// one found is tried first: the aim of a gun asks for the same child at

@@ -162,6 +162,17 @@ StrongPtr<GameObject> GoTemplInstantiation::takeOrMakeObject(EnvDir* dir, GameOb
 void GoTemplInstantiation::makeNamedChildren(GameObject& object, bool setTempl) {
     // Named children exist before the parents are applied, so a parent's
     // child template of the same name fills the same object.
+    if (object.children().empty()) {
+        // A new object: its lists get room for all the template's children at
+        // once, rather than growing step by step as each is added.
+        size_t named = 0, children = 0;
+        for (const auto& child : m_templ.m_children) {
+            if (!child->isInstantiable() || !child->m_element) continue;
+            ++children;
+            if (!child->m_name.empty()) ++named;
+        }
+        if (children > 1) object.reserveChildren(children, named);
+    }
     for (const auto& child : m_templ.m_children) {
         if (!child->isInstantiable() || !child->m_element || child->m_name.empty()) continue;
         GameObject* existingChild = object.findChild(child->m_name);
