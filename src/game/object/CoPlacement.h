@@ -88,6 +88,27 @@ public:
     uint64_t vouchingStoreCount() const { return m_follow || m_parallaxScale != 0 ? kNoVouching : m_stores; }
     static constexpr uint64_t kNoVouching = ~uint64_t(0);
 
+    /// What a listener that only needs to know whether the placement stored
+    /// since it last looked keeps instead of a handler: every store sets
+    /// `heard`, and the first since it was cleared counts up `heardCount`
+    /// (when set). A store then costs the listener one write, not a call.
+    struct StoreMark {
+        bool heard = false;
+        int* heardCount = nullptr;
+    };
+    /// Has every store from now on set `mark` (before any handler is called),
+    /// until `clearStoreMark`. One mark at a time: false, and nothing changes,
+    /// when another is set or the placement follows on demand.
+    bool setStoreMark(StoreMark* mark);
+    /// Ends `setStoreMark(mark)`; nothing when another mark is set.
+    void clearStoreMark(const StoreMark* mark) {
+        if (m_storeMark == mark) m_storeMark = nullptr;
+    }
+    /// Whether anyone hears the stores: a handler on the event (live or
+    /// not yet dropped) or a store mark. A placement listened to does not
+    /// start following on demand.
+    bool isListenedTo() const { return m_storeMark != nullptr || m_transformChangedEvent.handlerCount() != 0; }
+
     /// Fired with the newly stored transform.
     PlacementEvent m_transformChangedEvent{this};
 
@@ -110,6 +131,7 @@ private:
     mutable Mat3 m_transform = Mat3::identity();
     mutable uint64_t m_stores = 0;
     std::unique_ptr<Follow> m_follow;
+    StoreMark* m_storeMark = nullptr;
     mutable bool m_inverseStale = true;
 
 public:
