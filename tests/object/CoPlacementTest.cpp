@@ -200,6 +200,29 @@ TEST(CoPlacement, EveryStoreIsKeptWhoeverListens) {
     }
 }
 
+// A writer that stops listening leaves the list to whoever comes next: its
+// stores reach that listener, also when it is the only one on the list.
+TEST(CoPlacement, AStoreByAWriterThatLeftReachesTheListenersAfterIt) {
+    for (const int after : {1, 2}) {
+        SCOPED_TRACE(after);
+        CoPlacement* p = nullptr;
+        auto o = objectWithPlacement(&p);
+        auto writer = p->m_transformChangedEvent.subscribe(o.get(), [](const Mat3&) { return false; });
+        p->setTransformFrom(at(1, 1), writer.get());
+        writer->cancel();
+        int heard = 0;
+        std::vector<StrongPtr<PlacementEvent::Handler>> listeners;
+        for (int i = 0; i < after; ++i) {
+            listeners.push_back(p->m_transformChangedEvent.subscribe(o.get(), [&heard](const Mat3&) {
+                ++heard;
+                return false;
+            }));
+        }
+        p->setTransformFrom(at(2, 2), writer.get());
+        EXPECT_EQ(heard, after);
+    }
+}
+
 // A store mark hears every store however it is made, each handler still
 // hears it too, and the mark counts the first store after each look only.
 TEST(CoPlacement, AStoreMarkHearsEveryStoreAlongsideTheHandlers) {

@@ -22,14 +22,31 @@ class CoTransformAttach;
 
 /// The placement's event: a subscription first tells the placement, which
 /// stops following on demand, since a listener must hear each move as it is made.
+/// It also keeps its handler while it has only one, so that a store by that
+/// handler's writer (most stores) finds no one else to call without reading
+/// the list's own storage.
 class PlacementEvent : public GoEvent<bool(const Mat3&)> {
 public:
     explicit PlacementEvent(CoPlacement* placement) : m_placement(placement) {}
     template <class... Args>
     StrongPtr<Handler> subscribe(Args&&... args);
+    bool fireSkipping(const GoEventHandlerBase* skipped, const Mat3& transform) {
+        const size_t before = handlerCount();
+        const bool stopped = GoEvent::fireSkipping(skipped, transform);
+        // A handler dropped (or one added) under the firing: ask the list again.
+        if (handlerCount() != before) m_sole = handlerCount() == 1 ? firstHandler() : nullptr;
+        return stopped;
+    }
+    bool fire(const Mat3& transform) { return fireSkipping(nullptr, transform); }
+    bool reachesNoneBut(const GoEventHandlerBase* skipped) const {
+        return handlerCount() == 0 || (skipped && handlerCount() == 1 && m_sole == skipped);
+    }
 
 private:
     CoPlacement* m_placement;
+    /// The only handler on the list (dead or alive); null when the list
+    /// holds another number.
+    const GoEventHandlerBase* m_sole = nullptr;
 };
 
 class CoPlacement : public ComponentT<CoPlacement> {
@@ -148,7 +165,12 @@ private:
 template <class... Args>
 StrongPtr<PlacementEvent::Handler> PlacementEvent::subscribe(Args&&... args) {
     m_placement->onSubscribe();
-    return GoEvent<bool(const Mat3&)>::subscribe(std::forward<Args>(args)...);
+    StrongPtr<Handler> handler = GoEvent<bool(const Mat3&)>::subscribe(std::forward<Args>(args)...);
+    // A subscription outside a firing drops the dead handlers first: a
+    // list of one is then the new handler alone. Inside one, the list
+    // keeps the firing's handlers and so holds more than one.
+    m_sole = handlerCount() == 1 ? handler.get() : nullptr;
+    return handler;
 }
 using CoTemplCoPlacement = CoTemplT<CoPlacement>;
 
