@@ -10,6 +10,7 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 StrongPtr<GameObject> objectWithPlacement(CoPlacement** out = nullptr) {
@@ -197,6 +198,98 @@ TEST(CoPlacement, EveryStoreIsKeptWhoeverListens) {
         expectNear(p->getInverseTransform() * p->getTransform(), Mat3::identity());
         EXPECT_EQ(heard, c.heard) << c.name;
     }
+}
+
+// A writer that stops listening leaves the list to whoever comes next: its
+// stores reach that listener, also when it is the only one on the list.
+TEST(CoPlacement, AStoreByAWriterThatLeftReachesTheListenersAfterIt) {
+    for (const int after : {1, 2}) {
+        SCOPED_TRACE(after);
+        CoPlacement* p = nullptr;
+        auto o = objectWithPlacement(&p);
+        auto writer = p->m_transformChangedEvent.subscribe(o.get(), [](const Mat3&) { return false; });
+        p->setTransformFrom(at(1, 1), writer.get());
+        writer->cancel();
+        int heard = 0;
+        std::vector<StrongPtr<PlacementEvent::Handler>> listeners;
+        for (int i = 0; i < after; ++i) {
+            listeners.push_back(p->m_transformChangedEvent.subscribe(o.get(), [&heard](const Mat3&) {
+                ++heard;
+                return false;
+            }));
+        }
+        p->setTransformFrom(at(2, 2), writer.get());
+        EXPECT_EQ(heard, after);
+    }
+}
+
+// A store mark hears every store however it is made, each handler still
+// hears it too, and the mark counts the first store after each look only.
+TEST(CoPlacement, AStoreMarkHearsEveryStoreAlongsideTheHandlers) {
+    CoPlacement* p = nullptr;
+    auto o = objectWithPlacement(&p);
+    EXPECT_FALSE(p->isListenedTo());
+    int heardCount = 0;
+    CoPlacement::StoreMark mark;
+    mark.heardCount = &heardCount;
+    ASSERT_TRUE(p->setStoreMark(&mark));
+    EXPECT_TRUE(p->isListenedTo());
+    int handled = 0;
+    auto writer = p->m_transformChangedEvent.subscribe(o.get(), [&handled](const Mat3&) {
+        ++handled;
+        return false;
+    });
+
+    TiXmlDocument doc;
+    doc.Parse("<placement><transform><translate>5, 6</translate></transform></placement>");
+    StrongPtr<CoTempl> templ = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
+    const struct {
+        const char* how;
+        std::function<void()> store;
+        int handled;
+    } stores[] = {
+        {"setTransform", [&] { p->setTransform(at(1, 2)); }, 1},
+        {"by the writer", [&] { p->setTransformFrom(at(3, 4), writer.get()); }, 0},
+        {"parallaxed", [&] { p->setParallaxedTransform(at(5, 6)); }, 1},
+        {"by a template", [&] { templ->instantiate(p); }, 1},
+    };
+    for (const auto& c : stores) {
+        SCOPED_TRACE(c.how);
+        mark.heard = false;
+        const int counted = heardCount;
+        handled = 0;
+        c.store();
+        EXPECT_TRUE(mark.heard);
+        EXPECT_EQ(heardCount, counted + 1);
+        EXPECT_EQ(handled, c.handled);
+        c.store();  // heard already: not counted again
+        EXPECT_EQ(heardCount, counted + 1);
+    }
+
+    // One mark at a time; only its own setter takes it back.
+    CoPlacement::StoreMark other;
+    EXPECT_FALSE(p->setStoreMark(&other));
+    p->clearStoreMark(&other);
+    mark.heard = false;
+    p->setTransform(at(7, 8));
+    EXPECT_TRUE(mark.heard);
+    EXPECT_FALSE(other.heard);
+    p->clearStoreMark(&mark);
+    mark.heard = false;
+    p->setTransform(at(9, 9));
+    EXPECT_FALSE(mark.heard);
+    writer->cancel();
+    writer = nullptr;
+    p->setTransform(at(9, 9));  // a firing drops the cancelled handler
+    EXPECT_FALSE(p->isListenedTo());
+    EXPECT_TRUE(p->setStoreMark(&other));
+    p->clearStoreMark(&other);
+
+    // A placement that follows another on demand moves without a store: no mark.
+    CoPlacement* source = nullptr;
+    auto sourceObject = objectWithPlacement(&source);
+    p->followOnDemand(source, Mat3::identity(), nullptr);
+    EXPECT_FALSE(p->setStoreMark(&mark));
 }
 
 TEST(CoPlacement, ChildrenArePlacedWhenTheParentStarts) {

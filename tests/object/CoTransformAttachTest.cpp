@@ -212,6 +212,11 @@ TEST_F(CoTransformAttachTest, OnDemandGivesWayToListenersAndToRulesItCannotKeep)
          [](GameObject* r) {
              r->co<CoPlacement>()->m_transformChangedEvent.subscribe(r, [](const Mat3&) { return false; });
          }},
+        {"marked",
+         [](GameObject* r) {
+             static CoPlacement::StoreMark mark;  // outlives the rider
+             ASSERT_TRUE(r->co<CoPlacement>()->setStoreMark(&mark));
+         }},
     };
     for (const auto& c : byEvents) {
         SCOPED_TRACE(c.what);

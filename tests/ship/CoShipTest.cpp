@@ -190,6 +190,43 @@ TEST(CoShip, BoundsFollowAPieceThatMovesOrTakesAnotherShape) {
     EXPECT_FLOAT_EQ(ship->getBounds().maxX, 650) << "another shape";
 }
 
+// A piece's stores reach the ship through its placement's store mark, or,
+// when another listener holds that mark, through a handler; the ship takes
+// its mark back once it lets go of the piece, and leaves another's alone.
+TEST(CoShip, BoundsHearAMovedPieceWhoeverMarksItsPlacement) {
+    for (const bool markedFirst : {false, true}) {
+        SCOPED_TRACE(markedFirst ? "another marked it first" : "the ship marks it");
+        ShipLevel level(ship("ship", 400, 300, piece("V", "/core", 0, 0) + piece("A", "/plate", 100, 0)));
+        CoShip* ship = level.go("/ship")->co<CoShip>();
+        StrongPtr<GameObject> a(level.go("/ship.A"));
+        CoPlacement* placement = a->co<CoPlacement>();
+        CoPlacement::StoreMark other;
+        if (markedFirst) {
+            ASSERT_TRUE(placement->setStoreMark(&other));
+        }
+        level.env->m_time = 10.0f;
+        EXPECT_FLOAT_EQ(ship->getBounds().maxX, 520);
+
+        placement->setTransform(Mat3::translation(Vec2(600, 300)));
+        level.env->m_time = 11.0f;
+        EXPECT_FLOAT_EQ(ship->getBounds().maxX, 620);
+        EXPECT_EQ(other.heard, markedFirst);
+        other.heard = false;
+        placement->setTransform(Mat3::translation(Vec2(700, 300)));
+        level.env->m_time = 12.0f;
+        EXPECT_FLOAT_EQ(ship->getBounds().maxX, 720);
+
+        level.destroy("ship.A");
+        level.env->m_time = 13.0f;
+        EXPECT_FLOAT_EQ(ship->getBounds().maxX, 420);
+        ASSERT_EQ(ship->m_pieces.size(), 1u);
+        CoPlacement::StoreMark probe;
+        EXPECT_EQ(placement->setStoreMark(&probe), !markedFirst);
+        placement->clearStoreMark(&probe);
+        placement->clearStoreMark(&other);
+    }
+}
+
 // A piece's bounds are worked out again only after its placement stored a
 // new transform, but for a placement whose transform moves without a store
 // of its own: one that follows another on demand, and one shifted with the

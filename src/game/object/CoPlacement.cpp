@@ -32,6 +32,10 @@ void CoPlacement::setTransformFrom(const Mat3& transform, const GoEventHandlerBa
     m_transform = transform;
     m_inverseStale = true;
     ++m_stores;
+    if (m_storeMark && !m_storeMark->heard) {
+        m_storeMark->heard = true;
+        if (m_storeMark->heardCount) ++*m_storeMark->heardCount;
+    }
     if (m_follow) {
         // Holds until the source stores again (a source that follows on demand itself catches up first).
         m_follow->source->getStoredTransform();
@@ -77,6 +81,13 @@ const Mat3& CoPlacement::getInverseTransform() {
         m_inverseStale = false;
     }
     return m_inverse;
+}
+
+bool CoPlacement::setStoreMark(StoreMark* mark) {
+    // A placement that follows on demand moves without a store to set it.
+    if (!mark || m_storeMark || m_follow) return false;
+    m_storeMark = mark;
+    return true;
 }
 
 void CoPlacement::followOnDemand(CoPlacement* source, const Mat3& offset, CoTransformAttach* follower) {

@@ -22,14 +22,31 @@ class CoTransformAttach;
 
 /// The placement's event: a subscription first tells the placement, which
 /// stops following on demand, since a listener must hear each move as it is made.
+/// It also keeps its handler while it has only one, so that a store by that
+/// handler's writer (most stores) finds no one else to call without reading
+/// the list's own storage.
 class PlacementEvent : public GoEvent<bool(const Mat3&)> {
 public:
     explicit PlacementEvent(CoPlacement* placement) : m_placement(placement) {}
     template <class... Args>
     StrongPtr<Handler> subscribe(Args&&... args);
+    bool fireSkipping(const GoEventHandlerBase* skipped, const Mat3& transform) {
+        const size_t before = handlerCount();
+        const bool stopped = GoEvent::fireSkipping(skipped, transform);
+        // A handler dropped (or one added) under the firing: ask the list again.
+        if (handlerCount() != before) m_sole = handlerCount() == 1 ? firstHandler() : nullptr;
+        return stopped;
+    }
+    bool fire(const Mat3& transform) { return fireSkipping(nullptr, transform); }
+    bool reachesNoneBut(const GoEventHandlerBase* skipped) const {
+        return handlerCount() == 0 || (skipped && handlerCount() == 1 && m_sole == skipped);
+    }
 
 private:
     CoPlacement* m_placement;
+    /// The only handler on the list (dead or alive); null when the list
+    /// holds another number.
+    const GoEventHandlerBase* m_sole = nullptr;
 };
 
 class CoPlacement : public ComponentT<CoPlacement> {
@@ -88,6 +105,27 @@ public:
     uint64_t vouchingStoreCount() const { return m_follow || m_parallaxScale != 0 ? kNoVouching : m_stores; }
     static constexpr uint64_t kNoVouching = ~uint64_t(0);
 
+    /// What a listener that only needs to know whether the placement stored
+    /// since it last looked keeps instead of a handler: every store sets
+    /// `heard`, and the first since it was cleared counts up `heardCount`
+    /// (when set). A store then costs the listener one write, not a call.
+    struct StoreMark {
+        bool heard = false;
+        int* heardCount = nullptr;
+    };
+    /// Has every store from now on set `mark` (before any handler is called),
+    /// until `clearStoreMark`. One mark at a time: false, and nothing changes,
+    /// when another is set or the placement follows on demand.
+    bool setStoreMark(StoreMark* mark);
+    /// Ends `setStoreMark(mark)`; nothing when another mark is set.
+    void clearStoreMark(const StoreMark* mark) {
+        if (m_storeMark == mark) m_storeMark = nullptr;
+    }
+    /// Whether anyone hears the stores: a handler on the event (live or
+    /// not yet dropped) or a store mark. A placement listened to does not
+    /// start following on demand.
+    bool isListenedTo() const { return m_storeMark != nullptr || m_transformChangedEvent.handlerCount() != 0; }
+
     /// Fired with the newly stored transform.
     PlacementEvent m_transformChangedEvent{this};
 
@@ -110,6 +148,7 @@ private:
     mutable Mat3 m_transform = Mat3::identity();
     mutable uint64_t m_stores = 0;
     std::unique_ptr<Follow> m_follow;
+    StoreMark* m_storeMark = nullptr;
     mutable bool m_inverseStale = true;
 
 public:
@@ -126,7 +165,12 @@ private:
 template <class... Args>
 StrongPtr<PlacementEvent::Handler> PlacementEvent::subscribe(Args&&... args) {
     m_placement->onSubscribe();
-    return GoEvent<bool(const Mat3&)>::subscribe(std::forward<Args>(args)...);
+    StrongPtr<Handler> handler = GoEvent<bool(const Mat3&)>::subscribe(std::forward<Args>(args)...);
+    // A subscription outside a firing drops the dead handlers first: a
+    // list of one is then the new handler alone. Inside one, the list
+    // keeps the firing's handlers and so holds more than one.
+    m_sole = handlerCount() == 1 ? handler.get() : nullptr;
+    return handler;
 }
 using CoTemplCoPlacement = CoTemplT<CoPlacement>;
 

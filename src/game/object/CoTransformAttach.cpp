@@ -72,8 +72,7 @@ void CoTransformAttach::attach() {
 }
 
 bool CoTransformAttach::mayFollowOnDemand() const {
-    return m_onDemand && !m_noAngle && !m_layerOnly && m_placement &&
-           m_placement->m_transformChangedEvent.handlerCount() == 0;
+    return m_onDemand && !m_noAngle && !m_layerOnly && m_placement && !m_placement->isListenedTo();
 }
 
 void CoTransformAttach::follow() {

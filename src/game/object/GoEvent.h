@@ -97,6 +97,8 @@ public:
     }
 
     size_t size() const { return m_handlers.size(); }
+    /// The first handler on the list (dead or alive); null for none.
+    const Handler* front() const { return m_handlers.empty() ? nullptr : m_handlers.front().get(); }
     /// Whether `handler` is the only one on the list (dead or alive).
     bool holdsOnly(const GoEventHandlerBase* handler) const {
         return m_handlers.size() == 1 && m_handlers.front().get() == handler;
@@ -160,6 +162,8 @@ public:
     }
 
     size_t handlerCount() const { return m_list.size(); }
+    /// The first handler on the list (dead or alive); null for none.
+    const GoEventHandlerBase* firstHandler() const { return m_list.front(); }
     /// Whether a firing that skips `skipped` would find no handler to call.
     bool reachesNoneBut(const GoEventHandlerBase* skipped) const {
         return m_list.size() == 0 || (skipped && m_list.holdsOnly(skipped));

@@ -147,6 +147,7 @@ void CoShip::save() {
 
 CoShip::BoundsWatch::~BoundsWatch() {
     for (const StrongPtr<GoEventHandlerBase>& handler : handlers) handler->cancel();
+    if (CoPlacement* placement = marked.get()) placement->clearStoreMark(&moved);
 }
 
 bool CoShip::syncBoundsEntries() {
@@ -185,8 +186,8 @@ bool CoShip::syncBoundsEntries() {
 }
 
 void CoShip::hearBoundsNews(BoundsWatch& watch, bool moved) {
-    if (!watch.news && !watch.moved) ++m_boundsNews;
-    (moved ? watch.moved : watch.news) = true;
+    if (!watch.news && !watch.moved.heard) ++m_boundsNews;
+    (moved ? watch.moved.heard : watch.news) = true;
 }
 
 void CoShip::watchBoundsEntry(BoundsEntry& entry) {
@@ -205,7 +206,11 @@ void CoShip::watchBoundsEntry(BoundsEntry& entry) {
         watch->handlers.push_back(
             entry.coPiece->m_onDisconnected->subscribe(owner, [this, watch] { hearBoundsNews(*watch, false); }));
     }
-    if (placement) {
+    // Counted with the other news: the pass only asks whether there is any.
+    watch->moved.heardCount = &m_boundsNews;
+    if (placement && placement->setStoreMark(&watch->moved)) {
+        watch->marked = placement;
+    } else if (placement) {
         watch->handlers.push_back(placement->m_transformChangedEvent.subscribe(owner, [this, watch](const Mat3&) {
             hearBoundsNews(*watch, true);
             return false;
@@ -338,7 +343,7 @@ const ShapeBox& CoShip::getBounds() {
                 if (ahead.shapeSource) __builtin_prefetch(&ahead.shapeSource->getShape());
                 if (ahead.coPiece) __builtin_prefetch(&ahead.coPiece->m_connected);
             }
-            if (ahead.placement && (lookedAt(ahead) || ahead.watch->moved || ahead.passedOver))
+            if (ahead.placement && (lookedAt(ahead) || ahead.watch->moved.heard || ahead.passedOver))
                 __builtin_prefetch(&ahead.placement->m_parallaxScale);
         }
         BoundsEntry& entry = m_boundsEntries[i];
@@ -353,14 +358,14 @@ const ShapeBox& CoShip::getBounds() {
             // Watched first, so that the look reads the transform a heard piece's bounds rest on.
             if (!entry.watch && isLiveObject(getOwner())) watchBoundsEntry(entry);
             lookAtBoundsEntry(entry, t);
-        } else if ((entry.watch->moved || entry.passedOver) && entry.hasShape) {
+        } else if ((entry.watch->moved.heard || entry.passedOver) && entry.hasShape) {
             // A heard piece's bounds came from the shape it has. A connected
             // polygon is put aside: most of a moving ship lies well inside
             // the box of the pieces that reach its sides.
             putAside = entry.boxed && entry.connected;
             if (!putAside) followBoundsEntry(entry, *entry.shape);
         }
-        if (entry.watch) entry.watch->news = entry.watch->moved = false;
+        if (entry.watch) entry.watch->news = entry.watch->moved.heard = false;
         ++i;
         if (!entry.watch) ++m_boundsUnwatched;
         if (!entry.hasShape) continue;

@@ -9,6 +9,7 @@
 /// The environment tracks ship objects. Main thread only.
 
 #include "core/Matrix.h"
+#include "object/CoPlacement.h"
 #include "object/ComponentFamily.h"
 #include "object/GoEvent.h"
 #include "shape/Shape.h"
@@ -22,7 +23,6 @@
 
 class CoBody;
 class CoPiece;
-class CoPlacement;
 class CoShapeSource;
 
 /// One registered piece of a ship.
@@ -98,16 +98,22 @@ public:
 
 private:
     /// What a bounds entry hears of its piece between two passes: handlers
-    /// on the piece's kill and disconnect, which set `news`, and on its
-    /// placement's stores, which set `moved`. Dropping it cancels them.
+    /// on the piece's kill and disconnect, which set `news`, and the
+    /// placement's store mark, which its stores set (`moved.heard`). Most
+    /// pieces' placements have no other listener than the body that
+    /// stores them, so a store then calls no one. A placement marked by
+    /// another is heard through a handler instead, which sets the same.
+    /// Dropping the watch cancels the handlers and takes the mark back.
     struct BoundsWatch {
         BoundsWatch() = default;
         BoundsWatch(const BoundsWatch&) = delete;
         BoundsWatch& operator=(const BoundsWatch&) = delete;
         ~BoundsWatch();
+        // What a pass reads and a store writes comes first, in one line.
+        bool news = false;             ///< a kill or a disconnect was heard since the last pass
+        CoPlacement::StoreMark moved;  ///< `heard`: a store of the placement since the last pass
         std::vector<StrongPtr<GoEventHandlerBase>> handlers;
-        bool news = false;   ///< a kill or a disconnect was heard since the last pass
-        bool moved = false;  ///< a store of the placement was heard since the last pass
+        WeakPtr<CoPlacement> marked;  ///< the placement that sets `moved`, while it lives
     };
     /// What `getBounds` keeps of one record: the pointers it reads, and the
     /// piece's bounds as last worked out with the shape and transform they
