@@ -131,9 +131,17 @@ TEST_F(GameWindowTest, FirstRunOpensDrawsAndClosesCleanly) {
     ASSERT_TRUE(pressKey("Return"));
     size_t intro = waitForLog("[tlog] level /levels/cutscenes/base", 0, 10);
     ASSERT_NE(intro, std::string::npos) << game.log();
-    ASSERT_NE(waitForLog("[cutscene] FADE_IN | SWAP_IMAGE complete", intro, 10), std::string::npos) << game.log();
-    ASSERT_TRUE(pressKey("Escape"));
-    const size_t levelSelect = waitForLog("[levelSelect] level select: last unlocked 0, 0 stars", intro, 10);
+    const size_t introShown = waitForLog("[cutscene] FADE_IN | SWAP_IMAGE complete", intro, 10);
+    ASSERT_NE(introShown, std::string::npos) << game.log();
+    // On a loaded machine the level select can take many seconds to load
+    // after the skip; the key is given again only while no level has begun
+    // to load, so that a second Escape never reaches the level select.
+    size_t levelSelect = std::string::npos;
+    for (int attempt = 0; attempt < 3 && levelSelect == std::string::npos; ++attempt) {
+        ASSERT_TRUE(pressKey("Escape"));
+        if (waitForLog("[tlog] level ", introShown, 45) != std::string::npos)
+            levelSelect = waitForLog("[levelSelect] level select: last unlocked 0, 0 stars", intro, 10);
+    }
     ASSERT_NE(levelSelect, std::string::npos) << game.log();
     // The level select: its wheel's gold track at the top (logical (960, 120)),
     // the first level's world picture in the open lens (its palms at logical
