@@ -101,7 +101,16 @@ void CoRevoluteJoint::update(float) {
     float v = err * m_targetAngleGain;
     if (m_maxTargetAngleSpeed != 0.0f)
         v = v > 0.0f ? std::min(v, m_maxTargetAngleSpeed) : std::max(v, -m_maxTargetAngleSpeed);
-    setMotorSpeed(v * mirrorSign());
+    // `setMotorSpeed` without its look at the owner: the thinker updates only
+    // a live one, which started (it made the joint), so the owner's line is
+    // not read; and the mirroring is read once.
+    const float sign = mirrorSign();
+    driveMotor(v * sign, *joint, sign);
+}
+
+void CoRevoluteJoint::driveMotor(float speed, b2RevoluteJoint& joint, float sign) {
+    m_motorSpeed = speed;
+    joint.SetMotorSpeed(speed * sign);
 }
 
 void CoRevoluteJoint::onKill() {
@@ -114,8 +123,11 @@ void CoRevoluteJoint::onKill() {
 
 void CoRevoluteJoint::setMotorSpeed(float speed) {
     if (isOwnerDead()) return;
-    m_motorSpeed = speed;
-    if (isRunning() && getJoint()) getJoint()->SetMotorSpeed(speed * mirrorSign());
+    b2RevoluteJoint* joint = isRunning() ? getJoint() : nullptr;
+    if (joint)
+        driveMotor(speed, *joint, mirrorSign());
+    else
+        m_motorSpeed = speed;
 }
 
 void CoRevoluteJoint::setEnableMotor(bool on) {

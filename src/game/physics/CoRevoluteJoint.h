@@ -71,6 +71,9 @@ private:
     /// -1 when the joint object's placement is mirrored, else 1.
     float mirrorSign() const;
     void createJoint();
+    /// Stores the speed (unmirrored frame) and gives the running joint its
+    /// mirrored value (`sign` from `mirrorSign`).
+    void driveMotor(float speed, b2RevoluteJoint& joint, float sign);
     void cacheBeforeDestroy();
 
     RelinkableJoint m_link;
