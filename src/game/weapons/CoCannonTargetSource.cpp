@@ -125,13 +125,13 @@ void CoCannonTargetSource::update(float /*dt*/) {
     GameObject* aimSpot = m_aimSpot.of(target);
     CoPlacement* aim = (aimSpot ? aimSpot : target)->co<CoPlacement>();
     if (aim && aimStampHolds(parts, aim)) {
-        parts.joint->m_targetAngle = m_aimAngle;
+        parts.joint->setTargetAngle(m_aimAngle);
         return;
     }
     GunAimFrame frame;
     frameGunParts(gun, parts, frame);
     const Vec2 aimPosition = aim ? aim->getTransform().getPosition() : Vec2(0, 0);
-    parts.joint->m_targetAngle = rememberedJointAngle(frame, aimPosition);
+    parts.joint->setTargetAngle(rememberedJointAngle(frame, aimPosition));
     stampAim(parts, aim);
 }
 
