@@ -116,12 +116,68 @@ TEST(CoRevoluteJoint, AMirroredJointMirrorsLimitsAndMotorSpeed) {
     EXPECT_FLOAT_EQ(h.co()->getMotorSpeed(), -1.0f);
     // The servo works in Box2D's angle: its speed reaches Box2D unmirrored,
     // and is kept in the object's frame.
-    h.co()->m_targetAngle = joint->GetJointAngle() + 0.25f;
-    h.co()->m_targetAngleGain = 2.0f;
-    h.co()->m_enableTargetAngle = true;
+    h.co()->setTargetAngle(joint->GetJointAngle() + 0.25f);
+    h.co()->setTargetAngleGain(2.0f);
+    h.co()->setEnableTargetAngle(true);
     h.co()->update(kDt);
     EXPECT_FLOAT_EQ(joint->GetMotorSpeed(), 0.5f);
     EXPECT_FLOAT_EQ(h.co()->m_motorSpeed, -0.5f);
+}
+
+// A servo whose bodies both sleep rests, and whatever could change the speed
+// it gives wakes it: after the change, the think gives the speed a fresh
+// update would. With an arm that cannot move (static, like the base) a servo
+// off its target rests at once; one that can waits for Box2D to put it to
+// sleep. The motor is off, so that a woken arm turns freely.
+TEST(CoRevoluteJoint, ARestingServoWakesForWhatCouldChangeItsSpeed) {
+    struct Case {
+        const char* name;
+        bool staticArm;
+        std::function<void(Level&, Hinge&)> change;
+    };
+    const Mat3 mirrored = Mat3::multiply(Mat3::translation(Vec2(20.0f, 0.0f)), Mat3::scale(Vec2(-1.0f, 1.0f)));
+    const Case cases[] = {
+        {"its target is set", true, [](Level&, Hinge& h) { h.co()->setTargetAngle(0.8f); }},
+        {"its gain is set", true, [](Level&, Hinge& h) { h.co()->setTargetAngleGain(3.0f); }},
+        {"its speed limit is set", true, [](Level&, Hinge& h) { h.co()->setMaxTargetAngleSpeed(0.5f); }},
+        {"the motor speed is set", true, [](Level&, Hinge& h) { h.co()->setMotorSpeed(3.0f); }},
+        {"its object is mirrored", true, [&](Level&, Hinge& h) { h.joint->co<CoPlacement>()->setTransform(mirrored); }},
+        {"the arm is put elsewhere", true,
+         [](Level&, Hinge& h) {
+             h.arm->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(40.0f, 0.0f)) * Mat3::rotation(0.5f));
+         }},
+        {"the arm wakes and turns", false,
+         [](Level& level, Hinge& h) {
+             b2BodyOf(h.arm)->SetAwake(true);
+             EXPECT_FALSE(h.co()->isResting()) << "Box2D's wake of a body reaches it";
+             b2BodyOf(h.arm)->SetAngularVelocity(2.0f);
+             level.world().step(kDt);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Level level;
+        Hinge h = hinge(
+            level,
+            [&](CoRevoluteJoint& j) {
+                j.m_targetAngle = c.staticArm ? 0.3f : 0.0f;
+                j.m_targetAngleGain = 5.0f;
+                j.m_enableTargetAngle = true;
+            },
+            Mat3::translation(Vec2(20.0f, 0.0f)), [&](CoBody&) {});
+        if (c.staticArm) b2BodyOf(h.arm)->SetType(b2_staticBody);
+        level.frames(c.staticArm ? 1 : 60);
+        ASSERT_TRUE(h.co()->isResting());
+        h.co()->setTargetAngle(h.co()->m_targetAngle);
+        EXPECT_TRUE(h.co()->isResting()) << "the same target is no change";
+        c.change(level, h);
+        const float changed = h.co()->m_motorSpeed;
+        level.env->think(kDt);
+        const float thought = h.co()->m_motorSpeed;
+        h.co()->update(kDt);
+        EXPECT_EQ(thought, h.co()->m_motorSpeed) << "the think ran the servo";
+        EXPECT_NE(thought, changed) << "the servo had a speed to change";
+    }
 }
 
 TEST(CoRevoluteJoint, IsRebuiltAtItsAnchorAndAngleAfterAWeldMovesItsBody) {

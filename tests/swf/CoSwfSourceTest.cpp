@@ -9,26 +9,34 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-// A base sprite with animations "walk" (10 frames), "jump" (4) and "empty" (no frames).
+// A base sprite with animations "walk" (10 frames), "jump" (4), "pair" (2),
+// "still" (1) and "empty" (no frames).
 struct Art {
     Art() {
         base->frames.resize(1);
         walk->frames.resize(10);
         jump->frames.resize(4);
+        pair->frames.resize(2);
+        still->frames.resize(1);
         base->anims["walk"] = walk;
         base->anims["jump"] = jump;
+        base->anims["pair"] = pair;
+        base->anims["still"] = still;
         base->anims["empty"] = empty;
     }
     StrongPtr<SwfSprite> base{new SwfSprite(nullptr, 1)};
     StrongPtr<SwfSprite> walk{new SwfSprite(nullptr, 2)};
     StrongPtr<SwfSprite> jump{new SwfSprite(nullptr, 3)};
     StrongPtr<SwfSprite> empty{new SwfSprite(nullptr, 4)};
+    StrongPtr<SwfSprite> pair{new SwfSprite(nullptr, 5)};
+    StrongPtr<SwfSprite> still{new SwfSprite(nullptr, 6)};
 };
 
 struct Source {
@@ -152,6 +160,34 @@ TEST(CoSwfSourceTest, ASourceWithNothingToPlayIdlesUntilAnAnimationIsPlayed) {
     EXPECT_TRUE(s.source->isThinkIdle()) << "once the last request is done";
     s.play("walk", false, false);
     EXPECT_FALSE(s.source->isThinkIdle());
+}
+
+TEST(CoSwfSourceTest, ALoopOnOneFrameOrNoneIdlesAfterItsFirstUpdateAndAPlayWakesIt) {
+    struct Case {
+        const char* name;
+        bool reverse;
+        bool idles;  // after the first update
+    } cases[] = {
+        {"still", false, true}, {"still", true, true}, {"empty", false, true},
+        {"pair", false, false}, {"walk", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.reverse ? " reversed" : ""));
+        Source s;
+        StrongPtr<AnimPlayParams> looping = s.play(c.name, false, false, 1, c.reverse);
+        StrongPtr<AnimPlayParams> behind = s.play("jump", true, false, 1, false, false);
+        for (int k = 0; k < 3; ++k) {
+            s.source->update(kStep);
+            EXPECT_EQ(s.source->isThinkIdle(), c.idles) << "after update " << k + 1;
+            if (c.idles) {
+                EXPECT_EQ(s.source->currentFrameIndex(), 0) << "after update " << k + 1;
+            }
+        }
+        EXPECT_FALSE(looping->m_done);
+        EXPECT_EQ(s.source->currentAnim(), looping.get()) << "the request behind a loop waits";
+        s.play("jump", true, false);
+        EXPECT_FALSE(s.source->isThinkIdle()) << "a play wakes it";
+    }
 }
 
 TEST(CoSwfSourceTest, WithoutABaseSpriteNothingPlaysAndRequestsWait) {

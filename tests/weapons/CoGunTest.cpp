@@ -120,11 +120,14 @@ TEST(CoGun, AHeldGunKeepsItsCooldownAndResumesWithAFullOne) {
     gun->holdFire();
     level.frames(60);
     EXPECT_EQ(gun->m_cooldown, left);
+    EXPECT_TRUE(gun->isThinkIdle()) << "a held gun costs its thinker nothing";
     gun->resumeFire();
     EXPECT_FALSE(gun->m_held);
     EXPECT_FLOAT_EQ(gun->m_cooldown, 0.5f);
     gun->resumeFire();  // not held: armed already, so it is not registered again
     EXPECT_EQ(level.env->getThinker()->size(), thinkers);
+    level.frames(1);
+    EXPECT_FLOAT_EQ(gun->m_cooldown, 0.5f - kDt) << "the resumed gun counts down again";
 }
 
 TEST(CoGun, ADisabledGunWhoseObjectLivesStillCountsForTheSpacing) {

@@ -65,7 +65,7 @@ TEST(CoRapidRifle, ABurstSweepsAcrossTheAimAndFiresOnItsRoundedUpSpacing) {
                      std::to_string(c.shotsInBurst) + "</shotsInBurst>");
         r.level.frames(1);
         r.newShells();
-        r.joint->m_targetAngle = aim;
+        r.joint->setTargetAngle(aim);
         r.rifle->onFire();
         std::vector<int> updates;
         std::vector<float> offsets;

@@ -129,6 +129,14 @@ TEST(CoCannonTargetSource, EachUpdateFollowsWhateverMovedSinceTheLast) {
         {"only the gun's second column turned", [&] { gunPlacement->setTransform(secondColumnTurned); }},
         {"the gun was mirrored", [&] { gunPlacement->setTransform(mirrored); }},
         {"nothing moved again", [] {}},
+        // A store count says nothing of a placement the angle was not read from.
+        {"the joint child's placement was replaced by one with as many stores",
+         [&] {
+             auto* replacement = new CoPlacement();
+             while (replacement->storeCount() < jointPlacement->storeCount())
+                 replacement->setTransform(Mat3::translation(Vec2(-90, 35)));
+             joint->getOwner()->setComponent(CoPlacement::typeKey(), replacement);
+         }},
         {"another target, with an aim spot",
          [&] {
              target = spotted;

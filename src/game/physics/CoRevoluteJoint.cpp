@@ -9,6 +9,17 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Resting servos in all worlds: a body's wake walks its joints only while there are some.
+int g_restingServos = 0;
+
+// Whether a float input changes, bit for bit: only then may the servo's speed change.
+bool changes(float from, float to) { return std::memcmp(&from, &to, sizeof from) != 0; }
+
+}  // namespace
 
 CoRevoluteJoint::MyDef::MyDef() {
     property("body0", &CoRevoluteJoint::setBody0);
@@ -19,13 +30,17 @@ CoRevoluteJoint::MyDef::MyDef() {
     property("maxMotorTorque", &CoRevoluteJoint::setMaxMotorTorque);
     property("motorSpeed", &CoRevoluteJoint::setMotorSpeed);
     property("enableMotor", &CoRevoluteJoint::setEnableMotor);
-    property("targetAngle", &CoRevoluteJoint::m_targetAngle);
-    property("targetAngleGain", &CoRevoluteJoint::m_targetAngleGain);
-    property("maxTargetAngleSpeed", &CoRevoluteJoint::m_maxTargetAngleSpeed);
-    property("enableTargetAngle", &CoRevoluteJoint::m_enableTargetAngle);
+    property("targetAngle", &CoRevoluteJoint::setTargetAngle);
+    property("targetAngleGain", &CoRevoluteJoint::setTargetAngleGain);
+    property("maxTargetAngleSpeed", &CoRevoluteJoint::setMaxTargetAngleSpeed);
+    property("enableTargetAngle", &CoRevoluteJoint::setEnableTargetAngle);
     property("noBrake", &CoRevoluteJoint::setNoBrake);
     componentRef(&CoRevoluteJoint::m_placement);
     componentRef(&CoRevoluteJoint::m_body);
+}
+
+CoRevoluteJoint::~CoRevoluteJoint() {
+    if (m_resting) --g_restingServos;
 }
 
 b2RevoluteJoint* CoRevoluteJoint::getJoint() const { return static_cast<b2RevoluteJoint*>(m_link.joint()); }
@@ -47,6 +62,8 @@ void CoRevoluteJoint::start(int) {
     CoBody* body1 = nullptr;
     if (!findJointEnds("revoluteJoint", m_body0.get(), m_body1.get(), body0, body1)) return;
     addThinker(1.0f);
+    // Its mirroring turns the speed the servo gives.
+    if (m_placement) m_placement->m_transformChangedEvent.subscribe(getOwner(), this, &CoRevoluteJoint::onWatchedStore);
     createJoint();
     m_link.link(
         getOwner(), *body0, *body1, [this] { cacheBeforeDestroy(); }, [this] { createJoint(); });
@@ -75,6 +92,8 @@ void CoRevoluteJoint::createJoint() {
     def.userData.pointer = reinterpret_cast<uintptr_t>(getOwner());
     auto* joint = static_cast<b2RevoluteJoint*>(a->GetWorld()->CreateJoint(&def));
     m_link.setJoint(joint);
+    stopResting();
+    watchEnds(*body0, *body1);
     if ((toPixels(joint->GetAnchorA()) - toPixels(joint->GetAnchorB())).length() >= 0.1f)
         engError("revoluteJoint: the anchors on its two bodies disagree by 0.1 pixel or more");
 }
@@ -88,6 +107,41 @@ void CoRevoluteJoint::cacheBeforeDestroy() {
 
 void CoRevoluteJoint::jointDestroyed(b2Joint* joint) {
     if (m_link.joint() == joint) m_link.setJoint(nullptr);
+    stopResting();
+}
+
+void CoRevoluteJoint::watchEnds(CoBody& body0, CoBody& body1) {
+    CoBody* const ends[2] = {&body0, &body1};
+    for (int i = 0; i < 2; ++i) {
+        if (m_endWatches[i]) m_endWatches[i]->cancel();
+        m_endWatches[i] = nullptr;
+        // A store there moves a body of its own (`CoBody::onPlacementChanged`).
+        if (CoPlacement* placement = ends[i]->m_placement)
+            m_endWatches[i] =
+                placement->m_transformChangedEvent.subscribe(getOwner(), this, &CoRevoluteJoint::onWatchedStore);
+    }
+}
+
+bool CoRevoluteJoint::onWatchedStore(const Mat3& /*transform*/) {
+    stopResting();
+    return false;
+}
+
+void CoRevoluteJoint::stopResting() {
+    if (!m_resting) return;
+    m_resting = false;
+    --g_restingServos;
+    setThinkIdle(false);
+}
+
+void CoRevoluteJoint::wakeServosOn(b2Body* body) {
+    if (g_restingServos == 0) return;
+    for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next) {
+        if (edge->joint->GetType() != e_revoluteJoint) continue;
+        auto* owner = reinterpret_cast<GameObject*>(edge->joint->GetUserData().pointer);
+        CoRevoluteJoint* servo = isLiveObject(owner) ? owner->find<CoRevoluteJoint>() : nullptr;
+        if (servo && servo->getJoint() == edge->joint) servo->stopResting();
+    }
 }
 
 void CoRevoluteJoint::update(float) {
@@ -101,10 +155,29 @@ void CoRevoluteJoint::update(float) {
     float v = err * m_targetAngleGain;
     if (m_maxTargetAngleSpeed != 0.0f)
         v = v > 0.0f ? std::min(v, m_maxTargetAngleSpeed) : std::max(v, -m_maxTargetAngleSpeed);
-    setMotorSpeed(v * mirrorSign());
+    // `setMotorSpeed` without its look at the owner: the thinker updates only
+    // a live one, which started (it made the joint), so the owner's line is
+    // not read; and the mirroring is read once.
+    const float sign = mirrorSign();
+    driveMotor(v * sign, *joint, sign);
+    // Sleeping bodies keep the joint angle: every update gives this speed
+    // again until something named in the header wakes the servo. A speed
+    // that changed has woken a body that can move.
+    if (!joint->GetBodyA()->IsAwake() && !joint->GetBodyB()->IsAwake()) {
+        // Still marked when a new owner or a kill woke it without a word.
+        if (!m_resting) ++g_restingServos;
+        m_resting = true;
+        setThinkIdle(true);
+    }
+}
+
+void CoRevoluteJoint::driveMotor(float speed, b2RevoluteJoint& joint, float sign) {
+    m_motorSpeed = speed;
+    joint.SetMotorSpeed(speed * sign);
 }
 
 void CoRevoluteJoint::onKill() {
+    stopResting();
     m_link.unlinkAndDestroy(bodyComponentOf(m_body0.get()), bodyComponentOf(m_body1.get()));
     // A joint under one of its own bodies would otherwise keep that body,
     // and so itself, alive for good.
@@ -114,8 +187,32 @@ void CoRevoluteJoint::onKill() {
 
 void CoRevoluteJoint::setMotorSpeed(float speed) {
     if (isOwnerDead()) return;
-    m_motorSpeed = speed;
-    if (isRunning() && getJoint()) getJoint()->SetMotorSpeed(speed * mirrorSign());
+    stopResting();
+    b2RevoluteJoint* joint = isRunning() ? getJoint() : nullptr;
+    if (joint)
+        driveMotor(speed, *joint, mirrorSign());
+    else
+        m_motorSpeed = speed;
+}
+
+void CoRevoluteJoint::setTargetAngle(float angle) {
+    if (changes(m_targetAngle, angle)) stopResting();
+    m_targetAngle = angle;
+}
+
+void CoRevoluteJoint::setTargetAngleGain(float gain) {
+    if (changes(m_targetAngleGain, gain)) stopResting();
+    m_targetAngleGain = gain;
+}
+
+void CoRevoluteJoint::setMaxTargetAngleSpeed(float speed) {
+    if (changes(m_maxTargetAngleSpeed, speed)) stopResting();
+    m_maxTargetAngleSpeed = speed;
+}
+
+void CoRevoluteJoint::setEnableTargetAngle(bool on) {
+    if (on != m_enableTargetAngle) stopResting();
+    m_enableTargetAngle = on;
 }
 
 void CoRevoluteJoint::setEnableMotor(bool on) {

@@ -10,6 +10,7 @@
 #include "object/GameObject.h"
 #include "physics/BodyMembers.h"
 #include "physics/CoBody.h"
+#include "physics/CoRevoluteJoint.h"
 #include "physics/PhysicsStepListener.h"
 #include "physics/PhysicsUnits.h"
 #include "shape/CoShapeSource.h"
@@ -222,7 +223,10 @@ public:
     void EndContact(b2Contact*) override { BodyMembers::noteTouchEnded(); }
 };
 
-void wakeRestingBody(b2Body* body, void*) { CoBody::wakeRestingMembersOf(body); }
+void wakeRestingBody(b2Body* body, void*) {
+    CoBody::wakeRestingMembersOf(body);
+    CoRevoluteJoint::wakeServosOn(body);
+}
 
 }  // namespace
 

@@ -101,6 +101,10 @@ void CoSwfSource::update(float dt) {
         if (looping) {
             // An animation without frames has no length to wrap at.
             m_frameTime = n > 0 ? std::fmod(m_frameTime, n) : 0.0f;
+            // One frame (a gun's resting barrel, a button's still face) shows
+            // at any time, and a loop never ends to start what waits behind
+            // it: until the next play there is nothing to advance.
+            if (n <= 1.0f) setThinkIdle(true);
             return;
         }
         if (m_frameTime < n) return;

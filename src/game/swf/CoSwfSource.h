@@ -17,7 +17,10 @@
 ///
 /// An animation without frames has no length: a looping request on it stays
 /// at frame time 0 (never fmod by 0) and a non-looping one ends in its first
-/// update. Main thread only; updates run in the thinker pass (priority 0).
+/// update. A looping request on at most one frame shows frame 0 whatever the
+/// time, so its time stops after its first update and the source thinks idle
+/// until the next play, as it does with nothing to play. Main thread only;
+/// updates run in the thinker pass (priority 0).
 
 #include "object/ComponentFamily.h"
 #include "render/AnimPlayParams.h"

@@ -75,17 +75,20 @@ float CoCannonTargetSource::rememberedJointAngle(const GunAimFrame& frame, const
 }
 
 bool CoCannonTargetSource::aimStampHolds(const GunAimParts& parts, const CoPlacement* aim) const {
-    return m_stampHeld && m_stampedAt[0] == parts.gunPlacement && m_stampedAt[1] == parts.jointPlacement &&
-           m_stampedAt[2] == aim && parts.gunPlacement->vouchingStoreCount() == m_stampedStores[0] &&
+    // The gun's and the joint child's placements are those stamped: a stamp
+    // is dropped when the parts are found again, so it was made from the
+    // kept ones.
+    return m_stampHeld && m_stampedAim == aim && parts.gunPlacement->vouchingStoreCount() == m_stampedStores[0] &&
            parts.jointPlacement->vouchingStoreCount() == m_stampedStores[1] &&
            aim->vouchingStoreCount() == m_stampedStores[2];
 }
 
 void CoCannonTargetSource::stampAim(const GunAimParts& parts, CoPlacement* aim) {
-    CoPlacement* const placements[3] = {parts.gunPlacement, parts.jointPlacement, aim};
-    m_stampHeld = aim != nullptr;
+    const CoPlacement* const placements[3] = {parts.gunPlacement, parts.jointPlacement, aim};
+    // Only the kept parts are vouched for by the stamp (see `aimStampHolds`).
+    m_stampHeld = aim != nullptr && m_partsHeld;
+    m_stampedAim = aim;
     for (int i = 0; i < 3; ++i) {
-        m_stampedAt[i] = placements[i];
         m_stampedStores[i] = placements[i] ? placements[i]->vouchingStoreCount() : CoPlacement::kNoVouching;
         m_stampHeld = m_stampHeld && m_stampedStores[i] != CoPlacement::kNoVouching;
     }
@@ -99,6 +102,8 @@ bool CoCannonTargetSource::keptGunAimParts(GameObject* gun, GameObject* jointChi
         parts = m_keptParts;
         return true;
     }
+    // A stamp rests on the parts it was made from.
+    m_stampHeld = false;
     m_partsHeld = findGunAimParts(gun, jointChild, parts);
     if (!m_partsHeld) return false;
     m_keptParts = parts;
@@ -120,13 +125,13 @@ void CoCannonTargetSource::update(float /*dt*/) {
     GameObject* aimSpot = m_aimSpot.of(target);
     CoPlacement* aim = (aimSpot ? aimSpot : target)->co<CoPlacement>();
     if (aim && aimStampHolds(parts, aim)) {
-        parts.joint->m_targetAngle = m_aimAngle;
+        parts.joint->setTargetAngle(m_aimAngle);
         return;
     }
     GunAimFrame frame;
     frameGunParts(gun, parts, frame);
     const Vec2 aimPosition = aim ? aim->getTransform().getPosition() : Vec2(0, 0);
-    parts.joint->m_targetAngle = rememberedJointAngle(frame, aimPosition);
+    parts.joint->setTargetAngle(rememberedJointAngle(frame, aimPosition));
     stampAim(parts, aim);
 }
 

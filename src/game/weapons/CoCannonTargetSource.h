@@ -37,11 +37,37 @@ public:
     /// The frame of this source's gun; false when it has no usable joint.
     bool buildFrame(GunAimFrame& frame);
 
+private:
+    // What an update of a gun whose aim stands reads comes first, right
+    // after the component's own fields, in as few cache lines as it can:
+    // the guns of a ship update one after another, and at that pace every
+    // line touched is a miss. What a fresh aim reads follows.
+
+    // The parts last found and what they were found in (weak: another object
+    // made at a freed one's address is not it) at which component store
+    // counts. Held only while the search found them.
+    bool m_partsHeld = false;
+    // Whether `m_aimAngle` was read from the kept parts' placements and the
+    // aimed-at one, each vouching for its transform with the store count
+    // noted below; the parts being found again drops it. Never holds while
+    // one did not vouch.
+    bool m_stampHeld = false;
+    float m_aimAngle = 0.0f;  // the latest worked-out angle
+    uint32_t m_partsFoundAt[2] = {0, 0};
+    GunAimParts m_keptParts;
+    WeakPtr<GameObject> m_partsFoundIn[2];
+    uint64_t m_stampedStores[3] = {0, 0, 0};  // the gun's, its joint child's, the aimed-at object's
+    WeakPtr<CoPlacement> m_stampedAim;        // the aimed-at placement (weak, as above)
+    GameObject* m_gunManager = nullptr;       // object of the ship's gun manager; not owning
+    // The gun's "joint" child and the target's "aimSpot" child, asked for at
+    // every step and found by name only when children were named since.
+    KeptChild m_jointChild{aimJointName()};
+    KeptChild m_aimSpot{aimSpotName()};
+
+public:
     CoPlacement* m_placement = nullptr;  ///< sibling, wired at start
     CoBody* m_body = nullptr;            ///< sibling, wired at start
-
     float m_range = 0.0f;                ///< length of the scored line; set by the weapon
-    GameObject* m_gunManager = nullptr;  ///< object of the ship's gun manager; not owning
 
 private:
     /// What a joint angle rests on: the aim spot, the joint's pivot and the
@@ -57,7 +83,7 @@ private:
     /// (the gun's, its joint child's, the aimed-at object's), each vouching
     /// for its transform with the store count it had then: the angle then
     /// stands without a transform read. In most steps of a battle no store
-    /// reached any of them.
+    /// reached any of them. The parts must be the kept ones.
     bool aimStampHolds(const GunAimParts& parts, const CoPlacement* aim) const;
     /// Keeps the placements the angle was just read from and their counts.
     void stampAim(const GunAimParts& parts, CoPlacement* aim);
@@ -67,24 +93,7 @@ private:
     /// joint child's death is read each time, as the search reads it.
     bool keptGunAimParts(GameObject* gun, GameObject* jointChild, GunAimParts& parts);
 
-    // The gun's "joint" child and the target's "aimSpot" child, asked for at
-    // every step and found by name only when children were named since.
-    KeptChild m_jointChild{aimJointName()};
-    KeptChild m_aimSpot{aimSpotName()};
-    AimInputs m_aimInputs{};  // those of the latest worked-out angle
-    float m_aimAngle = 0.0f;  // the angle they gave
+    AimInputs m_aimInputs{};  // those of the latest worked-out angle, `m_aimAngle`
     bool m_aimKnown = false;  // no angle worked out yet
-    // The placements `m_aimAngle` was read from (gun, joint child, aimed-at
-    // object), weak: another made at a freed one's address is not it; and
-    // their vouching store counts then. Never holds while one did not vouch.
-    WeakPtr<CoPlacement> m_stampedAt[3];
-    uint64_t m_stampedStores[3] = {0, 0, 0};
-    bool m_stampHeld = false;
-    // The parts last found and what they were found in (weak, as above) at
-    // which component store counts. Held only while the search found them.
-    GunAimParts m_keptParts;
-    WeakPtr<GameObject> m_partsFoundIn[2];
-    uint32_t m_partsFoundAt[2] = {0, 0};
-    bool m_partsHeld = false;
 };
 using CoTemplCoCannonTargetSource = CoTemplT<CoCannonTargetSource>;

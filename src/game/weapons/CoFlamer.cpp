@@ -41,7 +41,7 @@ void CoFlamer::playBarrel(const char* name, bool loop) {
 }
 
 void CoFlamer::setJointSpeed(float speed) {
-    if (CoRevoluteJoint* joint = aimJointOf(getOwner())) joint->m_maxTargetAngleSpeed = speed;
+    if (CoRevoluteJoint* joint = aimJointOf(getOwner())) joint->setMaxTargetAngleSpeed(speed);
 }
 
 void CoFlamer::onFire() {

@@ -87,6 +87,7 @@ void CoGun::resumeFire() {
     if (m_held) {
         m_held = false;
         m_cooldown = shotInterval();
+        setThinkIdle(false);
         return;
     }
     // Registered twice, the gun would count its cooldown down twice per step.
@@ -96,7 +97,12 @@ void CoGun::resumeFire() {
 }
 
 void CoGun::update(float dt) {
-    if (m_disabled || m_held) return;
+    // A disabled gun is so for good; a held one until `resumeFire`, which
+    // wakes it. Neither counts down, so the thinker may pass them by.
+    if (m_disabled || m_held) {
+        setThinkIdle(true);
+        return;
+    }
     if (m_cooldown > 0.0f) {
         m_cooldown -= dt;
         return;

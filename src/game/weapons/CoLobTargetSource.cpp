@@ -142,7 +142,7 @@ void CoLobTargetSource::update(float /*dt*/) {
     if (target != m_lastTarget.get()) m_lastTarget = target;
     GunAimFrame frame;
     if (!buildFrame(frame)) return;
-    frame.joint->m_targetAngle = computeAim(frame, target, m_offset).jointAngle;
+    frame.joint->setTargetAngle(computeAim(frame, target, m_offset).jointAngle);
 }
 
 void CoLobTargetSource::onScoreShot(GameObject* target, ScoreShotInfo& info) {

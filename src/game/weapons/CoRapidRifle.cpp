@@ -35,7 +35,7 @@ void CoRapidRifle::start(int /*phase*/) {
     }
     if (m_gun) m_gun->m_fireEvent->subscribe(owner, this, &CoRapidRifle::onFire);
     // Only pointed: the joint's drive stays as its template made it.
-    if (CoRevoluteJoint* joint = aimJointOf(owner)) joint->m_targetAngle = kRestAngle;
+    if (CoRevoluteJoint* joint = aimJointOf(owner)) joint->setTargetAngle(kRestAngle);
     m_burstLeft = 0.0f;
     addThinker(1.0f);
 }
@@ -54,7 +54,7 @@ void CoRapidRifle::update(float dt) {
     m_burstLeft -= dt / m_burstLength;
     // After the target sources: the sweep overrides their aim while it runs.
     if (CoRevoluteJoint* joint = aimJointOf(getOwner()))
-        joint->m_targetAngle = m_sweepStart - m_burstLeft * m_sweepSpan;
+        joint->setTargetAngle(m_sweepStart - m_burstLeft * m_sweepSpan);
     m_shotTimer -= dt;
     if (m_shotTimer < 0.0f) {
         fireShot();

@@ -51,7 +51,7 @@ void CoRocketLauncher::aim() {
     const float s1 = parentPlacement && parentPlacement->getTransform().isMirrored() ? -1.0f : 1.0f;
     const float s2 = tx - lx < 0.0f ? -1.0f : 1.0f;
     const float a = s1 * std::atan2(-1.0f, s1 * s2);
-    if (CoRevoluteJoint* joint = aimJointOf(getOwner())) joint->m_targetAngle = a - rotationOf(own);
+    if (CoRevoluteJoint* joint = aimJointOf(getOwner())) joint->setTargetAngle(a - rotationOf(own));
 }
 
 void CoRocketLauncher::onFire() {

@@ -134,7 +134,7 @@ void CoSeedlingLauncher::aim() {
         }
     }
     if (isLiveObject(m_preFireSeedling.get()))
-        if (CoRevoluteJoint* joint = armJoint()) joint->m_targetAngle = -ownAngle();
+        if (CoRevoluteJoint* joint = armJoint()) joint->setTargetAngle(-ownAngle());
 }
 
 void CoSeedlingLauncher::computeLaunch(Vec2& launchPoint, Vec2& velocity) {
@@ -186,7 +186,7 @@ void CoSeedlingLauncher::onFire() {
         m_state = kAiming;
         return;
     }
-    joint->m_enableTargetAngle = false;
+    joint->setEnableTargetAngle(false);
     if (!(m_armLength > 0.0f)) {
         // No arm to swing: the seedling leaves from the pivot at once.
         release();
@@ -255,8 +255,8 @@ void CoSeedlingLauncher::enterWait() {
     m_waitTimer = m_waitDelay;
     m_state = kWaiting;
     if (CoRevoluteJoint* joint = armJoint()) {
-        joint->m_targetAngle = joint->getJointAngle();
-        joint->m_enableTargetAngle = true;
+        joint->setTargetAngle(joint->getJointAngle());
+        joint->setEnableTargetAngle(true);
     }
     if (m_gun) m_gun->holdFire();
     if (isLiveObject(m_preFireSeedling.get())) m_preFireSeedling->kill();
@@ -269,8 +269,8 @@ void CoSeedlingLauncher::wait(float dt) {
     }
     m_state = kAiming;
     if (CoRevoluteJoint* joint = armJoint()) {
-        joint->m_targetAngle = -ownAngle();
-        joint->m_maxTargetAngleSpeed = m_returnSpeed;
+        joint->setTargetAngle(-ownAngle());
+        joint->setMaxTargetAngleSpeed(m_returnSpeed);
     }
 }
 

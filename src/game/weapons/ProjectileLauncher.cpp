@@ -47,9 +47,9 @@ bool setUpAimingJoint(GameObject* weapon) {
     const bool mirrored = placement && placement->getTransform().isMirrored();
     joint->m_enableLimit = false;
     joint->setEnableMotor(true);
-    joint->m_targetAngle = mirrored ? kAimRestAngle : -kAimRestAngle;
-    joint->m_enableTargetAngle = true;
-    joint->m_targetAngleGain = kAimGain;
+    joint->setTargetAngle(mirrored ? kAimRestAngle : -kAimRestAngle);
+    joint->setEnableTargetAngle(true);
+    joint->setTargetAngleGain(kAimGain);
     return true;
 }
 
