@@ -18,8 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -151,15 +149,9 @@ CoShip::BoundsWatch::~BoundsWatch() {
 }
 
 bool CoShip::syncBoundsEntries() {
-    // Asked at every look of the camera, and the records seldom change: a
-    // held record is nothing but its address, so the two lists compare as bytes.
-    static_assert(sizeof(StrongPtr<ShipPieceData>) == sizeof(const ShipPieceData*) &&
-                      std::is_standard_layout<StrongPtr<ShipPieceData>>::value,
-                  "a held record is its address alone");
-    if (m_boundsRecords.size() == m_pieces.size() &&
-        (m_pieces.empty() ||
-         std::memcmp(m_pieces.data(), m_boundsRecords.data(), m_pieces.size() * sizeof(const ShipPieceData*)) == 0))
-        return false;
+    // Asked at every look of the camera, and the records seldom change: their
+    // list counts its changes, so an unchanged one is not read.
+    if (m_boundsRecordChanges == m_pieces.changeCount()) return false;
     std::vector<BoundsEntry> entries;
     entries.reserve(m_pieces.size());
     size_t kept = 0;  // records keep their order: a kept one is found ahead of the last
@@ -180,8 +172,7 @@ bool CoShip::syncBoundsEntries() {
         entries.push_back(std::move(entry));
     }
     m_boundsEntries.swap(entries);
-    m_boundsRecords.clear();
-    for (const BoundsEntry& entry : m_boundsEntries) m_boundsRecords.push_back(entry.record.get());
+    m_boundsRecordChanges = m_pieces.changeCount();
     return true;
 }
 
@@ -351,8 +342,9 @@ const ShapeBox& CoShip::getBounds() {
         if (lookedAt(entry)) {
             if (!isLiveObject(entry.piece)) {
                 m_pieces.erase(m_pieces.begin() + long(i));
-                m_boundsRecords.erase(m_boundsRecords.begin() + long(i));
                 m_boundsEntries.erase(m_boundsEntries.begin() + long(i));
+                // The entries still match the records, one for one.
+                m_boundsRecordChanges = m_pieces.changeCount();
                 continue;
             }
             // Watched first, so that the look reads the transform a heard piece's bounds rest on.

@@ -39,6 +39,39 @@ public:
     std::vector<CoBody*> liveBodies() const;
 };
 
+/// A ship's records of its pieces, in registration order: a vector that
+/// counts its changes, so that whoever keeps something per record (the
+/// ship's bounds) compares one count to learn whether the records are still
+/// those it last saw, instead of reading them all. Records are read, never
+/// written in place: the changes are those below.
+class ShipPieceList {
+public:
+    using Record = StrongPtr<ShipPieceData>;
+    using const_iterator = std::vector<Record>::const_iterator;
+
+    size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
+    const Record& operator[](size_t i) const { return m_records[i]; }
+    const Record& front() const { return m_records.front(); }
+    const_iterator begin() const { return m_records.begin(); }
+    const_iterator end() const { return m_records.end(); }
+
+    void push_back(const Record& record) {
+        m_records.push_back(record);
+        ++m_changes;
+    }
+    const_iterator erase(const_iterator at) {
+        ++m_changes;
+        return m_records.erase(at);
+    }
+    /// Counts the changes so far: while it stands, so do the records.
+    uint64_t changeCount() const { return m_changes; }
+
+private:
+    std::vector<Record> m_records;
+    uint64_t m_changes = 0;
+};
+
 class CoShip : public ComponentT<CoShip> {
 public:
     static constexpr const char* className = "CoShip";
@@ -91,10 +124,10 @@ public:
     bool savesHeld() const { return m_savesHeld; }
     bool savePending() const { return m_savePending; }
 
-    int m_nextId = 2;                                ///< number of the next generated name
-    float m_healthMultiplier = 1.0f;                 ///< factor on the maxHp of the ship's pieces
-    StrongPtr<GameObject> m_victoryPiece;            ///< the latest registered victory piece
-    std::vector<StrongPtr<ShipPieceData>> m_pieces;  ///< registration order
+    int m_nextId = 2;                      ///< number of the next generated name
+    float m_healthMultiplier = 1.0f;       ///< factor on the maxHp of the ship's pieces
+    StrongPtr<GameObject> m_victoryPiece;  ///< the latest registered victory piece
+    ShipPieceList m_pieces;                ///< registration order
 
 private:
     /// What a bounds entry hears of its piece between two passes: handlers
@@ -182,8 +215,9 @@ private:
     bool m_savesHeld = false;
     float m_boundsTime = -1.0f;
     ShapeBox m_bounds = ShapeBox::empty();
-    std::vector<BoundsEntry> m_boundsEntries;           ///< one per record of `m_pieces`, in its order
-    std::vector<const ShipPieceData*> m_boundsRecords;  ///< the records of `m_boundsEntries`, side by side
+    std::vector<BoundsEntry> m_boundsEntries;  ///< one per record of `m_pieces`, in its order
+    /// `m_pieces.changeCount()` when `m_boundsEntries` last matched its records.
+    uint64_t m_boundsRecordChanges = 0;
     /// The entries the pass put aside, ascending: those whose bounds reached
     /// a side of the box at the last pass, and the others.
     std::vector<size_t> m_boundsMovedOnEdge;
