@@ -130,23 +130,31 @@ public:
     ShipPieceList m_pieces;                ///< registration order
 
 private:
-    /// What a bounds entry hears of its piece between two passes: handlers
-    /// on the piece's kill and disconnect, which set `news`, and the
-    /// placement's store mark, which its stores set (`moved.heard`). Most
-    /// pieces' placements have no other listener than the body that
-    /// stores them, so a store then calls no one. A placement marked by
-    /// another is heard through a handler instead, which sets the same.
-    /// Dropping the watch cancels the handlers and takes the mark back.
+    /// What a bounds entry hears of its piece between two passes, as a pass
+    /// reads it and a store writes it. The ship keeps these side by side in
+    /// slots that stay put (`m_heardSlots`), a few to a line, handed out in
+    /// the order the pieces are first watched: a pass over a moving ship and
+    /// the stores of its pieces then touch a line for a few pieces, not one each.
+    struct BoundsHeard {
+        CoPlacement::StoreMark moved;  ///< `heard`: a store of the placement since the last pass
+        bool news = false;             ///< a kill or a disconnect was heard since the last pass
+    };
+    /// How a bounds entry hears of its piece: handlers on the piece's kill
+    /// and disconnect, which set `heard->news`, and the placement's store
+    /// mark, which its stores set (`heard->moved.heard`). Most pieces'
+    /// placements have no other listener than the body that stores them, so
+    /// a store then calls no one. A placement marked by another is heard
+    /// through a handler instead, which sets the same. Dropping the watch
+    /// cancels the handlers, takes the mark back and frees the slot.
     struct BoundsWatch {
         BoundsWatch() = default;
         BoundsWatch(const BoundsWatch&) = delete;
         BoundsWatch& operator=(const BoundsWatch&) = delete;
         ~BoundsWatch();
-        // What a pass reads and a store writes comes first, in one line.
-        bool news = false;             ///< a kill or a disconnect was heard since the last pass
-        CoPlacement::StoreMark moved;  ///< `heard`: a store of the placement since the last pass
+        BoundsHeard* heard = nullptr;                ///< its slot
+        std::vector<BoundsHeard*>* freed = nullptr;  ///< where the slot goes back
         std::vector<StrongPtr<GoEventHandlerBase>> handlers;
-        WeakPtr<CoPlacement> marked;  ///< the placement that sets `moved`, while it lives
+        WeakPtr<CoPlacement> marked;  ///< the placement that sets `heard->moved`, while it lives
     };
     /// What `getBounds` keeps of one record: the pointers it reads, and the
     /// piece's bounds as last worked out with the shape and transform they
@@ -159,12 +167,12 @@ private:
     struct BoundsEntry {
         // What a pass over a ship that moved reads of every entry comes
         // first, in a line or two; what only a look or a work-out reads
-        // follows. The held pointers keep their order: the watch goes
+        // follows. The held pointers are dropped in this order: the watch
         // first, the record last.
-        StrongPtr<ShipPieceData> record;     ///< held: its address names it while the entry lives
-        StrongPtr<Shape> shape;              ///< the shape `bounds` came from; null until worked out
-        std::unique_ptr<BoundsWatch> watch;  ///< null while the piece is looked at each pass
-        CoPlacement* placement = nullptr;    ///< the shape source's, as last seen
+        StrongPtr<ShipPieceData> record;   ///< held: its address names it while the entry lives
+        StrongPtr<Shape> shape;            ///< the shape `bounds` came from; null until worked out
+        BoundsHeard* heard = nullptr;      ///< `watch->heard`; null while the piece is looked at each pass
+        CoPlacement* placement = nullptr;  ///< the shape source's, as last seen
         ShapeBox bounds = ShapeBox::empty();
         float graceEnd = 0.0f;    ///< after this time a loose piece no longer counts
         bool boxed = false;       ///< `shape`'s bounds are those of points inside its own box
@@ -181,7 +189,8 @@ private:
         CoShapeSource* shapeSource = nullptr;
         CoPiece* coPiece = nullptr;
         Mat3 transform;
-        uint64_t stores = ~uint64_t(0);  ///< the store count vouching for `transform`; all ones for none
+        uint64_t stores = ~uint64_t(0);      ///< the store count vouching for `transform`; all ones for none
+        std::unique_ptr<BoundsWatch> watch;  ///< null while the piece is looked at each pass
     };
     void releaseMerges();
     /// Makes `m_boundsEntries` one per record of `m_pieces` again when the
@@ -198,7 +207,7 @@ private:
     /// Has the entry heard from now on, when its piece has started and its
     /// placement moves only by stores of its own.
     void watchBoundsEntry(BoundsEntry& entry);
-    void hearBoundsNews(BoundsWatch& watch, bool moved);
+    void hearBoundsNews(BoundsHeard& heard, bool moved);
     /// Keeps what the test that passes a moved piece over needs of `shape`.
     static void keepLocalBox(BoundsEntry& entry, const Shape& shape);
     /// Adds the moved pieces that `getBounds` put aside to `m_bounds`: those
@@ -215,6 +224,11 @@ private:
     bool m_savesHeld = false;
     float m_boundsTime = -1.0f;
     ShapeBox m_bounds = ShapeBox::empty();
+    /// The slots of `BoundsHeard`, in blocks that never move, and those free,
+    /// the next to hand out last. Before the entries: their watches give
+    /// the slots back as they go.
+    std::vector<std::unique_ptr<BoundsHeard[]>> m_heardSlots;
+    std::vector<BoundsHeard*> m_freeHeard;
     std::vector<BoundsEntry> m_boundsEntries;  ///< one per record of `m_pieces`, in its order
     /// `m_pieces.changeCount()` when `m_boundsEntries` last matched its records.
     uint64_t m_boundsRecordChanges = 0;
