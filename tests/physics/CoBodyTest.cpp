@@ -205,6 +205,37 @@ TEST(CoBody, ARestingBodyWritesAgainWhenMovedOrWhenItsPlacementWasRewritten) {
     EXPECT_NEAR(body->GetPosition().x, 4.0f, 1e-6f) << "the body did not follow the listener's writes";
 }
 
+// A member's placement is its body's transform times its own local one. A
+// body that joins another keeps its world transform through a new local
+// one: even where the new body stands exactly where the old one did, its
+// next write puts the placement where the new pair puts it, not where the
+// last write had it.
+TEST(CoBody, AJoinedBodyWritesWhereItsNewBodyPutsIt) {
+    const std::vector<float> angles = {0.3f, 1.1f, 2.7f, -0.7f};
+    for (float angle : angles) {
+        SCOPED_TRACE(angle);
+        BodyLevel level;
+        BodyLevel::Spec spec;
+        spec.position = Vec2(137.3f, -51.9f);
+        spec.transform = Mat3::rotation(angle);
+        spec.with = 0;  // the two lie on each other without touching
+        const auto still = [](CoBody& b) { b.m_gravityEffected = false; };
+        GameObject* joiner = level.add(spec, still);
+        GameObject* host = level.add(spec, still);
+        level.frames(2);
+        b2Body* target = bodyOf(host)->getBody();
+        ASSERT_EQ(bodyToMatrix(target->GetTransform()), bodyToMatrix(bodyOf(joiner)->getBody()->GetTransform()));
+
+        CoPlacement* placement = joiner->co<CoPlacement>();
+        const Mat3 before = placement->getStoredTransform();
+        const Mat3 bodyFrame = bodyToMatrix(target->GetTransform());
+        bodyOf(joiner)->attachToBody(target);
+        level.env->think(kDt);
+        EXPECT_EQ(placement->getStoredTransform(),
+                  Mat3::multiply(bodyFrame, Mat3::multiply(bodyFrame.inverse(), before)));
+    }
+}
+
 TEST(CoBody, MovingThePlacementTeleportsTheBodyAndKeepsItAsleep) {
     BodyLevel level;
     GameObject* box = level.add({}, [](CoBody& b) { b.m_gravityEffected = false; });

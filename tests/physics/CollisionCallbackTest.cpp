@@ -222,6 +222,26 @@ TEST(CollisionCallback, AScanWithoutTouchesStillSeesWhatChangedSinceTheLastOne) 
     }
 }
 
+// A scan starts from an empty queue: what an earlier scan queued and no one
+// delivered is gone, also when the scan passes over a quiet list.
+TEST(CollisionCallback, AScanDropsTheEventsNoOneDelivered) {
+    for (bool mayTouch : {true, false}) {
+        SCOPED_TRACE(mayTouch);
+        RockBeside r;
+        EXPECT_EQ(r.frame(), Log{"begin:rock"});
+        r.other->SetTransform(toMetres(Vec2(200.0f, 0.0f)), 0.0f);
+        EXPECT_EQ(r.frame(), Log{});
+        // The scan that ends the touch leaves its end queued, and the list quiet.
+        r.s.world.step(1.0f / 60.0f);
+        r.list.scan(r.mine, r.self.get());
+        r.s.log.clear();
+        r.s.world.step(1.0f / 60.0f);
+        r.list.scan(r.mine, r.self.get(), mayTouch);
+        r.list.deliver();
+        EXPECT_EQ(r.s.log, Log{});
+    }
+}
+
 TEST(CollisionCallback, FixturesOfOtherObjectsOnTheSameBodyAreSkipped) {
     Scene s;
     StrongPtr<GameObject> self = s.object("self"), welded = s.object("welded"), rock = s.object("rock");

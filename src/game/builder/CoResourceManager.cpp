@@ -29,7 +29,7 @@ void CoResourceManager::update(float /*dt*/) {
     if (!ship) return;
     int material = 0;
     int guns = 0;
-    std::vector<StrongPtr<ShipPieceData>>& pieces = ship->m_pieces;
+    ShipPieceList& pieces = ship->m_pieces;
     for (size_t i = 0; i < pieces.size();) {
         const ShipPieceData* entry = pieces[i].get();
         if (!entry || !entry->m_piece || entry->m_piece->isDead()) {

@@ -261,14 +261,13 @@ void CoBody::rebuildFixtures() {
 inline bool CoBody::placementInSync() const {
     const b2Transform& xf = m_body->GetTransform();
     // A placement that follows on demand counts a store only once it is read.
-    return m_synced.body == m_body && m_synced.xf[0] == xf.p.x && m_synced.xf[1] == xf.p.y &&
-           m_synced.xf[2] == xf.q.s && m_synced.xf[3] == xf.q.c && !m_placement->followsOnDemand() &&
-           m_placement->storeCount() == m_synced.stores;
+    return m_inSync && m_synced.xf[0] == xf.p.x && m_synced.xf[1] == xf.p.y && m_synced.xf[2] == xf.q.s &&
+           m_synced.xf[3] == xf.q.c && !m_placement->followsOnDemand() && m_placement->storeCount() == m_synced.stores;
 }
 
 inline void CoBody::noteInSync() {
     const b2Transform& xf = m_body->GetTransform();
-    m_synced.body = m_body;
+    m_inSync = true;
     m_synced.xf[0] = xf.p.x;
     m_synced.xf[1] = xf.p.y;
     m_synced.xf[2] = xf.q.s;
@@ -369,7 +368,7 @@ void CoBody::stopResting() {
 void CoBody::setLocal(const Mat3& local) {
     m_local = local;
     m_inverseLocal = local.inverse();
-    m_synced.body = nullptr;
+    m_inSync = false;
 }
 
 bool CoBody::onPlacementChanged(const Mat3& transform) {

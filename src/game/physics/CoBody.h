@@ -40,7 +40,7 @@ class b2Fixture;
 class CoPlacement;
 class CoShapeSource;
 
-class CoBody : public ComponentT<CoBody> {
+class alignas(64) CoBody : public ComponentT<CoBody> {
 public:
     static constexpr const char* className = "CoBody";
     struct MyDef : ComponentDefT<CoBody> {
@@ -162,15 +162,15 @@ public:
 
 private:
     // What the update reads every step comes first, right after the
-    // component's own fields, and in few cache lines: the pieces of a ship
+    // component's own fields, and within the component's first four cache
+    // lines, which the alignment makes whole lines: the pieces of a ship
     // update one after another, each from lines of its own, and at that pace
     // every line touched is a miss. The properties and what only the set-up,
     // the setters and the rebuilds read follow.
-    /// When the placement last held the body's transform times `m_local`: the
-    /// body, its transform (position, then the rotation's sine and cosine) and
-    /// the placement's store count then; no body when none is noted.
+    /// When the placement last held the body's transform times `m_local`:
+    /// the body's transform (position, then the rotation's sine and cosine)
+    /// and the placement's store count then, while `m_inSync` notes it.
     struct SyncedPlacement {
-        const b2Body* body = nullptr;
         float xf[4] = {0, 0, 0, 1};
         uint64_t stores = 0;
     };
@@ -180,17 +180,20 @@ public:
     CoPlacement* m_placement = nullptr;  ///< sibling, wired at start
 
 private:
-    bool m_resting = false;         ///< idle while its sleeping body stays asleep
-    bool m_parked = false;          ///< out of the broad phase, not following its piece
-    bool m_syncing = false;         ///< set while the body writes the placement
-    bool m_rebuildPending = false;  ///< in the world's pending-body list
-    bool m_builderArea = false;     ///< marked by `markBuilderArea`
     SyncedPlacement m_synced;
     Mat3 m_local = Mat3::identity();  ///< placement = body transform x this
+    bool m_resting = false;           ///< idle while its sleeping body stays asleep
+    bool m_parked = false;            ///< out of the broad phase, not following its piece
+    bool m_syncing = false;           ///< set while the body writes the placement
+    /// `m_synced` holds for the present body and `m_local`: cleared when
+    /// either changes (the body changes only with `m_local`).
+    bool m_inSync = false;
     /// Its own handler on the placement's event, passed over when it writes there.
     StrongPtr<GoEventHandlerBase> m_placementHandler;
     CollisionCallbackList m_collisions{this};
     BodyMembership m_membership{this};  ///< member, joint-link and merge-link lists
+    bool m_rebuildPending = false;      ///< in the world's pending-body list
+    bool m_builderArea = false;         ///< marked by `markBuilderArea`
 
 public:
     // Properties, in the order of the definition's table.

@@ -87,7 +87,7 @@ void CollisionCallbackList::drop(size_t index) {
 
 void CollisionCallbackList::scanCallbacks(b2Body* body, GameObject* self, bool mayTouch,
                                           const std::vector<TouchingContact>* touching) {
-    m_events.clear();
+    if (m_queued) clearQueue();
     bool quiet = true;
     for (size_t i = 0; i < m_callbacks.size();) {
         CollisionCallback* c = m_callbacks[i].get();
@@ -110,7 +110,7 @@ void CollisionCallbackList::scanCallbacks(b2Body* body, GameObject* self, bool m
                 }
             }
             c->m_tracked.push_back({StrongPtr<GameObject>(otherObject), kTouchMemory});
-            m_events.push_back({m_callbacks[i], c->m_tracked.back().other, true, copyContact(contact, ownIsA)});
+            queue({m_callbacks[i], c->m_tracked.back().other, true, copyContact(contact, ownIsA)});
         };
         if (touching && mayTouch) {
             for (const TouchingContact& t : *touching) sight(t.contact, t.ownIsA);
@@ -128,7 +128,7 @@ void CollisionCallbackList::scanCallbacks(b2Body* body, GameObject* self, bool m
                 ++t;
                 continue;
             }
-            m_events.push_back({m_callbacks[i], c->m_tracked[t].other, false, CollisionContact()});
+            queue({m_callbacks[i], c->m_tracked[t].other, false, CollisionContact()});
             c->m_tracked[t] = c->m_tracked.back();
             c->m_tracked.pop_back();
         }
@@ -142,15 +142,27 @@ void CollisionCallbackList::scanCallbacks(b2Body* body, GameObject* self, bool m
 void CollisionCallbackList::clear() {
     for (const StrongPtr<CollisionCallback>& c : m_callbacks) c->m_list = nullptr;
     m_callbacks.clear();
-    m_events.clear();
+    if (m_queued) clearQueue();
     m_quiet = false;
+}
+
+void CollisionCallbackList::queue(CollisionEvent event) {
+    if (!m_events) m_events = std::make_unique<std::vector<CollisionEvent>>();
+    m_events->push_back(std::move(event));
+    m_queued = true;
+}
+
+void CollisionCallbackList::clearQueue() {
+    m_events->clear();
+    m_queued = false;
 }
 
 void CollisionCallbackList::deliverQueued() {
     // Handlers may subscribe, switch callbacks or kill objects; the queue they
     // see is the one this scan made.
     std::vector<CollisionEvent> events;
-    events.swap(m_events);
+    events.swap(*m_events);
+    m_queued = false;
     for (const CollisionEvent& e : events) {
         CollisionCallback* c = e.callback.get();
         if (!c->m_enabled || !isLiveObject(c->m_keepAlive.get())) continue;

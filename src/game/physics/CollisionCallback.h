@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class b2Body;
@@ -130,7 +131,7 @@ public:
         // only to learn that. Here, so that such a scan is not even a call.
         // A dead `self` takes the full scan, which drops the callbacks it kept.
         if (!mayTouch && m_quiet && m_quietFor == self && (selfKnownLive || isLiveObject(self))) {
-            m_events.clear();
+            if (m_queued) clearQueue();
             return;
         }
         scanCallbacks(body, self, mayTouch, touching);
@@ -139,7 +140,7 @@ public:
     /// callback in list order its begins in contact order, then its ends.
     void deliver() {
         // Most scans queue nothing.
-        if (!m_events.empty()) deliverQueued();
+        if (m_queued) deliverQueued();
     }
 
     /// Drops every callback and queued event. A callback usually keeps its own
@@ -162,13 +163,19 @@ private:
     void scanCallbacks(b2Body* body, GameObject* self, bool mayTouch, const std::vector<TouchingContact>* touching);
     /// `deliver` of a queue that is not empty.
     void deliverQueued();
+    /// Appends to the queue, made at the first event.
+    void queue(CollisionEvent event);
+    void clearQueue();
 
-    // What a quiet scan reads first: a body's update reads it every step.
+    // What a quiet scan reads first: a body's update reads it every step,
+    // and `CoBody` keeps it with the rest of what its update reads, so all
+    // of it is small: the queue lies elsewhere, made at the first event.
     /// Set by a scan that left every callback tracking nothing and keeping
     /// only `m_quietFor` alive; cleared when a callback comes or ends.
     bool m_quiet = false;
+    bool m_queued = false;  ///< `m_events` holds events not yet delivered
     const GameObject* m_quietFor = nullptr;
     std::vector<StrongPtr<CollisionCallback>> m_callbacks;
-    std::vector<CollisionEvent> m_events;
     CoBody* const m_body;
+    std::unique_ptr<std::vector<CollisionEvent>> m_events;
 };

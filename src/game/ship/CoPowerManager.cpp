@@ -70,7 +70,7 @@ void CoPowerManager::pushBalloonShip() {
     float target = m_throttleSign * m_throttle * kBalloonSpeed;
     if (m_placement && m_placement->getTransform().isMirrored())
         target = -target;  // a mirrored ship drives the other way
-    std::vector<StrongPtr<ShipPieceData>>& pieces = m_ship->m_pieces;
+    ShipPieceList& pieces = m_ship->m_pieces;
     for (size_t i = 0; i < pieces.size();) {
         const ShipPieceData* record = pieces[i].get();
         if (!record->m_piece || record->m_piece->isDead()) {

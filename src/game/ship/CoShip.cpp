@@ -18,8 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -147,19 +145,15 @@ void CoShip::save() {
 
 CoShip::BoundsWatch::~BoundsWatch() {
     for (const StrongPtr<GoEventHandlerBase>& handler : handlers) handler->cancel();
-    if (CoPlacement* placement = marked.get()) placement->clearStoreMark(&moved);
+    if (CoPlacement* placement = marked.get()) placement->clearStoreMark(&heard->moved);
+    *heard = BoundsHeard();
+    freed->push_back(heard);
 }
 
 bool CoShip::syncBoundsEntries() {
-    // Asked at every look of the camera, and the records seldom change: a
-    // held record is nothing but its address, so the two lists compare as bytes.
-    static_assert(sizeof(StrongPtr<ShipPieceData>) == sizeof(const ShipPieceData*) &&
-                      std::is_standard_layout<StrongPtr<ShipPieceData>>::value,
-                  "a held record is its address alone");
-    if (m_boundsRecords.size() == m_pieces.size() &&
-        (m_pieces.empty() ||
-         std::memcmp(m_pieces.data(), m_boundsRecords.data(), m_pieces.size() * sizeof(const ShipPieceData*)) == 0))
-        return false;
+    // Asked at every look of the camera, and the records seldom change: their
+    // list counts its changes, so an unchanged one is not read.
+    if (m_boundsRecordChanges == m_pieces.changeCount()) return false;
     std::vector<BoundsEntry> entries;
     entries.reserve(m_pieces.size());
     size_t kept = 0;  // records keep their order: a kept one is found ahead of the last
@@ -180,14 +174,13 @@ bool CoShip::syncBoundsEntries() {
         entries.push_back(std::move(entry));
     }
     m_boundsEntries.swap(entries);
-    m_boundsRecords.clear();
-    for (const BoundsEntry& entry : m_boundsEntries) m_boundsRecords.push_back(entry.record.get());
+    m_boundsRecordChanges = m_pieces.changeCount();
     return true;
 }
 
-void CoShip::hearBoundsNews(BoundsWatch& watch, bool moved) {
-    if (!watch.news && !watch.moved.heard) ++m_boundsNews;
-    (moved ? watch.moved.heard : watch.news) = true;
+void CoShip::hearBoundsNews(BoundsHeard& heard, bool moved) {
+    if (!heard.news && !heard.moved.heard) ++m_boundsNews;
+    (moved ? heard.moved.heard : heard.news) = true;
 }
 
 void CoShip::watchBoundsEntry(BoundsEntry& entry) {
@@ -195,24 +188,34 @@ void CoShip::watchBoundsEntry(BoundsEntry& entry) {
     // A shape source takes its placement as its object starts: from then on it keeps it.
     CoPlacement* placement = entry.shapeSource ? entry.shapeSource->getPlacement() : nullptr;
     if (placement && (placement->followsOnDemand() || placement->m_parallaxScale != 0)) return;
+    if (m_freeHeard.empty()) {
+        // A block at a time, handed out from its front.
+        constexpr size_t kSlots = 64;
+        m_heardSlots.emplace_back(new BoundsHeard[kSlots]);
+        for (size_t i = kSlots; i-- > 0;) m_freeHeard.push_back(&m_heardSlots.back()[i]);
+    }
     entry.watch = std::make_unique<BoundsWatch>();
-    BoundsWatch* watch = entry.watch.get();
+    BoundsHeard* heard = m_freeHeard.back();
+    m_freeHeard.pop_back();
+    entry.watch->heard = entry.heard = heard;
+    entry.watch->freed = &m_freeHeard;
+    std::vector<StrongPtr<GoEventHandlerBase>>& handlers = entry.watch->handlers;
     GameObject* owner = getOwner();
-    watch->handlers.push_back(entry.piece->m_killedEvent.subscribe(owner, [this, watch] {
-        hearBoundsNews(*watch, false);
+    handlers.push_back(entry.piece->m_killedEvent.subscribe(owner, [this, heard] {
+        hearBoundsNews(*heard, false);
         return false;
     }));
     if (entry.coPiece) {
-        watch->handlers.push_back(
-            entry.coPiece->m_onDisconnected->subscribe(owner, [this, watch] { hearBoundsNews(*watch, false); }));
+        handlers.push_back(
+            entry.coPiece->m_onDisconnected->subscribe(owner, [this, heard] { hearBoundsNews(*heard, false); }));
     }
     // Counted with the other news: the pass only asks whether there is any.
-    watch->moved.heardCount = &m_boundsNews;
-    if (placement && placement->setStoreMark(&watch->moved)) {
-        watch->marked = placement;
+    heard->moved.heardCount = &m_boundsNews;
+    if (placement && placement->setStoreMark(&heard->moved)) {
+        entry.watch->marked = placement;
     } else if (placement) {
-        watch->handlers.push_back(placement->m_transformChangedEvent.subscribe(owner, [this, watch](const Mat3&) {
-            hearBoundsNews(*watch, true);
+        handlers.push_back(placement->m_transformChangedEvent.subscribe(owner, [this, heard](const Mat3&) {
+            hearBoundsNews(*heard, true);
             return false;
         }));
     }
@@ -227,7 +230,7 @@ void CoShip::lookAtBoundsEntry(BoundsEntry& entry, float t) {
     if (!shape) return;
     // Only a heard piece has its transform read after its grace: then the
     // read changes nothing (no following on demand to catch up).
-    if (!entry.connected && entry.graceEnd < t && !entry.watch) return;
+    if (!entry.connected && entry.graceEnd < t && !entry.heard) return;
     // Read through the entry, so that it need not wait for the shape
     // source; a source that took another placement is followed.
     if (entry.shapeSource->getPlacement() != entry.placement) {
@@ -331,7 +334,7 @@ const ShapeBox& CoShip::getBounds() {
     // A heard piece that only moved has its placement read, nothing else:
     // it lives (its kill is heard), and its connection and shape stand.
     const auto lookedAt = [lookAtAll](const BoundsEntry& entry) {
-        return lookAtAll || !entry.watch || entry.watch->news;
+        return lookAtAll || !entry.heard || entry.heard->news;
     };
     for (size_t i = 0; i < m_boundsEntries.size();) {
         // The pieces' objects lie all over the heap: ask for those of an entry
@@ -343,7 +346,7 @@ const ShapeBox& CoShip::getBounds() {
                 if (ahead.shapeSource) __builtin_prefetch(&ahead.shapeSource->getShape());
                 if (ahead.coPiece) __builtin_prefetch(&ahead.coPiece->m_connected);
             }
-            if (ahead.placement && (lookedAt(ahead) || ahead.watch->moved.heard || ahead.passedOver))
+            if (ahead.placement && (lookedAt(ahead) || ahead.heard->moved.heard || ahead.passedOver))
                 __builtin_prefetch(&ahead.placement->m_parallaxScale);
         }
         BoundsEntry& entry = m_boundsEntries[i];
@@ -351,23 +354,24 @@ const ShapeBox& CoShip::getBounds() {
         if (lookedAt(entry)) {
             if (!isLiveObject(entry.piece)) {
                 m_pieces.erase(m_pieces.begin() + long(i));
-                m_boundsRecords.erase(m_boundsRecords.begin() + long(i));
                 m_boundsEntries.erase(m_boundsEntries.begin() + long(i));
+                // The entries still match the records, one for one.
+                m_boundsRecordChanges = m_pieces.changeCount();
                 continue;
             }
             // Watched first, so that the look reads the transform a heard piece's bounds rest on.
-            if (!entry.watch && isLiveObject(getOwner())) watchBoundsEntry(entry);
+            if (!entry.heard && isLiveObject(getOwner())) watchBoundsEntry(entry);
             lookAtBoundsEntry(entry, t);
-        } else if ((entry.watch->moved.heard || entry.passedOver) && entry.hasShape) {
+        } else if ((entry.heard->moved.heard || entry.passedOver) && entry.hasShape) {
             // A heard piece's bounds came from the shape it has. A connected
             // polygon is put aside: most of a moving ship lies well inside
             // the box of the pieces that reach its sides.
             putAside = entry.boxed && entry.connected;
             if (!putAside) followBoundsEntry(entry, *entry.shape);
         }
-        if (entry.watch) entry.watch->news = entry.watch->moved.heard = false;
+        if (entry.heard) entry.heard->news = entry.heard->moved.heard = false;
         ++i;
-        if (!entry.watch) ++m_boundsUnwatched;
+        if (!entry.heard) ++m_boundsUnwatched;
         if (!entry.hasShape) continue;
         if (putAside) {
             (entry.onEdge ? m_boundsMovedOnEdge : m_boundsMovedInside).push_back(i - 1);

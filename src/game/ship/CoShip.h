@@ -39,6 +39,39 @@ public:
     std::vector<CoBody*> liveBodies() const;
 };
 
+/// A ship's records of its pieces, in registration order: a vector that
+/// counts its changes, so that whoever keeps something per record (the
+/// ship's bounds) compares one count to learn whether the records are still
+/// those it last saw, instead of reading them all. Records are read, never
+/// written in place: the changes are those below.
+class ShipPieceList {
+public:
+    using Record = StrongPtr<ShipPieceData>;
+    using const_iterator = std::vector<Record>::const_iterator;
+
+    size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
+    const Record& operator[](size_t i) const { return m_records[i]; }
+    const Record& front() const { return m_records.front(); }
+    const_iterator begin() const { return m_records.begin(); }
+    const_iterator end() const { return m_records.end(); }
+
+    void push_back(const Record& record) {
+        m_records.push_back(record);
+        ++m_changes;
+    }
+    const_iterator erase(const_iterator at) {
+        ++m_changes;
+        return m_records.erase(at);
+    }
+    /// Counts the changes so far: while it stands, so do the records.
+    uint64_t changeCount() const { return m_changes; }
+
+private:
+    std::vector<Record> m_records;
+    uint64_t m_changes = 0;
+};
+
 class CoShip : public ComponentT<CoShip> {
 public:
     static constexpr const char* className = "CoShip";
@@ -91,29 +124,37 @@ public:
     bool savesHeld() const { return m_savesHeld; }
     bool savePending() const { return m_savePending; }
 
-    int m_nextId = 2;                                ///< number of the next generated name
-    float m_healthMultiplier = 1.0f;                 ///< factor on the maxHp of the ship's pieces
-    StrongPtr<GameObject> m_victoryPiece;            ///< the latest registered victory piece
-    std::vector<StrongPtr<ShipPieceData>> m_pieces;  ///< registration order
+    int m_nextId = 2;                      ///< number of the next generated name
+    float m_healthMultiplier = 1.0f;       ///< factor on the maxHp of the ship's pieces
+    StrongPtr<GameObject> m_victoryPiece;  ///< the latest registered victory piece
+    ShipPieceList m_pieces;                ///< registration order
 
 private:
-    /// What a bounds entry hears of its piece between two passes: handlers
-    /// on the piece's kill and disconnect, which set `news`, and the
-    /// placement's store mark, which its stores set (`moved.heard`). Most
-    /// pieces' placements have no other listener than the body that
-    /// stores them, so a store then calls no one. A placement marked by
-    /// another is heard through a handler instead, which sets the same.
-    /// Dropping the watch cancels the handlers and takes the mark back.
+    /// What a bounds entry hears of its piece between two passes, as a pass
+    /// reads it and a store writes it. The ship keeps these side by side in
+    /// slots that stay put (`m_heardSlots`), a few to a line, handed out in
+    /// the order the pieces are first watched: a pass over a moving ship and
+    /// the stores of its pieces then touch a line for a few pieces, not one each.
+    struct BoundsHeard {
+        CoPlacement::StoreMark moved;  ///< `heard`: a store of the placement since the last pass
+        bool news = false;             ///< a kill or a disconnect was heard since the last pass
+    };
+    /// How a bounds entry hears of its piece: handlers on the piece's kill
+    /// and disconnect, which set `heard->news`, and the placement's store
+    /// mark, which its stores set (`heard->moved.heard`). Most pieces'
+    /// placements have no other listener than the body that stores them, so
+    /// a store then calls no one. A placement marked by another is heard
+    /// through a handler instead, which sets the same. Dropping the watch
+    /// cancels the handlers, takes the mark back and frees the slot.
     struct BoundsWatch {
         BoundsWatch() = default;
         BoundsWatch(const BoundsWatch&) = delete;
         BoundsWatch& operator=(const BoundsWatch&) = delete;
         ~BoundsWatch();
-        // What a pass reads and a store writes comes first, in one line.
-        bool news = false;             ///< a kill or a disconnect was heard since the last pass
-        CoPlacement::StoreMark moved;  ///< `heard`: a store of the placement since the last pass
+        BoundsHeard* heard = nullptr;                ///< its slot
+        std::vector<BoundsHeard*>* freed = nullptr;  ///< where the slot goes back
         std::vector<StrongPtr<GoEventHandlerBase>> handlers;
-        WeakPtr<CoPlacement> marked;  ///< the placement that sets `moved`, while it lives
+        WeakPtr<CoPlacement> marked;  ///< the placement that sets `heard->moved`, while it lives
     };
     /// What `getBounds` keeps of one record: the pointers it reads, and the
     /// piece's bounds as last worked out with the shape and transform they
@@ -126,12 +167,12 @@ private:
     struct BoundsEntry {
         // What a pass over a ship that moved reads of every entry comes
         // first, in a line or two; what only a look or a work-out reads
-        // follows. The held pointers keep their order: the watch goes
+        // follows. The held pointers are dropped in this order: the watch
         // first, the record last.
-        StrongPtr<ShipPieceData> record;     ///< held: its address names it while the entry lives
-        StrongPtr<Shape> shape;              ///< the shape `bounds` came from; null until worked out
-        std::unique_ptr<BoundsWatch> watch;  ///< null while the piece is looked at each pass
-        CoPlacement* placement = nullptr;    ///< the shape source's, as last seen
+        StrongPtr<ShipPieceData> record;   ///< held: its address names it while the entry lives
+        StrongPtr<Shape> shape;            ///< the shape `bounds` came from; null until worked out
+        BoundsHeard* heard = nullptr;      ///< `watch->heard`; null while the piece is looked at each pass
+        CoPlacement* placement = nullptr;  ///< the shape source's, as last seen
         ShapeBox bounds = ShapeBox::empty();
         float graceEnd = 0.0f;    ///< after this time a loose piece no longer counts
         bool boxed = false;       ///< `shape`'s bounds are those of points inside its own box
@@ -148,7 +189,8 @@ private:
         CoShapeSource* shapeSource = nullptr;
         CoPiece* coPiece = nullptr;
         Mat3 transform;
-        uint64_t stores = ~uint64_t(0);  ///< the store count vouching for `transform`; all ones for none
+        uint64_t stores = ~uint64_t(0);      ///< the store count vouching for `transform`; all ones for none
+        std::unique_ptr<BoundsWatch> watch;  ///< null while the piece is looked at each pass
     };
     void releaseMerges();
     /// Makes `m_boundsEntries` one per record of `m_pieces` again when the
@@ -165,7 +207,7 @@ private:
     /// Has the entry heard from now on, when its piece has started and its
     /// placement moves only by stores of its own.
     void watchBoundsEntry(BoundsEntry& entry);
-    void hearBoundsNews(BoundsWatch& watch, bool moved);
+    void hearBoundsNews(BoundsHeard& heard, bool moved);
     /// Keeps what the test that passes a moved piece over needs of `shape`.
     static void keepLocalBox(BoundsEntry& entry, const Shape& shape);
     /// Adds the moved pieces that `getBounds` put aside to `m_bounds`: those
@@ -182,8 +224,14 @@ private:
     bool m_savesHeld = false;
     float m_boundsTime = -1.0f;
     ShapeBox m_bounds = ShapeBox::empty();
-    std::vector<BoundsEntry> m_boundsEntries;           ///< one per record of `m_pieces`, in its order
-    std::vector<const ShipPieceData*> m_boundsRecords;  ///< the records of `m_boundsEntries`, side by side
+    /// The slots of `BoundsHeard`, in blocks that never move, and those free,
+    /// the next to hand out last. Before the entries: their watches give
+    /// the slots back as they go.
+    std::vector<std::unique_ptr<BoundsHeard[]>> m_heardSlots;
+    std::vector<BoundsHeard*> m_freeHeard;
+    std::vector<BoundsEntry> m_boundsEntries;  ///< one per record of `m_pieces`, in its order
+    /// `m_pieces.changeCount()` when `m_boundsEntries` last matched its records.
+    uint64_t m_boundsRecordChanges = 0;
     /// The entries the pass put aside, ascending: those whose bounds reached
     /// a side of the box at the last pass, and the others.
     std::vector<size_t> m_boundsMovedOnEdge;
