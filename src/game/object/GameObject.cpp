@@ -126,7 +126,9 @@ Component* GameObject::findByClassName(ComponentName typeName) const {
     for (const ClassLookup& lookup : m_classLookups)
         if (lookup.typeName == typeName) return lookup.component;
     Component* found = findComponent(typeName);
-    m_classLookups[m_nextClassLookup++ % kClassLookups] = ClassLookup{typeName, found};
+    const unsigned slot = m_nextClassLookup % kClassLookups;
+    m_classLookups[slot] = ClassLookup{typeName, found};
+    m_nextClassLookup = slot + 1;
     return found;
 }
 
@@ -154,22 +156,41 @@ void GameObject::setComponent(const std::string& typeName, Component* component)
 
 void GameObject::setComponent(ComponentName typeName, Component* component) {
     assert(typeName && "a component is stored under a name");
+    // A template's components come in name order: most go to the end, where
+    // the sorted list can hold no entry of the name. Else one search finds
+    // the place and any entry the component replaces.
+    const bool atEnd = m_components.empty() || nameBefore(m_components.back().first.text(), typeName.text());
+    const size_t place = atEnd ? m_components.size()
+                               : static_cast<size_t>(placeOf(m_components, typeName.text()) - m_components.begin());
+    const bool replaces = place < m_components.size() && m_components[place].first == typeName;
     // The component it replaces still names this object as its owner, but
     // this object's kill will not reach it: the thinker must look at the
     // owner for it from now on.
-    if (const auto* replaced = componentEntry(m_components, typeName)) {
-        Component* old = replaced->second.get();
+    if (replaces) {
+        Component* old = m_components[place].second.get();
         if (old && old != component) {
             old->m_ownerActiveAt = 0;
             old->m_offOwnerList = true;
         }
     }
     if (component) component->setOwner(this);
-    // Room for several at once spares every object made the first few reallocations.
-    if (m_components.empty()) m_components.reserve(kFewComponents);
-    storeByName(m_components, typeName, component);
+    if (replaces) {
+        m_components[place].second = component;
+    } else {
+        // Room for several at once spares every object made the first few reallocations.
+        if (m_components.empty()) m_components.reserve(kFewComponents);
+        if (atEnd) {
+            m_components.emplace_back(typeName, component);
+        } else {
+            m_components.emplace(m_components.begin() + static_cast<std::ptrdiff_t>(place), typeName, component);
+        }
+    }
     ++m_componentStores;
-    for (ClassLookup& lookup : m_classLookups) lookup = ClassLookup();
+    // An object being built has looked nothing up yet: nothing to forget.
+    if (m_nextClassLookup != 0) {
+        for (ClassLookup& lookup : m_classLookups) lookup = ClassLookup();
+        m_nextClassLookup = 0;
+    }
 }
 
 Env* GameObject::getEnv() const { return m_envDir ? m_envDir->m_env : nullptr; }

@@ -262,6 +262,8 @@ private:
     };
     static constexpr int kClassLookups = 4;
     mutable ClassLookup m_classLookups[kClassLookups];
+    /// One past the slot written last (the next is this modulo the count);
+    /// 0 while no answer is kept, so a store with none kept skips forgetting.
     mutable unsigned m_nextClassLookup = 0;
     /// Where in `m_childrenByName` `findChild` last found a child. A hint
     /// only, checked against the name: the names are unique, so an entry of
