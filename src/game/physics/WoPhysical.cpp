@@ -281,6 +281,7 @@ void WoPhysical::destroyWorld() {
     m_mergeBatch.drop();
     m_parkedReach.clear();
     m_parkedGroups.clear();
+    m_parkedGroupPlaces.clear();
     m_parkedGroupReach.clear();
     m_parkedReachStale = true;
     // Bodies destroyed with the world wake their neighbours: the components
@@ -596,22 +597,25 @@ void WoPhysical::rebuildParkedReach() const {
     m_parkedGroupReach.resize(m_parkedReach.size());
     for (size_t r = 0; r < m_parkedReach.size(); ++r)
         m_parkedGroupReach[m_parkedGroups[m_parkedReach[r].group].end++] = uint32_t(r);
+    m_parkedGroupPlaces.clear();
+    m_parkedGroupPlaces.resize(m_parkedGroups.size());
+    for (size_t i = 0; i < m_parkedGroups.size(); ++i) m_parkedGroupPlaces[i].target = m_parkedGroups[i].target.get();
 }
 
-inline void WoPhysical::placeParkedGroup(ParkedGroup& group) {
+inline void WoPhysical::placeParkedGroup(ParkedGroupPlace& place, size_t i) const {
     // A placement following on demand catches up here, as it would when
     // read: its stored transform then changes only with a store, as any other's.
-    const CoPlacement& target = *group.target;
-    const Mat3& t = target.getStoredTransform();
-    if (target.storeCount() != group.stores) replaceParkedGroup(group, t);
+    const Mat3& t = place.target->getStoredTransform();
+    if (place.target->storeCount() != place.stores) replaceParkedGroup(place, i, t);
 }
 
-void WoPhysical::replaceParkedGroup(ParkedGroup& group, const Mat3& target) {
+void WoPhysical::replaceParkedGroup(ParkedGroupPlace& place, size_t i, const Mat3& target) const {
+    const ParkedGroup& group = m_parkedGroups[i];
     const b2Vec2 origin = toMetres(target.getPosition());
-    group.x = origin.x;
-    group.y = origin.y;
-    group.margin = largestStretch(target) * group.offsetLength * kMetresPerPixel + group.reach + kParkedGroupSlack;
-    group.stores = group.target->storeCount();
+    place.x = origin.x;
+    place.y = origin.y;
+    place.margin = largestStretch(target) * group.offsetLength * kMetresPerPixel + group.reach + kParkedGroupSlack;
+    place.stores = place.target->storeCount();
 }
 
 template <class Near>
@@ -619,18 +623,19 @@ std::pair<size_t, size_t> WoPhysical::markParkedGroupsNear(const b2Vec2& lower, 
     m_parkedGroupNear.resize(m_parkedGroups.size());
     size_t first = m_parkedReach.size();
     size_t last = 0;
-    for (size_t i = 0; i < m_parkedGroups.size(); ++i) {
-        ParkedGroup& group = m_parkedGroups[i];
-        placeParkedGroup(group);
+    ParkedGroupPlace* const places = m_parkedGroupPlaces.data();
+    for (size_t i = 0, count = m_parkedGroupPlaces.size(); i < count; ++i) {
+        ParkedGroupPlace& place = places[i];
+        placeParkedGroup(place, i);
         // The query's bounds first: a point within the margin of the query
         // lies within the margin of its bounds.
-        const float m = group.margin;
-        const bool isNear = group.x >= lower.x - m && group.x <= upper.x + m && group.y >= lower.y - m &&
-                            group.y <= upper.y + m && near(b2Vec2(group.x, group.y), m);
+        const float m = place.margin;
+        const bool isNear = place.x >= lower.x - m && place.x <= upper.x + m && place.y >= lower.y - m &&
+                            place.y <= upper.y + m && near(b2Vec2(place.x, place.y), m);
         m_parkedGroupNear[i] = isNear ? 1 : 0;
         if (isNear) {
-            first = std::min(first, group.first);
-            last = std::max(last, group.last);
+            first = std::min(first, m_parkedGroups[i].first);
+            last = std::max(last, m_parkedGroups[i].last);
         }
     }
     return {first, last};
@@ -742,11 +747,16 @@ void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) con
     const b2Vec2& upper = box.upperBound;
     // The order of the reports makes no difference to a box query: only the
     // areas of the groups near the box are read, group by group.
-    for (ParkedGroup& group : m_parkedGroups) {
-        placeParkedGroup(group);
-        const float m = group.margin;
-        if (!(group.x >= lower.x - m && group.x <= upper.x + m && group.y >= lower.y - m && group.y <= upper.y + m))
+    // Every group's test is read, and the replacements write only the groups'
+    // own: the list stands as it is for the whole pass.
+    ParkedGroupPlace* const places = m_parkedGroupPlaces.data();
+    for (size_t i = 0, count = m_parkedGroupPlaces.size(); i < count; ++i) {
+        ParkedGroupPlace& place = places[i];
+        placeParkedGroup(place, i);
+        const float m = place.margin;
+        if (!(place.x >= lower.x - m && place.x <= upper.x + m && place.y >= lower.y - m && place.y <= upper.y + m))
             continue;
+        const ParkedGroup& group = m_parkedGroups[i];
         for (uint32_t k = group.begin; k < group.end; ++k) {
             const ParkedReach& reach = m_parkedReach[m_parkedGroupReach[k]];
             if (reach.gone) continue;

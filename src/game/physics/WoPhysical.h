@@ -275,21 +275,26 @@ private:
         /// Its areas' entries in `m_parkedGroupReach`: from `begin` to before `end`.
         uint32_t begin = 0;
         uint32_t end = 0;
-        /// The group's reach test as of the target's store `stores`: its
-        /// target's origin and the margin round it, in metres, kept beside the
-        /// other groups' so that a query reads them in a row and works one out
-        /// again only for a target that stored since. No store count reaches
-        /// `kParkedGroupUnplaced`, which stands for none worked out yet.
+    };
+    /// A group's reach test as of its target's store `stores`: the target's
+    /// origin and the margin round it, in metres. Every query reads every
+    /// group's, so they lie apart from the rest of the groups, two to a cache
+    /// line, and one is worked out again only for a target that stored since.
+    /// No store count reaches `kParkedGroupUnplaced`, which stands for none
+    /// worked out yet.
+    struct alignas(32) ParkedGroupPlace {
+        const CoPlacement* target = nullptr;  ///< the group's, held by the group
         uint64_t stores = kParkedGroupUnplaced;
         float x = 0.0f;
         float y = 0.0f;
         float margin = 0.0f;
     };
     static constexpr uint64_t kParkedGroupUnplaced = UINT64_MAX;
-    /// Brings the group's reach test up to date with its target's stored transform.
-    static void placeParkedGroup(ParkedGroup& group);
-    /// Works the group's reach test out again from `target`, its target's stored transform.
-    static void replaceParkedGroup(ParkedGroup& group, const Mat3& target);
+    /// Brings `place`, the reach test of group `i`, up to date with its
+    /// target's stored transform.
+    void placeParkedGroup(ParkedGroupPlace& place, size_t i) const;
+    /// Works `place`, the reach test of group `i`, out again from `target`, its target's stored transform.
+    void replaceParkedGroup(ParkedGroupPlace& place, size_t i, const Mat3& target) const;
     /// Marks `m_parkedGroupNear` for a query whose bounds, in metres, are
     /// `lower` to `upper` and whose own test is `near(point, margin)`; gives
     /// the range of `m_parkedReach` that holds every area of a near group
@@ -297,6 +302,8 @@ private:
     template <class Near>
     std::pair<size_t, size_t> markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const;
     mutable std::vector<ParkedGroup> m_parkedGroups;
+    /// Each group's reach test, in the order of `m_parkedGroups`.
+    mutable std::vector<ParkedGroupPlace> m_parkedGroupPlaces;
     /// The indices in `m_parkedReach` of each group's areas, group by group
     /// and in their order within a group, so that a box query reads only the
     /// areas of the groups near it.
