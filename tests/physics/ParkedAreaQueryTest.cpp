@@ -499,3 +499,42 @@ TEST(ParkedAreaQueries, TheFirstQueryAfterAPieceMovedFindsWhatTheWokenAreasFind)
     expectParkedStaleAnswers(turns, {{Vec2(-40, 49), Vec2(140, 50)}}, {});
     expectParkedStaleAnswers(turns, {}, {{Vec2(-30, 40), Vec2(-5, 60)}, {Vec2(100, 40), Vec2(125, 60)}});
 }
+
+// A query passes over the far pieces of a long ship a run of them at a time (a
+// run's pieces come one after another). A piece that leaves the others of its
+// run, for another run's place or for where no piece is, is still found where
+// it went, by a box or a ray, and no longer where it was.
+TEST(ParkedAreaQueries, APieceThatLeftTheOthersOfItsRunIsFoundWhereItWent) {
+    struct RunCase {
+        const char* name;
+        size_t piece;  ///< of 40 in a row, 30 pixels apart from (0, 0)
+        Vec2 to;
+    };
+    const RunCase cases[] = {
+        {"the first piece, past the last", 0, Vec2(1500, 0)},
+        {"a middle piece, among the first", 20, Vec2(45, 20)},
+        {"the last piece, before the first", 39, Vec2(-300, 0)},
+    };
+    for (const RunCase& c : cases) {
+        ParkedShipScene scene(false);
+        const std::vector<ParkedShipAreaDef> defs = {{Vec2(0, 0), 6, false}, {Vec2(12, 0), 3, false}};
+        for (int i = 0; i < 40; ++i) scene.addPiece(Vec2(30.0f * float(i), 0), defs);
+        for (GameObject* area : scene.areas) area->co<CoBody>()->markBuilderArea();
+        scene.env->think(kDt);
+        scene.env->stepWorlds(kDt);
+        ASSERT_TRUE(scene.physical().builderAreasParked());
+        const Vec2 from(30.0f * float(c.piece), 0);
+        const std::vector<std::pair<Vec2, Vec2>> rays = {{c.to + Vec2(-80, 1), c.to + Vec2(80, 2)},
+                                                         {from + Vec2(-80, 1), from + Vec2(80, 2)}};
+        const std::vector<std::pair<Vec2, Vec2>> boxes = {{c.to + Vec2(-4, -4), c.to + Vec2(20, 4)},
+                                                          {from + Vec2(-4, -4), from + Vec2(20, 4)}};
+        // The first round leaves the runs' bounds as they stood.
+        const std::string before = parkedStaleAnswers(scene, rays, boxes);
+        scene.pieces[c.piece]->co<CoPlacement>()->setTransform(Mat3::translation(c.to));
+        const std::string parked = parkedStaleAnswers(scene, rays, boxes);
+        scene.physical().wakeBuilderAreas();
+        const std::string woken = parkedStaleAnswers(scene, rays, boxes);
+        EXPECT_EQ(parked, woken) << c.name;
+        EXPECT_NE(before, woken) << c.name;
+    }
+}

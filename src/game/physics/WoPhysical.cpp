@@ -282,6 +282,7 @@ void WoPhysical::destroyWorld() {
     m_parkedReach.clear();
     m_parkedGroups.clear();
     m_parkedGroupPlaces.clear();
+    m_parkedRuns.clear();
     m_parkedGroupReach.clear();
     m_parkedReachStale = true;
     // Bodies destroyed with the world wake their neighbours: the components
@@ -600,13 +601,17 @@ void WoPhysical::rebuildParkedReach() const {
     m_parkedGroupPlaces.clear();
     m_parkedGroupPlaces.resize(m_parkedGroups.size());
     for (size_t i = 0; i < m_parkedGroups.size(); ++i) m_parkedGroupPlaces[i].target = m_parkedGroups[i].target.get();
+    // Their bounds grow with their groups' first tests, which every group lacks yet.
+    m_parkedRuns.assign((m_parkedGroups.size() + kParkedRunLength - 1) / kParkedRunLength, ParkedRun{});
 }
 
-inline void WoPhysical::placeParkedGroup(ParkedGroupPlace& place, size_t i) const {
+inline bool WoPhysical::placeParkedGroup(ParkedGroupPlace& place, size_t i) const {
     // A placement following on demand catches up here, as it would when
     // read: its stored transform then changes only with a store, as any other's.
     const Mat3& t = place.target->getStoredTransform();
-    if (place.target->storeCount() != place.stores) replaceParkedGroup(place, i, t);
+    if (place.target->storeCount() == place.stores) return false;
+    replaceParkedGroup(place, i, t);
+    return true;
 }
 
 void WoPhysical::replaceParkedGroup(ParkedGroupPlace& place, size_t i, const Mat3& target) const {
@@ -618,26 +623,52 @@ void WoPhysical::replaceParkedGroup(ParkedGroupPlace& place, size_t i, const Mat
     place.stores = place.target->storeCount();
 }
 
+template <class Visit>
+void WoPhysical::visitParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Visit visit) const {
+    // Every group's test is read, and the replacements write only the groups'
+    // own: the lists stand as they are for the whole pass.
+    ParkedGroupPlace* const places = m_parkedGroupPlaces.data();
+    const size_t count = m_parkedGroupPlaces.size();
+    for (size_t r = 0; r < m_parkedRuns.size(); ++r) {
+        ParkedRun& run = m_parkedRuns[r];
+        const size_t begin = r * kParkedRunLength;
+        const size_t end = std::min(begin + kParkedRunLength, count);
+        // A group's new test widens the run's bounds: they still hold every
+        // group's, if more loosely, until the run is next read through.
+        for (size_t i = begin; i < end; ++i)
+            if (placeParkedGroup(places[i], i)) run.widen(places[i]);
+        // A group's test below fails whenever the run's does, for the run's
+        // margin is no smaller than the group's and the rounded sums grow
+        // with it: the run's bounds pass over no group that its own test keeps.
+        const float rm = run.margin;
+        if (!(run.maxX >= lower.x - rm && run.minX <= upper.x + rm && run.maxY >= lower.y - rm &&
+              run.minY <= upper.y + rm))
+            continue;
+        ParkedRun tight;
+        for (size_t i = begin; i < end; ++i) {
+            const ParkedGroupPlace& place = places[i];
+            tight.widen(place);
+            const float m = place.margin;
+            if (place.x >= lower.x - m && place.x <= upper.x + m && place.y >= lower.y - m && place.y <= upper.y + m)
+                visit(i, place);
+        }
+        run = tight;
+    }
+}
+
 template <class Near>
 std::pair<size_t, size_t> WoPhysical::markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const {
-    m_parkedGroupNear.resize(m_parkedGroups.size());
+    m_parkedGroupNear.assign(m_parkedGroups.size(), 0);
     size_t first = m_parkedReach.size();
     size_t last = 0;
-    ParkedGroupPlace* const places = m_parkedGroupPlaces.data();
-    for (size_t i = 0, count = m_parkedGroupPlaces.size(); i < count; ++i) {
-        ParkedGroupPlace& place = places[i];
-        placeParkedGroup(place, i);
-        // The query's bounds first: a point within the margin of the query
-        // lies within the margin of its bounds.
-        const float m = place.margin;
-        const bool isNear = place.x >= lower.x - m && place.x <= upper.x + m && place.y >= lower.y - m &&
-                            place.y <= upper.y + m && near(b2Vec2(place.x, place.y), m);
-        m_parkedGroupNear[i] = isNear ? 1 : 0;
-        if (isNear) {
-            first = std::min(first, m_parkedGroups[i].first);
-            last = std::max(last, m_parkedGroups[i].last);
-        }
-    }
+    // The query's bounds first: a point within the margin of the query lies
+    // within the margin of its bounds.
+    visitParkedGroupsNear(lower, upper, [&](size_t i, const ParkedGroupPlace& place) {
+        if (!near(b2Vec2(place.x, place.y), place.margin)) return;
+        m_parkedGroupNear[i] = 1;
+        first = std::min(first, m_parkedGroups[i].first);
+        last = std::max(last, m_parkedGroups[i].last);
+    });
     return {first, last};
 }
 
@@ -747,15 +778,7 @@ void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) con
     const b2Vec2& upper = box.upperBound;
     // The order of the reports makes no difference to a box query: only the
     // areas of the groups near the box are read, group by group.
-    // Every group's test is read, and the replacements write only the groups'
-    // own: the list stands as it is for the whole pass.
-    ParkedGroupPlace* const places = m_parkedGroupPlaces.data();
-    for (size_t i = 0, count = m_parkedGroupPlaces.size(); i < count; ++i) {
-        ParkedGroupPlace& place = places[i];
-        placeParkedGroup(place, i);
-        const float m = place.margin;
-        if (!(place.x >= lower.x - m && place.x <= upper.x + m && place.y >= lower.y - m && place.y <= upper.y + m))
-            continue;
+    visitParkedGroupsNear(lower, upper, [&](size_t i, const ParkedGroupPlace&) {
         const ParkedGroup& group = m_parkedGroups[i];
         for (uint32_t k = group.begin; k < group.end; ++k) {
             const ParkedReach& reach = m_parkedReach[m_parkedGroupReach[k]];
@@ -776,5 +799,5 @@ void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) con
                 }
             }
         }
-    }
+    });
 }

@@ -16,6 +16,7 @@
 #include "physics/WeldMergeBatch.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -291,10 +292,37 @@ private:
     };
     static constexpr uint64_t kParkedGroupUnplaced = UINT64_MAX;
     /// Brings `place`, the reach test of group `i`, up to date with its
-    /// target's stored transform.
-    void placeParkedGroup(ParkedGroupPlace& place, size_t i) const;
+    /// target's stored transform; whether it had to be worked out again.
+    bool placeParkedGroup(ParkedGroupPlace& place, size_t i) const;
     /// Works `place`, the reach test of group `i`, out again from `target`, its target's stored transform.
     void replaceParkedGroup(ParkedGroupPlace& place, size_t i, const Mat3& target) const;
+    /// The groups in runs of `kParkedRunLength`, in their order (a ship's
+    /// pieces come one after another, so a run's lie close together):
+    /// the bounds of its groups' origins and its largest margin, as of their
+    /// tests. A query passes over a run that cannot meet it after bringing its
+    /// groups' tests up to date, without testing them one by one.
+    struct ParkedRun {
+        float minX = std::numeric_limits<float>::infinity();
+        float maxX = -std::numeric_limits<float>::infinity();
+        float minY = std::numeric_limits<float>::infinity();
+        float maxY = -std::numeric_limits<float>::infinity();
+        float margin = 0.0f;
+        /// Takes in a group's test. One that is not a number fails for its
+        /// group whatever the run's bounds say: the comparisons leave it out.
+        void widen(const ParkedGroupPlace& place) {
+            if (place.x < minX) minX = place.x;
+            if (place.x > maxX) maxX = place.x;
+            if (place.y < minY) minY = place.y;
+            if (place.y > maxY) maxY = place.y;
+            if (place.margin > margin) margin = place.margin;
+        }
+    };
+    static constexpr size_t kParkedRunLength = 16;
+    /// Calls `visit(i, place)` for each group `i` whose box test passes for a
+    /// query whose bounds, in metres, are `lower` to `upper`, in the groups'
+    /// order, after bringing every group's test up to date.
+    template <class Visit>
+    void visitParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Visit visit) const;
     /// Marks `m_parkedGroupNear` for a query whose bounds, in metres, are
     /// `lower` to `upper` and whose own test is `near(point, margin)`; gives
     /// the range of `m_parkedReach` that holds every area of a near group
@@ -304,6 +332,8 @@ private:
     mutable std::vector<ParkedGroup> m_parkedGroups;
     /// Each group's reach test, in the order of `m_parkedGroups`.
     mutable std::vector<ParkedGroupPlace> m_parkedGroupPlaces;
+    /// The runs of `m_parkedGroups`, in order.
+    mutable std::vector<ParkedRun> m_parkedRuns;
     /// The indices in `m_parkedReach` of each group's areas, group by group
     /// and in their order within a group, so that a box query reads only the
     /// areas of the groups near it.
