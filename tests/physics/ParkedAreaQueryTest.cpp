@@ -64,9 +64,10 @@ struct ParkedShipScene : PhysicsTestLevel {
         for (GameObject* area : areas) area->co<CoBody>()->markBuilderArea();
     }
 
-    /// A piece with its areas, in order; the caller marks them.
-    GameObject* addPiece(const Vec2& at, const std::vector<ParkedShipAreaDef>& defs) {
-        GameObject* piece = makeObject(at, 10, 1, false);
+    /// A piece with its areas, in order; the caller marks them. A piece of
+    /// density 0 is static.
+    GameObject* addPiece(const Vec2& at, const std::vector<ParkedShipAreaDef>& defs, float density = 1) {
+        GameObject* piece = makeObject(at, 10, density, false);
         for (const ParkedShipAreaDef& def : defs) {
             GameObject* area = makeObject(Vec2(), def.half, 0, def.round);
             area->co<CoPlacement>()->m_childOffset = Mat3::translation(def.offset);
@@ -242,6 +243,34 @@ TEST(ParkedAreaQueries, AreasAtTheSameFractionGiveOneHitForTheLaterArea) {
         scene.physical().rayCast(ray.from, ray.to, hits);
         ASSERT_EQ(hits.size(), 1u) << ray.from.x() << "," << ray.from.y();
         EXPECT_EQ(hits[0].object, scene.areas[1]) << ray.from.x() << "," << ray.from.y();
+    }
+}
+
+// The same holds for areas of two pieces: the one later in the areas' order
+// stands, also when the pieces' areas came in turn, so that the later one
+// belongs to the piece whose first area came first.
+TEST(ParkedAreaQueries, AreasOfTwoPiecesAtTheSameFractionGiveOneHitForTheLaterArea) {
+    ParkedShipScene scene(false);
+    const ParkedShipAreaDef twin{Vec2(30, 0), 4, false};
+    // Two static pieces at one place: the first with an area of its own first.
+    scene.addPiece(Vec2(0, 0), {{Vec2(-30, 0), 4, false}, twin}, 0);
+    scene.addPiece(Vec2(0, 0), {twin}, 0);
+    GameObject* firstOwn = scene.areas[0];
+    GameObject* firstTwin = scene.areas[1];
+    GameObject* secondTwin = scene.areas[2];
+    for (GameObject* area : {firstOwn, secondTwin, firstTwin}) area->co<CoBody>()->markBuilderArea();
+    scene.env->think(kDt);
+    scene.env->stepWorlds(kDt);
+    ASSERT_TRUE(firstTwin->co<CoBody>()->isParked());
+    const struct {
+        Vec2 from;
+        Vec2 to;
+    } rays[] = {{Vec2(15, 0), Vec2(45, 0)}, {Vec2(45, 1), Vec2(15, 1)}, {Vec2(30, -30), Vec2(30, 30)}};
+    for (const auto& ray : rays) {
+        std::vector<WoPhysical::RayHit> hits;
+        scene.physical().rayCast(ray.from, ray.to, hits);
+        ASSERT_EQ(hits.size(), 1u) << ray.from.x() << "," << ray.from.y();
+        EXPECT_EQ(hits[0].object, firstTwin) << ray.from.x() << "," << ray.from.y();
     }
 }
 

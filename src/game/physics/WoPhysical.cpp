@@ -573,17 +573,13 @@ void WoPhysical::rebuildParkedReach() const {
         } else {
             const auto found = groupOf.try_emplace(area.targetPlacement, groupIndex);
             groupIndex = found.first->second;
-            if (found.second) {
-                m_parkedGroups.push_back(ParkedGroup{area.targetPlacement});
-                m_parkedGroups.back().first = m_parkedReach.size();
-            }
+            if (found.second) m_parkedGroups.push_back(ParkedGroup{area.targetPlacement});
         }
         ParkedGroup& group = m_parkedGroups[groupIndex];
         const Vec2 offset = area.attach->m_offset.getPosition();
         const float reach = area.extent + kParkedReachSlack;
         group.offsetLength = std::max(group.offsetLength, offset.length());
         group.reach = std::max(group.reach, reach);
-        group.last = m_parkedReach.size();
         m_parkedReach.push_back(ParkedReach{area.targetPlacement, offset, reach, i, groupIndex});
     }
     // Each group's entries, counted out group by group; within a group in
@@ -657,19 +653,22 @@ void WoPhysical::visitParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper,
 }
 
 template <class Near>
-std::pair<size_t, size_t> WoPhysical::markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const {
-    m_parkedGroupNear.assign(m_parkedGroups.size(), 0);
-    size_t first = m_parkedReach.size();
-    size_t last = 0;
+void WoPhysical::listParkedReachNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const {
+    m_parkedNearReach.clear();
     // The query's bounds first: a point within the margin of the query lies
     // within the margin of its bounds.
     visitParkedGroupsNear(lower, upper, [&](size_t i, const ParkedGroupPlace& place) {
         if (!near(b2Vec2(place.x, place.y), place.margin)) return;
-        m_parkedGroupNear[i] = 1;
-        first = std::min(first, m_parkedGroups[i].first);
-        last = std::max(last, m_parkedGroups[i].last);
+        const ParkedGroup& group = m_parkedGroups[i];
+        m_parkedNearReach.insert(m_parkedNearReach.end(), m_parkedGroupReach.begin() + group.begin,
+                                 m_parkedGroupReach.begin() + group.end);
     });
-    return {first, last};
+    // A few groups' areas, each group's in order: back into the table's.
+    // Groups are numbered as their first areas come in the table, and a
+    // piece's areas mostly come one after another, so the list is mostly in
+    // order already.
+    if (!std::is_sorted(m_parkedNearReach.begin(), m_parkedNearReach.end()))
+        std::sort(m_parkedNearReach.begin(), m_parkedNearReach.end());
 }
 
 const Mat3* WoPhysical::parkedTargetTransform(BuilderArea& area) const {
@@ -735,12 +734,13 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxF
     refreshParkedReach();
     // Most pieces are far from the ray with all their areas; the areas near
     // it are then tested in their own order, which decides equal fractions.
-    const std::pair<size_t, size_t> range =
-        markParkedGroupsNear(b2Min(a, end), b2Max(a, end),
-                             [&a, &end](const b2Vec2& p, float margin) { return nearSegment(p, a, end, margin); });
-    for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
+    // Nothing below calls back into the world (the sink's filter may not), so
+    // the list stands for the whole cast.
+    listParkedReachNear(b2Min(a, end), b2Max(a, end),
+                        [&a, &end](const b2Vec2& p, float margin) { return nearSegment(p, a, end, margin); });
+    for (const uint32_t r : m_parkedNearReach) {
         const ParkedReach& reach = m_parkedReach[r];
-        if (!m_parkedGroupNear[reach.group] || reach.gone) continue;
+        if (reach.gone) continue;
         // Most areas are far from the ray, which their target's place tells alone.
         if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, end,
                          reach.reach))

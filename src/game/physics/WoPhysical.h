@@ -271,8 +271,6 @@ private:
         StrongPtr<CoPlacement> target;  ///< held while its areas are listed, the dead ones included
         float offsetLength = 0.0f;      ///< pixels: the longest of its areas' offsets
         float reach = 0.0f;             ///< metres: the largest of its areas' reaches
-        size_t first = 0;               ///< its first area in `m_parkedReach`
-        size_t last = 0;                ///< its last area in `m_parkedReach`
         /// Its areas' entries in `m_parkedGroupReach`: from `begin` to before `end`.
         uint32_t begin = 0;
         uint32_t end = 0;
@@ -323,12 +321,11 @@ private:
     /// order, after bringing every group's test up to date.
     template <class Visit>
     void visitParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Visit visit) const;
-    /// Marks `m_parkedGroupNear` for a query whose bounds, in metres, are
-    /// `lower` to `upper` and whose own test is `near(point, margin)`; gives
-    /// the range of `m_parkedReach` that holds every area of a near group
-    /// (empty, first past last, when none is near).
+    /// Lists in `m_parkedNearReach`, in the table's order, every entry of
+    /// `m_parkedReach` whose group a query may find: one whose bounds, in
+    /// metres, are `lower` to `upper` and whose own test is `near(point, margin)`.
     template <class Near>
-    std::pair<size_t, size_t> markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const;
+    void listParkedReachNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const;
     mutable std::vector<ParkedGroup> m_parkedGroups;
     /// Each group's reach test, in the order of `m_parkedGroups`.
     mutable std::vector<ParkedGroupPlace> m_parkedGroupPlaces;
@@ -338,8 +335,9 @@ private:
     /// and in their order within a group, so that a box query reads only the
     /// areas of the groups near it.
     mutable std::vector<uint32_t> m_parkedGroupReach;
-    /// Per group, whether the query under way may find one of its areas.
-    mutable std::vector<unsigned char> m_parkedGroupNear;
+    /// The entries of `m_parkedReach` the ray cast under way may find (see
+    /// `listParkedReachNear`), kept to spare an allocation per ray.
+    mutable std::vector<uint32_t> m_parkedNearReach;
     /// The reports of the ray cast under way, kept to spare an allocation per ray.
     mutable std::vector<RayReport> m_rayReports;
     /// The objects the box query under way found, once per fixture, kept for the same reason.
