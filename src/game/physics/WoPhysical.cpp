@@ -329,8 +329,12 @@ void WoPhysical::addBuilderArea(CoBody* body) {
 void WoPhysical::park(BuilderArea& area) {
     area.body->parkBuilderArea();
     if (!area.body->isParked()) return;
-    area.attach = area.body->getOwner()->find<CoTransformAttach>();
+    GameObject* owner = area.body->getOwner();
+    area.attach = owner->find<CoTransformAttach>();
     area.extent = fixtureExtent(*area.body->getBody());
+    area.ownFixtures = true;
+    for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext())
+        area.ownFixtures = area.ownFixtures && fixtureObject(f) == owner;
 }
 
 namespace {
@@ -746,6 +750,13 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxF
                          reach.reach))
             continue;
         BuilderArea& area = m_builderAreas[reach.area];
+        // An area whose fixtures are all its owner's, when the sink passes over
+        // the owner, reports nothing: it is passed over before its place is
+        // worked out. One whose owner died is passed over below as well.
+        if (area.ownFixtures) {
+            GameObject* owner = area.body->getOwner();
+            if (!owner || owner->isDead() || sink.passesOver(owner)) continue;
+        }
         const Mat3* target = parkedTargetTransform(area);
         if (!target) continue;
         const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));

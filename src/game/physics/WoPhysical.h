@@ -242,6 +242,9 @@ private:
         GameObject* target = nullptr;         ///< the attachment's target when `targetPlacement` was found
         CoPlacement* targetPlacement = nullptr;
         float extent = 0.0f;  ///< metres: how far its fixtures reach from the body's origin
+        /// Every fixture's object is the body's owner (as a body of one member
+        /// makes them), so that a ray may ask about the owner for them all.
+        bool ownFixtures = false;
         /// `parkedBodyTransform` as last worked out (position, then the
         /// rotation's sine and cosine), from the target placement at that
         /// store count and that offset; none while `xfPlacement` is null.
