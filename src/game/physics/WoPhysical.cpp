@@ -281,6 +281,7 @@ void WoPhysical::destroyWorld() {
     m_mergeBatch.drop();
     m_parkedReach.clear();
     m_parkedGroups.clear();
+    m_parkedGroupStamps.clear();
     m_parkedGroupPlaces.clear();
     m_parkedRuns.clear();
     m_parkedGroupReach.clear();
@@ -598,37 +599,40 @@ void WoPhysical::rebuildParkedReach() const {
     m_parkedGroupReach.resize(m_parkedReach.size());
     for (size_t r = 0; r < m_parkedReach.size(); ++r)
         m_parkedGroupReach[m_parkedGroups[m_parkedReach[r].group].end++] = uint32_t(r);
-    m_parkedGroupPlaces.clear();
-    m_parkedGroupPlaces.resize(m_parkedGroups.size());
-    for (size_t i = 0; i < m_parkedGroups.size(); ++i) m_parkedGroupPlaces[i].target = m_parkedGroups[i].target.get();
+    m_parkedGroupStamps.clear();
+    m_parkedGroupStamps.resize(m_parkedGroups.size());
+    for (size_t i = 0; i < m_parkedGroups.size(); ++i) m_parkedGroupStamps[i].target = m_parkedGroups[i].target.get();
+    m_parkedGroupPlaces.assign(m_parkedGroups.size(), ParkedGroupPlace{});
     // Their bounds grow with their groups' first tests, which every group lacks yet.
     m_parkedRuns.assign((m_parkedGroups.size() + kParkedRunLength - 1) / kParkedRunLength, ParkedRun{});
 }
 
-inline bool WoPhysical::placeParkedGroup(ParkedGroupPlace& place, size_t i) const {
+inline bool WoPhysical::placeParkedGroup(ParkedGroupStamp& stamp, size_t i) const {
     // A placement following on demand catches up here, as it would when
     // read: its stored transform then changes only with a store, as any other's.
-    const Mat3& t = place.target->getStoredTransform();
-    if (place.target->storeCount() == place.stores) return false;
-    replaceParkedGroup(place, i, t);
+    const Mat3& t = stamp.target->getStoredTransform();
+    if (stamp.target->storeCount() == stamp.stores) return false;
+    replaceParkedGroup(stamp, i, t);
     return true;
 }
 
-void WoPhysical::replaceParkedGroup(ParkedGroupPlace& place, size_t i, const Mat3& target) const {
+void WoPhysical::replaceParkedGroup(ParkedGroupStamp& stamp, size_t i, const Mat3& target) const {
     const ParkedGroup& group = m_parkedGroups[i];
+    ParkedGroupPlace& place = m_parkedGroupPlaces[i];
     const b2Vec2 origin = toMetres(target.getPosition());
     place.x = origin.x;
     place.y = origin.y;
     place.margin = largestStretch(target) * group.offsetLength * kMetresPerPixel + group.reach + kParkedGroupSlack;
-    place.stores = place.target->storeCount();
+    stamp.stores = stamp.target->storeCount();
 }
 
 template <class Visit>
 void WoPhysical::visitParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Visit visit) const {
-    // Every group's test is read, and the replacements write only the groups'
-    // own: the lists stand as they are for the whole pass.
-    ParkedGroupPlace* const places = m_parkedGroupPlaces.data();
-    const size_t count = m_parkedGroupPlaces.size();
+    // Every group's stamp is read, and the replacements write only the
+    // groups' own stamps and tests: the lists stand as they are for the whole pass.
+    ParkedGroupStamp* const stamps = m_parkedGroupStamps.data();
+    const ParkedGroupPlace* const places = m_parkedGroupPlaces.data();
+    const size_t count = m_parkedGroupStamps.size();
     for (size_t r = 0; r < m_parkedRuns.size(); ++r) {
         ParkedRun& run = m_parkedRuns[r];
         const size_t begin = r * kParkedRunLength;
@@ -636,7 +640,7 @@ void WoPhysical::visitParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper,
         // A group's new test widens the run's bounds: they still hold every
         // group's, if more loosely, until the run is next read through.
         for (size_t i = begin; i < end; ++i)
-            if (placeParkedGroup(places[i], i)) run.widen(places[i]);
+            if (placeParkedGroup(stamps[i], i)) run.widen(places[i]);
         // A group's test below fails whenever the run's does, for the run's
         // margin is no smaller than the group's and the rounded sums grow
         // with it: the run's bounds pass over no group that its own test keeps.

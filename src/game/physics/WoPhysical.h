@@ -278,25 +278,28 @@ private:
         uint32_t begin = 0;
         uint32_t end = 0;
     };
-    /// A group's reach test as of its target's store `stores`: the target's
-    /// origin and the margin round it, in metres. Every query reads every
-    /// group's, so they lie apart from the rest of the groups, two to a cache
-    /// line, and one is worked out again only for a target that stored since.
-    /// No store count reaches `kParkedGroupUnplaced`, which stands for none
+    /// What every query reads of every group to learn whether its reach test
+    /// still holds: its target and the target's store count as of the test.
+    /// They lie apart from the rest of the groups, four to a cache line. No
+    /// store count reaches `kParkedGroupUnplaced`, which stands for no test
     /// worked out yet.
-    struct alignas(32) ParkedGroupPlace {
+    struct ParkedGroupStamp {
         const CoPlacement* target = nullptr;  ///< the group's, held by the group
         uint64_t stores = kParkedGroupUnplaced;
+    };
+    static constexpr uint64_t kParkedGroupUnplaced = UINT64_MAX;
+    /// A group's reach test: its target's origin and the margin round it, in
+    /// metres, as of its stamp; read only for a query whose bounds may meet it.
+    struct alignas(16) ParkedGroupPlace {
         float x = 0.0f;
         float y = 0.0f;
         float margin = 0.0f;
     };
-    static constexpr uint64_t kParkedGroupUnplaced = UINT64_MAX;
-    /// Brings `place`, the reach test of group `i`, up to date with its
-    /// target's stored transform; whether it had to be worked out again.
-    bool placeParkedGroup(ParkedGroupPlace& place, size_t i) const;
-    /// Works `place`, the reach test of group `i`, out again from `target`, its target's stored transform.
-    void replaceParkedGroup(ParkedGroupPlace& place, size_t i, const Mat3& target) const;
+    /// Brings the reach test of group `i` up to date with its target's
+    /// stored transform; whether it had to be worked out again.
+    bool placeParkedGroup(ParkedGroupStamp& stamp, size_t i) const;
+    /// Works the reach test of group `i` out again from `target`, its target's stored transform.
+    void replaceParkedGroup(ParkedGroupStamp& stamp, size_t i, const Mat3& target) const;
     /// The groups in runs of `kParkedRunLength`, in their order (a ship's
     /// pieces come one after another, so a run's lie close together):
     /// the bounds of its groups' origins and its largest margin, as of their
@@ -330,7 +333,8 @@ private:
     template <class Near>
     void listParkedReachNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const;
     mutable std::vector<ParkedGroup> m_parkedGroups;
-    /// Each group's reach test, in the order of `m_parkedGroups`.
+    /// Each group's stamp and reach test, in the order of `m_parkedGroups`.
+    mutable std::vector<ParkedGroupStamp> m_parkedGroupStamps;
     mutable std::vector<ParkedGroupPlace> m_parkedGroupPlaces;
     /// The runs of `m_parkedGroups`, in order.
     mutable std::vector<ParkedRun> m_parkedRuns;
