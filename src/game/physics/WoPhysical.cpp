@@ -585,7 +585,8 @@ void WoPhysical::rebuildParkedReach() const {
         const float reach = area.extent + kParkedReachSlack;
         group.offsetLength = std::max(group.offsetLength, offset.length());
         group.reach = std::max(group.reach, reach);
-        m_parkedReach.push_back(ParkedReach{area.targetPlacement, offset, reach, i, groupIndex});
+        m_parkedReach.push_back(ParkedReach{area.targetPlacement, offset, reach, uint32_t(i), uint32_t(groupIndex),
+                                            false, area.ownFixtures, area.body.get()});
     }
     // Each group's entries, counted out group by group; within a group in
     // the table's order.
@@ -753,14 +754,14 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxF
         if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, end,
                          reach.reach))
             continue;
-        BuilderArea& area = m_builderAreas[reach.area];
         // An area whose fixtures are all its owner's, when the sink passes over
         // the owner, reports nothing: it is passed over before its place is
         // worked out. One whose owner died is passed over below as well.
-        if (area.ownFixtures) {
-            GameObject* owner = area.body->getOwner();
+        if (reach.ownFixtures) {
+            GameObject* owner = reach.body->getOwner();
             if (!owner || owner->isDead() || sink.passesOver(owner)) continue;
         }
+        BuilderArea& area = m_builderAreas[reach.area];
         const Mat3* target = parkedTargetTransform(area);
         if (!target) continue;
         const b2Vec2 origin = toMetres(target->transformPoint(area.attach->m_offset.getPosition()));

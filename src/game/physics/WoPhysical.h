@@ -262,10 +262,14 @@ private:
         const CoPlacement* target = nullptr;  ///< the placement the area's attachment follows, held by its group
         Vec2 offset;                          ///< pixels: the area's origin in its target's frame
         float reach = 0.0f;                   ///< metres: the area's extent and the slack
-        size_t area = 0;                      ///< its index in `m_builderAreas`
-        size_t group = 0;                     ///< its target's index in `m_parkedGroups`
+        uint32_t area = 0;                    ///< its index in `m_builderAreas`
+        uint32_t group = 0;                   ///< its target's index in `m_parkedGroups`
         /// Its area died after the table was made: every query passes over it.
         bool gone = false;
+        /// The area's `ownFixtures`, beside `body`: a ray that passes over the
+        /// owner passes over the area without reading the rest of it.
+        bool ownFixtures = false;
+        CoBody* body = nullptr;  ///< the area's, held by it
     };
     mutable std::vector<ParkedReach> m_parkedReach;
     /// The areas of `m_parkedReach` by the placement they follow (a piece has
