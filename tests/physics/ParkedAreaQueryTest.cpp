@@ -64,9 +64,10 @@ struct ParkedShipScene : PhysicsTestLevel {
         for (GameObject* area : areas) area->co<CoBody>()->markBuilderArea();
     }
 
-    /// A piece with its areas, in order; the caller marks them.
-    GameObject* addPiece(const Vec2& at, const std::vector<ParkedShipAreaDef>& defs) {
-        GameObject* piece = makeObject(at, 10, 1, false);
+    /// A piece with its areas, in order; the caller marks them. A piece of
+    /// density 0 is static.
+    GameObject* addPiece(const Vec2& at, const std::vector<ParkedShipAreaDef>& defs, float density = 1) {
+        GameObject* piece = makeObject(at, 10, density, false);
         for (const ParkedShipAreaDef& def : defs) {
             GameObject* area = makeObject(Vec2(), def.half, 0, def.round);
             area->co<CoPlacement>()->m_childOffset = Mat3::translation(def.offset);
@@ -242,6 +243,34 @@ TEST(ParkedAreaQueries, AreasAtTheSameFractionGiveOneHitForTheLaterArea) {
         scene.physical().rayCast(ray.from, ray.to, hits);
         ASSERT_EQ(hits.size(), 1u) << ray.from.x() << "," << ray.from.y();
         EXPECT_EQ(hits[0].object, scene.areas[1]) << ray.from.x() << "," << ray.from.y();
+    }
+}
+
+// The same holds for areas of two pieces: the one later in the areas' order
+// stands, also when the pieces' areas came in turn, so that the later one
+// belongs to the piece whose first area came first.
+TEST(ParkedAreaQueries, AreasOfTwoPiecesAtTheSameFractionGiveOneHitForTheLaterArea) {
+    ParkedShipScene scene(false);
+    const ParkedShipAreaDef twin{Vec2(30, 0), 4, false};
+    // Two static pieces at one place: the first with an area of its own first.
+    scene.addPiece(Vec2(0, 0), {{Vec2(-30, 0), 4, false}, twin}, 0);
+    scene.addPiece(Vec2(0, 0), {twin}, 0);
+    GameObject* firstOwn = scene.areas[0];
+    GameObject* firstTwin = scene.areas[1];
+    GameObject* secondTwin = scene.areas[2];
+    for (GameObject* area : {firstOwn, secondTwin, firstTwin}) area->co<CoBody>()->markBuilderArea();
+    scene.env->think(kDt);
+    scene.env->stepWorlds(kDt);
+    ASSERT_TRUE(firstTwin->co<CoBody>()->isParked());
+    const struct {
+        Vec2 from;
+        Vec2 to;
+    } rays[] = {{Vec2(15, 0), Vec2(45, 0)}, {Vec2(45, 1), Vec2(15, 1)}, {Vec2(30, -30), Vec2(30, 30)}};
+    for (const auto& ray : rays) {
+        std::vector<WoPhysical::RayHit> hits;
+        scene.physical().rayCast(ray.from, ray.to, hits);
+        ASSERT_EQ(hits.size(), 1u) << ray.from.x() << "," << ray.from.y();
+        EXPECT_EQ(hits[0].object, firstTwin) << ray.from.x() << "," << ray.from.y();
     }
 }
 
@@ -498,4 +527,43 @@ TEST(ParkedAreaQueries, TheFirstQueryAfterAPieceMovedFindsWhatTheWokenAreasFind)
     };
     expectParkedStaleAnswers(turns, {{Vec2(-40, 49), Vec2(140, 50)}}, {});
     expectParkedStaleAnswers(turns, {}, {{Vec2(-30, 40), Vec2(-5, 60)}, {Vec2(100, 40), Vec2(125, 60)}});
+}
+
+// A query passes over the far pieces of a long ship a run of them at a time (a
+// run's pieces come one after another). A piece that leaves the others of its
+// run, for another run's place or for where no piece is, is still found where
+// it went, by a box or a ray, and no longer where it was.
+TEST(ParkedAreaQueries, APieceThatLeftTheOthersOfItsRunIsFoundWhereItWent) {
+    struct RunCase {
+        const char* name;
+        size_t piece;  ///< of 40 in a row, 30 pixels apart from (0, 0)
+        Vec2 to;
+    };
+    const RunCase cases[] = {
+        {"the first piece, past the last", 0, Vec2(1500, 0)},
+        {"a middle piece, among the first", 20, Vec2(45, 20)},
+        {"the last piece, before the first", 39, Vec2(-300, 0)},
+    };
+    for (const RunCase& c : cases) {
+        ParkedShipScene scene(false);
+        const std::vector<ParkedShipAreaDef> defs = {{Vec2(0, 0), 6, false}, {Vec2(12, 0), 3, false}};
+        for (int i = 0; i < 40; ++i) scene.addPiece(Vec2(30.0f * float(i), 0), defs);
+        for (GameObject* area : scene.areas) area->co<CoBody>()->markBuilderArea();
+        scene.env->think(kDt);
+        scene.env->stepWorlds(kDt);
+        ASSERT_TRUE(scene.physical().builderAreasParked());
+        const Vec2 from(30.0f * float(c.piece), 0);
+        const std::vector<std::pair<Vec2, Vec2>> rays = {{c.to + Vec2(-80, 1), c.to + Vec2(80, 2)},
+                                                         {from + Vec2(-80, 1), from + Vec2(80, 2)}};
+        const std::vector<std::pair<Vec2, Vec2>> boxes = {{c.to + Vec2(-4, -4), c.to + Vec2(20, 4)},
+                                                          {from + Vec2(-4, -4), from + Vec2(20, 4)}};
+        // The first round leaves the runs' bounds as they stood.
+        const std::string before = parkedStaleAnswers(scene, rays, boxes);
+        scene.pieces[c.piece]->co<CoPlacement>()->setTransform(Mat3::translation(c.to));
+        const std::string parked = parkedStaleAnswers(scene, rays, boxes);
+        scene.physical().wakeBuilderAreas();
+        const std::string woken = parkedStaleAnswers(scene, rays, boxes);
+        EXPECT_EQ(parked, woken) << c.name;
+        EXPECT_NE(before, woken) << c.name;
+    }
 }

@@ -285,6 +285,9 @@ void WoPhysical::destroyWorld() {
     m_mergeBatch.drop();
     m_parkedReach.clear();
     m_parkedGroups.clear();
+    m_parkedGroupStamps.clear();
+    m_parkedGroupPlaces.clear();
+    m_parkedRuns.clear();
     m_parkedGroupReach.clear();
     m_parkedReachStale = true;
     // Bodies destroyed with the world wake their neighbours: the components
@@ -331,8 +334,12 @@ void WoPhysical::addBuilderArea(CoBody* body) {
 void WoPhysical::park(BuilderArea& area) {
     area.body->parkBuilderArea();
     if (!area.body->isParked()) return;
-    area.attach = area.body->getOwner()->find<CoTransformAttach>();
+    GameObject* owner = area.body->getOwner();
+    area.attach = owner->find<CoTransformAttach>();
     area.extent = fixtureExtent(*area.body->getBody());
+    area.ownFixtures = true;
+    for (b2Fixture* f = area.body->getBody()->GetFixtureList(); f; f = f->GetNext())
+        area.ownFixtures = area.ownFixtures && fixtureObject(f) == owner;
 }
 
 namespace {
@@ -575,18 +582,15 @@ void WoPhysical::rebuildParkedReach() const {
         } else {
             const auto found = groupOf.try_emplace(area.targetPlacement, groupIndex);
             groupIndex = found.first->second;
-            if (found.second) {
-                m_parkedGroups.push_back(ParkedGroup{area.targetPlacement});
-                m_parkedGroups.back().first = m_parkedReach.size();
-            }
+            if (found.second) m_parkedGroups.push_back(ParkedGroup{area.targetPlacement});
         }
         ParkedGroup& group = m_parkedGroups[groupIndex];
         const Vec2 offset = area.attach->m_offset.getPosition();
         const float reach = area.extent + kParkedReachSlack;
         group.offsetLength = std::max(group.offsetLength, offset.length());
         group.reach = std::max(group.reach, reach);
-        group.last = m_parkedReach.size();
-        m_parkedReach.push_back(ParkedReach{area.targetPlacement, offset, reach, i, groupIndex});
+        m_parkedReach.push_back(ParkedReach{area.targetPlacement, offset, reach, uint32_t(i), uint32_t(groupIndex),
+                                            false, area.ownFixtures, area.body.get()});
     }
     // Each group's entries, counted out group by group; within a group in
     // the table's order.
@@ -600,44 +604,84 @@ void WoPhysical::rebuildParkedReach() const {
     m_parkedGroupReach.resize(m_parkedReach.size());
     for (size_t r = 0; r < m_parkedReach.size(); ++r)
         m_parkedGroupReach[m_parkedGroups[m_parkedReach[r].group].end++] = uint32_t(r);
+    m_parkedGroupStamps.clear();
+    m_parkedGroupStamps.resize(m_parkedGroups.size());
+    for (size_t i = 0; i < m_parkedGroups.size(); ++i) m_parkedGroupStamps[i].target = m_parkedGroups[i].target.get();
+    m_parkedGroupPlaces.assign(m_parkedGroups.size(), ParkedGroupPlace{});
+    // Their bounds grow with their groups' first tests, which every group lacks yet.
+    m_parkedRuns.assign((m_parkedGroups.size() + kParkedRunLength - 1) / kParkedRunLength, ParkedRun{});
 }
 
-inline void WoPhysical::placeParkedGroup(ParkedGroup& group) {
+inline bool WoPhysical::placeParkedGroup(ParkedGroupStamp& stamp, size_t i) const {
     // A placement following on demand catches up here, as it would when
     // read: its stored transform then changes only with a store, as any other's.
-    const CoPlacement& target = *group.target;
-    const Mat3& t = target.getStoredTransform();
-    if (target.storeCount() != group.stores) replaceParkedGroup(group, t);
+    const Mat3& t = stamp.target->getStoredTransform();
+    if (stamp.target->storeCount() == stamp.stores) return false;
+    replaceParkedGroup(stamp, i, t);
+    return true;
 }
 
-void WoPhysical::replaceParkedGroup(ParkedGroup& group, const Mat3& target) {
+void WoPhysical::replaceParkedGroup(ParkedGroupStamp& stamp, size_t i, const Mat3& target) const {
+    const ParkedGroup& group = m_parkedGroups[i];
+    ParkedGroupPlace& place = m_parkedGroupPlaces[i];
     const b2Vec2 origin = toMetres(target.getPosition());
-    group.x = origin.x;
-    group.y = origin.y;
-    group.margin = largestStretch(target) * group.offsetLength * kMetresPerPixel + group.reach + kParkedGroupSlack;
-    group.stores = group.target->storeCount();
+    place.x = origin.x;
+    place.y = origin.y;
+    place.margin = largestStretch(target) * group.offsetLength * kMetresPerPixel + group.reach + kParkedGroupSlack;
+    stamp.stores = stamp.target->storeCount();
+}
+
+template <class Visit>
+void WoPhysical::visitParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Visit visit) const {
+    // Every group's stamp is read, and the replacements write only the
+    // groups' own stamps and tests: the lists stand as they are for the whole pass.
+    ParkedGroupStamp* const stamps = m_parkedGroupStamps.data();
+    const ParkedGroupPlace* const places = m_parkedGroupPlaces.data();
+    const size_t count = m_parkedGroupStamps.size();
+    for (size_t r = 0; r < m_parkedRuns.size(); ++r) {
+        ParkedRun& run = m_parkedRuns[r];
+        const size_t begin = r * kParkedRunLength;
+        const size_t end = std::min(begin + kParkedRunLength, count);
+        // A group's new test widens the run's bounds: they still hold every
+        // group's, if more loosely, until the run is next read through.
+        for (size_t i = begin; i < end; ++i)
+            if (placeParkedGroup(stamps[i], i)) run.widen(places[i]);
+        // A group's test below fails whenever the run's does, for the run's
+        // margin is no smaller than the group's and the rounded sums grow
+        // with it: the run's bounds pass over no group that its own test keeps.
+        const float rm = run.margin;
+        if (!(run.maxX >= lower.x - rm && run.minX <= upper.x + rm && run.maxY >= lower.y - rm &&
+              run.minY <= upper.y + rm))
+            continue;
+        ParkedRun tight;
+        for (size_t i = begin; i < end; ++i) {
+            const ParkedGroupPlace& place = places[i];
+            tight.widen(place);
+            const float m = place.margin;
+            if (place.x >= lower.x - m && place.x <= upper.x + m && place.y >= lower.y - m && place.y <= upper.y + m)
+                visit(i, place);
+        }
+        run = tight;
+    }
 }
 
 template <class Near>
-std::pair<size_t, size_t> WoPhysical::markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const {
-    m_parkedGroupNear.resize(m_parkedGroups.size());
-    size_t first = m_parkedReach.size();
-    size_t last = 0;
-    for (size_t i = 0; i < m_parkedGroups.size(); ++i) {
-        ParkedGroup& group = m_parkedGroups[i];
-        placeParkedGroup(group);
-        // The query's bounds first: a point within the margin of the query
-        // lies within the margin of its bounds.
-        const float m = group.margin;
-        const bool isNear = group.x >= lower.x - m && group.x <= upper.x + m && group.y >= lower.y - m &&
-                            group.y <= upper.y + m && near(b2Vec2(group.x, group.y), m);
-        m_parkedGroupNear[i] = isNear ? 1 : 0;
-        if (isNear) {
-            first = std::min(first, group.first);
-            last = std::max(last, group.last);
-        }
-    }
-    return {first, last};
+void WoPhysical::listParkedReachNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const {
+    m_parkedNearReach.clear();
+    // The query's bounds first: a point within the margin of the query lies
+    // within the margin of its bounds.
+    visitParkedGroupsNear(lower, upper, [&](size_t i, const ParkedGroupPlace& place) {
+        if (!near(b2Vec2(place.x, place.y), place.margin)) return;
+        const ParkedGroup& group = m_parkedGroups[i];
+        m_parkedNearReach.insert(m_parkedNearReach.end(), m_parkedGroupReach.begin() + group.begin,
+                                 m_parkedGroupReach.begin() + group.end);
+    });
+    // A few groups' areas, each group's in order: back into the table's.
+    // Groups are numbered as their first areas come in the table, and a
+    // piece's areas mostly come one after another, so the list is mostly in
+    // order already.
+    if (!std::is_sorted(m_parkedNearReach.begin(), m_parkedNearReach.end()))
+        std::sort(m_parkedNearReach.begin(), m_parkedNearReach.end());
 }
 
 const Mat3* WoPhysical::parkedTargetTransform(BuilderArea& area) const {
@@ -703,16 +747,24 @@ void WoPhysical::rayCastParkedAreas(const b2Vec2& a, const b2Vec2& b, float maxF
     refreshParkedReach();
     // Most pieces are far from the ray with all their areas; the areas near
     // it are then tested in their own order, which decides equal fractions.
-    const std::pair<size_t, size_t> range =
-        markParkedGroupsNear(b2Min(a, end), b2Max(a, end),
-                             [&a, &end](const b2Vec2& p, float margin) { return nearSegment(p, a, end, margin); });
-    for (size_t r = range.first; r <= range.second && r < m_parkedReach.size(); ++r) {
+    // Nothing below calls back into the world (the sink's filter may not), so
+    // the list stands for the whole cast.
+    listParkedReachNear(b2Min(a, end), b2Max(a, end),
+                        [&a, &end](const b2Vec2& p, float margin) { return nearSegment(p, a, end, margin); });
+    for (const uint32_t r : m_parkedNearReach) {
         const ParkedReach& reach = m_parkedReach[r];
-        if (!m_parkedGroupNear[reach.group] || reach.gone) continue;
+        if (reach.gone) continue;
         // Most areas are far from the ray, which their target's place tells alone.
         if (!nearSegment(toMetres(reach.target->getStoredTransform().transformPoint(reach.offset)), a, end,
                          reach.reach))
             continue;
+        // An area whose fixtures are all its owner's, when the sink passes over
+        // the owner, reports nothing: it is passed over before its place is
+        // worked out. One whose owner died is passed over below as well.
+        if (reach.ownFixtures) {
+            GameObject* owner = reach.body->getOwner();
+            if (!owner || owner->isDead() || sink.passesOver(owner)) continue;
+        }
         BuilderArea& area = m_builderAreas[reach.area];
         const Mat3* target = parkedTargetTransform(area);
         if (!target) continue;
@@ -746,11 +798,8 @@ void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) con
     const b2Vec2& upper = box.upperBound;
     // The order of the reports makes no difference to a box query: only the
     // areas of the groups near the box are read, group by group.
-    for (ParkedGroup& group : m_parkedGroups) {
-        placeParkedGroup(group);
-        const float m = group.margin;
-        if (!(group.x >= lower.x - m && group.x <= upper.x + m && group.y >= lower.y - m && group.y <= upper.y + m))
-            continue;
+    visitParkedGroupsNear(lower, upper, [&](size_t i, const ParkedGroupPlace&) {
+        const ParkedGroup& group = m_parkedGroups[i];
         for (uint32_t k = group.begin; k < group.end; ++k) {
             const ParkedReach& reach = m_parkedReach[m_parkedGroupReach[k]];
             if (reach.gone) continue;
@@ -770,5 +819,5 @@ void WoPhysical::queryParkedAreas(const b2AABB& box, b2QueryCallback& query) con
                 }
             }
         }
-    }
+    });
 }

@@ -16,6 +16,7 @@
 #include "physics/WeldMergeBatch.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -241,6 +242,9 @@ private:
         GameObject* target = nullptr;         ///< the attachment's target when `targetPlacement` was found
         CoPlacement* targetPlacement = nullptr;
         float extent = 0.0f;  ///< metres: how far its fixtures reach from the body's origin
+        /// Every fixture's object is the body's owner (as a body of one member
+        /// makes them), so that a ray may ask about the owner for them all.
+        bool ownFixtures = false;
         /// `parkedBodyTransform` as last worked out (position, then the
         /// rotation's sine and cosine), from the target placement at that
         /// store count and that offset; none while `xfPlacement` is null.
@@ -258,10 +262,14 @@ private:
         const CoPlacement* target = nullptr;  ///< the placement the area's attachment follows, held by its group
         Vec2 offset;                          ///< pixels: the area's origin in its target's frame
         float reach = 0.0f;                   ///< metres: the area's extent and the slack
-        size_t area = 0;                      ///< its index in `m_builderAreas`
-        size_t group = 0;                     ///< its target's index in `m_parkedGroups`
+        uint32_t area = 0;                    ///< its index in `m_builderAreas`
+        uint32_t group = 0;                   ///< its target's index in `m_parkedGroups`
         /// Its area died after the table was made: every query passes over it.
         bool gone = false;
+        /// The area's `ownFixtures`, beside `body`: a ray that passes over the
+        /// owner passes over the area without reading the rest of it.
+        bool ownFixtures = false;
+        CoBody* body = nullptr;  ///< the area's, held by it
     };
     mutable std::vector<ParkedReach> m_parkedReach;
     /// The areas of `m_parkedReach` by the placement they follow (a piece has
@@ -270,39 +278,77 @@ private:
         StrongPtr<CoPlacement> target;  ///< held while its areas are listed, the dead ones included
         float offsetLength = 0.0f;      ///< pixels: the longest of its areas' offsets
         float reach = 0.0f;             ///< metres: the largest of its areas' reaches
-        size_t first = 0;               ///< its first area in `m_parkedReach`
-        size_t last = 0;                ///< its last area in `m_parkedReach`
         /// Its areas' entries in `m_parkedGroupReach`: from `begin` to before `end`.
         uint32_t begin = 0;
         uint32_t end = 0;
-        /// The group's reach test as of the target's store `stores`: its
-        /// target's origin and the margin round it, in metres, kept beside the
-        /// other groups' so that a query reads them in a row and works one out
-        /// again only for a target that stored since. No store count reaches
-        /// `kParkedGroupUnplaced`, which stands for none worked out yet.
+    };
+    /// What every query reads of every group to learn whether its reach test
+    /// still holds: its target and the target's store count as of the test.
+    /// They lie apart from the rest of the groups, four to a cache line. No
+    /// store count reaches `kParkedGroupUnplaced`, which stands for no test
+    /// worked out yet.
+    struct ParkedGroupStamp {
+        const CoPlacement* target = nullptr;  ///< the group's, held by the group
         uint64_t stores = kParkedGroupUnplaced;
+    };
+    static constexpr uint64_t kParkedGroupUnplaced = UINT64_MAX;
+    /// A group's reach test: its target's origin and the margin round it, in
+    /// metres, as of its stamp; read only for a query whose bounds may meet it.
+    struct alignas(16) ParkedGroupPlace {
         float x = 0.0f;
         float y = 0.0f;
         float margin = 0.0f;
     };
-    static constexpr uint64_t kParkedGroupUnplaced = UINT64_MAX;
-    /// Brings the group's reach test up to date with its target's stored transform.
-    static void placeParkedGroup(ParkedGroup& group);
-    /// Works the group's reach test out again from `target`, its target's stored transform.
-    static void replaceParkedGroup(ParkedGroup& group, const Mat3& target);
-    /// Marks `m_parkedGroupNear` for a query whose bounds, in metres, are
-    /// `lower` to `upper` and whose own test is `near(point, margin)`; gives
-    /// the range of `m_parkedReach` that holds every area of a near group
-    /// (empty, first past last, when none is near).
+    /// Brings the reach test of group `i` up to date with its target's
+    /// stored transform; whether it had to be worked out again.
+    bool placeParkedGroup(ParkedGroupStamp& stamp, size_t i) const;
+    /// Works the reach test of group `i` out again from `target`, its target's stored transform.
+    void replaceParkedGroup(ParkedGroupStamp& stamp, size_t i, const Mat3& target) const;
+    /// The groups in runs of `kParkedRunLength`, in their order (a ship's
+    /// pieces come one after another, so a run's lie close together):
+    /// the bounds of its groups' origins and its largest margin, as of their
+    /// tests. A query passes over a run that cannot meet it after bringing its
+    /// groups' tests up to date, without testing them one by one.
+    struct ParkedRun {
+        float minX = std::numeric_limits<float>::infinity();
+        float maxX = -std::numeric_limits<float>::infinity();
+        float minY = std::numeric_limits<float>::infinity();
+        float maxY = -std::numeric_limits<float>::infinity();
+        float margin = 0.0f;
+        /// Takes in a group's test. One that is not a number fails for its
+        /// group whatever the run's bounds say: the comparisons leave it out.
+        void widen(const ParkedGroupPlace& place) {
+            if (place.x < minX) minX = place.x;
+            if (place.x > maxX) maxX = place.x;
+            if (place.y < minY) minY = place.y;
+            if (place.y > maxY) maxY = place.y;
+            if (place.margin > margin) margin = place.margin;
+        }
+    };
+    static constexpr size_t kParkedRunLength = 16;
+    /// Calls `visit(i, place)` for each group `i` whose box test passes for a
+    /// query whose bounds, in metres, are `lower` to `upper`, in the groups'
+    /// order, after bringing every group's test up to date.
+    template <class Visit>
+    void visitParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Visit visit) const;
+    /// Lists in `m_parkedNearReach`, in the table's order, every entry of
+    /// `m_parkedReach` whose group a query may find: one whose bounds, in
+    /// metres, are `lower` to `upper` and whose own test is `near(point, margin)`.
     template <class Near>
-    std::pair<size_t, size_t> markParkedGroupsNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const;
+    void listParkedReachNear(const b2Vec2& lower, const b2Vec2& upper, Near near) const;
     mutable std::vector<ParkedGroup> m_parkedGroups;
+    /// Each group's stamp and reach test, in the order of `m_parkedGroups`.
+    mutable std::vector<ParkedGroupStamp> m_parkedGroupStamps;
+    mutable std::vector<ParkedGroupPlace> m_parkedGroupPlaces;
+    /// The runs of `m_parkedGroups`, in order.
+    mutable std::vector<ParkedRun> m_parkedRuns;
     /// The indices in `m_parkedReach` of each group's areas, group by group
     /// and in their order within a group, so that a box query reads only the
     /// areas of the groups near it.
     mutable std::vector<uint32_t> m_parkedGroupReach;
-    /// Per group, whether the query under way may find one of its areas.
-    mutable std::vector<unsigned char> m_parkedGroupNear;
+    /// The entries of `m_parkedReach` the ray cast under way may find (see
+    /// `listParkedReachNear`), kept to spare an allocation per ray.
+    mutable std::vector<uint32_t> m_parkedNearReach;
     /// The reports of the ray cast under way, kept to spare an allocation per ray.
     mutable std::vector<RayReport> m_rayReports;
     /// The objects the box query under way found, once per fixture, kept for the same reason.
