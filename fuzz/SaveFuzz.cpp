@@ -9,16 +9,11 @@
 //
 // Runs on the sample data of the repository; needs no display.
 
-#include "app/ComponentRegistration.h"
-#include "app/GameServices.h"
-#include "app/Startup.h"
-#include "core/Log.h"
+#include "GameFuzzSupport.h"
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/GameFrame.h"
 #include "fs/FileSystem.h"
-#include "fs/MountImplFopen.h"
 #include "object/Env.h"
-#include "swf/SwfImport.h"
 
 #include <tinyxml.h>
 
@@ -26,52 +21,21 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 namespace fsys = std::filesystem;
+using gamefuzz::frame;
+using gamefuzz::readBytes;
+using gamefuzz::saveFolder;
+using gamefuzz::writeBytes;
 
-const float kDt = 1.0f / 60.0f;
 // Enough for the level's objects to start, think and step.
 const int kLevelFrames = 4;
 const char* const kPlayerDataFile = "objects/playerData/objects.xml";
 const char* const kFirstShipFile = "objects/playerShips/levelShip_laserBoss/objects.xml";
-
-fsys::path g_scratch;
-
-// Only what would end the game is worth a line: the rest of the log is the
-// game reporting bad input, as it should, on every run.
-struct QuietSink : LogImpl {
-    void write(const char* channel, const char* text) override {
-        if (std::string(channel) == "engError") std::fprintf(stderr, "[engError] %s\n", text);
-    }
-};
-
-fsys::path saveFolder() { return g_scratch / "save"; }
-
-std::string readBytes(const fsys::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fsys::path& path, const std::string& bytes) {
-    fsys::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void frame() {
-    gameFrame();
-    if (Env* env = g_currentEnv.get()) {
-        env->think(kDt);
-        env->stepWorlds(kDt);
-        env->m_time += kDt;
-    }
-}
 
 // The start screen, the level, a few frames, the level select.
 void playThrough(int levelIndex) {
@@ -122,29 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // An error box must never wait for an answer: an error the game cannot
     // go on from ends the run.
     setenv("TARNWING_NO_DIALOGS", "1", 1);
-    registerAllComponents();
-    installServices(gameServicesForTests());
-    setLogImpl(StrongPtr<LogImpl>(new QuietSink));
-
-    char pattern[] = "/tmp/tarnwing-savefuzz-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    g_scratch = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        fsys::remove_all(g_scratch, ignored);
-    });
-    // The sample data as the game sees it; the templates generated from its
-    // art and the save folder go to scratch.
-    fs::mount("/objects", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/objects"));
-    fs::mount("/assets/swf", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/swf"));
-    for (const char* folder : {"swfTempls", "swfCache", "save"}) fsys::create_directories(g_scratch / folder);
-    fs::mount("/objects/swf", new fs::MountImplFopen((g_scratch / "swfTempls").string()));
-    fs::mount("/swfCache", new fs::MountImplFopen((g_scratch / "swfCache").string()));
-    fs::mount("/save", new fs::MountImplFopen(saveFolder().string()));
-    fs::alias("/objects/save", "/save/objects");
-    mountFonts();
-    importSwfAssets();
-    return 0;
+    return gamefuzz::startGame(false) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

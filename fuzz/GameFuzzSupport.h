@@ -1,0 +1,33 @@
+#pragma once
+// What the fuzzers that run the whole game share: a scratch folder with the
+// sample data mounted as the game mounts it, a log that shows only what would
+// end the game, and a frame as the frame loop runs it.
+
+#include <filesystem>
+#include <string>
+
+namespace gamefuzz {
+
+/// Registers the components, installs the test services and the quiet log,
+/// makes the scratch folder and mounts the sample data: its objects (from a
+/// copy in scratch when `copyObjects`, which a fuzzer may then change), the
+/// templates generated from its art, the cache and the save folder in
+/// scratch. False when no scratch folder could be made. The scratch folder
+/// goes at exit.
+bool startGame(bool copyObjects);
+/// The scratch folder `startGame` made.
+const std::filesystem::path& scratch();
+/// The folder the save mount stands for.
+std::filesystem::path saveFolder();
+/// The folder the objects mount stands for.
+const std::filesystem::path& objectsFolder();
+
+std::string readBytes(const std::filesystem::path& path);
+/// Writes the bytes, making the folders above them.
+void writeBytes(const std::filesystem::path& path, const std::string& bytes);
+
+/// One frame of the frame loop at 60 per second: the game's, then the
+/// running level's think and physics.
+void frame();
+
+}  // namespace gamefuzz
