@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "flow/campaign/GameFrame.h"
 #include "fs/FileSystem.h"
+#include "fs/FileWriter.h"
 #include "fs/MountImplFopen.h"
 #include "object/Env.h"
 #include "swf/SwfImport.h"
@@ -85,13 +86,16 @@ void writeBytes(const fsys::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-void frame() {
+void frame(void (*readInput)()) {
+    fs::finishWrites();
     gameFrame();
+    if (readInput) readInput();
     if (Env* env = g_currentEnv.get()) {
         env->think(kDt);
         env->stepWorlds(kDt);
         env->m_time += kDt;
     }
+    fs::drainWrites();
 }
 
 }  // namespace gamefuzz

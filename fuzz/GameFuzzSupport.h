@@ -26,8 +26,9 @@ std::string readBytes(const std::filesystem::path& path);
 /// Writes the bytes, making the folders above them.
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 
-/// One frame of the frame loop at 60 per second: the game's, then the
-/// running level's think and physics.
-void frame();
+/// One frame of the frame loop at 60 per second: what the file writer landed
+/// told, the game's frame, the input read by `readInput` (none when null),
+/// the running level's think and physics; then the frame's writes land.
+void frame(void (*readInput)() = nullptr);
 
 }  // namespace gamefuzz
