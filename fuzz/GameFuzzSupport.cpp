@@ -11,12 +11,17 @@
 #include "object/Env.h"
 #include "swf/SwfImport.h"
 
+#include <tinyxml.h>
+
 #include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <vector>
 
 namespace gamefuzz {
 
@@ -96,6 +101,122 @@ void frame(void (*readInput)()) {
         env->m_time += kDt;
     }
     fs::drainWrites();
+}
+
+}  // namespace gamefuzz
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+namespace gamefuzz {
+
+namespace {
+
+// Values that tend to find the edges of what a reader takes.
+const char* const kValues[] = {"",
+                               "0",
+                               "-1",
+                               "1e38",
+                               "-1e38",
+                               "nan",
+                               "inf",
+                               "1e-45",
+                               "2147483648",
+                               "-2147483649",
+                               "abc",
+                               "1, 2",
+                               "0, 0, 0, 0",
+                               "true",
+                               "/",
+                               "..",
+                               "/no/such/thing",
+                               "  7  ",
+                               "1,",
+                               ",,"};
+const size_t kValueCount = sizeof(kValues) / sizeof(kValues[0]);
+
+void collect(TiXmlNode* node, std::vector<TiXmlElement*>& elements, std::vector<TiXmlText*>& texts) {
+    for (TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+        if (TiXmlElement* element = child->ToElement()) {
+            elements.push_back(element);
+            collect(element, elements, texts);
+        } else if (TiXmlText* text = child->ToText()) {
+            texts.push_back(text);
+        }
+    }
+}
+
+bool contains(const TiXmlNode* outer, const TiXmlNode* inner) {
+    for (const TiXmlNode* node = inner; node; node = node->Parent())
+        if (node == outer) return true;
+    return false;
+}
+
+// One change that keeps the document well formed; false when none was made.
+bool mutateDocument(TiXmlDocument& doc, std::mt19937& rng) {
+    std::vector<TiXmlElement*> elements;
+    std::vector<TiXmlText*> texts;
+    collect(&doc, elements, texts);
+    if (elements.size() < 2) return false;
+    const auto pick = [&rng](size_t n) { return size_t(rng() % n); };
+    TiXmlElement* element = elements[1 + pick(elements.size() - 1)];  // never the root
+    switch (rng() % 7) {
+    case 0:
+    case 1: {  // a value becomes an edge case, or changes a few bytes
+        if (texts.empty()) return false;
+        TiXmlText* text = texts[pick(texts.size())];
+        if (rng() % 2) {
+            text->SetValue(kValues[pick(kValueCount)]);
+        } else {
+            std::string value = text->ValueStr();
+            value.resize(value.size() + 8);
+            value.resize(LLVMFuzzerMutate(reinterpret_cast<uint8_t*>(&value[0]), value.size() - 8, value.size()));
+            text->SetValue(value);
+        }
+        return true;
+    }
+    case 2: {  // an attribute takes another attribute's value, or an edge case
+        TiXmlAttribute* attribute = element->FirstAttribute();
+        if (!attribute) return false;
+        const TiXmlElement* other = elements[pick(elements.size())];
+        const TiXmlAttribute* from = other->FirstAttribute();
+        attribute->SetValue(from && rng() % 2 ? from->ValueStr() : std::string(kValues[pick(kValueCount)]));
+        return true;
+    }
+    case 3:  // an element goes
+        return element->Parent()->RemoveChild(element);
+    case 4:  // an element is doubled
+        return element->Parent()->InsertAfterChild(element, *element) != nullptr;
+    case 5: {  // an element moves into another
+        TiXmlElement* into = elements[pick(elements.size())];
+        if (contains(element, into)) return false;
+        into->InsertEndChild(*element);
+        return element->Parent()->RemoveChild(element);
+    }
+    default:  // an element takes another's name
+        element->SetValue(elements[pick(elements.size())]->ValueStr());
+        return true;
+    }
+}
+
+}  // namespace
+
+size_t mutateXml(uint8_t* data, size_t size, size_t maxSize, unsigned seed, size_t offset) {
+    std::mt19937 rng(seed);
+    if (size > offset && rng() % 4 != 0) {
+        std::string text(reinterpret_cast<const char*>(data) + offset, size - offset);
+        TiXmlDocument doc;
+        doc.Parse(text.c_str());
+        if (!doc.Error() && mutateDocument(doc, rng)) {
+            TiXmlPrinter printer;
+            doc.Accept(&printer);
+            const std::string& out = printer.Str();
+            if (offset + out.size() <= maxSize) {
+                std::memcpy(data + offset, out.data(), out.size());
+                return offset + out.size();
+            }
+        }
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
 }
 
 }  // namespace gamefuzz

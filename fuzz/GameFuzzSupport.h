@@ -3,6 +3,8 @@
 // sample data mounted as the game mounts it, a log that shows only what would
 // end the game, and a frame as the frame loop runs it.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -30,5 +32,12 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 /// told, the game's frame, the input read by `readInput` (none when null),
 /// the running level's think and physics; then the frame's writes land.
 void frame(void (*readInput)() = nullptr);
+
+/// libFuzzer's custom mutation for inputs that hold an XML document from
+/// byte `offset` on: most mutations keep the document well formed and change
+/// what the game reads from it (a value, an attribute, an element dropped,
+/// doubled, moved or renamed), so that runs reach past the parser; the rest,
+/// and every input that does not parse, get libFuzzer's own byte mutations.
+size_t mutateXml(uint8_t* data, size_t size, size_t maxSize, unsigned seed, size_t offset);
 
 }  // namespace gamefuzz

@@ -97,3 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runAs(kFirstShipFile, 0, input);
     return 0;
 }
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return gamefuzz::mutateXml(data, size, maxSize, seed, 0);
+}
