@@ -18,7 +18,6 @@
 #include "fs/FileSystem.h"
 #include "object/Env.h"
 #include "platform/Pointer.h"
-#include "ship/contracts/BattlePhase.h"
 
 #include <tinyxml.h>
 
@@ -39,8 +38,6 @@ using gamefuzz::saveFolder;
 const int kLevelFrames = 6;
 // Actions read from one input, at most: enough to drag and drop many pieces.
 const size_t kMaxActions = 300;
-// Up to this many frames for the battle's intro to hand over to the battle.
-const int kIntroFrames = 300;
 const int kBattleFrames = 60;
 
 // Keys the builder and its tools listen to: the arrows and WASD, select,
@@ -162,15 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mouseButtonUp(1);
     for (size_t key = 0; key < kKeyCount; ++key) setKey(key, false);
     frame();
-    if (Env* env = g_currentEnv.get()) {
-        if (!isBattleIntroStarted(env)) directorSetState(env, "battleIntro");
-    }
-    for (int i = 0; i < kIntroFrames && g_currentEnv && !isBattleStarted(g_currentEnv.get()); ++i) frame();
-    for (int i = 0; i < kBattleFrames; ++i) frame();
-    if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->showLevelSelect(true);
-    frame();
-    frame();
-    endCurrentLevel();
+    gamefuzz::playBattle(kBattleFrames, &readInput);
+    gamefuzz::leaveForLevelSelect(&readInput);
     checkSavedShips();
     return 0;
 }

@@ -14,10 +14,8 @@
 #include "GameFuzzSupport.h"
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/GameFrame.h"
-#include "flow/director/CoDirector.h"
 #include "object/Env.h"
 #include "platform/MessageBox.h"
-#include "ship/contracts/BattlePhase.h"
 
 #include <stdlib.h>
 
@@ -36,8 +34,6 @@ using gamefuzz::writeBytes;
 
 // Long enough for the level to start and its build phase to settle.
 const int kLevelFrames = 4;
-// Up to this many frames for the battle's intro to hand over to the battle.
-const int kIntroFrames = 300;
 // Two seconds of battle: guns aim, fire, and shots burst.
 const int kBattleFrames = 120;
 
@@ -57,15 +53,8 @@ void playThrough() {
     gameFrame();
     if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->loadLevel(0, true);
     for (int i = 0; i < kLevelFrames; ++i) frame();
-    if (Env* env = g_currentEnv.get()) {
-        if (!isBattleIntroStarted(env)) directorSetState(env, "battleIntro");
-    }
-    for (int i = 0; i < kIntroFrames && g_currentEnv && !isBattleStarted(g_currentEnv.get()); ++i) frame();
-    for (int i = 0; i < kBattleFrames; ++i) frame();
-    if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->showLevelSelect(true);
-    frame();
-    frame();
-    endCurrentLevel();
+    gamefuzz::playBattle(kBattleFrames);
+    gamefuzz::leaveForLevelSelect();
 }
 
 // Seeds: each target's sample file behind its own first byte.

@@ -4,11 +4,14 @@
 #include "app/GameServices.h"
 #include "app/Startup.h"
 #include "core/Log.h"
+#include "flow/campaign/CoGame.h"
 #include "flow/campaign/GameFrame.h"
+#include "flow/director/CoDirector.h"
 #include "fs/FileSystem.h"
 #include "fs/FileWriter.h"
 #include "fs/MountImplFopen.h"
 #include "object/Env.h"
+#include "ship/contracts/BattlePhase.h"
 #include "swf/SwfImport.h"
 
 #include <tinyxml.h>
@@ -30,6 +33,8 @@ namespace fsys = std::filesystem;
 namespace {
 
 const float kDt = 1.0f / 60.0f;
+// Up to this many frames for the battle's intro to hand over to the battle.
+const int kIntroFrames = 300;
 
 fsys::path g_scratch;
 fsys::path g_objects;
@@ -101,6 +106,21 @@ void frame(void (*readInput)()) {
         env->m_time += kDt;
     }
     fs::drainWrites();
+}
+
+void playBattle(int frames, void (*readInput)()) {
+    if (Env* env = g_currentEnv.get()) {
+        if (!isBattleIntroStarted(env)) directorSetState(env, "battleIntro");
+    }
+    for (int i = 0; i < kIntroFrames && g_currentEnv && !isBattleStarted(g_currentEnv.get()); ++i) frame(readInput);
+    for (int i = 0; i < frames; ++i) frame(readInput);
+}
+
+void leaveForLevelSelect(void (*readInput)()) {
+    if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->showLevelSelect(true);
+    frame(readInput);
+    frame(readInput);
+    endCurrentLevel();
 }
 
 }  // namespace gamefuzz

@@ -33,6 +33,12 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 /// the running level's think and physics; then the frame's writes land.
 void frame(void (*readInput)() = nullptr);
 
+/// Into the running level's battle: its intro asked for unless it has begun,
+/// up to 300 frames for the battle to begin, then `frames` frames of battle.
+void playBattle(int frames, void (*readInput)() = nullptr);
+/// The level select asked for, two frames, and the level's end.
+void leaveForLevelSelect(void (*readInput)() = nullptr);
+
 /// libFuzzer's custom mutation for inputs that hold an XML document from
 /// byte `offset` on: most mutations keep the document well formed and change
 /// what the game reads from it (a value, an attribute, an element dropped,

@@ -42,10 +42,7 @@ void playThrough(int levelIndex) {
     gameFrame();
     if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->loadLevel(levelIndex, true);
     for (int i = 0; i < kLevelFrames; ++i) frame();
-    if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->showLevelSelect(true);
-    frame();
-    frame();
-    endCurrentLevel();
+    gamefuzz::leaveForLevelSelect();
 }
 
 // Every file the game saved parses; the input, when the game could not use
