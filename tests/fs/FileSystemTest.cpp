@@ -222,6 +222,26 @@ TEST_F(VirtualPathTest, XmlLoadTellsMissingFromMalformed) {
     EXPECT_NE(doc.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
 }
 
+// A report names the line and column where the parser stopped, and says so
+// plainly where it ran out of text instead of naming a line 0.
+TEST_F(VirtualPathTest, XmlErrorPlaceNamesTheLineOrTheEnd) {
+    const struct {
+        const char* text;
+        std::string place;
+    } cases[] = {
+        {"<a>\n  <b x=\"1></b>\n</a>", "line 2, column 6"},
+        {"<a>\n<b>\n", "line 3, column 1"},
+        {"<a>\n<b>text", "at the end of the file"},
+        {"", "at the end of the file"},
+    };
+    for (const auto& c : cases) {
+        m_a.write("place.xml", c.text);
+        TiXmlDocument doc;
+        EXPECT_FALSE(fs::loadXml(doc, "/m/place.xml")) << c.text;
+        EXPECT_EQ(fs::xmlErrorPlace(doc), c.place) << c.text;
+    }
+}
+
 TEST_F(VirtualPathTest, FailedXmlSaveKeepsTheOldFile) {
     m_a.write("keep.xml", "<old/>");
     TiXmlDocument doc;

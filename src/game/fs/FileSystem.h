@@ -82,6 +82,10 @@ bool isSafePath(const std::string& path);
 /// document whose elements nest deeper than kMaxXmlDepth (XmlDepth.h) counts
 /// as not well-formed and is never handed to the parser.
 bool loadXml(TiXmlDocument& doc, const std::string& path);
+/// Where a document's parse error lies, for a report: "line 3, column 7", or
+/// "at the end of the file" when the parser ran out of text (a truncated or
+/// empty document), where it knows no line.
+std::string xmlErrorPlace(const TiXmlDocument& doc);
 /// Saves a document to a virtual path, replacing the file only once it is
 /// written whole. False (after a report) on failure.
 bool saveXml(const TiXmlDocument& doc, const std::string& path);

@@ -126,9 +126,9 @@ bool loadXml(TiXmlDocument& doc, const std::string& path) {
     }
     doc.SetValue(path.c_str());
     if (doc.Error()) {
-        logLine("fs", formatMessage("XML error in %s: %s (line %d, column %d)", path.c_str(), doc.ErrorDesc(),
-                                    doc.ErrorRow(), doc.ErrorCol())
-                          .c_str());
+        logLine("fs",
+                formatMessage("XML error in %s: %s (%s)", path.c_str(), doc.ErrorDesc(), xmlErrorPlace(doc).c_str())
+                    .c_str());
         return false;
     }
     return true;
@@ -141,6 +141,12 @@ bool saveXml(const TiXmlDocument& doc, const std::string& path) {
     // Closing is what puts the new file in place; it fails when any write did.
     bool closed = std::fclose(stream) == 0;
     return printed && closed;
+}
+
+std::string xmlErrorPlace(const TiXmlDocument& doc) {
+    // The parser stamps no place on an error it meets past the last byte.
+    if (doc.ErrorRow() <= 0) return "at the end of the file";
+    return formatMessage("line %d, column %d", doc.ErrorRow(), doc.ErrorCol());
 }
 
 }  // namespace fs

@@ -99,8 +99,8 @@ void TemplDir::load() {
         auto doc = std::make_unique<TiXmlDocument>();
         if (!fs::loadXml(*doc, path)) {
             // A broken file contributes no templates; the others still load.
-            engError(formatString("Cannot read object templates from %s: %s (line %d)", path, doc->ErrorDesc(),
-                                  doc->ErrorRow()));
+            engError(formatString("Cannot read object templates from %s: %s (%s)", path, doc->ErrorDesc(),
+                                  fs::xmlErrorPlace(*doc)));
             continue;
         }
         TiXmlElement* root = doc->RootElement();

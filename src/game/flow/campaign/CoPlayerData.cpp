@@ -156,7 +156,7 @@ void setAsideUnusableFiles(TemplDir& dir) {
                 ++it;
                 continue;
             }
-            why = formatString("%s, line %d", doc.ErrorDesc(), doc.ErrorRow());
+            why = formatString("%s, %s", doc.ErrorDesc(), fs::xmlErrorPlace(doc));
         } else {
             why = unusableTemplFile(doc, *dir.m_root, &dir, ownNames);
             if (why.empty()) {

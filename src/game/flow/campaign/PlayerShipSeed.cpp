@@ -88,8 +88,8 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
         if (!endsWith(name, ".xml")) continue;
         docs.push_back(std::make_unique<TiXmlDocument>());
         if (!fs::loadXml(*docs.back(), folder + name)) {
-            return formatString("%s cannot be read (%s, line %d)", name, docs.back()->ErrorDesc(),
-                                docs.back()->ErrorRow());
+            return formatString("%s cannot be read (%s, %s)", name, docs.back()->ErrorDesc(),
+                                fs::xmlErrorPlace(*docs.back()));
         }
         collectTemplNames(*docs.back(), ownNames);
     }
