@@ -26,6 +26,9 @@
 #include <random>
 #include <vector>
 
+// libFuzzer's own mutation of a byte buffer.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
 namespace gamefuzz {
 
 namespace fsys = std::filesystem;
@@ -80,8 +83,6 @@ bool startGame(bool copyObjects) {
     return true;
 }
 
-const fsys::path& scratch() { return g_scratch; }
-
 fsys::path saveFolder() { return g_scratch / "save"; }
 
 const fsys::path& objectsFolder() { return g_objects; }
@@ -122,12 +123,6 @@ void leaveForLevelSelect(void (*readInput)()) {
     frame(readInput);
     endCurrentLevel();
 }
-
-}  // namespace gamefuzz
-
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
-
-namespace gamefuzz {
 
 namespace {
 

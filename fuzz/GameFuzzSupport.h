@@ -17,8 +17,6 @@ namespace gamefuzz {
 /// scratch. False when no scratch folder could be made. The scratch folder
 /// goes at exit.
 bool startGame(bool copyObjects);
-/// The scratch folder `startGame` made.
-const std::filesystem::path& scratch();
 /// The folder the save mount stands for.
 std::filesystem::path saveFolder();
 /// The folder the objects mount stands for.
