@@ -483,8 +483,59 @@ INSTANTIATE_TEST_SUITE_P(CoBody, CoBodyType,
                                            TypeCase{"DensityZero", true, 0.0f, false, b2_staticBody},
                                            TypeCase{"DensityZeroKinematic", true, 0.0f, true, b2_kinematicBody},
                                            TypeCase{"NoShapeSource", false, 1.0f, false, b2_staticBody},
+                                           // Densities that give no mass the solver can move are none.
+                                           TypeCase{"NegativeDensity", true, -1.0f, false, b2_staticBody},
+                                           TypeCase{"MassWithoutAFloatInverse", true, 1e-40f, false, b2_staticBody},
+                                           TypeCase{"MassBeyondAFloat", true, 3e38f, false, b2_staticBody},
                                            TypeCase{"NoShapeSourceKinematic", false, 1.0f, true, b2_kinematicBody}),
                          [](const auto& info) { return info.param.name; });
+
+// A small shape far from its body's origin: centring the rotational inertia
+// rounds it to nothing or below. The body keeps its mass and falls, but does
+// not turn, rather than turning against the torque or its numbers becoming
+// infinite.
+TEST(CoBody, AnInertiaLostToRoundingLeavesABodyThatDoesNotTurn) {
+    for (float far : {3.0e4f, 1.0e5f, 3.0e5f, 1.0e6f}) {
+        SCOPED_TRACE(far);
+        BodyLevel level;
+        StrongPtr<ShapeConvexPoly> offCentre(new ShapeConvexPoly);
+        offCentre->setVertices({{far, 0.0f}, {far + 1.0f, 0.0f}, {far + 1.0f, 1.0f}, {far, 1.0f}});
+        offCentre->rebuild();
+        BodyLevel::Spec spec;
+        spec.shape = StrongPtr<Shape>(offCentre.get());
+        spec.density = 5.0f;
+        b2Body* body = bodyOf(level.add(spec))->getBody();
+        ASSERT_EQ(body->GetType(), b2_dynamicBody);
+        EXPECT_GT(body->GetMass(), 0.0f);
+        const b2Vec2 c = body->GetLocalCenter();
+        EXPECT_GE(body->GetInertia() - body->GetMass() * b2Dot(c, c), 0.0f) << "about the centre";
+        body->ApplyTorque(1.0f, true);
+        level.frames(10);
+        EXPECT_TRUE(std::isfinite(body->GetAngle()));
+        EXPECT_GE(body->GetAngularVelocity(), 0.0f) << "never against the torque";
+        EXPECT_TRUE(std::isfinite(body->GetPosition().y));
+        EXPECT_GT(body->GetLinearVelocity().y, 0.0f) << "it falls";
+    }
+}
+
+// A caller may set a density below 0: the rebuilt body counts that member as
+// massless, as the body's making does, and the others' mass stands.
+TEST(CoBody, AMemberWithANegativeDensityWeighsNothingInARebuiltBody) {
+    BodyLevel level;
+    BodyLevel::Spec spec;
+    GameObject* hull = level.add(spec);
+    spec.position = Vec2(30.0f, 0.0f);
+    GameObject* wing = level.add(spec);
+    bodyOf(wing)->attachToBody(bodyOf(hull)->getBody());
+    level.world().step(kDt);
+    b2Body* body = bodyOf(hull)->getBody();
+    const float both = body->GetMass();
+    wing->co<CoShapeSource>()->setDensity(-1.0f);
+    bodyOf(wing)->requestRebuild();
+    level.world().step(kDt);
+    EXPECT_EQ(bodyOf(hull)->getBody()->GetType(), b2_dynamicBody);
+    EXPECT_FLOAT_EQ(bodyOf(hull)->getBody()->GetMass(), both / 2.0f);
+}
 
 TEST(CoBody, MassPropertyWaitsForSetMass) {
     BodyLevel level;

@@ -57,6 +57,27 @@ TEST(CoShapeSource, TemplateSharesItsShapeAndDefaultsTheDensity) {
     EXPECT_FALSE(templ->hasOwnProperty("density"));
 }
 
+// A negative density has no meaning as mass per area: it is reported and
+// the density stays what it was; any other number is taken as it stands.
+TEST(CoShapeSource, ANegativeDensityIsRefusedAndTheDensityStays) {
+    LogCapture errors("error");
+    StrongPtr<CoTempl> templ = readTemplate("<shapeSource><density>-2</density></shapeSource>");
+    StrongPtr<Component> made = templ->instantiate(nullptr);
+    EXPECT_EQ(static_cast<CoShapeSource*>(made.get())->getDensity(), 1.0f);
+    EXPECT_TRUE(errors.saw("shapeSource's density -2 is negative: it stays 1")) << errors.lines().size();
+    const struct {
+        const char* text;
+        float value;
+    } taken[] = {{"0", 0.0f}, {"1e-45", 1e-45f}, {"3e38", 3e38f}};
+    for (const auto& t : taken) {
+        StrongPtr<CoTempl> other =
+            readTemplate((std::string("<shapeSource><density>") + t.text + "</density></shapeSource>").c_str());
+        StrongPtr<Component> source = other->instantiate(nullptr);
+        EXPECT_EQ(static_cast<CoShapeSource*>(source.get())->getDensity(), t.value) << t.text;
+    }
+    EXPECT_EQ(errors.lines().size(), 1u);
+}
+
 TEST(CoShapeSource, ShapeElementWithoutAShapeStillCountsAsSet) {
     LogCapture errors("error");
     StrongPtr<CoTempl> templ =

@@ -59,6 +59,10 @@ void negateFirstColumn(Mat3& m) {
 // the game's data is tuned to, gave such a body mass 1 (no rotational
 // inertia), and every place that recomputes a body's mass from its fixtures
 // restores that.
+// A density as the engine takes it: none below 0, which a caller may still
+// set; a negative one gives no mass, as at the body's making.
+float fixtureDensity(const CoShapeSource& source) { return std::max(source.getDensity(), 0.0f); }
+
 void giveMasslessBodyUnitMass(b2Body& body) {
     if (body.GetType() != b2_dynamicBody || body.GetMass() > 0.0f) return;
     b2MassData md;
@@ -192,7 +196,7 @@ int CoBody::createFixtures(bool rebuilding) {
     b2FixtureDef fd;
     fd.friction = m_friction;
     fd.restitution = m_restitution;
-    fd.density = g_fixturesWithoutDensity ? 0.0f : m_shapeSource->getDensity();
+    fd.density = g_fixturesWithoutDensity ? 0.0f : fixtureDensity(*m_shapeSource);
     fd.isSensor = m_sensor;
     fd.filter.categoryBits = m_collideBelong;
     fd.filter.maskBits = m_collideWith;
@@ -245,7 +249,7 @@ void CoBody::rebuildFixtures() {
     for (BodyMembership& member : m_membership.m_members->list()) {
         CoBody& self = *member.m_self;
         const int made = self.createFixtures(true);
-        const float density = made > 0 ? self.m_shapeSource->getDensity() : 0.0f;
+        const float density = made > 0 ? fixtureDensity(*self.m_shapeSource) : 0.0f;
         // Box2D puts a new fixture at the head of the body's list.
         b2Fixture* f = m_body->GetFixtureList();
         for (int i = 0; i < made && f; ++i, f = f->GetNext()) f->SetDensity(density);

@@ -2,6 +2,7 @@
 
 #include "object/CoPlacement.h"
 #include "object/GameObject.h"
+#include "object/PropertyRule.h"
 #include "shape/ShapeXml.h"
 
 bool PropertyCodec<StrongPtr<Shape>>::read(const TiXmlElement& e, StrongPtr<Shape>& out) {
@@ -15,7 +16,7 @@ void PropertyCodec<StrongPtr<Shape>>::write(TiXmlElement& e, const StrongPtr<Sha
 
 CoShapeSource::MyDef::MyDef() {
     property("shape", &CoShapeSource::setShape);
-    property("density", &CoShapeSource::setDensity);
+    property("density", &CoShapeSource::m_density, kNonNegative);
     componentRef(&CoShapeSource::m_placement);
 }
 

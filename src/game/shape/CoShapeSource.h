@@ -63,7 +63,7 @@ public:
 
 private:
     StrongPtr<Shape> m_shape;            ///< outline in local pixels; null until set
-    float m_density = 1.0f;              ///< mass per unit of area for the body's fixtures
+    float m_density = 1.0f;              ///< mass per unit of area for the body's fixtures; data never sets one below 0
     CoPlacement* m_placement = nullptr;  ///< sibling placement, wired at start
     static uint64_t s_shapeSets;
 };
