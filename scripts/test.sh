@@ -60,7 +60,8 @@ if [ -d "$sanitize_dir/fuzz" ]; then
       "$target" -max_total_time="${TARNWING_FUZZ_SECONDS:-20}" \
       -artifact_prefix="$fuzz_dir/$name-" "$fuzz_dir/$name-corpus" "$repo/fuzz/corpus/$name" \
       >"$fuzz_dir/$name.log" 2>&1 || { tail -n 60 "$fuzz_dir/$name.log"; echo "fuzzer $name failed"; return 1; }
-    echo "fuzzer $name: $(tail -n 1 "$fuzz_dir/$name.log")"
+    # libFuzzer's own last word; the leak checker's summary may follow it.
+    echo "fuzzer $name: $(grep -a '^Done' "$fuzz_dir/$name.log" | tail -n 1)"
   }
   fuzzers() {
     local target
