@@ -54,15 +54,15 @@ void negateFirstColumn(Mat3& m) {
     for (int r = 0; r < 3; ++r) m(r, 0) = -m(r, 0);
 }
 
+// A density as the engine takes it: none below 0, which a caller may still
+// set; a negative one gives no mass, as at the body's making.
+float fixtureDensity(const CoShapeSource& source) { return std::max(source.getDensity(), 0.0f); }
+
 // This Box2D leaves a dynamic body whose fixtures have no mass at mass 0 and
 // inverse mass 0: it neither falls nor can be pushed. The 2.1 series, which
 // the game's data is tuned to, gave such a body mass 1 (no rotational
 // inertia), and every place that recomputes a body's mass from its fixtures
 // restores that.
-// A density as the engine takes it: none below 0, which a caller may still
-// set; a negative one gives no mass, as at the body's making.
-float fixtureDensity(const CoShapeSource& source) { return std::max(source.getDensity(), 0.0f); }
-
 void giveMasslessBodyUnitMass(b2Body& body) {
     if (body.GetType() != b2_dynamicBody || body.GetMass() > 0.0f) return;
     b2MassData md;
