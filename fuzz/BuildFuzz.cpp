@@ -15,24 +15,16 @@
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/GameFrame.h"
 #include "flow/director/CoDirector.h"
-#include "fs/FileSystem.h"
 #include "object/Env.h"
 #include "platform/Pointer.h"
-
-#include <tinyxml.h>
 
 #include <stdlib.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
-
-namespace fsys = std::filesystem;
-using gamefuzz::saveFolder;
 
 // Long enough for the level to start and the builder to show.
 const int kLevelFrames = 6;
@@ -117,20 +109,6 @@ void play(const uint8_t* data, size_t size) {
     }
 }
 
-// Every ship file the builder saved parses.
-void checkSavedShips() {
-    std::error_code error;
-    for (const auto& entry : fsys::recursive_directory_iterator(saveFolder(), error)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
-        const std::string relative = fsys::relative(entry.path(), saveFolder()).string();
-        TiXmlDocument doc;
-        if (!fs::loadXml(doc, "/save/" + relative)) {
-            std::fprintf(stderr, "the game saved %s, which does not parse\n", relative.c_str());
-            __builtin_trap();
-        }
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -146,8 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fsys::remove_all(saveFolder());
-    fsys::create_directories(saveFolder());
+    gamefuzz::clearSaveFolder();
     g_pointer = Vec2(960, 540);
     gameFrame();
     if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->loadLevel(0, true);
@@ -161,6 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frame();
     gamefuzz::playBattle(kBattleFrames, &readInput);
     gamefuzz::leaveForLevelSelect(&readInput);
-    checkSavedShips();
+    gamefuzz::checkSavedXmlParses();
     return 0;
 }

@@ -30,7 +30,6 @@ namespace fsys = std::filesystem;
 using gamefuzz::frame;
 using gamefuzz::objectsFolder;
 using gamefuzz::readBytes;
-using gamefuzz::saveFolder;
 using gamefuzz::writeBytes;
 
 // Long enough for the level to start and its build phase to settle.
@@ -116,8 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string original = readBytes(target);
     writeBytes(target, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     // Each input starts from fresh progress: what a run saves stays out of the next.
-    fsys::remove_all(saveFolder());
-    fsys::create_directories(saveFolder());
+    gamefuzz::clearSaveFolder();
     playThrough(choice.level);
     writeBytes(target, original);
     return 0;

@@ -85,6 +85,11 @@ bool startGame(bool copyObjects) {
 
 fsys::path saveFolder() { return g_scratch / "save"; }
 
+void clearSaveFolder() {
+    fsys::remove_all(saveFolder());
+    fsys::create_directories(saveFolder());
+}
+
 const fsys::path& objectsFolder() { return g_objects; }
 
 std::string readBytes(const fsys::path& path) {
@@ -95,6 +100,19 @@ std::string readBytes(const fsys::path& path) {
 void writeBytes(const fsys::path& path, const std::string& bytes) {
     fsys::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void checkSavedXmlParses() {
+    for (const auto& entry : fsys::recursive_directory_iterator(saveFolder())) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
+        const std::string relative = fsys::relative(entry.path(), saveFolder()).string();
+        if (relative.find(".broken") != std::string::npos) continue;
+        TiXmlDocument doc;
+        if (!fs::loadXml(doc, "/save/" + relative)) {
+            std::fprintf(stderr, "the game saved %s, which does not parse\n", relative.c_str());
+            __builtin_trap();
+        }
+    }
 }
 
 void frame(void (*readInput)()) {

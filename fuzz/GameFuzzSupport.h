@@ -19,12 +19,18 @@ namespace gamefuzz {
 bool startGame(bool copyObjects);
 /// The folder the save mount stands for.
 std::filesystem::path saveFolder();
+/// Empties the save folder: fresh progress, nothing saved by an earlier run.
+void clearSaveFolder();
 /// The folder the objects mount stands for.
 const std::filesystem::path& objectsFolder();
 
 std::string readBytes(const std::filesystem::path& path);
 /// Writes the bytes, making the folders above them.
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
+
+/// Traps unless every XML file in the save folder parses; files the game
+/// kept aside as broken (".broken" in their path) are left out.
+void checkSavedXmlParses();
 
 /// One frame of the frame loop at 60 per second: what the file writer landed
 /// told, the game's frame, the input read by `readInput` (none when null),

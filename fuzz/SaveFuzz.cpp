@@ -48,6 +48,7 @@ void playThrough(int levelIndex) {
 // Every file the game saved parses; the input, when the game could not use
 // it (it does not parse, or the game kept it aside), is still on disk.
 void checkSaveFolder(const std::string& input, bool inputParses) {
+    gamefuzz::checkSavedXmlParses();
     bool inputKept = false, keptAside = false;
     for (const auto& entry : fsys::recursive_directory_iterator(saveFolder())) {
         if (!entry.is_regular_file()) continue;
@@ -55,12 +56,6 @@ void checkSaveFolder(const std::string& input, bool inputParses) {
         if (relative.find(".unreadable") != std::string::npos || relative.find(".broken") != std::string::npos)
             keptAside = true;
         if (readBytes(entry.path()) == input) inputKept = true;
-        if (entry.path().extension() != ".xml" || relative.find(".broken") != std::string::npos) continue;
-        TiXmlDocument doc;
-        if (!fs::loadXml(doc, "/save/" + relative)) {
-            std::fprintf(stderr, "the game saved %s, which does not parse\n", relative.c_str());
-            __builtin_trap();
-        }
     }
     if ((!inputParses || keptAside) && !inputKept) {
         std::fprintf(stderr, "an input the game could not use is gone from the disk\n");
