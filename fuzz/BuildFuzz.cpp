@@ -12,7 +12,6 @@
 #include "GameFuzzSupport.h"
 #include "engine/Display.h"
 #include "engine/Input.h"
-#include "flow/campaign/CoGame.h"
 #include "flow/campaign/GameFrame.h"
 #include "flow/director/CoDirector.h"
 #include "object/Env.h"
@@ -126,9 +125,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gamefuzz::clearSaveFolder();
     g_pointer = Vec2(960, 540);
-    gameFrame();
-    if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->loadLevel(0, true);
-    frame();
+    gamefuzz::enterLevel(0, 1, &readInput);
     if (Env* env = g_currentEnv.get()) directorSetState(env, "build");
     for (int i = 0; i < kLevelFrames; ++i) frame();
     play(data, size);

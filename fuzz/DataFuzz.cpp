@@ -13,9 +13,6 @@
 // written into it as seeds.
 
 #include "GameFuzzSupport.h"
-#include "flow/campaign/CoGame.h"
-#include "flow/campaign/GameFrame.h"
-#include "object/Env.h"
 #include "platform/MessageBox.h"
 
 #include <stdlib.h>
@@ -27,7 +24,6 @@
 namespace {
 
 namespace fsys = std::filesystem;
-using gamefuzz::frame;
 using gamefuzz::objectsFolder;
 using gamefuzz::readBytes;
 using gamefuzz::writeBytes;
@@ -71,9 +67,7 @@ fsys::path targetPath(const Choice& choice) {
 
 // The start screen, the level into its battle, the level select.
 void playThrough(size_t level) {
-    gameFrame();
-    if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->loadLevel(int(level), true);
-    for (int i = 0; i < kLevelFrames; ++i) frame();
+    gamefuzz::enterLevel(int(level), kLevelFrames);
     gamefuzz::playBattle(kBattleFrames);
     gamefuzz::leaveForLevelSelect();
 }

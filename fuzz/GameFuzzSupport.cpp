@@ -127,6 +127,12 @@ void frame(void (*readInput)()) {
     fs::drainWrites();
 }
 
+void enterLevel(int index, int frames, void (*readInput)()) {
+    gameFrame();
+    if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->loadLevel(index, true);
+    for (int i = 0; i < frames; ++i) frame(readInput);
+}
+
 void playBattle(int frames, void (*readInput)()) {
     if (Env* env = g_currentEnv.get()) {
         if (!isBattleIntroStarted(env)) directorSetState(env, "battleIntro");

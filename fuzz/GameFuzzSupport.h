@@ -37,6 +37,9 @@ void checkSavedXmlParses();
 /// the running level's think and physics; then the frame's writes land.
 void frame(void (*readInput)() = nullptr);
 
+/// From the start screen into the campaign level of that index, cutscene
+/// skipped, and `frames` frames of it.
+void enterLevel(int index, int frames, void (*readInput)() = nullptr);
 /// Into the running level's battle: its intro asked for unless it has begun,
 /// up to 300 frames for the battle to begin, then `frames` frames of battle.
 void playBattle(int frames, void (*readInput)() = nullptr);

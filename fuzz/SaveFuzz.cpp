@@ -10,10 +10,7 @@
 // Runs on the sample data of the repository; needs no display.
 
 #include "GameFuzzSupport.h"
-#include "flow/campaign/CoGame.h"
-#include "flow/campaign/GameFrame.h"
 #include "fs/FileSystem.h"
-#include "object/Env.h"
 
 #include <tinyxml.h>
 
@@ -27,7 +24,6 @@
 namespace {
 
 namespace fsys = std::filesystem;
-using gamefuzz::frame;
 using gamefuzz::readBytes;
 using gamefuzz::saveFolder;
 using gamefuzz::writeBytes;
@@ -39,9 +35,7 @@ const char* const kFirstShipFile = "objects/playerShips/levelShip_laserBoss/obje
 
 // The start screen, the level, a few frames, the level select.
 void playThrough(int levelIndex) {
-    gameFrame();
-    if (CoGame* game = g_currentEnv ? findCoGame(*g_currentEnv) : nullptr) game->loadLevel(levelIndex, true);
-    for (int i = 0; i < kLevelFrames; ++i) frame();
+    gamefuzz::enterLevel(levelIndex, kLevelFrames);
     gamefuzz::leaveForLevelSelect();
 }
 
