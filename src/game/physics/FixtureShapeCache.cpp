@@ -10,7 +10,7 @@
 
 // The engine shapes in the order their fixtures were made: polygons and
 // circles in lists of their own, and for each fixture which list it is in.
-struct FixtureShapeCache::Kept : ShapeFixtureListener {
+struct FixtureShapeCache::Kept final : ShapeFixtureListener {
     StrongPtr<Shape> shape;  ///< held, so that its address names it; null while nothing is kept
     Mat3 local = Mat3::identity();
     std::vector<b2PolygonShape> polygons;
