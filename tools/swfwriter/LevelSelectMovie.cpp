@@ -298,12 +298,14 @@ std::string levelSelectMovie() {
                  named(3, textLabel, 1000 * kPx, 195 * kPx, "labelHint"),
                  named(4, textLabel, 1000 * kPx, 265 * kPx, "label")}});
 
-    // The cheat buttons: a red plate with its label.
+    // The cheat buttons: a red plate with its label, hanging from its top
+    // left corner, as the screens place them by the corner (20 units in from
+    // the screen's edges).
     std::vector<int> plates;
     for (int d : {0, 40, -40})
-        plates.push_back(b.shape(edgedBox(-120 * kPx, -30 * kPx, 120 * kPx, 30 * kPx, 8 * kPx, shade(kPaintRed, d),
-                                          shade(kPaintRed, d - 60))));
-    b.exported("ui/buttonCheat", {{place(1, plates[0]), named(2, textLabel, 0, 0, "label")}});
+        plates.push_back(
+            b.shape(edgedBox(0, 0, 240 * kPx, 60 * kPx, 8 * kPx, shade(kPaintRed, d), shade(kPaintRed, d - 60))));
+    b.exported("ui/buttonCheat", {{place(1, plates[0]), named(2, textLabel, 120 * kPx, 30 * kPx, "label")}});
     for (size_t i = 0; i < plates.size(); ++i)
         b.exported(std::string("ui/buttonCheat_") + looks[i].look, {{place(1, plates[i])}});
 
