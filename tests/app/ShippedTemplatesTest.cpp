@@ -13,6 +13,7 @@
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
+#include "render/CoRenderLayer.h"
 #include "render/RenderTestSupport.h"
 #include "render/Sprite.h"
 #include "render/SpriteBuild.h"
@@ -135,6 +136,44 @@ TEST(ShippedTemplates, EveryTemplateIsMadeInALevelWithoutAnErrorLine) {
     EXPECT_TRUE(plate->isDead());
     for (const char* channel : {"error", "engError"})
         for (const std::string& line : log.lines(channel)) ADD_FAILURE() << "[" << channel << "] " << line;
+}
+
+// The options menu opens over whatever screen is up: in the build phase that
+// is the builder's HUD and a tutorial popup, both of which it must cover.
+TEST(ShippedTemplates, TheOptionsMenuDrawsOverTheBuildersHudAndTutorialPopups) {
+    ASSERT_TRUE(openGlWindow(320, 240));
+    ShippedData data;
+    const std::string production = "/levels/spLevels/production/1_jungle/01_laserBoss/";
+    createLevelEnv(production + "level", {{"/playerShip", production + "playerShip"}}, {});
+    ASSERT_TRUE(g_currentEnv);
+    GameObject* tutorial = g_currentEnv->findGo("/activeLevel/tutorial");
+    GoTempl* popupTempl = g_currentEnv->findTempl("/templs/tutorial/firstLevelIntro");
+    GoTempl* builderTempl = g_currentEnv->findTempl("/templs/builder/shipBuilder");
+    GoTempl* optionsTempl = g_currentEnv->findTempl("/swf/ui/options/options");
+    ASSERT_TRUE(tutorial && popupTempl && builderTempl && optionsTempl);
+    // Made where the game makes them: the popup under the tutorial, the
+    // builder and the menu at the top.
+    StrongPtr<GameObject> popup = popupTempl->create(tutorial, true);
+    StrongPtr<GameObject> builder =
+        builderTempl->instantiate(g_currentEnv->m_rootDir.get(), nullptr, true, nullptr, true);
+    StrongPtr<GameObject> options =
+        optionsTempl->instantiate(g_currentEnv->m_rootDir.get(), nullptr, true, nullptr, true);
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(builder);
+    ASSERT_TRUE(options);
+    GameObject* hud = builder->findChild("hud");
+    ASSERT_TRUE(hud);
+    const CoRenderLayer* menu = options->find<CoRenderLayer>();
+    ASSERT_TRUE(menu);
+    const struct {
+        const char* name;
+        GameObject* object;
+    } below[] = {{"tutorial popup", popup.get()}, {"builder's HUD", hud}};
+    for (const auto& b : below) {
+        const CoRenderLayer* layer = b.object->find<CoRenderLayer>();
+        ASSERT_TRUE(layer) << b.name;
+        EXPECT_TRUE(layer->drawsBefore(*menu)) << b.name;
+    }
 }
 
 }  // namespace
