@@ -231,6 +231,21 @@ TEST(CoBuilderLeftBar, ClearAsksOnceAndNoClosesTheQuestion) {
     EXPECT_FALSE(level.bar->m_confirm);
 }
 
+TEST(CoBuilderLeftBar, TheQuestionDrawsOverTheTutorialsPopups) {
+    BarLevel level;
+    level.click(positionOf(level.part("buttonClear")));
+    ASSERT_TRUE(level.bar->m_confirm);
+    GoTempl* popupTempl = level.env->findTempl("/templs/tutorial/box");
+    ASSERT_TRUE(popupTempl);
+    StrongPtr<GameObject> popup = popupTempl->instantiate(levelObjectDir(*level.env), nullptr, true, nullptr, true);
+    ASSERT_TRUE(popup);
+    const CoRenderLayer* question = level.bar->m_confirm->find<CoRenderLayer>();
+    const CoRenderLayer* hud = level.part("bar")->getParent()->find<CoRenderLayer>();
+    ASSERT_TRUE(question && hud);
+    EXPECT_TRUE(hud->drawsBefore(*popup->find<CoRenderLayer>())) << "the popups point at the bar's entries";
+    EXPECT_TRUE(popup->find<CoRenderLayer>()->drawsBefore(*question));
+}
+
 TEST(CoBuilderLeftBar, TheCheatButtonIsThereOnlyWithCheatsAndWinsWithNothingUsed) {
     for (bool cheats : {false, true}) {
         SCOPED_TRACE(cheats);

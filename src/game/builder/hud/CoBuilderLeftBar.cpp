@@ -288,6 +288,10 @@ void CoBuilderLeftBar::onClear() {
         return;
     }
     placeUnderParent(dialog.get());
+    // The question waits over everything on the screen, the tutorial's popups
+    // (which the screen draws over the bar) included: it takes its place in
+    // the draw order from the screen, not from the bar.
+    if (CoRenderLayer* layer = dialog->find<CoRenderLayer>()) layer->setLayerParent(nullptr);
     onClick(dialog->findDescendant("buttonYes"), "buttonYes", [this]() { resetShip(); });
     onClick(dialog->findDescendant("buttonNo"), "buttonNo", [this]() { closeConfirm(); });
     dialog->start();
