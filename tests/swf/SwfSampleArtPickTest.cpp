@@ -1,8 +1,9 @@
 // The pick of every exported sprite of the sample art agrees with what is
 // drawn: a point the sprite's tessellated fills cover opaquely is a hit, a
 // point no fill covers is none, but for a rim of two pixels (40 twips) along
-// every drawn edge. Art whose fills overlap within one style group (the
-// crossings pair up inside a face) or whose curves bulge shows up here.
+// every drawn edge; a clear fill's points may go either way. Art whose fills
+// overlap within one style group (the crossings pair up inside a face) or
+// whose curves bulge shows up here.
 
 #include "SampleMovies.h"
 #include "SwfTestSupport.h"
@@ -104,7 +105,9 @@ private:
                     most = std::max(most, int(s.color[3]));
                 }
             }
-            if (most == 0) continue;
+            // A clear fill shows nothing but is there to be picked (a window
+            // the pointer may click through to its sprite): its points may go
+            // either way.
             const uint8_t flags = uint8_t(kDrawn | (least == 255 && alpha >= 256 ? kOpaque : 0));
             const std::vector<unsigned>& t = shape->triangles[k];
             for (size_t n = 0; n + 2 < t.size(); n += 3) {
@@ -211,6 +214,18 @@ TEST_F(SwfSampleArtPickTest, EveryExportedSpriteIsPickedWhereItIsDrawnAndNowhere
     EXPECT_GT(sprites, 150);
     EXPECT_GT(opaquePoints, 100000);
     EXPECT_GT(emptyPoints, 100000);
+}
+
+// The level tile's picture shows through the tile's window: a click on the
+// picture must reach the tile, which selects the level.
+TEST_F(SwfSampleArtPickTest, ALevelTileIsPickedThroughItsWindow) {
+    StrongPtr<Swf> swf = Swf::get("/swf/levelSelect.swf");
+    ASSERT_TRUE(swf);
+    const auto tile = swf->exports.find("ui/levelSelect/theBigWheel/levelTile");
+    ASSERT_NE(tile, swf->exports.end());
+    SwfChar* c = swf->character(tile->second);
+    ASSERT_TRUE(c);
+    for (const Vec2& p : {Vec2(0, 0), Vec2(500, -300), Vec2(-600, 200)}) EXPECT_TRUE(swfCharHitTest(c, p)) << p.x();
 }
 
 }  // namespace

@@ -185,11 +185,16 @@ std::string levelSelectMovie() {
     // Tiles: a brass ring round the world picture, the level's number below
     // it (clear of the ring's outer edge at 56) and the medal above; a locked
     // one is a grey bubble with a lock.
-    // The picture draws under the tile and shows through its window.
+    // The picture draws under the tile and shows through its window. The
+    // window is a clear pane: a click on the picture is a click on the tile.
     const int bubble = b.shape(ring(56 * kPx, 36 * kPx, kBrassLight, kBrassDark));
+    Shape pane;
+    pane.bounds = Rect{-36 * kPx, 36 * kPx, -36 * kPx, 36 * kPx};
+    pane.fills = {FillStyle::solid(Rgba{0, 0, 0, 0})};
+    circle(pane.records, 1, 0, 0, 36 * kPx);
     b.exported(root + "theBigWheel/levelTile",
-               {{place(1, bubble), named(2, marker, 0, 0, "worldImgAttach"),
-                 named(3, marker, 0, -44 * kPx, "attachMedal"), named(4, tileLabel, 0, 72 * kPx, "labelIndex")}});
+               {{place(1, b.shape(pane)), place(2, bubble), named(3, marker, 0, 0, "worldImgAttach"),
+                 named(4, marker, 0, -44 * kPx, "attachMedal"), named(5, tileLabel, 0, 72 * kPx, "labelIndex")}});
     Shape lock = edgedBox(-12 * kPx, -10 * kPx, 12 * kPx, 10 * kPx, 4 * kPx, kIron, shade(kIron, -30));
     for (auto& r : lock.records)
         if (r.moveTo) r.moveTo->second += 6 * kPx;
