@@ -397,18 +397,19 @@ std::string crewMovie() {
     return b.finish();
 }
 
-// ---- Ground: a 40-pixel tile of earth under a strip of grass.
+// ---- Ground: 40-pixel tiles, each world's own: earth under a strip of
+// grass for the jungle, rock under a strip of snow for the ice world.
 
-Shape tileShape() {
+Shape tileShape(const Rgba& light, const Rgba& dark, const Rgba& fleck, const Rgba& top) {
     Shape s;
     s.bounds = Rect{-400, 400, -400, 400};
-    s.fills = {FillStyle::linear(verticalRamp(-400, 400), {{0, Rgba{150, 108, 64, 255}}, {255, Rgba{92, 62, 36, 255}}}),
-               FillStyle::solid(Rgba{116, 84, 56, 255}), FillStyle::solid(Rgba{92, 164, 58, 255})};
+    s.fills = {FillStyle::linear(verticalRamp(-400, 400), {{0, light}, {255, dark}}), FillStyle::solid(fleck),
+               FillStyle::solid(top)};
     rect(s.records, 1, -400, -400, 400, 400);
     circle(s.records, 2, -200, 60, 70);
     circle(s.records, 2, 180, 230, 90);
     circle(s.records, 2, 250, -60, 45);
-    // The grass: straight along the top, in four tufts along its lower edge.
+    // The top strip: straight along the top, in four tufts along its lower edge.
     s.records.push_back(ShapeRecord::move(-400, -400));
     s.records.push_back(fillInside(3, false));
     s.records.push_back(ShapeRecord::straight(800, 0));
@@ -419,10 +420,13 @@ Shape tileShape() {
 }
 
 std::string groundMovie() {
+    namespace pal = palette;
     MovieBuilder b(2000, 2000, "ground/");
-    const int tile = b.shape(tileShape());
+    const int tile = b.shape(tileShape(pal::kEarthLight, pal::kEarthDark, pal::kEarthFleck, pal::kGrass));
+    const int iceTile = b.shape(tileShape(pal::kRockLight, pal::kRockDark, pal::kFloeShade, pal::kSnow));
     b.skipTo(10);
     b.exported("tile", {{place(1, tile)}});
+    b.exported("iceTile", {{place(1, iceTile)}});
     return b.finish();
 }
 
