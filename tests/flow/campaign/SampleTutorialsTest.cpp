@@ -9,6 +9,7 @@
 #include "SampleData.h"
 #include "SampleLevelPlay.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
+#include "builder/hud/CoTutorialBox.h"
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/CoLevelInfo.h"
 #include "flow/campaign/CoLevelLogic.h"
@@ -16,6 +17,7 @@
 #include "flow/campaign/SampleNewcomerSupport.h"
 #include "flow/director/CoDirector.h"
 #include "flow/director/StateBuild.h"
+#include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
 #include "ui/CoUiButton.h"
@@ -71,6 +73,19 @@ TEST(SampleTutorials, EveryLevelsTutorialStartsFromItsFirstStep) {
         // placed, the resource display not pointed at).
         for (int i = 0; i < 30; ++i) stepSampleLevel(*env);
         EXPECT_EQ(tutorialPopups(*env), std::vector<std::string>{level.firstPopup});
+        // The whole box is on the 1920 x 1080 screen, wherever its anchor put it.
+        GameObject* tutorial = env->findGo("/activeLevel/tutorial");
+        ASSERT_TRUE(tutorial);
+        for (const StrongPtr<GameObject>& popup : tutorial->children()) {
+            if (!isLiveObject(popup.get())) continue;
+            const CoTutorialBox* box = popup->find<CoTutorialBox>();
+            ASSERT_TRUE(box);
+            const Vec2 at = positionOf(popup.get());
+            const Vec2 min = at - Vec2(box->m_margin, box->m_margin);
+            const Vec2 max = at + Vec2(box->m_width + box->m_margin, box->m_height + box->m_margin);
+            EXPECT_TRUE(min.x() >= 0 && min.y() >= 0 && max.x() <= 1920 && max.y() <= 1080)
+                << "box from (" << min.x() << ", " << min.y() << ") to (" << max.x() << ", " << max.y() << ")";
+        }
         env->destroyAllObjects();
         endCurrentLevel();
     }
