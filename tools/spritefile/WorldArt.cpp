@@ -36,12 +36,14 @@ Rgb scene(const std::string& world, float x, float y) {
         return mix(Rgb{170, 215, 170}, Rgb{220, 236, 190}, f);
     }
     if (world == "village") {
-        // Red roofs on white walls in a meadow.
+        // Red roofs capped with snow on white walls, in the snow: the sample
+        // campaign's second world is its ice world.
         for (float hx : {12.0f, 30.0f, 47.0f}) {
             if (std::fabs(x - hx) < 6.0f && y > 22.0f && y < 32.0f) return Rgb{236, 226, 206};
-            if (y > 14.0f && y <= 22.0f && std::fabs(x - hx) < 7.0f - (22.0f - y) * 0.85f) return Rgb{176, 48, 40};
+            if (y > 14.0f && y <= 22.0f && std::fabs(x - hx) < 7.0f - (22.0f - y) * 0.85f)
+                return y < 18.0f ? Rgb{250, 252, 255} : Rgb{176, 48, 40};
         }
-        if (y > 30.0f) return Rgb{110, 160, 70};
+        if (y > 30.0f) return Rgb{228, 238, 246};
         return mix(Rgb{150, 190, 235}, Rgb{210, 228, 245}, f);
     }
     if (world == "ice") {

@@ -241,7 +241,7 @@ std::string levelSelectMovie() {
         const char* name;
         Rgba sky, land, detail;
     } worlds[] = {{"jungle", Rgba{150, 200, 150, 255}, Rgba{50, 120, 50, 255}, Rgba{30, 80, 30, 255}},
-                  {"village", Rgba{170, 200, 235, 255}, Rgba{120, 160, 70, 255}, kPaintRed},
+                  {"village", Rgba{170, 200, 235, 255}, Rgba{228, 238, 246, 255}, kPaintRed},
                   {"ice", Rgba{200, 225, 245, 255}, Rgba{236, 244, 250, 255}, Rgba{120, 170, 210, 255}},
                   {"lab", Rgba{110, 110, 130, 255}, Rgba{80, 84, 96, 255}, Rgba{120, 220, 120, 255}}};
     for (const auto& world : worlds) {
