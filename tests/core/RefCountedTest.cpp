@@ -15,7 +15,7 @@ TEST(StrongPtr, SelfAssignmentKeepsSoleHolderAlive) {
     int deaths = 0;
     StrongPtr<Tracked> p(new Tracked(&deaths));
     p = p.get();
-    const StrongPtr<Tracked>& same = p;  // through a reference, as a self-assignment in real code comes
+    const StrongPtr<Tracked>& same = p;  // a self-assignment in real code comes through a reference
     p = same;
     EXPECT_EQ(p->refCount(), 1);
     EXPECT_EQ(deaths, 0);
