@@ -293,4 +293,15 @@ TEST(CoWeld, AWeldPointOnARivetableAreaJoinsThatAreasBody) {
     EXPECT_EQ(findRivetableBody(level.go("/ship.A"), Vec2(5, 0)), nullptr);
 }
 
+TEST(CoWeld, ARivetableAreaWithoutAShapeHoldsNoPoint) {
+    // Data that leaves the area's shape out (or whose shape would not read):
+    // the weld passes the area by and joins the piece itself.
+    ShipLevel level(
+        ship("ship", 0, 0,
+             piece("V", "/core", 0, 0, "<go name=\"rivets\"><placement/><builderRivetable/><shapeSource/></go>") +
+                 piece("A", "/plate", 40, 0) + weld("w", 5, 0, {"V", "A"})));
+    EXPECT_EQ(findRivetableBody(level.go("/ship.V"), Vec2(5, 0)), nullptr);
+    EXPECT_EQ(level.go("/ship.w")->co<CoWeld>()->joints().size(), 1u);
+}
+
 }  // namespace
