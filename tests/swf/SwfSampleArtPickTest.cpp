@@ -96,18 +96,11 @@ private:
         }
         for (size_t k = 0; k < shape->triangles.size() && k < shape->fillStyles.size(); ++k) {
             const SwfFillStyle& fill = shape->fillStyles[k];
-            int least = 255, most = 0;
-            if (fill.stops.empty()) {
-                least = most = fill.color[3];
-            } else {
-                for (const SwfGradientStop& s : fill.stops) {
-                    least = std::min(least, int(s.color[3]));
-                    most = std::max(most, int(s.color[3]));
-                }
-            }
-            // A clear fill shows nothing but is there to be picked (a window
-            // the pointer may click through to its sprite): its points may go
-            // either way.
+            // A fill is opaque where its least alpha is full. A clear fill
+            // shows nothing but is there to be picked (a window the pointer
+            // may click through to its sprite): its points may go either way.
+            int least = fill.stops.empty() ? int(fill.color[3]) : 255;
+            for (const SwfGradientStop& s : fill.stops) least = std::min(least, int(s.color[3]));
             const uint8_t flags = uint8_t(kDrawn | (least == 255 && alpha >= 256 ? kOpaque : 0));
             const std::vector<unsigned>& t = shape->triangles[k];
             for (size_t n = 0; n + 2 < t.size(); n += 3) {
