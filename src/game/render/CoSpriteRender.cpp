@@ -214,7 +214,7 @@ bool CoSpriteRender::hitTest(const Vec2& point) {
     }
     if (m_useShape) {
         const CoShapeSource* shape = m_shapeSource;
-        if (!shape || !shape->getShape() || !shape->containsPoint(point)) return false;
+        if (!shape || !shape->containsPoint(point)) return false;
         const int w = int(texture.m_width), h = int(texture.m_height);
         if (w <= 0 || h <= 0) return false;
         // The texture repeats over the shape; % keeps the sign of u, as fmod does.

@@ -43,7 +43,7 @@ Vec2 CoShapeSource::closestPoint(const Vec2& worldPoint, float margin) const {
 }
 
 bool CoShapeSource::containsPoint(const Vec2& worldPoint) const {
-    return (closestPoint(worldPoint, 0.0f) - worldPoint).lengthSquared() == 0.0f;
+    return m_shape && (closestPoint(worldPoint, 0.0f) - worldPoint).lengthSquared() == 0.0f;
 }
 
 Vec2 CoShapeSource::boundsMin() const {

@@ -55,7 +55,8 @@ public:
     /// the transpose of the placement's rotation: exact for rotations and
     /// mirroring, distorted under a scaled placement. Needs a shape.
     Vec2 closestPoint(const Vec2& worldPoint, float margin) const;
-    /// Whether the world point lies in or on the shape (no tolerance). Needs a shape.
+    /// Whether the world point lies in or on the shape (no tolerance); false
+    /// without a shape (one the data left out or could not read).
     bool containsPoint(const Vec2& worldPoint) const;
     /// Corners of the shape's box under the placement. Need a shape.
     Vec2 boundsMin() const;

@@ -36,9 +36,8 @@ bool holdsPoint(GameObject* object, const Vec2& point) {
     // when the battle began.
     auto* body = object->find<CoBody>();
     if (body && body->isParked()) WoPhysical::of(*object->getEnv())->wakeBuilderAreas();
-    // An area whose shape the data left out (or could not read) holds no point.
     auto* source = object->find<CoShapeSource>();
-    return source && source->getShape() && source->containsPoint(point);
+    return source && source->containsPoint(point);
 }
 
 bool hasMassiveBody(GameObject* object) {

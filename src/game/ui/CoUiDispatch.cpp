@@ -126,8 +126,7 @@ bool CoUiDispatch::hitTest(GameObject& candidate, CoUiTarget& target, const Vec2
         return under && under->hitTest(point);
     }
     if (sprite) return sprite->hitTest(point);
-    // A shape source without a shape holds no point.
-    return shape->getShape() && shape->containsPoint(point);
+    return shape->containsPoint(point);
 }
 
 void CoUiDispatch::setHovered(GameObject* best) {
