@@ -18,15 +18,13 @@ struct FixtureShapeCache::Kept final : ShapeFixtureListener {
     std::vector<bool> isCircle;
     bool anyReported = false;
 
-    void made(const b2Shape& engineShape) override {
-        if (engineShape.GetType() == b2Shape::e_circle) {
-            circles.push_back(static_cast<const b2CircleShape&>(engineShape));
-            isCircle.push_back(true);
-        } else {
-            // createShapeFixtures makes polygons and circles only.
-            polygons.push_back(static_cast<const b2PolygonShape&>(engineShape));
-            isCircle.push_back(false);
-        }
+    void made(const b2PolygonShape& engineShape) override {
+        polygons.push_back(engineShape);
+        isCircle.push_back(false);
+    }
+    void made(const b2CircleShape& engineShape) override {
+        circles.push_back(engineShape);
+        isCircle.push_back(true);
     }
     void reported() override { anyReported = true; }
 

@@ -13,7 +13,8 @@
 
 class b2Body;
 struct b2FixtureDef;
-class b2Shape;
+class b2CircleShape;
+class b2PolygonShape;
 class Shape;
 
 #include "core/Matrix.h"
@@ -22,7 +23,8 @@ class Shape;
 /// makes a fixture of, and each piece it refuses with a report.
 class ShapeFixtureListener {
 public:
-    virtual void made(const b2Shape& shape) = 0;
+    virtual void made(const b2PolygonShape& shape) = 0;
+    virtual void made(const b2CircleShape& shape) = 0;
     virtual void reported() = 0;
 
 protected:
