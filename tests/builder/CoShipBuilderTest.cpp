@@ -28,6 +28,7 @@
 #include "render/CoTextRender.h"
 #include "ship/CoShip.h"
 #include "ship/CoWeld.h"
+#include "swf/CoSwfRender.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,38 @@ TEST(CoShipBuilder, SelectingShowsThePieceTooltipOnce) {
     EXPECT_FALSE(t.builder->m_selected);
     EXPECT_FALSE(stone->co<CoBuilderSelectable>()->m_isSelected);
     EXPECT_EQ(t.builder->m_infoBox.get(), stoneTip);
+}
+
+// Each tooltip's backdrop holds what the tooltip shows and ends below it:
+// the resources' single line stands on a backdrop of one line, not on the
+// piece tooltip's, whose lower half would stay empty.
+TEST(CoShipBuilder, EachTooltipsBackdropEndsBelowWhatItShows) {
+    BuilderLevel t;
+    t.frame();
+    auto at = [](GameObject* o, const Vec2& offset) {
+        return o->co<CoPlacement>()->getStoredTransform().transformPoint(offset);
+    };
+    auto onBack = [](GameObject* tip, const Vec2& point) {
+        return tip->findDescendant("back")->co<CoSwfRender>()->hitTest(point);
+    };
+    const float lineHeight = 24;  // the label's 20-pixel font
+    {
+        StrongPtr<GameObject> tip = t.builder->resourcesTooltip(nullptr);
+        ASSERT_TRUE(tip);
+        GameObject* label = tip->findDescendant("label");
+        EXPECT_TRUE(onBack(tip.get(), at(label, Vec2(0, 0))));
+        EXPECT_TRUE(onBack(tip.get(), at(label, Vec2(440, lineHeight))));
+        EXPECT_FALSE(onBack(tip.get(), at(label, Vec2(0, 2.5f * lineHeight)))) << "an empty line under the text";
+        tip->kill();
+    }
+    {
+        StrongPtr<GameObject> tip = t.builder->pieceTooltip(t.templ("/ship/stonePlate"));
+        ASSERT_TRUE(tip);
+        EXPECT_TRUE(onBack(tip.get(), at(tip->findDescendant("label"), Vec2(0, 0))));
+        for (const char* icon : {"ballistic", "crush"})
+            EXPECT_TRUE(onBack(tip.get(), at(tip->findDescendant(icon), Vec2(0, 20)))) << icon;
+        tip->kill();
+    }
 }
 
 TEST(CoShipBuilder, PieceTooltipTexts) {

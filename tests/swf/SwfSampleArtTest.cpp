@@ -115,6 +115,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/ui.swf", "/ui/checkBox", {{"idle", 1}, {"hover", 1}, {"depressed", 1}, {"selected", 1}}},
         {"/swf/ui.swf", "/ui/check", {}},
         {"/swf/ui.swf", "/ui/builder/tooltip", {}},
+        {"/swf/ui.swf", "/ui/builder/tooltipLine", {}},
         {"/swf/ui.swf", "/ui/builder/materialHint/damageTypeIcons/ballistic", {{"on", 1}, {"off", 1}}},
         {"/swf/ui.swf", "/ui/builder/materialHint/damageTypeIcons/fire", {{"on", 1}, {"off", 1}}},
         {"/swf/ui.swf", "/ui/builder/materialHint/damageTypeIcons/explosive", {{"on", 1}, {"off", 1}}},

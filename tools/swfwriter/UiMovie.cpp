@@ -85,14 +85,16 @@ Shape checkShape() {
     return s;
 }
 
-// The builder's tooltip backdrop: a light frame round dark glass, wide
-// enough for a line of text above a row of damage-type icons.
-Shape tooltipShape() {
+// The builder's tooltip backdrop: a light frame round dark glass, 480
+// pixels wide, centred on its origin. The tall one holds a line of text
+// above a row of damage-type icons; the short one, its top edge level with
+// the tall one's, holds the line alone.
+Shape tooltipShape(int top, int bottom) {
     Shape s;
-    s.bounds = Rect{-4800, 4800, -1700, 1700};
+    s.bounds = Rect{-4800, 4800, top, bottom};
     s.fills = {FillStyle::solid(Rgba{150, 160, 180, 255}), FillStyle::solid(Rgba{28, 34, 46, 235})};
-    roundRect(s.records, 1, -4800, -1700, 4800, 1700, 300);
-    roundRect(s.records, 2, -4720, -1620, 4720, 1620, 250);
+    roundRect(s.records, 1, -4800, top, 4800, bottom, 300);
+    roundRect(s.records, 2, -4720, top + 80, 4720, bottom - 80, 250);
     return s;
 }
 
@@ -163,7 +165,8 @@ std::string uiMovie() {
 
     b.exported("ui/check", {{place(1, b.shape(checkShape()))}});
 
-    b.exported("ui/builder/tooltip", {{place(1, b.shape(tooltipShape()))}});
+    b.exported("ui/builder/tooltip", {{place(1, b.shape(tooltipShape(-1700, 1700)))}});
+    b.exported("ui/builder/tooltipLine", {{place(1, b.shape(tooltipShape(-1700, -300)))}});
     defineDamageIcon(b, "ballistic", Rgba{90, 90, 110, 255});
     defineDamageIcon(b, "fire", Rgba{230, 110, 30, 255});
     defineDamageIcon(b, "explosive", Rgba{200, 40, 40, 255});
