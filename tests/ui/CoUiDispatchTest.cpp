@@ -147,6 +147,13 @@ TEST(CoUiDispatch, SendsHoverAndPressEvents) {
              l.release(300, 100);
          },
          {"a:hover 1", "a:press 1", "a:hover 0", "b:hover 1", "a:press 0"}},
+        {"a press in the frame the pointer comes onto another target presses that target",
+         [](UiLevel& l) {
+             l.frame(100, 100);
+             l.press(300, 100);
+             l.release(300, 100);
+         },
+         {"a:hover 1", "a:hover 0", "b:hover 1", "b:press 1", "b:press 0"}},
         {"a press over nothing gives no events at release",
          [](UiLevel& l) {
              l.frame(500, 500);

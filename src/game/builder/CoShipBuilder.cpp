@@ -199,6 +199,11 @@ void CoShipBuilder::updateHover() {
     setHovered(candidate);
 }
 
+GameObject* CoShipBuilder::hoveredNow() {
+    updateHover();
+    return m_hovered.get();
+}
+
 void CoShipBuilder::setHovered(GameObject* object) {
     if (object == m_hovered.get()) return;
     if (m_hovered) {

@@ -77,6 +77,10 @@ public:
     void onToolKey(const std::string& toolName, const std::string& keyName);
     /// Moves the hover flag of the objects' selectables to the object (null: none).
     void setHovered(GameObject* object);
+    /// The piece or target flag under the pointer now, the hover moved there
+    /// first: a tool's press may come in the frame the pointer moved, before
+    /// the update that would move the hover.
+    GameObject* hoveredNow();
     /// Moves the selected flag to the object (null: none) and shows its
     /// piece tooltip.
     void setSelected(GameObject* object);

@@ -62,7 +62,9 @@ void CoUiDispatch::dropDeadTargets() {
     }
 }
 
-void CoUiDispatch::update(float /*dt*/) {
+void CoUiDispatch::update(float /*dt*/) { updateHover(); }
+
+void CoUiDispatch::updateHover() {
     dropDeadTargets();
     InputFocusGroup* group = m_focusGroup ? m_focusGroup->getGroup() : nullptr;
     if (!group || !isTopFocusGroup(group)) return;
@@ -152,8 +154,11 @@ void CoUiDispatch::setHovered(GameObject* best) {
 }
 
 void CoUiDispatch::onSelect(bool pressed) {
-    dropDeadTargets();
     if (pressed) {
+        // Presses are delivered before the frame's thinkers: a pointer that
+        // moved in the same frame (a quick flick, a tap on a touch screen)
+        // would otherwise press what it left.
+        updateHover();
         StrongPtr<GameObject> hovered = m_hoveredTarget;
         if (hovered) {
             if (CoUiTarget* target = hovered->find<CoUiTarget>()) {
@@ -164,6 +169,7 @@ void CoUiDispatch::onSelect(bool pressed) {
         m_pressedTarget = hovered;
         return;
     }
+    dropDeadTargets();
     // The release goes to the target that took the press, wherever the pointer is now.
     StrongPtr<GameObject> pressedTarget = m_pressedTarget;
     if (pressedTarget) {

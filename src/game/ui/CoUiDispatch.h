@@ -2,7 +2,7 @@
 /// `CoUiDispatch` (tag "uiDispatch"): drives the pointer targets below its
 /// object. At every thinker pass (priority 2.0) it finds the topmost target
 /// under the pointer and moves the hover there; "buildSelect" going down
-/// presses the hovered target, and its release ends the press on the target
+/// does the same at once and presses the hovered target, and its release ends the press on the target
 /// that took it, wherever the pointer is by then. "buildAlt" going down fires
 /// the alt event.
 ///
@@ -71,6 +71,8 @@ private:
     /// False, after one report, for a target unfit for the hit test.
     bool hitTest(GameObject& candidate, CoUiTarget& target, const Vec2& uiPoint, const Vec2& worldPoint, bool& inWorld);
     void setHovered(GameObject* best);
+    /// The pick at the pointer and the hover change, while its group is on top.
+    void updateHover();
 
     std::vector<GameObject*> m_candidates;  // scratch of `pick`, kept to spare an allocation per update
 };

@@ -255,6 +255,19 @@ TEST(CoBuilderToolGrab, APressOnEmptySpaceDeselects) {
     EXPECT_TRUE(level.log.saw("btg", "target /save/playerShips/tooltest/ship.A"));
 }
 
+// The pointer comes onto a piece and the button goes down in the same frame
+// (a quick flick, a tap): the press takes the piece now under the pointer,
+// not what was hovered before, so it neither deselects nor pans the view.
+TEST(CoBuilderToolGrab, APressInTheFrameThePointerArrivesTakesThePieceUnderIt) {
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0));
+    level.frame(kEmpty);
+    mouseButtonDown(1);
+    level.frame(kShip);
+    EXPECT_EQ(level.log.lines("btg"), std::vector<std::string>{"target /save/playerShips/tooltest/ship.A"});
+    EXPECT_EQ(level.builder->m_selected.get(), level.piece("A"));
+    level.up();
+}
+
 // A press on empty space pans the view for as long as it is held.
 TEST(CoBuilderToolGrab, APressOnEmptySpaceHoldsTheCameraPanUntilReleased) {
     GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0), true);

@@ -114,7 +114,10 @@ TEST(GrabHandle, NoHandleWhileANewPieceIsStillOverTheLeftBar) {
     CoBuilderToolGrab* tool = level.grabTool();
     level.click(kShip + Vec2(160, 0));
     ASSERT_TRUE(tool->m_handle);
+    // The button goes down on the piece, as on a tray entry, and the piece
+    // is taken as a new one.
     mouseButtonDown(1);
+    level.frame(level.pointer());
     tool->grabNew(false, true);
     level.frame(level.pointer());
     EXPECT_FALSE(tool->m_handle) << "the piece was still in the space \"new\"";

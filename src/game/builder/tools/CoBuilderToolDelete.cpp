@@ -18,7 +18,7 @@ void CoBuilderToolDelete::start(int /*phase*/) {
 void CoBuilderToolDelete::onPress(bool down) {
     if (!down) return;
     CoShipBuilder* builder = CoShipBuilder::find(getOwner()->getEnv());
-    GameObject* hovered = builder ? builder->m_hovered.get() : nullptr;
+    GameObject* hovered = builder ? builder->hoveredNow() : nullptr;
     if (!isLiveObject(hovered) || !isLiveObject(builder->m_ship.get())) return;
     GoTempl* templ = hovered->getTempl();
     if (templ && templ->m_name == "root") return;

@@ -124,7 +124,7 @@ void CoBuilderToolGrab::onPress(bool down) {
         return;
     }
     if (!b) return;
-    GameObject* hovered = b->m_hovered.get();
+    GameObject* hovered = b->hoveredNow();
     logLine("btg", formatString("target %s", hovered ? templPathOf(hovered) : std::string("none")).c_str());
     if (!hovered) {
         b->setSelected(nullptr);
