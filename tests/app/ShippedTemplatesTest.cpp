@@ -14,6 +14,8 @@
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
 #include "render/CoRenderLayer.h"
+#include "render/CoSpriteRender.h"
+#include "render/CoSpriteSource.h"
 #include "render/RenderTestSupport.h"
 #include "render/Sprite.h"
 #include "render/SpriteBuild.h"
@@ -173,6 +175,48 @@ TEST(ShippedTemplates, TheOptionsMenuDrawsOverTheBuildersHudAndTutorialPopups) {
         const CoRenderLayer* layer = b.object->find<CoRenderLayer>();
         ASSERT_TRUE(layer) << b.name;
         EXPECT_TRUE(layer->drawsBefore(*menu)) << b.name;
+    }
+}
+
+// The screens' pictures are drawn at most twice their own size (more, and
+// their edges show as steps); those behind a whole screen cover all of its
+// 1920 x 1080.
+TEST(ShippedTemplates, PicturesAreDrawnAtMostTwiceTheirSizeAndBackdropsCoverTheScreen) {
+    ASSERT_TRUE(openGlWindow(320, 240));
+    ShippedData data;
+    const std::string production = "/levels/spLevels/production/1_jungle/01_laserBoss/";
+    createLevelEnv(production + "level", {{"/playerShip", production + "playerShip"}}, {});
+    ASSERT_TRUE(g_currentEnv);
+    const struct {
+        const char* path;
+        bool wholeScreen;
+    } pictures[] = {
+        {"/levels/startScreen/sky", true},          {"/levels/morrowlarkSplash/splash", true},
+        {"/levels/levelSelectMenu/menu.sky", true}, {"/templs/cutscenes/harbour", false},
+        {"/templs/cutscenes/launch", false},        {"/templs/cutscenes/pursuit", false},
+        {"/templs/cutscenes/skyline", false},
+    };
+    for (const auto& p : pictures) {
+        const char* path = p.path;
+        SCOPED_TRACE(path);
+        GoTempl* templ = g_currentEnv->findTempl(path);
+        ASSERT_TRUE(templ);
+        StrongPtr<GameObject> picture =
+            templ->instantiate(g_currentEnv->m_rootDir.get(), nullptr, false, nullptr, true);
+        ASSERT_TRUE(picture);
+        const CoSpriteRender* render = picture->find<CoSpriteRender>();
+        const CoSpriteSource* source = picture->find<CoSpriteSource>();
+        const Sprite* sprite = source ? source->getSprite() : nullptr;
+        ASSERT_TRUE(render && sprite);
+        const float width = sprite->m_rect[2] - sprite->m_rect[0];
+        const float height = sprite->m_rect[3] - sprite->m_rect[1];
+        if (p.wholeScreen) {
+            EXPECT_GE(width * render->scale().x(), 1920.0f);
+            EXPECT_GE(height * render->scale().y(), 1080.0f);
+        }
+        EXPECT_LE(render->scale().x(), 2.0f);
+        EXPECT_LE(render->scale().y(), 2.0f);
+        picture->kill();
     }
 }
 

@@ -9,7 +9,12 @@ namespace spritefile {
 
 namespace {
 
+// The scenes are laid out on a 480 x 270 canvas and drawn at twice that,
+// each pixel the mean of 4 x 4 samples, so that their edges stay smooth
+// where the screens show them large.
 const int kWidth = 480, kHeight = 270;
+const int kDrawScale = 2;
+const int kSamples = 4;
 
 struct Rgb {
     float r, g, b;
@@ -59,31 +64,47 @@ bool shipAt(float x, float y, float cx, float cy, float s, Rgb& out) {
     return false;
 }
 
+// The scene's colour at a point of its canvas.
+Rgb sceneColour(const Scene& sc, float x, float y) {
+    Rgb c = mix(sc.skyTop, sc.skyBottom, y / kHeight);
+    const float dx = x - sc.sunX, dy = y - sc.sunY;
+    if (dx * dx + dy * dy < 24 * 24) c = sc.sun;
+    // Rolling hills: two sines.
+    const float hill = sc.horizon - 14 * std::sin(x / 60.0f) - 8 * std::sin(x / 23.0f + 1.0f);
+    if (y > hill) c = mix(sc.ground, Rgb{20, 30, 25}, std::min(1.0f, (y - hill) / 120.0f));
+    Rgb ship;
+    if (sc.shipScale > 0 && shipAt(x, y, sc.shipX, sc.shipY, sc.shipScale, ship)) c = ship;
+    if (sc.ship2X >= 0 && shipAt(x, y, sc.ship2X, sc.ship2Y, 0.7f, ship)) c = mix(ship, Rgb{90, 30, 30}, 0.5f);
+    return c;
+}
+
 }  // namespace
 
 Image cutscenePicture(const std::string& name) {
     const Scene sc = sceneOf(name);
-    Image image(kWidth, kHeight);
-    for (int py = 0; py < kHeight; ++py) {
-        for (int px = 0; px < kWidth; ++px) {
-            const float x = float(px) + 0.5f, y = float(py) + 0.5f;
-            Rgb c = mix(sc.skyTop, sc.skyBottom, y / kHeight);
-            const float dx = x - sc.sunX, dy = y - sc.sunY;
-            if (dx * dx + dy * dy < 24 * 24) c = sc.sun;
-            // Rolling hills: two sines.
-            const float hill = sc.horizon - 14 * std::sin(x / 60.0f) - 8 * std::sin(x / 23.0f + 1.0f);
-            if (y > hill) c = mix(sc.ground, Rgb{20, 30, 25}, std::min(1.0f, (y - hill) / 120.0f));
-            Rgb ship;
-            if (sc.shipScale > 0 && shipAt(x, y, sc.shipX, sc.shipY, sc.shipScale, ship)) c = ship;
-            if (sc.ship2X >= 0 && shipAt(x, y, sc.ship2X, sc.ship2Y, 0.7f, ship)) c = mix(ship, Rgb{90, 30, 30}, 0.5f);
-            image.set(px, py, uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255);
+    Image image(kWidth * kDrawScale, kHeight * kDrawScale);
+    const float step = 1.0f / float(kDrawScale * kSamples);
+    for (int py = 0; py < image.height; ++py) {
+        for (int px = 0; px < image.width; ++px) {
+            Rgb sum{0, 0, 0};
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const float x = float(px) / kDrawScale + (float(sx) + 0.5f) * step;
+                    const float y = float(py) / kDrawScale + (float(sy) + 0.5f) * step;
+                    const Rgb c = sceneColour(sc, x, y);
+                    sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+                }
+            }
+            const float n = float(kSamples * kSamples);
+            image.set(px, py, uint8_t(std::lround(sum.r / n)), uint8_t(std::lround(sum.g / n)),
+                      uint8_t(std::lround(sum.b / n)), 255);
         }
     }
     return image;
 }
 
 void appendCutsceneSources(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
-    const std::string settings = "<settings>\n    <registrationPoint>240, 135</registrationPoint>\n</settings>\n";
+    const std::string settings = "<settings>\n    <registrationPoint>480, 270</registrationPoint>\n</settings>\n";
     for (const char* name : {"harbour", "launch", "pursuit", "skyline"}) {
         const Image image = cutscenePicture(name);
         RgbaImage rgba;
