@@ -140,13 +140,18 @@ TEST(ShippedTemplates, EveryTemplateIsMadeInALevelWithoutAnErrorLine) {
         for (const std::string& line : log.lines(channel)) ADD_FAILURE() << "[" << channel << "] " << line;
 }
 
+// The campaign's first level with its player's ship, made as the game makes it.
+void createFirstLevel() {
+    const std::string production = "/levels/spLevels/production/1_jungle/01_laserBoss/";
+    createLevelEnv(production + "level", {{"/playerShip", production + "playerShip"}}, {});
+}
+
 // The options menu opens over whatever screen is up: in the build phase that
 // is the builder's HUD and a tutorial popup, both of which it must cover.
 TEST(ShippedTemplates, TheOptionsMenuDrawsOverTheBuildersHudAndTutorialPopups) {
     ASSERT_TRUE(openGlWindow(320, 240));
     ShippedData data;
-    const std::string production = "/levels/spLevels/production/1_jungle/01_laserBoss/";
-    createLevelEnv(production + "level", {{"/playerShip", production + "playerShip"}}, {});
+    createFirstLevel();
     ASSERT_TRUE(g_currentEnv);
     GameObject* tutorial = g_currentEnv->findGo("/activeLevel/tutorial");
     GoTempl* popupTempl = g_currentEnv->findTempl("/templs/tutorial/firstLevelIntro");
@@ -184,8 +189,7 @@ TEST(ShippedTemplates, TheOptionsMenuDrawsOverTheBuildersHudAndTutorialPopups) {
 TEST(ShippedTemplates, PicturesAreDrawnAtMostTwiceTheirSizeAndBackdropsCoverTheScreen) {
     ASSERT_TRUE(openGlWindow(320, 240));
     ShippedData data;
-    const std::string production = "/levels/spLevels/production/1_jungle/01_laserBoss/";
-    createLevelEnv(production + "level", {{"/playerShip", production + "playerShip"}}, {});
+    createFirstLevel();
     ASSERT_TRUE(g_currentEnv);
     const struct {
         const char* path;
