@@ -2,9 +2,9 @@
 /// `CoUiDispatch` (tag "uiDispatch"): drives the pointer targets below its
 /// object. At every thinker pass (priority 2.0) it finds the topmost target
 /// under the pointer and moves the hover there; "buildSelect" going down
-/// does the same at once and presses the hovered target, and its release ends the press on the target
-/// that took it, wherever the pointer is by then. "buildAlt" going down fires
-/// the alt event.
+/// does the same at once and presses the hovered target, and its release
+/// ends the press on the target that took it, wherever the pointer is by
+/// then. "buildAlt" going down fires the alt event.
 ///
 /// The pick: the live descendants with a "uiTarget" in pre-order, then the
 /// object itself when it is one. Active candidates are hit-tested at the
