@@ -201,9 +201,8 @@ TEST(ShippedTemplates, PicturesAreDrawnAtMostTwiceTheirSizeAndBackdropsCoverTheS
         {"/templs/cutscenes/skyline", false},
     };
     for (const auto& p : pictures) {
-        const char* path = p.path;
-        SCOPED_TRACE(path);
-        GoTempl* templ = g_currentEnv->findTempl(path);
+        SCOPED_TRACE(p.path);
+        GoTempl* templ = g_currentEnv->findTempl(p.path);
         ASSERT_TRUE(templ);
         StrongPtr<GameObject> picture =
             templ->instantiate(g_currentEnv->m_rootDir.get(), nullptr, false, nullptr, true);

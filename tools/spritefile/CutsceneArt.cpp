@@ -104,7 +104,9 @@ Image cutscenePicture(const std::string& name) {
 }
 
 void appendCutsceneSources(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
-    const std::string settings = "<settings>\n    <registrationPoint>480, 270</registrationPoint>\n</settings>\n";
+    const std::string settings = "<settings>\n    <registrationPoint>" + std::to_string(kWidth * kDrawScale / 2) +
+                                 ", " + std::to_string(kHeight * kDrawScale / 2) +
+                                 "</registrationPoint>\n</settings>\n";
     for (const char* name : {"harbour", "launch", "pursuit", "skyline"}) {
         const Image image = cutscenePicture(name);
         RgbaImage rgba;

@@ -1,5 +1,5 @@
 #pragma once
-// The cutscene pictures of the sample data, drawn from code: 480 x 270
+// The cutscene pictures of the sample data, drawn from code: 960 x 540
 // scenes of ships in the sky, registered at their centre.
 
 #include "SpriteFileEncoder.h"
