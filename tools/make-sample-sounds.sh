@@ -10,28 +10,34 @@ music="$repo/data/assets/music"
 mkdir -p "$sfx" "$music"
 
 # Effects: 22.05 kHz mono 16-bit WAV, short.
+# Levels: the mixer adds every play and cuts what passes full scale, and a
+# battle plays many at once (a blast brings its shot, its clank, hits, breaks
+# and falls, each up to three times) over its music. So the battle's effects
+# peak between -20 and -14 dBFS with its music beneath them (near -19), and
+# the interface's sounds, heard alone over the menus' music, near -12. tests/app/ShippedSoundsTest.cpp
+# mixes the busiest such moment and holds it below full scale.
 fx() { local name=$1; shift; sox -R -n -r 22050 -c 1 -b 16 "$sfx/$name.wav" "$@"; }
 
 # Two variants of one event: the game picks one at random per play.
-fx hit_1 synth 0.18 noise lowpass 1800 fade q 0.005 0.18 0.16 gain -6
-fx hit_2 synth 0.22 noise lowpass 1200 fade q 0.005 0.22 0.2 gain -6
-fx damageWeak synth 0.25 sine 220-110 fade q 0.005 0.25 0.2 gain -8
+fx hit_1 synth 0.18 noise lowpass 1800 fade q 0.005 0.18 0.16 gain -10
+fx hit_2 synth 0.22 noise lowpass 1200 fade q 0.005 0.22 0.2 gain -10
+fx damageWeak synth 0.25 sine 220-110 fade q 0.005 0.25 0.2 gain -18
 fx menuWhack synth 0.08 square 880 fade q 0.002 0.08 0.06 gain -14
 # A gun's shot: a low thump of noise that dies away.
-fx fire synth 0.4 brownnoise lowpass 700 fade q 0.002 0.4 0.36 gain -3
+fx fire synth 0.4 brownnoise lowpass 700 fade q 0.002 0.4 0.36 gain -19
 # A rifle's shot: a short, sharp crack of bright noise.
-fx rifle synth 0.18 noise gain -4 highpass 900 lowpass 5000 fade q 0.001 0.18 0.16 gain -4
+fx rifle synth 0.18 noise gain -4 highpass 900 lowpass 5000 fade q 0.001 0.18 0.16 gain -7
 # A back laser: a rising whine as it lights, then a buzzing hum while it burns.
-fx laserFireStart synth 0.3 sawtooth 300-1200 lowpass 3000 fade q 0.005 0.3 0.1 gain -10
+fx laserFireStart synth 0.3 sawtooth 300-1200 gain -3 lowpass 3000 fade q 0.005 0.3 0.1 gain -13
 fx laserFireLoop synth 1.0 sawtooth 110 synth 1.0 sine mix 220 lowpass 3500 tremolo 30 60 gain -14
 # Lightning: a sharp crack, then a rumble of low noise rolling away.
-fx lightningThunder synth 1.6 brownnoise synth 1.6 noise mix gain -6 lowpass 900 fade q 0.002 1.6 1.3 gain -2
+fx lightningThunder synth 1.6 brownnoise synth 1.6 noise mix gain -6 lowpass 900 fade q 0.002 1.6 1.3 gain -5
 # A seedling: a soft wooden thud as it lands, a rising chirp as it is pulled home.
-fx seedlingLand synth 0.15 sine 180-90 lowpass 1200 fade q 0.002 0.15 0.12 gain -6
+fx seedlingLand synth 0.15 sine 180-90 lowpass 1200 fade q 0.002 0.15 0.12 gain -17
 fx seedlingReturn synth 0.35 triangle 500-1400 fade q 0.01 0.35 0.2 gain -12
 # "Loop" in the name makes the event loop; two variants of the engine hum.
-fx engineLoop_a synth 1.0 sawtooth 55 lowpass 400 gain -10
-fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -10
+fx engineLoop_a synth 1.0 sawtooth 55 lowpass 400 gain -20
+fx engineLoop_b synth 1.0 sawtooth 58 lowpass 400 gain -20
 # The battle begins: a horn call rising an octave over a drum hit.
 fx battleStart synth 0.7 square 220-440 synth 0.7 noise mix lowpass 2500 fade q 0.01 0.7 0.3 gain -12
 # An interface button clicks: a short, soft tick falling a fifth.
@@ -43,28 +49,28 @@ fx grabEndGood synth 0.05 square 330 synth 0.05 noise mix lowpass 1500 pad 0 0.0
 fx grabEndLoose synth 0.12 sine 180-120 fade q 0.003 0.12 0.1 gain -10
 fx grabEndBad synth 0.25 sawtooth 110 lowpass 900 tremolo 30 90 fade q 0.005 0.25 0.1 gain -12
 # A piece breaks apart: a splintering crack of bright noise over a dull crunch.
-fx pieceBreak synth 0.45 noise synth 0.45 brownnoise mix highpass 300 lowpass 4000 fade q 0.001 0.45 0.38 gain -4
+fx pieceBreak synth 0.45 noise synth 0.45 brownnoise mix highpass 300 lowpass 4000 fade q 0.001 0.45 0.38 gain -10
 # A cannon shell strikes: a hollow metal clank, ringing briefly.
-fx bulletHit synth 0.3 square 310 synth 0.3 noise mix lowpass 2200 fade q 0.001 0.3 0.27 gain -8
+fx bulletHit synth 0.3 square 310 synth 0.3 noise mix lowpass 2200 fade q 0.001 0.3 0.27 gain -16
 # The builder deletes a piece: a soft falling pop.
 fx pieceDelete synth 0.14 sine 700-220 fade q 0.003 0.14 0.1 gain -10
 # A piece knocks the ground: a soft thud, and a deep one for a hard landing.
 fx groundBumpLight synth 0.12 sine 140-80 synth 0.12 brownnoise mix lowpass 600 fade q 0.002 0.12 0.1 gain -12
-fx groundBumpHeavy synth 0.35 sine 90-45 synth 0.35 brownnoise mix lowpass 500 fade q 0.002 0.35 0.3 gain -6
+fx groundBumpHeavy synth 0.35 sine 90-45 synth 0.35 brownnoise mix lowpass 500 fade q 0.002 0.35 0.3 gain -17
 # The heavier weapons. A charge bursts: a deep crack of noise with a long tail.
-fx explosiveExplode synth 0.9 brownnoise lowpass 500 fade q 0.001 0.9 0.8 gain -2
+fx explosiveExplode synth 0.9 brownnoise lowpass 500 fade q 0.001 0.9 0.8 gain -18
 # A lobbed shot leaves with a hollow pop; a rocket with a rising hiss.
-fx lob synth 0.3 sine 160-60 synth 0.3 brownnoise mix lowpass 900 fade q 0.002 0.3 0.25 gain -6
+fx lob synth 0.3 sine 160-60 synth 0.3 brownnoise mix lowpass 900 fade q 0.002 0.3 0.25 gain -17
 fx rocket synth 0.6 pinknoise highpass 600 lowpass 3000 fade q 0.05 0.6 0.3 gain -10
 # A flamer's burst roars; a rapid rifle rattles five quick shots.
 fx flame synth 0.8 pinknoise lowpass 1200 tremolo 18 40 fade q 0.05 0.8 0.3 gain -10
-fx rapid synth 0.5 brownnoise lowpass 1500 tremolo 10 100 fade q 0.002 0.5 0.1 gain -6
+fx rapid synth 0.5 brownnoise lowpass 1500 tremolo 10 100 fade q 0.002 0.5 0.1 gain -17
 # The level select's wheel turning ("Loop": it loops): a low ratchet of clicks.
 fx levelSelectRotateLoop synth 0.25 square 30 gain -18 lowpass 900 tremolo 16 90
 # The lens opening: a soft rising swish.
 fx levelSelectOpen synth 0.35 sine 300-1200 synth 0.35 pinknoise mix bandpass 1800 2q fade q 0.01 0.35 0.25 gain -16
 # The battle is decided: a heavy boom falling away.
-fx killingBlow synth 1.0 sine 90-40 synth 1.0 brownnoise mix lowpass 900 fade q 0.002 1.0 0.8 gain -4
+fx killingBlow synth 1.0 sine 90-40 synth 1.0 brownnoise mix lowpass 900 fade q 0.002 1.0 0.8 gain -15
 # The battle's end: a bright pluck won, a falling buzz lost.
 fx battleWon synth 0.8 pluck C5 fade q 0.005 0.8 0.4 gain -10
 fx battleLost synth 0.8 sawtooth 220-110 gain -6 lowpass 1200 fade q 0.005 0.8 0.4 gain -6
@@ -75,7 +81,7 @@ trap 'rm -rf "$tmp"' EXIT
 notes=(A3 C4 E4 A4 F3 A3 C4 F4 G3 B3 D4 G4 E3 G3 B3 E4)
 parts=()
 for i in "${!notes[@]}"; do
-  sox -R -n -r 22050 -c 1 -b 16 "$tmp/n$i.wav" synth 0.25 pluck "${notes[$i]}" fade q 0.005 0.25 0.1 gain -6
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/n$i.wav" synth 0.25 pluck "${notes[$i]}" fade q 0.005 0.25 0.1 gain -11
   parts+=("$tmp/n$i.wav")
 done
 sox -R "${parts[@]}" "$tmp/theme.wav"
@@ -84,7 +90,7 @@ lame --quiet -m m -b 48 --resample 22.05 "$tmp/theme.wav" "$music/theme.mp3"
 notes=(D3 F3 A3 D4 A#2 D3 F3 A#3 C3 E3 G3 C4 A2 C#3 E3 A3)
 parts=()
 for i in "${!notes[@]}"; do
-  sox -R -n -r 22050 -c 1 -b 16 "$tmp/b$i.wav" synth 0.18 pluck "${notes[$i]}" fade q 0.005 0.18 0.08 gain -6
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/b$i.wav" synth 0.18 pluck "${notes[$i]}" fade q 0.005 0.18 0.08 gain -19
   parts+=("$tmp/b$i.wav")
 done
 sox -R "${parts[@]}" "${parts[@]}" "$tmp/battle.wav"
@@ -93,19 +99,19 @@ lame --quiet -m m -b 48 --resample 22.05 "$tmp/battle.wav" "$music/battle.mp3"
 notes=(C3 E3 G3 C4 A2 C3 E3 A3 F2 A2 C3 F3 G2 B2 D3 G3)
 parts=()
 for i in "${!notes[@]}"; do
-  sox -R -n -r 22050 -c 1 -b 16 "$tmp/m$i.wav" synth 0.35 pluck "${notes[$i]}" fade q 0.005 0.35 0.15 gain -8
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/m$i.wav" synth 0.35 pluck "${notes[$i]}" fade q 0.005 0.35 0.15 gain -11
   parts+=("$tmp/m$i.wav")
 done
 sox -R "${parts[@]}" "$tmp/menu.wav"
 lame --quiet -m m -b 48 --resample 22.05 "$tmp/menu.wav" "$music/menu.mp3"
 # Cutscene music: a slow drone of fifths under the pictures.
-sox -R -n -r 22050 -c 1 -b 16 "$tmp/cutscene.wav" synth 8 sine A2 sine E3 fade q 1 8 2 gain -14
+sox -R -n -r 22050 -c 1 -b 16 "$tmp/cutscene.wav" synth 8 sine A2 sine E3 fade q 1 8 2 gain -16
 lame --quiet -m m -b 48 --resample 22.05 "$tmp/cutscene.wav" "$music/cutscene.mp3"
 # Build-phase music of the jungle levels: a light plucked walk in G major.
 notes=(G3 B3 D4 B3 C4 E4 G4 E4 D4 F#4 A4 F#4 G3 D4 G4 D4)
 parts=()
 for i in "${!notes[@]}"; do
-  sox -R -n -r 22050 -c 1 -b 16 "$tmp/j$i.wav" synth 0.3 pluck "${notes[$i]}" fade q 0.005 0.3 0.12 gain -8
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/j$i.wav" synth 0.3 pluck "${notes[$i]}" fade q 0.005 0.3 0.12 gain -11
   parts+=("$tmp/j$i.wav")
 done
 sox -R "${parts[@]}" "$tmp/builderJungle.wav"
@@ -114,7 +120,7 @@ lame --quiet -m m -b 48 --resample 22.05 "$tmp/builderJungle.wav" "$music/builde
 notes=(E5 B4 G4 B4 D5 A4 F#4 A4)
 parts=()
 for i in "${!notes[@]}"; do
-  sox -R -n -r 22050 -c 1 -b 16 "$tmp/i$i.wav" synth 0.6 sine "${notes[$i]}" fade q 0.01 0.6 0.45 gain -14
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/i$i.wav" synth 0.6 sine "${notes[$i]}" fade q 0.01 0.6 0.45 gain -17
   parts+=("$tmp/i$i.wav")
 done
 sox -R "${parts[@]}" "$tmp/builderIce.wav"
@@ -124,7 +130,7 @@ jingle() {
   local name=$1 length=$2; shift 2
   local parts=() i=0
   for note in "$@"; do
-    sox -R -n -r 22050 -c 1 -b 16 "$tmp/$name$i.wav" synth "$length" pluck "$note" fade q 0.005 "$length" 0.1 gain -6
+    sox -R -n -r 22050 -c 1 -b 16 "$tmp/$name$i.wav" synth "$length" pluck "$note" fade q 0.005 "$length" 0.1 gain -14
     parts+=("$tmp/$name$i.wav")
     i=$((i + 1))
   done

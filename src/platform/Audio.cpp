@@ -27,6 +27,7 @@ struct MixerLibrary {
     decltype(&Mix_Playing) playing = nullptr;
     decltype(&Mix_Volume) volume = nullptr;
     decltype(&Mix_HaltChannel) haltChannel = nullptr;
+    decltype(&Mix_QuerySpec) querySpec = nullptr;
 };
 
 // The library, opened on the first call; null with `error` set when it
@@ -49,7 +50,7 @@ const MixerLibrary* mixerLibrary(std::string& error) {
                    !find("Mix_AllocateChannels", mixer.allocateChannels) || !find("Mix_LoadWAV_RW", mixer.loadWavRw) ||
                    !find("Mix_FreeChunk", mixer.freeChunk) || !find("Mix_PlayChannelTimed", mixer.playChannelTimed) ||
                    !find("Mix_Playing", mixer.playing) || !find("Mix_Volume", mixer.volume) ||
-                   !find("Mix_HaltChannel", mixer.haltChannel)) {
+                   !find("Mix_HaltChannel", mixer.haltChannel) || !find("Mix_QuerySpec", mixer.querySpec)) {
             mixer.openAudio = nullptr;
         }
     }
@@ -203,4 +204,17 @@ float channelVolume(AudioChannel channel) {
 
 void stopChannel(AudioChannel channel) {
     if (isCurrent(channel)) g_mix->haltChannel(channel.index);
+}
+
+AudioSamples decodedAudioSamples(const AudioSound* sound) {
+    AudioSamples result;
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (!g_open || !sound || !g_mix->querySpec(&rate, &format, &channels) || format != AUDIO_S16SYS) return result;
+    const auto* samples = reinterpret_cast<const int16_t*>(sound->chunk->abuf);
+    result.samples.assign(samples, samples + sound->chunk->alen / sizeof(int16_t));
+    result.rate = rate;
+    result.channels = channels;
+    return result;
 }

@@ -9,7 +9,9 @@
 /// a harmless no-op that plays nothing.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 /// The mixing library (SDL_mixer), opened by the first `openAudio` rather than
 /// linked: a program that never opens the device never loads it, nor the
@@ -54,3 +56,15 @@ void setChannelVolume(AudioChannel channel, float volume);
 float channelVolume(AudioChannel channel);
 /// Ends the play; no effect on a stale handle.
 void stopChannel(AudioChannel channel);
+
+/// A decoded sound as the mixer adds it into the mix: interleaved 16-bit
+/// frames at the device's rate and channel count.
+struct AudioSamples {
+    std::vector<int16_t> samples;
+    int rate = 0;
+    int channels = 0;
+};
+/// The sound's samples; empty when no device is open or it mixes in another
+/// format. What the game ships is measured with it (how loud a busy moment
+/// gets); playing never needs it.
+AudioSamples decodedAudioSamples(const AudioSound* sound);

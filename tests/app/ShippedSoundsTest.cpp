@@ -3,20 +3,28 @@
 // properties), the names the templates set in their sound properties, the
 // music the scripts ask for and the build music of every campaign level. A
 // missing file is silence in the running game and no report, so only this
-// catches it.
+// catches it. And the battle's sounds leave the mix room: the mixer adds
+// every play and cuts what passes full scale, which a player hears as a
+// crackle under every blast.
 
 #include "engine/EventSound.h"
 #include "flow/director/StateIntro.h"
+#include "platform/Audio.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +149,50 @@ TEST(ShippedSounds, EverySoundTheGameAsksForHasAFile) {
             EXPECT_EQ(shipped.count(name), 1u) << "\"" << name << "\" is played by " << source.what
                                                << " but has no file under data/assets/sfx or data/assets/music";
     }
+}
+
+// The shipped file as the mixer adds it in; empty (with a failure) when it cannot be decoded.
+AudioSamples decodedShippedSound(const char* path) {
+    const std::string bytes = readSoundScanFile(kSoundsRepo / path);
+    std::string error;
+    AudioSound* sound = createAudioSound(bytes.data(), bytes.size(), false, error);
+    EXPECT_NE(sound, nullptr) << path << ": " << error;
+    return decodedAudioSamples(sound);
+}
+
+// The busiest moment of a battle: a shot bursts on a piece and breaks it
+// loose. The gun's report, the blast, the shell's clank, a hit, the break and
+// the piece's fall on the ground start a frame after one another over the
+// battle music, each event as often as its limits let it in that time (its
+// most plays at once, its shortest spacing). Their sum must stay below full
+// scale.
+TEST(ShippedSounds, TheBusiestMomentOfABattleStaysBelowFullScale) {
+    const bool wasOpen = isAudioOpen();
+    if (!wasOpen) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    ASSERT_TRUE(openAudio(8, error)) << error;
+    const AudioSamples music = decodedShippedSound("data/assets/music/battle.mp3");
+    ASSERT_GT(music.rate, 0) << "the device mixes in a format this test does not read";
+    const EventSound limits(false);
+    const std::size_t frame = std::size_t(music.rate / 60) * std::size_t(music.channels);
+    const std::size_t spacing = std::size_t(limits.m_minInterval * float(music.rate)) * std::size_t(music.channels);
+    std::vector<int32_t> mix(music.samples.begin(), music.samples.end());
+    const char* effects[] = {"fire", "explosiveExplode", "bulletHit", "hit_1", "pieceBreak", "groundBumpHeavy"};
+    std::size_t offset = 0;
+    for (const char* name : effects) {
+        const AudioSamples effect = decodedShippedSound((std::string("data/assets/sfx/") + name + ".wav").c_str());
+        ASSERT_EQ(effect.rate, music.rate) << name;
+        for (int play = 0; play < limits.m_maxPlays; ++play) {
+            const std::size_t start = offset + std::size_t(play) * spacing;
+            if (mix.size() < start + effect.samples.size()) mix.resize(start + effect.samples.size(), 0);
+            for (std::size_t i = 0; i < effect.samples.size(); ++i) mix[start + i] += effect.samples[i];
+        }
+        offset += frame;
+    }
+    int32_t peak = 0;
+    for (int32_t sample : mix) peak = std::max(peak, std::abs(sample));
+    EXPECT_LT(peak, 32767) << "the mix peaks at " << 20.0 * std::log10(peak / 32767.0) << " dB of full scale";
+    if (!wasOpen) closeAudio();
 }
 
 }  // namespace
