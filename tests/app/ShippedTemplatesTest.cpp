@@ -4,7 +4,9 @@
 
 #include "LogCapture.h"
 #include "app/Startup.h"
+#include "builder/hud/CoTutorialBox.h"
 #include "engine/Config.h"
+#include "engine/Localize.h"
 #include "flow/campaign/GameFrame.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
@@ -16,6 +18,8 @@
 #include "render/CoRenderLayer.h"
 #include "render/CoSpriteRender.h"
 #include "render/CoSpriteSource.h"
+#include "render/CoTextRender.h"
+#include "render/FontTestSupport.h"
 #include "render/RenderTestSupport.h"
 #include "render/Sprite.h"
 #include "render/SpriteBuild.h"
@@ -25,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,6 +186,45 @@ TEST(ShippedTemplates, TheOptionsMenuDrawsOverTheBuildersHudAndTutorialPopups) {
         ASSERT_TRUE(layer) << b.name;
         EXPECT_TRUE(layer->drawsBefore(*menu)) << b.name;
     }
+}
+
+// Each tutorial popup's text, in the shipped language and wrapped where the
+// game wraps it, ends inside the popup's bubble (its text area and the margin
+// round it): a line below it is drawn over the screen beneath.
+TEST(ShippedTemplates, EveryTutorialPopupsTextEndsInsideItsBox) {
+    ASSERT_TRUE(openGlWindow(320, 240));
+    ShippedData data;
+    resetStringTableForTests();
+    createFirstLevel();
+    ASSERT_TRUE(g_currentEnv);
+    GameObject* tutorial = g_currentEnv->findGo("/activeLevel/tutorial");
+    TemplDir* popups = g_currentEnv->m_templDir->dirAt("templs/tutorial");
+    ASSERT_TRUE(tutorial && popups);
+    int checked = 0;
+    popups->forEachTemplate([&](const std::string& name, GoTempl* templ) {
+        if (!templ->hasComponentTempl("tutorialBox") || name == "box") return;
+        SCOPED_TRACE(name);
+        StrongPtr<GameObject> popup = templ->create(tutorial, true);
+        ASSERT_TRUE(popup);
+        const CoTutorialBox* box = popup->find<CoTutorialBox>();
+        GameObject* textObject = popup->findChild("text");
+        CoTextRender* text = textObject ? textObject->find<CoTextRender>() : nullptr;
+        ASSERT_TRUE(box && text && text->getFont());
+        const std::string shown = localize(text->getText());
+        EXPECT_EQ(shown.find("$("), std::string::npos) << shown;
+        TextClip clip = TextClip::unbounded();
+        clip.min.x() = 0;
+        clip.max.x() = text->m_wrapWidth;
+        float bottom = 0;
+        for (const DrawnGlyph& glyph : layOut(*text->getFont(), shown, clip, text->m_xAlign, text->m_yAlign))
+            bottom = std::max(bottom, glyph.max.y());
+        EXPECT_GT(bottom, 0.0f) << "nothing drawn";
+        EXPECT_LE(bottom, box->m_height + box->m_margin) << shown;
+        ++checked;
+        popup->kill();
+    });
+    EXPECT_GE(checked, 10);
+    resetStringTableForTests();
 }
 
 // The screens' pictures are drawn at most twice their own size (more, and
