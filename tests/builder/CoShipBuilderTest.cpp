@@ -353,9 +353,18 @@ TEST(CoShipBuilder, EachTooltipsBackdropEndsBelowWhatItShows) {
     {
         StrongPtr<GameObject> tip = t.builder->pieceTooltip(t.templ("/ship/stonePlate"));
         ASSERT_TRUE(tip);
-        EXPECT_TRUE(onBack(tip.get(), at(tip->findDescendant("label"), Vec2(0, 0))));
-        for (const char* icon : {"ballistic", "crush"})
-            EXPECT_TRUE(onBack(tip.get(), at(tip->findDescendant(icon), Vec2(0, 20)))) << icon;
+        GameObject* label = tip->findDescendant("label");
+        EXPECT_TRUE(onBack(tip.get(), at(label, Vec2(0, 0))));
+        // Two lines, the piece's name and then its cost, end above the icons.
+        const float textBottom = at(label, Vec2(0, 2 * lineHeight)).y();
+        for (const char* icon : {"ballistic", "fire", "explosive", "crush"}) {
+            GameObject* iconObject = tip->findDescendant(icon);
+            ASSERT_TRUE(iconObject) << icon;
+            EXPECT_TRUE(onBack(tip.get(), at(iconObject, Vec2(0, 20)))) << icon;
+            CoSwfRender* art = iconObject->find<CoSwfRender>();
+            ASSERT_TRUE(art) << icon;
+            EXPECT_FALSE(art->hitTest(Vec2(at(iconObject, Vec2(0, 0)).x(), textBottom))) << icon;
+        }
         tip->kill();
     }
 }
