@@ -146,9 +146,11 @@ std::string headsMovie() {
     const int marker = b.exported("marker", {{}});
     const int label = b.exported("label", {{}});
     // The scene makes the box at the screen's origin: the art puts the
-    // panel's centre at (960, 920). The text wraps between the two markers
-    // and starts at the label, top left; the heads stand at the panel's ends.
-    const int x = 19200, y = 18400;
+    // panel's centre at (960, 200), over the sky, since the scene's camera
+    // leaves the ships on the ground at the foot of the screen. The text
+    // wraps between the two markers and starts at the label, top left; the
+    // heads stand at the panel's ends.
+    const int x = 19200, y = 4000;
     b.exported("talkingBox",
                {{place(1, panel, Matrix2D::translate(x, y)), named(2, marker, x - 9000, y - 1300, "attachTextMin"),
                  named(3, marker, x + 9000, y - 1300, "attachTextMax"), named(4, label, x - 9000, y - 1300, "label"),
