@@ -30,11 +30,13 @@ struct Scene {
     Rgb sun;
     float shipX, shipY, shipScale;  // one airship, or none when shipScale is 0
     float ship2X, ship2Y;           // a pursuer when not negative
+    bool harbour = false;           // the town on its hill over the sea, the ship at its pier
 };
 
 Scene sceneOf(const std::string& name) {
-    if (name == "harbour")
-        return {{90, 140, 200}, {235, 200, 150}, {60, 100, 60}, 200, 380, 70, {255, 240, 190}, 180, 150, 1.0f, -1, 0};
+    if (name == "harbour")  // at dawn: the sun just over the sea
+        return {{70, 90, 160}, {250, 190, 140}, {60, 100, 60}, 170, 390, 196, {255, 225, 160}, 300, 128, 0.9f, -1, 0,
+                true};
     if (name == "launch")
         return {{60, 110, 190}, {180, 210, 235}, {70, 110, 70}, 220, 90, 60, {255, 250, 220}, 260, 110, 1.3f, -1, 0};
     if (name == "pursuit")
@@ -64,14 +66,73 @@ bool shipAt(float x, float y, float cx, float cy, float s, Rgb& out) {
     return false;
 }
 
+// The harbour's sea level, where its land starts falling to the sea, and its pier.
+const float kSeaLevel = 205, kShore = 190;
+const float kPierStart = 210, kPierTop = 196, kPierEnd = 330;
+
+// The top of the land at x: rolling hills, two sines; the harbour's land falls
+// into the sea beyond its shore.
+float hillAt(const Scene& sc, float x) {
+    float hill = sc.horizon - 14 * std::sin(x / 60.0f) - 8 * std::sin(x / 23.0f + 1.0f);
+    if (sc.harbour && x > kShore) hill += (x - kShore) * 1.2f;
+    return hill;
+}
+
+// The harbour town's houses on the hill: a wall under a red roof each, set
+// level into the slope.
+bool houseAt(const Scene& sc, float x, float y, Rgb& out) {
+    const float houses[] = {35, 80, 125, 165};
+    for (float hx : houses) {
+        const float dx = x - hx, base = hillAt(sc, hx) + 6;
+        if (std::fabs(dx) <= 13 && y >= base - 18 && y <= base) {
+            out = {225, 205, 170};
+            return true;
+        }
+        if (y < base - 18 && y >= base - 30 && std::fabs(dx) <= 16 - (base - 18 - y) * 1.3f) {
+            out = {170, 60, 45};
+            return true;
+        }
+    }
+    return false;
+}
+
+// The sea, the pier and the town; false where the harbour leaves the scene as it is.
+bool harbourAt(const Scene& sc, float x, float y, float hill, Rgb& out) {
+    // The pier: planks on posts, from the coast out under the ship.
+    if (x >= kPierStart && x <= kPierEnd && y >= kPierTop && y <= kPierTop + 4) {
+        out = {100, 65, 40};
+        return true;
+    }
+    if (x >= kPierStart + 20 && x <= kPierEnd && std::fmod(x - kPierStart - 20, 25.0f) < 3 && y > kPierTop &&
+        y <= kSeaLevel + 10) {
+        out = {80, 50, 30};
+        return true;
+    }
+    if (y < hill && houseAt(sc, x, y, out)) return true;
+    // The sea covers what land lies below its level.
+    if (y > kSeaLevel && hill > kSeaLevel) {
+        // It darkens with depth; the low sun lays a broken path of light on it.
+        Rgb sea = mix(Rgb{90, 110, 150}, Rgb{25, 40, 70}, std::min(1.0f, (y - kSeaLevel) / 70.0f));
+        const float path = std::fabs(x - sc.sunX) - (y - kSeaLevel) * 0.6f;
+        if (path < 18 && std::fmod(y, 6.0f) < 2) sea = mix(sea, sc.sun, 0.45f);
+        out = sea;
+        return true;
+    }
+    return false;
+}
+
 // The scene's colour at a point of its canvas.
 Rgb sceneColour(const Scene& sc, float x, float y) {
     Rgb c = mix(sc.skyTop, sc.skyBottom, y / kHeight);
     const float dx = x - sc.sunX, dy = y - sc.sunY;
     if (dx * dx + dy * dy < 24 * 24) c = sc.sun;
-    // Rolling hills: two sines.
-    const float hill = sc.horizon - 14 * std::sin(x / 60.0f) - 8 * std::sin(x / 23.0f + 1.0f);
-    if (y > hill) c = mix(sc.ground, Rgb{20, 30, 25}, std::min(1.0f, (y - hill) / 120.0f));
+    const float hill = hillAt(sc, x);
+    Rgb harbour;
+    if (sc.harbour && harbourAt(sc, x, y, hill, harbour)) {
+        c = harbour;
+    } else if (y > hill) {
+        c = mix(sc.ground, Rgb{20, 30, 25}, std::min(1.0f, (y - hill) / 120.0f));
+    }
     Rgb ship;
     if (sc.shipScale > 0 && shipAt(x, y, sc.shipX, sc.shipY, sc.shipScale, ship)) c = ship;
     if (sc.ship2X >= 0 && shipAt(x, y, sc.ship2X, sc.ship2Y, 0.7f, ship)) c = mix(ship, Rgb{90, 30, 30}, 0.5f);

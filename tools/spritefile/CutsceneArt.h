@@ -1,6 +1,7 @@
 #pragma once
 // The cutscene pictures of the sample data, drawn from code: 960 x 540
-// scenes of ships in the sky, registered at their centre.
+// scenes of ships in the sky (the first at Tarnwing's harbour, its town on a
+// hill over the sea at dawn), registered at their centre.
 
 #include "SpriteFileEncoder.h"
 
