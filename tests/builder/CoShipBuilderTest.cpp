@@ -544,6 +544,24 @@ TEST(CoShipBuilder, KillingTheBuilderSwitchesPhysicsBackOn) {
     EXPECT_EQ(CoShipBuilder::find(t.env), nullptr);
 }
 
+// The piece last picked and the one under the pointer lose their highlight
+// as the build phase ends: the battle shows them as they are.
+TEST(CoShipBuilder, KillingTheBuilderEndsItsHighlights) {
+    BuilderLevel t;
+    t.frame();
+    CoBuilderSelectable* wood = t.go("ship.wood")->co<CoBuilderSelectable>();
+    CoBuilderSelectable* stone = t.go("ship.stone")->co<CoBuilderSelectable>();
+    t.builder->setSelected(wood->getOwner());
+    t.builder->setHovered(stone->getOwner());
+    ASSERT_EQ(wood->m_mode, CoBuilderSelectable::kSelected);
+    ASSERT_EQ(stone->m_mode, CoBuilderSelectable::kHovered);
+    t.builder->getOwner()->kill();
+    for (CoBuilderSelectable* piece : {wood, stone}) {
+        EXPECT_FALSE(piece->m_isSelected || piece->m_isHovered);
+        EXPECT_EQ(piece->m_mode, CoBuilderSelectable::kNormal);
+    }
+}
+
 TEST(CoShipBuilder, AWeldLosingItsPiecesLeavesTheShipOnlyWhileTheBuilderLives) {
     for (bool building : {true, false}) {
         SCOPED_TRACE(building);

@@ -116,6 +116,12 @@ void CoShipBuilder::update(float /*dt*/) {
 
 void CoShipBuilder::onKill() {
     if (Env* env = getOwner()->getEnv()) WoPhysical::of(*env)->m_enabled = true;
+    // The build phase's highlights end with it: the battle shows each piece
+    // as it is, not the one last picked lit for the rest of the fight.
+    if (m_selected && m_selected->isDead()) m_selected = nullptr;
+    if (m_hovered && m_hovered->isDead()) m_hovered = nullptr;
+    setSelected(nullptr);
+    setHovered(nullptr);
 }
 
 void CoShipBuilder::findPlayerShip() {

@@ -66,7 +66,8 @@ public:
     /// Binds the tool keys in the focus group of the direct child "hud".
     void postStart(int phase) override;
     void update(float dt) override;
-    /// Switches the physics world back on.
+    /// Switches the physics world back on and takes the highlight off the
+    /// selected and the hovered piece.
     void onKill() override;
 
     /// Kills the present tool object and makes and starts a fresh one of that
