@@ -110,6 +110,20 @@ TEST(CoBuilderToolGrab, HoldingHalfASecondGrabsWithoutMoving) {
     expectAt(level.offsetOf("B"), Vec2(40, 0));
 }
 
+// A drag seen only once the pointer is far from the press (a quick flick, a
+// slow frame) still carries the piece by the point pressed: the piece lands
+// where the pointer took that point, not short of it by the unseen stretch.
+TEST(CoBuilderToolGrab, AQuickDragCarriesThePieceByThePointPressed) {
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
+    level.down(kShip + Vec2(45, 5));
+    level.frame(kShip + Vec2(105, 5));  // 60 units in the first frame that moves
+    EXPECT_EQ(level.tool()->m_state, CoBuilderToolGrab::kMoving);
+    level.frame(kShip + Vec2(125, 5));
+    expectAt(level.offsetOf("B"), Vec2(120, 0));
+    level.up();
+    expectAt(level.offsetOf("B"), Vec2(120, 0));
+}
+
 TEST(CoBuilderToolGrab, DropsEndGoodLooseOrBad) {
     struct Case {
         const char* name;

@@ -96,9 +96,11 @@ GameObject* CoBuilderToolGrab::ship() const {
     return b ? b->m_ship.get() : nullptr;
 }
 
-Vec2 CoBuilderToolGrab::mouseWorldPoint() const {
+Vec2 CoBuilderToolGrab::mouseWorldPoint() const { return worldPointAt(mousePos()); }
+
+Vec2 CoBuilderToolGrab::worldPointAt(const Vec2& screen) const {
     Env* env = getOwner()->getEnv();
-    return env ? WoGraphical::of(*env, "ui")->pointToSpace("default", mousePos()) : mousePos();
+    return env ? WoGraphical::of(*env, "ui")->pointToSpace("default", screen) : screen;
 }
 
 void CoBuilderToolGrab::start(int /*phase*/) {
@@ -160,7 +162,11 @@ void CoBuilderToolGrab::update(float dt) {
             m_multiGrab = isButtonDown("buildModMultiGrab");
             m_state = kMoving;
             m_recorded.clear();
-            grabStart(m_fromTray);
+            // The piece is taken by the point the press went down on, not the
+            // one the pointer has reached by now: a quick drag (or a slow frame)
+            // covers many pixels before it is seen, and the piece would keep
+            // that gap to the pointer and land that far from where it is aimed.
+            grabStart(m_fromTray, m_pressPos);
         }
     } else if (m_state == kMoving) {
         if (m_fromTray && !m_placedInWorld && !pointerOverLeftBar()) moveToWorld();
@@ -196,10 +202,10 @@ void CoBuilderToolGrab::grabNew(bool multi, bool fromTray) {
     m_state = kMoving;
     m_recorded.clear();
     m_multiGrab = multi;
-    grabStart(fromTray);
+    grabStart(fromTray, mousePos());
 }
 
-void CoBuilderToolGrab::grabStart(bool fromTray) {
+void CoBuilderToolGrab::grabStart(bool fromTray, const Vec2& pointer) {
     CoShipBuilder* b = builder();
     GameObject* selected = b ? b->m_selected.get() : nullptr;
     if (!selected) {
@@ -222,7 +228,7 @@ void CoBuilderToolGrab::grabStart(bool fromTray) {
     }
     m_recorded.clear();
     for (const StrongPtr<GameObject>& piece : m_grabbed) record(piece.get());
-    m_grabPoint = worldTransformOf(m_grabbed.front().get()).inverse().transformPoint(mouseWorldPoint());
+    m_grabPoint = worldTransformOf(m_grabbed.front().get()).inverse().transformPoint(worldPointAt(pointer));
     for (const StrongPtr<GameObject>& piece : m_grabbed) {
         if (CoBuilderSelectable* s = selectableOf(piece.get())) {
             s->setGrabbed(true);
@@ -535,7 +541,7 @@ void CoBuilderToolGrab::startHandleMove(bool multi) {
     m_state = kMoving;
     m_recorded.clear();
     m_multiGrab = multi;
-    grabStart(false);
+    grabStart(false, mousePos());
 }
 
 void CoBuilderToolGrab::onHandleTranslate() { startHandleMove(isButtonDown("buildModMultiGrab")); }
@@ -639,7 +645,7 @@ void CoBuilderToolGrab::startRotate(bool multi, bool fromTray) {
     }
     m_pivotLocal = worldTransformOf(selected).inverse().transformPoint(m_pivot);
     m_rotateArmed = true;
-    grabStart(fromTray);
+    grabStart(fromTray, mousePos());
     if (m_state != kRotating) return;
     showRotateHelpers();
 }

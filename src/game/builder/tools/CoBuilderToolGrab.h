@@ -66,8 +66,10 @@ public:
     /// The press handler: true when "buildSelect" goes down over the build
     /// space, false when it comes up.
     void onPress(bool down);
-    /// Takes the selected piece (or its welded group) and unwelds it.
-    void grabStart(bool fromTray);
+    /// Takes the selected piece (or its welded group) and unwelds it; from
+    /// now on the point under `pointer` (a screen position) stays under the
+    /// pointer.
+    void grabStart(bool fromTray, const Vec2& pointer);
     /// Ends a grab: a bad drop when the placement is invalid (or a new piece
     /// never left the left bar), else the pieces stay, are welded and saved.
     void drop();
@@ -183,6 +185,8 @@ private:
     GameObject* ship() const;
     /// The pointer mapped from "ui" into the world ("default").
     Vec2 mouseWorldPoint() const;
+    /// A screen position mapped the same way.
+    Vec2 worldPointAt(const Vec2& screen) const;
     void record(GameObject* object);
     void moveStep();
     /// Whether the builder's pointer is over its left bar.
