@@ -120,9 +120,11 @@ TEST(ShippedTemplates, EveryTemplateIsMadeInALevelWithoutAnErrorLine) {
     ASSERT_TRUE(g_currentEnv);
     CoGame* game = findCoGame(*g_currentEnv);
     GameObject* ship = g_currentEnv->findGo("/activeLevel/ship");
-    ASSERT_TRUE(game && ship);
+    GameObject* plate = g_currentEnv->findGo("/activeLevel/ship.low0");
+    ASSERT_TRUE(game && ship && plate);
 
-    // The rest is made one by one; a motor drives from its ship's power manager.
+    // The rest is made one by one; a motor drives from its ship's power
+    // manager, and a frozen piece carries its chunks of ice.
     std::vector<GoTempl*> templates;
     collectTemplates(*g_currentEnv->m_templDir, templates);
     EXPECT_GT(templates.size(), 50u);
@@ -133,12 +135,13 @@ TEST(ShippedTemplates, EveryTemplateIsMadeInALevelWithoutAnErrorLine) {
         if (startsWith(path, "/levels/") || path == "/templs/vfx/pieceDeath" || path == "/templs/vfx/disconnectedPiece")
             continue;
         const size_t before = log.lines("error").size() + log.lines("engError").size();
-        StrongPtr<GameObject> made = templ->create(templ->hasComponentTempl("motor") ? ship : game->getOwner(), true);
+        GameObject* parent = templ->hasComponentTempl("motor") ? ship
+                             : path == "/templs/vfx/iceBlock"  ? plate
+                                                               : game->getOwner();
+        StrongPtr<GameObject> made = templ->create(parent, true);
         EXPECT_TRUE(made) << path;
         EXPECT_EQ(log.lines("error").size() + log.lines("engError").size(), before) << path;
     }
-    GameObject* plate = g_currentEnv->findGo("/activeLevel/ship.low0");
-    ASSERT_TRUE(plate);
     plate->co<CoHealth>()->damage(1e6f, "crush");
     EXPECT_TRUE(plate->isDead());
     for (const char* channel : {"error", "engError"})

@@ -3,7 +3,7 @@
 // automatic camera frames both ships and the player's reticle glides from the
 // ship onto the target its guns aim at. Every level, with the player pressing
 // only Go and as it is meant to be played: both ships show large enough on the
-// smallest screen to follow.
+// smallest screen to follow. And the ice gun's frost shows on what it froze.
 
 #include "LogCapture.h"
 #include "SampleData.h"
@@ -176,6 +176,42 @@ TEST(SampleBattleView, TheIntendedPlaysShowBothShipsLarge) {
         env->destroyAllObjects();
         endCurrentLevel();
     }
+}
+
+// The ice gun's frost shows where it froze: each chunk of ice sits on the
+// piece it froze and rides along with it, through 2-2's battle on the default
+// ship (which the frost wins).
+TEST(SampleBattleView, TheFrostSitsOnThePiecesItFroze) {
+    SampleData data;
+    LogCapture log("", true);
+    StrongPtr<Env> env = openSampleLevel(3);
+    CoLevelLogic* logic = findLevelLogic(env.get());
+    ASSERT_TRUE(logic);
+    stepSampleLevel(*env);
+    ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
+    for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) stepSampleLevel(*env);
+    ASSERT_TRUE(isBattleStarted(env.get()));
+    const float start = env->m_time;
+    int seen = 0;
+    for (int frame = 0; !logic->isBattleEnding() && env->m_time < start + kBattleViewWatched; ++frame) {
+        stepSampleLevel(*env);
+        if (frame % 30 != 0) continue;
+        for (const StrongPtr<GameObject>& object : env->m_objects) {
+            if (!isLiveObject(object.get()) || templPathOf(object.get()) != "/templs/vfx/iceBlock") continue;
+            GameObject* piece = object->getParent();
+            const CoShapeSource* source = piece ? piece->find<CoShapeSource>() : nullptr;
+            ASSERT_TRUE(source && source->getShape());
+            const ShapeBox box = source->getShape()->bounds(source->getTransform());
+            const Vec2 at = positionOf(object.get());
+            EXPECT_TRUE(at.x() >= box.minX - 1 && at.x() <= box.maxX + 1 && at.y() >= box.minY - 1 &&
+                        at.y() <= box.maxY + 1)
+                << "ice at (" << at.x() << ", " << at.y() << ") off " << templPathOf(piece);
+            ++seen;
+        }
+    }
+    EXPECT_GT(seen, 0) << "nothing froze";
+    env->destroyAllObjects();
+    endCurrentLevel();
 }
 
 }  // namespace
