@@ -117,10 +117,7 @@ void expectShipsShowLargeThroughTheBattle(Env& env) {
     GameObject* player = env.findGo("/activeLevel/playerShip");
     GameObject* enemy = env.findGo("/activeLevel/enemyShip");
     ASSERT_TRUE(logic && player && enemy);
-    stepSampleLevel(env);
-    ASSERT_TRUE(pressSampleBuilderGo(env)) << "straight into the build phase, with its Go";
-    for (int i = 0; i < 600 && !isBattleStarted(&env); ++i) stepSampleLevel(env);
-    ASSERT_TRUE(isBattleStarted(&env));
+    ASSERT_NO_FATAL_FAILURE(beginSampleBattle(env));
 
     WoGraphical* layer = WoGraphical::of(env, "default");
     const float start = env.m_time;
@@ -187,10 +184,7 @@ TEST(SampleBattleView, TheFrostSitsOnThePiecesItFroze) {
     StrongPtr<Env> env = openSampleLevel(3);
     CoLevelLogic* logic = findLevelLogic(env.get());
     ASSERT_TRUE(logic);
-    stepSampleLevel(*env);
-    ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
-    for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) stepSampleLevel(*env);
-    ASSERT_TRUE(isBattleStarted(env.get()));
+    ASSERT_NO_FATAL_FAILURE(beginSampleBattle(*env));
     const float start = env->m_time;
     int seen = 0;
     for (int frame = 0; !logic->isBattleEnding() && env->m_time < start + kBattleViewWatched; ++frame) {

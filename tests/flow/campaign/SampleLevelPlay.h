@@ -83,3 +83,13 @@ inline bool pressSampleBuilderGo(Env& env) {
     goButtons[0]->co<CoUiButton>()->m_clickEvent->fire();
     return true;
 }
+
+// From a level opened straight into its build phase: a frame, the builder's
+// Go, and frames until the battle has begun (ten seconds at the most). Fails
+// the test when there is no Go or no battle.
+inline void beginSampleBattle(Env& env) {
+    stepSampleLevel(env);
+    ASSERT_TRUE(pressSampleBuilderGo(env)) << "straight into the build phase, with its Go";
+    for (int i = 0; i < 600 && !isBattleStarted(&env); ++i) stepSampleLevel(env);
+    ASSERT_TRUE(isBattleStarted(&env));
+}

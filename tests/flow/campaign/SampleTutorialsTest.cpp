@@ -111,10 +111,7 @@ void playSampleBattle(int index, const char* addedToShip, SampleBattleOutcome& o
     StrongPtr<Env> env = openSampleLevel(index);
     CoLevelLogic* logic = findLevelLogic(env.get());
     ASSERT_TRUE(logic);
-    stepSampleLevel(*env);
-    ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
-    for (int i = 0; i < 600 && !isBattleStarted(env.get()); ++i) stepSampleLevel(*env);
-    ASSERT_TRUE(isBattleStarted(env.get()));
+    ASSERT_NO_FATAL_FAILURE(beginSampleBattle(*env));
     const float start = env->m_time;
     while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) stepSampleLevel(*env);
     ASSERT_TRUE(logic->isBattleEnding()) << "no end in " << kNewcomerBattleBound << " s";
