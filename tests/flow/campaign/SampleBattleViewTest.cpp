@@ -81,6 +81,19 @@ TEST(SampleBattleView, TheFirstLevelFramesBothShipsAndTheReticleReachesTheTarget
     endCurrentLevel();
 }
 
+// Before its ship has a target the aiming ring is out of sight: above the
+// highest view a camera shows (its top edge at y -5500), not over the
+// player's own ship in the builder, where it reads as the enemy's aim.
+TEST(SampleBattleView, TheReticleIsOutOfSightUntilItHasATarget) {
+    const int levels = forEachFreshSampleLevel([](int, Env& env) {
+        GameObject* reticle = env.findGo("/activeLevel/playerShip")->findChild("reticle");
+        ASSERT_TRUE(reticle);
+        EXPECT_FALSE(reticle->co<CoShipReticle>()->m_active);
+        EXPECT_LT(positionOf(reticle).y() + 60.0f, -5500.0f);
+    });
+    EXPECT_EQ(levels, 4) << "the sample campaign's levels";
+}
+
 // The smallest screen the game offers against the game area it draws: the
 // layer's view scale is game-area pixels per world unit.
 constexpr float kBattleViewScreenWidth = 1280.0f;
