@@ -4,11 +4,12 @@
 // gun on the ship with its tray entry still padlocked is one the player may
 // move and delete but never add again.
 
+#include "fs/FsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -22,16 +23,9 @@ namespace fsys = std::filesystem;
 
 const fsys::path kCampaignData = fsys::path(TARNWING_SOURCE_DIR) / "data/objects";
 
-std::string readCampaignFile(const fsys::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(ShippedCampaign, EachDefaultShipCarriesOnlyGunsItsLevelHasUnlocked) {
     // The guns' tray: piece template to unlock name.
-    const std::string hud = readCampaignFile(kCampaignData / "templs/ui/builderHud/objects.xml");
+    const std::string hud = readDiskFile(kCampaignData / "templs/ui/builderHud/objects.xml");
     const std::size_t gunTray = hud.find("<go name=\"pieceTrayGun\">");
     ASSERT_NE(gunTray, std::string::npos);
     static const std::regex entry(R"(<pieceTempl>([^<]+)</pieceTempl><unlockName>([^<]+)</unlockName>)");
@@ -43,7 +37,7 @@ TEST(ShippedCampaign, EachDefaultShipCarriesOnlyGunsItsLevelHasUnlocked) {
     EXPECT_EQ(unlockOfGun.count("/ship/rifle"), 1u);
 
     // The levels in play order, with what each unlocks.
-    const std::string infos = readCampaignFile(kCampaignData / "templs/levelInfos/objects.xml");
+    const std::string infos = readDiskFile(kCampaignData / "templs/levelInfos/objects.xml");
     static const std::regex level(R"re(<go name="(\d+-\d+)">[\s\S]*?<newPieces>([^<]*)</newPieces>)re");
     std::vector<std::pair<std::string, std::string>> levels;
     for (std::sregex_iterator it(infos.begin(), infos.end(), level), end; it != end; ++it)
@@ -63,7 +57,7 @@ TEST(ShippedCampaign, EachDefaultShipCarriesOnlyGunsItsLevelHasUnlocked) {
         SCOPED_TRACE(levels[i].first);
         std::istringstream names(levels[i].second);
         for (std::string name; names >> name;) unlocked.insert(name);
-        const std::string ship = readCampaignFile(ships[i] / "objects.xml");
+        const std::string ship = readDiskFile(ships[i] / "objects.xml");
         for (std::sregex_iterator it(ship.begin(), ship.end(), made), end; it != end; ++it) {
             auto gun = unlockOfGun.find((*it)[1]);
             if (gun == unlockOfGun.end()) continue;

@@ -9,6 +9,7 @@
 
 #include "engine/EventSound.h"
 #include "flow/director/StateIntro.h"
+#include "fs/FsTestSupport.h"
 #include "platform/Audio.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -31,13 +31,6 @@ namespace {
 namespace fsys = std::filesystem;
 
 const fsys::path kSoundsRepo = TARNWING_SOURCE_DIR;
-
-std::string readSoundScanFile(const fsys::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool hasExtension(const fsys::path& path, std::initializer_list<const char*> extensions) {
     for (const char* extension : extensions)
@@ -82,7 +75,7 @@ std::set<std::string> soundsTheCodePlays() {
     std::set<std::string> names;
     for (const auto& entry : fsys::recursive_directory_iterator(kSoundsRepo / "src/game")) {
         if (!entry.is_regular_file() || !hasExtension(entry.path(), {".cpp", ".h"})) continue;
-        const std::string text = readSoundScanFile(entry.path());
+        const std::string text = readDiskFile(entry.path());
         for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
             literalsOfCall(text, std::size_t(it->position(0) + it->length(0) - 1), names);
         for (std::sregex_iterator it(text.begin(), text.end(), propertyDefault), end; it != end; ++it)
@@ -97,7 +90,7 @@ std::set<std::string> soundsTheTemplatesPlay() {
     std::set<std::string> names;
     for (const auto& entry : fsys::recursive_directory_iterator(kSoundsRepo / "data/objects")) {
         if (!entry.is_regular_file() || !hasExtension(entry.path(), {".xml"})) continue;
-        const std::string text = readSoundScanFile(entry.path());
+        const std::string text = readDiskFile(entry.path());
         for (std::sregex_iterator it(text.begin(), text.end(), property), end; it != end; ++it) names.insert((*it)[2]);
     }
     return names;
@@ -109,7 +102,7 @@ std::set<std::string> musicTheScriptsPlay() {
     std::set<std::string> names;
     for (const auto& entry : fsys::recursive_directory_iterator(kSoundsRepo / "data/assets/text")) {
         if (!entry.is_regular_file()) continue;
-        std::istringstream lines(readSoundScanFile(entry.path()));
+        std::istringstream lines(readDiskFile(entry.path()));
         std::smatch match;
         for (std::string line; std::getline(lines, line);)
             if (std::regex_search(line, match, music)) names.insert(match[1]);
@@ -153,7 +146,7 @@ TEST(ShippedSounds, EverySoundTheGameAsksForHasAFile) {
 
 // The shipped file as the mixer adds it in; empty (with a failure) when it cannot be decoded.
 AudioSamples decodedShippedSound(const char* path) {
-    const std::string bytes = readSoundScanFile(kSoundsRepo / path);
+    const std::string bytes = readDiskFile(kSoundsRepo / path);
     std::string error;
     AudioSound* sound = createAudioSound(bytes.data(), bytes.size(), false, error);
     EXPECT_NE(sound, nullptr) << path << ": " << error;

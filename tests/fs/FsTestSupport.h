@@ -14,6 +14,14 @@
 
 #include <stdlib.h>
 
+/// The whole file at a path on disk; empty when it cannot be read.
+inline std::string readDiskFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 class ScratchFolder {
 public:
     ScratchFolder() {
@@ -32,12 +40,7 @@ public:
         std::filesystem::create_directories(std::filesystem::path(at(rel)).parent_path());
         std::ofstream(at(rel), std::ios::binary) << bytes;
     }
-    std::string read(const std::string& rel) const {
-        std::ifstream in(at(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string read(const std::string& rel) const { return readDiskFile(at(rel)); }
     bool exists(const std::string& rel) const { return std::filesystem::exists(at(rel)); }
     /// Makes the file `extra` bytes longer without writing them (a sparse
     /// tail of zeros, which costs no disk): a file past 4 GiB whose size cut

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include "TestClock.h"
 
 namespace {
@@ -109,16 +108,7 @@ constexpr float kBattleViewWatched = 60.0f;
 // Parts shot off it do not count; the pieces of a ship left without a gun do,
 // since they are all marked disconnected while its hull stands whole.
 float shipScreenWidth(GameObject* ship, WoGraphical& layer) {
-    GameObject* core = ship->findChild("core");
-    if (!isLiveObject(core)) return 0.0f;
-    std::unordered_set<GameObject*> standing;
-    floodWelds(standing, core);
-    ShapeBox box = ShapeBox::empty();
-    for (GameObject* piece : standing) {
-        const CoShapeSource* source = piece->find<CoShapeSource>();
-        if (!isLiveObject(piece) || !source || !source->getShape()) continue;
-        box.unite(source->getShape()->bounds(source->getTransform()));
-    }
+    const ShapeBox box = standingShipBounds(ship);
     if (box.minX > box.maxX) return 0.0f;
     return (box.maxX - box.minX) * layer.m_viewScale * kBattleViewScreenWidth / kBattleViewGameWidth;
 }

@@ -13,13 +13,9 @@
 #include "flow/director/StateTalky.h"
 #include "object/Env.h"
 #include "render/WoGraphical.h"
-#include "shape/CoShapeSource.h"
-#include "ship/CoShip.h"
 #include "swf/CoSwfRender.h"
 
 #include <gtest/gtest.h>
-
-#include <unordered_set>
 
 namespace {
 
@@ -38,16 +34,7 @@ struct ShipInSight {
 };
 ShipInSight shipInSight(Env& env, GameObject* ship, GameObject* box) {
     ShipInSight out;
-    GameObject* core = ship ? ship->findChild("core") : nullptr;
-    if (!isLiveObject(core)) return out;
-    std::unordered_set<GameObject*> standing;
-    floodWelds(standing, core);
-    ShapeBox bounds = ShapeBox::empty();
-    for (GameObject* piece : standing) {
-        const CoShapeSource* source = piece->find<CoShapeSource>();
-        if (isLiveObject(piece) && source && source->getShape())
-            bounds.unite(source->getShape()->bounds(source->getTransform()));
-    }
+    const ShapeBox bounds = standingShipBounds(ship);
     if (bounds.minX > bounds.maxX) return out;
     WoGraphical* level = WoGraphical::of(env, "default");
     CoSwfRender* panel = box->find<CoSwfRender>();

@@ -13,10 +13,13 @@
 #include "flow/director/CoDirector.h"
 #include "flow/director/StateBuild.h"
 #include "object/Env.h"
+#include "shape/CoShapeSource.h"
+#include "ship/CoShip.h"
 #include "ui/CoUiButton.h"
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // One frame of a level: its thinkers, its worlds, its clock.
@@ -92,4 +95,20 @@ inline void beginSampleBattle(Env& env) {
     ASSERT_TRUE(pressSampleBuilderGo(env)) << "straight into the build phase, with its Go";
     for (int i = 0; i < 600 && !isBattleStarted(&env); ++i) stepSampleLevel(env);
     ASSERT_TRUE(isBattleStarted(&env));
+}
+
+// The world box of a ship as it stands: its live pieces still welded to its
+// core (parts shot off it do not count); empty without a live core.
+inline ShapeBox standingShipBounds(GameObject* ship) {
+    ShapeBox box = ShapeBox::empty();
+    GameObject* core = ship ? ship->findChild("core") : nullptr;
+    if (!isLiveObject(core)) return box;
+    std::unordered_set<GameObject*> standing;
+    floodWelds(standing, core);
+    for (GameObject* piece : standing) {
+        const CoShapeSource* source = piece->find<CoShapeSource>();
+        if (isLiveObject(piece) && source && source->getShape())
+            box.unite(source->getShape()->bounds(source->getTransform()));
+    }
+    return box;
 }
