@@ -11,6 +11,7 @@
 #include "builder/CoResourceManager.h"
 #include "builder/CoShipBuilder.h"
 #include "engine/Input.h"
+#include "engine/InputFocusGroup.h"
 #include "engine/PointerTestSupport.h"
 #include "flow/campaign/CoLevelInfo.h"
 #include "flow/campaign/CoLevelLogic.h"
@@ -75,8 +76,9 @@ std::string shipPieceAt(const std::string& name, const std::string& templ, float
 // The player's ship at the middle of the screen: wood, stone and a gun mount
 // in a row; a crate with the sample plate's art that can be picked but is no
 // piece; the builder last.
-std::string level(bool withBuilder = true) {
-    return "<go name=\"ship\"><placement><transform><translate>960, 540</translate></transform></placement><ship/>"
+std::string level(bool withBuilder = true, const char* shipAt = "960, 540") {
+    return std::string("<go name=\"ship\"><placement><transform><translate>") + shipAt +
+           "</translate></transform></placement><ship/>"
            "<teamOwned><teamId>0</teamId></teamOwned><resourceManager/>" +
            shipPieceAt("wood", "/ship/woodPlate", 0, 0) + shipPieceAt("stone", "/ship/stonePlate", 40, 0) +
            shipPieceAt("gun", "/ship/gunMount", 80, 0) +
@@ -302,6 +304,35 @@ TEST(CoShipBuilder, HoverPicksPiecesAndTheirTooltips) {
     EXPECT_FALSE(t.builder->m_hovered);
     EXPECT_FALSE(t.go("crate")->co<CoBuilderSelectable>()->m_isHovered);
     EXPECT_EQ(t.builder->m_infoBox.get(), stoneTip);
+}
+
+TEST(CoShipBuilder, PiecesUnderTheInterfaceNeitherLightNorShowTheirTooltip) {
+    // The ship panned to the left edge: the wood plate lies under the left
+    // bar (x up to 220), the gun mount just right of it.
+    BuilderLevel t(level(true, "160, 540"));
+    t.frame();
+    GameObject* gun = t.go("ship.gun");
+    const Vec2 onWood(160, 540);
+    const Vec2 onGun(245, 540);
+
+    t.hover(onWood);
+    EXPECT_FALSE(t.builder->m_hovered) << "the bar covers the wood plate";
+    EXPECT_FALSE(t.go("ship.wood")->co<CoBuilderSelectable>()->m_isHovered);
+    EXPECT_FALSE(t.builder->m_tooltipTarget);
+    t.hover(onGun);
+    EXPECT_EQ(t.builder->m_hovered.get(), gun);
+    EXPECT_EQ(t.builder->m_tooltipTarget.get(), gun);
+
+    // A menu opened over the builder takes the pointer from every piece...
+    GameObject* crate = t.go("crate");
+    StrongPtr<InputFocusGroup> menu(new InputFocusGroup(crate));
+    t.hover(onGun);
+    EXPECT_FALSE(t.builder->m_hovered);
+    EXPECT_FALSE(gun->co<CoBuilderSelectable>()->m_isHovered);
+    // ...and gives it back when it closes.
+    crate->kill();
+    t.hover(onGun + Vec2(2, 0));
+    EXPECT_EQ(t.builder->m_hovered.get(), gun);
 }
 
 TEST(CoShipBuilder, SelectingShowsThePieceTooltipOnce) {

@@ -29,6 +29,7 @@
 #include "ship/CoShip.h"
 #include "ship/CoShipMaterial.h"
 #include "ui/CoFocusGroup.h"
+#include "ui/CoUiDispatch.h"
 #include "weapons/CoGun.h"
 
 #include <vector>
@@ -190,7 +191,12 @@ void CoShipBuilder::updateHover() {
     Env* env = getOwner()->getEnv();
     if (!env) return;
     const Vec2 point = WoGraphical::of(*env, "ui")->pointToSpace("default", mousePos());
-    GameObject* picked = WoGraphical::of(*env, "default")->pickObject(CoBuilderSelectable::typeName(), point);
+    // A widget over the build space, or a menu over the builder, has the
+    // pointer: a piece beneath it would light up and show its tooltip where
+    // no press reaches it.
+    GameObject* picked = pointerOnBuildSpace()
+                             ? WoGraphical::of(*env, "default")->pickObject(CoBuilderSelectable::typeName(), point)
+                             : nullptr;
     if (!picked) {
         setHovered(nullptr);
         return;
@@ -203,6 +209,15 @@ void CoShipBuilder::updateHover() {
         candidate = ownerOf(picked->findAncestor<CoTargetFlag>());
     }
     setHovered(candidate);
+}
+
+bool CoShipBuilder::pointerOnBuildSpace() {
+    GameObject* hud = getOwner()->findChild("hud");
+    CoUiDispatch* dispatch = hud ? hud->find<CoUiDispatch>() : nullptr;
+    GameObject* space = getOwner()->findDescendant("buildSpace");
+    // Without its interface the builder has nothing over the build space.
+    if (!dispatch || !space) return true;
+    return dispatch->targetUnderPointer() == space;
 }
 
 GameObject* CoShipBuilder::hoveredNow() {

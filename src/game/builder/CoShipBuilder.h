@@ -112,8 +112,12 @@ public:
 
 private:
     void findPlayerShip();
-    /// The hover pick: the piece or target flag under the pointer.
+    /// The hover pick: the piece or target flag under the pointer, none
+    /// while the pointer is not on the build space itself.
     void updateHover();
+    /// Whether the pointer is on the build space, with no widget of the
+    /// builder's interface over it and no other focus group on top.
+    bool pointerOnBuildSpace();
     /// Gives a new tooltip the label text, the infoBox's place, and starts it.
     StrongPtr<GameObject> makeTooltip(const std::string& path);
     /// Sets the icons from the piece's ship material (the material hints).

@@ -66,13 +66,21 @@ void CoUiDispatch::update(float /*dt*/) { updateHover(); }
 
 void CoUiDispatch::updateHover() {
     dropDeadTargets();
+    if (!hasFocus() || !getOwner()->getEnv()) return;
+    setHovered(targetUnderPointer());
+}
+
+bool CoUiDispatch::hasFocus() const {
     InputFocusGroup* group = m_focusGroup ? m_focusGroup->getGroup() : nullptr;
-    if (!group || !isTopFocusGroup(group)) return;
+    return group && isTopFocusGroup(group);
+}
+
+GameObject* CoUiDispatch::targetUnderPointer() {
     Env* env = getOwner()->getEnv();
-    if (!env) return;
+    if (!env || !hasFocus()) return nullptr;
     const Vec2 uiPoint = mousePos();
     const Vec2 worldPoint = WoGraphical::of(*env, "ui")->pointToSpace("default", uiPoint);
-    setHovered(pick(uiPoint, worldPoint));
+    return pick(uiPoint, worldPoint);
 }
 
 GameObject* CoUiDispatch::pick(const Vec2& uiPoint, const Vec2& worldPoint) {

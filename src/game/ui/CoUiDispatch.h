@@ -57,6 +57,10 @@ public:
     /// The topmost target under the pointer at `uiPoint` (a "ui" point; the
     /// "default" point is `worldPoint`), or null: the pick of `update`.
     GameObject* pick(const Vec2& uiPoint, const Vec2& worldPoint);
+    /// The target under the pointer now, as the next update picks it; null
+    /// while another focus group is on top, when no target of this
+    /// dispatcher takes the pointer.
+    GameObject* targetUnderPointer();
 
     CoFocusGroup* m_focusGroup = nullptr;    ///< sibling, wired at start; scopes the input and gates the update
     StrongPtr<GoEventT<void()>> m_altEvent;  ///< fired each time "buildAlt" goes down
@@ -71,6 +75,8 @@ private:
     /// False, after one report, for a target unfit for the hit test.
     bool hitTest(GameObject& candidate, CoUiTarget& target, const Vec2& uiPoint, const Vec2& worldPoint, bool& inWorld);
     void setHovered(GameObject* best);
+    /// Whether its focus group is on top, so that the pointer is its own.
+    bool hasFocus() const;
     /// The pick at the pointer and the hover change, while its group is on top.
     void updateHover();
 
