@@ -73,8 +73,9 @@ inline const char* const kNewcomerCoreFlag =
     "<go name=\"flag0\" templs=\"/templs/ship/targetFlags/flag\"><placement/><targetFlag><id>0</id>"
     "<targetShipName>enemyShip</targetShipName><targetName>core</targetName></targetFlag></go>";
 
-// 2-1's gold play leaves off the steel plate and a rifle (with the welds
-// that hold them).
+// 2-1's pieces to leave off: every gun of the default ship, or the gold
+// play's steel plate and rifle (with the welds that hold them).
+inline const std::vector<std::string> kBigFishNoGuns = {"rifle0", "rifle1"};
 inline const std::vector<std::string> kBigFishGoldLeftOff = {"top1", "rifle1"};
 
 // 2-1's gold play: a pea gun on top of the core where the steel plate was,

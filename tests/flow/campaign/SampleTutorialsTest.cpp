@@ -158,6 +158,7 @@ const MedalTablePlay kMedalTablePlays[] = {
     {2, "", true, 1},                                  // 2-1: the default ship wins slowly, silver
     {2, kNewcomerFrontPeaGun, true, 1},                // 2-1: the tutorial's explosive gun, silver
     {2, kPeaGunOnCore, true, 2, kBigFishGoldLeftOff},  // 2-1: a pea gun for the plate and a rifle, gold
+    {2, "", false, 0, kBigFishNoGuns},                 // 2-1: no gun at all loses; its mines win nothing alone
     {3, "", false, 0},                                 // 2-2: the default ship loses
     {3, kThirdGunRightEnd, true, 2},                   // 2-2: a third gun out of the frost's way, gold
 };
