@@ -139,6 +139,36 @@ TEST(SampleArsenal, BigFishsEnemyFiresRocketsFlamesAndBurstsOverRisingMines) {
     EXPECT_TRUE(level.faults().empty()) << level.faults().front();
 }
 
+// bigFish's mines come up where the ground's top is, half out of it, not in
+// the air above it where the ships' hulls drive into them: each rests at the
+// surface line, which is the ground's top, within its own radius.
+TEST(SampleArsenal, BigFishsMinesSurfaceAtTheGroundsTop) {
+    SampleLevel level("2_ice/01_bigFish");
+    GameObject* ground = level.go("ground");
+    ASSERT_TRUE(ground);
+    const float groundTop = ground->co<CoShapeSource>()->boundsMin().y();
+    std::vector<GameObject*> mines;
+    std::vector<float> restY;  // the highest each mine came
+    for (const char* name : {"ground.mine0", "ground.mine1", "ground.mine2"}) {
+        GameObject* mine = level.go(name);
+        ASSERT_TRUE(mine && mine->find<CoMine>()) << name;
+        mines.push_back(mine);
+        restY.push_back(positionOf(mine).y());
+    }
+    // Four seconds: time to rise 240 units, one a frame.
+    level.battle(240, [&] {
+        for (size_t i = 0; i < mines.size(); ++i) restY[i] = std::min(restY[i], positionOf(mines[i]).y());
+    });
+    for (size_t i = 0; i < mines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ShapeBox box = mines[i]->co<CoShapeSource>()->getShape()->bounds(Mat3::identity());
+        const float radius = (box.maxY - box.minY) / 2;
+        ASSERT_GT(radius, 0.0f);
+        EXPECT_NEAR(restY[i], groundTop, radius) << "the ground's top is at " << groundTop;
+    }
+    EXPECT_TRUE(level.faults().empty()) << level.faults().front();
+}
+
 // The front scale of bigFish's enemy takes no hit itself: each hit goes
 // whole to every plate welded to it.
 TEST(SampleArsenal, BigFishsFrontScalePassesItsHitsOn) {

@@ -91,9 +91,9 @@ TEST(SampleTutorials, EveryLevelsTutorialStartsFromItsFirstStep) {
     }
 }
 
-// A newcomer's additions to a level's default ship, by level index.
 // What one battle on the sample data came to: the default ship with
-// `addedToShip`, from the builder's Go to the battle's end.
+// `addedToShip` and without `removedFromShip`, from the builder's Go to the
+// battle's end.
 struct SampleBattleOutcome {
     int losingTeam = -1;
     float seconds = 0;
@@ -103,11 +103,12 @@ struct SampleBattleOutcome {
 
 // Plays level `index` on a fresh save; fails the test (and leaves `out` as it
 // was) when the battle does not begin or does not end in time.
-void playSampleBattle(int index, const char* addedToShip, SampleBattleOutcome& out) {
+void playSampleBattle(int index, const char* addedToShip, SampleBattleOutcome& out,
+                      const std::vector<std::string>& removedFromShip = {}) {
     const SampleTutorialLevel& level = kSampleTutorialLevels[index];
     SampleData data;
     LogCapture log("", true);
-    ASSERT_TRUE(writeSampleShipWith(data, level.key, level.production, addedToShip));
+    ASSERT_TRUE(writeSampleShipWith(data, level.key, level.production, addedToShip, removedFromShip));
     StrongPtr<Env> env = openSampleLevel(index);
     CoLevelLogic* logic = findLevelLogic(env.get());
     ASSERT_TRUE(logic);
@@ -150,21 +151,25 @@ struct MedalTablePlay {
     const char* addedToShip;
     bool won;
     int tier;  // 0 bronze, 1 silver, 2 gold; for a won battle only
+    std::vector<std::string> removedFromShip = {};
 };
 const MedalTablePlay kMedalTablePlays[] = {
-    {0, "", false, 0},                   // 1-1: pressing Go at once loses
-    {2, "", true, 1},                    // 2-1: the default ship wins slowly, silver
-    {2, kNewcomerFrontPeaGun, true, 1},  // 2-1: the tutorial's explosive gun, silver
-    {3, "", false, 0},                   // 2-2: the default ship loses
-    {3, kThirdGunRightEnd, true, 2},     // 2-2: a third gun out of the frost's way, gold
+    {0, "", false, 0},                                 // 1-1: pressing Go at once loses
+    {2, "", true, 1},                                  // 2-1: the default ship wins slowly, silver
+    {2, kNewcomerFrontPeaGun, true, 1},                // 2-1: the tutorial's explosive gun, silver
+    {2, kPeaGunOnCore, true, 2, kBigFishGoldLeftOff},  // 2-1: a pea gun for the plate and a rifle, gold
+    {2, "", false, 0, kBigFishNoGuns},                 // 2-1: no gun at all loses; its mines win nothing alone
+    {3, "", false, 0},                                 // 2-2: the default ship loses
+    {3, kThirdGunRightEnd, true, 2},                   // 2-2: a third gun out of the frost's way, gold
 };
 
 TEST(SampleTutorials, TheLevelsGoAsTheirMedalTableSays) {
     for (const MedalTablePlay& play : kMedalTablePlays) {
         SCOPED_TRACE(std::string(kSampleTutorialLevels[play.index].key) +
-                     (*play.addedToShip ? " with its added pieces" : ""));
+                     (*play.addedToShip ? " with its added pieces" : "") +
+                     (play.removedFromShip.empty() ? "" : " without some of its pieces"));
         SampleBattleOutcome outcome;
-        playSampleBattle(play.index, play.addedToShip, outcome);
+        playSampleBattle(play.index, play.addedToShip, outcome, play.removedFromShip);
         if (outcome.losingTeam < 0) continue;  // already failed inside
         EXPECT_EQ(outcome.losingTeam, play.won ? 1 : 0) << "after " << outcome.seconds << " s";
         if (play.won) {
