@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ inline std::string levelInfoGo(const std::string& name, const std::string& prope
     return "<go name=\"" + name + "\"><levelInfo>" + properties + "</levelInfo></go>";
 }
 inline std::string displayName(const std::string& name) { return "<displayName>" + name + "</displayName>"; }
+
+// A save folder whose renames all fail, as a read-only or full one's do:
+// the game's atomic writes and its setting aside of broken files all rename.
+class RenameRefusingMount : public fs::MountImplFopen {
+public:
+    using fs::MountImplFopen::MountImplFopen;
+    int rename(fs::Node*, const std::string&, fs::Node*, const std::string&) override { return EACCES; }
+};
 
 class CampaignTest : public ::testing::Test {
 protected:
@@ -46,6 +55,8 @@ protected:
         fs::mount("/save", new fs::MountImplFopen(m_save.path()));
         fs::alias("/objects/save", "/save/objects");
     }
+    // From now on nothing in the save folder can be renamed.
+    void refuseRenamesInSave() { fs::mount("/save", new RenameRefusingMount(m_save.path())); }
     // The level list templates, as one file.
     void writeLevelInfos(const std::string& gos) {
         m_tree.write("templs/levelInfos/objects.xml", "<gos>" + gos + "</gos>");

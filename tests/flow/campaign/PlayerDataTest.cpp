@@ -109,6 +109,21 @@ TEST_F(CampaignTest, AnUnreadableProgressFileIsKeptAsideAndPlayStartsFresh) {
     EXPECT_EQ(m_save.read("objects/playerData/objects.xml.unreadable-2"), "<gos");
 }
 
+TEST_F(CampaignTest, AnUnreadableProgressFileThatCannotBeMovedAsideIsReportedAndPlayStartsFresh) {
+    const std::string broken = "<gos><go name=\"playerData\"><playerData><beatLevels><entry>laserBoss";
+    m_save.write("objects/playerData/objects.xml", broken);
+    refuseRenamesInSave();
+    LogCapture log;
+    Env& env = freshEnv();
+    CoPlayerData* data = findPlayerData(env);
+    ASSERT_TRUE(data) << "play starts fresh";
+    EXPECT_TRUE(data->m_beatLevels.empty());
+    EXPECT_TRUE(log.lines("engError").empty()) << "the game goes on";
+    ASSERT_FALSE(log.lines("error").empty());
+    EXPECT_NE(log.lines("error")[0].find("could not be moved aside"), std::string::npos) << log.lines("error")[0];
+    EXPECT_NE(log.lines("error")[0].find(std::strerror(EACCES)), std::string::npos) << "the cause";
+}
+
 TEST_F(CampaignTest, UnlocksJoinTheNewPiecesUpToTheRunningLevel) {
     writeLevelInfos(levelInfoGo("1-1", displayName("A") + "<newPieces>cannon wood</newPieces>") +
                     levelInfoGo("1-2", displayName("B") + "<newPieces>balloon</newPieces><maxMaterial>450</maxMaterial>"

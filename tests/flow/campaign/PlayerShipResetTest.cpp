@@ -96,9 +96,13 @@ TEST_F(PlayerShipResetTest, ACopyFailingOnTheWayLeavesTheOldShipWhole) {
     for (const char* obstacle : obstacles) {
         SCOPED_TRACE(obstacle);
         m_save.write(obstacle, "x");
+        LogCapture log;
         EXPECT_FALSE(replacePlayerShip("/objects/levels/spLevels/production/03_laserBoss/playerShip/",
                                        "/save/objects/playerShips/levelShip_laserBoss/"));
         EXPECT_TRUE(savedShipUntouched());
+        EXPECT_TRUE(log.lines("engError").empty()) << "the game goes on";
+        ASSERT_EQ(log.lines("error").size(), 1u);
+        EXPECT_NE(log.lines("error")[0].find("the saved ship stays"), std::string::npos) << log.lines("error")[0];
         std::filesystem::remove_all(std::filesystem::path(m_save.at(obstacle)).parent_path());
     }
     // With the obstacles gone the same copy goes through.

@@ -1,6 +1,8 @@
 #include "LogCapture.h"
 #include "flow/campaign/CampaignTestSupport.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -46,6 +48,40 @@ TEST_F(PlayerShipTest, ASavedShipIsNeverOverwritten) {
     Env& next = freshEnv();
     game(next)->preparePlayerShip(kProduction, "laserBoss");
     EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), edited);
+}
+
+TEST_F(PlayerShipTest, ASaveFolderThatCannotTakeTheShipPlaysTheLevelsDefaultShip) {
+    // Two ways a save folder fails a new level's ship: the copy cannot be
+    // written (a folder stands where a file must go), or nothing can be
+    // renamed (a read-only or full folder).
+    const bool refuseRenames[] = {false, true};
+    for (const bool refuse : refuseRenames) {
+        SCOPED_TRACE(refuse ? "renames refused" : "the copy fails");
+        mountFolders();
+        const std::string obstacle = "objects/playerShips/.levelShip_laserBoss.seeding/objects.xml/keep.txt";
+        if (refuse) {
+            refuseRenamesInSave();
+        } else {
+            m_save.write(obstacle, "x");
+        }
+        LogCapture log;
+        Env& env = freshEnv();
+        const std::string ship = game(env)->preparePlayerShip(kProduction, "laserBoss");
+        EXPECT_TRUE(log.lines("engError").empty()) << "the game goes on";
+        ASSERT_FALSE(log.lines("error").empty());
+        EXPECT_NE(log.lines("error")[0].find(refuse ? std::strerror(EACCES) : std::strerror(EISDIR)), std::string::npos)
+            << "the cause: " << log.lines("error")[0];
+        EXPECT_TRUE(log.saw("edits are not kept"));
+        EXPECT_FALSE(m_save.exists(kSavedShipFolder));
+        EXPECT_FALSE(m_save.exists("objects/playerShips/.levelShip_laserBoss.seeding/extra.xml"))
+            << "no copy is left behind";
+
+        // The level is built on its own default ship.
+        EXPECT_EQ(ship, "/levels/spLevels/production/03_laserBoss/playerShip");
+        createLevelEnv("/levels/spLevels/production/03_laserBoss/level", {{"/playerShip", ship}}, {});
+        EXPECT_TRUE(g_currentEnv->findTempl("/playerShip/ship"));
+        std::filesystem::remove_all(m_save.at("objects/playerShips"));
+    }
 }
 
 TEST_F(PlayerShipTest, AFolderWithoutItsShipIsKeptAsideAndSeededAgain) {

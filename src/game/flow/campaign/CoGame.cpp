@@ -173,7 +173,16 @@ std::string CoGame::preparePlayerShip(const std::string& levelPath, const std::s
     const std::string path = std::string(kPlayerShipsDir) + "/" + name;
     std::string defaultShip, savedShip;
     playerShipFolders(levelPath, levelKey, defaultShip, savedShip);
-    seedPlayerShip(defaultShip, savedShip, env ? env->m_templDir.get() : nullptr);
+    if (!seedPlayerShip(defaultShip, savedShip, env ? env->m_templDir.get() : nullptr) &&
+        hasShipTemplate(defaultShip)) {
+        // The save folder cannot take the ship (read-only, full): the level is
+        // played on its own default ship, which the builder does not rewrite.
+        logLine("error",
+                formatString("player ship: this run plays %s; the ship's edits are not kept", defaultShip).c_str());
+        std::string level = levelPath;
+        while (!level.empty() && level.back() == '/') level.pop_back();
+        return level + "/playerShip";
+    }
     if (data) {
         data->m_lastShipName = name;
         data->savePlayerData();

@@ -126,10 +126,23 @@ WeakPtr<GameObject> g_cachedPlayerData;
 // stays on disk and play starts fresh.
 void keepAside(const std::string& path, const std::string& why) {
     const std::string aside = fs::freeName(path + ".unreadable");
-    if (fs::rename(path, aside)) {
+    std::string cause;
+    bool kept = false;
+    {
+        // A save folder that cannot be written must not end the game: the
+        // file then stays where it is.
+        fs::CollectReports reports(cause);
+        kept = fs::rename(path, aside);
+    }
+    if (kept) {
         logLine("error",
                 formatString("player data %s cannot be used (%s); kept as %s, play starts fresh", path, why, aside)
                     .c_str());
+    } else {
+        logLine("error", formatString("player data %s cannot be used (%s) and could not be moved aside (%s); "
+                                      "play starts fresh",
+                                      path, why, cause)
+                             .c_str());
     }
 }
 

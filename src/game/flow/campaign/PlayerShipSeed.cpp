@@ -43,12 +43,15 @@ void removeFolder(const std::string& folder) {
     fs::remove(withoutSlash(folder));
 }
 
-// Copies the files of `source` into the emptied `staging` folder; false
-// (reported by the copy) when one could not be copied.
+// Copies the files of `source` into the emptied `staging` folder; false,
+// with the staging folder removed, when one could not be copied.
 bool stageCopy(const std::string& source, const std::string& staging) {
     removeFilesIn(staging);
     for (const std::string& file : fs::filesIn(source)) {
-        if (!fs::copyFile(staging + file, source + file)) return false;
+        if (!fs::copyFile(staging + file, source + file)) {
+            removeFolder(staging);
+            return false;
+        }
     }
     return true;
 }
@@ -100,37 +103,39 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
     return std::string();
 }
 
-bool seedPlayerShip(const std::string& source, const std::string& target, TemplDir* tree) {
-    // The player's ship stays as the player left it, as long as the game can build it.
-    const std::string unusable = tree                      ? unusableShipFolder(target, *tree)
-                                 : hasShipTemplate(target) ? std::string()
-                                                           : "it holds no \"ship\" template";
-    if (unusable.empty()) return true;
-    if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
+namespace {
+
+// The seeding's file work, its failures collected in `cause`: the caller
+// says what they mean for the player once, and play goes on (a save folder
+// that cannot be written must not end the game).
+bool seedFolder(const std::string& source, const std::string& target, const std::string& unusable, std::string& cause) {
+    fs::CollectReports reports(cause);
     std::string parent, name;
     splitFolder(target, parent, name);
     const std::string staging = stagingFolder(parent, name);
-    if (!stageCopy(source, staging)) return false;  // reported; the target is unchanged
+    if (!stageCopy(source, staging)) return false;  // the target is unchanged
     if (fs::isFolder(target)) {
         const std::string aside = fs::freeName(parent + name + ".broken");
-        if (!fs::rename(withoutSlash(target), aside)) return false;
+        if (!fs::rename(withoutSlash(target), aside)) {
+            removeFolder(staging);
+            return false;
+        }
         logLine("error", formatString("player ship: %s cannot be used (%s); kept as %s and seeded again", target,
                                       unusable, aside)
                              .c_str());
     }
-    return fs::rename(withoutSlash(staging), withoutSlash(target));
+    if (fs::rename(withoutSlash(staging), withoutSlash(target))) return true;
+    removeFolder(staging);
+    return false;
 }
 
-bool replacePlayerShip(const std::string& source, const std::string& target) {
-    if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
+// The replacement's file work, its failures collected in `cause`.
+bool replaceFolder(const std::string& source, const std::string& target, std::string& cause) {
+    fs::CollectReports reports(cause);
     std::string parent, name;
     splitFolder(target, parent, name);
     const std::string staging = stagingFolder(parent, name);
-    if (!stageCopy(source, staging)) {
-        removeFolder(staging);
-        logLine("error", formatString("player ship: %s could not be copied; the saved ship stays", source).c_str());
-        return false;
-    }
+    if (!stageCopy(source, staging)) return false;
     if (!fs::isFolder(target)) return fs::rename(withoutSlash(staging), withoutSlash(target));
     // A folder is renamed only onto an empty one or none: the old ship goes
     // aside first and is removed once the copy stands in its place.
@@ -146,4 +151,29 @@ bool replacePlayerShip(const std::string& source, const std::string& target) {
     }
     removeFolder(aside);
     return true;
+}
+
+}  // namespace
+
+bool seedPlayerShip(const std::string& source, const std::string& target, TemplDir* tree) {
+    // The player's ship stays as the player left it, as long as the game can build it.
+    const std::string unusable = tree                      ? unusableShipFolder(target, *tree)
+                                 : hasShipTemplate(target) ? std::string()
+                                                           : "it holds no \"ship\" template";
+    if (unusable.empty()) return true;
+    if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
+    std::string cause;
+    if (seedFolder(source, target, unusable, cause)) return true;
+    logLine("error", formatString("player ship: %s could not be made from %s (%s)", target, source, cause).c_str());
+    return false;
+}
+
+bool replacePlayerShip(const std::string& source, const std::string& target) {
+    if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
+    std::string cause;
+    if (replaceFolder(source, target, cause)) return true;
+    logLine("error",
+            formatString("player ship: %s could not be copied to %s (%s); the saved ship stays", source, target, cause)
+                .c_str());
+    return false;
 }
