@@ -52,8 +52,10 @@ fx grabEndBad synth 0.25 sawtooth 110 lowpass 900 tremolo 30 90 fade q 0.005 0.2
 fx pieceBreak synth 0.45 noise synth 0.45 brownnoise mix highpass 300 lowpass 4000 fade q 0.001 0.45 0.38 gain -10
 # A cannon shell strikes: a hollow metal clank, ringing briefly.
 fx bulletHit synth 0.3 square 310 synth 0.3 noise mix lowpass 2200 fade q 0.001 0.3 0.27 gain -16
-# The builder deletes a piece: a soft falling pop.
-fx pieceDelete synth 0.14 sine 700-220 fade q 0.003 0.14 0.1 gain -10
+# The builder deletes a piece: a soft falling pop. Its delete button plays
+# "buttonPress" at the same moment, so the pop waits out the click (0.06 s)
+# rather than adding to it, and the pair is no louder than one click.
+fx pieceDelete synth 0.14 sine 700-220 fade q 0.003 0.14 0.1 gain -12 pad 0.06 0
 # A piece knocks the ground: a soft thud, and a deep one for a hard landing.
 fx groundBumpLight synth 0.12 sine 140-80 synth 0.12 brownnoise mix lowpass 600 fade q 0.002 0.12 0.1 gain -12
 fx groundBumpHeavy synth 0.35 sine 90-45 synth 0.35 brownnoise mix lowpass 500 fade q 0.002 0.35 0.3 gain -17
@@ -67,8 +69,9 @@ fx flame synth 0.8 pinknoise lowpass 1200 tremolo 18 40 fade q 0.05 0.8 0.3 gain
 fx rapid synth 0.5 brownnoise lowpass 1500 tremolo 10 100 fade q 0.002 0.5 0.1 gain -17
 # The level select's wheel turning ("Loop": it loops): a low ratchet of clicks.
 fx levelSelectRotateLoop synth 0.25 square 30 gain -18 lowpass 900 tremolo 16 90
-# The lens opening: a soft rising swish.
-fx levelSelectOpen synth 0.35 sine 300-1200 synth 0.35 pinknoise mix bandpass 1800 2q fade q 0.01 0.35 0.25 gain -16
+# The lens opening: a soft rising swish. The band keeps little of what it is
+# given, so its level is set after it (normalised to peak at -14 dBFS).
+fx levelSelectOpen synth 0.35 sine 300-1200 synth 0.35 pinknoise mix bandpass 1800 2q fade q 0.01 0.35 0.25 gain -n -14
 # The battle is decided: a heavy boom falling away.
 fx killingBlow synth 1.0 sine 90-40 synth 1.0 brownnoise mix lowpass 900 fade q 0.002 1.0 0.8 gain -15
 # The battle's end: a bright pluck won, a falling buzz lost.
@@ -104,8 +107,17 @@ for i in "${!notes[@]}"; do
 done
 sox -R "${parts[@]}" "$tmp/menu.wav"
 lame --quiet -m m -b 48 --resample 22.05 "$tmp/menu.wav" "$music/menu.mp3"
-# Cutscene music: a slow drone of fifths under the pictures.
-sox -R -n -r 22050 -c 1 -b 16 "$tmp/cutscene.wav" synth 8 sine A2 sine E3 fade q 1 8 2 gain -16
+# Cutscene music: a slow drone of fifths under the pictures, struck anew every
+# two seconds. It loops, and the MP3 decoder starts every file with some 50 ms
+# of silence (the encoder's delay), so no tone can run on across the loop
+# point: each swells in and dies away quickly on its own, and the loop point
+# sounds like the joins between the strokes inside.
+parts=()
+for i in 0 1 2 3; do
+  sox -R -n -r 22050 -c 1 -b 16 "$tmp/c$i.wav" synth 2 sine A2 synth 2 sine mix E3 fade q 0.25 2 0.5 gain -16
+  parts+=("$tmp/c$i.wav")
+done
+sox -R "${parts[@]}" "$tmp/cutscene.wav"
 lame --quiet -m m -b 48 --resample 22.05 "$tmp/cutscene.wav" "$music/cutscene.mp3"
 # Build-phase music of the jungle levels: a light plucked walk in G major.
 notes=(G3 B3 D4 B3 C4 E4 G4 E4 D4 F#4 A4 F#4 G3 D4 G4 D4)
@@ -125,18 +137,22 @@ for i in "${!notes[@]}"; do
 done
 sox -R "${parts[@]}" "$tmp/builderIce.wav"
 lame --quiet -m m -b 48 --resample 22.05 "$tmp/builderIce.wav" "$music/builderIce.mp3"
-# After the battle: a short fanfare in C major won, a slow fall in A minor lost.
-jingle() {
+# After the battle: a calm theme in C major won, a sombre one in A minor lost.
+# They loop under the result panel and the dialogue after it, so each runs
+# several bars and ends on its dominant, leading back to its start; every
+# note fades out, so the end joins the start without a click.
+endTheme() {
   local name=$1 length=$2; shift 2
   local parts=() i=0
   for note in "$@"; do
-    sox -R -n -r 22050 -c 1 -b 16 "$tmp/$name$i.wav" synth "$length" pluck "$note" fade q 0.005 "$length" 0.1 gain -14
+    sox -R -n -r 22050 -c 1 -b 16 "$tmp/$name$i.wav" synth "$length" pluck "$note" fade q 0.005 "$length" 0.15 gain -11
     parts+=("$tmp/$name$i.wav")
     i=$((i + 1))
   done
   sox -R "${parts[@]}" "$tmp/$name.wav"
   lame --quiet -m m -b 48 --resample 22.05 "$tmp/$name.wav" "$music/$name.mp3"
 }
-jingle mBattleWon 0.2 C4 E4 G4 C5 G4 C5
-jingle mBattleLost 0.4 A3 E3 C3 A2
+endTheme mBattleWon 0.4 C4 E4 G4 E4 A3 C4 E4 C4 F3 A3 C4 A3 G3 B3 D4 B3 \
+  C4 E4 G4 C5 A3 C4 F4 A4 F3 A3 D4 F4 G3 B3 D4 G4
+endTheme mBattleLost 0.6 A2 C3 E3 C3 F2 A2 C3 A2 D3 F3 A3 F3 E2 G#2 B2 E3
 echo "wrote $(ls "$sfx" | wc -l) effects and $(ls "$music" | wc -l) music file(s)"

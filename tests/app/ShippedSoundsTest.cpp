@@ -5,7 +5,8 @@
 // missing file is silence in the running game and no report, so only this
 // catches it. And the battle's sounds leave the mix room: the mixer adds
 // every play and cuts what passes full scale, which a player hears as a
-// crackle under every blast.
+// crackle under every blast. The interface's sounds stand level with one
+// another, and the music, which always loops, joins its end to its start.
 
 #include "engine/EventSound.h"
 #include "flow/director/StateIntro.h"
@@ -186,6 +187,157 @@ TEST(ShippedSounds, TheBusiestMomentOfABattleStaysBelowFullScale) {
     for (int32_t sample : mix) peak = std::max(peak, std::abs(sample));
     EXPECT_LT(peak, 32767) << "the mix peaks at " << 20.0 * std::log10(peak / 32767.0) << " dB of full scale";
     if (!wasOpen) closeAudio();
+}
+
+// The device the tests below decode for: the silent driver unless one is open
+// already, closed again after the test that opened it.
+struct ShippedSoundsDevice {
+    const bool wasOpen = isAudioOpen();
+    std::string error;
+    bool open = false;
+    ShippedSoundsDevice() {
+        if (!wasOpen) setenv("SDL_AUDIODRIVER", "dummy", 1);
+        open = openAudio(8, error);
+    }
+    ~ShippedSoundsDevice() {
+        if (!wasOpen) closeAudio();
+    }
+    ShippedSoundsDevice(const ShippedSoundsDevice&) = delete;
+    ShippedSoundsDevice& operator=(const ShippedSoundsDevice&) = delete;
+};
+
+double decibelsOfFullScale(double level) { return 20.0 * std::log10(std::max(level, 1e-9) / 32767.0); }
+
+int32_t peakOfSamples(const std::vector<int16_t>& samples) {
+    int32_t peak = 0;
+    for (int16_t sample : samples) peak = std::max(peak, std::abs(int32_t(sample)));
+    return peak;
+}
+
+double rmsOfSamples(const std::vector<int16_t>& samples, std::size_t begin, std::size_t end) {
+    double sum = 0.0;
+    for (std::size_t i = begin; i < end; ++i) sum += double(samples[i]) * double(samples[i]);
+    return end > begin ? std::sqrt(sum / double(end - begin)) : 0.0;
+}
+
+// The interface's sounds, each heard alone over the menus' music: they should
+// sound about as loud as one another, near -12 dBFS. (The level select's
+// wheel ratchet is left out: it loops under the others while the wheel turns.)
+const char* const kInterfaceSounds[] = {"buttonPress",  "menuWhack",  "grabStart",   "grabEndGood",
+                                        "grabEndLoose", "grabEndBad", "pieceDelete", "levelSelectOpen"};
+constexpr double kInterfaceQuietestDb = -15.0;
+constexpr double kInterfaceLoudestDb = -9.0;
+
+TEST(ShippedSounds, EveryInterfaceSoundPeaksNearTheOthers) {
+    const ShippedSoundsDevice device;
+    ASSERT_TRUE(device.open) << device.error;
+    for (const char* name : kInterfaceSounds) {
+        const AudioSamples sound = decodedShippedSound((std::string("data/assets/sfx/") + name + ".wav").c_str());
+        ASSERT_FALSE(sound.samples.empty()) << name;
+        const double peak = decibelsOfFullScale(peakOfSamples(sound.samples));
+        EXPECT_GE(peak, kInterfaceQuietestDb) << name << " peaks at " << peak << " dBFS: too quiet beside the others";
+        EXPECT_LE(peak, kInterfaceLoudestDb) << name << " peaks at " << peak << " dBFS: too loud beside the others";
+    }
+}
+
+// The builder's delete button plays its click and the piece's delete sound at
+// the same moment; together they must not stand out over any single interface
+// sound.
+TEST(ShippedSounds, TheDeleteButtonIsNoLouderThanOneInterfaceSound) {
+    const ShippedSoundsDevice device;
+    ASSERT_TRUE(device.open) << device.error;
+    int32_t loudestAlone = 0;
+    for (const char* name : kInterfaceSounds)
+        loudestAlone = std::max(
+            loudestAlone,
+            peakOfSamples(decodedShippedSound((std::string("data/assets/sfx/") + name + ".wav").c_str()).samples));
+    const AudioSamples click = decodedShippedSound("data/assets/sfx/buttonPress.wav");
+    const AudioSamples pop = decodedShippedSound("data/assets/sfx/pieceDelete.wav");
+    ASSERT_FALSE(click.samples.empty());
+    ASSERT_FALSE(pop.samples.empty());
+    int32_t together = 0;
+    for (std::size_t i = 0; i < std::max(click.samples.size(), pop.samples.size()); ++i) {
+        const int32_t sum =
+            (i < click.samples.size() ? click.samples[i] : 0) + (i < pop.samples.size() ? pop.samples[i] : 0);
+        together = std::max(together, std::abs(sum));
+    }
+    EXPECT_LE(together, loudestAlone) << "the delete button peaks at " << decibelsOfFullScale(together)
+                                      << " dBFS, the loudest interface sound alone at "
+                                      << decibelsOfFullScale(loudestAlone);
+}
+
+// Every file in the music folder (the MP3 files the game plays) loops. Its
+// end must run on into its start as it runs on inside (the jump across the
+// seam no larger than the largest step between neighbouring samples inside),
+// and it must not dip for long: a fade baked into a file is heard as a gap
+// each time round. A dip is a run of 50 ms windows, counted around the loop,
+// each more than 10 dB under the file's usual (median) level.
+TEST(ShippedSounds, EveryMusicLoopsWithoutASeamOrADip) {
+    const ShippedSoundsDevice device;
+    ASSERT_TRUE(device.open) << device.error;
+    constexpr double kDipDb = 10.0;
+    constexpr double kLongestDipSeconds = 0.3;
+    std::set<std::string> checked;
+    for (const auto& entry : fsys::directory_iterator(kSoundsRepo / "data/assets/music")) {
+        if (!entry.is_regular_file() || !hasExtension(entry.path(), {".mp3"})) continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        checked.insert(name);
+        const AudioSamples music = decodedShippedSound(("data/assets/music/" + name).c_str());
+        ASSERT_GT(music.channels, 0);
+        const std::size_t channels = std::size_t(music.channels);
+        const std::vector<int16_t>& s = music.samples;
+        ASSERT_GE(s.size(), 2 * channels);
+        for (std::size_t c = 0; c < channels; ++c) {
+            int32_t largestStep = 0;
+            for (std::size_t i = c + channels; i < s.size(); i += channels)
+                largestStep = std::max(largestStep, std::abs(int32_t(s[i]) - int32_t(s[i - channels])));
+            const int32_t seam = std::abs(int32_t(s[c]) - int32_t(s[s.size() - channels + c]));
+            EXPECT_LE(seam, largestStep) << "channel " << c << " jumps by " << seam << " from its end to its start";
+        }
+        const std::size_t window = std::size_t(music.rate / 20) * channels;
+        std::vector<double> levels;
+        for (std::size_t begin = 0; begin + window <= s.size(); begin += window)
+            levels.push_back(rmsOfSamples(s, begin, begin + window));
+        ASSERT_FALSE(levels.empty());
+        std::vector<double> sorted = levels;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        const double dipLevel = sorted[sorted.size() / 2] * std::pow(10.0, -kDipDb / 20.0);
+        std::size_t longest = 0;
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < 2 * levels.size(); ++i) {  // twice round, so a dip across the seam counts whole
+            run = levels[i % levels.size()] < dipLevel ? run + 1 : 0;
+            longest = std::max(longest, std::min(run, levels.size()));
+        }
+        EXPECT_LE(double(longest) * 0.05, kLongestDipSeconds)
+            << "the level dips more than " << kDipDb << " dB under its usual level for " << double(longest) * 0.05
+            << " s";
+    }
+    EXPECT_EQ(checked.count("cutscene.mp3"), 1u) << "the scan of the music folder found none of its files";
+}
+
+// The battle's end starts "mBattleWon" or "mBattleLost", which loops under the
+// result panel and the dialogue after it: a few bars, not a jingle that
+// repeats every second or two, at the level of the menus' music.
+TEST(ShippedSounds, TheBattlesEndMusicPlaysSeveralBarsAtTheMenusLevel) {
+    const ShippedSoundsDevice device;
+    ASSERT_TRUE(device.open) << device.error;
+    constexpr double kShortestSeconds = 6.0;
+    constexpr double kLevelToleranceDb = 4.0;
+    const AudioSamples menu = decodedShippedSound("data/assets/music/menu.mp3");
+    ASSERT_FALSE(menu.samples.empty());
+    const double menuLevel = decibelsOfFullScale(rmsOfSamples(menu.samples, 0, menu.samples.size()));
+    for (const char* path : {"data/assets/music/mBattleWon.mp3", "data/assets/music/mBattleLost.mp3"}) {
+        SCOPED_TRACE(path);
+        const AudioSamples music = decodedShippedSound(path);
+        ASSERT_GT(music.rate, 0);
+        ASSERT_GT(music.channels, 0);
+        const double seconds = double(music.samples.size()) / double(music.channels) / double(music.rate);
+        EXPECT_GE(seconds, kShortestSeconds) << "it repeats every " << seconds << " s";
+        const double level = decibelsOfFullScale(rmsOfSamples(music.samples, 0, music.samples.size()));
+        EXPECT_NEAR(level, menuLevel, kLevelToleranceDb)
+            << "its level is " << level << " dBFS RMS, the menus' " << menuLevel;
+    }
 }
 
 }  // namespace
