@@ -158,7 +158,7 @@ TEST(SampleShip, EveryPartShowsItsArt) {
         GameObject* shipObject = env->findGo("/activeLevel/ship");
         runFrames(*env, 300);
         const std::map<std::string, std::string> pieces = {
-            {"low0", "/ships/stonePlate"},   {"mid0", "/ships/woodPlate"},    {"core", "/ships/core"},
+            {"low0", "/ships/stonePlate"},   {"mid0", "/ships/woodPlate"},    {"root", "/ships/core"},
             {"top0", "/ships/steelPlate"},   {"gun", "/ships/gunMount"},      {"wheelL", "/ships/driveWheel"},
             {"wheelR", "/ships/driveWheel"}, {"lift", "/ships/balloonPlate"},
         };
@@ -294,7 +294,7 @@ TEST(SampleShip, ItsGunShellsTheHulkBesideIt) {
             }
             // Once the battle has begun the hulk's core is the ship's target.
             if (frame == 65) {
-                EXPECT_EQ(guns->m_target.get(), hulk->findChild("core"));
+                EXPECT_EQ(guns->m_target.get(), hulk->findChild("root"));
             }
             AnimPlayParams* playing = recoil->currentAnim();
             recoiled = recoiled || (playing && playing->m_name == "fire");

@@ -139,7 +139,7 @@ TEST(RifleBattle, TheFirstLevelIsFoughtToItsEnd) {
         // pieces: the shot meets enemy pieces, up to the core at the most.
         {
             GameObject* rifle = env->findGo("/activeLevel/playerShip")->findChild("rifle1");
-            GameObject* core = env->findGo("/activeLevel/enemyShip")->findChild("core");
+            GameObject* core = env->findGo("/activeLevel/enemyShip")->findChild("root");
             ScoreShotInfo info;
             rifle->co<CoGun>()->scoreShot(core, info);
             ASSERT_FALSE(info.hits.empty());
@@ -192,7 +192,7 @@ TEST(RifleBattle, TheFirstLevelIsFoughtToItsEnd) {
         ASSERT_TRUE(loser == 0 || loser == 1) << loser;
         GameObject* loserShip = env->findGo(loser == 0 ? "/activeLevel/playerShip" : "/activeLevel/enemyShip");
         ASSERT_TRUE(loserShip);
-        const bool coreLost = !loserShip->findChild("core") || loserShip->findChild("core")->isDead();
+        const bool coreLost = !loserShip->findChild("root") || loserShip->findChild("root")->isDead();
         bool gunLeft = false;
         for (const char* name : {"rifle0", "rifle1"}) {
             GameObject* rifle = loserShip->findChild(name);

@@ -40,7 +40,7 @@ float sampleWallX(Env& env, const char* name) {
 // Where a ship is: its core while the core lasts (the ship's own placement
 // stays where the ship was made).
 bool sampleCoreX(GameObject* ship, float& x) {
-    GameObject* core = ship->findChild("core");
+    GameObject* core = ship->findChild("root");
     if (!core || core->isDead()) return false;
     x = positionOf(core).x();
     return true;

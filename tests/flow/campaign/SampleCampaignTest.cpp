@@ -5,11 +5,14 @@
 #include "SampleData.h"
 #include "SampleLevelPlay.h"
 #include "builder/CoBuildZone.h"
+#include "builder/CoShipBuilder.h"
 #include "builder/ShipWelds.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
+#include "builder/tools/CoBuilderToolDelete.h"
 #include "engine/Config.h"
 #include "engine/Input.h"
 #include "engine/LevelScript.h"
+#include "engine/PointerTestSupport.h"
 #include "flow/campaign/CampaignTestSupport.h"
 #include "flow/campaign/CoLevelLogic.h"
 #include "flow/cutscene/CoCutscene.h"
@@ -19,6 +22,7 @@
 #include "object/CoPlacement.h"
 #include "object/GoTempl.h"
 #include "physics/CoRevoluteJoint.h"
+#include "render/WoGraphical.h"
 #include "shape/CoShapeSource.h"
 #include "ship/CoHealth.h"
 #include "ship/CoMotor.h"
@@ -68,7 +72,7 @@ TEST(SampleCampaign, FourLevelsLoadWithTheirShips) {
     ASSERT_TRUE(player);
     ASSERT_TRUE(enemy);
     EXPECT_TRUE(player->findComponent(CoShip::typeName()));
-    EXPECT_TRUE(player->findChild("core"));
+    EXPECT_TRUE(player->findChild("root"));
     EXPECT_TRUE(enemy->findChild("rifle0"));
     EXPECT_TRUE(enemy->findChild("wheelL"));
     EXPECT_TRUE(enemy->findChild("wheelR"));
@@ -142,6 +146,36 @@ TEST(SampleCampaign, EachLevelsBuildZoneHoldsItsPlayersShip) {
     }
     g_currentEnv = nullptr;
     fs::resetForTests();
+}
+
+// The core decides the battle: with it gone a ship that has no gun either
+// can neither win nor lose. The builder's delete tool takes any other piece.
+TEST(SampleCampaign, TheBuilderNeverDeletesAShipsCore) {
+    ScopedTestPointer pointer;
+    const int levels = forEachFreshSampleLevel([&pointer](int, Env& env) {
+        stepSampleLevel(env);
+        CoShipBuilder* builder = CoShipBuilder::find(&env);
+        ASSERT_TRUE(builder);
+        stepSampleLevel(env);
+        ASSERT_TRUE(builder->m_ship);
+        GameObject* core = nullptr;
+        for (const StrongPtr<GameObject>& child : builder->m_ship->children())
+            if (child->find<CoVictoryPiece>()) core = child.get();
+        ASSERT_TRUE(core);
+        GameObject* neighbour = builder->m_ship->findChild("mid1");
+        ASSERT_TRUE(neighbour) << "the plate left of the core";
+        builder->setTool("delete");
+        ASSERT_TRUE(builder->m_tool && builder->m_tool->find<CoBuilderToolDelete>());
+        for (GameObject* piece : {core, neighbour}) {
+            const Vec2 world = positionOf(piece);
+            pointer.moveTo(WoGraphical::of(env, "default")->pointToSpace("ui", world));
+            ASSERT_EQ(builder->hoveredNow(), piece);
+            builder->m_tool->co<CoBuilderToolDelete>()->onPress(true);
+        }
+        EXPECT_TRUE(isLiveObject(core)) << "the core stays";
+        EXPECT_FALSE(isLiveObject(neighbour)) << "any other plate goes";
+    });
+    EXPECT_EQ(levels, 4);
 }
 
 // Every campaign battle is driven: the player's ship keeps its distance and
@@ -225,14 +259,14 @@ TEST(SampleCampaign, TheFirstLevelsShipsDrive) {
     GameObject* enemy = env->findGo("/activeLevel/enemyShip");
     ASSERT_TRUE(player && enemy);
     for (GameObject* ship : {player, enemy}) expectDrivenWheels(ship);
-    const float playerX = positionOf(player->findChild("core")).x();
-    const float enemyX = positionOf(enemy->findChild("core")).x();
+    const float playerX = positionOf(player->findChild("root")).x();
+    const float enemyX = positionOf(enemy->findChild("root")).x();
     ASSERT_TRUE(pressSampleBuilderGo(*env)) << "straight into the build phase, with its Go";
     for (int i = 0; i < 90 && !isBattleStarted(env.get()); ++i) frame();
     ASSERT_TRUE(isBattleStarted(env.get()));
     for (int i = 0; i < 8 * 60; ++i) frame();
-    EXPECT_LT(positionOf(enemy->findChild("core")).x(), enemyX - 200.0f) << "the enemy advances";
-    EXPECT_LT(positionOf(player->findChild("core")).x(), playerX - 50.0f) << "the player backs off";
+    EXPECT_LT(positionOf(enemy->findChild("root")).x(), enemyX - 200.0f) << "the enemy advances";
+    EXPECT_LT(positionOf(player->findChild("root")).x(), playerX - 50.0f) << "the player backs off";
     env->destroyAllObjects();
     endCurrentLevel();
 }
@@ -419,8 +453,8 @@ TEST(SampleCampaign, TheAttractBattlesFightWithTheirOwnShipsAndMoveOn) {
         CoGame* game = findCoGame(*env);
         GameObject* ship = env->findGo("/activeLevel/playerShip");
         ASSERT_TRUE(ship);
-        ASSERT_TRUE(ship->findChild("core"));
-        const std::string core = templPathOf(ship->findChild("core"));
+        ASSERT_TRUE(ship->findChild("root"));
+        const std::string core = templPathOf(ship->findChild("root"));
         EXPECT_EQ(core.rfind(std::string("/templs/attractShips/levelShip_") + key + "/ship", 0), 0u) << core;
         std::vector<GameObject*> found;
         ship->collectDescendantsWithComponent("explosive", found);

@@ -101,7 +101,7 @@ inline void beginSampleBattle(Env& env) {
 // core (parts shot off it do not count); empty without a live core.
 inline ShapeBox standingShipBounds(GameObject* ship) {
     ShapeBox box = ShapeBox::empty();
-    GameObject* core = ship ? ship->findChild("core") : nullptr;
+    GameObject* core = ship ? ship->findChild("root") : nullptr;
     if (!isLiveObject(core)) return box;
     std::unordered_set<GameObject*> standing;
     floodWelds(standing, core);

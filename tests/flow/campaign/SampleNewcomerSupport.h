@@ -71,7 +71,7 @@ inline const char* const kThirdGunRightEnd =
 // 1-2's tutorial: the first target flag, on the enemy's core.
 inline const char* const kNewcomerCoreFlag =
     "<go name=\"flag0\" templs=\"/templs/ship/targetFlags/flag\"><placement/><targetFlag><id>0</id>"
-    "<targetShipName>enemyShip</targetShipName><targetName>core</targetName></targetFlag></go>";
+    "<targetShipName>enemyShip</targetShipName><targetName>root</targetName></targetFlag></go>";
 
 // 2-1's pieces to leave off: every gun of the default ship, or the gold
 // play's steel plate and rifle (with the welds that hold them).
@@ -84,7 +84,7 @@ inline const char* const kPeaGunOnCore =
     "<go name=\"gun2\" templs=\"/ship/peaGunLv0\"><placement><childOffset><translate>0, -40</translate>"
     "</childOffset></placement></go>"
     "<go name=\"weldGun2\" templs=\"/ship/weld\"><placement><childOffset><translate>0, -20</translate>"
-    "</childOffset></placement><weld><pieces><entry>parent.gun2</entry><entry>parent.core</entry></pieces></weld>"
+    "</childOffset></placement><weld><pieces><entry>parent.gun2</entry><entry>parent.root</entry></pieces></weld>"
     "</go>"
     "<go name=\"weldGun3\" templs=\"/ship/weld\"><placement><childOffset><translate>-20, -40</translate>"
     "</childOffset></placement><weld><pieces><entry>parent.rifle0</entry><entry>parent.gun2</entry></pieces></weld>"
