@@ -6,11 +6,14 @@
 #include "app/Startup.h"
 #include "builder/hud/CoTutorialBox.h"
 #include "engine/Config.h"
+#include "engine/Display.h"
 #include "engine/Localize.h"
 #include "flow/campaign/GameFrame.h"
+#include "flow/menus/CoOptionsMenu.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
+#include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
@@ -24,8 +27,11 @@
 #include "render/Sprite.h"
 #include "render/SpriteBuild.h"
 #include "ship/CoHealth.h"
+#include "swf/CoSwfRender.h"
+#include "swf/CoSwfSource.h"
 #include "swf/Swf.h"
 #include "swf/SwfImport.h"
+#include "swf/SwfSprite.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +233,73 @@ TEST(ShippedTemplates, EveryTutorialPopupsTextEndsInsideItsBox) {
         popup->kill();
     });
     EXPECT_GE(checked, 10);
+    resetStringTableForTests();
+}
+
+// The credits rise over the options menu's panel, from where the menu starts
+// them: their text, in the shipped language and wrapped where the game wraps
+// it, lies across the panel inside its edges and about its middle, and no
+// glyph is cut at the wrap edge, at the sizes windows from 960 x 540 to
+// 2560 x 1440 draw it (a glyph's advance is rounded to whole pixels, so a
+// line's width differs from one to the next).
+TEST(ShippedTemplates, TheCreditsTextEndsInsideTheOptionsPanelAboutItsMiddle) {
+    ASSERT_TRUE(openGlWindow(320, 240));
+    ShippedData data;
+    resetStringTableForTests();
+    createFirstLevel();
+    ASSERT_TRUE(g_currentEnv);
+    GoTempl* optionsTempl = g_currentEnv->findTempl("/swf/ui/options/options");
+    ASSERT_TRUE(optionsTempl);
+    StrongPtr<GameObject> options =
+        optionsTempl->instantiate(g_currentEnv->m_rootDir.get(), nullptr, true, nullptr, true);
+    ASSERT_TRUE(options);
+    CoOptionsMenu* menu = options->find<CoOptionsMenu>();
+    const CoSwfSource* source = options->find<CoSwfSource>();
+    const CoSwfRender* render = options->find<CoSwfRender>();
+    CoPlacement* menuPlacement = options->find<CoPlacement>();
+    ASSERT_TRUE(menu && source && source->sprite() && render && menuPlacement);
+    // The panel is the widest thing the menu's art draws: its bounds are the panel's.
+    const SwfBounds& art = source->sprite()->bounds;
+    ASSERT_FALSE(art.empty());
+    const Mat3& menuAt = menuPlacement->getTransform();
+    const float panelLeft = menuAt.transformPoint(Vec2(art.minX * render->m_scale.x(), 0)).x();
+    const float panelRight = menuAt.transformPoint(Vec2(art.maxX * render->m_scale.x(), 0)).x();
+
+    menu->showCredits();
+    ASSERT_TRUE(menu->m_credits);
+    menu->update(0.0f);  // places the text where it starts
+    GameObject* textObject = menu->m_credits->findChild("text");
+    CoTextRender* text = textObject ? textObject->find<CoTextRender>() : nullptr;
+    CoPlacement* textPlacement = textObject ? textObject->find<CoPlacement>() : nullptr;
+    ASSERT_TRUE(text && text->getFont() && textPlacement);
+    const float textX = textPlacement->getTransform().getPosition().x();
+    const std::string shown = localize(text->getText());
+    EXPECT_EQ(shown.find("$("), std::string::npos) << shown;
+    TextClip clip = TextClip::unbounded();
+    if (text->m_wrapWidth > 0) {
+        clip.min.x() = 0;
+        clip.max.x() = text->m_wrapWidth;
+    }
+    const Vec2 pixelScale = g_pixelScale;
+    for (const float scale : {0.5f, 2.0f / 3.0f, 5.0f / 6.0f, 1.0f, 4.0f / 3.0f}) {
+        SCOPED_TRACE(scale);
+        setPixelScale(scale);
+        float left = 1e9f, right = -1e9f;
+        for (const DrawnGlyph& glyph : layOut(*text->getFont(), shown, clip, text->m_xAlign, text->m_yAlign)) {
+            left = std::min(left, textX + glyph.min.x());
+            right = std::max(right, textX + glyph.max.x());
+        }
+        ASSERT_LT(left, right) << "nothing drawn";
+        EXPECT_GE(left, panelLeft) << shown;
+        EXPECT_LE(right, panelRight) << shown;
+        // About its middle: the margins either side differ by at most a tenth of the panel.
+        EXPECT_NEAR(left - panelLeft, panelRight - right, (panelRight - panelLeft) / 10) << shown;
+        // A line too long to wrap is cut at the wrap edge.
+        if (text->m_wrapWidth > 0) {
+            EXPECT_LT(right, textX + text->m_wrapWidth) << shown;
+        }
+    }
+    setPixelScale(pixelScale.x());
     resetStringTableForTests();
 }
 

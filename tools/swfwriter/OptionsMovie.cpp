@@ -104,8 +104,10 @@ std::string optionsMovie() {
                                  {named(4, caption, 0, 0, "label")});
 
     // Two tabs across the top; their pages share the rows below them: the
-    // three settings boxes, or the three game buttons, the one to leave the
-    // level last, since only a level being built shows it.
+    // three settings boxes, or the three game buttons, the one that ends the
+    // game last, apart from the harmless two. Only a level being built shows
+    // the one to leave the level, so the level select leaves its row empty
+    // and quit stays where it is on both screens.
     const int panel = b.shape(panelShape());
     const int boxX = kCx - 4000, buttonX = kCx;
     const int tabY = kCy - 4000, row0 = kCy - 1000, row1 = kCy + 1200, row2 = kCy + 3400;
@@ -114,7 +116,7 @@ std::string optionsMovie() {
         {{place(1, panel), named(2, tab, kCx - 2800, tabY, "tabSettings"), named(3, tab, kCx + 2800, tabY, "tabGame"),
           named(4, checkBox, boxX, row0, "checkBoxMuteSound"), named(5, checkBox, boxX, row1, "checkBoxMuteMusic"),
           named(6, checkBox, boxX, row2, "checkBoxFullscreen"), named(7, button, buttonX, row0, "buttonCredits"),
-          named(8, button, buttonX, row1, "buttonQuit"), named(9, button, buttonX, row2, "buttonExitLevel"),
+          named(8, button, buttonX, row2, "buttonQuit"), named(9, button, buttonX, row1, "buttonExitLevel"),
           named(10, close, kCx + 5600, kCy - 5600, "buttonClose")}});
 
     b.exported("creditsPanel", {{place(1, b.shape(backdropShape()))}});
