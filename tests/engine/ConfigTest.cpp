@@ -99,6 +99,64 @@ TEST_F(ConfigTest, AStoredNumberThatIsNotFiniteIsLoggedAndTheDefaultUsed) {
     EXPECT_EQ(log.lines().size(), 4u);
 }
 
+// A stored text that a getter does not read whole is read as it always was,
+// and reported on "error" with its file and line, once however often it is
+// asked for; values of the right kind are read without a word.
+TEST_F(ConfigTest, AStoredValueOfTheWrongKindIsReportedOnceAndReadAsBefore) {
+    const std::string stored =
+        "<settings>\n"
+        "<fullScreen>yes</fullScreen>\n"
+        "<screenSize><x>abc</x>\n"
+        "<y>720px</y></screenSize>\n"
+        "<big>99999999999999</big>\n"
+        "<volume>0.5x</volume>\n"
+        "<b1>TRUE</b1>\n"
+        "<on>true</on><off>false</off><n>-5</n><m> 12 </m><f>2.5</f><g>-1e3</g>\n"
+        "</settings>";
+    m_save.write("config/config.xml", stored);
+    StrongPtr<Config> c(new Config("/config/config.xml"));
+    const struct {
+        const char* key;
+        char kind;  // 'b', 'i' or 'f'
+        double value;
+        int line;  // 0: nothing to report
+        const char* report;
+    } cases[] = {
+        {"fullScreen", 'b', 0, 2, "setting fullScreen \"yes\" is not true or false; using false"},
+        {"b1", 'b', 0, 7, "setting b1 \"TRUE\" is not true or false; using false"},
+        {"screenSize.x", 'i', 0, 3, "setting screenSize.x \"abc\" is not a whole number; using 0"},
+        {"screenSize.y", 'i', 720, 4, "setting screenSize.y \"720px\" is not a whole number; using 720"},
+        {"big", 'i', 2147483647, 5, "setting big \"99999999999999\" is not a whole number; using 2147483647"},
+        {"volume", 'f', 0.5f, 6, "setting volume \"0.5x\" is not a number; using 0.500000"},
+        {"on", 'b', 1, 0, ""},
+        {"off", 'b', 0, 0, ""},
+        {"n", 'i', -5, 0, ""},
+        {"m", 'i', 12, 0, ""},
+        {"f", 'f', 2.5f, 0, ""},
+        {"g", 'f', -1000, 0, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.key);
+        LogCapture log;
+        for (int reading = 0; reading < 3; ++reading) {
+            // Defaults unlike the value read: a fallback to them would show.
+            switch (k.kind) {
+            case 'b': EXPECT_EQ(c->getBool(k.key, k.value == 0), k.value != 0); break;
+            case 'i': EXPECT_EQ(c->getInt(k.key, 7), int(k.value)); break;
+            default: EXPECT_FLOAT_EQ(c->getFloat(k.key, 9.0f), float(k.value)); break;
+            }
+        }
+        if (k.line == 0) {
+            EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u) << "one report, on no other channel";
+        EXPECT_EQ(log.lines("error"),
+                  std::vector<std::string>{"/config/config.xml:" + std::to_string(k.line) + ": " + k.report});
+    }
+    EXPECT_EQ(m_save.read("config/config.xml"), stored) << "the stored texts stay as they are";
+}
+
 TEST_F(ConfigTest, KeysMapToElementPaths) {
     StrongPtr<Config> c(new Config("/config/config.xml"));
     c->setInt("a.2d.b", 1);
@@ -145,7 +203,12 @@ TEST_F(ConfigTest, FileThatIsNotXmlIsKeptAsideAndDefaultsUsed) {
     m_save.write("config/config.xml", junk);
     m_save.write("config/config.xml.bad", "an earlier bad file");
     StrongPtr<Config> c(new Config("/config/config.xml"));
+    LogCapture log("error");
     EXPECT_EQ(c->getInt("maxFrameRate", 60), 60);
+    ASSERT_EQ(log.lines().size(), 1u) << "reported where every damaged file is";
+    EXPECT_NE(log.lines()[0].find("/config/config.xml is not valid XML: kept as /config/config.xml.bad1"),
+              std::string::npos)
+        << log.lines()[0];
     EXPECT_EQ(m_save.read("config/config.xml.bad"), "an earlier bad file");
     EXPECT_EQ(m_save.read("config/config.xml.bad1"), junk);
     EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");

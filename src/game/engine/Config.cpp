@@ -10,6 +10,7 @@
 
 #include <tinyxml.h>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -25,11 +26,16 @@ std::string elementName(const std::string& part) { return (part[0] >= '0' && par
 std::vector<std::string> splitKey(const std::string& key) { return splitAt(key, '.'); }
 
 // Leading decimal digits, 0 when there are none; out-of-range values saturate.
-int parseInt(const char* text) {
-    long v = std::strtol(text, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
+// False when the text is more than one whole number in range (blanks around it allowed).
+bool parseInt(const char* text, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    const bool inRange = errno != ERANGE && v >= INT_MIN && v <= INT_MAX;
+    out = static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+    if (end == text || !inRange) return false;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    return *end == 0;
 }
 
 // True for a file of nothing but white space: there is nothing in it to keep.
@@ -57,9 +63,9 @@ bool keepAside(const std::string& path) {
         if (fs::modTime(aside) != 0) continue;
         if (!fs::copyFile(aside, path)) break;
         fs::remove(path);
-        logLine("fs", formatMessage("settings file %s is not valid XML: kept as %s, using defaults", path.c_str(),
-                                    aside.c_str())
-                          .c_str());
+        logLine("error", formatMessage("settings file %s is not valid XML: kept as %s, using defaults", path.c_str(),
+                                       aside.c_str())
+                             .c_str());
         return true;
     }
     logLine("error", formatMessage("settings file %s is not valid XML and could not be kept aside: using defaults, "
@@ -164,13 +170,29 @@ std::string Config::getString(const std::string& key, const std::string& def) {
     return text ? text : def;
 }
 
+void Config::reportBadValue(const std::string& key, const char* text, const char* expected, const std::string& used) {
+    // Settings are read again and again (every window change asks for the
+    // size): one line per value found, not one per reading.
+    std::string& reported = m_reportedBad[key];
+    if (reported == text) return;
+    reported = text;
+    // The value may come from the parent settings: its element knows its file.
+    const TiXmlElement* e = find(key);
+    logLine("error", formatMessage("%s: setting %s \"%s\" is not %s; using %s", elementLocation(*e).c_str(),
+                                   key.c_str(), text, expected, used.c_str())
+                         .c_str());
+}
+
 bool Config::getBool(const std::string& key, bool def) {
     const char* text = valueText(key);
     if (!text) {
         set(key, def ? "true" : "false");
         text = valueText(key);
     }
-    return text && std::string(text) == "true";
+    if (!text) return false;
+    const bool value = std::string(text) == "true";
+    if (!value && std::string(text) != "false") reportBadValue(key, text, "true or false", "false");
+    return value;
 }
 
 int Config::getInt(const std::string& key, int def) {
@@ -179,7 +201,10 @@ int Config::getInt(const std::string& key, int def) {
         set(key, formatMessage("%d", def));
         text = valueText(key);
     }
-    return text ? parseInt(text) : def;
+    if (!text) return def;
+    int value = 0;
+    if (!parseInt(text, value)) reportBadValue(key, text, "a whole number", formatMessage("%d", value));
+    return value;
 }
 
 float Config::getFloat(const std::string& key, float def) {
@@ -191,14 +216,12 @@ float Config::getFloat(const std::string& key, float def) {
     if (!text) return def;
     float value = 0.0f;
     NumberRefusals refusals;
-    if (readDataFloat(text, value) == DataNumber::NonFinite) {
-        // The value may come from the parent settings: its element knows its file.
-        const TiXmlElement* e = find(key);
-        logLine("error", formatMessage("%s: setting %s \"%s\" is not a finite number; using %f",
-                                       elementLocation(*e).c_str(), key.c_str(), text, def)
-                             .c_str());
+    const DataNumber read = readDataFloat(text, value);
+    if (read == DataNumber::NonFinite) {
+        reportBadValue(key, text, "a finite number", formatMessage("%f", def));
         return def;
     }
+    if (read == DataNumber::Malformed) reportBadValue(key, text, "a number", formatMessage("%f", value));
     return value;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/RefCounted.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -39,7 +40,13 @@ public:
     bool getBool(const std::string& key, bool def);
     /// Leading decimal digits of the text; 0 when there are none.
     int getInt(const std::string& key, int def);
+    /// The number the text begins with (0 without one); the default for a
+    /// number that is not finite.
     float getFloat(const std::string& key, float def);
+    // A stored text these getters do not read whole ("yes" for a bool, "abc"
+    // or "12abc" for an int, "2.5x" for a float) is still read as above, and
+    // logged on channel "error" with its file, line and the value used: once
+    // for each key and text while this store lives.
 
     void setBool(const std::string& key, bool value);
     void setInt(const std::string& key, int value);
@@ -54,12 +61,17 @@ private:
     void save();
     /// The value text of the key, or null when it counts as missing.
     const char* valueText(const std::string& key);
+    /// Logs the key's stored text as not what it should be, unless that text
+    /// was already reported for the key.
+    void reportBadValue(const std::string& key, const char* text, const char* expected, const std::string& used);
 
     std::string m_path;
     std::unique_ptr<TiXmlDocument> m_document;  ///< loaded on first use
     StrongPtr<Config> m_parent;
     /// The file on disk could not be read nor kept aside: never written over.
     bool m_saveBlocked = false;
+    /// Per key, the bad text last reported.
+    std::map<std::string, std::string> m_reportedBad;
 };
 
 /// The global settings on "/config/config.xml", made at start-up.

@@ -3,6 +3,7 @@
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "object/DataReportMemory.h"
 #include "object/NumberList.h"
 
 #include <cerrno>
@@ -34,7 +35,8 @@ std::string elementLocation(const TiXmlElement& element) {
 }
 
 void logDataError(const TiXmlElement& at, const std::string& text) {
-    logLine("error", (elementLocation(at) + ": " + text).c_str());
+    const std::string line = elementLocation(at) + ": " + text;
+    if (DataReportMemory::firstReport(line)) logLine("error", line.c_str());
 }
 
 void appendText(TiXmlElement& element, const std::string& text) { element.LinkEndChild(new TiXmlText(text)); }

@@ -32,7 +32,8 @@ void appendText(TiXmlElement& element, const std::string& text);
 /// the file; empty for an element outside a document).
 std::string elementLocation(const TiXmlElement& element);
 /// A bad value or element in data: logged on channel "error" after the
-/// element's location. The caller goes on with the fallback.
+/// element's location (unless a `DataReportMemory` scope holds the line
+/// already). The caller goes on with the fallback.
 void logDataError(const TiXmlElement& at, const std::string& text);
 
 /// Appends one "entry" element per pair of the map, in its order: a "key"

@@ -90,6 +90,63 @@ TEST_F(CampaignTest, MapEntriesReadFirstKeyFirstAndWriteInKeyOrder) {
     EXPECT_EQ(saved.find("<val>9</val>"), std::string::npos);
 }
 
+// A value of the progress file that is no whole number is read as the game
+// always read it, and reported on "error" with the file, the line and the
+// value read, once while the file stays as it is, though every level reads
+// the file again.
+TEST_F(CampaignTest, ABadNumberInTheProgressIsReportedOnceAndReadAsBefore) {
+    const std::string body =
+        "<gos><go templs=\"/templs/playerData/playerData\" name=\"playerData\"><playerData>\n"
+        "<usedMaterial>\n"
+        "<entry><key>1-1</key><val>abc</val></entry>\n"
+        "<entry><key>1-2</key><val>120</val></entry>\n"
+        "<entry><key>1-3</key>\n"
+        "<val>35 crates</val></entry>\n"
+        "</usedMaterial>\n"
+        "<usedGun><entry><key>1-1</key><val></val></entry><entry><key>1-2</key><val> 2 </val></entry></usedGun>\n"
+        "<lastMaxLevel>abc</lastMaxLevel>\n"
+        "</playerData></go></gos>";
+    const struct {
+        const char* map;
+        const char* level;
+        int value;
+        int line;  // 0: nothing to report
+        const char* report;
+    } cases[] = {
+        {"usedMaterial", "1-1", 0, 3,
+         "Bad value \"abc\" of level 1-1 in usedMaterial: expected a whole number; read as 0"},
+        {"usedMaterial", "1-2", 120, 0, ""},
+        {"usedMaterial", "1-3", 35, 6,
+         "Bad value \"35 crates\" of level 1-3 in usedMaterial: expected a whole number; read as 35"},
+        {"usedGun", "1-1", 0, 8, "Bad value \"\" of level 1-1 in usedGun: expected a whole number; read as 0"},
+        {"usedGun", "1-2", 2, 0, ""},
+    };
+    const std::string file = "/objects/save/playerData/objects.xml:";
+    for (const char* trailer : {"", "\n"}) {
+        SCOPED_TRACE(*trailer ? "the file changed" : "the first file");
+        m_save.write("objects/playerData/objects.xml", body + trailer);
+        LogCapture log;
+        // Every level reads the file again.
+        for (int level = 0; level < 3; ++level) {
+            CoPlayerData* data = findPlayerData(freshEnv());
+            ASSERT_TRUE(data);
+            for (const auto& k : cases) {
+                const LevelNumberMap& map = std::string(k.map) == "usedGun" ? data->m_usedGun : data->m_usedMaterial;
+                EXPECT_EQ(map.at(k.level), k.value) << k.map << " " << k.level;
+            }
+        }
+        std::vector<std::string> expected;
+        for (const auto& k : cases) {
+            if (k.line) expected.push_back(file + std::to_string(k.line) + ": " + k.report);
+        }
+        expected.push_back(file +
+                           "9: Bad value \"abc\" for property lastMaxLevel of playerData: expected a whole "
+                           "number; read as its fallback");
+        EXPECT_EQ(log.lines("error"), expected) << "each bad value once, while the file is unchanged";
+        EXPECT_EQ(log.lines("error").size(), log.lines().size() - log.lines("tlog").size()) << "on no other channel";
+    }
+}
+
 TEST_F(CampaignTest, AnUnreadableProgressFileIsKeptAsideAndPlayStartsFresh) {
     const std::string broken = "<gos><go name=\"playerData\"><playerData><beatLevels><entry>laserBoss";
     m_save.write("objects/playerData/objects.xml", broken);

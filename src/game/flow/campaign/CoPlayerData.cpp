@@ -7,6 +7,7 @@
 #include "flow/campaign/SaveFileCheck.h"
 #include "fs/FileSystem.h"
 #include "object/CoTempl.h"
+#include "object/DataReportMemory.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GoTempl.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 CoPlayerData::MyDef::MyDef() {
     property("startedLevels", &CoPlayerData::m_startedLevels);
@@ -108,8 +110,18 @@ void readXmlIntMap(LevelNumberMap& map, const TiXmlElement& element) {
          entry = entry->NextSiblingElement("entry")) {
         const TiXmlElement* key = entry->FirstChildElement("key");
         const TiXmlElement* val = entry->FirstChildElement("val");
+        const std::string keyText = key ? elementText(*key) : "";
         // atoi: a sign and leading blanks allowed, reading stops at the first non-digit.
-        map.emplace(key ? elementText(*key) : "", val ? std::atoi(elementText(*val)) : 0);
+        const int value = val ? std::atoi(elementText(*val)) : 0;
+        // A value that is no whole number reads as a run of that many (0 for
+        // "abc": a gold medal), so it is reported; the value stays what the
+        // game has always read, so the file behaves as before.
+        int whole = 0;
+        if (val && !PropertyCodec<int>::read(*val, whole)) {
+            logDataError(*val, formatString("Bad value \"%s\" of level %s in %s: expected a whole number; read as %d",
+                                            elementText(*val), keyText, element.ValueStr(), value));
+        }
+        map.emplace(keyText, value);
     }
 }
 
@@ -121,6 +133,29 @@ namespace {
 // keeps a finished level alive.
 WeakPtr<Env> g_cachedEnv;
 WeakPtr<GameObject> g_cachedPlayerData;
+
+// Every level's template tree reads the progress files again; a bad value in
+// them is reported on the first reading only, until their text changes.
+struct ProgressReports {
+    std::string text;             ///< the files' text the lines were found in
+    std::set<std::string> lines;  ///< the data error lines logged for that text
+};
+ProgressReports g_progressReports;
+
+// The bytes of the directory's files, one after the other.
+std::string filesText(const TemplDir& dir) {
+    std::string text;
+    for (const std::string& name : dir.m_fileNames) {
+        fs::OpenOpts opts(dir.m_folderPath + name);
+        opts.errorIfMissing = false;
+        StrongPtr<fs::File> file = fs::open(opts);
+        if (!file) continue;
+        char buf[4096];
+        while (int n = file->read(buf, sizeof buf)) text.append(buf, size_t(n));
+        text += '\0';
+    }
+    return text;
+}
 
 // Moves a progress file the game cannot use aside, so the player's progress
 // stays on disk and play starts fresh.
@@ -209,6 +244,14 @@ GameObject* getPlayerData(Env& env) {
 
     TemplDir* dir = env.m_templDir ? env.m_templDir->makeDir(kPlayerDataDir) : nullptr;
     if (!dir) return nullptr;
+    if (!dir->m_loaded) {
+        std::string text = filesText(*dir);
+        if (text != g_progressReports.text) {
+            g_progressReports.text = std::move(text);
+            g_progressReports.lines.clear();
+        }
+    }
+    DataReportMemory reportOnce(g_progressReports.lines);
     setAsideUnusableFiles(*dir);
     EnvDir* envDir = env.findDir(kPlayerDataDir);
     envDir->ensureTemplDir();

@@ -87,15 +87,19 @@ constexpr const char* kDefaultPlayerDataTempl = "/templs/playerData/playerData";
 /// from the default one and saved. A saved file that cannot be read, or that
 /// parses but cannot be used (`unusableTemplFile`: no root, another root, a
 /// template named that is not there), is moved aside as ".unreadable" (kept,
-/// with a line on "error" saying why) and play starts fresh. Null only when
-/// the default template is missing (logged).
+/// with a line on "error" saying why) and play starts fresh. Every level
+/// reads the file again; a bad value in it is reported on the first reading
+/// only, until the file's text changes. Null only when the default template
+/// is missing (logged).
 GameObject* getPlayerData(Env& env);
 /// The `CoPlayerData` of `getPlayerData`, or null.
 CoPlayerData* findPlayerData(Env& env);
 
 /// Fills the map from the element's "entry" children, each a "key" and a
-/// "val"; a missing key reads "", a missing or bad value 0, and a key already
-/// in the map keeps its first value.
+/// "val"; a missing key reads "", a missing value 0, a value that is not a
+/// whole number what atoi gives (its leading number, else 0; logged on
+/// "error" with its file and line), and a key already in the map keeps its
+/// first value.
 void readXmlIntMap(LevelNumberMap& map, const TiXmlElement& element);
 /// Appends one "entry" per pair in key order, the value written "%d".
 void writeXmlIntMap(const LevelNumberMap& map, TiXmlElement& element);
