@@ -255,6 +255,42 @@ TEST_F(MouseMessages, ThePointerHookFeedsTheFramesPointer) {
     EXPECT_FALSE(pointerClientPos(x, y)) << "no window: the real pointer answers nothing";
 }
 
+// A slow frame reads the pointer after a quick press-and-drag has carried it
+// away: the press still happens where the button went down.
+TEST_F(MouseMessages, AButtonIsHeardWhereItWentDownOrUp) {
+    ScopedTestPointer pointer;
+    StrongPtr<GameObject> owner = makeObject();
+    InputFocusGroup* group = new InputFocusGroup(owner.get());
+    std::vector<Vec2> heardAt;
+    new InputButtonHandler(
+        "buildSelect", group, owner.get(), [&heardAt](bool) { heardAt.push_back(mousePos()); }, false);
+    auto send = [](bool down, int x, int y) {
+        MouseMessage m;
+        ASSERT_TRUE(mouseButtonMessage(1, down, x, y, m));
+        onMouseMessage(m.message, m.wParam, m.lParam);
+    };
+    pointer.moveTo(Vec2(100, 100));
+    send(true, 100, 100);
+    setPointerClientPosForTest(std::make_pair(400, 300));
+    updateInput();
+    send(false, 420, 310);
+    setPointerClientPosForTest(std::make_pair(500, 350));
+    updateInput();
+    ASSERT_EQ(heardAt.size(), 2u);
+    expectNear(heardAt[0], Vec2(100, 100));
+    expectNear(heardAt[1], Vec2(420, 310));
+    // The frame's own pointer, once the buttons are heard.
+    expectNear(mousePos(), Vec2(500, 350));
+
+    // Through the letterbox: a 1280 by 720 client area shows the game at 2/3 scale.
+    useClientSize(1280, 720);
+    send(true, 640, 360);
+    setPointerClientPosForTest(std::make_pair(10, 10));
+    updateInput();
+    ASSERT_EQ(heardAt.size(), 3u);
+    expectNear(heardAt[2], Vec2(960, 540));
+}
+
 TEST_F(CursorObjects, ACursorWithoutCursorArtIsReported) {
     LogCapture log;
     StrongPtr<GameObject> cursor = makeObject();

@@ -22,6 +22,9 @@ namespace {
 
 std::map<std::string, bool> g_buttonStates;
 InputEventQueue g_eventQueue;
+// Beside each queued event: whether its button went down or up at a known
+// point, and that point in game units.
+std::vector<std::pair<bool, Vec2>> g_eventPoints;
 Vec2 g_mousePos(0, 0);
 unsigned g_activity = 0;
 // The pointer's last window position, in pixels: game units would move with
@@ -50,8 +53,9 @@ void trace(const char* what, int code, bool pressed) {
 
 // Hands the action's press or release to the top focus group, which queues
 // its handlers' events; with no group nobody hears it.
-void report(const char* action, bool pressed) {
+void report(const char* action, bool pressed, const Vec2* at = nullptr) {
     if (InputFocusGroup* top = topFocusGroup()) top->dispatch(action, pressed, g_eventQueue);
+    g_eventPoints.resize(g_eventQueue.size(), std::make_pair(at != nullptr, at ? *at : Vec2(0, 0)));
 }
 
 void reportKey(int keyCode, bool pressed) {
@@ -60,9 +64,9 @@ void reportKey(int keyCode, bool pressed) {
     }
 }
 
-void reportMouseButton(int button, bool pressed) {
+void reportMouseButton(int button, bool pressed, const Vec2* at) {
     for (const ButtonBinding& row : buttonBindings()) {
-        if (row.mouseButton == button) report(row.action, pressed);
+        if (row.mouseButton == button) report(row.action, pressed, at);
     }
 }
 
@@ -80,11 +84,19 @@ void deliverEvents() {
     // reports is delivered with the next frame's events.
     InputEventQueue queue;
     queue.swap(g_eventQueue);
-    for (const auto& event : queue) {
-        InputButtonHandler& handler = *event.first;
+    std::vector<std::pair<bool, Vec2>> points;
+    points.swap(g_eventPoints);
+    // A button is heard where it went down or up: by the time a slow frame
+    // reads the pointer, a quick press-and-drag has carried it elsewhere, and
+    // the press would land on whatever lies there instead.
+    const Vec2 now = g_mousePos;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        InputButtonHandler& handler = *queue[i].first;
         if (handler.isDead() || !handler.owner()->isActive()) continue;
-        handler.call(event.second);
+        g_mousePos = i < points.size() && points[i].first ? points[i].second : now;
+        handler.call(queue[i].second);
     }
+    g_mousePos = now;
 }
 
 }  // namespace
@@ -188,20 +200,29 @@ void keyUp(int keyCode) {
     reportKey(keyCode, false);
 }
 
-void mouseButtonDown(int button) {
+namespace {
+
+void buttonChange(int button, bool down, const Vec2* at) {
     if (!validButton(button)) return;
-    g_mouseButtons |= 1u << (button - 1);
-    ++g_activity;
-    trace("button", button, true);
-    reportMouseButton(button, true);
+    if (down) {
+        g_mouseButtons |= 1u << (button - 1);
+        ++g_activity;
+    } else {
+        g_mouseButtons &= ~(1u << (button - 1));
+    }
+    trace("button", button, down);
+    reportMouseButton(button, down, at);
 }
 
-void mouseButtonUp(int button) {
-    if (!validButton(button)) return;
-    g_mouseButtons &= ~(1u << (button - 1));
-    trace("button", button, false);
-    reportMouseButton(button, false);
-}
+}  // namespace
+
+void mouseButtonDown(int button) { buttonChange(button, true, nullptr); }
+
+void mouseButtonUp(int button) { buttonChange(button, false, nullptr); }
+
+void mouseButtonDownAt(int button, const Vec2& gamePoint) { buttonChange(button, true, &gamePoint); }
+
+void mouseButtonUpAt(int button, const Vec2& gamePoint) { buttonChange(button, false, &gamePoint); }
 
 bool isButtonDown(const std::string& action) {
     auto it = g_buttonStates.find(action);
@@ -221,6 +242,7 @@ void resetInput() {
     g_mouseButtons = 0;
     g_buttonStates.clear();
     g_eventQueue.clear();
+    g_eventPoints.clear();
     g_mousePos = Vec2(0, 0);
     g_activity = 0;
     g_pointerSeen = false;

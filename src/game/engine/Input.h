@@ -63,10 +63,16 @@ void keyUp(int keyCode);
 void mouseButtonDown(int button);
 /// A mouse button went up: clears its bit and reports a release.
 void mouseButtonUp(int button);
+/// The same for a button that went down or up at a known point (game
+/// units): while its handlers are called, `mousePos` gives that point rather
+/// than where the frame finds the pointer.
+void mouseButtonDownAt(int button, const Vec2& gamePoint);
+void mouseButtonUpAt(int button, const Vec2& gamePoint);
 
 /// Whether the action is held this frame; false for a name in no row.
 bool isButtonDown(const std::string& action);
-/// The pointer in game units, as read by this frame's `updateInput`.
+/// The pointer in game units, as read by this frame's `updateInput`; inside
+/// a button's handlers, where that button went down or up when known.
 Vec2 mousePos();
 /// Test seam: whether TARNWING_INPUT_TRACE asked for the input trace (read by
 /// `initInput`); components that act on input may add their own trace lines

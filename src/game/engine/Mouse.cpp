@@ -32,6 +32,22 @@ std::vector<StrongPtr<GameObject>>& cursorStack() {
     return *s;
 }
 
+// The client point a button message carries: x in the low word, y in the
+// high word, each signed (a captured pointer may be outside the window).
+Vec2 messagePoint(uint32_t lParam) {
+    return windowToGame(Vec2(float(int16_t(lParam & 0xffffu)), float(int16_t(lParam >> 16))));
+}
+
+void buttonDown(int button, uint32_t lParam) {
+    if (g_mouseCaptureCount++ <= 0) setMouseCapture(true);
+    mouseButtonDownAt(button, messagePoint(lParam));
+}
+
+void buttonUp(int button, uint32_t lParam) {
+    if (--g_mouseCaptureCount <= 0) setMouseCapture(false);
+    mouseButtonUpAt(button, messagePoint(lParam));
+}
+
 void buttonDown(int button) {
     if (g_mouseCaptureCount++ <= 0) setMouseCapture(true);
     mouseButtonDown(button);
@@ -44,14 +60,14 @@ void buttonUp(int button) {
 
 }  // namespace
 
-bool onMouseMessage(unsigned message, uint32_t wParam, uint32_t) {
+bool onMouseMessage(unsigned message, uint32_t wParam, uint32_t lParam) {
     switch (message) {
-    case WM_LBUTTONDOWN: buttonDown(1); return true;
-    case WM_LBUTTONUP: buttonUp(1); return true;
-    case WM_MBUTTONDOWN: buttonDown(2); return true;
-    case WM_MBUTTONUP: buttonUp(2); return true;
-    case WM_RBUTTONDOWN: buttonDown(3); return true;
-    case WM_RBUTTONUP: buttonUp(3); return true;
+    case WM_LBUTTONDOWN: buttonDown(1, lParam); return true;
+    case WM_LBUTTONUP: buttonUp(1, lParam); return true;
+    case WM_MBUTTONDOWN: buttonDown(2, lParam); return true;
+    case WM_MBUTTONUP: buttonUp(2, lParam); return true;
+    case WM_RBUTTONDOWN: buttonDown(3, lParam); return true;
+    case WM_RBUTTONUP: buttonUp(3, lParam); return true;
     case WM_MOUSEWHEEL: {
         int button = int16_t(wParam >> 16) > 0 ? 4 : 5;
         buttonDown(button);
