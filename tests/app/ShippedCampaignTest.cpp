@@ -67,4 +67,23 @@ TEST(ShippedCampaign, EachDefaultShipCarriesOnlyGunsItsLevelHasUnlocked) {
     }
 }
 
+// A padlock nobody can open reads as an unfinished game: by the last level
+// the campaign has unlocked every piece its trays offer.
+TEST(ShippedCampaign, TheLastLevelLeavesNoTrayEntryPadlocked) {
+    const std::string hud = readDiskFile(kCampaignData / "templs/ui/builderHud/objects.xml");
+    static const std::regex entry(R"(<unlockName>([^<]+)</unlockName>)");
+    std::set<std::string> offered;
+    for (std::sregex_iterator it(hud.begin(), hud.end(), entry), end; it != end; ++it) offered.insert((*it)[1]);
+    ASSERT_GE(offered.size(), 8u) << "the structure and gun trays";
+
+    const std::string infos = readDiskFile(kCampaignData / "templs/levelInfos/objects.xml");
+    static const std::regex level(R"re(<newPieces>([^<]*)</newPieces>)re");
+    std::set<std::string> unlocked;
+    for (std::sregex_iterator it(infos.begin(), infos.end(), level), end; it != end; ++it) {
+        std::istringstream names((*it)[1].str());
+        for (std::string name; names >> name;) unlocked.insert(name);
+    }
+    for (const std::string& name : offered) EXPECT_EQ(unlocked.count(name), 1u) << name << " is never unlocked";
+}
+
 }  // namespace
