@@ -169,6 +169,54 @@ TEST(SampleArsenal, BigFishsMinesSurfaceAtTheGroundsTop) {
     EXPECT_TRUE(level.faults().empty()) << level.faults().front();
 }
 
+// bigFish's mines lie where the enemy says she laid them, behind her own
+// stern, and where no ship the player builds can come: not over the x-range
+// the player's ship can hold (the build zone, and the stretch it backs off
+// to as far as the left wall's face), with room for a surfaced mine and a
+// wheel on top of it beside that range; and clear of the enemy's hull and
+// wheels as they stand when the mines arm, so that she does not blow herself
+// up for the player at the start.
+TEST(SampleArsenal, BigFishsMinesLieBehindTheEnemyOutOfThePlayersReach) {
+    SampleLevel level("2_ice/01_bigFish");
+    auto boxOf = [](GameObject* object) {
+        const CoShapeSource* source = object->find<CoShapeSource>();
+        return source && source->getShape() ? source->getShape()->bounds(source->getTransform()) : ShapeBox::empty();
+    };
+    GameObject* zone = level.go("buildZone");
+    GameObject* wall = level.go("wallLeft");
+    GameObject* wheel = level.go("playerShip.wheelL");
+    GameObject* enemy = level.go("enemyShip");
+    ASSERT_TRUE(zone && wall && wheel && enemy);
+    ShapeBox wallBox = ShapeBox::empty();
+    for (const StrongPtr<GameObject>& tile : wall->children()) wallBox.unite(boxOf(tile.get()));
+    const float reachMin = wallBox.maxX;  // the wall's face
+    const float reachMax = boxOf(zone).maxX;
+    const float wheelRadius = (boxOf(wheel).maxX - boxOf(wheel).minX) / 2;
+    ASSERT_GT(wheelRadius, 0.0f);
+    ASSERT_LT(reachMin, reachMax);
+    // The enemy's hull and wheels where the level puts them.
+    std::vector<GameObject*> pieces;
+    enemy->collectDescendantsWithComponent(CoPiece::typeKey(), pieces);
+    ShapeBox enemyBox = ShapeBox::empty();
+    for (GameObject* piece : pieces) enemyBox.unite(boxOf(piece));
+    ASSERT_LT(enemyBox.minX, enemyBox.maxX);
+    for (const char* name : {"ground.mine0", "ground.mine1", "ground.mine2"}) {
+        SCOPED_TRACE(name);
+        GameObject* mine = level.go(name);
+        ASSERT_TRUE(mine && mine->find<CoMine>());
+        const ShapeBox box = boxOf(mine);
+        const float radius = (box.maxX - box.minX) / 2;
+        ASSERT_GT(radius, 0.0f);
+        const float x = positionOf(mine).x();
+        const float margin = radius + wheelRadius;
+        EXPECT_FALSE(x > reachMin - margin && x < reachMax + margin)
+            << "at x " << x << ", within " << margin << " of the player's x-range " << reachMin << " to " << reachMax;
+        // Faced left, she has her stern towards +x.
+        EXPECT_GT(x - radius, enemyBox.maxX) << "not behind the enemy, whose hull and wheels reach x " << enemyBox.maxX;
+    }
+    EXPECT_TRUE(level.faults().empty()) << level.faults().front();
+}
+
 // The front scale of bigFish's enemy takes no hit itself: each hit goes
 // whole to every plate welded to it.
 TEST(SampleArsenal, BigFishsFrontScalePassesItsHitsOn) {

@@ -90,6 +90,15 @@ inline const char* const kPeaGunOnCore =
     "</childOffset></placement><weld><pieces><entry>parent.rifle0</entry><entry>parent.gun2</entry></pieces></weld>"
     "</go>";
 
+// 2-1's default ship with a third driven wheel under the middle of its hull,
+// below the core, where the builder lets the player drag one.
+inline const char* const kBigFishMiddleWheel =
+    "<go name=\"wheelM\" templs=\"/ship/wheel\"><placement><childOffset><translate>0, 60</translate>"
+    "</childOffset></placement></go>"
+    "<go name=\"motorM\" templs=\"/ship/motor\"><placement><childOffset><translate>0, 60</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.wheelM</entry><entry>parent.low2</entry></pieces></weld>"
+    "</go>";
+
 // Writes the default ship of the level (its key and its folder under the
 // production levels, "/1_jungle/01_laserBoss" say) with `added` inside the
 // ship's element into the save folder of `data`, and without the pieces named

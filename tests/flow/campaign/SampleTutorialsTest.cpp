@@ -21,9 +21,13 @@
 #include "object/Env.h"
 #include "object/GoTempl.h"
 #include "ui/CoUiButton.h"
+#include "weapons/CoMine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -101,10 +105,12 @@ struct SampleBattleOutcome {
     int material = 0, guns = 0;
 };
 
-// Plays level `index` on a fresh save; fails the test (and leaves `out` as it
-// was) when the battle does not begin or does not end in time.
+// Plays level `index` on a fresh save, handing each battle frame to
+// `eachFrame` when given; fails the test (and leaves `out` as it was) when the
+// battle does not begin or does not end in time.
 void playSampleBattle(int index, const char* addedToShip, SampleBattleOutcome& out,
-                      const std::vector<std::string>& removedFromShip = {}) {
+                      const std::vector<std::string>& removedFromShip = {},
+                      const std::function<void(Env&)>& eachFrame = {}) {
     const SampleTutorialLevel& level = kSampleTutorialLevels[index];
     SampleData data;
     LogCapture log("", true);
@@ -114,7 +120,10 @@ void playSampleBattle(int index, const char* addedToShip, SampleBattleOutcome& o
     ASSERT_TRUE(logic);
     ASSERT_NO_FATAL_FAILURE(beginSampleBattle(*env));
     const float start = env->m_time;
-    while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) stepSampleLevel(*env);
+    while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) {
+        stepSampleLevel(*env);
+        if (eachFrame) eachFrame(*env);
+    }
     ASSERT_TRUE(logic->isBattleEnding()) << "no end in " << kNewcomerBattleBound << " s";
     const CoLevelInfo* info = levelInfoAt(*env, index);
     ASSERT_TRUE(info);
@@ -175,6 +184,52 @@ TEST(SampleTutorials, TheLevelsGoAsTheirMedalTableSays) {
         if (play.won) {
             EXPECT_EQ(outcome.tier, play.tier) << outcome.material << " material and " << outcome.guns << " guns";
         }
+    }
+}
+
+// 2-1's mines never go off near the player's ship, whatever it drives on:
+// a mine that surfaced under its hull blew a wheel the player had put under
+// the middle of it, and the whole ship with it, seconds into the battle.
+struct BigFishMinePlay {
+    const char* what;
+    const char* addedToShip;
+};
+const BigFishMinePlay kBigFishMinePlays[] = {
+    {"the default ship", ""},
+    {"a wheel under the middle of the hull", kBigFishMiddleWheel},
+};
+
+TEST(SampleTutorials, BigFishsMinesNeverBlastNearThePlayersShip) {
+    for (const BigFishMinePlay& play : kBigFishMinePlays) {
+        SCOPED_TRACE(play.what);
+        std::vector<int> lastState;
+        ShapeBox lastPlayer = ShapeBox::empty();  // the standing ship of the frame before
+        SampleBattleOutcome outcome;
+        playSampleBattle(2, play.addedToShip, outcome, {}, [&](Env& env) {
+            GameObject* ground = env.findGo("/activeLevel/ground");
+            ASSERT_TRUE(ground);
+            std::vector<GameObject*> mines;
+            ground->collectDescendantsWithComponent(CoMine::typeKey(), mines);
+            lastState.resize(mines.size(), CoMine::kRising);
+            for (size_t i = 0; i < mines.size(); ++i) {
+                const int state = mines[i]->co<CoMine>()->m_state;
+                if (state == CoMine::kSunk && lastState[i] != CoMine::kSunk && lastPlayer.minX <= lastPlayer.maxX) {
+                    // Where it went off: the mine has sunk since.
+                    const Vec2 at = positionOf(mines[i]) - Vec2(0.0f, CoMine::kSinkDistance);
+                    const float dx = std::max({lastPlayer.minX - at.x(), 0.0f, at.x() - lastPlayer.maxX});
+                    const float dy = std::max({lastPlayer.minY - at.y(), 0.0f, at.y() - lastPlayer.maxY});
+                    if (std::hypot(dx, dy) <= CoMine::kBlastRadius)
+                        ADD_FAILURE() << "a mine went off at (" << at.x() << ", " << at.y() << ") at " << env.m_time
+                                      << " s of level time, the player's ship from x " << lastPlayer.minX << " to "
+                                      << lastPlayer.maxX;
+                }
+                lastState[i] = state;
+            }
+            lastPlayer = standingShipBounds(env.findGo("/activeLevel/playerShip"));
+        });
+        EXPECT_FALSE(lastState.empty()) << "no mines watched";
+        if (outcome.losingTeam < 0) continue;  // already failed inside
+        EXPECT_EQ(outcome.losingTeam, 1) << "after " << outcome.seconds << " s";
     }
 }
 
