@@ -22,11 +22,12 @@
 #include <unordered_set>
 #include <vector>
 
-// One frame of a level: its thinkers, its worlds, its clock.
-inline void stepSampleLevel(Env& env) {
-    env.think(kDt);
-    env.stepWorlds(kDt);
-    env.m_time += kDt;
+// One frame of a level: its thinkers, its worlds, its clock; `dt` long, the
+// game's own step unless a test plays at another.
+inline void stepSampleLevel(Env& env, float dt = kDt) {
+    env.think(dt);
+    env.stepWorlds(dt);
+    env.m_time += dt;
 }
 
 // The game's start, then the level of that index as the campaign loads it,
@@ -88,12 +89,13 @@ inline bool pressSampleBuilderGo(Env& env) {
 }
 
 // From a level opened straight into its build phase: a frame, the builder's
-// Go, and frames until the battle has begun (ten seconds at the most). Fails
-// the test when there is no Go or no battle.
-inline void beginSampleBattle(Env& env) {
-    stepSampleLevel(env);
+// Go, and frames of `dt` until the battle has begun (ten seconds at the
+// most). Fails the test when there is no Go or no battle.
+inline void beginSampleBattle(Env& env, float dt = kDt) {
+    stepSampleLevel(env, dt);
     ASSERT_TRUE(pressSampleBuilderGo(env)) << "straight into the build phase, with its Go";
-    for (int i = 0; i < 600 && !isBattleStarted(&env); ++i) stepSampleLevel(env);
+    const int frames = int(10.0f / dt + 0.5f);
+    for (int i = 0; i < frames && !isBattleStarted(&env); ++i) stepSampleLevel(env, dt);
     ASSERT_TRUE(isBattleStarted(&env));
 }
 

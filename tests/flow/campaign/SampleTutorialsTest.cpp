@@ -105,12 +105,12 @@ struct SampleBattleOutcome {
     int material = 0, guns = 0;
 };
 
-// Plays level `index` on a fresh save, handing each battle frame to
-// `eachFrame` when given; fails the test (and leaves `out` as it was) when the
-// battle does not begin or does not end in time.
+// Plays level `index` on a fresh save in frames of `dt`, handing each battle
+// frame to `eachFrame` when given; fails the test (and leaves `out` as it was)
+// when the battle does not begin or does not end in time.
 void playSampleBattle(int index, const char* addedToShip, SampleBattleOutcome& out,
                       const std::vector<std::string>& removedFromShip = {},
-                      const std::function<void(Env&)>& eachFrame = {}) {
+                      const std::function<void(Env&)>& eachFrame = {}, float dt = kDt) {
     const SampleTutorialLevel& level = kSampleTutorialLevels[index];
     SampleData data;
     LogCapture log("", true);
@@ -118,10 +118,10 @@ void playSampleBattle(int index, const char* addedToShip, SampleBattleOutcome& o
     StrongPtr<Env> env = openSampleLevel(index);
     CoLevelLogic* logic = findLevelLogic(env.get());
     ASSERT_TRUE(logic);
-    ASSERT_NO_FATAL_FAILURE(beginSampleBattle(*env));
+    ASSERT_NO_FATAL_FAILURE(beginSampleBattle(*env, dt));
     const float start = env->m_time;
     while (!logic->isBattleEnding() && env->m_time < start + kNewcomerBattleBound) {
-        stepSampleLevel(*env);
+        stepSampleLevel(*env, dt);
         if (eachFrame) eachFrame(*env);
     }
     ASSERT_TRUE(logic->isBattleEnding()) << "no end in " << kNewcomerBattleBound << " s";
@@ -183,6 +183,28 @@ TEST(SampleTutorials, TheLevelsGoAsTheirMedalTableSays) {
         EXPECT_EQ(outcome.losingTeam, play.won ? 1 : 0) << "after " << outcome.seconds << " s";
         if (play.won) {
             EXPECT_EQ(outcome.tier, play.tier) << outcome.material << " material and " << outcome.guns << " guns";
+        }
+    }
+}
+
+// 2-2's rows of the medal table hold at steps either side of the game's own:
+// the gold play's race against the first frost was once won at 1/60 s and
+// lost at 1/59 and 1/61, so a third gun dropped a few pixels off lost it too.
+const float kIceGunSteps[] = {1.0f / 59.0f, 1.0f / 60.0f, 1.0f / 61.0f};
+
+TEST(SampleTutorials, IceGunsMedalTableHoldsAtStepsAroundTheGamesOwn) {
+    for (float dt : kIceGunSteps) {
+        for (const MedalTablePlay& play : kMedalTablePlays) {
+            if (play.index != 3) continue;
+            SCOPED_TRACE("a step of 1/" + std::to_string(int(std::lround(1.0f / dt))) + " s" +
+                         (*play.addedToShip ? ", with the added gun" : ", the default ship"));
+            SampleBattleOutcome outcome;
+            playSampleBattle(play.index, play.addedToShip, outcome, play.removedFromShip, {}, dt);
+            if (outcome.losingTeam < 0) continue;  // already failed inside
+            EXPECT_EQ(outcome.losingTeam, play.won ? 1 : 0) << "after " << outcome.seconds << " s";
+            if (play.won) {
+                EXPECT_EQ(outcome.tier, play.tier) << outcome.material << " material and " << outcome.guns << " guns";
+            }
         }
     }
 }
