@@ -38,40 +38,41 @@ Vec2 messagePoint(uint32_t lParam) {
     return windowToGame(Vec2(float(int16_t(lParam & 0xffffu)), float(int16_t(lParam >> 16))));
 }
 
-void buttonDown(int button, uint32_t lParam) {
+// `at`: where the button went, when the message says.
+void buttonDown(int button, const Vec2* at) {
     if (g_mouseCaptureCount++ <= 0) setMouseCapture(true);
-    mouseButtonDownAt(button, messagePoint(lParam));
+    if (at) {
+        mouseButtonDownAt(button, *at);
+    } else {
+        mouseButtonDown(button);
+    }
 }
 
-void buttonUp(int button, uint32_t lParam) {
+void buttonUp(int button, const Vec2* at) {
     if (--g_mouseCaptureCount <= 0) setMouseCapture(false);
-    mouseButtonUpAt(button, messagePoint(lParam));
-}
-
-void buttonDown(int button) {
-    if (g_mouseCaptureCount++ <= 0) setMouseCapture(true);
-    mouseButtonDown(button);
-}
-
-void buttonUp(int button) {
-    if (--g_mouseCaptureCount <= 0) setMouseCapture(false);
-    mouseButtonUp(button);
+    if (at) {
+        mouseButtonUpAt(button, *at);
+    } else {
+        mouseButtonUp(button);
+    }
 }
 
 }  // namespace
 
 bool onMouseMessage(unsigned message, uint32_t wParam, uint32_t lParam) {
+    const Vec2 at = messagePoint(lParam);
     switch (message) {
-    case WM_LBUTTONDOWN: buttonDown(1, lParam); return true;
-    case WM_LBUTTONUP: buttonUp(1, lParam); return true;
-    case WM_MBUTTONDOWN: buttonDown(2, lParam); return true;
-    case WM_MBUTTONUP: buttonUp(2, lParam); return true;
-    case WM_RBUTTONDOWN: buttonDown(3, lParam); return true;
-    case WM_RBUTTONUP: buttonUp(3, lParam); return true;
+    case WM_LBUTTONDOWN: buttonDown(1, &at); return true;
+    case WM_LBUTTONUP: buttonUp(1, &at); return true;
+    case WM_MBUTTONDOWN: buttonDown(2, &at); return true;
+    case WM_MBUTTONUP: buttonUp(2, &at); return true;
+    case WM_RBUTTONDOWN: buttonDown(3, &at); return true;
+    case WM_RBUTTONUP: buttonUp(3, &at); return true;
     case WM_MOUSEWHEEL: {
+        // A wheel notch carries no point: it is heard where the frame finds the pointer.
         int button = int16_t(wParam >> 16) > 0 ? 4 : 5;
-        buttonDown(button);
-        buttonUp(button);
+        buttonDown(button, nullptr);
+        buttonUp(button, nullptr);
         return true;
     }
     default: return false;
