@@ -110,6 +110,36 @@ TEST(CoBuilderToolGrab, HoldingHalfASecondGrabsWithoutMoving) {
     expectAt(level.offsetOf("B"), Vec2(40, 0));
 }
 
+// Only a running move or turn carries its pieces, so that what looks at the
+// ship can tell them from placed ones: not a pending press, and not the last
+// grab's pieces once dropped (the tool still lists them then).
+TEST(CoBuilderToolGrab, OnlyARunningMoveOrTurnCarriesItsPieces) {
+    GrabLevel level(pieceAt("A", "/ship/woodPlate", 0, 0) + pieceAt("B", "/ship/woodPlate", 40, 0));
+    CoBuilderToolGrab* tool = level.tool();
+    ASSERT_TRUE(tool);
+    GameObject* a = level.piece("A");
+    GameObject* b = level.piece("B");
+    level.down(kShip + Vec2(40, 0));
+    ASSERT_EQ(tool->m_state, CoBuilderToolGrab::kPending);
+    EXPECT_FALSE(tool->isCarrying(b)) << "a press still pending";
+    level.frames(31);
+    ASSERT_EQ(tool->m_state, CoBuilderToolGrab::kMoving);
+    EXPECT_TRUE(tool->isCarrying(b));
+    EXPECT_FALSE(tool->isCarrying(a)) << "a piece left where it is";
+    EXPECT_FALSE(tool->isCarrying(nullptr));
+    level.up();
+    ASSERT_FALSE(tool->m_grabbed.empty());
+    EXPECT_FALSE(tool->isCarrying(b)) << "after the drop";
+    level.down(kShip + Vec2(40, 0));
+    EXPECT_FALSE(tool->isCarrying(b)) << "pending again, the last grab still listed";
+    level.up();
+    level.keyPress(grabtest::kEndKey, kShip + Vec2(40, 0));
+    ASSERT_EQ(tool->m_state, CoBuilderToolGrab::kRotating);
+    EXPECT_TRUE(tool->isCarrying(b)) << "a turn";
+    level.keyRelease(grabtest::kEndKey);
+    EXPECT_FALSE(tool->isCarrying(b)) << "after the turn's drop";
+}
+
 // A drag seen only once the pointer is far from the press (a quick flick, a
 // slow frame) still carries the piece by the point pressed: the piece lands
 // where the pointer took that point, not short of it by the unseen stretch.

@@ -8,8 +8,15 @@
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "SampleLevelPlay.h"
+#include "builder/CoBuilderTrayPiece.h"
+#include "builder/CoShipBuilder.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
+#include "builder/hud/CoBuilderLeftBar.h"
 #include "builder/hud/CoTutorialBox.h"
+#include "builder/tools/CoBuilderToolGrab.h"
+#include "engine/Input.h"
+#include "engine/PointerTestSupport.h"
+#include "flow/camera/CoCamera.h"
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/CoLevelInfo.h"
 #include "flow/campaign/CoLevelLogic.h"
@@ -20,6 +27,7 @@
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
+#include "render/WoGraphical.h"
 #include "ui/CoUiButton.h"
 #include "weapons/CoMine.h"
 
@@ -89,6 +97,187 @@ TEST(SampleTutorials, EveryLevelsTutorialStartsFromItsFirstStep) {
             const Vec2 max = at + Vec2(box->m_width + box->m_margin, box->m_height + box->m_margin);
             EXPECT_TRUE(min.x() >= 0 && min.y() >= 0 && max.x() <= 1920 && max.y() <= 1080)
                 << "box from (" << min.x() << ", " << min.y() << ") to (" << max.x() << ", " << max.y() << ")";
+        }
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+}
+
+// The levels whose tutorial asks for a gun on the ship: the popup that asks,
+// and the free place, in the ship's frame, where the newcomer's ship of the
+// level has its pea gun (kNewcomerPeaGun, kNewcomerFrontPeaGun).
+struct GunTipLevel {
+    int index;
+    const char* tip;
+    Vec2 placed;
+};
+const GunTipLevel kGunTipLevels[] = {
+    {0, "/templs/tutorial/firstLevelIntro", Vec2(-40, -40)},
+    {2, "/templs/tutorial/materialGunTip", Vec2(-80, -40)},
+};
+
+// A sample level played with a scripted pointer and left button, a frame at a time.
+struct GunTipPlay {
+    explicit GunTipPlay(Env& level) : env(level) {}
+    // A test stopped mid-drag leaves no button held for the next one.
+    ~GunTipPlay() {
+        if (held) mouseButtonUp(1);
+    }
+    Env& env;
+    ScopedTestPointer pointer;
+    Vec2 at{1500, 300};
+    bool held = false;
+
+    void press(const Vec2& point) {
+        frame(point);
+        mouseButtonDown(1);
+        held = true;
+        frame(point);
+    }
+    void release() {
+        mouseButtonUp(1);
+        held = false;
+        frame(at);
+    }
+
+    void frame(const Vec2& point) {
+        at = point;
+        pointer.moveTo(point);
+        stepSampleLevel(env);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame(at);
+    }
+    // A world point where the pointer shows it now.
+    Vec2 onScreen(const Vec2& world) { return WoGraphical::of(env, "default")->pointToSpace("ui", world); }
+    // Where the pointer shows the object now: a world object where the view puts it.
+    Vec2 pointAt(GameObject* object) {
+        const bool world = object->find<CoPlacement>()->m_spaceName == "default";
+        return world ? onScreen(positionOf(object)) : positionOf(object);
+    }
+    // Frames until the object stands still on the screen: the view has settled.
+    void settleOn(GameObject* object) {
+        Vec2 last = onScreen(positionOf(object));
+        for (int still = 0, i = 0; still < 5 && i < 600; ++i) {
+            frames(1);
+            const Vec2 now = onScreen(positionOf(object));
+            still = (now - last).length() < 0.01f ? still + 1 : 0;
+            last = now;
+        }
+    }
+    // A click on a "ui" object.
+    void click(GameObject* object) {
+        press(positionOf(object));
+        release();
+    }
+    // The pea gun's tray entry button.
+    GameObject* peaGunEntry() {
+        CoBuilderLeftBar* bar = env.first<CoBuilderLeftBar>();
+        if (!bar) return nullptr;
+        for (const CoBuilderLeftBar::TrayEntry& entry : bar->m_entries) {
+            CoBuilderTrayPiece* tray = entry.trayPiece->find<CoBuilderTrayPiece>();
+            GoTempl* piece = tray ? tray->currentPieceTempl() : nullptr;
+            if (piece && piece->m_name == "peaGunLv0") return entry.button;
+        }
+        return nullptr;
+    }
+};
+
+// The 2-1 tutorial up to the step that asks for an explosive gun, as a
+// player follows it, step by step as each popup asks: the enemy indicator's
+// jump, the enemy's piece pointed at, the pea gun's tray entry pointed at;
+// then the jump back to the player's ship.
+void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship) {
+    CoCamera* camera = findCamera(&play.env);
+    ASSERT_TRUE(camera);
+    GameObject* enemy = play.env.findGo("/activeLevel/enemyShip000");
+    if (!enemy) enemy = play.env.findGo("/activeLevel/enemyShip");
+    ASSERT_TRUE(enemy);
+    GameObject* piece = enemy->findDescendant("piece352");
+    GameObject* entry = play.peaGunEntry();
+    ASSERT_TRUE(piece && entry);
+    const std::vector<std::string> gunTip{"/templs/tutorial/materialGunTip"};
+    bool jumped = false;
+    for (int i = 0; i < 1200 && tutorialPopups(play.env) != gunTip; ++i) {
+        const std::vector<std::string> now = tutorialPopups(play.env);
+        const std::string step = now.size() == 1u ? now[0] : std::string();
+        if (step == "/templs/tutorial/materialIntro") {
+            GameObject* jump = camera->m_rightIndicator.get();
+            if (!jumped && isLiveObject(jump)) play.click(jump);
+            jumped = true;
+            play.frames(1);
+        } else if (step == "/templs/tutorial/materialPiece") {
+            play.frame(play.pointAt(piece));
+        } else {
+            // Off the piece, and onto the entry of a gun that does explosive damage.
+            play.frame(play.pointAt(entry));
+        }
+    }
+    ASSERT_EQ(tutorialPopups(play.env), gunTip);
+    GameObject* back = camera->m_leftIndicator.get();
+    ASSERT_TRUE(isLiveObject(back)) << "the player's ship is off the view's left edge";
+    play.click(back);
+    play.settleOn(ship);
+}
+
+// Takes the pea gun from its tray entry and carries it to the world point,
+// the button still held.
+void dragPeaGunTo(GunTipPlay& play, const Vec2& world) {
+    GameObject* entry = play.peaGunEntry();
+    ASSERT_TRUE(entry);
+    const Vec2 from = positionOf(entry);
+    const Vec2 to = play.onScreen(world);
+    play.press(from);
+    for (int step = 1; step <= 10; ++step) play.frame(from + (to - from) * (float(step) / 10));
+    play.frames(5);
+}
+
+// A gun only taken from the tray joins the ship at once, before it is
+// placed: the tip that asks for one stays while it is dragged and after a
+// drop the builder refuses, and goes when a drop places it.
+TEST(SampleTutorials, AGunTipEndsWhenTheGunIsPlacedNotWhenItIsDragged) {
+    for (const GunTipLevel& level : kGunTipLevels) {
+        SCOPED_TRACE(kSampleTutorialLevels[level.index].key);
+        SampleData data;
+        LogCapture log("", true);
+        StrongPtr<Env> env = openSampleLevel(level.index);
+        {
+            GunTipPlay play(*env);
+            play.frames(30);
+            CoShipBuilder* builder = CoShipBuilder::find(env.get());
+            ASSERT_TRUE(builder && builder->m_ship);
+            GameObject* ship = builder->m_ship.get();
+            if (level.index == 2) {
+                ASSERT_NO_FATAL_FAILURE(followBigFishTutorialToItsGunTip(play, ship));
+            }
+            const std::vector<std::string> tip{level.tip};
+            ASSERT_EQ(tutorialPopups(*env), tip);
+            CoBuilderToolGrab* grab = builder->m_tool ? builder->m_tool->find<CoBuilderToolGrab>() : nullptr;
+            ASSERT_TRUE(grab);
+
+            // Onto the core, where the gun would overlap the hull.
+            GameObject* core = ship->findChild("root");
+            ASSERT_TRUE(core);
+            ASSERT_NO_FATAL_FAILURE(dragPeaGunTo(play, positionOf(core)));
+            ASSERT_TRUE(grab->isGrabbing() && !grab->m_grabbed.empty()) << "the gun hangs from the pointer";
+            StrongPtr<GameObject> refused = grab->m_grabbed.front();
+            EXPECT_EQ(refused->getParent(), ship) << "the dragged gun is already the ship's";
+            EXPECT_EQ(tutorialPopups(*env), tip) << "while the gun is dragged";
+            play.release();
+            play.frames(5);
+            EXPECT_FALSE(isLiveObject(refused.get())) << "the builder refuses a gun over the core";
+            EXPECT_EQ(tutorialPopups(*env), tip) << "after the refused drop";
+
+            const Mat3 shipFrame = ship->co<CoPlacement>()->getStoredTransform();
+            ASSERT_NO_FATAL_FAILURE(dragPeaGunTo(play, shipFrame.transformPoint(level.placed)));
+            ASSERT_TRUE(grab->isGrabbing() && !grab->m_grabbed.empty());
+            StrongPtr<GameObject> placed = grab->m_grabbed.front();
+            EXPECT_EQ(tutorialPopups(*env), tip) << "while the second gun is dragged";
+            play.release();
+            play.frames(5);
+            ASSERT_FALSE(grab->isGrabbing());
+            EXPECT_TRUE(isLiveObject(placed.get()) && placed->getParent() == ship) << "the gun is placed";
+            EXPECT_NE(tutorialPopups(*env), tip) << "after the gun is placed";
         }
         env->destroyAllObjects();
         endCurrentLevel();

@@ -205,6 +205,13 @@ void CoBuilderToolGrab::grabNew(bool multi, bool fromTray) {
     grabStart(fromTray, mousePos());
 }
 
+bool CoBuilderToolGrab::isCarrying(const GameObject* piece) const {
+    // The list outlives a good drop: only a running move or turn holds it.
+    if (!piece || (m_state != kMoving && m_state != kRotating)) return false;
+    return std::any_of(m_grabbed.begin(), m_grabbed.end(),
+                       [piece](const StrongPtr<GameObject>& grabbed) { return grabbed.get() == piece; });
+}
+
 void CoBuilderToolGrab::grabStart(bool fromTray, const Vec2& pointer) {
     CoShipBuilder* b = builder();
     GameObject* selected = b ? b->m_selected.get() : nullptr;

@@ -63,6 +63,10 @@ public:
     void endRunningGrab();
     /// Whether a press is pending, or pieces are being moved or turned.
     bool isGrabbing() const { return m_state != kIdle; }
+    /// Whether a grab or turn now running carries the piece: until its drop
+    /// such a piece is not placed (the drop may yet put it back or, for a
+    /// new piece from a tray, throw it away). A pending press carries nothing.
+    bool isCarrying(const GameObject* piece) const;
     /// The press handler: true when "buildSelect" goes down over the build
     /// space, false when it comes up.
     void onPress(bool down);

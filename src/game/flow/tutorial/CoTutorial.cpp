@@ -5,6 +5,7 @@
 #include "builder/CoTargetFlag.h"
 #include "builder/hud/CoBuilderLeftBar.h"
 #include "builder/hud/CoTutorialBox.h"
+#include "builder/tools/CoBuilderToolGrab.h"
 #include "core/EngError.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
@@ -71,14 +72,23 @@ GameObject* enemyShipOf(GameObject* owner) {
     return nullptr;
 }
 
-// The first live gun on the ship that passes the test.
+// Whether the builder's grab tool carries the piece: a piece taken from a
+// tray joins the ship at the press, so a gun only being dragged, which a
+// refused drop still throws away, is on the ship without being placed.
+bool carriedByBuilder(GameObject* piece) {
+    CoShipBuilder* builder = CoShipBuilder::find(piece->getEnv());
+    const CoBuilderToolGrab* grab = builder && builder->m_tool ? builder->m_tool->find<CoBuilderToolGrab>() : nullptr;
+    return grab && grab->isCarrying(piece);
+}
+
+// Whether a live gun placed on the ship passes the test.
 template <class Test>
 bool shipHasGun(GameObject* ship, Test test) {
     if (!ship) return false;
     std::vector<GameObject*> guns;
     ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
     for (GameObject* gun : guns) {
-        if (test(*gun->co<CoGun>())) return true;
+        if (test(*gun->co<CoGun>()) && !carriedByBuilder(gun)) return true;
     }
     return false;
 }
