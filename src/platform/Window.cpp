@@ -114,6 +114,11 @@ void windowClientSize(int& width, int& height) {
     if (g_window) SDL_GL_GetDrawableSize(g_window, &width, &height);
 }
 
+void windowPosition(int& x, int& y) {
+    x = y = 0;
+    if (g_window) SDL_GetWindowPosition(g_window, &x, &y);
+}
+
 void pumpEvents(WindowEventHandler& handler) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

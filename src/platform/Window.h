@@ -63,6 +63,9 @@ void setWindowGeometry(bool borderless, int x, int y, int width, int height);
 /// The current client size; 0 by 0 when there is no window.
 void windowClientSize(int& width, int& height);
 
+/// The window's position on the desktop; 0, 0 when there is no window.
+void windowPosition(int& x, int& y);
+
 /// Takes every pending event and reports the window's ones to the handler.
 void pumpEvents(WindowEventHandler& handler);
 

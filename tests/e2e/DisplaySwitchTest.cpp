@@ -30,7 +30,7 @@ bool waitForClientSize(int width, int height) {
     return false;
 }
 
-TEST_F(DisplaySwitchTest, FullScreenAndBackKeepTheStoredWindowSize) {
+TEST_F(DisplaySwitchTest, FullScreenAndBackKeepTheStoredWindowSizeOnTheDisplay) {
     Display* x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr) << "needs an X display; run the tests under xvfb-run";
     int screenWidth = WidthOfScreen(DefaultScreenOfDisplay(x));
@@ -53,6 +53,30 @@ TEST_F(DisplaySwitchTest, FullScreenAndBackKeepTheStoredWindowSize) {
     EXPECT_EQ(g_config->getInt("screenSize.x", 0), 1000);
     EXPECT_EQ(g_config->getInt("screenSize.y", 0), 600);
     EXPECT_FALSE(g_quitRequested);
+
+    // Windowed again, the window stands just off the corner while it fits
+    // there, else as near it as the display's edges allow: one as large as
+    // the display would otherwise lose its right and bottom edges.
+    struct Case {
+        int width, height, x, y;
+    };
+    const Case cases[] = {
+        {1000, 600, 80, 80}, {screenWidth, screenHeight, 0, 0}, {screenWidth - 40, screenHeight - 30, 40, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        g_config->setInt("screenSize.x", c.width);
+        g_config->setInt("screenSize.y", c.height);
+        g_config->setBool("fullScreen", true);
+        applyDisplaySettings();
+        EXPECT_TRUE(waitForClientSize(screenWidth, screenHeight));
+        g_config->setBool("fullScreen", false);
+        applyDisplaySettings();
+        EXPECT_TRUE(waitForClientSize(c.width, c.height));
+        int wx = -1, wy = -1;
+        platform::windowPosition(wx, wy);
+        EXPECT_EQ(wx, c.x);
+        EXPECT_EQ(wy, c.y);
+    }
 }
 
 }  // namespace

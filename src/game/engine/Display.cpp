@@ -148,9 +148,15 @@ void applyDisplaySettings() {
     wantedWindowSize(fullScreen, x, y, w, h);
     g_windowSize = Vec2(float(w), float(h));
     if (!fullScreen) {
-        // Windowed: keep the stored client size, just off the screen corner.
-        x = 80;
-        y = 80;
+        // Windowed: keep the stored client size, just off the screen corner,
+        // but never so far that an edge leaves the display (a window as large
+        // as a small display would lose its right and bottom 80 pixels).
+        x = y = 80;
+        int sx, sy, sw, sh;
+        if (platform::primaryScreenBounds(sx, sy, sw, sh)) {
+            x = std::max(sx, std::min(sx + x, sx + sw - w));
+            y = std::max(sy, std::min(sy + y, sy + sh - h));
+        }
     }
     platform::setWindowGeometry(fullScreen, x, y, w, h);
 }
