@@ -28,6 +28,9 @@
 #include "object/Env.h"
 #include "object/GoTempl.h"
 #include "render/WoGraphical.h"
+#include "shape/CoShapeSource.h"
+#include "shape/ShapeConvexPoly.h"
+#include "shape/ShapeMulti.h"
 #include "ui/CoUiButton.h"
 #include "weapons/CoMine.h"
 
@@ -282,6 +285,63 @@ TEST(SampleTutorials, AGunTipEndsWhenTheGunIsPlacedNotWhenItIsDragged) {
         env->destroyAllObjects();
         endCurrentLevel();
     }
+}
+
+// Whether a convex polygon, wound with a positive area, comes within
+// `radius` of `centre`.
+bool polygonNearPoint(const VertexList& poly, const Vec2& centre, float radius) {
+    bool inside = true;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        const Vec2 ab = b - a;
+        const float t = std::min(std::max(Vec2::dot(centre - a, ab) / std::max(Vec2::dot(ab, ab), 1e-6f), 0.0f), 1.0f);
+        if ((a + ab * t - centre).length() < radius) return true;
+        const Vec2 ac = centre - a;
+        if (ab.x() * ac.y() - ab.y() * ac.x() < 0) inside = false;
+    }
+    return inside;
+}
+
+// 1-1's second tip stays up through the whole build phase, its pointer on
+// the first gun-slot bulb: neither the bubble nor its pointer may cover the
+// material dial, whose counter the player watches while building.
+TEST(SampleTutorials, TheGunSlotTipLeavesTheMaterialDialInSight) {
+    SampleData data;
+    LogCapture log("", true);
+    StrongPtr<Env> env = openSampleLevel(0);
+    {
+        GunTipPlay play(*env);
+        play.frames(30);
+        CoShipBuilder* builder = CoShipBuilder::find(env.get());
+        ASSERT_TRUE(builder && builder->m_ship);
+        GameObject* ship = builder->m_ship.get();
+        const Mat3 shipFrame = ship->co<CoPlacement>()->getStoredTransform();
+        ASSERT_NO_FATAL_FAILURE(dragPeaGunTo(play, shipFrame.transformPoint(kGunTipLevels[0].placed)));
+        play.release();
+        play.frame(Vec2(1500, 300));
+        play.frames(30);
+        ASSERT_EQ(tutorialPopups(*env), std::vector<std::string>{"/templs/tutorial/firstLevelGunGui"});
+        GameObject* popup = nullptr;
+        for (const StrongPtr<GameObject>& child : env->findGo("/activeLevel/tutorial")->children())
+            if (isLiveObject(child.get())) popup = child.get();
+        GameObject* dial = nullptr;
+        if (CoBuilderLeftBar* bar = env->first<CoBuilderLeftBar>())
+            dial = bar->getOwner()->findDescendant("resourceDisplay");
+        ASSERT_TRUE(popup && dial);
+        // The dial's rim: 70 units round its centre, and the outline 8 more round the bubble.
+        const Vec2 centre = positionOf(dial);
+        const float reach = 70.0f + CoTutorialBox::kOutlineWidth;
+        const Mat3 frame = popup->co<CoPlacement>()->getStoredTransform();
+        const ShapeMulti& shapes = static_cast<const ShapeMulti&>(*popup->co<CoShapeSource>()->getShape());
+        ASSERT_GE(shapes.shapes().size(), 2u) << "the bubble and its pointer";
+        for (size_t i = 0; i < shapes.shapes().size(); ++i) {
+            VertexList poly = static_cast<const ShapeConvexPoly&>(*shapes.shapes()[i]).vertices();
+            for (Vec2& v : poly) v = frame.transformPoint(v);
+            EXPECT_FALSE(polygonNearPoint(poly, centre, reach)) << "polygon " << i << " covers the dial";
+        }
+    }
+    env->destroyAllObjects();
+    endCurrentLevel();
 }
 
 // What one battle on the sample data came to: the default ship with
