@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 packages=(
   build-essential cmake ninja-build ccache pkg-config git lld
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-mixer-dev libmpg123-dev
   libboost1.74-dev libboost-thread1.74-dev
   libtinyxml-dev libfreetype-dev fonts-dejavu-core libglew-dev libdevil-dev libglu1-mesa-dev libgl-dev
   libcgal-dev libgmp-dev libmpfr-dev

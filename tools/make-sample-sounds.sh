@@ -78,9 +78,16 @@ fx killingBlow synth 1.0 sine 90-40 synth 1.0 brownnoise mix lowpass 900 fade q 
 fx battleWon synth 0.8 pluck C5 fade q 0.005 0.8 0.4 gain -10
 fx battleLost synth 0.8 sawtooth 220-110 gain -6 lowpass 1200 fade q 0.005 0.8 0.4 gain -6
 
-# Music: four bars of a plain arpeggio, encoded to MP3.
+# Music: 22.05 kHz mono MP3. Every file loops, so each must carry its LAME
+# tag: it tells the game's decoder how much silence the encoder put before
+# the sound and after it, which the game trims so the end runs straight into
+# the start. lame writes the tag in a frame of the file's own bit rate and
+# leaves it out, without a word, when that frame is too small to hold it, as
+# a 48 kbit/s frame at 22.05 kHz is; 56 kbit/s frames hold it.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+mp3() { lame --quiet -m m -b 56 --resample 22.05 "$tmp/$1.wav" "$music/$1.mp3"; }
+# Theme music: four bars of a plain arpeggio.
 notes=(A3 C4 E4 A4 F3 A3 C4 F4 G3 B3 D4 G4 E3 G3 B3 E4)
 parts=()
 for i in "${!notes[@]}"; do
@@ -88,7 +95,7 @@ for i in "${!notes[@]}"; do
   parts+=("$tmp/n$i.wav")
 done
 sox -R "${parts[@]}" "$tmp/theme.wav"
-lame --quiet -m m -b 48 --resample 22.05 "$tmp/theme.wav" "$music/theme.mp3"
+mp3 theme
 # Battle music: the same plain arpeggio, quicker, in D minor.
 notes=(D3 F3 A3 D4 A#2 D3 F3 A#3 C3 E3 G3 C4 A2 C#3 E3 A3)
 parts=()
@@ -97,7 +104,7 @@ for i in "${!notes[@]}"; do
   parts+=("$tmp/b$i.wav")
 done
 sox -R "${parts[@]}" "${parts[@]}" "$tmp/battle.wav"
-lame --quiet -m m -b 48 --resample 22.05 "$tmp/battle.wav" "$music/battle.mp3"
+mp3 battle
 # Menu music: the theme's arpeggio slowed, in C major.
 notes=(C3 E3 G3 C4 A2 C3 E3 A3 F2 A2 C3 F3 G2 B2 D3 G3)
 parts=()
@@ -106,19 +113,17 @@ for i in "${!notes[@]}"; do
   parts+=("$tmp/m$i.wav")
 done
 sox -R "${parts[@]}" "$tmp/menu.wav"
-lame --quiet -m m -b 48 --resample 22.05 "$tmp/menu.wav" "$music/menu.mp3"
+mp3 menu
 # Cutscene music: a slow drone of fifths under the pictures, struck anew every
-# two seconds. It loops, and the MP3 decoder starts every file with some 50 ms
-# of silence (the encoder's delay), so no tone can run on across the loop
-# point: each swells in and dies away quickly on its own, and the loop point
-# sounds like the joins between the strokes inside.
+# two seconds: each stroke swells in and dies away on its own, so the loop
+# point sounds like the joins between the strokes inside.
 parts=()
 for i in 0 1 2 3; do
   sox -R -n -r 22050 -c 1 -b 16 "$tmp/c$i.wav" synth 2 sine A2 synth 2 sine mix E3 fade q 0.25 2 0.5 gain -16
   parts+=("$tmp/c$i.wav")
 done
 sox -R "${parts[@]}" "$tmp/cutscene.wav"
-lame --quiet -m m -b 48 --resample 22.05 "$tmp/cutscene.wav" "$music/cutscene.mp3"
+mp3 cutscene
 # Build-phase music of the jungle levels: a light plucked walk in G major.
 notes=(G3 B3 D4 B3 C4 E4 G4 E4 D4 F#4 A4 F#4 G3 D4 G4 D4)
 parts=()
@@ -127,7 +132,7 @@ for i in "${!notes[@]}"; do
   parts+=("$tmp/j$i.wav")
 done
 sox -R "${parts[@]}" "$tmp/builderJungle.wav"
-lame --quiet -m m -b 48 --resample 22.05 "$tmp/builderJungle.wav" "$music/builderJungle.mp3"
+mp3 builderJungle
 # Build-phase music of the ice levels: slow, high bell tones in E minor.
 notes=(E5 B4 G4 B4 D5 A4 F#4 A4)
 parts=()
@@ -136,7 +141,7 @@ for i in "${!notes[@]}"; do
   parts+=("$tmp/i$i.wav")
 done
 sox -R "${parts[@]}" "$tmp/builderIce.wav"
-lame --quiet -m m -b 48 --resample 22.05 "$tmp/builderIce.wav" "$music/builderIce.mp3"
+mp3 builderIce
 # After the battle: a calm theme in C major won, a sombre one in A minor lost.
 # They loop under the result panel and the dialogue after it, so each runs
 # several bars and ends on its dominant, leading back to its start; every
@@ -150,7 +155,7 @@ endTheme() {
     i=$((i + 1))
   done
   sox -R "${parts[@]}" "$tmp/$name.wav"
-  lame --quiet -m m -b 48 --resample 22.05 "$tmp/$name.wav" "$music/$name.mp3"
+  mp3 "$name"
 }
 endTheme mBattleWon 0.4 C4 E4 G4 E4 A3 C4 E4 C4 F3 A3 C4 A3 G3 B3 D4 B3 \
   C4 E4 G4 C5 A3 C4 F4 A4 F3 A3 D4 F4 G3 B3 D4 G4

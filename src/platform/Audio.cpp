@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <mpg123.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -61,6 +63,137 @@ const MixerLibrary* mixerLibrary(std::string& error) {
 // Set by the first successful `openAudio`; every call below that needs it
 // runs only while the device is open.
 const MixerLibrary* g_mix = nullptr;
+
+// The MP3 decoder, which the mixing library uses too, opened at the first MP3.
+// We decode MP3 data ourselves because the mixer's own loader cannot give
+// back the sound as it was encoded. An encoder starts every file with a delay
+// (with the decoder's own, 1105 samples: 50 ms at 22 kHz) and pads its end to
+// a whole frame, which a loop plays as a gap each time round; the LAME tag
+// says how long both are, and the decoder's gapless mode trims them. But the
+// mixer's loader, resampling to the device's rate as it decodes, often drops
+// some 500 of the last samples the decoder gives it: with the padding
+// trimmed, that is the end of the sound itself.
+constexpr const char* kMpg123LibraryName = "libmpg123.so.0";
+
+struct Mpg123Library {
+    decltype(&mpg123_init) init = nullptr;
+    decltype(&mpg123_new) create = nullptr;
+    decltype(&mpg123_delete) destroy = nullptr;
+    decltype(&mpg123_param2) param = nullptr;
+    decltype(&mpg123_format_none) formatNone = nullptr;
+    decltype(&mpg123_format) format = nullptr;
+    decltype(&mpg123_rates) rates = nullptr;
+    decltype(&mpg123_open_feed) openFeed = nullptr;
+    decltype(&mpg123_feed) feed = nullptr;
+    decltype(&mpg123_read) read = nullptr;
+    decltype(&mpg123_getformat) getFormat = nullptr;
+};
+
+// The decoder, opened on the first call; null when it cannot be (MP3 data then
+// goes to the mixer's own loader, as any other kind does).
+const Mpg123Library* mpg123Library() {
+    static Mpg123Library mpg;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        std::string why;
+        void* library = platform::openSharedLibrary(kMpg123LibraryName, why);
+        auto find = [&](const char* symbol, auto& function) {
+            return platform::findSharedLibraryFunction(library, kMpg123LibraryName, symbol, function, why);
+        };
+        if (!library || !find("mpg123_init", mpg.init) || !find("mpg123_new", mpg.create) ||
+            !find("mpg123_delete", mpg.destroy) || !find("mpg123_param2", mpg.param) ||
+            !find("mpg123_format_none", mpg.formatNone) || !find("mpg123_format", mpg.format) ||
+            !find("mpg123_rates", mpg.rates) || !find("mpg123_open_feed", mpg.openFeed) ||
+            !find("mpg123_feed", mpg.feed) || !find("mpg123_read", mpg.read) ||
+            !find("mpg123_getformat", mpg.getFormat) || mpg.init() != MPG123_OK) {
+            mpg.read = nullptr;
+        }
+    }
+    return mpg.read ? &mpg : nullptr;
+}
+
+// What the mixer's loader takes for MP3: an ID3 tag or a layer III frame's sync.
+bool looksLikeMp3(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return size >= 3 && (std::memcmp(bytes, "ID3", 3) == 0 || (bytes[0] == 0xff && (bytes[1] & 0xe6) == 0xe2));
+}
+
+constexpr std::size_t kWavHeaderSize = 44;
+
+void putLittleEndian(std::vector<uint8_t>& out, std::size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The whole MP3 as 16-bit PCM at its own rate and channel count, without the
+// encoder's delay and padding when its LAME tag gives them (a file without
+// the tag keeps both), wrapped as a WAV file for the mixer's loader, which
+// converts that to the device's format as it does every effect. Empty when
+// the decoder cannot be opened or finds no sound in the data.
+std::vector<uint8_t> decodeMp3AsWav(const void* data, std::size_t size) {
+    const Mpg123Library* mpg = mpg123Library();
+    if (!mpg) return {};
+    int status = MPG123_OK;
+    std::unique_ptr<mpg123_handle, decltype(mpg->destroy)> handle(mpg->create(nullptr, &status), mpg->destroy);
+    if (!handle || status != MPG123_OK) return {};
+    mpg123_handle* mh = handle.get();
+    if (mpg->param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0) != MPG123_OK ||
+        mpg->formatNone(mh) != MPG123_OK)
+        return {};
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg->rates(&rates, &rateCount);
+    for (std::size_t i = 0; i < rateCount; ++i)
+        mpg->format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg->openFeed(mh) != MPG123_OK || mpg->feed(mh, static_cast<const unsigned char*>(data), size) != MPG123_OK)
+        return {};
+
+    std::vector<uint8_t> wav(kWavHeaderSize);
+    std::size_t used = kWavHeaderSize;
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    constexpr std::size_t kReadSize = 64 * 1024;  // many frames' worth: every read that succeeds gives sound
+    for (;;) {
+        wav.resize(used + kReadSize);
+        std::size_t done = 0;
+        const int result = mpg->read(mh, wav.data() + used, kReadSize, &done);
+        used += std::min(done, kReadSize);
+        if (result == MPG123_NEW_FORMAT) {
+            long newRate = 0;
+            int newChannels = 0;
+            if (mpg->getFormat(mh, &newRate, &newChannels, &encoding) != MPG123_OK) return {};
+            // A stream whose format changes partway is no single sound.
+            if (used > kWavHeaderSize && (newRate != rate || newChannels != channels)) return {};
+            rate = newRate;
+            channels = newChannels;
+        } else if (result != MPG123_OK || done == 0) {
+            // The decoder has used up the data (it waits for more, or knows the
+            // stream's end from its tag); anything else is an error.
+            if (result != MPG123_NEED_MORE && result != MPG123_DONE && result != MPG123_OK) return {};
+            break;
+        }
+    }
+    const std::size_t pcmBytes = used - kWavHeaderSize;
+    if (pcmBytes == 0 || rate <= 0 || (channels != 1 && channels != 2) || encoding != MPG123_ENC_SIGNED_16 ||
+        used > static_cast<std::size_t>(INT32_MAX))
+        return {};
+    wav.resize(used);
+    const uint32_t frameBytes = static_cast<uint32_t>(channels) * 2;
+    std::memcpy(wav.data(), "RIFF", 4);
+    putLittleEndian(wav, 4, static_cast<uint32_t>(used - 8), 4);
+    std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
+    putLittleEndian(wav, 16, 16, 4);  // the format chunk's size
+    putLittleEndian(wav, 20, 1, 2);   // integer PCM
+    putLittleEndian(wav, 22, static_cast<uint32_t>(channels), 2);
+    putLittleEndian(wav, 24, static_cast<uint32_t>(rate), 4);
+    putLittleEndian(wav, 28, static_cast<uint32_t>(rate) * frameBytes, 4);
+    putLittleEndian(wav, 32, frameBytes, 2);
+    putLittleEndian(wav, 34, 16, 2);  // bits a sample
+    std::memcpy(wav.data() + 36, "data", 4);
+    putLittleEndian(wav, 40, static_cast<uint32_t>(pcmBytes), 4);
+    return wav;
+}
 
 }  // namespace
 
@@ -154,6 +287,13 @@ AudioSound* createAudioSound(const void* data, std::size_t size, bool looping, s
     if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
         error = "empty or oversized sound data";
         return nullptr;
+    }
+    // MP3 data the decoder cannot read goes to the mixer's loader as it is,
+    // which says what is wrong with it.
+    const std::vector<uint8_t> decoded = looksLikeMp3(data, size) ? decodeMp3AsWav(data, size) : std::vector<uint8_t>();
+    if (!decoded.empty()) {
+        data = decoded.data();
+        size = decoded.size();
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) {

@@ -42,7 +42,9 @@ std::string audioDriverName();
 
 /// Decodes a whole file held in memory (WAV, MP3, OGG ...). The bytes are copied;
 /// the caller may free them at once. Null with `error` set when the data cannot be
-/// decoded or no device is open.
+/// decoded or no device is open. An MP3 whose LAME tag says how much silence its
+/// encoder added before and after the sound comes without it, so a looping one
+/// runs from its end into its start without a gap.
 AudioSound* createAudioSound(const void* data, std::size_t size, bool looping, std::string& error);
 
 /// Starts the sound on a free channel at volume 0..1 (a looping sound repeats until

@@ -316,6 +316,58 @@ TEST(ShippedSounds, EveryMusicLoopsWithoutASeamOrADip) {
     EXPECT_EQ(checked.count("cutscene.mp3"), 1u) << "the scan of the music folder found none of its files";
 }
 
+// Every music loops, and where its end runs into its start the player must
+// hear no gap that the music has nowhere inside. An MP3 decoded with the
+// encoder's delay and padding still in it has one of 25 to 80 ms each time
+// round, which the test above lets through: its dip windows are 50 ms long, a
+// dip may last 0.3 s, and silence joins silence without a jump. Near silence
+// here is a frame of every channel under a hundredth of the file's peak; the
+// run of it across the loop point (the end's and the start's together) may
+// outlast the longest run inside by a few ms at most.
+TEST(ShippedSounds, EveryMusicRunsFromItsEndIntoItsStartWithoutAGap) {
+    const ShippedSoundsDevice device;
+    ASSERT_TRUE(device.open) << device.error;
+    constexpr double kQuietDb = -40.0;
+    constexpr double kSlackSeconds = 0.003;
+    std::set<std::string> checked;
+    for (const auto& entry : fsys::directory_iterator(kSoundsRepo / "data/assets/music")) {
+        if (!entry.is_regular_file() || !hasExtension(entry.path(), {".mp3"})) continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        checked.insert(name);
+        const AudioSamples music = decodedShippedSound(("data/assets/music/" + name).c_str());
+        ASSERT_GT(music.channels, 0);
+        ASSERT_GT(music.rate, 0);
+        const std::size_t channels = std::size_t(music.channels);
+        const std::vector<int16_t>& s = music.samples;
+        const std::size_t frames = s.size() / channels;
+        const double quiet = double(peakOfSamples(s)) * std::pow(10.0, kQuietDb / 20.0);
+        auto isQuiet = [&](std::size_t frame) {
+            for (std::size_t c = 0; c < channels; ++c)
+                if (std::abs(double(s[frame * channels + c])) >= quiet) return false;
+            return true;
+        };
+        std::size_t head = 0;
+        while (head < frames && isQuiet(head)) ++head;
+        ASSERT_LT(head, frames) << "the music is silent";
+        std::size_t tail = 0;
+        while (isQuiet(frames - 1 - tail)) ++tail;
+        std::size_t inside = 0;
+        std::size_t run = 0;
+        for (std::size_t frame = head; frame < frames - tail; ++frame) {
+            run = isQuiet(frame) ? run + 1 : 0;
+            inside = std::max(inside, run);
+        }
+        const double seamMs = 1000.0 * double(head + tail) / music.rate;
+        const double insideMs = 1000.0 * double(inside) / music.rate;
+        EXPECT_LE(seamMs, insideMs + 1000.0 * kSlackSeconds)
+            << "the loop point falls quiet for " << seamMs << " ms (" << 1000.0 * double(tail) / music.rate
+            << " ms at the end, " << 1000.0 * double(head) / music.rate << " ms at the start), the music inside for "
+            << insideMs << " ms at most";
+    }
+    EXPECT_EQ(checked.count("cutscene.mp3"), 1u) << "the scan of the music folder found none of its files";
+}
+
 // The battle's end starts "mBattleWon" or "mBattleLost", which loops under the
 // result panel and the dialogue after it: a few bars, not a jingle that
 // repeats every second or two, at the level of the menus' music.

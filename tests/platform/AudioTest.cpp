@@ -4,8 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -157,6 +159,136 @@ TEST_F(AudioTest, DecodesTheSampleMusicFile) {
     AudioSound* sound = createAudioSound(mp3.data(), mp3.size(), true, error);
     ASSERT_NE(sound, nullptr) << error;
     EXPECT_GE(playAudioSound(sound, 1.0f).index, 0);
+}
+
+namespace {
+
+// One second of a 441 Hz sine (a whole number of cycles, so it loops without
+// a seam) at 22.05 kHz, encoded as the game's music is, and once at 48 kbit/s,
+// where lame leaves its tag out; made with
+//   sox -R -n -r 22050 -c 1 -b 16 tone.wav synth 1 sine 441 gain -6
+//   lame --quiet -m m -b 56 --resample 22.05 tone.wav tone441.mp3
+//   lame --quiet -m m -b 48 --resample 22.05 tone.wav tone441-untagged.mp3
+std::vector<char> readAudioFixture(const char* name) {
+    std::ifstream in(std::string(TARNWING_TEST_DATA) + "/audio/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name << " missing";
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Where a decoded tone sounds: how many frames it has, the first frame that
+// reaches a tenth of its peak and how many frames follow the last one that does.
+struct ToneExtent {
+    std::size_t frames = 0;
+    std::size_t firstLoud = 0;
+    std::size_t afterLastLoud = 0;
+};
+
+ToneExtent toneExtent(const AudioSamples& sound) {
+    ToneExtent extent;
+    if (sound.channels <= 0) return extent;
+    const std::size_t channels = static_cast<std::size_t>(sound.channels);
+    extent.frames = sound.samples.size() / channels;
+    int peak = 0;
+    for (int16_t sample : sound.samples) peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    auto loud = [&](std::size_t frame) {
+        return 10 * std::abs(static_cast<int>(sound.samples[frame * channels])) >= peak;
+    };
+    while (extent.firstLoud < extent.frames && !loud(extent.firstLoud)) ++extent.firstLoud;
+    while (extent.afterLastLoud < extent.frames && !loud(extent.frames - 1 - extent.afterLastLoud))
+        ++extent.afterLastLoud;
+    return extent;
+}
+
+}  // namespace
+
+// An MP3 starts with the encoder's delay and the decoder's (576 + 529 samples)
+// and ends padded to a whole frame: a loop plays both as a gap each time
+// round. With the LAME tag, which says how long they are, the sound is the
+// tone alone, from its first sample to its last; without it, all that was
+// decoded.
+TEST_F(AudioTest, AnMp3KeepsItsSoundWithoutTheEncodersDelayAndPaddingWhenItsTagGivesThem) {
+    constexpr long kToneSamples = 22050;
+    constexpr long kDelay = 576 + 529;
+    constexpr long kFileSamples = 41 * 576;  // the untagged file's frames
+    struct Case {
+        const char* file;
+        long samples;  ///< what the sound should hold, at the file's 22.05 kHz
+        long before;   ///< how much of that comes before the tone
+        long after;    ///< and after it
+    };
+    const Case cases[] = {
+        {"tone441.mp3", kToneSamples, 0, 0},
+        {"tone441-untagged.mp3", kFileSamples, kDelay, kFileSamples - kDelay - kToneSamples},
+    };
+    // The frames by which an edge may seem to move: a sine's first and last
+    // samples are near zero, and the codec and the resampling blur an edge.
+    constexpr double kSlack = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<char> mp3 = readAudioFixture(c.file);
+        std::string error;
+        AudioSound* sound = createAudioSound(mp3.data(), mp3.size(), true, error);
+        ASSERT_NE(sound, nullptr) << error;
+        const AudioSamples decoded = decodedAudioSamples(sound);
+        ASSERT_GT(decoded.rate, 0);
+        // Samples at 22.05 kHz as frames at the device's rate.
+        auto frames = [&](long samples) { return std::lround(double(samples) * decoded.rate / 22050.0); };
+        const ToneExtent extent = toneExtent(decoded);
+        EXPECT_EQ(long(extent.frames), frames(c.samples));
+        EXPECT_NEAR(double(extent.firstLoud), double(frames(c.before)), kSlack);
+        EXPECT_NEAR(double(extent.afterLastLoud), double(frames(c.after)), kSlack);
+    }
+}
+
+// A cut or damaged MP3 plays what it has or is refused with a message; its
+// tag's numbers, however wrong, never give more sound than the file's frames.
+// The tone's tag follows its first frame's header and side information: its
+// frame count at byte 21, the encoder's delay and padding at bytes 154-156.
+TEST_F(AudioTest, ACutOrDamagedMp3PlaysWhatItHasOrIsRefused) {
+    const std::vector<char> whole = readAudioFixture("tone441.mp3");
+    ASSERT_GT(whole.size(), 1000u);
+    auto cut = [&](std::size_t size) { return std::vector<char>(whole.begin(), whole.begin() + std::ptrdiff_t(size)); };
+    auto patched = [&](std::size_t at, std::initializer_list<unsigned char> bytes) {
+        std::vector<char> data = whole;
+        for (unsigned char byte : bytes) data[at++] = static_cast<char>(byte);
+        return data;
+    };
+    std::vector<char> id3PastTheEnd = {'I', 'D', '3', 4, 0, 0, 0x7f, 0x7f, 0x7f, 0x7f};
+    id3PastTheEnd.insert(id3PastTheEnd.end(), whole.begin(), whole.end());
+    struct Case {
+        const char* what;
+        std::vector<char> data;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"a frame header alone", cut(4), false},
+        {"the tag cut short", cut(100), false},
+        {"the tag's frame alone", cut(182), false},
+        {"half the file", cut(whole.size() / 2), true},
+        {"all but its last bytes", cut(whole.size() - 10), true},
+        {"a tag counting no frames", patched(21, {0, 0, 0, 0}), true},
+        {"a tag counting one frame", patched(21, {0, 0, 0, 1}), true},
+        {"a tag counting four billion frames", patched(21, {0xff, 0xff, 0xff, 0xff}), true},
+        {"the largest delay and padding", patched(154, {0xff, 0xff, 0xff}), true},
+        {"an ID3 tag running past the end", id3PastTheEnd, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        AudioSound* sound = createAudioSound(c.data.data(), c.data.size(), true, error);
+        if (!c.plays) {
+            EXPECT_EQ(sound, nullptr);
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        ASSERT_NE(sound, nullptr) << error;
+        const AudioSamples samples = decodedAudioSamples(sound);
+        ASSERT_GT(samples.channels, 0);
+        const std::size_t frames = samples.samples.size() / static_cast<std::size_t>(samples.channels);
+        EXPECT_GT(frames, 0u);
+        // The file's 41 frames of sound, 576 samples each at 22.05 kHz, delay and padding and all.
+        EXPECT_LE(frames, static_cast<std::size_t>(std::lround(41 * 576 * samples.rate / 22050.0)));
+    }
 }
 
 TEST(AudioFallback, AFailingDriverFallsBackToTheSilentOne) {
