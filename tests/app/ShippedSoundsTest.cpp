@@ -266,6 +266,21 @@ TEST(ShippedSounds, TheDeleteButtonIsNoLouderThanOneInterfaceSound) {
                                       << decibelsOfFullScale(loudestAlone);
 }
 
+// Hands every music file the data ships, decoded as the game plays it, to
+// `check`; gives back their names.
+template <class Check>
+std::set<std::string> eachShippedMusic(Check check) {
+    std::set<std::string> checked;
+    for (const auto& entry : fsys::directory_iterator(kSoundsRepo / "data/assets/music")) {
+        if (!entry.is_regular_file() || !hasExtension(entry.path(), {".mp3"})) continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        checked.insert(name);
+        check(decodedShippedSound(("data/assets/music/" + name).c_str()));
+    }
+    return checked;
+}
+
 // Every file in the music folder (the MP3 files the game plays) loops. Its
 // end must run on into its start as it runs on inside (the jump across the
 // seam no larger than the largest step between neighbouring samples inside),
@@ -277,13 +292,7 @@ TEST(ShippedSounds, EveryMusicLoopsWithoutASeamOrADip) {
     ASSERT_TRUE(device.open) << device.error;
     constexpr double kDipDb = 10.0;
     constexpr double kLongestDipSeconds = 0.3;
-    std::set<std::string> checked;
-    for (const auto& entry : fsys::directory_iterator(kSoundsRepo / "data/assets/music")) {
-        if (!entry.is_regular_file() || !hasExtension(entry.path(), {".mp3"})) continue;
-        const std::string name = entry.path().filename().string();
-        SCOPED_TRACE(name);
-        checked.insert(name);
-        const AudioSamples music = decodedShippedSound(("data/assets/music/" + name).c_str());
+    const std::set<std::string> checked = eachShippedMusic([&](const AudioSamples& music) {
         ASSERT_GT(music.channels, 0);
         const std::size_t channels = std::size_t(music.channels);
         const std::vector<int16_t>& s = music.samples;
@@ -312,7 +321,7 @@ TEST(ShippedSounds, EveryMusicLoopsWithoutASeamOrADip) {
         EXPECT_LE(double(longest) * 0.05, kLongestDipSeconds)
             << "the level dips more than " << kDipDb << " dB under its usual level for " << double(longest) * 0.05
             << " s";
-    }
+    });
     EXPECT_EQ(checked.count("cutscene.mp3"), 1u) << "the scan of the music folder found none of its files";
 }
 
@@ -329,13 +338,7 @@ TEST(ShippedSounds, EveryMusicRunsFromItsEndIntoItsStartWithoutAGap) {
     ASSERT_TRUE(device.open) << device.error;
     constexpr double kQuietDb = -40.0;
     constexpr double kSlackSeconds = 0.003;
-    std::set<std::string> checked;
-    for (const auto& entry : fsys::directory_iterator(kSoundsRepo / "data/assets/music")) {
-        if (!entry.is_regular_file() || !hasExtension(entry.path(), {".mp3"})) continue;
-        const std::string name = entry.path().filename().string();
-        SCOPED_TRACE(name);
-        checked.insert(name);
-        const AudioSamples music = decodedShippedSound(("data/assets/music/" + name).c_str());
+    const std::set<std::string> checked = eachShippedMusic([&](const AudioSamples& music) {
         ASSERT_GT(music.channels, 0);
         ASSERT_GT(music.rate, 0);
         const std::size_t channels = std::size_t(music.channels);
@@ -364,7 +367,7 @@ TEST(ShippedSounds, EveryMusicRunsFromItsEndIntoItsStartWithoutAGap) {
             << "the loop point falls quiet for " << seamMs << " ms (" << 1000.0 * double(tail) / music.rate
             << " ms at the end, " << 1000.0 * double(head) / music.rate << " ms at the start), the music inside for "
             << insideMs << " ms at most";
-    }
+    });
     EXPECT_EQ(checked.count("cutscene.mp3"), 1u) << "the scan of the music folder found none of its files";
 }
 
