@@ -56,8 +56,8 @@ inline const char* const kNewcomerFrontPeaGun =
     "</go>";
 
 // 2-2's gold play, a third gun where the frost does not reach it first: a pea
-// gun on the right end of the top row, welded to the rifle beside it and to the wood
-// below.
+// gun on the right end of the gun row above the core, welded to the rifle
+// beside it and to the wood below.
 inline const char* const kThirdGunRightEnd =
     "<go name=\"gun2\" templs=\"/ship/peaGunLv0\"><placement><childOffset><translate>80, -40</translate>"
     "</childOffset></placement></go>"
@@ -66,6 +66,19 @@ inline const char* const kThirdGunRightEnd =
     "</go>"
     "<go name=\"weldGun3\" templs=\"/ship/weld\"><placement><childOffset><translate>80, -20</translate>"
     "</childOffset></placement><weld><pieces><entry>parent.gun2</entry><entry>parent.mid4</entry></pieces></weld>"
+    "</go>";
+
+// 2-2's silver play adds to the gold play a fourth gun, a pea gun on the
+// left end of the same row, welded to the pea gun beside it and to the wood
+// below.
+inline const char* const kFourthGunLeftEnd =
+    "<go name=\"gun3\" templs=\"/ship/peaGunLv0\"><placement><childOffset><translate>-80, -40</translate>"
+    "</childOffset></placement></go>"
+    "<go name=\"weldGun4\" templs=\"/ship/weld\"><placement><childOffset><translate>-60, -40</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.gun3</entry><entry>parent.gun0</entry></pieces></weld>"
+    "</go>"
+    "<go name=\"weldGun5\" templs=\"/ship/weld\"><placement><childOffset><translate>-80, -20</translate>"
+    "</childOffset></placement><weld><pieces><entry>parent.gun3</entry><entry>parent.mid0</entry></pieces></weld>"
     "</go>";
 
 // 1-2's tutorial: the first target flag, on the enemy's core.

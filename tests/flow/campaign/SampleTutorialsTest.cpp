@@ -411,6 +411,7 @@ struct MedalTablePlay {
     int tier;  // 0 bronze, 1 silver, 2 gold; for a won battle only
     std::vector<std::string> removedFromShip = {};
 };
+const std::string kFourGunsOnTheGunRow = std::string(kThirdGunRightEnd) + kFourthGunLeftEnd;
 const MedalTablePlay kMedalTablePlays[] = {
     {0, "", false, 0},                                 // 1-1: pressing Go at once loses
     {2, "", true, 1},                                  // 2-1: the default ship wins slowly, silver
@@ -419,6 +420,7 @@ const MedalTablePlay kMedalTablePlays[] = {
     {2, "", false, 0, kBigFishNoGuns},                 // 2-1: no gun at all loses; its mines win nothing alone
     {3, "", false, 0},                                 // 2-2: the default ship loses
     {3, kThirdGunRightEnd, true, 2},                   // 2-2: a third gun out of the frost's way, gold
+    {3, kFourGunsOnTheGunRow.c_str(), true, 1},        // 2-2: a gun on each end of the gun row, silver
 };
 
 TEST(SampleTutorials, TheLevelsGoAsTheirMedalTableSays) {
