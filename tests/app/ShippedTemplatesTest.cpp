@@ -4,11 +4,13 @@
 
 #include "LogCapture.h"
 #include "app/Startup.h"
+#include "builder/TemplChain.h"
 #include "builder/hud/CoTutorialBox.h"
 #include "engine/Config.h"
 #include "engine/Display.h"
 #include "engine/Localize.h"
 #include "flow/campaign/GameFrame.h"
+#include "flow/director/StateDisplayUnlocks.h"
 #include "flow/menus/CoOptionsMenu.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -233,6 +236,36 @@ TEST(ShippedTemplates, EveryTutorialPopupsTextEndsInsideItsBox) {
         popup->kill();
     });
     EXPECT_GE(checked, 10);
+    resetStringTableForTests();
+}
+
+// A level's "New piece" banner and the builder's tooltip name a piece alike:
+// a player told of a "Mortar" looks for a mortar in the tray. A material's
+// banner names its plates ("Wood plates" for the tooltip's "Wood plate").
+TEST(ShippedTemplates, EachUnlockBannerNamesItsPieceAsTheBuildersTooltipDoes) {
+    ShippedData data;
+    resetStringTableForTests();
+    createFirstLevel();
+    ASSERT_TRUE(g_currentEnv);
+    const std::string hud = readDiskFile(kData + "/objects/templs/ui/builderHud/objects.xml");
+    static const std::regex entry(R"(<pieceTempl>([^<]+)</pieceTempl><unlockName>([^<]+)</unlockName>)");
+    const auto& bannerKeys = StateDisplayUnlocks::pieceNameKeys();
+    int checked = 0;
+    for (std::sregex_iterator it(hud.begin(), hud.end(), entry), end; it != end; ++it) {
+        const std::string piece = (*it)[1], unlock = (*it)[2];
+        SCOPED_TRACE(piece + " (\"" + unlock + "\")");
+        GoTempl* templ = g_currentEnv->findTempl(piece);
+        ASSERT_TRUE(templ);
+        const std::string* label = chainValue<std::string>(templ, "piece", "ringMenuLabel");
+        ASSERT_TRUE(label);
+        const auto key = bannerKeys.find(unlock);
+        ASSERT_NE(key, bannerKeys.end()) << "the unlock has no banner";
+        const std::string banner = localize(key->second);
+        EXPECT_TRUE(banner == *label || banner == *label + "s")
+            << "the banner says \"" << banner << "\", the tooltip \"" << *label << "\"";
+        ++checked;
+    }
+    EXPECT_GE(checked, 10) << "the structure and gun trays";
     resetStringTableForTests();
 }
 

@@ -190,7 +190,7 @@ TEST_F(StringTableTest, TheShippedEnglishTableExpands) {
     fs::mount("/assets", new fs::MountImplFopen(std::string(TARNWING_SOURCE_DIR) + "/data/assets"));
     g_config->setString("language", "en");
     StringMap arguments = {{"name", "$(pieceCannon)"}};
-    EXPECT_EQ(localize("$(unlockPiece)", &arguments), "New piece: Cannon");
+    EXPECT_EQ(localize("$(unlockPiece)", &arguments), "New piece: Pea gun");
     EXPECT_EQ(localize("$(optionsQuit)"), "Quit");
     EXPECT_EQ(StringTable().at("credits"), "Tarnwing\nmade by its own small crew");
 }
