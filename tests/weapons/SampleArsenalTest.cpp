@@ -104,9 +104,9 @@ TEST(SampleArsenal, MirvMansEnemyLobsShellsBombsAndASplittingMirv) {
 
 TEST(SampleArsenal, BigFishsEnemyFiresRocketsFlamesAndBurstsOverRisingMines) {
     SampleLevel level("2_ice/01_bigFish");
-    EXPECT_TRUE(level.go("enemyShip.top0")->find<CoRocketLauncher>());
+    EXPECT_TRUE(level.go("enemyShip.top0")->find<CoRapidRifle>());
     EXPECT_TRUE(level.go("enemyShip.gun")->find<CoFlamer>());
-    EXPECT_TRUE(level.go("enemyShip.top2")->find<CoRapidRifle>());
+    EXPECT_TRUE(level.go("enemyShip.top2")->find<CoRocketLauncher>());
     std::vector<GameObject*> mines;
     // Buried in the ground, at most 40 under its top, not hanging below it.
     GameObject* ground = level.go("ground");
@@ -123,16 +123,39 @@ TEST(SampleArsenal, BigFishsEnemyFiresRocketsFlamesAndBurstsOverRisingMines) {
     const float deepest = positionOf(mines[0]).y();
     float highest = deepest;
     std::set<GameObject*> rockets, flames, slugs;
+    // Where each slug was first seen, and when; held, so no later object
+    // takes its address. A slug born inside a piece of its own ship sticks
+    // there and rides along with it instead of flying off at 1100 a second.
+    struct FirstSight {
+        StrongPtr<GameObject> slug;
+        Vec2 at;
+        float time;
+        bool judged;
+    };
+    std::vector<FirstSight> sightings;
+    std::vector<Vec2> stuck;
     level.battle(300, [&] {
         highest = std::min(highest, positionOf(mines[0]).y());
         for (GameObject* o : level.flying<CoTargetChaser>()) rockets.insert(o);
         for (GameObject* o : level.flying<CoExplosive>())
             if (o->co<CoExplosive>()->m_damageType == "fire") flames.insert(o);
-        for (GameObject* o : level.flying<CoCannonShell>()) slugs.insert(o);
+        for (GameObject* o : level.flying<CoCannonShell>()) {
+            slugs.insert(o);
+            auto seen = std::find_if(sightings.begin(), sightings.end(),
+                                     [o](const FirstSight& s) { return s.slug.get() == o; });
+            if (seen == sightings.end()) {
+                sightings.push_back({StrongPtr<GameObject>(o), positionOf(o), level.env->m_time, false});
+            } else if (!seen->judged && level.env->m_time - seen->time >= 0.1f) {
+                seen->judged = true;
+                if ((positionOf(o) - seen->at).length() < 50.0f) stuck.push_back(seen->at);
+            }
+        }
     });
     EXPECT_GE(rockets.size(), 1u);
     EXPECT_GE(flames.size(), 5u);
     EXPECT_GE(slugs.size(), 4u);
+    EXPECT_TRUE(stuck.empty()) << stuck.size() << " of " << sightings.size() << " slugs stuck where they were born, "
+                               << "the first at (" << stuck.front().x() << ", " << stuck.front().y() << ")";
     // Five seconds of rising: 300 units nearer the surface line, or on it
     // (where a shot may since have set it off and sunk it again).
     EXPECT_LE(highest, std::max(0.0f, deepest - 300.0f));
