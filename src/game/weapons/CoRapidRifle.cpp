@@ -34,8 +34,10 @@ void CoRapidRifle::start(int /*phase*/) {
         m_fireVel = kDefaultFireVel;
     }
     if (m_gun) m_gun->m_fireEvent->subscribe(owner, this, &CoRapidRifle::onFire);
-    // Only pointed: the joint's drive stays as its template made it.
-    if (CoRevoluteJoint* joint = aimJointOf(owner)) joint->setTargetAngle(kRestAngle);
+    // Only pointed: the joint's drive stays as its template made it. Up and
+    // forward on either side: a mirrored rifle's joint takes the mirror image.
+    if (CoRevoluteJoint* joint = aimJointOf(owner))
+        joint->setTargetAngle(isMirroredWeapon(owner) ? -kRestAngle : kRestAngle);
     m_burstLeft = 0.0f;
     addThinker(1.0f);
 }

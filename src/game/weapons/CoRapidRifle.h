@@ -13,7 +13,8 @@
 ///
 /// The shots keep the damage their template gives them and carry no
 /// shooter; the joint is not made a servo here (its template decides), only
-/// pointed at -pi/4 until the first burst. A rapid rifle without "fireVel"
+/// pointed at -pi/4 until the first burst (+pi/4 when the rifle's placement
+/// is mirrored: up and forward on either side). A rapid rifle without "fireVel"
 /// says so and launches at 700; one without "bulletTempl", "barrel",
 /// "fireSpot" or "joint" skips its shots and says so once. Pixels, seconds,
 /// radians. Main thread only.
@@ -35,7 +36,8 @@ public:
 
     /// Launch speed of a rapid rifle whose template gives none.
     static constexpr float kDefaultFireVel = 700.0f;
-    /// The joint's target angle until the first burst: atan2(-1, 1).
+    /// The joint's target angle until the first burst: atan2(-1, 1); negated
+    /// on a mirrored rifle.
     static constexpr float kRestAngle = -0.78539816f;
 
     CoRapidRifle();

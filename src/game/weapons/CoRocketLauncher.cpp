@@ -29,6 +29,9 @@ void CoRocketLauncher::start(int /*phase*/) {
     if (CoRevoluteJoint* joint = aimJointOf(owner)) {
         joint->m_enableLimit = false;
         joint->setEnableMotor(true);
+        // The template's servo angle is written for an unmirrored mount: a
+        // mirrored launcher holds its barrel at the mirror image, not into its hull.
+        if (isMirroredWeapon(owner)) joint->setTargetAngle(-joint->m_targetAngle);
     }
     m_gunManagerObject = ownerOf(owner->findAncestor<CoGunManager>());
     if (m_gun) m_gun->m_fireEvent->subscribe(owner, this, &CoRocketLauncher::onFire);

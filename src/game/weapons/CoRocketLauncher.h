@@ -7,7 +7,9 @@
 /// homes on whatever that ship aims at while it flies. The rocket gets the
 /// launcher's team, its body's filterGroup2 and one shot's damage in its
 /// "explosive". It uses no target source: its start frees the joint's
-/// limits and switches its motor on, nothing more, and its aiming routine
+/// limits and switches its motor on, and on a mirrored launcher negates the
+/// joint's target angle (the template's, written for an unmirrored mount), so
+/// the barrel stands as the mirror image; nothing more, and its aiming routine
 /// is not run (`aim`, kept for a launcher that wants it). Every launcher
 /// made writes "create" on channel "rocketLauncher".
 ///

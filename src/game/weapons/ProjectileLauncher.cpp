@@ -40,14 +40,17 @@ const char* missingForShot(GameObject* weapon, const GoTempl* bulletTempl, const
 
 }  // namespace
 
+bool isMirroredWeapon(GameObject* weapon) {
+    CoPlacement* placement = weapon->find<CoPlacement>();
+    return placement && placement->getTransform().isMirrored();
+}
+
 bool setUpAimingJoint(GameObject* weapon) {
     CoRevoluteJoint* joint = aimJointOf(weapon);
     if (!joint) return false;
-    CoPlacement* placement = weapon->find<CoPlacement>();
-    const bool mirrored = placement && placement->getTransform().isMirrored();
     joint->m_enableLimit = false;
     joint->setEnableMotor(true);
-    joint->setTargetAngle(mirrored ? kAimRestAngle : -kAimRestAngle);
+    joint->setTargetAngle(isMirroredWeapon(weapon) ? kAimRestAngle : -kAimRestAngle);
     joint->setEnableTargetAngle(true);
     joint->setTargetAngleGain(kAimGain);
     return true;

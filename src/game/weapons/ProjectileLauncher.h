@@ -33,6 +33,11 @@ constexpr float kAimRestAngle = 0.05f;
 /// Motor speed per radian of aim error of an aiming joint.
 constexpr float kAimGain = 30.0f;
 
+/// Whether the weapon's placement is mirrored (it faces left). A joint's
+/// target angle is Box2D's, so a rest angle written for an unmirrored weapon
+/// is negated on a mirrored one to stand as its mirror image.
+bool isMirroredWeapon(GameObject* weapon);
+
 /// Turns the weapon's "joint" child into a servo the target source drives:
 /// no limits, motor on, target angle -0.05 (+0.05 when the weapon's
 /// placement is mirrored), target angle on, gain 30. Call it last in the
