@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -267,6 +268,32 @@ TEST(ShippedTemplates, EachUnlockBannerNamesItsPieceAsTheBuildersTooltipDoes) {
     }
     EXPECT_GE(checked, 10) << "the structure and gun trays";
     resetStringTableForTests();
+}
+
+// The builder puts a gun bulb out by playing its tier's colour backwards:
+// where that comes to rest, the first frame, the bulb must look as one that
+// was never lit ("off"), not keep a spark of the colour.
+TEST(ShippedTemplates, AGunBulbPutOutLooksAsOneNeverLit) {
+    ShippedData data;
+    // What each frame shows: the character at each depth.
+    auto shown = [](SwfSprite* sprite, std::size_t frame) {
+        std::map<int, int> out;
+        sprite->buildDisplayLists();
+        if (frame < sprite->displayLists.size())
+            for (const auto& at : sprite->displayLists[frame]) out[at.first] = at.second->characterId;
+        return out;
+    };
+    SwfSprite* off = findSwfSprite("/ui/builder/hud/bulb_off");
+    ASSERT_TRUE(off);
+    for (const char* tier : {"bronze", "silver", "gold"}) {
+        SCOPED_TRACE(tier);
+        SwfSprite* lit = findSwfSprite(std::string("/ui/builder/hud/bulb_") + tier);
+        ASSERT_TRUE(lit);
+        lit->buildDisplayLists();
+        ASSERT_GT(lit->displayLists.size(), 1u);
+        EXPECT_EQ(shown(lit, 0), shown(off, 0));
+        EXPECT_NE(shown(lit, lit->displayLists.size() - 1), shown(off, 0)) << "the bulb never lights";
+    }
 }
 
 // The credits rise over the options menu's panel, from where the menu starts

@@ -190,7 +190,7 @@ TEST_F(SwfSampleArtTest, EveryMovieReadsWholeWithTheExportsTheTemplatesNameAndEv
         {"/swf/builderHud.swf",
          "/ui/builder/hud/digit",
          {{"0", 4}, {"1", 4}, {"2", 4}, {"3", 4}, {"4", 4}, {"5", 4}, {"6", 4}, {"7", 4}, {"8", 4}, {"9", 4}}},
-        {"/swf/builderHud.swf", "/ui/builder/hud/bulb", {{"off", 1}, {"bronze", 6}, {"silver", 6}, {"gold", 6}}},
+        {"/swf/builderHud.swf", "/ui/builder/hud/bulb", {{"off", 1}, {"bronze", 7}, {"silver", 7}, {"gold", 7}}},
         {"/swf/builderHud.swf", "/ui/builder/hud/tierHint", {{"0", 1}, {"1", 1}, {"2", 1}}},
         {"/swf/builderHud.swf", "/ui/builder/hud/bulbFlash", {{"flash", 8}}},
     };

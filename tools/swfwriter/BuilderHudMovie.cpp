@@ -191,7 +191,9 @@ std::string builderHudMovie() {
         b.exported("digit_" + std::to_string(d), frames);
     }
 
-    // A gun bulb: dark glass; each tier's colour grows in over six frames.
+    // A gun bulb: dark glass; each tier's colour grows in over six frames
+    // from the bare glass of its first, which a bulb put out (its colour
+    // played backwards) comes to rest on, as dark as one never lit.
     const struct {
         const char* name;
         Rgba light, dark;
@@ -202,10 +204,10 @@ std::string builderHudMovie() {
     b.exported("bulb_off", {{place(1, glass)}});
     for (const auto& tier : tiers) {
         const int lit = b.shape(litDisc(14 * kPx, tier.light, tier.dark));
-        std::vector<std::vector<Place>> frames;
+        std::vector<std::vector<Place>> frames{{place(1, glass)}};
         for (int k = 1; k <= 6; ++k) {
             const double s = k / 6.0;
-            frames.push_back(k == 1 ? std::vector<Place>{place(1, glass), place(2, lit, Matrix2D::scale(s, s))}
+            frames.push_back(k == 1 ? std::vector<Place>{place(2, lit, Matrix2D::scale(s, s))}
                                     : std::vector<Place>{moveTo(2, Matrix2D::scale(s, s))});
         }
         b.exported(std::string("bulb_") + tier.name, frames);
