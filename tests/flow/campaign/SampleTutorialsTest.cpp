@@ -32,6 +32,7 @@
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapeMulti.h"
 #include "ui/CoUiButton.h"
+#include "weapons/CoGun.h"
 #include "weapons/CoMine.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 #include "TestClock.h"
@@ -190,7 +192,7 @@ struct GunTipPlay {
 // player follows it, step by step as each popup asks: the enemy indicator's
 // jump, the enemy's piece pointed at, the pea gun's tray entry pointed at;
 // then the jump back to the player's ship.
-void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship) {
+void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship, const std::function<void()>& eachFrame = {}) {
     CoCamera* camera = findCamera(&play.env);
     ASSERT_TRUE(camera);
     GameObject* enemy = play.env.findGo("/activeLevel/enemyShip000");
@@ -202,6 +204,7 @@ void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship) {
     const std::vector<std::string> gunTip{"/templs/tutorial/materialGunTip"};
     bool jumped = false;
     for (int i = 0; i < 1200 && tutorialPopups(play.env) != gunTip; ++i) {
+        if (eachFrame) eachFrame();
         const std::vector<std::string> now = tutorialPopups(play.env);
         const std::string step = now.size() == 1u ? now[0] : std::string();
         if (step == "/templs/tutorial/materialIntro") {
@@ -221,6 +224,7 @@ void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship) {
     ASSERT_TRUE(isLiveObject(back)) << "the player's ship is off the view's left edge";
     play.click(back);
     play.settleOn(ship);
+    if (eachFrame) eachFrame();
 }
 
 // Takes the pea gun from its tray entry and carries it to the world point,
@@ -339,6 +343,58 @@ TEST(SampleTutorials, TheGunSlotTipLeavesTheMaterialDialInSight) {
             for (Vec2& v : poly) v = frame.transformPoint(v);
             EXPECT_FALSE(polygonNearPoint(poly, centre, reach)) << "polygon " << i << " covers the dial";
         }
+    }
+    env->destroyAllObjects();
+    endCurrentLevel();
+}
+
+// 2-1's tip that asks for a gun on the ship stands about the screen's
+// middle, where 2-1's build view puts the ship's gun row: it must leave
+// those guns uncovered, as the player drags a gun onto that row.
+TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
+    SampleData data;
+    LogCapture log("", true);
+    StrongPtr<Env> env = openSampleLevel(2);
+    {
+        GunTipPlay play(*env);
+        play.frames(30);
+        CoShipBuilder* builder = CoShipBuilder::find(env.get());
+        ASSERT_TRUE(builder && builder->m_ship);
+        std::set<std::string> checkedTips, covered;
+        auto check = [&] {
+            GameObject* tutorial = env->findGo("/activeLevel/tutorial");
+            if (!tutorial) return;
+            for (const StrongPtr<GameObject>& popup : tutorial->children()) {
+                const CoShapeSource* source = isLiveObject(popup.get()) ? popup->find<CoShapeSource>() : nullptr;
+                if (!source || !source->getShape()) continue;
+                const std::string tip = templPathOf(popup.get());
+                if (tip != "/templs/tutorial/materialGunTip") continue;
+                checkedTips.insert(tip);
+                const Mat3 frame = popup->co<CoPlacement>()->getStoredTransform();
+                std::vector<GameObject*> guns;
+                for (const char* shipPath : {"/activeLevel/playerShip", "/activeLevel/enemyShip"})
+                    if (GameObject* ship = env->findGo(shipPath))
+                        ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
+                for (GameObject* gun : guns) {
+                    // Nine points over the gun's middle half, where the pointer meets it.
+                    const Vec2 centre = play.onScreen(positionOf(gun));
+                    const Vec2 reach = play.onScreen(positionOf(gun) + Vec2(10, 10)) - centre;
+                    const auto& shapes = static_cast<const ShapeMulti&>(*source->getShape()).shapes();
+                    for (int i = -1; i <= 1; ++i)
+                        for (int j = -1; j <= 1; ++j)
+                            for (const auto& shape : shapes) {
+                                VertexList poly = static_cast<const ShapeConvexPoly&>(*shape).vertices();
+                                for (Vec2& v : poly) v = frame.transformPoint(v);
+                                const Vec2 point = centre + Vec2(reach.x() * float(i), reach.y() * float(j));
+                                if (polygonNearPoint(poly, point, 0.0f))
+                                    covered.insert(tip + " covers " + templPathOf(gun));
+                            }
+                }
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(followBigFishTutorialToItsGunTip(play, builder->m_ship.get(), check));
+        EXPECT_EQ(checkedTips.count("/templs/tutorial/materialGunTip"), 1u) << "the gun tip was never seen";
+        for (const std::string& fault : covered) ADD_FAILURE() << fault;
     }
     env->destroyAllObjects();
     endCurrentLevel();
