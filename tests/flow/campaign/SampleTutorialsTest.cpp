@@ -306,6 +306,29 @@ bool polygonNearPoint(const VertexList& poly, const Vec2& centre, float radius) 
     return inside;
 }
 
+// The tutorial's popup shown now; null without one.
+GameObject* shownPopup(Env& env) {
+    GameObject* tutorial = env.findGo("/activeLevel/tutorial");
+    if (!tutorial) return nullptr;
+    for (const StrongPtr<GameObject>& child : tutorial->children())
+        if (isLiveObject(child.get())) return child.get();
+    return nullptr;
+}
+
+// The popup's bubble and pointers, where the screen shows them; none before
+// its first update has drawn them.
+std::vector<VertexList> popupPolygons(GameObject* popup) {
+    std::vector<VertexList> out;
+    const CoShapeSource* source = popup ? popup->find<CoShapeSource>() : nullptr;
+    if (!source || !source->getShape()) return out;
+    const Mat3 frame = popup->co<CoPlacement>()->getStoredTransform();
+    for (const auto& shape : static_cast<const ShapeMulti&>(*source->getShape()).shapes()) {
+        out.push_back(static_cast<const ShapeConvexPoly&>(*shape).vertices());
+        for (Vec2& v : out.back()) v = frame.transformPoint(v);
+    }
+    return out;
+}
+
 // 1-1's second tip stays up through the whole build phase, its pointer on
 // the first gun-slot bulb: neither the bubble nor its pointer may cover the
 // material dial, whose counter the player watches while building.
@@ -325,9 +348,7 @@ TEST(SampleTutorials, TheGunSlotTipLeavesTheMaterialDialInSight) {
         play.frame(Vec2(1500, 300));
         play.frames(30);
         ASSERT_EQ(tutorialPopups(*env), std::vector<std::string>{"/templs/tutorial/firstLevelGunGui"});
-        GameObject* popup = nullptr;
-        for (const StrongPtr<GameObject>& child : env->findGo("/activeLevel/tutorial")->children())
-            if (isLiveObject(child.get())) popup = child.get();
+        GameObject* popup = shownPopup(*env);
         GameObject* dial = nullptr;
         if (CoBuilderLeftBar* bar = env->first<CoBuilderLeftBar>())
             dial = bar->getOwner()->findDescendant("resourceDisplay");
@@ -335,14 +356,10 @@ TEST(SampleTutorials, TheGunSlotTipLeavesTheMaterialDialInSight) {
         // The dial's rim: 70 units round its centre, and the outline 8 more round the bubble.
         const Vec2 centre = positionOf(dial);
         const float reach = 70.0f + CoTutorialBox::kOutlineWidth;
-        const Mat3 frame = popup->co<CoPlacement>()->getStoredTransform();
-        const ShapeMulti& shapes = static_cast<const ShapeMulti&>(*popup->co<CoShapeSource>()->getShape());
-        ASSERT_GE(shapes.shapes().size(), 2u) << "the bubble and its pointer";
-        for (size_t i = 0; i < shapes.shapes().size(); ++i) {
-            VertexList poly = static_cast<const ShapeConvexPoly&>(*shapes.shapes()[i]).vertices();
-            for (Vec2& v : poly) v = frame.transformPoint(v);
-            EXPECT_FALSE(polygonNearPoint(poly, centre, reach)) << "polygon " << i << " covers the dial";
-        }
+        const std::vector<VertexList> polygons = popupPolygons(popup);
+        ASSERT_GE(polygons.size(), 2u) << "the bubble and its pointer";
+        for (size_t i = 0; i < polygons.size(); ++i)
+            EXPECT_FALSE(polygonNearPoint(polygons[i], centre, reach)) << "polygon " << i << " covers the dial";
     }
     env->destroyAllObjects();
     endCurrentLevel();
@@ -362,34 +379,24 @@ TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
         ASSERT_TRUE(builder && builder->m_ship);
         std::set<std::string> checkedTips, covered;
         auto check = [&] {
-            GameObject* tutorial = env->findGo("/activeLevel/tutorial");
-            if (!tutorial) return;
-            for (const StrongPtr<GameObject>& popup : tutorial->children()) {
-                const CoShapeSource* source = isLiveObject(popup.get()) ? popup->find<CoShapeSource>() : nullptr;
-                if (!source || !source->getShape()) continue;
-                const std::string tip = templPathOf(popup.get());
-                if (tip != "/templs/tutorial/materialGunTip") continue;
-                checkedTips.insert(tip);
-                const Mat3 frame = popup->co<CoPlacement>()->getStoredTransform();
-                std::vector<GameObject*> guns;
-                for (const char* shipPath : {"/activeLevel/playerShip", "/activeLevel/enemyShip"})
-                    if (GameObject* ship = env->findGo(shipPath))
-                        ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
-                for (GameObject* gun : guns) {
-                    // Nine points over the gun's middle half, where the pointer meets it.
-                    const Vec2 centre = play.onScreen(positionOf(gun));
-                    const Vec2 reach = play.onScreen(positionOf(gun) + Vec2(10, 10)) - centre;
-                    const auto& shapes = static_cast<const ShapeMulti&>(*source->getShape()).shapes();
-                    for (int i = -1; i <= 1; ++i)
-                        for (int j = -1; j <= 1; ++j)
-                            for (const auto& shape : shapes) {
-                                VertexList poly = static_cast<const ShapeConvexPoly&>(*shape).vertices();
-                                for (Vec2& v : poly) v = frame.transformPoint(v);
-                                const Vec2 point = centre + Vec2(reach.x() * float(i), reach.y() * float(j));
-                                if (polygonNearPoint(poly, point, 0.0f))
-                                    covered.insert(tip + " covers " + templPathOf(gun));
-                            }
-                }
+            GameObject* popup = shownPopup(*env);
+            const std::vector<VertexList> polygons = popupPolygons(popup);
+            if (polygons.empty() || templPathOf(popup) != "/templs/tutorial/materialGunTip") return;
+            const std::string tip = templPathOf(popup);
+            checkedTips.insert(tip);
+            std::vector<GameObject*> guns;
+            for (const char* shipPath : {"/activeLevel/playerShip", "/activeLevel/enemyShip"})
+                if (GameObject* ship = env->findGo(shipPath))
+                    ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
+            for (GameObject* gun : guns) {
+                // Nine points over the gun's middle half, where the pointer meets it.
+                const Vec2 centre = play.onScreen(positionOf(gun));
+                const Vec2 reach = play.onScreen(positionOf(gun) + Vec2(10, 10)) - centre;
+                for (int i = -1; i <= 1; ++i)
+                    for (int j = -1; j <= 1; ++j)
+                        for (const VertexList& poly : polygons)
+                            if (polygonNearPoint(poly, centre + Vec2(reach.x() * float(i), reach.y() * float(j)), 0.0f))
+                                covered.insert(tip + " covers " + templPathOf(gun));
             }
         };
         ASSERT_NO_FATAL_FAILURE(followBigFishTutorialToItsGunTip(play, builder->m_ship.get(), check));
