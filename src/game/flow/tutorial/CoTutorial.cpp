@@ -72,23 +72,23 @@ GameObject* enemyShipOf(GameObject* owner) {
     return nullptr;
 }
 
-// Whether the builder's grab tool carries the piece: a piece taken from a
-// tray joins the ship at the press, so a gun only being dragged, which a
-// refused drop still throws away, is on the ship without being placed.
-bool carriedByBuilder(GameObject* piece) {
-    CoShipBuilder* builder = CoShipBuilder::find(piece->getEnv());
-    const CoBuilderToolGrab* grab = builder && builder->m_tool ? builder->m_tool->find<CoBuilderToolGrab>() : nullptr;
-    return grab && grab->isCarrying(piece);
+// The builder's grab tool; null without a builder.
+const CoBuilderToolGrab* builderGrab(GameObject* owner) {
+    CoShipBuilder* builder = CoShipBuilder::find(owner->getEnv());
+    return builder && builder->m_tool ? builder->m_tool->find<CoBuilderToolGrab>() : nullptr;
 }
 
-// Whether a live gun placed on the ship passes the test.
+// Whether a live gun placed on the ship passes the test. A piece taken from a
+// tray joins the ship at the press, so a gun the grab tool still carries,
+// which a refused drop throws away, is on the ship without being placed.
 template <class Test>
 bool shipHasGun(GameObject* ship, Test test) {
     if (!ship) return false;
     std::vector<GameObject*> guns;
     ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
+    const CoBuilderToolGrab* grab = builderGrab(ship);
     for (GameObject* gun : guns) {
-        if (test(*gun->co<CoGun>()) && !carriedByBuilder(gun)) return true;
+        if (test(*gun->co<CoGun>()) && !(grab && grab->isCarrying(gun))) return true;
     }
     return false;
 }
