@@ -7,6 +7,7 @@
 #include "flow/campaign/CampaignTestSupport.h"
 #include "flow/campaign/CoLevelLogic.h"
 #include "flow/campaign/PlayerShipSeed.h"
+#include "fs/FileWriter.h"
 
 #include <filesystem>
 
@@ -109,4 +110,36 @@ TEST_F(PlayerShipResetTest, ACopyFailingOnTheWayLeavesTheOldShipWhole) {
     EXPECT_TRUE(replacePlayerShip("/objects/levels/spLevels/production/03_laserBoss/playerShip/",
                                   "/save/objects/playerShips/levelShip_laserBoss/"));
     EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kDefaultShip);
+}
+
+TEST_F(PlayerShipResetTest, ASaveStillOnItsWayIntoTheShipLandsBeforeTheShipIsReplaced) {
+    // A long write ahead of the ship's save keeps the save queued, its
+    // temporary file already in the ship's folder, while the reset runs.
+    std::vector<std::string> told;
+    auto tell = [&told](const char* what) {
+        return [&told, what](bool written, const std::string& cause) {
+            told.push_back(std::string(what) + (written ? " written" : " not written: " + cause));
+        };
+    };
+    fs::writeFileLater("/save/slow.bin", std::string(64 << 20, 'x'), tell("slow"));
+    fs::writeFileLater("/save/objects/playerShips/levelShip_laserBoss/objects.xml", kSavedShip, tell("ship"));
+    LogCapture log;
+    EXPECT_TRUE(replacePlayerShip("/objects/levels/spLevels/production/03_laserBoss/playerShip/",
+                                  "/save/objects/playerShips/levelShip_laserBoss/"));
+    EXPECT_EQ(told, (std::vector<std::string>{"slow written", "ship written"})) << "the save landed first";
+    EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kDefaultShip) << "the reset came after it";
+    EXPECT_EQ(m_save.list(kShips), (std::vector<std::string>{"levelShip_laserBoss"})) << "nothing left beside it";
+    // The next reset goes through as the first did.
+    EXPECT_TRUE(replacePlayerShip("/objects/levels/spLevels/production/03_laserBoss/playerShip/",
+                                  "/save/objects/playerShips/levelShip_laserBoss/"));
+    EXPECT_TRUE(log.lines("error").empty()) << log.lines("error")[0];
+}
+
+TEST_F(PlayerShipResetTest, ATemporaryFileLeftInTheAsideFolderDoesNotStopTheReset) {
+    // What an interrupted save leaves: hidden, so a plain listing misses it.
+    m_save.write("objects/playerShips/.levelShip_laserBoss.replaced/.objects.xml.tmpAb12Cd", "x");
+    EXPECT_TRUE(replacePlayerShip("/objects/levels/spLevels/production/03_laserBoss/playerShip/",
+                                  "/save/objects/playerShips/levelShip_laserBoss/"));
+    EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kDefaultShip);
+    EXPECT_FALSE(std::filesystem::exists(m_save.at("objects/playerShips/.levelShip_laserBoss.replaced")));
 }

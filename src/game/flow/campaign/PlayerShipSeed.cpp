@@ -5,6 +5,7 @@
 #include "core/Strings.h"
 #include "flow/campaign/SaveFileCheck.h"
 #include "fs/FileSystem.h"
+#include "fs/FileWriter.h"
 #include "object/TemplDir.h"
 
 #include <tinyxml.h>
@@ -33,9 +34,15 @@ std::string stagingFolder(const std::string& parent, const std::string& name) {
     return parent + "." + name + ".seeding/";
 }
 
+// Hidden files too: a save's temporary file would keep the folder from going.
 void removeFilesIn(const std::string& folder) {
-    for (const std::string& file : fs::filesIn(folder)) fs::remove(folder + file);
+    for (const std::string& file : fs::filesIn(folder, fs::HiddenFiles::List)) fs::remove(folder + file);
 }
+
+// A save handed to the file writer holds its temporary file in the ship's
+// folder and renames it in place later: it lands before the folder moves,
+// or it would land nowhere and leave its temporary file in the moved folder.
+void landPendingSaves() { fs::drainWrites(); }
 
 // The folder with its files (a folder goes only once it is empty).
 void removeFolder(const std::string& folder) {
@@ -115,6 +122,7 @@ bool seedFolder(const std::string& source, const std::string& target, const std:
     const std::string staging = stagingFolder(parent, name);
     if (!stageCopy(source, staging)) return false;  // the target is unchanged
     if (fs::isFolder(target)) {
+        landPendingSaves();
         const std::string aside = fs::freeName(parent + name + ".broken");
         if (!fs::rename(withoutSlash(target), aside)) {
             removeFolder(staging);
@@ -137,6 +145,7 @@ bool replaceFolder(const std::string& source, const std::string& target, std::st
     const std::string staging = stagingFolder(parent, name);
     if (!stageCopy(source, staging)) return false;
     if (!fs::isFolder(target)) return fs::rename(withoutSlash(staging), withoutSlash(target));
+    landPendingSaves();
     // A folder is renamed only onto an empty one or none: the old ship goes
     // aside first and is removed once the copy stands in its place.
     const std::string aside = parent + "." + name + ".replaced/";
