@@ -3,6 +3,7 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$repo/scripts/install-deps.sh"
-bash "$repo/scripts/build.sh" "$repo/build"
+# The game alone: the tests, benchmarks and tools are the test command's to build.
+TARNWING_TARGET=tarnwing bash "$repo/scripts/build.sh" "$repo/build"
 export VELMOR_DIR="$repo"
 exec "$repo/build/tarnwing"
