@@ -250,6 +250,56 @@ TEST_F(CampaignTest, AFailedSaveIsReportedOnceUntilASaveSucceedsAndPlayGoesOn) {
     EXPECT_TRUE(log.lines("engError").empty()) << "a failed save never asks to end the game";
 }
 
+// A win recorded while no file can be put in place (a full disk) stays the
+// run's progress: the next level starts from it, not from the older file,
+// and it reaches the disk at the first save after the disk takes files again,
+// at the next level's start or at the next change.
+TEST_F(CampaignTest, AWinWhoseSaveFailedStaysTheProgressAndLandsOnceTheDiskTakesItAgain) {
+    writeLevelInfos(levelInfoGo("1-1", displayName("1-1") + "<goldMaterial>500</goldMaterial><goldGun>5</goldGun>"));
+    const auto savedWins = [this] {
+        TiXmlDocument doc;
+        const TiXmlElement* element = savedElement(doc, savedPlayerData());
+        const TiXmlElement* wins = element ? element->FirstChildElement("beatLevels") : nullptr;
+        std::vector<std::string> out;
+        for (const TiXmlElement* e = wins ? wins->FirstChildElement("entry") : nullptr; e;
+             e = e->NextSiblingElement("entry")) {
+            out.push_back(e->GetText() ? e->GetText() : "");
+        }
+        return out;
+    };
+    const std::vector<std::string> won = {"1-1"};
+    for (const bool freedBeforeNextLevel : {true, false}) {
+        SCOPED_TRACE(freedBeforeNextLevel ? "the disk freed before the next level" : "freed during the next level");
+        std::filesystem::remove_all(m_save.at("objects/playerData"));
+        freeSave();
+        Env& winning = freshEnv();
+        ASSERT_TRUE(findPlayerData(winning));
+        const std::string before = savedPlayerData();
+        fillSave();
+        LogCapture log("error");
+        info(winning, 0)->recordLevelWon(100, 2);
+        ASSERT_TRUE(log.saw("the next save tries again"));
+        ASSERT_EQ(savedPlayerData(), before) << "the file keeps what it held";
+
+        if (freedBeforeNextLevel) freeSave();
+        Env& next = freshEnv();
+        CoLevelInfo* level = info(next, 0);
+        EXPECT_TRUE(level->m_beaten) << "the next level starts from the win, not from the older file";
+        EXPECT_EQ(level->m_tier, 2) << "with its run";
+        if (!freedBeforeNextLevel) {
+            EXPECT_EQ(savedPlayerData(), before) << "the disk still takes nothing";
+            freeSave();
+            CoPlayerData* data = findPlayerData(next);
+            data->setLastLevel(0);  // Go on the level select
+            EXPECT_TRUE(data->savePlayerData());
+        }
+        EXPECT_EQ(savedWins(), won) << savedPlayerData();
+        EXPECT_NE(savedPlayerData().find("<key>1-1</key>"), std::string::npos) << "the run is saved with the win";
+        EXPECT_TRUE(info(freshEnv(), 0)->m_beaten) << "a later level reads the win from the file";
+        EXPECT_EQ(savedWins(), won);
+    }
+}
+
 TEST_F(CampaignTest, ProgressThatParsesButCannotBeUsedIsKeptAsideAndPlayStartsFresh) {
     const std::string head = "<gos><go name=\"playerData\" templs=\"";
     const std::string tail = "\"><playerData><beatLevels><entry>laserBoss</entry></beatLevels></playerData></go></gos>";

@@ -37,23 +37,48 @@ void CoPlayerData::setLastLevel(int index) { m_lastLevel = std::max(index, 0); }
 
 void CoPlayerData::setLastMaxLevel(int index) { m_lastMaxLevel = std::max(index, 0); }
 
+namespace {
+
+// The progress as the game last meant to save it, while that save has not
+// landed (null once one has): the file on disk is then older than the game's
+// progress, and the next level's player data starts from this instead.
+StrongPtr<CoTempl> g_unsavedProgress;
+
+}  // namespace
+
+void CoPlayerData::writeSavedInto(CoTempl& co) const {
+    co.set("startedLevels", m_startedLevels);
+    co.set("beatLevels", m_beatLevels);
+    co.set("usedMaterial", m_usedMaterial);
+    co.set("usedGun", m_usedGun);
+    co.set("lastShipName", m_lastShipName);
+    co.set("lastLevel", m_lastLevel);
+    co.set("lastMaxLevel", m_lastMaxLevel);
+}
+
 bool CoPlayerData::savePlayerData() {
     GoTempl* templ = getOwner()->getTempl();
     CoTempl* co = templ ? templ->getComponentTempl(typeName()) : nullptr;
-    if (!co) {
+    bool saved = false;
+    if (co) {
+        writeSavedInto(*co);
+        co->m_loadedFromXml = 1;  // written back on save
+        saved = templ->save();
+    } else {
         logLine("error", "player data: the object has no template of its own; progress is not saved");
-        return false;
     }
-    co->set("startedLevels", m_startedLevels);
-    co->set("beatLevels", m_beatLevels);
-    co->set("usedMaterial", m_usedMaterial);
-    co->set("usedGun", m_usedGun);
-    co->set("lastShipName", m_lastShipName);
-    co->set("lastLevel", m_lastLevel);
-    co->set("lastMaxLevel", m_lastMaxLevel);
-    co->m_loadedFromXml = 1;  // written back on save
-    return templ->save();
+    if (saved) {
+        g_unsavedProgress = nullptr;
+    } else {
+        // A template of its own, apart from the level's tree: the next level
+        // reads the file again, and it must not take this progress's place.
+        g_unsavedProgress = new CoTemplCoPlayerData;
+        writeSavedInto(*g_unsavedProgress);
+    }
+    return saved;
 }
+
+void forgetUnsavedProgressForTests() { g_unsavedProgress = nullptr; }
 
 void CoPlayerData::computeUnlocks() {
     if (m_unlocksComputed) return;
@@ -228,10 +253,7 @@ GameObject* makeFirstPlayerData(Env& env, TemplDir& dir, EnvDir& envDir) {
     StrongPtr<GoTempl> templ = defaults->createInDir(&dir, nullptr);
     templ->setName(kPlayerDataName);
     StrongPtr<GameObject> made = templ->instantiate(&envDir, nullptr, true, nullptr, true);
-    CoPlayerData* data = made ? made->co<CoPlayerData>() : nullptr;
-    if (!data) return nullptr;
-    data->savePlayerData();
-    return made.get();
+    return made && made->co<CoPlayerData>() ? made.get() : nullptr;
 }
 
 }  // namespace
@@ -262,7 +284,17 @@ GameObject* getPlayerData(Env& env) {
                              .c_str());
         found = nullptr;
     }
-    if (!found) found = makeFirstPlayerData(env, *dir, *envDir);
+    const bool first = !found;
+    if (first) found = makeFirstPlayerData(env, *dir, *envDir);
+    CoPlayerData* data = found ? found->co<CoPlayerData>() : nullptr;
+    if (data && g_unsavedProgress) {
+        // The file holds less than the game last meant to save (that save
+        // failed): the progress in memory wins, and this is its next try.
+        g_unsavedProgress->instantiate(data);
+        data->savePlayerData();
+    } else if (data && first) {
+        data->savePlayerData();
+    }
     g_cachedPlayerData = found;
     return found;
 }
