@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -145,6 +146,53 @@ TEST_F(CampaignTest, ABadNumberInTheProgressIsReportedOnceAndReadAsBefore) {
         EXPECT_EQ(log.lines("error"), expected) << "each bad value once, while the file is unchanged";
         EXPECT_EQ(log.lines("error").size(), log.lines().size() - log.lines("tlog").size()) << "on no other channel";
     }
+}
+
+// A whole number past int's range has no leading number an int can hold: it
+// reads as a missing value, 0, and is reported as read so; it was once cut to
+// its low 32 bits (-99999999999 read as -1215752191).
+TEST_F(CampaignTest, AWholeNumberPastIntsRangeInTheProgressReadsAsAMissingValue) {
+    const struct {
+        const char* text;
+        int value;
+        bool reported;
+    } cases[] = {
+        {"7", 7, false},
+        {"-3", -3, false},
+        {"2147483647", INT_MAX, false},
+        {"-2147483648", INT_MIN, false},
+        {"2147483648", 0, true},
+        {"-2147483649", 0, true},
+        {"4294967297", 0, true},
+        {"99999999999", 0, true},
+        {"-99999999999", 0, true},
+        {"99999999999999999999999", 0, true},
+        {"12abc", 12, true},
+        {"abc", 0, true},
+    };
+    std::string entries;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        entries += "<entry><key>L" + std::to_string(i) + "</key><val>" + cases[i].text + "</val></entry>\n";
+    }
+    m_save.write("objects/playerData/objects.xml",
+                 "<gos><go templs=\"/templs/playerData/playerData\" name=\"playerData\"><playerData>\n<usedGun>\n" +
+                     entries + "</usedGun></playerData></go></gos>");
+    LogCapture log("error");
+    CoPlayerData* data = findPlayerData(freshEnv());
+    ASSERT_TRUE(data);
+    size_t reports = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string key = "L" + std::to_string(i);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(data->usedGunOf(key), c.value);
+        const std::string report = "/objects/save/playerData/objects.xml:" + std::to_string(i + 3) + ": Bad value \"" +
+                                   c.text + "\" of level " + key + " in usedGun: expected a whole number; read as " +
+                                   std::to_string(c.value);
+        EXPECT_EQ(log.saw(report), c.reported) << report;
+        reports += c.reported;
+    }
+    EXPECT_EQ(log.lines("error").size(), reports);
 }
 
 TEST_F(CampaignTest, AnUnreadableProgressFileIsKeptAsideAndPlayStartsFresh) {

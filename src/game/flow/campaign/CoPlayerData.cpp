@@ -11,12 +11,12 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GoTempl.h"
+#include "object/NumberList.h"
 #include "object/TemplDir.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -136,13 +136,15 @@ void readXmlIntMap(LevelNumberMap& map, const TiXmlElement& element) {
         const TiXmlElement* key = entry->FirstChildElement("key");
         const TiXmlElement* val = entry->FirstChildElement("val");
         const std::string keyText = key ? elementText(*key) : "";
-        // atoi: a sign and leading blanks allowed, reading stops at the first non-digit.
-        const int value = val ? std::atoi(elementText(*val)) : 0;
+        int value = 0;
+        const DataNumber read = val ? readDataInt(elementText(*val), value) : DataNumber::Good;
+        // No int is the leading number of a number past int's range: it reads
+        // as a missing value does, never as its bound or cut to 32 bits.
+        if (read == DataNumber::OutOfRange) value = 0;
         // A value that is no whole number reads as a run of that many (0 for
-        // "abc": a gold medal), so it is reported; the value stays what the
-        // game has always read, so the file behaves as before.
-        int whole = 0;
-        if (val && !PropertyCodec<int>::read(*val, whole)) {
+        // "abc": a gold medal), so it is reported; in range, the value stays
+        // what the game has always read, so the file behaves as before.
+        if (read != DataNumber::Good) {
             logDataError(*val, formatString("Bad value \"%s\" of level %s in %s: expected a whole number; read as %d",
                                             elementText(*val), keyText, element.ValueStr(), value));
         }

@@ -110,9 +110,10 @@ CoPlayerData* findPlayerData(Env& env);
 
 /// Fills the map from the element's "entry" children, each a "key" and a
 /// "val"; a missing key reads "", a missing value 0, a value that is not a
-/// whole number what atoi gives (its leading number, else 0; logged on
-/// "error" with its file and line), and a key already in the map keeps its
-/// first value.
+/// whole number what atoi gives (its leading number, else 0: "12abc" reads
+/// 12), a whole number beyond int's range 0 as a missing value (no int is its
+/// leading number); each of the last two logged on "error" with its file and
+/// line. A key already in the map keeps its first value.
 void readXmlIntMap(LevelNumberMap& map, const TiXmlElement& element);
 /// Appends one "entry" per pair in key order, the value written "%d".
 void writeXmlIntMap(const LevelNumberMap& map, TiXmlElement& element);
