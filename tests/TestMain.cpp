@@ -1,6 +1,7 @@
 #include "app/ComponentRegistration.h"
 #include "app/GameServices.h"
 #include "core/Log.h"
+#include "flow/campaign/CoPlayerData.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,17 @@ struct StdoutSink : LogImpl {
     }
 };
 
+// What a run keeps between levels that a test must not hand to the next one:
+// each test starts on save folders of its own.
+struct ForgetRunState : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { forgetUnsavedProgressForTests(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetRunState);
     registerAllComponents();
     // Tests run without the services that act on the whole run (no SWF art is
     // imported or replaced, no font rasterised again); a test that needs one

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+
 namespace {
 
 class ConfigTest : public FsTest {
@@ -60,7 +62,8 @@ TEST_F(ConfigTest, DefaultsAreWrittenBackInOrderAndReadNextRun) {
 TEST_F(ConfigTest, StoredTextIsReadLeniently) {
     m_save.write("config/config.xml",
                  "<settings><b1>TRUE</b1><b2>1</b2><b3>true</b3><b4>false</b4>"
-                 "<i1>12abc</i1><i2>abc</i2><i3>-5</i3><i4>99999999999999</i4>"
+                 "<i1>12abc</i1><i2>abc</i2><i3>-5</i3><i4>99999999999999</i4><i5>-99999999999</i5>"
+                 "<i6>2147483647</i6><i7>2147483648</i7><i8>-2147483648</i8><i9>-2147483649</i9>"
                  "<f1>2.5x</f1><empty/><nested><child>3</child></nested></settings>");
     StrongPtr<Config> c(new Config("/config/config.xml"));
     struct BoolCase {
@@ -73,7 +76,8 @@ TEST_F(ConfigTest, StoredTextIsReadLeniently) {
     struct IntCase {
         const char* key;
         int expected;
-    } ints[] = {{"i1", 12}, {"i2", 0}, {"i3", -5}, {"i4", 2147483647}};
+    } ints[] = {{"i1", 12},      {"i2", 0},       {"i3", -5},      {"i4", INT_MAX}, {"i5", INT_MIN},
+                {"i6", INT_MAX}, {"i7", INT_MAX}, {"i8", INT_MIN}, {"i9", INT_MIN}};
     for (const IntCase& i : ints) EXPECT_EQ(c->getInt(i.key, 7), i.expected) << i.key;
     EXPECT_FLOAT_EQ(c->getFloat("f1", 1.0f), 2.5f);
     // A value whose first child is an element counts as missing: the default replaces it.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -87,6 +88,42 @@ TEST(NumberList, ASingleNumberReadsAsAtofDoesButNeverNonFinite) {
         EXPECT_EQ(readDataFloat(c.text, value), c.result);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(refusals.count(), c.result == DataNumber::NonFinite ? 1 : 0);
+    }
+}
+
+// A whole number past int's range is told apart and held at its bound, never
+// cut to its low 32 bits (-99999999999 once read as -1215752191).
+TEST(NumberList, AWholeNumberReadsAsAtoiDoesButIsNeverCut) {
+    const struct {
+        const char* text;
+        DataNumber result;
+        int value;
+    } cases[] = {
+        {"42", DataNumber::Good, 42},
+        {" -7 \n", DataNumber::Good, -7},
+        {"+3", DataNumber::Good, 3},
+        {"2147483647", DataNumber::Good, INT_MAX},
+        {"-2147483648", DataNumber::Good, INT_MIN},
+        {"2147483648", DataNumber::OutOfRange, INT_MAX},
+        {"-2147483649", DataNumber::OutOfRange, INT_MIN},
+        {"4294967297", DataNumber::OutOfRange, INT_MAX},  // 2^32 + 1: cut, it would read 1
+        {"99999999999", DataNumber::OutOfRange, INT_MAX},
+        {"-99999999999", DataNumber::OutOfRange, INT_MIN},
+        {"99999999999999999999999", DataNumber::OutOfRange, INT_MAX},  // past 64 bits too
+        {"-99999999999999999999999", DataNumber::OutOfRange, INT_MIN},
+        {"99999999999abc", DataNumber::OutOfRange, INT_MAX},
+        {"12abc", DataNumber::Malformed, 12},
+        {"3.7", DataNumber::Malformed, 3},
+        {"0x10", DataNumber::Malformed, 0},
+        {"abc", DataNumber::Malformed, 0},
+        {"", DataNumber::Malformed, 0},
+        {"-", DataNumber::Malformed, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int value = -5;
+        EXPECT_EQ(readDataInt(c.text, value), c.result);
+        EXPECT_EQ(value, c.value);
     }
 }
 

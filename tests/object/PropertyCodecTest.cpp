@@ -58,9 +58,20 @@ TEST(PropertyCodec, Int) {
         int value;
         bool good;
     } cases[] = {
-        {"<p>42</p>", 42, true},  {"<p>-7</p>", -7, true},
-        {"<p>3.7</p>", 3, false}, {"<p>x</p>", 0, false},
-        {"<p></p>", 0, false},    {"<p>99999999999</p>", 2147483647, false},  // clamped, not wrapped
+        {"<p>42</p>", 42, true},
+        {"<p>-7</p>", -7, true},
+        {"<p>2147483647</p>", 2147483647, true},
+        {"<p>-2147483648</p>", -2147483647 - 1, true},
+        {"<p>3.7</p>", 3, false},
+        {"<p>12abc</p>", 12, false},
+        {"<p>x</p>", 0, false},
+        {"<p></p>", 0, false},
+        // Past int's range: clamped, never cut to 32 bits.
+        {"<p>2147483648</p>", 2147483647, false},
+        {"<p>-2147483649</p>", -2147483647 - 1, false},
+        {"<p>99999999999</p>", 2147483647, false},
+        {"<p>-99999999999</p>", -2147483647 - 1, false},
+        {"<p>99999999999999999999999</p>", 2147483647, false},
     };
     for (const auto& c : cases) {
         bool good = false;

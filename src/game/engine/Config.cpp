@@ -10,9 +10,6 @@
 
 #include <tinyxml.h>
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <vector>
 
 StrongPtr<Config> g_config;
@@ -24,19 +21,6 @@ std::string elementName(const std::string& part) { return (part[0] >= '0' && par
 
 // The parts between dots; empty parts are skipped.
 std::vector<std::string> splitKey(const std::string& key) { return splitAt(key, '.'); }
-
-// Leading decimal digits, 0 when there are none; out-of-range values saturate.
-// False when the text is more than one whole number in range (blanks around it allowed).
-bool parseInt(const char* text, int& out) {
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    const bool inRange = errno != ERANGE && v >= INT_MIN && v <= INT_MAX;
-    out = static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
-    if (end == text || !inRange) return false;
-    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
-    return *end == 0;
-}
 
 // True for a file of nothing but white space: there is nothing in it to keep.
 bool isBlank(const std::string& path) {
@@ -202,8 +186,12 @@ int Config::getInt(const std::string& key, int def) {
         text = valueText(key);
     }
     if (!text) return def;
+    // A number stored past int's range reads as its bound, never cut to 32
+    // bits: a screen size of 99999999999 asks for the largest one.
     int value = 0;
-    if (!parseInt(text, value)) reportBadValue(key, text, "a whole number", formatMessage("%d", value));
+    if (readDataInt(text, value) != DataNumber::Good) {
+        reportBadValue(key, text, "a whole number", formatMessage("%d", value));
+    }
     return value;
 }
 

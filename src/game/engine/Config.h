@@ -38,7 +38,8 @@ public:
     std::string getString(const std::string& key, const std::string& def);
     /// True only for the text "true".
     bool getBool(const std::string& key, bool def);
-    /// Leading decimal digits of the text; 0 when there are none.
+    /// Leading decimal digits of the text; 0 when there are none, the bound on
+    /// its side for a number beyond int's range (`readDataInt`).
     int getInt(const std::string& key, int def);
     /// The number the text begins with (0 without one); the default for a
     /// number that is not finite.

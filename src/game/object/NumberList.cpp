@@ -3,8 +3,10 @@
 #include "object/NumberRefusals.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -91,6 +93,21 @@ DataNumber readDataFloat(const char* text, float& out) {
         return DataNumber::NonFinite;
     }
     out = static_cast<float>(value);
+    while (*end && isBlank(*end)) ++end;
+    return *end == 0 ? DataNumber::Good : DataNumber::Malformed;
+}
+
+DataNumber readDataInt(const char* text, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    // Wider than int on every platform, so a number past int's range is seen as such.
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno == ERANGE || value > INT_MAX || value < INT_MIN) {
+        out = value < 0 ? INT_MIN : INT_MAX;
+        return DataNumber::OutOfRange;
+    }
+    out = static_cast<int>(value);
+    if (end == text) return DataNumber::Malformed;
     while (*end && isBlank(*end)) ++end;
     return *end == 0 ? DataNumber::Good : DataNumber::Malformed;
 }

@@ -3,7 +3,8 @@
 /// (float properties, settings, table rows); `readNumberList` reads lists (the
 /// vector codecs and the transform steps). Neither ever yields a number that
 /// is not finite: "inf", "nan" and numbers beyond float range are refused and
-/// counted in the innermost `NumberRefusals` scope.
+/// counted in the innermost `NumberRefusals` scope. `readDataInt` reads a
+/// single whole number (int properties, settings, the progress's maps).
 ///
 /// `readNumberList`:
 ///
@@ -20,9 +21,10 @@
 
 /// How the text of a single number came out.
 enum class DataNumber {
-    Good,       ///< a finite number and nothing but white space after it
-    Malformed,  ///< no number at the start, or other text after it
-    NonFinite,  ///< "inf", "nan" or beyond float range: refused
+    Good,        ///< a finite number and nothing but white space after it
+    Malformed,   ///< no number at the start, or other text after it
+    NonFinite,   ///< "inf", "nan" or beyond float range: refused
+    OutOfRange,  ///< a whole number beyond int's range (`readDataInt` only)
 };
 
 /// Reads one number as the C library's atof does (leading white space, a
@@ -31,6 +33,15 @@ enum class DataNumber {
 /// that is not finite, or too large for a float, is refused: out is 0, the
 /// result `DataNumber::NonFinite`, and the refusal is counted.
 DataNumber readDataFloat(const char* text, float& out);
+
+/// Reads one whole number as the C library's atoi does (leading white space,
+/// a sign, decimal digits; reading stops at the first other character): out
+/// is its value, or 0 when the text does not begin with one. A number beyond
+/// int's range is never cut to 32 bits: out is the bound on its side and the
+/// result `DataNumber::OutOfRange`, whatever follows it; the caller picks the
+/// fallback. `DataNumber::Good` only for a number in range with nothing but
+/// white space after it.
+DataNumber readDataInt(const char* text, int& out);
 
 /// Whether c separates two numbers of a list.
 bool isNumberSeparator(char c);

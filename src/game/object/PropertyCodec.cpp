@@ -6,22 +6,9 @@
 #include "object/DataReportMemory.h"
 #include "object/NumberList.h"
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-namespace {
-bool isPropertyBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// True when nothing but white space follows the parsed number.
-bool onlyBlanksFrom(const char* p) {
-    while (*p && isPropertyBlank(*p)) ++p;
-    return *p == 0;
-}
-}  // namespace
 
 const char* elementText(const TiXmlElement& element) {
     const TiXmlNode* first = element.FirstChild();
@@ -73,14 +60,7 @@ void PropertyCodec<float>::write(TiXmlElement& e, const float& v) {
 }
 
 bool PropertyCodec<int>::read(const TiXmlElement& e, int& out) {
-    const char* text = elementText(e);
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    // atoi has no defined result out of range; clamp, and call it malformed.
-    bool inRange = errno != ERANGE && v >= INT_MIN && v <= INT_MAX;
-    out = static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
-    return inRange && end != text && onlyBlanksFrom(end);
+    return readDataInt(elementText(e), out) == DataNumber::Good;
 }
 
 void PropertyCodec<int>::write(TiXmlElement& e, const int& v) { appendText(e, formatString("%d", v)); }

@@ -57,8 +57,11 @@ struct PropertyCodec<float> {
 template <>
 struct PropertyCodec<int> {
     static const char* kind() { return "a whole number"; }
-    static bool read(const TiXmlElement& e, int& out);  // atoi of the text
-    static void write(TiXmlElement& e, const int& v);   // "%d"
+    /// `readDataInt` of the text: its leading number (0 without one; beyond
+    /// int's range, the bound on its side); good only for a whole number in
+    /// range and nothing else.
+    static bool read(const TiXmlElement& e, int& out);
+    static void write(TiXmlElement& e, const int& v);  // "%d"
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };
 

@@ -9,6 +9,7 @@
 #include "flow/campaign/CoPlayerData.h"
 #include "flow/campaign/GameFrame.h"
 #include "fs/FsTestSupport.h"
+#include "fs/MountImpl.h"
 #include "fs/MountImplFopen.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,17 @@ class RenameRefusingMount : public fs::MountImplFopen {
 public:
     using fs::MountImplFopen::MountImplFopen;
     int rename(fs::Node*, const std::string&, fs::Node*, const std::string&) override { return EACCES; }
+};
+
+// A full save folder: it reads, but no file can be written into it.
+class FullMount : public fs::MountImplFopen {
+public:
+    using fs::MountImplFopen::MountImplFopen;
+    StrongPtr<fs::File> open(fs::Node* node, const std::string& rest, const fs::OpenOpts& opts) override {
+        if (opts.read) return fs::MountImplFopen::open(node, rest, opts);
+        fs::reportError(rest + " (" + std::strerror(ENOSPC) + ")");
+        return nullptr;
+    }
 };
 
 class CampaignTest : public ::testing::Test {
@@ -57,6 +70,10 @@ protected:
     }
     // From now on nothing in the save folder can be renamed.
     void refuseRenamesInSave() { fs::mount("/save", new RenameRefusingMount(m_save.path())); }
+    // From now on no file can be written into the save folder.
+    void fillSave() { fs::mount("/save", new FullMount(m_save.path())); }
+    // The save folder as it was mounted first.
+    void freeSave() { fs::mount("/save", new fs::MountImplFopen(m_save.path())); }
     // The level list templates, as one file.
     void writeLevelInfos(const std::string& gos) {
         m_tree.write("templs/levelInfos/objects.xml", "<gos>" + gos + "</gos>");

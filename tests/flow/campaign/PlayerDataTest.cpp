@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -147,6 +148,53 @@ TEST_F(CampaignTest, ABadNumberInTheProgressIsReportedOnceAndReadAsBefore) {
     }
 }
 
+// A whole number past int's range has no leading number an int can hold: it
+// reads as a missing value, 0, and is reported as read so; it was once cut to
+// its low 32 bits (-99999999999 read as -1215752191).
+TEST_F(CampaignTest, AWholeNumberPastIntsRangeInTheProgressReadsAsAMissingValue) {
+    const struct {
+        const char* text;
+        int value;
+        bool reported;
+    } cases[] = {
+        {"7", 7, false},
+        {"-3", -3, false},
+        {"2147483647", INT_MAX, false},
+        {"-2147483648", INT_MIN, false},
+        {"2147483648", 0, true},
+        {"-2147483649", 0, true},
+        {"4294967297", 0, true},
+        {"99999999999", 0, true},
+        {"-99999999999", 0, true},
+        {"99999999999999999999999", 0, true},
+        {"12abc", 12, true},
+        {"abc", 0, true},
+    };
+    std::string entries;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        entries += "<entry><key>L" + std::to_string(i) + "</key><val>" + cases[i].text + "</val></entry>\n";
+    }
+    m_save.write("objects/playerData/objects.xml",
+                 "<gos><go templs=\"/templs/playerData/playerData\" name=\"playerData\"><playerData>\n<usedGun>\n" +
+                     entries + "</usedGun></playerData></go></gos>");
+    LogCapture log("error");
+    CoPlayerData* data = findPlayerData(freshEnv());
+    ASSERT_TRUE(data);
+    size_t reports = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string key = "L" + std::to_string(i);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(data->usedGunOf(key), c.value);
+        const std::string report = "/objects/save/playerData/objects.xml:" + std::to_string(i + 3) + ": Bad value \"" +
+                                   c.text + "\" of level " + key + " in usedGun: expected a whole number; read as " +
+                                   std::to_string(c.value);
+        EXPECT_EQ(log.saw(report), c.reported) << report;
+        reports += c.reported;
+    }
+    EXPECT_EQ(log.lines("error").size(), reports);
+}
+
 TEST_F(CampaignTest, AnUnreadableProgressFileIsKeptAsideAndPlayStartsFresh) {
     const std::string broken = "<gos><go name=\"playerData\"><playerData><beatLevels><entry>laserBoss";
     m_save.write("objects/playerData/objects.xml", broken);
@@ -248,6 +296,56 @@ TEST_F(CampaignTest, AFailedSaveIsReportedOnceUntilASaveSucceedsAndPlayGoesOn) {
     EXPECT_FALSE(data->savePlayerData());
     EXPECT_EQ(log.lines("error").size(), 2u) << "a failure after a success is reported again";
     EXPECT_TRUE(log.lines("engError").empty()) << "a failed save never asks to end the game";
+}
+
+// A win recorded while no file can be put in place (a full disk) stays the
+// run's progress: the next level starts from it, not from the older file,
+// and it reaches the disk at the first save after the disk takes files again,
+// at the next level's start or at the next change.
+TEST_F(CampaignTest, AWinWhoseSaveFailedStaysTheProgressAndLandsOnceTheDiskTakesItAgain) {
+    writeLevelInfos(levelInfoGo("1-1", displayName("1-1") + "<goldMaterial>500</goldMaterial><goldGun>5</goldGun>"));
+    const auto savedWins = [this] {
+        TiXmlDocument doc;
+        const TiXmlElement* element = savedElement(doc, savedPlayerData());
+        const TiXmlElement* wins = element ? element->FirstChildElement("beatLevels") : nullptr;
+        std::vector<std::string> out;
+        for (const TiXmlElement* e = wins ? wins->FirstChildElement("entry") : nullptr; e;
+             e = e->NextSiblingElement("entry")) {
+            out.push_back(e->GetText() ? e->GetText() : "");
+        }
+        return out;
+    };
+    const std::vector<std::string> won = {"1-1"};
+    for (const bool freedBeforeNextLevel : {true, false}) {
+        SCOPED_TRACE(freedBeforeNextLevel ? "the disk freed before the next level" : "freed during the next level");
+        std::filesystem::remove_all(m_save.at("objects/playerData"));
+        freeSave();
+        Env& winning = freshEnv();
+        ASSERT_TRUE(findPlayerData(winning));
+        const std::string before = savedPlayerData();
+        fillSave();
+        LogCapture log("error");
+        info(winning, 0)->recordLevelWon(100, 2);
+        ASSERT_TRUE(log.saw("the next save tries again"));
+        ASSERT_EQ(savedPlayerData(), before) << "the file keeps what it held";
+
+        if (freedBeforeNextLevel) freeSave();
+        Env& next = freshEnv();
+        CoLevelInfo* level = info(next, 0);
+        EXPECT_TRUE(level->m_beaten) << "the next level starts from the win, not from the older file";
+        EXPECT_EQ(level->m_tier, 2) << "with its run";
+        if (!freedBeforeNextLevel) {
+            EXPECT_EQ(savedPlayerData(), before) << "the disk still takes nothing";
+            freeSave();
+            CoPlayerData* data = findPlayerData(next);
+            data->setLastLevel(0);  // Go on the level select
+            EXPECT_TRUE(data->savePlayerData());
+        }
+        EXPECT_EQ(savedWins(), won) << savedPlayerData();
+        EXPECT_NE(savedPlayerData().find("<key>1-1</key>"), std::string::npos) << "the run is saved with the win";
+        EXPECT_TRUE(info(freshEnv(), 0)->m_beaten) << "a later level reads the win from the file";
+        EXPECT_EQ(savedWins(), won);
+    }
 }
 
 TEST_F(CampaignTest, ProgressThatParsesButCannotBeUsedIsKeptAsideAndPlayStartsFresh) {

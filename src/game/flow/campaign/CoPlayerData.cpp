@@ -11,12 +11,12 @@
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GoTempl.h"
+#include "object/NumberList.h"
 #include "object/TemplDir.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -37,23 +37,48 @@ void CoPlayerData::setLastLevel(int index) { m_lastLevel = std::max(index, 0); }
 
 void CoPlayerData::setLastMaxLevel(int index) { m_lastMaxLevel = std::max(index, 0); }
 
+namespace {
+
+// The progress as the game last meant to save it, while that save has not
+// landed (null once one has): the file on disk is then older than the game's
+// progress, and the next level's player data starts from this instead.
+StrongPtr<CoTempl> g_unsavedProgress;
+
+}  // namespace
+
+void CoPlayerData::writeSavedInto(CoTempl& co) const {
+    co.set("startedLevels", m_startedLevels);
+    co.set("beatLevels", m_beatLevels);
+    co.set("usedMaterial", m_usedMaterial);
+    co.set("usedGun", m_usedGun);
+    co.set("lastShipName", m_lastShipName);
+    co.set("lastLevel", m_lastLevel);
+    co.set("lastMaxLevel", m_lastMaxLevel);
+}
+
 bool CoPlayerData::savePlayerData() {
     GoTempl* templ = getOwner()->getTempl();
     CoTempl* co = templ ? templ->getComponentTempl(typeName()) : nullptr;
-    if (!co) {
+    bool saved = false;
+    if (co) {
+        writeSavedInto(*co);
+        co->m_loadedFromXml = 1;  // written back on save
+        saved = templ->save();
+    } else {
         logLine("error", "player data: the object has no template of its own; progress is not saved");
-        return false;
     }
-    co->set("startedLevels", m_startedLevels);
-    co->set("beatLevels", m_beatLevels);
-    co->set("usedMaterial", m_usedMaterial);
-    co->set("usedGun", m_usedGun);
-    co->set("lastShipName", m_lastShipName);
-    co->set("lastLevel", m_lastLevel);
-    co->set("lastMaxLevel", m_lastMaxLevel);
-    co->m_loadedFromXml = 1;  // written back on save
-    return templ->save();
+    if (saved) {
+        g_unsavedProgress = nullptr;
+    } else {
+        // A template of its own, apart from the level's tree: the next level
+        // reads the file again, and it must not take this progress's place.
+        g_unsavedProgress = new CoTemplCoPlayerData;
+        writeSavedInto(*g_unsavedProgress);
+    }
+    return saved;
 }
+
+void forgetUnsavedProgressForTests() { g_unsavedProgress = nullptr; }
 
 void CoPlayerData::computeUnlocks() {
     if (m_unlocksComputed) return;
@@ -111,13 +136,15 @@ void readXmlIntMap(LevelNumberMap& map, const TiXmlElement& element) {
         const TiXmlElement* key = entry->FirstChildElement("key");
         const TiXmlElement* val = entry->FirstChildElement("val");
         const std::string keyText = key ? elementText(*key) : "";
-        // atoi: a sign and leading blanks allowed, reading stops at the first non-digit.
-        const int value = val ? std::atoi(elementText(*val)) : 0;
+        int value = 0;
+        const DataNumber read = val ? readDataInt(elementText(*val), value) : DataNumber::Good;
+        // No int is the leading number of a number past int's range: it reads
+        // as a missing value does, never as its bound or cut to 32 bits.
+        if (read == DataNumber::OutOfRange) value = 0;
         // A value that is no whole number reads as a run of that many (0 for
-        // "abc": a gold medal), so it is reported; the value stays what the
-        // game has always read, so the file behaves as before.
-        int whole = 0;
-        if (val && !PropertyCodec<int>::read(*val, whole)) {
+        // "abc": a gold medal), so it is reported; in range, the value stays
+        // what the game has always read, so the file behaves as before.
+        if (read != DataNumber::Good) {
             logDataError(*val, formatString("Bad value \"%s\" of level %s in %s: expected a whole number; read as %d",
                                             elementText(*val), keyText, element.ValueStr(), value));
         }
@@ -228,10 +255,7 @@ GameObject* makeFirstPlayerData(Env& env, TemplDir& dir, EnvDir& envDir) {
     StrongPtr<GoTempl> templ = defaults->createInDir(&dir, nullptr);
     templ->setName(kPlayerDataName);
     StrongPtr<GameObject> made = templ->instantiate(&envDir, nullptr, true, nullptr, true);
-    CoPlayerData* data = made ? made->co<CoPlayerData>() : nullptr;
-    if (!data) return nullptr;
-    data->savePlayerData();
-    return made.get();
+    return made && made->co<CoPlayerData>() ? made.get() : nullptr;
 }
 
 }  // namespace
@@ -262,7 +286,17 @@ GameObject* getPlayerData(Env& env) {
                              .c_str());
         found = nullptr;
     }
-    if (!found) found = makeFirstPlayerData(env, *dir, *envDir);
+    const bool first = !found;
+    if (first) found = makeFirstPlayerData(env, *dir, *envDir);
+    CoPlayerData* data = found ? found->co<CoPlayerData>() : nullptr;
+    if (data && g_unsavedProgress) {
+        // The file holds less than the game last meant to save (that save
+        // failed): the progress in memory wins, and this is its next try.
+        g_unsavedProgress->instantiate(data);
+        data->savePlayerData();
+    } else if (data && first) {
+        data->savePlayerData();
+    }
     g_cachedPlayerData = found;
     return found;
 }

@@ -7,7 +7,9 @@
 /// from it (`getPlayerData`), and every change is written back into the
 /// template and saved at once (`savePlayerData`). The file is replaced only
 /// once the new one is written whole, so a crash leaves the old or the new
-/// progress, never a cut file.
+/// progress, never a cut file. While a save has not landed (a full disk), the
+/// run keeps the progress it meant to save: the next level's object starts
+/// from it, not from the older file, and saves it again.
 ///
 /// From the progress and the level list it also derives, once per object,
 /// the pieces the player may build with in the running level and that level's
@@ -37,7 +39,9 @@ public:
     void start(int phase) override;
 
     /// Writes the seven saved properties into the object's template and saves
-    /// the template's file. False (after a report) when it could not be saved.
+    /// the template's file. False (after a report) when it could not be saved;
+    /// the run then keeps these values as its progress until a later save of
+    /// any object lands.
     bool savePlayerData();
 
     /// Fills the unlocks of the running level (the environment's level logic's
@@ -74,6 +78,10 @@ public:
     int m_lastLevel = 0;                       ///< level list index last loaded or chosen
     int m_lastMaxLevel = 0;                    ///< highest level index the level select has offered
     std::string m_lastShipName;                ///< the ship folder last prepared ("levelShip_" + key)
+
+private:
+    /// Sets the seven saved properties of a template of this class to the object's values.
+    void writeSavedInto(CoTempl& co) const;
 };
 using CoTemplCoPlayerData = CoTemplT<CoPlayerData>;
 
@@ -89,17 +97,23 @@ constexpr const char* kDefaultPlayerDataTempl = "/templs/playerData/playerData";
 /// template named that is not there), is moved aside as ".unreadable" (kept,
 /// with a line on "error" saying why) and play starts fresh. Every level
 /// reads the file again; a bad value in it is reported on the first reading
-/// only, until the file's text changes. Null only when the default template
-/// is missing (logged).
+/// only, until the file's text changes. When the run's last save of the
+/// progress failed, the object takes the progress that save held in place of
+/// the file's and saves it at once. Null only when the default template is
+/// missing (logged).
 GameObject* getPlayerData(Env& env);
+/// Drops the progress a failed save left to the run, for tests that start
+/// on a save folder of their own.
+void forgetUnsavedProgressForTests();
 /// The `CoPlayerData` of `getPlayerData`, or null.
 CoPlayerData* findPlayerData(Env& env);
 
 /// Fills the map from the element's "entry" children, each a "key" and a
 /// "val"; a missing key reads "", a missing value 0, a value that is not a
-/// whole number what atoi gives (its leading number, else 0; logged on
-/// "error" with its file and line), and a key already in the map keeps its
-/// first value.
+/// whole number what atoi gives (its leading number, else 0: "12abc" reads
+/// 12), a whole number beyond int's range 0 as a missing value (no int is its
+/// leading number); each of the last two logged on "error" with its file and
+/// line. A key already in the map keeps its first value.
 void readXmlIntMap(LevelNumberMap& map, const TiXmlElement& element);
 /// Appends one "entry" per pair in key order, the value written "%d".
 void writeXmlIntMap(const LevelNumberMap& map, TiXmlElement& element);
