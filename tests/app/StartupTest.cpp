@@ -231,6 +231,26 @@ TEST_F(StartupChildTest, ASecondCopyOnTheSaveFolderSaysSoAndEndsWritingNothing) 
         << "only the first copy's lock";
 }
 
+// A lock file that is a link would make or lock a file elsewhere: it is not
+// followed, the log says why, and the game runs on as it does when the save
+// folder cannot be locked.
+TEST_F(StartupChildTest, ALinkedLockFileIsNotFollowed) {
+    ScratchFolder elsewhere;
+    std::filesystem::create_directories(m_home.at("tarnwing/save"));
+    std::filesystem::create_symlink(elsewhere.at("instance.lock"), m_home.at("tarnwing/save/instance.lock"));
+    EXPECT_EXIT(
+        {
+            startAndReadSettings();
+            LogCapture log("startup");
+            if (!lockSaveFolder()) std::_Exit(7);
+            const std::string lockPath = m_home.at("tarnwing/save/instance.lock");
+            std::_Exit(log.saw("cannot be locked (" + lockPath + " is a symbolic link, which is not followed)") ? 0
+                                                                                                                : 8);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(elsewhere.list(""), std::vector<std::string>{});
+}
+
 // Settings that cannot be saved are logged; the game goes on and the file
 // stays as it was.
 TEST_F(StartupChildTest, ReadOnlySaveFolderDoesNotEndTheGame) {

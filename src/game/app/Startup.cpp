@@ -105,9 +105,12 @@ bool lockSaveFolder() {
     const int err = made != 0 ? made : platform::holdFileLock(lockPath);
     if (err == 0) return true;
     if (err != EWOULDBLOCK) {
+        // The lock never follows a link: it must not make or lock a file elsewhere.
+        const std::string why =
+            err == ELOOP ? lockPath + " is a symbolic link, which is not followed" : std::string(std::strerror(err));
         logLine("startup", formatMessage("the save folder %s cannot be locked (%s); a second copy of the game "
                                          "would not be stopped",
-                                         folder.c_str(), std::strerror(err))
+                                         folder.c_str(), why.c_str())
                                .c_str());
         return true;
     }
