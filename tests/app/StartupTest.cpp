@@ -344,7 +344,7 @@ TEST_F(StartupChildTest, AReadOnlyDataTreeKeepsItsGeneratedFoldersInTheSaveFolde
 
 // A write killed midway leaves its temporary file beside its target; the
 // data tree's own (caches, generated templates, built sprites) are swept at
-// start like the save folder's, but never through a link out of the tree.
+// start like the save folder's, but never through a link out of either.
 TEST_F(StartupChildTest, StaleTemporaryFilesInTheDataTreeAreSwept) {
     ScratchFolder root, elsewhere;
     struct Case {
@@ -367,6 +367,8 @@ TEST_F(StartupChildTest, StaleTemporaryFilesInTheDataTreeAreSwept) {
         if (c.old) utimensat(AT_FDCWD, c.path.c_str(), old, 0);
     }
     std::filesystem::create_directory_symlink(elsewhere.path(), root.at("data/assets/linked"));
+    std::filesystem::create_directories(configFolder());
+    std::filesystem::create_directory_symlink(elsewhere.path(), m_home.at("tarnwing/save/config/linked"));
     EXPECT_EXIT(
         {
             startAndReadSettings(root.path());

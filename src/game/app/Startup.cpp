@@ -90,8 +90,8 @@ void initCoreServices() {
     fs::init();
     fs::removeStaleTempFiles(fs::saveDir(), kStaleTempFileSeconds);
     // The game writes into its data tree too (tessellation caches, generated
-    // templates, built sprites); links there are not the player's own.
-    fs::removeStaleTempFiles(fs::rootDir() + "data", kStaleTempFileSeconds, fs::LinksOut::Skip);
+    // templates, built sprites).
+    fs::removeStaleTempFiles(fs::rootDir() + "data", kStaleTempFileSeconds);
     placeGeneratedFolders(platform::folderWriteError);
     g_config = new Config(kSettingsPath);
     // Crash reports go beside the settings, where a player can find them.
