@@ -45,9 +45,18 @@ std::string tempFolder() {
 }
 
 int holdFileLock(const std::string& path) {
-    // Not inherited by processes we start: a tool outliving the game must not keep its lock.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
+    // Not inherited by processes we start: a tool outliving the game must not
+    // keep its lock. A link is not followed: the lock must not make or lock a
+    // file elsewhere.
+    const int flags = O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0644);
+    const int openErr = errno;
+    // flock needs no write access: a lock file left by another user (or made
+    // read-only) still locks when opened for reading.
+    if (fd < 0 && (openErr == EACCES || openErr == EPERM || openErr == EROFS)) {
+        fd = open(path.c_str(), O_RDONLY | flags);
+    }
+    if (fd < 0) return openErr;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         close(fd);

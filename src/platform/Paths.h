@@ -77,9 +77,11 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& out);
 /// missing, and holds it for the rest of the process's life: the system drops
 /// it when the process ends, however it ends, so a killed process never
 /// leaves it behind. The lock belongs to this call's own open of the file, so
-/// a second call, from this process or another, does not get it. Returns 0
-/// when taken, EWOULDBLOCK when someone else holds it, else the errno value of
-/// the step that failed (the folder cannot be written, ...).
+/// a second call, from this process or another, does not get it. A file this
+/// process may not write is locked through a read-only open. A symbolic link
+/// is not followed (ELOOP). Returns 0 when taken, EWOULDBLOCK when someone
+/// else holds it, else the errno value of the step that failed (the folder
+/// cannot be written, ...).
 int holdFileLock(const std::string& path);
 
 /// Sleeps the calling thread.

@@ -231,6 +231,26 @@ TEST_F(StartupChildTest, ASecondCopyOnTheSaveFolderSaysSoAndEndsWritingNothing) 
         << "only the first copy's lock";
 }
 
+// A lock file that is a link would make or lock a file elsewhere: it is not
+// followed, the log says why, and the game runs on as it does when the save
+// folder cannot be locked.
+TEST_F(StartupChildTest, ALinkedLockFileIsNotFollowed) {
+    ScratchFolder elsewhere;
+    std::filesystem::create_directories(m_home.at("tarnwing/save"));
+    std::filesystem::create_symlink(elsewhere.at("instance.lock"), m_home.at("tarnwing/save/instance.lock"));
+    EXPECT_EXIT(
+        {
+            startAndReadSettings();
+            LogCapture log("startup");
+            if (!lockSaveFolder()) std::_Exit(7);
+            const std::string lockPath = m_home.at("tarnwing/save/instance.lock");
+            std::_Exit(log.saw("cannot be locked (" + lockPath + " is a symbolic link, which is not followed)") ? 0
+                                                                                                                : 8);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(elsewhere.list(""), std::vector<std::string>{});
+}
+
 // Settings that cannot be saved are logged; the game goes on and the file
 // stays as it was.
 TEST_F(StartupChildTest, ReadOnlySaveFolderDoesNotEndTheGame) {
@@ -324,7 +344,7 @@ TEST_F(StartupChildTest, AReadOnlyDataTreeKeepsItsGeneratedFoldersInTheSaveFolde
 
 // A write killed midway leaves its temporary file beside its target; the
 // data tree's own (caches, generated templates, built sprites) are swept at
-// start like the save folder's, but never through a link out of the tree.
+// start like the save folder's, but never through a link out of either.
 TEST_F(StartupChildTest, StaleTemporaryFilesInTheDataTreeAreSwept) {
     ScratchFolder root, elsewhere;
     struct Case {
@@ -347,6 +367,8 @@ TEST_F(StartupChildTest, StaleTemporaryFilesInTheDataTreeAreSwept) {
         if (c.old) utimensat(AT_FDCWD, c.path.c_str(), old, 0);
     }
     std::filesystem::create_directory_symlink(elsewhere.path(), root.at("data/assets/linked"));
+    std::filesystem::create_directories(configFolder());
+    std::filesystem::create_directory_symlink(elsewhere.path(), m_home.at("tarnwing/save/config/linked"));
     EXPECT_EXIT(
         {
             startAndReadSettings(root.path());

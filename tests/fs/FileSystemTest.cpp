@@ -310,42 +310,110 @@ TEST_F(VirtualPathTest, StaleTemporaryFilesAreRemoved) {
     for (const Case& c : cases) EXPECT_EQ(m_a.exists(c.name), !c.removed) << c.name;
 }
 
-// The save folder's links are the player's own and are swept through (a
-// config folder linked elsewhere); a data tree's links are not, and a link
-// back up is never followed, in either.
+// The sweep never follows a folder link out of the folder it cleans (a save
+// folder's config linked elsewhere), nor one back up; a link that stays
+// inside leads to a folder the sweep reaches anyway.
 TEST_F(VirtualPathTest, StaleTemporaryFilesBehindFolderLinks) {
     ScratchFolder elsewhere;
     const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
     elsewhere.write(".config.xml.tmpAb12Cd", "");
     utimensat(AT_FDCWD, elsewhere.at(".config.xml.tmpAb12Cd").c_str(), old, 0);
+    m_a.write("sub/.y.txt.tmpAb12Cd", "");
+    utimensat(AT_FDCWD, m_a.at("sub/.y.txt.tmpAb12Cd").c_str(), old, 0);
     std::filesystem::create_directory_symlink(elsewhere.path(), m_a.at("config"));
     std::filesystem::create_directory_symlink("..", m_a.at("sub/up"));
-    struct Case {
-        fs::LinksOut links;
-        bool sweptElsewhere;
-    };
-    for (const Case& c : {Case{fs::LinksOut::Skip, false}, Case{fs::LinksOut::Follow, true}}) {
-        LogCapture log("error");
-        fs::removeStaleTempFiles(m_a.path(), 60, c.links);
-        EXPECT_EQ(elsewhere.exists(".config.xml.tmpAb12Cd"), !c.sweptElsewhere);
-    }
+    std::filesystem::create_directory_symlink(m_a.at("sub"), m_a.at("inside"));
+    LogCapture log("error");
+    fs::removeStaleTempFiles(m_a.path(), 60);
+    EXPECT_TRUE(elsewhere.exists(".config.xml.tmpAb12Cd"));
+    EXPECT_FALSE(m_a.exists("sub/.y.txt.tmpAb12Cd"));
+    EXPECT_TRUE(log.saw("skipped the folder link " + m_a.at("config") + ": it leads outside"));
 }
 
-// Writes go through a folder link (the player's linked config folder) unless
-// a RefuseLinkedWrites exists: then a link anywhere on the way below the
-// mount's folder, or the file being a link, fails the write with a report.
-TEST_F(VirtualPathTest, RefuseLinkedWritesKeepsWritesOffLinks) {
+// A link in a folder mount is followed while it leads to a place inside the
+// mount's folder. One that leads out (a progress folder or file linked
+// elsewhere) or nowhere is neither read, listed, written, removed nor
+// renamed through, and no folder is made through it; the link itself can
+// still be moved aside.
+TEST_F(VirtualPathTest, LinksOutOfTheMountAreNeitherReadNorWrittenThrough) {
     ScratchFolder elsewhere;
-    elsewhere.write("target.txt", "old");
-    std::filesystem::create_directory_symlink(elsewhere.path(), m_a.at("linked"));
-    std::filesystem::create_symlink(elsewhere.at("target.txt"), m_a.at("sub/file.txt"));
+    elsewhere.write("objects.xml", "outside");
+    std::filesystem::create_directory_symlink(elsewhere.path(), m_a.at("playerData"));
+    std::filesystem::create_symlink(elsewhere.at("objects.xml"), m_a.at("sub/progress.xml"));
+    std::filesystem::create_directory_symlink(elsewhere.at("missing"), m_a.at("nowhere"));
+    std::filesystem::create_symlink(elsewhere.at("made.txt"), m_a.at("sub/dangling.txt"));
+    std::filesystem::create_directory_symlink(m_a.at("sub"), m_a.at("inside"));
+    auto append = [](const std::string& path) {
+        fs::OpenOpts opts(path);
+        opts.read = false;
+        opts.m_newFile = false;
+        opts.append = true;
+        StrongPtr<fs::File> f = fs::open(opts);
+        return f && f->writeAll("appended", 8) && f->close();
+    };
+    LogCapture log("error");
     struct Case {
         const char* path;
-        const char* written;  // the file that changes without the guard
+        const char* link;  // below m_a
     };
     const Case cases[] = {
-        {"/m/linked/new.txt", "new.txt"},
-        {"/m/linked/deeper/new2.txt", "deeper/new2.txt"},
+        {"/m/playerData/objects.xml", "playerData"},  {"/al/progress.xml", "sub/progress.xml"},
+        {"/m/playerData/new/deep.xml", "playerData"}, {"/m/nowhere/objects.xml", "nowhere"},
+        {"/al/dangling.txt", "sub/dangling.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_errors.clear();
+        EXPECT_EQ(readVirtual(c.path), "<missing>");
+        EXPECT_FALSE(writeVirtual(c.path, "written through"));
+        EXPECT_FALSE(append(c.path));
+        ASSERT_EQ(m_errors.size(), 2u);
+        EXPECT_NE(m_errors[0].find("passes through the symbolic link " + m_a.at(c.link) + ": it leads"),
+                  std::string::npos)
+            << m_errors[0];
+    }
+    fs::remove("/m/playerData/objects.xml");
+    EXPECT_TRUE(log.saw("skipped the folder link " + m_a.at("playerData") + ": it leads outside"));
+    EXPECT_TRUE(log.saw("skipped the link " + m_a.at("sub/progress.xml") + ": it leads outside"));
+    EXPECT_EQ(fs::filesIn("/m/playerData/"), std::vector<std::string>{});
+    EXPECT_EQ(fs::filesIn("/al/"), (std::vector<std::string>{"dangling.txt", "y.txt"}));
+
+    m_errors.clear();
+    EXPECT_FALSE(fs::rename("/m/playerData/objects.xml", "/m/taken.xml"));
+    EXPECT_FALSE(fs::rename("/m/x.txt", "/m/playerData/x.txt"));
+    EXPECT_EQ(m_errors.size(), 2u);
+    EXPECT_EQ(elsewhere.list(""), std::vector<std::string>{"objects.xml"});
+    EXPECT_EQ(elsewhere.read("objects.xml"), "outside");
+
+    // The links themselves are the player's entries: moved aside, removed.
+    EXPECT_TRUE(fs::rename("/m/playerData", "/m/playerData.unreadable"));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_a.at("playerData.unreadable")));
+    fs::remove("/al/progress.xml");
+    EXPECT_FALSE(std::filesystem::is_symlink(m_a.at("sub/progress.xml")));
+    EXPECT_EQ(elsewhere.read("objects.xml"), "outside");
+
+    // A link that stays inside is followed both ways.
+    m_errors.clear();
+    EXPECT_EQ(readVirtual("/m/inside/y.txt"), "A/sub/y");
+    EXPECT_TRUE(writeVirtual("/m/inside/new/new.txt", "through"));
+    EXPECT_EQ(m_a.read("sub/new/new.txt"), "through");
+    EXPECT_EQ(fs::filesIn("/m/inside/"), (std::vector<std::string>{"dangling.txt", "y.txt"}));
+    EXPECT_EQ(errors(), "");
+}
+
+// A RefuseLinkedWrites refuses every link on the way below the mount's
+// folder, even one that stays inside it, or the file being a link: the write
+// fails with a report. Without it such a write goes through.
+TEST_F(VirtualPathTest, RefuseLinkedWritesKeepsWritesOffLinks) {
+    std::filesystem::create_directory_symlink(m_a.at("sub/deeper"), m_a.at("linked"));
+    std::filesystem::create_symlink(m_a.at("x.txt"), m_a.at("sub/file.txt"));
+    struct Case {
+        const char* path;
+        const char* written;  // the file that changes without the guard, below m_a
+    };
+    const Case cases[] = {
+        {"/m/linked/new.txt", "sub/deeper/new.txt"},
+        {"/m/linked/deeper/new2.txt", "sub/deeper/deeper/new2.txt"},
         {"/al/file.txt", nullptr},  // replaces the link itself
     };
     for (const Case& c : cases) {
@@ -358,12 +426,12 @@ TEST_F(VirtualPathTest, RefuseLinkedWritesKeepsWritesOffLinks) {
             EXPECT_NE(errors().find("symbolic link"), std::string::npos) << errors();
         }
         if (c.written) {
-            EXPECT_FALSE(elsewhere.exists(c.written));
+            EXPECT_FALSE(m_a.exists(c.written));
         }
-        EXPECT_EQ(elsewhere.read("target.txt"), "old");
+        EXPECT_EQ(m_a.read("x.txt"), "A/x");
     }
     EXPECT_TRUE(writeVirtual("/m/linked/new.txt", "through"));
-    EXPECT_EQ(elsewhere.read("new.txt"), "through");
+    EXPECT_EQ(m_a.read("sub/deeper/new.txt"), "through");
 }
 
 // Sizes and positions are 64-bit: a file past 2 GiB (sparse, so it costs no

@@ -90,8 +90,8 @@ void initCoreServices() {
     fs::init();
     fs::removeStaleTempFiles(fs::saveDir(), kStaleTempFileSeconds);
     // The game writes into its data tree too (tessellation caches, generated
-    // templates, built sprites); links there are not the player's own.
-    fs::removeStaleTempFiles(fs::rootDir() + "data", kStaleTempFileSeconds, fs::LinksOut::Skip);
+    // templates, built sprites).
+    fs::removeStaleTempFiles(fs::rootDir() + "data", kStaleTempFileSeconds);
     placeGeneratedFolders(platform::folderWriteError);
     g_config = new Config(kSettingsPath);
     // Crash reports go beside the settings, where a player can find them.
@@ -105,9 +105,12 @@ bool lockSaveFolder() {
     const int err = made != 0 ? made : platform::holdFileLock(lockPath);
     if (err == 0) return true;
     if (err != EWOULDBLOCK) {
+        // The lock never follows a link: it must not make or lock a file elsewhere.
+        const std::string why =
+            err == ELOOP ? lockPath + " is a symbolic link, which is not followed" : std::string(std::strerror(err));
         logLine("startup", formatMessage("the save folder %s cannot be locked (%s); a second copy of the game "
                                          "would not be stopped",
-                                         folder.c_str(), std::strerror(err))
+                                         folder.c_str(), why.c_str())
                                .c_str());
         return true;
     }

@@ -52,8 +52,8 @@ bool copyFile(const std::string& destination, const std::string& source);
 /// Calls info's file callback for each file below the folder `path` and, for
 /// each folder, its folder callback, whose result governs that folder's walk:
 /// first what the folder's mount lists, then the virtual child nodes in name order.
-/// A folder mount never follows a folder link that leads outside its folder
-/// or back into a folder the walk is in (each such link is logged once).
+/// A folder mount never follows a link that leads outside its folder, nor a
+/// folder link back into a folder the walk is in (each such link is logged once).
 void walk(const std::string& path, const WalkInfo& info);
 /// Whether `filesIn` lists the files whose names begin with ".".
 enum class HiddenFiles { Skip, List };
@@ -130,9 +130,9 @@ private:
 };
 
 /// While one exists, a folder mount refuses to write a file whose path below
-/// the mount's folder passes through a symbolic link, or is one (reported as
-/// any failed write): for a build that writes into a data tree it did not
-/// make, which a link must not lead out of. Main thread only.
+/// the mount's folder passes through a symbolic link, or is one, even a link
+/// that stays inside the folder (reported as any failed write): for a build
+/// that writes into a data tree it did not make. Main thread only.
 class RefuseLinkedWrites {
 public:
     RefuseLinkedWrites();
@@ -141,18 +141,14 @@ public:
     RefuseLinkedWrites& operator=(const RefuseLinkedWrites&) = delete;
 };
 
-/// Whether folder links are followed out of the folder being cleaned.
-enum class LinksOut { Follow, Skip };
-
 /// Removes what an interrupted replace of a file left behind (a crash or a
 /// kill between making the temporary file and renaming it): every temporary
 /// file of the folder mounts' own naming, in the operating-system folder
 /// `osFolder` and below, that was last written more than `minAgeSeconds` ago
 /// (a younger one may belong to a write still going on). A folder link that
-/// leads back into a folder being cleaned is never followed; one that leads
-/// out of `osFolder` only with LinksOut::Follow (the player's own links in
-/// the save folder), and is logged once otherwise.
-void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds, LinksOut linksOut = LinksOut::Follow);
+/// leads out of `osFolder` or back into a folder being cleaned is never
+/// followed (and is logged once).
+void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds);
 
 /// Also hands every failure the file system reports to `observer` (empty:
 /// none), but those a `CollectReports` collects.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -49,6 +50,12 @@ bool isTempName(const std::string& name) {
     return true;
 }
 
+// The path with one "/" between names, as the log names a link.
+std::string oneSlash(std::string path) {
+    path.erase(std::unique(path.begin(), path.end(), [](char a, char b) { return a == '/' && b == '/'; }), path.end());
+    return path;
+}
+
 // Deep enough for any data tree; a bound all the same.
 const size_t kMaxCleanDepth = 32;
 
@@ -58,22 +65,24 @@ bool isWithin(const std::string& path, const std::string& folder) {
     return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
 
-// Why a folder link must not be followed, or empty when it may: `inside`
-// holds the real paths of the folders being walked, outermost first; `top` is
-// the real folder the link must stay within (empty: anywhere).
+// Why a link must not be followed, or empty when it may: `real` is where it
+// leads, `inside` holds the real paths of the folders being walked, outermost
+// first; `top` is the real folder the link must stay within.
 std::string linkRefusal(const std::string& real, const std::vector<std::string>& inside, const std::string& top) {
     if (real.empty()) return "it leads nowhere";
-    if (!top.empty() && !isWithin(real, top)) return "it leads outside " + top;
+    if (!isWithin(real, top)) return "it leads outside " + top;
     for (const std::string& folder : inside) {
         if (isWithin(folder, real)) return "it leads back into a folder the walk is in, which would never end";
     }
     return std::string();
 }
 
-// Each link is named once a run, however many walks meet it.
+// Each link is named once a run, however many walks and reads meet it.
 void logSkippedLink(const std::string& link, const std::string& why) {
     static std::set<std::string> reported;
-    if (reported.insert(link).second) logLine("error", ("skipped the folder link " + link + ": " + why).c_str());
+    if (!reported.insert(link).second) return;
+    const char* kind = platform::isFolder(link) ? "skipped the folder link " : "skipped the link ";
+    logLine("error", (kind + link + ": " + why).c_str());
 }
 
 // The real path of the folder entry to descend into, or empty (after a log
@@ -119,7 +128,13 @@ void listBelow(const WalkInfo& info, const std::string& folder, const std::strin
     for (const platform::FolderEntry& e : entries) {
         if (e.name[0] == '.' && !(info.hiddenFiles && !e.folder)) continue;
         if (!e.folder) {
-            info.fileFn(e.name);
+            // A file link is listed unless it leads out: one leading nowhere reads as missing.
+            const std::string real = e.link ? platform::realPath(folder + e.name) : std::string();
+            if (!real.empty() && !isWithin(real, top)) {
+                logSkippedLink(folder + e.name, linkRefusal(real, {}, top));
+            } else {
+                info.fileFn(e.name);
+            }
             continue;
         }
         const std::string real = folderToEnter(folder + e.name, e, inside, top);
@@ -131,26 +146,51 @@ void listBelow(const WalkInfo& info, const std::string& folder, const std::strin
     }
 }
 
+// A link that must not be passed, and why.
+struct RefusedLink {
+    std::string link;  ///< empty when no link on the way is refused
+    std::string why;   ///< "it leads outside ...", as the log says it
+};
+
 // The first symbolic link on the way from the mount's folder `root` down to
-// `path` (which lies below it), the file itself included; empty when none.
-std::string linkOnTheWay(const std::string& root, const std::string& path) {
-    for (size_t at = root.size(); at < path.size();) {
-        size_t next = path.find('/', at + 1);
-        if (next == std::string::npos) next = path.size();
-        if (next > at + 1 && platform::isLink(path.substr(0, next))) return path.substr(0, next);
+// `path` (which lies below it) for which `refusal` gives a reason. `last`:
+// whether the path's own last name counts; it does not where the entry itself
+// is used and not what it leads to (removing or renaming a link).
+RefusedLink linkOnTheWay(const std::string& root, const std::string& path, bool last,
+                         const std::function<std::string(const std::string& link)>& refusal) {
+    std::string top = oneSlash(root);
+    while (top.size() > 1 && top.back() == '/') top.pop_back();
+    std::string way = oneSlash(path);
+    while (way.size() > top.size() && way.back() == '/') way.pop_back();
+    if (!last) way.erase(std::max(top.size(), way.rfind('/')));
+    for (size_t at = top.size(); at < way.size();) {
+        size_t next = way.find('/', at + 1);
+        if (next == std::string::npos) next = way.size();
+        const std::string link = way.substr(0, next);
+        if (next > at + 1 && platform::isLink(link)) {
+            std::string why = refusal(link);
+            if (!why.empty()) return RefusedLink{link, why};
+        }
         at = next;
     }
-    return std::string();
+    return RefusedLink();
+}
+
+// A folder mount's rule for links below its folder `root` (in the save folder,
+// the player's own): followed while they lead to a place inside it, never out.
+RefusedLink linkOutOnTheWay(const std::string& root, const std::string& path, bool last) {
+    return linkOnTheWay(root, path, last, [&root](const std::string& link) {
+        return linkRefusal(platform::realPath(link), {}, platform::realPath(root));
+    });
 }
 
 }  // namespace
 
-void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds, LinksOut linksOut) {
+void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds) {
     const std::string real = platform::realPath(osFolder);
     if (real.empty()) return;
     std::vector<std::string> inside{real};
-    removeStaleTempFilesBelow(osFolder, static_cast<int64_t>(std::time(nullptr)) - minAgeSeconds,
-                              linksOut == LinksOut::Follow ? std::string() : real, inside);
+    removeStaleTempFilesBelow(osFolder, static_cast<int64_t>(std::time(nullptr)) - minAgeSeconds, real, inside);
 }
 
 MountImplFopen::MountImplFopen(const std::string& rootFolder) : m_root(rootFolder) {}
@@ -183,6 +223,20 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
         if (report) reportError(where + "os path " + path + " (" + std::strerror(err) + ")");
         return nullptr;
     };
+    const bool everyLink = !opts.read && linkedWritesRefused();
+    const RefusedLink refused =
+        everyLink ? linkOnTheWay(m_root, path, true,
+                                 [](const std::string&) { return std::string("it is not written through here"); })
+                  : linkOutOnTheWay(m_root, path, true);
+    if (!refused.link.empty()) {
+        if (report) {
+            reportError(where + "os path " + path + " passes through the symbolic link " + refused.link + ": " +
+                        refused.why);
+        } else {
+            logSkippedLink(refused.link, refused.why);
+        }
+        return nullptr;
+    }
     // A folder opens under stdio but reads nothing; it is no file.
     if (platform::isFolder(path)) return fail(EISDIR);
 
@@ -190,15 +244,6 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) return fail(errno);
         return StrongPtr<File>(new FileFopen(f, where));
-    }
-
-    if (linkedWritesRefused()) {
-        const std::string link = linkOnTheWay(m_root, path);
-        if (!link.empty()) {
-            reportError(where + "os path " + path + " passes through the symbolic link " + link +
-                        ", which is not written through here");
-            return nullptr;
-        }
     }
 
     bool replace = opts.m_newFile;
@@ -232,13 +277,29 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
 
 int64_t MountImplFopen::modTime(Node* node, const std::string& rest) { return platform::modTime(osPathOf(node, rest)); }
 
-void MountImplFopen::remove(Node* node, const std::string& rest) { platform::removeFile(osPathOf(node, rest)); }
+void MountImplFopen::remove(Node* node, const std::string& rest) {
+    const std::string path = osPathOf(node, rest);
+    const RefusedLink refused = linkOutOnTheWay(m_root, path, false);
+    if (!refused.link.empty()) {
+        logSkippedLink(refused.link, refused.why);
+        return;
+    }
+    platform::removeFile(path);
+}
 
 int MountImplFopen::rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest) {
     std::string to = osPathOf(toNode, toRest);
     while (to.size() > 1 && to.back() == '/') to.pop_back();
     std::string from = osPathOf(node, rest);
     while (from.size() > 1 && from.back() == '/') from.pop_back();
+    // The link itself may be moved (aside, as the player's own entry); what it leads to may not.
+    for (const std::string& path : {from, to}) {
+        const RefusedLink refused = linkOutOnTheWay(m_root, path, false);
+        if (!refused.link.empty()) {
+            logSkippedLink(refused.link, refused.why);
+            return EPERM;
+        }
+    }
     int err = platform::renameFile(from, to);
     if (err == 0) platform::syncFolder(folderOf(to));
     return err;
@@ -248,9 +309,13 @@ bool MountImplFopen::isFolder(Node* node, const std::string& rest) { return plat
 
 void MountImplFopen::list(Node* node, const WalkInfo& info, const std::string& directory) {
     // One "/" between names: the paths below name skipped links in the log.
-    std::string folder = osPathOf(node, directory);
-    folder.erase(std::unique(folder.begin(), folder.end(), [](char a, char b) { return a == '/' && b == '/'; }),
-                 folder.end());
+    const std::string folder = oneSlash(osPathOf(node, directory));
+    // The folder asked for may itself be a link out (a saved ship's folder linked elsewhere).
+    const RefusedLink refused = linkOutOnTheWay(m_root, folder, true);
+    if (!refused.link.empty()) {
+        logSkippedLink(refused.link, refused.why);
+        return;
+    }
     std::vector<std::string> inside{platform::realPath(folder)};
     listBelow(info, folder, platform::realPath(m_root), inside);
 }

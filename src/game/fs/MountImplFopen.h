@@ -4,6 +4,14 @@
 /// mount's node + "/" + rest, with "\" read as "/". Files opened for writing
 /// replace their target only when closed whole (see FileFopen); missing
 /// folders are created on the way.
+///
+/// Symbolic links below the folder are followed only while they lead to a
+/// place inside it. A path that passes through a link leading out of the
+/// folder or nowhere, or is one, is neither read nor written, no folder is
+/// made through it, and nothing is removed or renamed through it, though the
+/// link itself may be; a listing leaves out links leading out. A failed open
+/// is reported as any failed open; a quiet read, a listing, a remove or a
+/// rename logs the link once on "error".
 
 #include "fs/MountImpl.h"
 
@@ -22,7 +30,8 @@ public:
     bool isFolder(Node* node, const std::string& rest) override;
     /// Files and folders in name order; names beginning with "." are never
     /// listed. A folder link is followed only when it leads to a folder
-    /// inside the mount's folder that the walk is not already in.
+    /// inside the mount's folder that the walk is not already in; a file
+    /// link that leads out of it is not listed.
     void list(Node* node, const WalkInfo& info, const std::string& directory) override;
 
     /// The operating-system path of (node, rest).
