@@ -1,6 +1,8 @@
 #include "ErrorCapture.h"
+#include "LogCapture.h"
 
 #include "object/CoPlacement.h"
+#include "object/CoTempl.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "render/WoGraphical.h"
@@ -342,9 +344,53 @@ TEST(CoPlacement, MalformedTransformIsReportedAndReadAsIdentity) {
     doc.Parse("<placement><transform><translate>ten, 20</translate></transform></placement>");
     LogCapture errors("error");
     StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
-    EXPECT_TRUE(errors.saw(":1: Bad value \"\" for property transform of placement: expected a transform"));
+    EXPECT_TRUE(
+        errors.saw(":1: Bad value \"<translate>ten, 20</translate>\" for property transform of placement: "
+                   "expected a transform"));
     ASSERT_TRUE(t->get<Mat3>("transform"));
     EXPECT_EQ(*t->get<Mat3>("transform"), Mat3::identity());
+}
+
+// Numbers no transform can carry: a zero scale has no inverse, and a number
+// near float's range overflows whatever is multiplied by it. Each is one
+// "error" line at the element, and the offset is the identity, which is what
+// a placement without one has.
+TEST(CoPlacement, AnOffsetBeyondTheBoundsIsReportedAtItsLineAndReadAsNone) {
+    const struct {
+        const char* steps;
+        const char* reported;  // after "ship.xml:3: "; empty for a good offset
+        Mat3 expected;
+    } cases[] = {
+        {"<translate>0, -200</translate><scale>0</scale>", "Bad value", Mat3::identity()},
+        {"<translate>0, -200</translate><scale>1e20</scale>", "Bad value", Mat3::identity()},
+        {"<translate>0, -200</translate><scale>1e30, 1e30</scale>", "Bad value", Mat3::identity()},
+        {"<scale>-0, 1</scale>", "Bad value", Mat3::identity()},
+        {"<rotate>1e30</rotate><scale>1e30</scale>", "Bad value", Mat3::identity()},
+        {"<translate>1e30, 0</translate>", "Bad value", Mat3::identity()},
+        {"<scale>nan, 1</scale>", "Property childOffset of placement holds a number that is not finite",
+         Mat3::identity()},
+        {"<scale>inf, inf</scale>", "Property childOffset of placement holds a number that is not finite",
+         Mat3::identity()},
+        {"<translate>0, -200</translate>", "", Mat3::translation(Vec2(0, -200))},
+        {"<translate>-40, 20</translate><rotate>3.14159265</rotate><xmirror/>", "",
+         at(-40, 20, 3.14159265f) * Mat3::scale(Vec2(-1, 1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        TiXmlDocument doc("ship.xml");
+        doc.Parse((std::string("<placement>\n\n<childOffset>") + c.steps + "</childOffset></placement>").c_str());
+        LogCapture errors("error");
+        StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
+        StrongPtr<Component> made = t->instantiate(nullptr);
+        expectNear(static_cast<CoPlacement*>(made.get())->m_childOffset, c.expected);
+        if (!*c.reported) {
+            EXPECT_EQ(errors.lines(), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(errors.lines().size(), 1u);
+        EXPECT_EQ(errors.lines()[0].rfind(std::string("ship.xml:3: ") + c.reported, 0), 0u) << errors.lines()[0];
+        EXPECT_NE(errors.lines()[0].find(c.steps), std::string::npos) << errors.lines()[0];
+    }
 }
 
 TEST(CoPlacement, HandlerDroppingTheLastHolderDuringTheEvent) {
