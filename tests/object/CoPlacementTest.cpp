@@ -393,6 +393,48 @@ TEST(CoPlacement, AnOffsetBeyondTheBoundsIsReportedAtItsLineAndReadAsNone) {
     }
 }
 
+// Offsets each within bounds can still multiply out of them when nested.
+TEST(CoPlacement, AChildNestedOutOfBoundsIsReportedAndTakesItsParentsPlace) {
+    CoPlacement* root = nullptr;
+    auto rootObject = objectWithPlacement(&root);
+    root->setTransform(at(100, 50));
+    const Mat3 scaled = Mat3::translation(Vec2(10, 0)) * Mat3::scale(Vec2(10000, 10000));
+    CoPlacement* middle = nullptr;
+    auto middleObject = objectWithPlacement(&middle);
+    middle->m_childOffset = scaled;
+    CoPlacement* inner = nullptr;
+    auto innerObject = objectWithPlacement(&inner);
+    inner->m_childOffset = scaled;
+    rootObject->addChild(middleObject.get());
+    middleObject->setParent(rootObject.get());
+    middleObject->addChild(innerObject.get());
+    innerObject->setParent(middleObject.get());
+
+    LogCapture errors("error");
+    rootObject->start();
+    expectNear(middle->getTransform(), at(100, 50) * scaled);
+    expectNear(inner->getTransform(), middle->getTransform());
+    EXPECT_EQ(errors.lines(), std::vector<std::string>{"an object made by code: the offsets of the objects this one is "
+                                                       "nested in scale or move it out of bounds; it takes its "
+                                                       "parent's place"});
+
+    // A child made after its parent started is placed by the same rule.
+    CoPlacement* late = nullptr;
+    auto lateObject = objectWithPlacement(&late);
+    late->m_childOffset = scaled;
+    middleObject->addChild(lateObject.get());
+    lateObject->setParent(middleObject.get());
+    placeUnderParent(lateObject.get());
+    expectNear(late->getTransform(), middle->getTransform());
+    EXPECT_EQ(errors.lines().size(), 2u);
+
+    // A parent that code shrank to nothing is followed without a report.
+    middle->setTransform(Mat3::scale(Vec2(0, 0)));
+    placeUnderParent(lateObject.get());
+    EXPECT_EQ(late->getTransform(), Mat3::scale(Vec2(0, 0)) * scaled);
+    EXPECT_EQ(errors.lines().size(), 2u);
+}
+
 TEST(CoPlacement, HandlerDroppingTheLastHolderDuringTheEvent) {
     CoPlacement* p = nullptr;
     auto o = objectWithPlacement(&p);

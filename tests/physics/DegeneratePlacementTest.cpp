@@ -1,5 +1,5 @@
 // A piece whose placement in a file holds numbers no transform can carry (a
-// zero or huge scale, a number that is not finite) still gets a body
+// zero or huge scale, offsets nested until they overflow) still gets a body
 // with finite fixtures: the bad value is reported and read as its fallback,
 // and nothing reaches the fatal error path.
 
@@ -60,6 +60,10 @@ TEST(DegeneratePlacement, APieceStillGetsAFiniteBodyAndEachBadPlacementIsReporte
         {"<translate>0, -200</translate><scale>1e30, 1e30</scale>", 0, "/objects/level.xml:1: Bad value", 1},
         {"<rotate>1e30</rotate><scale>1e30</scale>", 0, "/objects/level.xml:1: Bad value", 1},
         {"<scale>nan, 1</scale>", 0, "/objects/level.xml:1: Property childOffset of placement holds a number", 1},
+        // Each offset is usable, and the first holder's scale too; each
+        // further holder would scale the first's by 10000 again, so each is
+        // reported and stands where its parent does.
+        {"<translate>0, 0</translate>", 5, "/objects/level.xml:1: the offsets of the objects", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offset);
