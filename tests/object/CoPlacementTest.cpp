@@ -1,6 +1,8 @@
 #include "ErrorCapture.h"
+#include "LogCapture.h"
 
 #include "object/CoPlacement.h"
+#include "object/CoTempl.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "render/WoGraphical.h"
@@ -342,9 +344,95 @@ TEST(CoPlacement, MalformedTransformIsReportedAndReadAsIdentity) {
     doc.Parse("<placement><transform><translate>ten, 20</translate></transform></placement>");
     LogCapture errors("error");
     StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
-    EXPECT_TRUE(errors.saw(":1: Bad value \"\" for property transform of placement: expected a transform"));
+    EXPECT_TRUE(
+        errors.saw(":1: Bad value \"<translate>ten, 20</translate>\" for property transform of placement: "
+                   "expected a transform"));
     ASSERT_TRUE(t->get<Mat3>("transform"));
     EXPECT_EQ(*t->get<Mat3>("transform"), Mat3::identity());
+}
+
+// Numbers no transform can carry: a zero scale has no inverse, and a number
+// near float's range overflows whatever is multiplied by it. Each is one
+// "error" line at the element, and the offset is the identity, which is what
+// a placement without one has.
+TEST(CoPlacement, AnOffsetBeyondTheBoundsIsReportedAtItsLineAndReadAsNone) {
+    const struct {
+        const char* steps;
+        const char* reported;  // after "ship.xml:3: "; empty for a good offset
+        Mat3 expected;
+    } cases[] = {
+        {"<translate>0, -200</translate><scale>0</scale>", "Bad value", Mat3::identity()},
+        {"<translate>0, -200</translate><scale>1e20</scale>", "Bad value", Mat3::identity()},
+        {"<translate>0, -200</translate><scale>1e30, 1e30</scale>", "Bad value", Mat3::identity()},
+        {"<scale>-0, 1</scale>", "Bad value", Mat3::identity()},
+        {"<rotate>1e30</rotate><scale>1e30</scale>", "Bad value", Mat3::identity()},
+        {"<translate>1e30, 0</translate>", "Bad value", Mat3::identity()},
+        {"<scale>nan, 1</scale>", "Property childOffset of placement holds a number that is not finite",
+         Mat3::identity()},
+        {"<scale>inf, inf</scale>", "Property childOffset of placement holds a number that is not finite",
+         Mat3::identity()},
+        {"<translate>0, -200</translate>", "", Mat3::translation(Vec2(0, -200))},
+        {"<translate>-40, 20</translate><rotate>3.14159265</rotate><xmirror/>", "",
+         at(-40, 20, 3.14159265f) * Mat3::scale(Vec2(-1, 1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        TiXmlDocument doc("ship.xml");
+        doc.Parse((std::string("<placement>\n\n<childOffset>") + c.steps + "</childOffset></placement>").c_str());
+        LogCapture errors("error");
+        StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(doc.RootElement());
+        StrongPtr<Component> made = t->instantiate(nullptr);
+        expectNear(static_cast<CoPlacement*>(made.get())->m_childOffset, c.expected);
+        if (!*c.reported) {
+            EXPECT_EQ(errors.lines(), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(errors.lines().size(), 1u);
+        EXPECT_EQ(errors.lines()[0].rfind(std::string("ship.xml:3: ") + c.reported, 0), 0u) << errors.lines()[0];
+        EXPECT_NE(errors.lines()[0].find(c.steps), std::string::npos) << errors.lines()[0];
+    }
+}
+
+// Offsets each within bounds can still multiply out of them when nested.
+TEST(CoPlacement, AChildNestedOutOfBoundsIsReportedAndTakesItsParentsPlace) {
+    CoPlacement* root = nullptr;
+    auto rootObject = objectWithPlacement(&root);
+    root->setTransform(at(100, 50));
+    const Mat3 scaled = Mat3::translation(Vec2(10, 0)) * Mat3::scale(Vec2(10000, 10000));
+    CoPlacement* middle = nullptr;
+    auto middleObject = objectWithPlacement(&middle);
+    middle->m_childOffset = scaled;
+    CoPlacement* inner = nullptr;
+    auto innerObject = objectWithPlacement(&inner);
+    inner->m_childOffset = scaled;
+    rootObject->addChild(middleObject.get());
+    middleObject->setParent(rootObject.get());
+    middleObject->addChild(innerObject.get());
+    innerObject->setParent(middleObject.get());
+
+    LogCapture errors("error");
+    rootObject->start();
+    expectNear(middle->getTransform(), at(100, 50) * scaled);
+    expectNear(inner->getTransform(), middle->getTransform());
+    EXPECT_EQ(errors.lines(), std::vector<std::string>{"an object made by code: the offsets of the objects this one is "
+                                                       "nested in scale or move it out of bounds; it takes its "
+                                                       "parent's place"});
+
+    // A child made after its parent started is placed by the same rule.
+    CoPlacement* late = nullptr;
+    auto lateObject = objectWithPlacement(&late);
+    late->m_childOffset = scaled;
+    middleObject->addChild(lateObject.get());
+    lateObject->setParent(middleObject.get());
+    placeUnderParent(lateObject.get());
+    expectNear(late->getTransform(), middle->getTransform());
+    EXPECT_EQ(errors.lines().size(), 2u);
+
+    // A parent that code shrank to nothing is followed without a report.
+    middle->setTransform(Mat3::scale(Vec2(0, 0)));
+    placeUnderParent(lateObject.get());
+    EXPECT_EQ(late->getTransform(), Mat3::scale(Vec2(0, 0)) * scaled);
+    EXPECT_EQ(errors.lines().size(), 2u);
 }
 
 TEST(CoPlacement, HandlerDroppingTheLastHolderDuringTheEvent) {

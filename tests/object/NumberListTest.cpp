@@ -1,4 +1,3 @@
-#include "LogCapture.h"
 #include "object/NumberList.h"
 #include "object/NumberRefusals.h"
 #include "object/PropertyCodec.h"
@@ -38,7 +37,6 @@ TEST(NumberList, VectorsAndTransformsReadNumbersAlike) {
         {"1e-50, 1", Vec2(0, 1), false},
         {"1,5 2", Vec2(1, 5), true},  // one way in every locale: the comma separates
     };
-    LogCapture quiet("error");  // the refused transforms are logged
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Vec2 listed;

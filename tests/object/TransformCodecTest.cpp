@@ -100,6 +100,53 @@ TEST(TransformXml, MalformedNumbersGiveIdentityAndFail) {
     }
 }
 
+// A transform must stay one that bodies and renderers can multiply and invert:
+// its position within 1e6, each column's length and its area within the
+// scale bounds, its turn within 1000 radians. Beyond them the value is bad as
+// a malformed one is, and reads as the identity.
+TEST(TransformXml, BoundsOfAUsableTransform) {
+    const struct {
+        const char* xml;
+        bool good;
+    } cases[] = {
+        {"<t><scale>0</scale></t>", false},  // the missing sy is 0 too
+        {"<t><scale>0, 0</scale></t>", false},
+        {"<t><scale>-0, 1</scale></t>", false},
+        {"<t><scale>2</scale></t>", false},
+        {"<t><scale>1e20, 1e20</scale></t>", false},
+        {"<t><scale>1e30, 1e30</scale></t>", false},
+        {"<t><rotate>1e30</rotate><scale>1e30, 1e30</scale></t>", false},
+        {"<t><rotate>1e30</rotate></t>", false},
+        {"<t><rotate>-1001</rotate></t>", false},
+        {"<t><translate>1e30, 0</translate></t>", false},
+        {"<t><translate>0, -1000001</translate></t>", false},
+        {"<t><scale>1e-5, 1</scale></t>", false},
+        {"<t><scale>1, 10001</scale></t>", false},
+        // Steps each within bounds that add or multiply out of them.
+        {"<t><translate>600000, 0</translate><translate>600000, 0</translate></t>", false},
+        {"<t><scale>100, 100</scale><scale>101, 101</scale></t>", false},
+        {"<t><scale>100000, 1</scale><scale>0.1, 1</scale></t>", false},  // an overflow is not undone later
+        // Columns of usable lengths that lie almost on one line enclose no area.
+        {"<t><scale>10000, 0.0001</scale><rotate>0.7853982</rotate><scale>0.0001, 0.0001</scale>"
+         "<scale>0.5, 0.5</scale></t>",
+         false},
+        {"<t><translate>1000000, -1000000</translate></t>", true},
+        {"<t><rotate>-1000</rotate></t>", true},
+        {"<t><scale>0.0001, -10000</scale></t>", true},
+        {"<t><xmirror/><scale>0.05, 0.05</scale><rotate>3.1415927</rotate></t>", true},
+        {"<t><scale>100, 100</scale><scale>0.01, 0.01</scale></t>", true},
+    };
+    for (const auto& c : cases) {
+        bool ok = !c.good;
+        const Mat3 m = readFrom(c.xml, &ok);
+        EXPECT_EQ(ok, c.good) << c.xml;
+        EXPECT_TRUE(isUsableTransform(m)) << c.xml;
+        if (!c.good) {
+            EXPECT_EQ(m, Mat3::identity()) << c.xml;
+        }
+    }
+}
+
 TEST(TransformXml, WriteCases) {
     struct Case {
         Mat3 m;

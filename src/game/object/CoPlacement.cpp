@@ -1,7 +1,11 @@
 #include "CoPlacement.h"
 
+#include "core/Log.h"
+#include "core/Strings.h"
 #include "object/CoTransformAttach.h"
 #include "object/Env.h"
+#include "object/GoTempl.h"
+#include "object/PropertyCodec.h"
 #include "object/contracts/EnvWorld.h"
 
 // Table order is the order a template applies them in: a parallaxed transform
@@ -141,7 +145,26 @@ void placeUnderParent(GameObject* child) {
     CoPlacement* placement = child ? child->find<CoPlacement>() : nullptr;
     GameObject* parent = child ? child->getParent() : nullptr;
     const CoPlacement* at = parent ? parent->find<CoPlacement>() : nullptr;
-    if (!placement || !at) return;
-    placement->m_spaceName = at->m_spaceName;
-    placement->setTransform(at->getStoredTransform() * placement->m_childOffset);
+    if (placement && at) placeChildUnder(*placement, *at);
+}
+
+void placeChildUnder(CoPlacement& child, const CoPlacement& parent) {
+    // The space first, so handlers of the move see the child where it now lives.
+    child.m_spaceName = parent.m_spaceName;
+    const Mat3& at = parent.getStoredTransform();
+    Mat3 placed = at * child.m_childOffset;
+    // Each offset read from data is usable, but offsets nested deep enough
+    // multiply past float's range, and bodies made from that would have no
+    // meaning. A parent that code put somewhere unusable (shrunk to nothing)
+    // is that code's choice, and its children follow it.
+    if (!isUsableTransform(placed) && isUsableTransform(at)) {
+        GameObject* owner = child.getOwner();
+        const GoTempl* templ = owner ? owner->templIfSet() : nullptr;
+        logLine("error", formatMessage("%s: the offsets of the objects this one is nested in scale or move it "
+                                       "out of bounds; it takes its parent's place",
+                                       templ ? templ->sourceLocation().c_str() : "an object made by code")
+                             .c_str());
+        placed = at;
+    }
+    child.setTransform(placed);
 }

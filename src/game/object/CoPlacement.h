@@ -187,3 +187,9 @@ Vec2 positionOf(GameObject* object);
 /// under the parent, in the parent's graphics space, as the parent's start
 /// does for the children it starts with. Nothing when either has no placement.
 void placeUnderParent(GameObject* child);
+/// The same for a child's placement and its parent's: the child takes the
+/// parent's space and the parent's stored transform times its offset. When
+/// that product is not usable (`isUsableTransform`) under a usable parent,
+/// as offsets nested deep enough make it, the child is reported on "error"
+/// and takes the parent's transform, as it would without an offset.
+void placeChildUnder(CoPlacement& child, const CoPlacement& parent);

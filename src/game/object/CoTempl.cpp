@@ -30,11 +30,11 @@ CoTempl::CoTempl(ComponentDef* def, const TiXmlElement* element) : m_def(def) {
             m_slots[p->m_index] = p->makeSlot();
             logDataError(*child, formatString("Property %s of %s holds a number that is not finite (\"%s\"); it "
                                               "keeps its default",
-                                              p->m_name, def->m_tagName, elementText(*child)));
+                                              p->m_name, def->m_tagName, elementContent(*child)));
         } else if (!good) {
             logDataError(*child,
                          formatString("Bad value \"%s\" for property %s of %s: expected %s; read as its fallback",
-                                      elementText(*child), p->m_name, def->m_tagName, p->kindName()));
+                                      elementContent(*child), p->m_name, def->m_tagName, p->kindName()));
         }
     }
     for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement()) {

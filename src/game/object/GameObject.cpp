@@ -446,10 +446,7 @@ void GameObject::placeChildren() {
     const HeldChildren children(m_children);  // the children's handlers run in between
     for (const auto& child : children) {
         auto* placement = child->find<CoPlacement>();
-        if (!placement) continue;
-        // The space first, so handlers of the move see the child where it now lives.
-        placement->m_spaceName = parent->m_spaceName;
-        placement->setTransform(parent->getStoredTransform() * placement->m_childOffset);
+        if (placement) placeChildUnder(*placement, *parent);
     }
 }
 

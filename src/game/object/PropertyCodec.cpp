@@ -16,6 +16,20 @@ const char* elementText(const TiXmlElement& element) {
     return "";
 }
 
+std::string elementContent(const TiXmlElement& element) {
+    const char* text = elementText(element);
+    if (*text || !element.FirstChildElement()) return text;
+    // Enough to show the step or entry at fault in any value a person writes.
+    const size_t kShown = 200;
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    for (const TiXmlNode* c = element.FirstChild(); c && printer.Size() <= kShown; c = c->NextSibling())
+        c->Accept(&printer);
+    std::string shown = printer.Str();
+    if (shown.size() > kShown) shown = shown.substr(0, kShown) + "...";
+    return shown;
+}
+
 std::string elementLocation(const TiXmlElement& element) {
     const TiXmlDocument* doc = element.GetDocument();
     return formatString("%s:%d", doc ? doc->Value() : "", element.Row());
@@ -113,28 +127,51 @@ void appendStep(TiXmlElement& parent, const char* name, const char* text) {
 }
 }  // namespace
 
+bool isUsableTransform(const Mat3& m) {
+    using Codec = PropertyCodec<Mat3>;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(m(r, c))) return false;
+    const Vec2 position = m.getPosition();
+    if (std::fabs(position.x()) > Codec::kMaxPosition || std::fabs(position.y()) > Codec::kMaxPosition) return false;
+    const Vec2 scale = m.getScale();
+    const float area = std::fabs(m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0));
+    const float minArea = Codec::kMinScale * Codec::kMinScale;
+    const float maxArea = Codec::kMaxScale * Codec::kMaxScale;
+    // The area too: two columns of sane lengths can still lie almost on one line.
+    return scale.x() >= Codec::kMinScale && scale.x() <= Codec::kMaxScale && scale.y() >= Codec::kMinScale &&
+           scale.y() <= Codec::kMaxScale && area >= minArea && area <= maxArea;
+}
+
+namespace {
+// Appends the step the element names to m (other names add nothing). False
+// when its numbers are refused or the transform it gives is not usable: a
+// later step cannot be trusted to undo an overflow.
+bool appendTransformStep(const TiXmlElement& step, Mat3& m) {
+    const std::string& name = step.ValueStr();
+    float n[2];
+    const bool takesNumbers = name == "translate" || name == "rotate" || name == "scale";
+    if (takesNumbers && !readNumberList(elementText(step), n, name == "rotate" ? 1 : 2)) return false;
+    if (name == "translate") {
+        m = m * Mat3::translation(Vec2(n[0], n[1]));
+    } else if (name == "rotate") {
+        if (!(std::fabs(n[0]) <= PropertyCodec<Mat3>::kMaxAngle)) return false;
+        m = m * Mat3::rotation(n[0]);
+    } else if (name == "xmirror") {
+        m.setMirrored(true);
+    } else if (name == "scale") {
+        m = m * Mat3::scale(Vec2(n[0], n[1]));
+    }
+    return isUsableTransform(m);
+}
+}  // namespace
+
 bool PropertyCodec<Mat3>::read(const TiXmlElement& e, Mat3& out) {
     out = Mat3::identity();
     for (const TiXmlElement* child = e.FirstChildElement(); child; child = child->NextSiblingElement()) {
-        const std::string& name = child->ValueStr();
-        float n[2];
-        const bool takesNumbers = name == "translate" || name == "rotate" || name == "scale";
-        if (takesNumbers && !readNumberList(elementText(*child), n, name == "rotate" ? 1 : 2)) {
-            logLine("error", formatMessage("Malformed transform: \"%s\" of line %d holds \"%s\", which is not a list "
-                                           "of numbers; using the identity",
-                                           name.c_str(), child->Row(), elementText(*child))
-                                 .c_str());
+        if (!appendTransformStep(*child, out)) {
             out = Mat3::identity();
             return false;
-        }
-        if (name == "translate") {
-            out = out * Mat3::translation(Vec2(n[0], n[1]));
-        } else if (name == "rotate") {
-            out = out * Mat3::rotation(n[0]);
-        } else if (name == "xmirror") {
-            out.setMirrored(true);
-        } else if (name == "scale") {
-            out = out * Mat3::scale(Vec2(n[0], n[1]));
         }
     }
     return true;

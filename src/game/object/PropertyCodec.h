@@ -26,6 +26,10 @@ struct PropertyCodec;  // no codec for this value type
 
 /// The element's text: its first child when that is a text node, else "".
 const char* elementText(const TiXmlElement& element);
+/// What an element holds, for reports: its text, or, when it has none, its
+/// child elements as compact XML (a value made of steps or entries), cut to
+/// a few hundred characters.
+std::string elementContent(const TiXmlElement& element);
 /// Appends one text node.
 void appendText(TiXmlElement& element, const std::string& text);
 /// Where an element stands, for reports: "file:line" (the document's name is
@@ -105,13 +109,29 @@ struct PropertyCodec<Vec4> {
 /// 3x3 transform: a list of steps, one child element each.
 template <>
 struct PropertyCodec<Mat3> {
-    static const char* kind() { return "a transform"; }
+    /// The bounds of a usable transform (`isUsableTransform`). Levels span a
+    /// few thousand pixels and art is scaled by at most tens, so these lie far
+    /// beyond any real data; inside them every product a body or a renderer
+    /// forms with a shape (and its inverse) stays finite and keeps its
+    /// meaning, while a zero scale (which has no inverse) or a number near
+    /// float's range (whose products overflow) is out.
+    static constexpr float kMaxPosition = 1e6f;  ///< pixels, either axis
+    static constexpr float kMinScale = 1e-4f;    ///< each column's length, and its square the area's
+    static constexpr float kMaxScale = 1e4f;     ///< the same, from above
+    /// Radians: a larger angle is too coarse a float to say which way it points.
+    static constexpr float kMaxAngle = 1000.0f;
+
+    static const char* kind() {
+        return "a transform whose steps hold numbers, turn by at most 1000 radians and keep each scale between "
+               "0.0001 and 10000 and the position within 1000000";
+    }
     /// Reads the child elements in document order, each step appended on the
     /// right: "translate" (x, y), "rotate" (radians), "xmirror" (mirror unless
     /// already mirrored), "scale" (sx, sy); other children are skipped. The
     /// numbers are read by `readNumberList`; a missing one is 0. A step with a
-    /// token that list refuses is a data error: it is logged on channel
-    /// "error", out is the identity and the result is false.
+    /// token that list refuses, a turn beyond `kMaxAngle`, or one after which
+    /// the transform is not usable makes the value bad: out is the identity
+    /// and the result false (the caller reports it).
     static bool read(const TiXmlElement& e, Mat3& out);
     /// Appends "translate" (always), "rotate" (when the angle is not 0),
     /// "xmirror" (when mirrored) and "scale" (when a column length differs from
@@ -142,6 +162,11 @@ struct PropertyCodec<std::vector<T>> {
     }
     static std::unique_ptr<TiXmlElement> schema() { return listSchema(); }
 };
+
+/// Whether m is a transform data may give: its entries finite, its position
+/// within `kMaxPosition`, its column lengths and its area within the scale
+/// bounds of `PropertyCodec<Mat3>`.
+bool isUsableTransform(const Mat3& m);
 
 template <class Map>
 void writeKeyValEntries(const Map& map, TiXmlElement& element) {
