@@ -418,9 +418,9 @@ TEST(SampleTutorials, TheGunSlotTipLeavesTheMaterialDialInSight) {
     endCurrentLevel();
 }
 
-// 2-1's tip that asks for a gun on the ship stands about the screen's
-// middle, where 2-1's build view puts the ship's gun row: it must leave
-// those guns uncovered, as the player drags a gun onto that row.
+// 2-1's tip that asks for a gun on the ship hides no part of either ship's
+// guns, its outline included: the player drags a gun onto the gun row of the
+// ship, which 2-1's build view puts about the screen's middle.
 TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
     SampleData data;
     LogCapture log("", true);
@@ -442,14 +442,14 @@ TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
                 if (GameObject* ship = env->findGo(shipPath))
                     ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
             for (GameObject* gun : guns) {
-                // Nine points over the gun's middle half, where the pointer meets it.
-                const Vec2 centre = play.onScreen(positionOf(gun));
-                const Vec2 reach = play.onScreen(positionOf(gun) + Vec2(10, 10)) - centre;
-                for (int i = -1; i <= 1; ++i)
-                    for (int j = -1; j <= 1; ++j)
+                // A grid over the gun's whole plate, 40 units square about its centre.
+                for (int i = -2; i <= 2; ++i)
+                    for (int j = -2; j <= 2; ++j) {
+                        const Vec2 at = play.onScreen(positionOf(gun) + Vec2(10.0f * float(i), 10.0f * float(j)));
                         for (const VertexList& poly : polygons)
-                            if (polygonNearPoint(poly, centre + Vec2(reach.x() * float(i), reach.y() * float(j)), 0.0f))
+                            if (polygonNearPoint(poly, at, CoTutorialBox::kOutlineWidth))
                                 covered.insert(tip + " covers " + templPathOf(gun));
+                    }
             }
         };
         ASSERT_NO_FATAL_FAILURE(followBigFishTutorialToItsGunTip(play, builder->m_ship.get(), check));

@@ -210,9 +210,11 @@ private:
 
 class StateMaterialGunTip : public AnchoredState {
 public:
+    // High on the screen, beside the tooltip whose icon it points at: the
+    // screen's middle is where the build view puts the ship's gun row, onto
+    // which the tip asks for a gun.
     void enter() override {
-        showAt({"/templs/tutorial/materialGunTip", "centerCenter", 0.5f, 0.5f, 0, 0},
-               tooltipChild(m_owner, "attachIcon"));
+        showAt({"/templs/tutorial/materialGunTip", "topCenter", 0.5f, 0, 0, 108}, tooltipChild(m_owner, "attachIcon"));
     }
     void update(float /*dt*/) override {
         GameObject* ship = playerShipOf(m_owner);
