@@ -201,9 +201,18 @@ TEST(ShippedTemplates, TheOptionsMenuDrawsOverTheBuildersHudAndTutorialPopups) {
     }
 }
 
+// The pixel scales of the game's first window, 1280 x 720, and of the usual
+// windows up to the design size (16:9, or letterboxed to it): 1366 x 768,
+// 1600 x 900 and 1920 x 1080. Glyphs are rasterised at each, so a line
+// wraps where its measure at that scale says.
+const float kUsualWindowScales[] = {720.0f / 1080.0f, 768.0f / 1080.0f, 900.0f / 1080.0f, 1.0f};
+
 // Each tutorial popup's text, in the shipped language and wrapped where the
-// game wraps it, ends inside the popup's bubble (its text area and the margin
-// round it): a line below it is drawn over the screen beneath.
+// game wraps it in each usual window, stays inside the popup's text area
+// across, leaving the bubble's margin clear on the right as on the left (the
+// layout cuts a glyph off at the area's edge), and ends inside the bubble
+// (its text area and the margin round it): a line below it is drawn over
+// the screen beneath.
 TEST(ShippedTemplates, EveryTutorialPopupsTextEndsInsideItsBox) {
     ASSERT_TRUE(openGlWindow(320, 240));
     ShippedData data;
@@ -228,11 +237,21 @@ TEST(ShippedTemplates, EveryTutorialPopupsTextEndsInsideItsBox) {
         TextClip clip = TextClip::unbounded();
         clip.min.x() = 0;
         clip.max.x() = text->m_wrapWidth;
-        float bottom = 0;
-        for (const DrawnGlyph& glyph : layOut(*text->getFont(), shown, clip, text->m_xAlign, text->m_yAlign))
-            bottom = std::max(bottom, glyph.max.y());
-        EXPECT_GT(bottom, 0.0f) << "nothing drawn";
-        EXPECT_LE(bottom, box->m_height + box->m_margin) << shown;
+        for (const float scale : kUsualWindowScales) {
+            SCOPED_TRACE(testing::Message() << "a pixel scale of " << scale);
+            setPixelScale(scale);
+            const std::vector<DrawnGlyph> drawn = layOut(*text->getFont(), shown, clip, text->m_xAlign, text->m_yAlign);
+            float bottom = 0;
+            for (const DrawnGlyph& glyph : drawn) bottom = std::max(bottom, glyph.max.y());
+            EXPECT_GT(bottom, 0.0f) << "nothing drawn";
+            EXPECT_LE(bottom, box->m_height + box->m_margin) << shown;
+            // Each line's ink, measured whole: the drawn glyphs are cut at the edge.
+            for (std::string line : drawnLines(*text->getFont(), drawn)) {
+                while (!line.empty() && line.back() == ' ') line.pop_back();
+                EXPECT_LE(text->getFont()->measure(line, false).x(), box->m_width) << "\"" << line << "\"";
+            }
+        }
+        setPixelScale(1.0f);
         ++checked;
         popup->kill();
     });

@@ -31,6 +31,7 @@
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapeMulti.h"
+#include "swf/CoSwfRender.h"
 #include "ui/CoUiButton.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoMine.h"
@@ -121,6 +122,10 @@ const GunTipLevel kGunTipLevels[] = {
     {2, "/templs/tutorial/materialGunTip", Vec2(-80, -40)},
 };
 
+// Where the pointer rests, and where it goes when a step asks it off what it
+// points at: the sky, high on the right, over no ship and no widget.
+const Vec2 kAside(1500, 300);
+
 // A sample level played with a scripted pointer and left button, a frame at a time.
 struct GunTipPlay {
     explicit GunTipPlay(Env& level) : env(level) {}
@@ -130,7 +135,7 @@ struct GunTipPlay {
     }
     Env& env;
     ScopedTestPointer pointer;
-    Vec2 at{1500, 300};
+    Vec2 at = kAside;
     bool held = false;
 
     void press(const Vec2& point) {
@@ -189,9 +194,10 @@ struct GunTipPlay {
 };
 
 // The 2-1 tutorial up to the step that asks for an explosive gun, as a
-// player follows it, step by step as each popup asks: the enemy indicator's
-// jump, the enemy's piece pointed at, the pea gun's tray entry pointed at;
-// then the jump back to the player's ship.
+// player follows it, step by step as each popup asks, each popup seen
+// before the pointer moves on: the enemy indicator's jump, the enemy's
+// piece pointed at and left, the pea gun's tray entry pointed at; then the
+// jump back to the player's ship.
 void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship, const std::function<void()>& eachFrame = {}) {
     CoCamera* camera = findCamera(&play.env);
     ASSERT_TRUE(camera);
@@ -214,9 +220,15 @@ void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship, const 
             play.frames(1);
         } else if (step == "/templs/tutorial/materialPiece") {
             play.frame(play.pointAt(piece));
-        } else {
-            // Off the piece, and onto the entry of a gun that does explosive damage.
+        } else if (step == "/templs/tutorial/materialPieceTip") {
+            // Off the piece, onto the sky: the tip has been read.
+            play.frame(kAside);
+        } else if (step == "/templs/tutorial/materialGun") {
+            // Onto the entry of a gun that does explosive damage.
             play.frame(play.pointAt(entry));
+        } else {
+            // Between tips, and while the gun tray is opened, the pointer rests.
+            play.frames(1);
         }
     }
     ASSERT_EQ(tutorialPopups(play.env), gunTip);
@@ -329,6 +341,47 @@ std::vector<VertexList> popupPolygons(GameObject* popup) {
     return out;
 }
 
+// Where each of the popup's pointers ends, from its polygons (the bubble
+// first): the pointer's corner farthest outside the bubble.
+std::vector<Vec2> pointerTips(const std::vector<VertexList>& polygons) {
+    std::vector<Vec2> out;
+    if (polygons.empty()) return out;
+    Vec2 lo = polygons[0].front(), hi = lo;
+    for (const Vec2& v : polygons[0]) {
+        lo = Vec2(std::min(lo.x(), v.x()), std::min(lo.y(), v.y()));
+        hi = Vec2(std::max(hi.x(), v.x()), std::max(hi.y(), v.y()));
+    }
+    for (size_t i = 1; i < polygons.size(); ++i) {
+        Vec2 tip;
+        float farthest = -1.0f;
+        for (const Vec2& v : polygons[i]) {
+            const float dx = std::max({lo.x() - v.x(), 0.0f, v.x() - hi.x()});
+            const float dy = std::max({lo.y() - v.y(), 0.0f, v.y() - hi.y()});
+            if (std::hypot(dx, dy) > farthest) {
+                farthest = std::hypot(dx, dy);
+                tip = v;
+            }
+        }
+        out.push_back(tip);
+    }
+    return out;
+}
+
+// The name of the piece whose tray entry, in the tray shown, has the "ui"
+// point on its slot; "" for a point off every entry.
+std::string trayEntryAt(Env& env, const Vec2& point) {
+    CoBuilderLeftBar* bar = env.first<CoBuilderLeftBar>();
+    if (!bar) return std::string();
+    for (const CoBuilderLeftBar::TrayEntry& entry : bar->m_entries) {
+        if (!entry.button->isActive()) continue;
+        CoSwfRender* slot = entry.button->find<CoSwfRender>();
+        CoBuilderTrayPiece* tray = entry.trayPiece->find<CoBuilderTrayPiece>();
+        GoTempl* piece = tray ? tray->currentPieceTempl() : nullptr;
+        if (slot && piece && slot->hitTest(point)) return piece->m_name;
+    }
+    return std::string();
+}
+
 // 1-1's second tip stays up through the whole build phase, its pointer on
 // the first gun-slot bulb: neither the bubble nor its pointer may cover the
 // material dial, whose counter the player watches while building.
@@ -345,7 +398,7 @@ TEST(SampleTutorials, TheGunSlotTipLeavesTheMaterialDialInSight) {
         const Mat3 shipFrame = ship->co<CoPlacement>()->getStoredTransform();
         ASSERT_NO_FATAL_FAILURE(dragPeaGunTo(play, shipFrame.transformPoint(kGunTipLevels[0].placed)));
         play.release();
-        play.frame(Vec2(1500, 300));
+        play.frame(kAside);
         play.frames(30);
         ASSERT_EQ(tutorialPopups(*env), std::vector<std::string>{"/templs/tutorial/firstLevelGunGui"});
         GameObject* popup = shownPopup(*env);
@@ -365,9 +418,9 @@ TEST(SampleTutorials, TheGunSlotTipLeavesTheMaterialDialInSight) {
     endCurrentLevel();
 }
 
-// 2-1's tip that asks for a gun on the ship stands about the screen's
-// middle, where 2-1's build view puts the ship's gun row: it must leave
-// those guns uncovered, as the player drags a gun onto that row.
+// 2-1's tip that asks for a gun on the ship hides no part of either ship's
+// guns, its outline included: the player drags a gun onto the gun row of the
+// ship, which 2-1's build view puts about the screen's middle.
 TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
     SampleData data;
     LogCapture log("", true);
@@ -389,19 +442,47 @@ TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
                 if (GameObject* ship = env->findGo(shipPath))
                     ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
             for (GameObject* gun : guns) {
-                // Nine points over the gun's middle half, where the pointer meets it.
-                const Vec2 centre = play.onScreen(positionOf(gun));
-                const Vec2 reach = play.onScreen(positionOf(gun) + Vec2(10, 10)) - centre;
-                for (int i = -1; i <= 1; ++i)
-                    for (int j = -1; j <= 1; ++j)
+                // A grid over the gun's whole plate, 40 units square about its centre.
+                for (int i = -2; i <= 2; ++i)
+                    for (int j = -2; j <= 2; ++j) {
+                        const Vec2 at = play.onScreen(positionOf(gun) + Vec2(10.0f * float(i), 10.0f * float(j)));
                         for (const VertexList& poly : polygons)
-                            if (polygonNearPoint(poly, centre + Vec2(reach.x() * float(i), reach.y() * float(j)), 0.0f))
+                            if (polygonNearPoint(poly, at, CoTutorialBox::kOutlineWidth))
                                 covered.insert(tip + " covers " + templPathOf(gun));
+                    }
             }
         };
         ASSERT_NO_FATAL_FAILURE(followBigFishTutorialToItsGunTip(play, builder->m_ship.get(), check));
         EXPECT_EQ(checkedTips.count("/templs/tutorial/materialGunTip"), 1u) << "the gun tip was never seen";
         for (const std::string& fault : covered) ADD_FAILURE() << fault;
+    }
+    env->destroyAllObjects();
+    endCurrentLevel();
+}
+
+// 2-1's tip that asks the player to point at the pea gun or the mortar
+// points at one of them: each of its pointers ends on the tray entry of a
+// gun it names, not between the entries or on a locked gun.
+TEST(SampleTutorials, BigFishsGunTrayTipPointsAtAGunItNames) {
+    SampleData data;
+    LogCapture log("", true);
+    StrongPtr<Env> env = openSampleLevel(2);
+    {
+        GunTipPlay play(*env);
+        play.frames(30);
+        CoShipBuilder* builder = CoShipBuilder::find(env.get());
+        ASSERT_TRUE(builder && builder->m_ship);
+        std::set<std::string> pointedAt;
+        auto check = [&] {
+            GameObject* popup = shownPopup(*env);
+            if (!popup || templPathOf(popup) != "/templs/tutorial/materialGun") return;
+            for (const Vec2& tip : pointerTips(popupPolygons(popup))) pointedAt.insert(trayEntryAt(*env, tip));
+        };
+        ASSERT_NO_FATAL_FAILURE(followBigFishTutorialToItsGunTip(play, builder->m_ship.get(), check));
+        EXPECT_FALSE(pointedAt.empty()) << "the tip was never seen pointing";
+        for (const std::string& piece : pointedAt)
+            EXPECT_TRUE(piece == "peaGunLv0" || piece == "cannonLv0")
+                << "a pointer ends on " << (piece.empty() ? std::string("no tray entry") : piece);
     }
     env->destroyAllObjects();
     endCurrentLevel();

@@ -405,11 +405,11 @@ TEST(CoTutorial, MaterialMovesOnStepByStepAndEndsOnAnExplosiveGun) {
     level.frames(3);
     EXPECT_EQ(level.popups(), Names{"materialSelectGuns"});
 
-    // Opening the gun tray.
+    // Opening the gun tray: the tip points at the pea gun's entry, a gun it names.
     tray->setActive(true);
     level.frames(2);
     EXPECT_EQ(level.popups(), Names{"materialGun"});
-    EXPECT_EQ(level.popupTargets(), std::vector<GameObject*>{tray});
+    EXPECT_EQ(level.popupTargets(), std::vector<GameObject*>{level.bar("entry1")});
     // Another object's tooltip does not count; the cannon entry's does.
     builder->m_tooltipTarget = piece;
     level.frames(3);

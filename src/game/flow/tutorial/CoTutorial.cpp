@@ -100,6 +100,16 @@ std::string trayPieceName(GameObject* entry) {
     return piece ? piece->m_name : std::string();
 }
 
+// The gun tray's entry for the piece template of that name; null without one.
+GameObject* gunTrayEntry(GameObject* owner, const char* pieceName) {
+    GameObject* tray = leftBarPart(owner, "pieceTrayGun");
+    if (!tray) return nullptr;
+    for (const StrongPtr<GameObject>& entry : tray->children()) {
+        if (isLiveObject(entry.get()) && trayPieceName(entry.get()) == pieceName) return entry.get();
+    }
+    return nullptr;
+}
+
 // Whether the builder's tooltip describes the object (null: no builder, or no such object).
 bool tooltipIs(GameObject* owner, GameObject* object) {
     CoShipBuilder* builder = builderOf(owner);
@@ -142,7 +152,7 @@ public:
 class SateFirstLevelIntro : public TutorialState {
 public:
     void enter() override {
-        GameObject* entry = peaGunEntry();
+        GameObject* entry = gunTrayEntry(m_owner, "peaGunLv0");
         showPopup("/templs/tutorial/firstLevelIntro", entry);
         // The box's centre 640 right of the entry, its bottom edge level with it.
         placePopup(entry, "peaGunLv0 tray entry", 0, 1, 640, 0);
@@ -153,14 +163,6 @@ public:
 
 private:
     StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateFirstLevelGunUi); }
-    GameObject* peaGunEntry() {
-        GameObject* tray = leftBarPart(m_owner, "pieceTrayGun");
-        if (!tray) return nullptr;
-        for (const StrongPtr<GameObject>& entry : tray->children()) {
-            if (isLiveObject(entry.get()) && trayPieceName(entry.get()) == "peaGunLv0") return entry.get();
-        }
-        return nullptr;
-    }
 };
 
 /// Points at the camera's right-hand enemy indicator until it goes; a state
@@ -208,9 +210,11 @@ private:
 
 class StateMaterialGunTip : public AnchoredState {
 public:
+    // High on the screen, beside the tooltip whose icon it points at: the
+    // screen's middle is where the build view puts the ship's gun row, onto
+    // which the tip asks for a gun.
     void enter() override {
-        showAt({"/templs/tutorial/materialGunTip", "centerCenter", 0.5f, 0.5f, 0, 0},
-               tooltipChild(m_owner, "attachIcon"));
+        showAt({"/templs/tutorial/materialGunTip", "topCenter", 0.5f, 0, 0, 108}, tooltipChild(m_owner, "attachIcon"));
     }
     void update(float /*dt*/) override {
         GameObject* ship = playerShipOf(m_owner);
@@ -224,9 +228,9 @@ public:
 
 class StateMaterialGun : public AnchoredState {
 public:
+    // Points at a gun its text names, the pea gun, on its tray entry.
     void enter() override {
-        showAt({"/templs/tutorial/materialGun", "centerCenter", 0.5f, 0.5f, 0, 0},
-               leftBarPart(m_owner, "pieceTrayGun"));
+        showAt({"/templs/tutorial/materialGun", "centerCenter", 0.5f, 0.5f, 0, 0}, gunTrayEntry(m_owner, "peaGunLv0"));
     }
     void update(float /*dt*/) override {
         CoShipBuilder* builder = builderOf(m_owner);
