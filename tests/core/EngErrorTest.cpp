@@ -112,6 +112,45 @@ TEST(EngErrorDeathTest, UnattendedRunCancelsWithoutShowingABox) {
         ::testing::ExitedWithCode(EXIT_FAILURE), "");
 }
 
+TEST_F(EngErrorTest, ACollectedErrorIsLoggedAndKeptByTheInnermostCollectorAndAsksNoOne) {
+    std::vector<std::string> asked;
+    setFatalErrorObserverForTests([&asked](const std::string& message) { asked.push_back(message); });
+    ErrorContext context("/save/playerShips/levelShip_x/ship\n");
+    CollectFatalReports outer;
+    {
+        CollectFatalReports inner;
+        engError("Template directory not found in path /nope/joint");
+        EXPECT_TRUE(inner.any());
+        EXPECT_EQ(inner.messages(), std::vector<std::string>{"Template directory not found in path /nope/joint"});
+    }
+    EXPECT_FALSE(outer.any()) << "the inner collector took it";
+    engError("second");
+    EXPECT_EQ(outer.messages(), std::vector<std::string>{"second"});
+    EXPECT_TRUE(asked.empty()) << "no one is asked";
+    using Line = std::pair<std::string, std::string>;
+    EXPECT_EQ(m_sink->lines, (std::vector<Line>{{"engError", "Template directory not found in path /nope/joint"},
+                                                {"engError", "context: /save/playerShips/levelShip_x/ship"},
+                                                {"engError", "second"},
+                                                {"engError", "context: /save/playerShips/levelShip_x/ship"}}));
+    setFatalErrorObserverForTests(nullptr);
+}
+
+TEST(EngErrorDeathTest, ACollectedErrorNeverEndsTheProcessButOneAfterTheCollectorDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setBoxAnswerForTest(BoxAnswer::Cancel);
+            {
+                CollectFatalReports reports;
+                engError("collected");
+                if (!reports.any()) std::_Exit(3);
+            }
+            engError("after the collector");
+            std::_Exit(4);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
 TEST(FormatMessage, FormatsAndCutsAt1023Bytes) {
     EXPECT_EQ(formatMessage("%s %d", "slot", 4), "slot 4");
     const std::string longText(2000, 'x');

@@ -22,6 +22,13 @@ struct ContextEntry {
     std::string read() const { return describe ? describe(subject) : text; }
 };
 
+CollectFatalReports* g_fatalCollector = nullptr;
+
+std::function<void(const std::string&)>& fatalErrorObserver() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
 std::vector<ContextEntry>& contextStack() {
     static std::vector<ContextEntry> s;
     return s;
@@ -63,6 +70,14 @@ void logShortContext() {
 
 }  // namespace
 
+CollectFatalReports::CollectFatalReports() : m_previous(g_fatalCollector) { g_fatalCollector = this; }
+
+CollectFatalReports::~CollectFatalReports() { g_fatalCollector = m_previous; }
+
+void setFatalErrorObserverForTests(std::function<void(const std::string&)> observer) {
+    fatalErrorObserver() = std::move(observer);
+}
+
 void pushErrorContext(const std::string& text) { contextStack().push_back({text}); }
 
 void pushLazyErrorContext(std::string (*describe)(const void*), const void* subject) {
@@ -81,6 +96,14 @@ std::string innermostErrorContext() {
 }
 
 void engError(const std::string& message) {
+    if (g_fatalCollector) {
+        // The collector's owner sets aside what caused it; no one is asked.
+        logWholeMessage(message);
+        logShortContext();
+        g_fatalCollector->m_messages.push_back(message);
+        return;
+    }
+    if (fatalErrorObserver()) fatalErrorObserver()(message);
     std::string text;
     for (const ContextEntry& context : contextStack()) text += context.read();
     text += message;
