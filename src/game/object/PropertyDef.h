@@ -14,6 +14,7 @@
 #include <type_traits>
 
 class Component;
+class GoTempl;
 class TiXmlElement;
 
 /// A template's value of one property.
@@ -53,6 +54,9 @@ public:
     /// Whether a value can be written back to XML; a template leaves the
     /// element of a property that cannot out when it is written.
     virtual bool writable() const { return true; }
+    /// Whether the value is a template path, resolved when the template is
+    /// instantiated (a setter taking a `GoTempl*`).
+    virtual bool namesTemplate() const { return false; }
 };
 
 /// A codec of values that have no text form to write back (resources resolved
@@ -96,6 +100,7 @@ public:
     }
     const char* kindName() const override { return Codec::kind(); }
     bool writable() const override { return CodecWritable<Codec>::value; }
+    bool namesTemplate() const override { return std::is_same<T, GoTempl*>::value; }
 
     static Kept& value(PropertySlot& slot) { return static_cast<PropertySlotT<Kept>&>(slot).m_value; }
     static const Kept& value(const PropertySlot& slot) { return static_cast<const PropertySlotT<Kept>&>(slot).m_value; }

@@ -100,6 +100,9 @@ TEST_F(PlayerShipTest, AFolderWithoutItsShipIsKeptAsideAndSeededAgain) {
 TEST_F(PlayerShipTest, ASavedShipTheGameCannotBuildIsKeptAsideAndSeededAgain) {
     m_tree.write("ship/objects.xml", "<gos><go name=\"plate\"/></gos>");
     const std::string piece = "<gos><go name=\"ship\"><placement/><go name=\"p\" templs=\"";
+    // A weld's joint template is a template path too, resolved when the weld is built.
+    const std::string weld = "<gos><go name=\"ship\"><placement/><go name=\"w\"><weld><jointTempl>";
+    const std::string weldEnd = "</jointTempl></weld></go></go></gos>";
     struct Case {
         const char* what;
         std::string objects, extra;
@@ -112,6 +115,10 @@ TEST_F(PlayerShipTest, ASavedShipTheGameCannotBuildIsKeptAsideAndSeededAgain) {
         {"\"..\" above the root", piece + "../../../../ship/plate\"/></go></gos>", "<gos/>", "../../../../ship"},
         {"a file without a root element", piece + "/ship/plate\"/></go></gos>", "<!-- gone -->", "no root element"},
         {"a file that does not parse", piece + "/ship/plate\"/></go></gos>", "<gos><go", "extra.xml cannot be read"},
+        {"a joint template that is there", weld + "/ship/plate" + weldEnd, "<gos/>", nullptr},
+        {"a joint template in a missing directory", weld + "/nope/joint" + weldEnd, "<gos/>", "/nope/joint"},
+        {"a missing joint template", weld + "/ship/noSuchJoint" + weldEnd, "<gos/>", "/ship/noSuchJoint"},
+        {"a joint template above the root", weld + "/../../../etc/passwd" + weldEnd, "<gos/>", "/../../../etc/passwd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

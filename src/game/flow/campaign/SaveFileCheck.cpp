@@ -2,14 +2,17 @@
 
 #include "core/FormatString.h"
 #include "core/Strings.h"
+#include "object/ComponentDef.h"
 #include "object/ObjectPath.h"
+#include "object/PropertyCodec.h"
+#include "object/PropertyDef.h"
 #include "object/TemplDir.h"
 
 #include <tinyxml.h>
 
 namespace {
 
-// Whether the parent path names a template the instantiation will find.
+// Whether the template path names a template the instantiation will find.
 bool resolves(const std::string& text, TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames) {
     const ObjectPath path = ObjectPath::parse(text);
     if (path.isEmpty()) return true;  // names nothing, so nothing is missing
@@ -24,15 +27,36 @@ bool resolves(const std::string& text, TemplDir& tree, TemplDir* own, const OwnT
     return dir->resolveName(path.m_name, nullptr) != nullptr;
 }
 
-std::string unresolvedParent(const TiXmlElement& element, TemplDir& tree, TemplDir* own,
-                             const OwnTemplNames& ownNames) {
+// The first template path of a component element (a property whose value
+// names a template, such as a weld's "jointTempl") that does not resolve,
+// read as the component template reads it; "" when all do.
+std::string unresolvedProperty(const TiXmlElement& component, TemplDir& tree, TemplDir* own,
+                               const OwnTemplNames& ownNames) {
+    const ComponentDef* def = findDef(component.ValueStr());
+    if (!def) return std::string();  // an unknown tag makes no component
+    for (const PropertyDef* property : def->propertiesInOrder()) {
+        if (!property->namesTemplate()) continue;
+        const TiXmlElement* value = component.FirstChildElement(property->m_name);
+        if (value && !resolves(elementText(*value), tree, own, ownNames))
+            return formatString("line %d names the template %s, which is not there", value->Row(), elementText(*value));
+    }
+    return std::string();
+}
+
+std::string unresolvedTemplate(const TiXmlElement& element, TemplDir& tree, TemplDir* own,
+                               const OwnTemplNames& ownNames) {
     for (const TiXmlElement* go = element.FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
         const char* parents = go->Attribute("templs");
         for (const std::string& parent : splitAt(parents ? parents : "", ' ')) {
             if (!resolves(parent, tree, own, ownNames))
                 return formatString("line %d names the template %s, which is not there", go->Row(), parent);
         }
-        std::string inner = unresolvedParent(*go, tree, own, ownNames);
+        for (const TiXmlElement* child = go->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            if (child->ValueStr() == "go") continue;
+            std::string inProperty = unresolvedProperty(*child, tree, own, ownNames);
+            if (!inProperty.empty()) return inProperty;
+        }
+        std::string inner = unresolvedTemplate(*go, tree, own, ownNames);
         if (!inner.empty()) return inner;
     }
     return std::string();
@@ -52,5 +76,5 @@ std::string unusableTemplFile(const TiXmlDocument& doc, TemplDir& tree, TemplDir
     const TiXmlElement* root = doc.RootElement();
     if (!root) return "it has no root element";
     if (root->ValueStr() != "gos") return formatString("its root element is <%s>, not <gos>", root->ValueStr());
-    return unresolvedParent(*root, tree, own, ownNames);
+    return unresolvedTemplate(*root, tree, own, ownNames);
 }

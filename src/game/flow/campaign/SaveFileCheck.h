@@ -21,11 +21,12 @@ void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names);
 
 /// Why the document cannot be used as a template file of the save folder, ""
 /// when it can: it has no root element, its root is not "gos", or a "templs"
-/// path of one of its "go" elements, at any depth, names no template of the
-/// tree (a missing directory or template, ".." above the root, a path with no
-/// name). Paths are resolved from the file's folder `own` (null: only paths
-/// from the root are checked), and those that lead into `own` are looked up
-/// in `ownNames` without reading it. Paths starting at "self" or "parent"
-/// depend on the object being built and are left alone. The reason names the
-/// path and its line.
+/// path of one of its "go" elements, at any depth, or a template path one of
+/// their components holds (a property that names a template, such as a weld's
+/// "jointTempl") names no template of the tree (a missing directory or
+/// template, ".." above the root, a path with no name). Paths are resolved
+/// from the file's folder `own` (null: only paths from the root are checked),
+/// and those that lead into `own` are looked up in `ownNames` without reading
+/// it. Paths starting at "self" or "parent" depend on the object being built
+/// and are left alone. The reason names the path and its line.
 std::string unusableTemplFile(const TiXmlDocument& doc, TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames);
