@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "core/EngError.h"
 #include "flow/campaign/CampaignTestSupport.h"
 
 #include <cerrno>
@@ -22,6 +23,21 @@ protected:
         m_tree.write("levels/spLevels/production/03_laserBoss/level/objects.xml", "<gos/>");
     }
     CoGame* game(Env& env) { return env.findGo(kGameTempl)->co<CoGame>(); }
+    // The game's start, then its first level, as the campaign loads it, on a
+    // level of these objects; gives the fatal errors shown (each would end an
+    // unattended game).
+    std::vector<std::string> loadFirstLevel(const std::string& levelObjects) {
+        writeLevelInfos(levelInfoGo("1-1", displayName("Laser Boss")));
+        m_tree.write("levels/startScreen/objects.xml", "<gos/>");
+        m_tree.write("levels/spLevels/production/03_laserBoss/level/objects.xml", "<gos>" + levelObjects + "</gos>");
+        std::vector<std::string> shown;
+        setFatalErrorObserverForTests([&shown](const std::string& message) { shown.push_back(message); });
+        gameFrame();
+        findCoGame(*g_currentEnv)->loadLevel(0, true);
+        gameFrame();
+        setFatalErrorObserverForTests(nullptr);
+        return shown;
+    }
 };
 
 TEST_F(PlayerShipTest, TheFirstLoadSeedsTheShipFolderFromTheLevelsDefault) {
@@ -92,9 +108,9 @@ TEST_F(PlayerShipTest, AFolderWithoutItsShipIsKeptAsideAndSeededAgain) {
     game(env)->preparePlayerShip(kProduction, "laserBoss");
     EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), kShip);
     EXPECT_FALSE(m_save.exists(std::string(kSavedShipFolder) + "/stale.xml")) << "a stale staging copy is not reused";
-    EXPECT_EQ(m_save.read("objects/playerShips/levelShip_laserBoss.broken/objects.xml"),
+    EXPECT_EQ(m_save.read("objects/playerShips/.levelShip_laserBoss.broken/objects.xml"),
               "<gos><go name=\"half\"/></gos>");
-    EXPECT_TRUE(log.saw("levelShip_laserBoss.broken"));
+    EXPECT_TRUE(log.saw(".levelShip_laserBoss.broken"));
 }
 
 TEST_F(PlayerShipTest, ASavedShipTheGameCannotBuildIsKeptAsideAndSeededAgain) {
@@ -135,11 +151,79 @@ TEST_F(PlayerShipTest, ASavedShipTheGameCannotBuildIsKeptAsideAndSeededAgain) {
             continue;
         }
         EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kShip) << "seeded again";
-        EXPECT_EQ(m_save.read("objects/playerShips/levelShip_laserBoss.broken/objects.xml"), c.objects) << "kept";
+        EXPECT_EQ(m_save.read("objects/playerShips/.levelShip_laserBoss.broken/objects.xml"), c.objects) << "kept";
         ASSERT_EQ(log.lines("error").size(), 1u);
-        EXPECT_NE(log.lines("error")[0].find("levelShip_laserBoss.broken"), std::string::npos);
+        EXPECT_NE(log.lines("error")[0].find(".levelShip_laserBoss.broken"), std::string::npos);
         EXPECT_NE(log.lines("error")[0].find(c.reason), std::string::npos) << log.lines("error")[0];
     }
+}
+
+TEST_F(PlayerShipTest, AShipFolderLinkedOutsideTheSaveFolderIsMovedAsideAsTheLinkBeforeAnythingIsReadThroughIt) {
+    // Behind the link, a file that would fail the check were it read.
+    ScratchFolder outside;
+    outside.write("ship/objects.xml", "<gos><go name=\"ship\">");
+    std::filesystem::create_directories(m_save.at("objects/playerShips"));
+    std::filesystem::create_directory_symlink(outside.at("ship"), m_save.at(kSavedShipFolder));
+    LogCapture log;
+    Env& env = freshEnv();
+    EXPECT_EQ(game(env)->preparePlayerShip(kProduction, "laserBoss"), "/save/playerShips/levelShip_laserBoss");
+    EXPECT_TRUE(log.lines("engError").empty());
+    EXPECT_FALSE(std::filesystem::is_symlink(m_save.at(kSavedShipFolder)));
+    EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), kShip) << "seeded again";
+    ASSERT_TRUE(std::filesystem::is_symlink(m_save.at("objects/playerShips/.levelShip_laserBoss.broken")));
+    EXPECT_EQ(outside.list("ship"), std::vector<std::string>{"objects.xml"}) << "nothing behind the link is touched";
+    std::vector<std::string> told;
+    for (const std::string& line : log.lines("error"))
+        if (line.find("player ship:") != std::string::npos) told.push_back(line);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("folder link"), std::string::npos) << "found before its file was read: " << told[0];
+}
+
+TEST_F(PlayerShipTest, ALevelThatCannotBeBuiltOnTheSavedShipIsBuiltOnAFreshCopyOrOnTheDefaultWhenNoCopyCanBeMade) {
+    const std::string hostile =
+        "<gos><go name=\"ship\" instance=\"false\"><placement/><go name=\"sign\"><textRender/></go></go></gos>";
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "renames refused" : "renames allowed");
+        mountFolders();
+        std::filesystem::remove_all(m_save.at("objects/playerShips"));
+        m_save.write(std::string(kSavedShipFolder) + "/objects.xml", hostile);
+        if (refuse) refuseRenamesInSave();
+        LogCapture log;
+        EXPECT_EQ(loadFirstLevel("<go name=\"playerShip\" templs=\"/playerShip/ship\"/>"), std::vector<std::string>())
+            << "nothing is shown";
+        EXPECT_TRUE(g_currentEnv->findTempl("/playerShip/ship"));
+        EXPECT_FALSE(g_currentEnv->findTempl("/playerShip/ship.sign")) << "the level runs on the default ship";
+        std::vector<std::string> told;
+        for (const std::string& line : log.lines("error"))
+            if (line.find("player ship:") != std::string::npos) told.push_back(line);
+        if (refuse) {
+            EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), hostile) << "left as it was";
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_NE(told[1].find("edits are not kept"), std::string::npos) << told[1];
+            continue;
+        }
+        EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), kShip) << "seeded again";
+        EXPECT_EQ(m_save.read("objects/playerShips/.levelShip_laserBoss.broken/objects.xml"), hostile) << "kept";
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(".levelShip_laserBoss.broken"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("CoTextRender needs a font"), std::string::npos) << "why: " << told[0];
+        EXPECT_EQ(g_currentEnv->findTempl("/playerShip/ship"),
+                  g_currentEnv->findTempl("/save/playerShips/levelShip_laserBoss/ship"))
+            << "the level runs on the fresh copy, which the builder saves";
+    }
+}
+
+TEST_F(PlayerShipTest, ALevelThatFailsOnItsDefaultShipTooKeepsTheSavedShipAndShowsItsError) {
+    // The level's own fault, whichever ship it is played on: a text without a font.
+    const std::string saved = "<gos><go name=\"ship\" instance=\"false\"><placement/><go name=\"added\"/></go></gos>";
+    m_save.write(std::string(kSavedShipFolder) + "/objects.xml", saved);
+    EXPECT_EQ(
+        loadFirstLevel("<go name=\"playerShip\" templs=\"/playerShip/ship\"/><go name=\"sign\"><textRender/></go>"),
+        std::vector<std::string>{"CoTextRender needs a font"})
+        << "shown as always, once";
+    EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), saved) << "the player's ship stays";
+    EXPECT_EQ(m_save.list("objects/playerShips"), std::vector<std::string>{"levelShip_laserBoss"});
+    EXPECT_TRUE(g_currentEnv->findTempl("/playerShip/ship.added")) << "the level runs on the saved ship";
 }
 
 TEST_F(PlayerShipTest, AMissingDefaultShipIsReportedAndNothingIsMade) {

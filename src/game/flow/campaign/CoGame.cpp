@@ -38,6 +38,7 @@ void CoGame::setNextLevel(const std::string& path, const LevelArgs& args, LevelL
     m_nextLevel = path;
     m_levelArgs = args;
     m_onLevelLoaded = std::move(onLoaded);
+    m_nextSavedShip = SavedShip();
 }
 
 void CoGame::clearNextLevel() { setNextLevel(std::string()); }
@@ -122,6 +123,10 @@ void CoGame::loadLevel(int index, bool skipCutscene) {
     LevelArgs args;
     args["/playerShip"] = ship;
     setNextLevel(levelPath + "/level", args);
+    if (ship.rfind(kPlayerShipsDir, 0) == 0) {
+        playerShipFolders(levelPath, info->m_levelKey, m_nextSavedShip.defaultFolder, m_nextSavedShip.folder);
+        m_nextSavedShip.defaultPath = levelPath + "/playerShip";
+    }
 }
 
 void CoGame::playCutscene(const std::string& name, int levelIndex) {

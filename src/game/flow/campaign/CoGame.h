@@ -30,6 +30,14 @@ public:
     using LevelArgs = std::map<std::string, std::string>;
     /// Run once the next level's environment has become current.
     using LevelLoaded = std::function<void()>;
+    /// A campaign level's saved player ship, which the switch builds the level
+    /// on ("/playerShip"), and the level's own default ship it was seeded from.
+    /// All empty for a level not played on a saved ship.
+    struct SavedShip {
+        std::string folder;         ///< the saved ship's folder, as a path of the file system
+        std::string defaultFolder;  ///< the default ship's folder, as a path of the file system
+        std::string defaultPath;    ///< the default ship's template path, for "/playerShip"
+    };
 
     /// The levels of the attract sequence, by level key, in the order played.
     static constexpr const char* kAttractKeys[] = {"laserBoss", "mirvMan", "bigFish", "iceGun"};
@@ -86,8 +94,9 @@ public:
     /// index: the player data's "lastLevel"), kept inside the list. Unless
     /// `skipCutscene` is set, a level the player has not started plays its
     /// cutscene first. The level's saved ship is prepared and becomes the
-    /// level's "/playerShip"; "lastLevel" is saved. A level without a
-    /// production directory is refused (logged) and nothing is asked for.
+    /// level's "/playerShip" (and `m_nextSavedShip`); "lastLevel" is saved. A
+    /// level without a production directory is refused (logged) and nothing
+    /// is asked for.
     void loadLevel(int index, bool skipCutscene);
     /// Plays the cutscene of that name (its script section is the name
     /// followed by "cutscene"), then goes on to the level at `levelIndex`, or
@@ -126,6 +135,10 @@ public:
     /// game gets before the level's objects start (0: not attract), so that
     /// nothing of the battle mistakes it for the player's own game.
     int m_nextAttractIndex = 0;
+    /// The next level's saved ship, set by `loadLevel`: a build of the level
+    /// that it sends to a fatal error is made again on a fresh copy of the
+    /// default ship (`gameFrame`). Empty for any other switch.
+    SavedShip m_nextSavedShip;
     /// The clock the rate is measured with (`perfTicks`); tests put their own.
     uint64_t (*m_ticks)() = nullptr;
 

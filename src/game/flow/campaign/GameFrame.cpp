@@ -6,6 +6,7 @@
 #include "engine/Config.h"
 #include "engine/Input.h"
 #include "flow/campaign/CoLevelLogic.h"
+#include "flow/campaign/PlayerShipSeed.h"
 #include "fs/FileWriter.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
@@ -38,8 +39,7 @@ std::string levelProblem(TemplDir& tree, const std::string& levelPath) {
     return "";
 }
 
-Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::LevelArgs& args,
-                   const CoGame::LevelLoaded& onLoaded, int attractIndex) {
+Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::LevelArgs& args, int attractIndex) {
     StrongPtr<Env> env(new Env(tree));
     for (const auto& alias : args) env->m_rootDir->alias(alias.first, alias.second);
     if (!levelPath.empty()) env->m_rootDir->alias("/activeLevel", levelPath);
@@ -59,7 +59,6 @@ Env* buildLevelEnv(TemplDir* tree, const std::string& levelPath, const CoGame::L
     if (!levelPath.empty()) env->findDir("/activeLevel")->populate();
     logLine("tlog", formatString("level %s: %d objects", levelPath, int(env->m_objects.size())).c_str());
     g_currentEnv = env;
-    if (onLoaded) onLoaded();
     return env.get();
 }
 
@@ -70,13 +69,68 @@ void releaseLevelHolders() {
     if (!isLiveObject(g_fastForwardHolder.get())) g_fastForwardHolder.reset();
 }
 
+// Ends a level that was built but must not run, as a switch ends the old one.
+void discardLevel(Env& env) {
+    StrongPtr<Env> keep(&env);
+    env.destroyAllObjects();
+    releaseLevelHolders();
+    fs::drainWrites();
+}
+
+// The level on its saved player ship. What the player saved must not end the
+// game at every visit: when that build reports a fatal error, the level is
+// built again on its default ship, and if that one reports none, the saved
+// ship was the cause: it is kept aside, seeded again from the default and the
+// level built on the fresh copy. A level that fails on its default ship too
+// is the game's own fault: its errors are shown as always, on the saved ship.
+// Only a build that fails pays for the builds after it.
+Env* buildLevelOnSavedShip(TemplDir* tree, const std::string& levelPath, const CoGame::LevelArgs& args,
+                           int attractIndex, const CoGame::SavedShip& ship) {
+    std::string fatal;
+    {
+        CollectFatalReports reports;
+        Env* env = buildLevelEnv(tree, levelPath, args, attractIndex);
+        if (!reports.any()) return env;
+        fatal = reports.messages().front();
+    }
+    discardLevel(*g_currentEnv);
+    CoGame::LevelArgs onDefault = args;
+    onDefault["/playerShip"] = ship.defaultPath;
+    bool defaultBuilds = false;
+    {
+        CollectFatalReports reports;
+        Env* env = buildLevelEnv(openObjectsTree().get(), levelPath, onDefault, attractIndex);
+        defaultBuilds = !reports.any();
+        discardLevel(*env);
+    }
+    CoGame::LevelArgs played = args;
+    if (defaultBuilds &&
+        !reseedPlayerShip(ship.defaultFolder, ship.folder, "its level could not be built on it: " + fatal)) {
+        // As when the save folder cannot take a new ship: this run plays the default.
+        logLine(
+            "error",
+            formatString("player ship: this run plays %s; the ship's edits are not kept", ship.defaultPath).c_str());
+        played = onDefault;
+    }
+    return buildLevelEnv(openObjectsTree().get(), levelPath, played, attractIndex);
+}
+
+// The level's build, on its saved ship when it has one.
+Env* buildLevel(TemplDir* tree, const std::string& levelPath, const CoGame::LevelArgs& args,
+                const CoGame::LevelLoaded& onLoaded, int attractIndex, const CoGame::SavedShip& ship) {
+    Env* env = ship.folder.empty() ? buildLevelEnv(tree, levelPath, args, attractIndex)
+                                   : buildLevelOnSavedShip(tree, levelPath, args, attractIndex, ship);
+    if (onLoaded) onLoaded();
+    return env;
+}
+
 }  // namespace
 
 Env* createLevelEnv(const std::string& levelPath, const CoGame::LevelArgs& args, const CoGame::LevelLoaded& onLoaded) {
     StrongPtr<TemplDir> tree = openObjectsTree();
     const std::string problem = levelProblem(*tree, levelPath);
     if (!problem.empty()) logLine("error", formatString("level %s: %s", levelPath, problem).c_str());
-    return buildLevelEnv(tree.get(), levelPath, args, onLoaded, 0);
+    return buildLevel(tree.get(), levelPath, args, onLoaded, 0, CoGame::SavedShip());
 }
 
 CoGame* findCoGame(Env& env) { return env.first<CoGame>(); }
@@ -88,6 +142,7 @@ void switchLevel(CoGame& game) {
     const CoGame::LevelArgs args = game.m_levelArgs;
     const CoGame::LevelLoaded onLoaded = game.m_onLevelLoaded;
     const int attractIndex = game.m_nextAttractIndex;
+    const CoGame::SavedShip ship = game.m_nextSavedShip;
     game.clearNextLevel();
 
     // The next level reads what this one saved: every save lands first.
@@ -102,10 +157,8 @@ void switchLevel(CoGame& game) {
     }
     // Held until the new one replaces it: the old level stays current while it dies.
     StrongPtr<Env> old = g_currentEnv;
-    old->destroyAllObjects();
-    releaseLevelHolders();
-    fs::drainWrites();
-    buildLevelEnv(tree.get(), levelPath, args, onLoaded, attractIndex);
+    discardLevel(*old);
+    buildLevel(tree.get(), levelPath, args, onLoaded, attractIndex, ship);
 }
 
 // The developer inputs: they act in every frame they are held, and only
@@ -129,7 +182,7 @@ void readDeveloperInputs() {
 void gameFrame() {
     if (!g_currentEnv) {
         StrongPtr<TemplDir> tree = openObjectsTree();
-        buildLevelEnv(tree.get(), std::string(), CoGame::LevelArgs(), CoGame::LevelLoaded(), 0);
+        buildLevelEnv(tree.get(), std::string(), CoGame::LevelArgs(), 0);
         if (CoGame* first = findCoGame(*g_currentEnv)) {
             // A switch for end-to-end tests, which check a level of their
             // choice in the real game; players start on the start screen.

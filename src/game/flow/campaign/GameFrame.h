@@ -37,7 +37,12 @@ constexpr const char* kGameTempl = "/templs/game/game";
 /// setting "cheats" on. A level whose directory does not exist is refused
 /// (logged on "error") and the current level stays. A switch lets every
 /// save handed to the file writer land before the next level reads its
-/// templates, and again once the old level's objects are gone.
+/// templates, and again once the old level's objects are gone. A campaign
+/// level played on a saved ship (`CoGame::m_nextSavedShip`) is built with its
+/// fatal errors collected: when there are any and the level builds without
+/// any on its default ship, the saved ship is kept aside, seeded again
+/// (`reseedPlayerShip`) and the level built on the fresh copy; else the level
+/// is built on the saved ship again, its errors shown as always.
 void gameFrame();
 
 /// The game's last step before it quits: the current level's objects are

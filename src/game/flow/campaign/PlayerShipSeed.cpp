@@ -10,6 +10,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,26 @@ bool stageCopy(const std::string& source, const std::string& staging) {
     return true;
 }
 
+// Whether the file system's walk from `root` reaches `folder` below it, as
+// the template tree's listing does. The walk follows no folder link that
+// leads outside its mount's folder (or back into a folder it is in), so the
+// tree never finds a ship behind one. Walks only the folders on the way.
+bool walkReaches(const std::string& root, const std::string& folder) {
+    if (folder.rfind(root, 0) != 0) return true;  // not below the tree: not the walk's to say
+    const std::vector<std::string> steps = splitAt(folder.substr(root.size()), '/');
+    size_t reached = 0;
+    std::function<fs::WalkInfo(size_t)> along = [&](size_t depth) {
+        return fs::WalkInfo([](const std::string&) {},
+                            [&, depth](const std::string& name) -> fs::WalkInfo {
+                                if (depth >= steps.size() || name != steps[depth]) return fs::WalkInfo(true);
+                                reached = std::max(reached, depth + 1);
+                                return along(depth + 1);
+                            });
+    };
+    fs::walk(root, along(0));
+    return reached == steps.size();
+}
+
 bool reportNoDefaultShip(const std::string& source, const std::string& target) {
     logLine("error", formatString("player ship: the level has no default ship (no \"ship\" template in %s); "
                                   "%s is not made",
@@ -88,9 +110,12 @@ bool hasShipTemplate(const std::string& folder) {
 }
 
 std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
+    const std::string& treeFolder = tree.m_root->m_folderPath;
+    // Asked before any file of it is read: what lies behind such a link is not the game's to read.
+    if (!walkReaches(treeFolder, folder) && fs::isFolder(folder))
+        return "it is a folder link that the game does not follow";
     if (!hasShipTemplate(folder)) return "it holds no \"ship\" template";
     // Its own folder, when the tree listed it: a piece may name a template beside the ship.
-    const std::string& treeFolder = tree.m_root->m_folderPath;
     TemplDir* own = folder.rfind(treeFolder, 0) == 0 ? tree.m_root->dirAt(folder.substr(treeFolder.size())) : nullptr;
     std::vector<std::unique_ptr<TiXmlDocument>> docs;
     OwnTemplNames ownNames;
@@ -123,7 +148,8 @@ bool seedFolder(const std::string& source, const std::string& target, const std:
     if (!stageCopy(source, staging)) return false;  // the target is unchanged
     if (fs::isFolder(target)) {
         landPendingSaves();
-        const std::string aside = fs::freeName(parent + name + ".broken");
+        // Hidden, as the staging folder: no template tree reads it again.
+        const std::string aside = fs::freeName(parent + "." + name + ".broken");
         if (!fs::rename(withoutSlash(target), aside)) {
             removeFolder(staging);
             return false;
@@ -169,7 +195,10 @@ bool seedPlayerShip(const std::string& source, const std::string& target, TemplD
     const std::string unusable = tree                      ? unusableShipFolder(target, *tree)
                                  : hasShipTemplate(target) ? std::string()
                                                            : "it holds no \"ship\" template";
-    if (unusable.empty()) return true;
+    return unusable.empty() || reseedPlayerShip(source, target, unusable);
+}
+
+bool reseedPlayerShip(const std::string& source, const std::string& target, const std::string& unusable) {
     if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
     std::string cause;
     if (seedFolder(source, target, unusable, cause)) return true;

@@ -14,19 +14,29 @@ class TemplDir;
 bool hasShipTemplate(const std::string& folder);
 
 /// Why the saved ship folder (a virtual path ending in "/") cannot be built,
-/// "" when it can: it holds no "ship" template, one of its files does not
-/// parse, or one is no template file the tree can build from
-/// (`unusableTemplFile`: no root, another root, a template named that is not
-/// there). `tree` is the template tree the level will be built from.
+/// "" when it can: it is a folder link the tree's listing does not follow
+/// (one that leads outside its mount's folder; asked before any of its files
+/// is read), it holds no "ship" template, one of its files does not parse, or
+/// one is no template file the tree can build from (`unusableTemplFile`: no
+/// root, another root, a template named that is not there). `tree` is the
+/// template tree the level will be built from.
 std::string unusableShipFolder(const std::string& folder, TemplDir& tree);
 
 /// Makes `target` (a virtual folder path ending in "/") a copy of the files
 /// directly in `source` unless `target` already holds a ship the game can
 /// build (`unusableShipFolder`). A target folder that does not is moved aside
-/// (kept, with a log line saying why) and seeded again. Without a `tree`
-/// only the "ship" template is looked for. A source without a "ship" template is logged on "error" and
+/// (kept as the hidden ".<name>.broken", which no template tree lists, with a
+/// log line saying why; a folder link is moved as the link, nothing behind it
+/// touched) and seeded again. Without a `tree` only the "ship" template is
+/// looked for. A source without a "ship" template is logged on "error" and
 /// nothing is made. Returns whether `target` holds a ship afterwards.
 bool seedPlayerShip(const std::string& source, const std::string& target, TemplDir* tree);
+
+/// What `seedPlayerShip` does with a target it cannot use, for a target that
+/// passed the check but could not be built all the same (its build reported
+/// a fatal error): moved aside, with `unusable` as the reason, and seeded
+/// again from `source`. Returns whether `target` holds the new copy.
+bool reseedPlayerShip(const std::string& source, const std::string& target, const std::string& unusable);
 
 /// Makes `target` a copy of the files directly in `source` even when it holds
 /// a ship (the builder's reset to a level's default ship). The copy is made

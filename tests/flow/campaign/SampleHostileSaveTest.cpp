@@ -1,0 +1,157 @@
+// The sample campaign's first level loaded on save files a hostile or unlucky
+// player left, each the sample's own save after one visit to 1-1 with one
+// element added: no file ends the game (no fatal error goes to the error box,
+// which an unattended game answers by ending), the level builds a ship, and a
+// file the game cannot use is kept aside, named on "error", and play goes on.
+
+#include "LogCapture.h"
+#include "core/EngError.h"
+#include "flow/campaign/SampleLevelPlay.h"
+#include "object/EnvDir.h"
+#include "object/TemplDir.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kHostileShipFolder = "save/objects/playerShips/levelShip_laserBoss";
+const char* const kHostileShipFile = "save/objects/playerShips/levelShip_laserBoss/objects.xml";
+const char* const kKeptShipFolder = "save/objects/playerShips/.levelShip_laserBoss.broken";
+
+// Counts the fatal errors no collector takes: each would show the error box,
+// which an unattended game answers by ending.
+class UnansweredFatalErrors {
+public:
+    UnansweredFatalErrors() {
+        setFatalErrorObserverForTests([this](const std::string& message) { m_messages.push_back(message); });
+    }
+    ~UnansweredFatalErrors() { setFatalErrorObserverForTests(nullptr); }
+    UnansweredFatalErrors(const UnansweredFatalErrors&) = delete;
+    UnansweredFatalErrors& operator=(const UnansweredFatalErrors&) = delete;
+
+    std::vector<std::string> m_messages;
+};
+
+// One visit to 1-1 on the fresh save: its ship is seeded, its progress saved.
+void visitFirstSampleLevel() {
+    StrongPtr<Env> env = openSampleLevel(0);
+    env->destroyAllObjects();
+    endCurrentLevel();
+}
+
+std::string defaultFirstShip() {
+    return readDiskFile(TARNWING_SOURCE_DIR
+                        "/data/objects/levels/spLevels/production/1_jungle/01_laserBoss/playerShip/objects.xml");
+}
+
+// The text with `element` put in before the first `before`.
+std::string withElement(std::string text, const std::string& element, const std::string& before) {
+    const size_t at = text.find(before);
+    EXPECT_NE(at, std::string::npos) << before;
+    if (at != std::string::npos) text.insert(at, element);
+    return text;
+}
+
+// The level's player ship stands: its object with its core.
+bool levelHasPlayerShip(Env& env) {
+    GameObject* ship = env.m_rootDir->findGo("/activeLevel/playerShip", false, nullptr, nullptr);
+    return ship && isLiveObject(ship) && ship->find<CoShip>() && isLiveObject(ship->findChild("root"));
+}
+
+// The saved ship folders a later template load reads.
+std::vector<std::string> shipFoldersATemplateLoadReads() {
+    StrongPtr<TemplDir> tree(new TemplDir);
+    tree->open("/objects/");
+    std::vector<std::string> names;
+    if (TemplDir* ships = tree->dirAt("save/playerShips")) {
+        for (const auto& entry : ships->m_subDirs) names.push_back(entry.first);
+    }
+    return names;
+}
+
+std::vector<std::string> linesWith(const LogCapture& log, const char* channel, const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& line : log.lines(channel))
+        if (line.find(text) != std::string::npos) out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+TEST(SampleHostileSave, NoSavedShipEndsTheGameAndOneTheGameCannotBuildIsKeptAsideAndSeededAgain) {
+    const std::string placed =
+        "<go name=\"evil\" templs=\"/ship/stonePlate\"><placement><childOffset>"
+        "<translate>0, -200</translate>";
+    const std::string placedEnd = "</childOffset></placement></go>";
+    const std::string weld = "<go name=\"evil\" templs=\"/ship/weld\"><weld><jointTempl>";
+    const std::string weldEnd =
+        "</jointTempl><pieces><entry>parent.low0</entry><entry>parent.low1</entry></pieces></weld></go>";
+    struct Case {
+        const char* what;
+        std::string element;
+        bool keptAside;  // false: the game may also read the element as a fallback and keep the ship
+    } cases[] = {
+        {"a piece scaled to 0", placed + "<scale>0</scale>" + placedEnd, false},
+        {"a piece scaled by 1e30", placed + "<scale>1e30</scale>" + placedEnd, false},
+        {"a piece turned by 1e30 and scaled by 1e30", placed + "<rotate>1e30</rotate><scale>1e30</scale>" + placedEnd,
+         false},
+        {"a piece that shows text without a font", "<go name=\"evil\"><textRender/></go>", true},
+        {"a weld's joint template in a missing directory", weld + "/nope/joint" + weldEnd, true},
+        {"a weld's joint template above the root", weld + "/../../../etc/passwd" + weldEnd, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleData data;
+        visitFirstSampleLevel();
+        const std::string hostile = withElement(data.scratch().read(kHostileShipFile), c.element, "<go name=\"low0\"");
+        data.scratch().write(kHostileShipFile, hostile);
+
+        UnansweredFatalErrors fatal;
+        LogCapture log;
+        StrongPtr<Env> env = openSampleLevel(0);
+        EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "none ends the game";
+        EXPECT_TRUE(levelHasPlayerShip(*env));
+        if (c.keptAside) {
+            EXPECT_EQ(data.scratch().read(kHostileShipFile), defaultFirstShip()) << "seeded again";
+            EXPECT_EQ(data.scratch().read(std::string(kKeptShipFolder) + "/objects.xml"), hostile) << "kept";
+            ASSERT_EQ(log.lines("error").size(), 1u);
+            EXPECT_NE(log.lines("error")[0].find(".levelShip_laserBoss.broken"), std::string::npos)
+                << log.lines("error")[0];
+        }
+        EXPECT_EQ(shipFoldersATemplateLoadReads(), std::vector<std::string>{"levelShip_laserBoss"})
+            << "no later template load reads a ship kept aside";
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+}
+
+TEST(SampleHostileSave, ASavedShipFolderLinkedOutsideTheSaveFolderIsMovedAsideAsTheLinkAndSeededAgain) {
+    SampleData data;
+    visitFirstSampleLevel();
+    // A ship the game could build, behind a link out of the save folder.
+    const std::string outsideShip = data.scratch().read(kHostileShipFile);
+    data.scratch().write("outside/ship/objects.xml", outsideShip);
+    std::filesystem::remove_all(data.scratch().at(kHostileShipFolder));
+    std::filesystem::create_directory_symlink(data.scratch().at("outside/ship"), data.scratch().at(kHostileShipFolder));
+
+    UnansweredFatalErrors fatal;
+    LogCapture log;
+    StrongPtr<Env> env = openSampleLevel(0);
+    EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "none ends the game";
+    EXPECT_TRUE(levelHasPlayerShip(*env));
+    EXPECT_FALSE(std::filesystem::is_symlink(data.scratch().at(kHostileShipFolder)));
+    EXPECT_EQ(data.scratch().read(kHostileShipFile), defaultFirstShip()) << "seeded again";
+    ASSERT_TRUE(std::filesystem::is_symlink(data.scratch().at(kKeptShipFolder))) << "the link itself went aside";
+    EXPECT_EQ(std::filesystem::read_symlink(data.scratch().at(kKeptShipFolder)).string(),
+              data.scratch().at("outside/ship"));
+    EXPECT_EQ(data.scratch().list("outside/ship"), std::vector<std::string>{"objects.xml"});
+    EXPECT_EQ(data.scratch().read("outside/ship/objects.xml"), outsideShip) << "nothing behind the link is touched";
+    const std::vector<std::string> told = linesWith(log, "error", "player ship:");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(".levelShip_laserBoss.broken"), std::string::npos) << told[0];
+    EXPECT_EQ(shipFoldersATemplateLoadReads(), std::vector<std::string>{"levelShip_laserBoss"});
+    env->destroyAllObjects();
+    endCurrentLevel();
+}
