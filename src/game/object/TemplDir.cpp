@@ -203,7 +203,7 @@ void TemplDir::forEachTemplate(const std::function<void(const std::string&, GoTe
     for (const auto& entry : all) callback(entry.first, entry.second.get());
 }
 
-bool TemplDir::copyFrom(TemplDir& source) {
+void TemplDir::unload() {
     m_templs.clear();
     m_unnamedTempls.clear();
     // Objects may still hold templates that point into the old documents.
@@ -211,6 +211,10 @@ bool TemplDir::copyFrom(TemplDir& source) {
     m_documents.clear();
     m_loaded = false;
     ++s_layoutChanges;
+}
+
+bool TemplDir::copyFrom(TemplDir& source) {
+    unload();
     if (source.m_folderPath == m_folderPath) return true;
 
     const std::vector<std::string> sourceFiles = fs::filesIn(source.m_folderPath);

@@ -84,6 +84,10 @@ public:
     TiXmlDocument& firstDocument();
     /// Reads the documents when not read yet.
     void load();
+    /// Forgets the documents read and their templates (objects made from them
+    /// keep what they point into), so that the next use reads the files of
+    /// `m_fileNames` again.
+    void unload();
 
     /// Moved by everything that can change what a template path names, in
     /// any tree: a directory or template made, renamed, taken out or

@@ -19,6 +19,7 @@ namespace {
 const char* const kHostileShipFolder = "save/objects/playerShips/levelShip_laserBoss";
 const char* const kHostileShipFile = "save/objects/playerShips/levelShip_laserBoss/objects.xml";
 const char* const kKeptShipFolder = "save/objects/playerShips/.levelShip_laserBoss.broken";
+const char* const kProgressFile = "save/objects/playerData/objects.xml";
 
 // Counts the fatal errors no collector takes: each would show the error box,
 // which an unattended game answers by ending.
@@ -154,4 +155,35 @@ TEST(SampleHostileSave, ASavedShipFolderLinkedOutsideTheSaveFolderIsMovedAsideAs
     EXPECT_EQ(shipFoldersATemplateLoadReads(), std::vector<std::string>{"levelShip_laserBoss"});
     env->destroyAllObjects();
     endCurrentLevel();
+}
+
+TEST(SampleHostileSave, NoProgressFileEndsTheGameAndOneTheGameCannotBuildIsKeptAsideAndPlayStartsFresh) {
+    const std::string weld = "<go name=\"evil\"><weld><jointTempl>";
+    const std::string weldEnd = "</jointTempl></weld></go>";
+    const std::string cases[] = {
+        "<go name=\"evil\"><textRender/></go>",
+        weld + "/nope/joint" + weldEnd,
+        weld + "/../../../etc/passwd" + weldEnd,
+    };
+    for (const std::string& element : cases) {
+        SCOPED_TRACE(element);
+        SampleData data;
+        visitFirstSampleLevel();
+        const std::string hostile = withElement(data.scratch().read(kProgressFile), element, "</go>");
+        data.scratch().write(kProgressFile, hostile);
+
+        UnansweredFatalErrors fatal;
+        LogCapture log;
+        StrongPtr<Env> env = openSampleLevel(0);
+        EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "none ends the game";
+        EXPECT_TRUE(levelHasPlayerShip(*env));
+        EXPECT_EQ(data.scratch().read(std::string(kProgressFile) + ".unreadable"), hostile) << "kept";
+        ASSERT_EQ(log.lines("error").size(), 1u);
+        EXPECT_NE(log.lines("error")[0].find("objects.xml.unreadable"), std::string::npos) << log.lines("error")[0];
+        const std::string fresh = data.scratch().read(kProgressFile);
+        EXPECT_NE(fresh.find("<playerData>"), std::string::npos) << "the fresh progress is saved";
+        EXPECT_EQ(fresh.find("evil"), std::string::npos);
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
 }

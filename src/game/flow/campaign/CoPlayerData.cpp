@@ -1,5 +1,6 @@
 #include "flow/campaign/CoPlayerData.h"
 
+#include "core/EngError.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "flow/campaign/CoLevelInfo.h"
@@ -244,6 +245,29 @@ void setAsideUnusableFiles(TemplDir& dir) {
     }
 }
 
+// The player data object built from the saved files. A file can name any
+// component, and one whose build reports a fatal error would end the game at
+// every level: the object then goes, the files are kept aside (as those that
+// fail the check before) and null is given, so play starts fresh.
+GameObject* buildSavedPlayerData(TemplDir& dir, EnvDir& envDir) {
+    std::string fatal;
+    GameObject* built = nullptr;
+    {
+        CollectFatalReports reports;
+        built = envDir.findGo(kPlayerDataName, true, nullptr, nullptr);
+        if (!reports.any()) return built;
+        fatal = reports.messages().front();
+    }
+    if (built) {
+        envDir.forgetObject(kPlayerDataName, built);
+        built->kill();
+    }
+    for (const std::string& name : dir.m_fileNames) keepAside(dir.m_folderPath + name, "its build failed: " + fatal);
+    dir.m_fileNames.clear();
+    dir.unload();
+    return nullptr;
+}
+
 GameObject* makeFirstPlayerData(Env& env, TemplDir& dir, EnvDir& envDir) {
     GoTempl* defaults = env.findTempl(kDefaultPlayerDataTempl);
     if (!defaults) {
@@ -279,7 +303,7 @@ GameObject* getPlayerData(Env& env) {
     setAsideUnusableFiles(*dir);
     EnvDir* envDir = env.findDir(kPlayerDataDir);
     envDir->ensureTemplDir();
-    GameObject* found = envDir->findGo(kPlayerDataName, true, nullptr, nullptr);
+    GameObject* found = buildSavedPlayerData(*dir, *envDir);
     if (found && !found->find<CoPlayerData>()) {
         logLine("error", formatString("player data: %s/%s has no \"playerData\"; play starts fresh", kPlayerDataDir,
                                       kPlayerDataName)

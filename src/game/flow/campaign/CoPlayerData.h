@@ -94,8 +94,9 @@ constexpr const char* kDefaultPlayerDataTempl = "/templs/playerData/playerData";
 /// first call with that environment; on the first run the template is made
 /// from the default one and saved. A saved file that cannot be read, or that
 /// parses but cannot be used (`unusableTemplFile`: no root, another root, a
-/// template named that is not there), is moved aside as ".unreadable" (kept,
-/// with a line on "error" saying why) and play starts fresh. Every level
+/// template named that is not there), or whose build reports a fatal error
+/// (collected, never shown), is moved aside as ".unreadable" (kept, with a
+/// line on "error" saying why) and play starts fresh. Every level
 /// reads the file again; a bad value in it is reported on the first reading
 /// only, until the file's text changes. When the run's last save of the
 /// progress failed, the object takes the progress that save held in place of
