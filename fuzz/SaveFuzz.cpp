@@ -4,12 +4,14 @@
 // the start screen, the level (its ship seeded or kept), a few frames and the
 // level select. After each run every file the game saved must parse, and an
 // input the game could not use must still be on disk, byte for byte. A file
-// that sends the game to engError ends the process (nobody answers the box),
-// which libFuzzer reports as a finding.
+// whose build reports a fatal error is the game's to set aside; one that sends
+// a fatal error to the error box (which an unattended game answers by ending),
+// or any exit while an input runs, aborts: libFuzzer records it as a finding.
 //
 // Runs on the sample data of the repository; needs no display.
 
 #include "GameFuzzSupport.h"
+#include "core/EngError.h"
 #include "fs/FileSystem.h"
 
 #include <tinyxml.h>
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +35,21 @@ using gamefuzz::writeBytes;
 const int kLevelFrames = 4;
 const char* const kPlayerDataFile = "objects/playerData/objects.xml";
 const char* const kFirstShipFile = "objects/playerShips/levelShip_laserBoss/objects.xml";
+
+// Set while an input runs.
+bool g_inputRunning = false;
+
+// A player's file must never end the game, through the error box or otherwise.
+void abortOnUnansweredFatalError(const std::string& message) {
+    std::fprintf(stderr, "a fatal error would end the game: %s\n", message.c_str());
+    std::abort();
+}
+
+void abortOnExitDuringInput() {
+    if (!g_inputRunning) return;
+    std::fprintf(stderr, "the game exited while it loaded the input\n");
+    std::abort();
+}
 
 // The start screen, the level, a few frames, the level select.
 void playThrough(int levelIndex) {
@@ -72,15 +90,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // An error box must never wait for an answer: an error the game cannot
     // go on from ends the run.
     setenv("TARNWING_NO_DIALOGS", "1", 1);
+    setFatalErrorObserverForTests(abortOnUnansweredFatalError);
+    std::atexit(abortOnExitDuringInput);
     return gamefuzz::startGame(false) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
+    g_inputRunning = true;
     // As the player data: the level it names (kept inside the list).
     runAs(kPlayerDataFile, -1, input);
     // As the saved ship of the first level, with fresh progress.
     runAs(kFirstShipFile, 0, input);
+    g_inputRunning = false;
     return 0;
 }
 
