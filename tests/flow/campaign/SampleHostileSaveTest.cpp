@@ -187,3 +187,35 @@ TEST(SampleHostileSave, NoProgressFileEndsTheGameAndOneTheGameCannotBuildIsKeptA
         endCurrentLevel();
     }
 }
+
+TEST(SampleHostileSave, AProgressFolderLinkedOutsideTheSaveFolderIsMovedAsideAsTheLinkAndPlayStartsFresh) {
+    SampleData data;
+    visitFirstSampleLevel();
+    // Progress the game could read, behind a link out of the save folder.
+    const std::string outsideProgress = data.scratch().read(kProgressFile);
+    data.scratch().write("outside/progress/objects.xml", outsideProgress);
+    const std::string folder = data.scratch().at("save/objects/playerData");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory_symlink(data.scratch().at("outside/progress"), folder);
+
+    UnansweredFatalErrors fatal;
+    LogCapture log;
+    StrongPtr<Env> env = openSampleLevel(0);
+    EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "none ends the game";
+    EXPECT_TRUE(levelHasPlayerShip(*env));
+    EXPECT_EQ(data.scratch().read("outside/progress/objects.xml"), outsideProgress)
+        << "nothing is written through the link";
+    EXPECT_EQ(data.scratch().list("outside/progress"), std::vector<std::string>{"objects.xml"});
+    const std::string kept = data.scratch().at("save/objects/.playerData.unreadable");
+    ASSERT_TRUE(std::filesystem::is_symlink(kept)) << "the link itself went aside";
+    EXPECT_EQ(std::filesystem::read_symlink(kept).string(), data.scratch().at("outside/progress"));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder));
+    EXPECT_NE(data.scratch().read(kProgressFile).find("<playerData>"), std::string::npos)
+        << "the fresh progress is saved in the save folder's own";
+    const std::vector<std::string> told = linesWith(log, "error", "player data");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(".playerData.unreadable"), std::string::npos) << told[0];
+    EXPECT_TRUE(linesWith(log, "error", "not saved").empty());
+    env->destroyAllObjects();
+    endCurrentLevel();
+}

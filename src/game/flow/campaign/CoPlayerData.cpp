@@ -185,10 +185,10 @@ std::string filesText(const TemplDir& dir) {
     return text;
 }
 
-// Moves a progress file the game cannot use aside, so the player's progress
-// stays on disk and play starts fresh.
-void keepAside(const std::string& path, const std::string& why) {
-    const std::string aside = fs::freeName(path + ".unreadable");
+// Moves a progress file the game cannot use aside (to `asideName`, or a free
+// name after it), so the player's progress stays on disk and play starts fresh.
+void keepAside(const std::string& path, const std::string& asideName, const std::string& why) {
+    const std::string aside = fs::freeName(asideName);
     std::string cause;
     bool kept = false;
     {
@@ -240,9 +240,22 @@ void setAsideUnusableFiles(TemplDir& dir) {
                 continue;
             }
         }
-        keepAside(path, why);
+        keepAside(path, path + ".unreadable", why);
         it = names.erase(it);
     }
+}
+
+// A progress folder that is a link leading out of the save folder is neither
+// read nor written through: left in place, no save of this run would land.
+// The link itself goes aside, hidden, so that no template tree lists it, and
+// the progress starts fresh in a folder of the save folder's own.
+void setAsideLinkedFolder(const TemplDir& dir) {
+    std::string folder = dir.m_folderPath;
+    if (treeWalkReaches(dir.m_root->m_folderPath, folder) || !fs::isFolder(folder)) return;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    keepAside(folder, folder.substr(0, slash + 1) + "." + folder.substr(slash + 1) + ".unreadable",
+              "it is a folder link that the game does not follow");
 }
 
 // The player data object built from the saved files. A file can name any
@@ -262,7 +275,8 @@ GameObject* buildSavedPlayerData(TemplDir& dir, EnvDir& envDir) {
         envDir.forgetObject(kPlayerDataName, built);
         built->kill();
     }
-    for (const std::string& name : dir.m_fileNames) keepAside(dir.m_folderPath + name, "its build failed: " + fatal);
+    for (const std::string& name : dir.m_fileNames)
+        keepAside(dir.m_folderPath + name, dir.m_folderPath + name + ".unreadable", "its build failed: " + fatal);
     dir.m_fileNames.clear();
     dir.unload();
     return nullptr;
@@ -293,6 +307,7 @@ GameObject* getPlayerData(Env& env) {
     TemplDir* dir = env.m_templDir ? env.m_templDir->makeDir(kPlayerDataDir) : nullptr;
     if (!dir) return nullptr;
     if (!dir->m_loaded) {
+        setAsideLinkedFolder(*dir);
         std::string text = filesText(*dir);
         if (text != g_progressReports.text) {
             g_progressReports.text = std::move(text);

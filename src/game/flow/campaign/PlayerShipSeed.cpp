@@ -10,8 +10,6 @@
 
 #include <tinyxml.h>
 
-#include <algorithm>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,26 +63,6 @@ bool stageCopy(const std::string& source, const std::string& staging) {
     return true;
 }
 
-// Whether the file system's walk from `root` reaches `folder` below it, as
-// the template tree's listing does. The walk follows no folder link that
-// leads outside its mount's folder (or back into a folder it is in), so the
-// tree never finds a ship behind one. Walks only the folders on the way.
-bool walkReaches(const std::string& root, const std::string& folder) {
-    if (folder.rfind(root, 0) != 0) return true;  // not below the tree: not the walk's to say
-    const std::vector<std::string> steps = splitAt(folder.substr(root.size()), '/');
-    size_t reached = 0;
-    std::function<fs::WalkInfo(size_t)> along = [&](size_t depth) {
-        return fs::WalkInfo([](const std::string&) {},
-                            [&, depth](const std::string& name) -> fs::WalkInfo {
-                                if (depth >= steps.size() || name != steps[depth]) return fs::WalkInfo(true);
-                                reached = std::max(reached, depth + 1);
-                                return along(depth + 1);
-                            });
-    };
-    fs::walk(root, along(0));
-    return reached == steps.size();
-}
-
 bool reportNoDefaultShip(const std::string& source, const std::string& target) {
     logLine("error", formatString("player ship: the level has no default ship (no \"ship\" template in %s); "
                                   "%s is not made",
@@ -112,7 +90,7 @@ bool hasShipTemplate(const std::string& folder) {
 std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
     const std::string& treeFolder = tree.m_root->m_folderPath;
     // Asked before any file of it is read: what lies behind such a link is not the game's to read.
-    if (!walkReaches(treeFolder, folder) && fs::isFolder(folder))
+    if (!treeWalkReaches(treeFolder, folder) && fs::isFolder(folder))
         return "it is a folder link that the game does not follow";
     if (!hasShipTemplate(folder)) return "it holds no \"ship\" template";
     // Its own folder, when the tree listed it: a piece may name a template beside the ship.

@@ -2,6 +2,7 @@
 
 #include "core/FormatString.h"
 #include "core/Strings.h"
+#include "fs/FileSystem.h"
 #include "object/ComponentDef.h"
 #include "object/ObjectPath.h"
 #include "object/PropertyCodec.h"
@@ -9,6 +10,10 @@
 #include "object/TemplDir.h"
 
 #include <tinyxml.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -77,4 +82,20 @@ std::string unusableTemplFile(const TiXmlDocument& doc, TemplDir& tree, TemplDir
     if (!root) return "it has no root element";
     if (root->ValueStr() != "gos") return formatString("its root element is <%s>, not <gos>", root->ValueStr());
     return unresolvedTemplate(*root, tree, own, ownNames);
+}
+
+bool treeWalkReaches(const std::string& root, const std::string& folder) {
+    if (folder.rfind(root, 0) != 0) return true;  // not below the tree: not the walk's to say
+    const std::vector<std::string> steps = splitAt(folder.substr(root.size()), '/');
+    size_t reached = 0;
+    std::function<fs::WalkInfo(size_t)> along = [&](size_t depth) {
+        return fs::WalkInfo([](const std::string&) {},
+                            [&, depth](const std::string& name) -> fs::WalkInfo {
+                                if (depth >= steps.size() || name != steps[depth]) return fs::WalkInfo(true);
+                                reached = std::max(reached, depth + 1);
+                                return along(depth + 1);
+                            });
+    };
+    fs::walk(root, along(0));
+    return reached == steps.size();
 }

@@ -30,3 +30,11 @@ void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names);
 /// it. Paths starting at "self" or "parent" depend on the object being built
 /// and are left alone. The reason names the path and its line.
 std::string unusableTemplFile(const TiXmlDocument& doc, TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames);
+
+/// Whether the file system's walk from the tree's folder `root` reaches
+/// `folder` below it, as the template tree's listing does (true for a folder
+/// not below `root`: not the walk's to say). The walk follows no folder link
+/// that leads outside its mount's folder (or back into a folder it is in), so
+/// the tree never finds a template behind one, and the save folder is neither
+/// read nor written through one. Walks only the folders on the way.
+bool treeWalkReaches(const std::string& root, const std::string& folder);
