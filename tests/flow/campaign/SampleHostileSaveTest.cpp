@@ -72,6 +72,16 @@ std::vector<std::string> shipFoldersATemplateLoadReads() {
     return names;
 }
 
+// Moves the save folder's `folder` (its objects.xml saved by a visit) out to
+// `outside` and leaves a link to it in its place; the file's text.
+std::string linkOutOfTheSaveFolder(SampleData& data, const std::string& folder, const std::string& outside) {
+    const std::string text = data.scratch().read(folder + "/objects.xml");
+    data.scratch().write(outside + "/objects.xml", text);
+    std::filesystem::remove_all(data.scratch().at(folder));
+    std::filesystem::create_directory_symlink(data.scratch().at(outside), data.scratch().at(folder));
+    return text;
+}
+
 std::vector<std::string> linesWith(const LogCapture& log, const char* channel, const std::string& text) {
     std::vector<std::string> out;
     for (const std::string& line : log.lines(channel))
@@ -132,10 +142,7 @@ TEST(SampleHostileSave, ASavedShipFolderLinkedOutsideTheSaveFolderIsMovedAsideAs
     SampleData data;
     visitFirstSampleLevel();
     // A ship the game could build, behind a link out of the save folder.
-    const std::string outsideShip = data.scratch().read(kHostileShipFile);
-    data.scratch().write("outside/ship/objects.xml", outsideShip);
-    std::filesystem::remove_all(data.scratch().at(kHostileShipFolder));
-    std::filesystem::create_directory_symlink(data.scratch().at("outside/ship"), data.scratch().at(kHostileShipFolder));
+    const std::string outsideShip = linkOutOfTheSaveFolder(data, kHostileShipFolder, "outside/ship");
 
     UnansweredFatalErrors fatal;
     LogCapture log;
@@ -192,11 +199,8 @@ TEST(SampleHostileSave, AProgressFolderLinkedOutsideTheSaveFolderIsMovedAsideAsT
     SampleData data;
     visitFirstSampleLevel();
     // Progress the game could read, behind a link out of the save folder.
-    const std::string outsideProgress = data.scratch().read(kProgressFile);
-    data.scratch().write("outside/progress/objects.xml", outsideProgress);
+    const std::string outsideProgress = linkOutOfTheSaveFolder(data, "save/objects/playerData", "outside/progress");
     const std::string folder = data.scratch().at("save/objects/playerData");
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directory_symlink(data.scratch().at("outside/progress"), folder);
 
     UnansweredFatalErrors fatal;
     LogCapture log;

@@ -421,8 +421,9 @@ TEST(SampleTutorials, TheGunSlotTipLeavesTheMaterialDialInSight) {
 // 2-1's tip that asks for a gun on the ship hides no part of either ship's
 // guns, its outline included: the player drags a gun onto the gun row of the
 // ship, which 2-1's build view puts about the screen's middle.
-TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
-    SampleData data;
+// 2-1 on the sample data, its tutorial followed to the gun tip with `check`
+// called on every frame of the way; the level is closed afterwards.
+void followBigFishTutorialChecking(const std::function<void(Env&, GunTipPlay&)>& check) {
     LogCapture log("", true);
     StrongPtr<Env> env = openSampleLevel(2);
     {
@@ -430,34 +431,38 @@ TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
         play.frames(30);
         CoShipBuilder* builder = CoShipBuilder::find(env.get());
         ASSERT_TRUE(builder && builder->m_ship);
-        std::set<std::string> checkedTips, covered;
-        auto check = [&] {
-            GameObject* popup = shownPopup(*env);
-            const std::vector<VertexList> polygons = popupPolygons(popup);
-            if (polygons.empty() || templPathOf(popup) != "/templs/tutorial/materialGunTip") return;
-            const std::string tip = templPathOf(popup);
-            checkedTips.insert(tip);
-            std::vector<GameObject*> guns;
-            for (const char* shipPath : {"/activeLevel/playerShip", "/activeLevel/enemyShip"})
-                if (GameObject* ship = env->findGo(shipPath))
-                    ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
-            for (GameObject* gun : guns) {
-                // A grid over the gun's whole plate, 40 units square about its centre.
-                for (int i = -2; i <= 2; ++i)
-                    for (int j = -2; j <= 2; ++j) {
-                        const Vec2 at = play.onScreen(positionOf(gun) + Vec2(10.0f * float(i), 10.0f * float(j)));
-                        for (const VertexList& poly : polygons)
-                            if (polygonNearPoint(poly, at, CoTutorialBox::kOutlineWidth))
-                                covered.insert(tip + " covers " + templPathOf(gun));
-                    }
-            }
-        };
-        ASSERT_NO_FATAL_FAILURE(followBigFishTutorialToItsGunTip(play, builder->m_ship.get(), check));
-        EXPECT_EQ(checkedTips.count("/templs/tutorial/materialGunTip"), 1u) << "the gun tip was never seen";
-        for (const std::string& fault : covered) ADD_FAILURE() << fault;
+        ASSERT_NO_FATAL_FAILURE(
+            followBigFishTutorialToItsGunTip(play, builder->m_ship.get(), [&] { check(*env, play); }));
     }
     env->destroyAllObjects();
     endCurrentLevel();
+}
+
+TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
+    SampleData data;
+    std::set<std::string> checkedTips, covered;
+    ASSERT_NO_FATAL_FAILURE(followBigFishTutorialChecking([&](Env& env, GunTipPlay& play) {
+        GameObject* popup = shownPopup(env);
+        const std::vector<VertexList> polygons = popupPolygons(popup);
+        if (polygons.empty() || templPathOf(popup) != "/templs/tutorial/materialGunTip") return;
+        const std::string tip = templPathOf(popup);
+        checkedTips.insert(tip);
+        std::vector<GameObject*> guns;
+        for (const char* shipPath : {"/activeLevel/playerShip", "/activeLevel/enemyShip"})
+            if (GameObject* ship = env.findGo(shipPath)) ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
+        for (GameObject* gun : guns) {
+            // A grid over the gun's whole plate, 40 units square about its centre.
+            for (int i = -2; i <= 2; ++i)
+                for (int j = -2; j <= 2; ++j) {
+                    const Vec2 at = play.onScreen(positionOf(gun) + Vec2(10.0f * float(i), 10.0f * float(j)));
+                    for (const VertexList& poly : polygons)
+                        if (polygonNearPoint(poly, at, CoTutorialBox::kOutlineWidth))
+                            covered.insert(tip + " covers " + templPathOf(gun));
+                }
+        }
+    }));
+    EXPECT_EQ(checkedTips.count("/templs/tutorial/materialGunTip"), 1u) << "the gun tip was never seen";
+    for (const std::string& fault : covered) ADD_FAILURE() << fault;
 }
 
 // 2-1's tip that asks the player to point at the pea gun or the mortar
@@ -465,27 +470,16 @@ TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
 // gun it names, not between the entries or on a locked gun.
 TEST(SampleTutorials, BigFishsGunTrayTipPointsAtAGunItNames) {
     SampleData data;
-    LogCapture log("", true);
-    StrongPtr<Env> env = openSampleLevel(2);
-    {
-        GunTipPlay play(*env);
-        play.frames(30);
-        CoShipBuilder* builder = CoShipBuilder::find(env.get());
-        ASSERT_TRUE(builder && builder->m_ship);
-        std::set<std::string> pointedAt;
-        auto check = [&] {
-            GameObject* popup = shownPopup(*env);
-            if (!popup || templPathOf(popup) != "/templs/tutorial/materialGun") return;
-            for (const Vec2& tip : pointerTips(popupPolygons(popup))) pointedAt.insert(trayEntryAt(*env, tip));
-        };
-        ASSERT_NO_FATAL_FAILURE(followBigFishTutorialToItsGunTip(play, builder->m_ship.get(), check));
-        EXPECT_FALSE(pointedAt.empty()) << "the tip was never seen pointing";
-        for (const std::string& piece : pointedAt)
-            EXPECT_TRUE(piece == "peaGunLv0" || piece == "cannonLv0")
-                << "a pointer ends on " << (piece.empty() ? std::string("no tray entry") : piece);
-    }
-    env->destroyAllObjects();
-    endCurrentLevel();
+    std::set<std::string> pointedAt;
+    ASSERT_NO_FATAL_FAILURE(followBigFishTutorialChecking([&](Env& env, GunTipPlay&) {
+        GameObject* popup = shownPopup(env);
+        if (!popup || templPathOf(popup) != "/templs/tutorial/materialGun") return;
+        for (const Vec2& tip : pointerTips(popupPolygons(popup))) pointedAt.insert(trayEntryAt(env, tip));
+    }));
+    EXPECT_FALSE(pointedAt.empty()) << "the tip was never seen pointing";
+    for (const std::string& piece : pointedAt)
+        EXPECT_TRUE(piece == "peaGunLv0" || piece == "cannonLv0")
+            << "a pointer ends on " << (piece.empty() ? std::string("no tray entry") : piece);
 }
 
 // What one battle on the sample data came to: the default ship with
