@@ -84,8 +84,18 @@ fi
 # Unpack into a scratch folder (dpkg-source applies Debian's own patches),
 # apply ours, then move it into place so a half-made tree is never used.
 scratch="$dest/scratch-$$"
-trap 'rm -rf "$scratch"' EXIT
-dpkg-source -x "$dsc" "$scratch" >/dev/null
+# dpkg-source warns that it cannot verify the .dsc's inline signature (Debian's
+# keyring is not installed). apt already checked every file of the download
+# against the hashes of the signed package index, and dpkg-source checks the
+# unpacked files against the .dsc's; say that once instead of the warning.
+unpack_log="$dest/unpack-$$.log"
+trap 'rm -rf "$scratch" "$unpack_log"' EXIT
+if ! dpkg-source -x "$dsc" "$scratch" >/dev/null 2>"$unpack_log"; then
+  cat "$unpack_log" >&2
+  exit 1
+fi
+grep -vE '^gpgv: |cannot verify inline signature' "$unpack_log" >&2 || true
+echo "fetch-box2d: Box2D's source matches the hashes of Debian's signed package index (checked by apt when fetched)"
 for p in "${patches[@]}"; do
   patch -d "$scratch" -p1 --quiet --forward <"$p"
 done
