@@ -8,11 +8,17 @@
 // a fatal error to the error box (which an unattended game answers by ending),
 // or any exit while an input runs, aborts: libFuzzer records it as a finding.
 //
-// Runs on the sample data of the repository; needs no display.
+// Runs on the sample data of the repository; needs no display. A saved ship
+// the game keeps is also played into its battle for a few frames, so its
+// guns fire. Besides the shared XML mutations, a value whose property
+// declares a kind (`PropertyKind`: a template a weapon fires, an effect, a
+// material) is given names of other kinds, which the game must refuse at load.
 
 #include "GameFuzzSupport.h"
 #include "core/EngError.h"
 #include "fs/FileSystem.h"
+#include "object/ComponentDef.h"
+#include "object/PropertyDef.h"
 
 #include <tinyxml.h>
 
@@ -21,8 +27,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +42,8 @@ using gamefuzz::writeBytes;
 
 // Enough for the level's objects to start, think and step.
 const int kLevelFrames = 4;
+// Enough battle for the first shots of a saved ship's guns.
+const int kBattleFrames = 20;
 const char* const kPlayerDataFile = "objects/playerData/objects.xml";
 const char* const kFirstShipFile = "objects/playerShips/levelShip_laserBoss/objects.xml";
 
@@ -51,9 +62,11 @@ void abortOnExitDuringInput() {
     std::abort();
 }
 
-// The start screen, the level, a few frames, the level select.
-void playThrough(int levelIndex) {
+// The start screen, the level, a few frames (of its battle too, when
+// asked), the level select.
+void playThrough(int levelIndex, bool battle) {
     gamefuzz::enterLevel(levelIndex, kLevelFrames);
+    if (battle) gamefuzz::playBattle(kBattleFrames);
     gamefuzz::leaveForLevelSelect();
 }
 
@@ -75,13 +88,63 @@ void checkSaveFolder(const std::string& input, bool inputParses) {
     }
 }
 
-void runAs(const char* file, int levelIndex, const std::string& input) {
+void runAs(const char* file, int levelIndex, bool battle, const std::string& input) {
     fsys::remove_all(saveFolder());
     writeBytes(saveFolder() / file, input);
     TiXmlDocument doc;
     const bool parses = fs::loadXml(doc, std::string("/save/") + file);
-    playThrough(levelIndex);
+    playThrough(levelIndex, battle);
     checkSaveFolder(input, parses);
+}
+
+// Names of things of many kinds: plates, the game's own objects, a shell, an
+// explosion, effects, a material and one that is none.
+const char* const kNamesOfOtherKinds[] = {"/ship/woodPlate",
+                                          "/templs/playerData/playerData",
+                                          "/templs/game/game",
+                                          "/templs/builder/shipBuilder",
+                                          "/levels/levelSelectMenu/menu",
+                                          "/templs/arsenal/cannonBall",
+                                          "/templs/arsenal/flame",
+                                          "/templs/arsenal/bomb",
+                                          "/templs/arsenal/muzzleFlash",
+                                          "/templs/arsenal/blast",
+                                          "steel",
+                                          "unobtainium"};
+
+// The value elements of the document whose property declares a kind or
+// names a template, read through the components' own declarations.
+void collectKindedValues(TiXmlElement& element, std::vector<TiXmlElement*>& out) {
+    const ComponentDef* def = findDef(element.ValueStr());
+    for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (def) {
+            auto property = def->m_properties.find(child->ValueStr());
+            if (property != def->m_properties.end() && (property->second->m_kind || property->second->namesTemplate()))
+                out.push_back(child);
+        }
+        collectKindedValues(*child, out);
+    }
+}
+
+// One value with a declared kind takes a name of another kind; false when
+// the input has none.
+bool giveANameOfAnotherKind(uint8_t* data, size_t& size, size_t maxSize, std::mt19937& rng) {
+    TiXmlDocument doc;
+    doc.Parse(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    if (doc.Error() || !doc.RootElement()) return false;
+    std::vector<TiXmlElement*> values;
+    collectKindedValues(*doc.RootElement(), values);
+    if (values.empty()) return false;
+    TiXmlElement* value = values[rng() % values.size()];
+    value->Clear();
+    const size_t names = sizeof(kNamesOfOtherKinds) / sizeof(kNamesOfOtherKinds[0]);
+    value->InsertEndChild(TiXmlText(kNamesOfOtherKinds[rng() % names]));
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    if (printer.Str().size() > maxSize) return false;
+    std::memcpy(data, printer.Str().data(), printer.Str().size());
+    size = printer.Str().size();
+    return true;
 }
 
 }  // namespace
@@ -99,13 +162,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     g_inputRunning = true;
     // As the player data: the level it names (kept inside the list).
-    runAs(kPlayerDataFile, -1, input);
+    runAs(kPlayerDataFile, -1, false, input);
     // As the saved ship of the first level, with fresh progress.
-    runAs(kFirstShipFile, 0, input);
+    runAs(kFirstShipFile, 0, true, input);
     g_inputRunning = false;
     return 0;
 }
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    std::mt19937 rng(seed);
+    if (rng() % 4 == 0 && giveANameOfAnotherKind(data, size, maxSize, rng)) return size;
     return gamefuzz::mutateXml(data, size, maxSize, seed, 0);
 }

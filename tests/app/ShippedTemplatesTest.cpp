@@ -16,10 +16,13 @@
 #include "fs/FsTestSupport.h"
 #include "fs/MountImplFopen.h"
 #include "object/CoPlacement.h"
+#include "object/CoTempl.h"
 #include "object/Env.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
+#include "object/PropertyKind.h"
 #include "object/TemplDir.h"
+#include "object/TemplNotFoundException.h"
 #include "render/CoRenderLayer.h"
 #include "render/CoSpriteRender.h"
 #include "render/CoSpriteSource.h"
@@ -156,6 +159,55 @@ TEST(ShippedTemplates, EveryTemplateIsMadeInALevelWithoutAnErrorLine) {
     EXPECT_TRUE(plate->isDead());
     for (const char* channel : {"error", "engError"})
         for (const std::string& line : log.lines(channel)) ADD_FAILURE() << "[" << channel << "] " << line;
+}
+
+// The template and its nested templates, at any depth.
+void collectWithNested(GoTempl* templ, std::vector<GoTempl*>& out) {
+    out.push_back(templ);
+    for (const StrongPtr<GoTempl>& child : templ->m_children) collectWithNested(child.get(), out);
+}
+
+// What the property's value in the component template names, "" when it is
+// of the property's kind (`PropertyKind`) or names nothing.
+std::string shippedValueFault(GoTempl& templ, const CoTempl& co, const PropertyDef& property) {
+    const std::string* value = co.get<std::string>(property.m_name);
+    if (!value) return std::string();
+    if (!property.namesTemplate()) return property.m_kind ? nameKindFault(*property.m_kind, *value) : std::string();
+    if (value->empty()) return std::string();
+    GoTempl* named = nullptr;
+    try {
+        named = templ.m_dir->findTempl(*value, &templ);
+    } catch (const TemplNotFoundException&) {}
+    if (!named) return "names no template";
+    return templKindFault(property.m_kind ? *property.m_kind : PropertyKind::anyTemplate(), *named);
+}
+
+// The kinds the properties declare are what the game's own templates are:
+// none is so strict that the sample data would fail it.
+TEST(ShippedTemplates, EveryValueOfAPropertyWithAKindIsOfThatKind) {
+    ASSERT_TRUE(openGlWindow(320, 240));
+    ShippedData data;
+    LogCapture log;
+    StrongPtr<TemplDir> tree(new TemplDir);
+    tree->open("/objects/");
+    std::vector<GoTempl*> tops, templates;
+    collectTemplates(*tree, tops);
+    for (GoTempl* templ : tops) collectWithNested(templ, templates);
+    size_t checked = 0;
+    for (GoTempl* templ : templates) {
+        for (const auto& entry : templ->coTempls()) {
+            const ComponentDef* def = entry.second->getDef();
+            if (!def) continue;
+            for (const PropertyDef* property : def->propertiesInOrder()) {
+                if (!property->m_kind && !property->namesTemplate()) continue;
+                if (!entry.second->get<std::string>(property->m_name)) continue;
+                ++checked;
+                EXPECT_EQ(shippedValueFault(*templ, *entry.second, *property), "")
+                    << templ->sourceLocation() << " " << entry.first << "." << property->m_name;
+            }
+        }
+    }
+    EXPECT_GT(checked, 50u);
 }
 
 // The campaign's first level with its player's ship, made as the game makes it.

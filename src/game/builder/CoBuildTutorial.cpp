@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 
-CoBuildTutorial::MyDef::MyDef() = default;
+CoBuildTutorial::MyDef::MyDef() { m_steersTheGame = true; }
 
 CoBuildTutorial::CoBuildTutorial() { logLine("CoBuildTutorial", "CoBuildTutorial"); }
 

@@ -76,7 +76,10 @@ CoTextRender* labelOf(GameObject* tooltip) {
 
 }  // namespace
 
-CoShipBuilder::MyDef::MyDef() { m_trackInEnv = true; }
+CoShipBuilder::MyDef::MyDef() {
+    m_steersTheGame = true;
+    m_trackInEnv = true;
+}
 
 CoShipBuilder::CoShipBuilder() = default;
 

@@ -8,6 +8,7 @@
 #include "object/ComponentDef.h"
 #include "object/GameObject.h"
 #include "object/PropertyDef.h"
+#include "object/PropertyKind.h"
 #include "object/PropertyRule.h"
 
 #include <type_traits>
@@ -69,11 +70,25 @@ protected:
         using T = std::decay_t<Arg>;
         addProperty(new PropertyDefConcrete<T, C>(name, [setter](C& c, const T& v) { (c.*setter)(v); }));
     }
+    /// A property set through a member function whose value names a thing
+    /// of the kind (a template that makes what the class needs of it).
+    template <class Arg, class Owner>
+    void property(const char* name, void (Owner::*setter)(Arg), const PropertyKind& kind) {
+        property(name, setter);
+        propertiesInOrder().back()->m_kind = &kind;
+    }
     /// A property that is stored as it is, with nothing else to do.
     template <class T, class Owner>
     void property(const char* name, T Owner::*member) {
         static_assert(std::is_base_of<Owner, C>::value, "member of another class");
         addProperty(new PropertyDefConcrete<T, C>(name, [member](C& c, const T& v) { c.*member = v; }));
+    }
+    /// A property stored as it is whose value names a thing of the kind (one
+    /// of a list of names).
+    template <class T, class Owner>
+    void property(const char* name, T Owner::*member, const PropertyKind& kind) {
+        property(name, member);
+        propertiesInOrder().back()->m_kind = &kind;
     }
     /// A property that is stored as it is when the rule accepts the value; a
     /// refused value is reported and the member keeps what it held.

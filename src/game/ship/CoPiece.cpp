@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "engine/Sound.h"
+#include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
@@ -81,8 +82,8 @@ CoPiece::MyDef::MyDef() {
     componentRef(&CoPiece::m_renderLayer);
     componentRef(&CoPiece::m_body);
     componentRef(&CoPiece::m_shapeSource);
-    property("crushEffectTempl", &CoPiece::setCrushEffectTempl);
-    property("deathEffectTempl", &CoPiece::setDeathEffectTempl);
+    property("crushEffectTempl", &CoPiece::setCrushEffectTempl, effectKind());
+    property("deathEffectTempl", &CoPiece::setDeathEffectTempl, effectKind());
     property("debrisTempl", &CoPiece::setDebrisTempl);
     property("fixedLayer", &CoPiece::m_fixedLayer);
     property("materialEnabled", &CoPiece::m_materialEnabled);

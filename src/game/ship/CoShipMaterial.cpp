@@ -20,9 +20,15 @@ const float kIceBonus = 0.2f;
 
 CoShipMaterial::MyDef::MyDef() {
     componentRef(&CoShipMaterial::m_piece);
-    property("name", &CoShipMaterial::m_name);
+    property("name", &CoShipMaterial::m_name, shipMaterialNameKind());
     property("damageScale", &CoShipMaterial::m_damageScale);
     property("maxHpScale", &CoShipMaterial::m_maxHpScale);
+}
+
+const PropertyKind& shipMaterialNameKind() {
+    static const PropertyKind s =
+        PropertyKind::oneOf("a ship material", {"normal", "wood", "bone", "stone", "brass", "steel"});
+    return s;
 }
 
 float CoShipMaterial::damageScale(const std::string& type) const {

@@ -29,11 +29,15 @@ public:
     float damageScale(const std::string& type) const;
 
     CoPiece* m_piece = nullptr;  ///< sibling "piece", wired at start; null when missing
-    std::string m_name;          ///< "normal", "wood", "bone", "stone", "brass", "steel"...
+    std::string m_name;          ///< one of `shipMaterialNameKind`'s names
     DamageScaleMap m_damageScale;
     float m_maxHpScale = 1.0f;  ///< stored only: hit points do not depend on it
 };
 using CoTemplCoShipMaterial = CoTemplT<CoShipMaterial>;
+
+/// The kind of the material's "name" (`PropertyKind`): one of the materials
+/// the game knows, which the builder's hints describe.
+const PropertyKind& shipMaterialNameKind();
 
 /// Fills the map from the element's "entry" children, in document order; a
 /// key already in the map keeps its first value. An entry without a "key" or

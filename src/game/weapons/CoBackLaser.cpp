@@ -4,6 +4,7 @@
 #include "core/Strings.h"
 #include "engine/Sound.h"
 #include "fx/CoTileLineBetween.h"
+#include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "physics/WoPhysical.h"
@@ -38,8 +39,8 @@ void playBarrelAnim(GameObject* owner, const char* name, bool loop) {
 
 CoBackLaser::MyDef::MyDef() {
     componentRef(&CoBackLaser::m_gun);
-    property("lineTempl", &CoBackLaser::setLineTempl);
-    property("fireEffectTempl", &CoBackLaser::setFireEffectTempl);
+    property("lineTempl", &CoBackLaser::setLineTempl, lineEffectKind());
+    property("fireEffectTempl", &CoBackLaser::setFireEffectTempl, effectKind());
     property("maxRange", &CoBackLaser::m_maxRange, kFinite);
     property("maxOnTime", &CoBackLaser::m_maxOnTime, kFinite);
     property("warmupTime", &CoBackLaser::m_warmupTime, kFinite);

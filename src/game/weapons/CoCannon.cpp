@@ -1,11 +1,13 @@
 #include "weapons/CoCannon.h"
 
+#include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "physics/CoBody.h"
 #include "ship/CoTeamOwned.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/ProjectileLauncher.h"
+#include "weapons/WeaponTemplKinds.h"
 
 CoCannon::MyDef::MyDef() {
     componentRef(&CoCannon::m_gun);
@@ -13,8 +15,8 @@ CoCannon::MyDef::MyDef() {
     componentRef(&CoCannon::m_placement);
     componentRef(&CoCannon::m_body);
     componentRef(&CoCannon::m_teamOwned);
-    property("bulletTempl", &CoCannon::setBulletTempl);
-    property("fireEffectTempl", &CoCannon::setFireEffectTempl);
+    property("bulletTempl", &CoCannon::setBulletTempl, chargeKind());
+    property("fireEffectTempl", &CoCannon::setFireEffectTempl, effectKind());
     property("fireVel", &CoCannon::m_fireVel, kFinite);
 }
 

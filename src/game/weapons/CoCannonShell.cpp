@@ -4,6 +4,7 @@
 #include "core/Strings.h"
 #include "engine/Sound.h"
 #include "fx/CoTrailFx.h"
+#include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
@@ -26,8 +27,8 @@ CoCannonShell::MyDef::MyDef() {
     property("maxDamage", &CoCannonShell::m_maxDamage, kFinite);
     property("damageType", &CoCannonShell::m_damageType);
     property("maxRange", &CoCannonShell::m_maxRange, kNonNegative);
-    property("effectTempl", &CoCannonShell::setEffectTempl);
-    property("trailTempl", &CoCannonShell::setTrailTempl);
+    property("effectTempl", &CoCannonShell::setEffectTempl, effectKind());
+    property("trailTempl", &CoCannonShell::setTrailTempl, effectKind());
     property("soundHit", &CoCannonShell::m_soundHit);
 }
 

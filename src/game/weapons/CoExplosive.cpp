@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "engine/Sound.h"
+#include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "object/EnvDir.h"
 #include "physics/CoBody.h"
@@ -22,7 +23,7 @@ CoExplosive::MyDef::MyDef() {
     property("radius", &CoExplosive::m_radius, kNonNegative);
     property("maxDamage", &CoExplosive::m_maxDamage, kFinite);
     property("maxTime", &CoExplosive::m_maxTime, kFinite);
-    property("effectTempl", &CoExplosive::setEffectTempl);
+    property("effectTempl", &CoExplosive::setEffectTempl, effectKind());
     property("damageType", &CoExplosive::m_damageType);
     property("friendlyFire", &CoExplosive::m_friendlyFire);
     property("disconnectArm", &CoExplosive::m_disconnectArm);

@@ -10,6 +10,7 @@
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/GunAimFrame.h"
 #include "weapons/ProjectileLauncher.h"
+#include "weapons/WeaponTemplKinds.h"
 
 CoFlamer::MyDef::MyDef() {
     componentRef(&CoFlamer::m_gun);
@@ -17,7 +18,7 @@ CoFlamer::MyDef::MyDef() {
     componentRef(&CoFlamer::m_teamOwned);
     componentRef(&CoFlamer::m_body);
     componentRef(&CoFlamer::m_lobTargetSource);
-    property("bulletTempl", &CoFlamer::setBulletTempl);
+    property("bulletTempl", &CoFlamer::setBulletTempl, chargeKind());
     property("totalBurstTime", &CoFlamer::m_totalBurstTime, kNonNegative);
     property("bulletsInBurst", &CoFlamer::m_bulletsInBurst);
     property("fireVel", &CoFlamer::m_fireVel, kFinite);

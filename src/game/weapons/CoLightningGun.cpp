@@ -9,6 +9,7 @@
 #include "weapons/CoLightningRod.h"
 #include "weapons/GunAimFrame.h"
 #include "weapons/ProjectileLauncher.h"
+#include "weapons/WeaponTemplKinds.h"
 
 CoLightningGun::MyDef::MyDef() {
     componentRef(&CoLightningGun::m_gun);
@@ -16,7 +17,7 @@ CoLightningGun::MyDef::MyDef() {
     componentRef(&CoLightningGun::m_body);
     componentRef(&CoLightningGun::m_placement);
     property("fireVel", &CoLightningGun::m_fireVel, kFinite);
-    property("bulletTempl", &CoLightningGun::setBulletTempl);
+    property("bulletTempl", &CoLightningGun::setBulletTempl, lightningRodKind());
 }
 
 void CoLightningGun::start(int /*phase*/) { ProjectileLauncher::startAimed(*this, m_gun); }

@@ -5,6 +5,7 @@
 #include "core/Strings.h"
 #include "engine/Sound.h"
 #include "fx/CoTileLineBetween.h"
+#include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "object/EnvDir.h"
 #include "physics/CoRevoluteJoint.h"
@@ -15,6 +16,7 @@
 #include "ship/CoTeamOwned.h"
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoForceShieldShell.h"
+#include "weapons/WeaponTemplKinds.h"
 
 #include <cmath>
 #include <limits>
@@ -34,10 +36,10 @@ CoLightningRod::MyDef::MyDef() {
     componentRef(&CoLightningRod::m_teamOwned);
     componentRef(&CoLightningRod::m_cannonShell);
     property("strikeDelay", &CoLightningRod::m_strikeDelay, kFinite);
-    property("fragmentTempl", &CoLightningRod::setFragmentTempl);
-    property("jointTempl", &CoLightningRod::setJointTempl);
-    property("lightningFxTempl", &CoLightningRod::setLightningFxTempl);
-    property("hitSparkFxTempl", &CoLightningRod::setHitSparkFxTempl);
+    property("fragmentTempl", &CoLightningRod::setFragmentTempl, effectKind());
+    property("jointTempl", &CoLightningRod::setJointTempl, hingeKind());
+    property("lightningFxTempl", &CoLightningRod::setLightningFxTempl, lineEffectKind());
+    property("hitSparkFxTempl", &CoLightningRod::setHitSparkFxTempl, effectKind());
 }
 
 CoLightningRod::CoLightningRod()

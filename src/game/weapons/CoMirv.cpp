@@ -1,5 +1,6 @@
 #include "weapons/CoMirv.h"
 
+#include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "physics/CoBody.h"
 #include "ship/CoTeamOwned.h"
@@ -7,6 +8,7 @@
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoMirvCanister.h"
 #include "weapons/ProjectileLauncher.h"
+#include "weapons/WeaponTemplKinds.h"
 
 CoMirv::MyDef::MyDef() {
     m_trackInEnv = true;
@@ -15,10 +17,10 @@ CoMirv::MyDef::MyDef() {
     componentRef(&CoMirv::m_placement);
     componentRef(&CoMirv::m_body);
     componentRef(&CoMirv::m_teamOwned);
-    property("bulletTempl", &CoMirv::setBulletTempl);
-    property("subBulletTempl", &CoMirv::setSubBulletTempl);
+    property("bulletTempl", &CoMirv::setBulletTempl, mirvCanisterKind());
+    property("subBulletTempl", &CoMirv::setSubBulletTempl, mirvFragmentKind());
     property("numSubBullets", &CoMirv::m_numSubBullets);
-    property("fireEffectTempl", &CoMirv::setFireEffectTempl);
+    property("fireEffectTempl", &CoMirv::setFireEffectTempl, effectKind());
     property("fireVel", &CoMirv::m_fireVel, kFinite);
 }
 

@@ -8,6 +8,7 @@
 #include "weapons/CoGun.h"
 #include "weapons/GunAimFrame.h"
 #include "weapons/ProjectileLauncher.h"
+#include "weapons/WeaponTemplKinds.h"
 
 #include <cmath>
 #include <limits>
@@ -16,7 +17,7 @@ CoRapidRifle::MyDef::MyDef() {
     componentRef(&CoRapidRifle::m_gun);
     componentRef(&CoRapidRifle::m_teamOwned);
     componentRef(&CoRapidRifle::m_body);
-    property("bulletTempl", &CoRapidRifle::setBulletTempl);
+    property("bulletTempl", &CoRapidRifle::setBulletTempl, shotKind());
     property("fireVel", &CoRapidRifle::m_fireVel, kFinite);
     property("maxAngleOffset", &CoRapidRifle::m_maxAngleOffset, kFinite);
     property("shotsInBurst", &CoRapidRifle::m_shotsInBurst);

@@ -1,5 +1,6 @@
 #include "weapons/CoRifle.h"
 
+#include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "physics/CoBody.h"
 #include "ship/CoTeamOwned.h"
@@ -7,6 +8,7 @@
 #include "weapons/CoCannonTargetSource.h"
 #include "weapons/CoGun.h"
 #include "weapons/ProjectileLauncher.h"
+#include "weapons/WeaponTemplKinds.h"
 
 CoRifle::MyDef::MyDef() {
     componentRef(&CoRifle::m_targetSource);
@@ -14,9 +16,9 @@ CoRifle::MyDef::MyDef() {
     componentRef(&CoRifle::m_placement);
     componentRef(&CoRifle::m_teamOwned);
     componentRef(&CoRifle::m_body);
-    property("fireEffectTempl", &CoRifle::setFireEffectTempl);
+    property("fireEffectTempl", &CoRifle::setFireEffectTempl, effectKind());
     property("fireVel", &CoRifle::m_fireVel, kFinite);
-    property("bulletTempl", &CoRifle::setBulletTempl);
+    property("bulletTempl", &CoRifle::setBulletTempl, rifleBulletKind());
 }
 
 void CoRifle::start(int /*phase*/) {

@@ -11,6 +11,7 @@
 #include "weapons/CoTargetChaser.h"
 #include "weapons/GunAimFrame.h"
 #include "weapons/ProjectileLauncher.h"
+#include "weapons/WeaponTemplKinds.h"
 
 #include <cmath>
 
@@ -19,7 +20,7 @@ CoRocketLauncher::MyDef::MyDef() {
     componentRef(&CoRocketLauncher::m_placement);
     componentRef(&CoRocketLauncher::m_body);
     componentRef(&CoRocketLauncher::m_teamOwned);
-    property("rocketTempl", &CoRocketLauncher::setRocketTempl);
+    property("rocketTempl", &CoRocketLauncher::setRocketTempl, rocketKind());
 }
 
 CoRocketLauncher::CoRocketLauncher() { logLine("rocketLauncher", "create"); }

@@ -17,6 +17,7 @@
 #include "weapons/CoLobChaser.h"
 #include "weapons/CoSeedlingLauncher.h"
 #include "weapons/ProjectileLauncher.h"
+#include "weapons/WeaponTemplKinds.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ CoSeedling::MyDef::MyDef() {
     componentRef(&CoSeedling::m_body);
     componentRef(&CoSeedling::m_animator);
     componentRef(&CoSeedling::m_renderLayer);
-    property("jointTempl", &CoSeedling::setJointTempl);
+    property("jointTempl", &CoSeedling::setJointTempl, hingeKind());
     property("dps", &CoSeedling::m_dps, kFinite);
 }
 

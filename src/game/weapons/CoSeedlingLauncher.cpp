@@ -17,6 +17,7 @@
 #include "weapons/CoSeedling.h"
 #include "weapons/GunAimFrame.h"
 #include "weapons/ProjectileLauncher.h"
+#include "weapons/WeaponTemplKinds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -44,8 +45,8 @@ CoSeedlingLauncher::MyDef::MyDef() {
     componentRef(&CoSeedlingLauncher::m_placement);
     componentRef(&CoSeedlingLauncher::m_teamOwned);
     componentRef(&CoSeedlingLauncher::m_body);
-    property("seedlingTempl", &CoSeedlingLauncher::setSeedlingTempl);
-    property("preFireSeedlingTempl", &CoSeedlingLauncher::setPreFireSeedlingTempl);
+    property("seedlingTempl", &CoSeedlingLauncher::setSeedlingTempl, seedlingKind());
+    property("preFireSeedlingTempl", &CoSeedlingLauncher::setPreFireSeedlingTempl, preFireSeedlingKind());
     property("maxPower", &CoSeedlingLauncher::m_maxPower, kFinite);
     property("defaultLaunchDir", &CoSeedlingLauncher::m_defaultLaunchDir);
     property("waitDelay", &CoSeedlingLauncher::m_waitDelay, kFinite);

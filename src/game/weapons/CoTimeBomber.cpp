@@ -1,11 +1,13 @@
 #include "weapons/CoTimeBomber.h"
 
+#include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "physics/CoBody.h"
 #include "ship/CoTeamOwned.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/ProjectileLauncher.h"
+#include "weapons/WeaponTemplKinds.h"
 
 CoTimeBomber::MyDef::MyDef() {
     componentRef(&CoTimeBomber::m_gun);
@@ -13,8 +15,8 @@ CoTimeBomber::MyDef::MyDef() {
     componentRef(&CoTimeBomber::m_placement);
     componentRef(&CoTimeBomber::m_body);
     componentRef(&CoTimeBomber::m_teamOwned);
-    property("bulletTempl", &CoTimeBomber::setBulletTempl);
-    property("fireEffectTempl", &CoTimeBomber::setFireEffectTempl);
+    property("bulletTempl", &CoTimeBomber::setBulletTempl, chargeKind());
+    property("fireEffectTempl", &CoTimeBomber::setFireEffectTempl, effectKind());
     property("fireVel", &CoTimeBomber::m_fireVel, kFinite);
 }
 

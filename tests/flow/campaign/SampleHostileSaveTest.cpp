@@ -6,6 +6,7 @@
 
 #include "LogCapture.h"
 #include "core/EngError.h"
+#include "core/FormatString.h"
 #include "flow/campaign/SampleLevelPlay.h"
 #include "object/EnvDir.h"
 #include "object/TemplDir.h"
@@ -133,6 +134,63 @@ TEST(SampleHostileSave, NoSavedShipEndsTheGameAndOneTheGameCannotBuildIsKeptAsid
         }
         EXPECT_EQ(shipFoldersATemplateLoadReads(), std::vector<std::string>{"levelShip_laserBoss"})
             << "no later template load reads a ship kept aside";
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+}
+
+// A name that resolves to the wrong kind of thing would pass a check of
+// paths alone and fail later, when its user makes something of it: at the
+// first shot, when the builder points at the piece, when the piece dies.
+TEST(SampleHostileSave, ASavedShipThatNamesTheWrongKindOfThingIsKeptAsideAndSeededAgain) {
+    const auto gun = [](const char* templ, const char* component, const char* property, const char* named) {
+        return formatString("<go name=\"evil\" templs=\"%s\"><%s><%s>%s</%s></%s></go>", templ, component, property,
+                            named, property, component);
+    };
+    const struct {
+        const char* what;
+        std::string element;
+    } cases[] = {
+        {"a cannon's bullet that is a plate", gun("/ship/peaGunLv0", "cannon", "bulletTempl", "/ship/woodPlate")},
+        {"a cannon's bullet that is the player data",
+         gun("/ship/peaGunLv0", "cannon", "bulletTempl", "/templs/playerData/playerData")},
+        {"a cannon's bullet that is the game", gun("/ship/peaGunLv0", "cannon", "bulletTempl", "/templs/game/game")},
+        {"a rifle's bullet that is a plate", gun("/ship/rifle", "rifle", "bulletTempl", "/ship/woodPlate")},
+        {"a rifle's muzzle effect that is the player data",
+         gun("/ship/rifle", "rifle", "fireEffectTempl", "/templs/playerData/playerData")},
+        {"a rocket that is a flame",
+         gun("/templs/arsenal/rocketMount", "rocketLauncher", "rocketTempl", "/templs/arsenal/flame")},
+        {"a mirv's fragment that is a bomb",
+         gun("/templs/arsenal/mirvMount", "mirv", "subBulletTempl", "/templs/arsenal/bomb")},
+        {"a flamer's flame that is a plate",
+         gun("/templs/arsenal/flamerMount", "flamer", "bulletTempl", "/ship/woodPlate")},
+        {"a plate of a material the game does not know",
+         "<go name=\"evil\" templs=\"/ship/stonePlate\"><shipMaterial><name>unobtainium</name></shipMaterial></go>"},
+        {"a death effect that is the ship builder",
+         gun("/ship/stonePlate", "piece", "deathEffectTempl", "/templs/builder/shipBuilder")},
+        {"debris that is the level select menu",
+         gun("/ship/stonePlate", "piece", "debrisTempl", "/levels/levelSelectMenu/menu")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleData data;
+        visitFirstSampleLevel();
+        const std::string hostile = withElement(data.scratch().read(kHostileShipFile), c.element, "<go name=\"low0\"");
+        data.scratch().write(kHostileShipFile, hostile);
+
+        UnansweredFatalErrors fatal;
+        LogCapture log;
+        StrongPtr<Env> env = openSampleLevel(0);
+        EXPECT_TRUE(levelHasPlayerShip(*env));
+        EXPECT_EQ(data.scratch().read(kHostileShipFile), defaultFirstShip()) << "seeded again";
+        EXPECT_EQ(data.scratch().read(std::string(kKeptShipFolder) + "/objects.xml"), hostile) << "kept";
+        const std::vector<std::string> told = log.lines("error");
+        EXPECT_EQ(told.size(), 1u);
+        const std::string line = told.empty() ? std::string() : told[0];
+        EXPECT_NE(line.find(".levelShip_laserBoss.broken"), std::string::npos) << line;
+        EXPECT_NE(line.find("objects.xml: line "), std::string::npos) << line;
+        for (int i = 0; i < 30; ++i) stepSampleLevel(*env);
+        EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "none ends the game";
         env->destroyAllObjects();
         endCurrentLevel();
     }

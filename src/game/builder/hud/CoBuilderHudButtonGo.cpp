@@ -6,7 +6,10 @@
 #include "object/GoTempl.h"
 #include "ui/CoUiButton.h"
 
-CoBuilderHudButtonGo::MyDef::MyDef() { componentRef(&CoBuilderHudButtonGo::m_button); }
+CoBuilderHudButtonGo::MyDef::MyDef() {
+    m_steersTheGame = true;
+    componentRef(&CoBuilderHudButtonGo::m_button);
+}
 
 void CoBuilderHudButtonGo::start(int /*phase*/) {
     GameObject* owner = getOwner();

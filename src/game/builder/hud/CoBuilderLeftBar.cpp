@@ -45,6 +45,7 @@ bool isHovered(GameObject* object) {
 }  // namespace
 
 CoBuilderLeftBar::MyDef::MyDef() {
+    m_steersTheGame = true;
     // The camera asks the environment whether a left bar is up.
     m_trackInEnv = true;
     property("templPieceDisabled", &CoBuilderLeftBar::setTemplPieceDisabled);

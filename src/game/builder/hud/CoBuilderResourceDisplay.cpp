@@ -52,6 +52,7 @@ float share(int used, int maximum) {
 }  // namespace
 
 CoBuilderResourceDisplay::MyDef::MyDef() {
+    m_steersTheGame = true;
     property("templBulb", &CoBuilderResourceDisplay::setTemplBulb);
     property("templBulbFx", &CoBuilderResourceDisplay::setTemplBulbFx);
     property("templGunTierHint", &CoBuilderResourceDisplay::setTemplGunTierHint);

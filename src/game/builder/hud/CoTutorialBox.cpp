@@ -62,6 +62,7 @@ Vec2 mapPointBetweenSpaces(Env* env, const std::string& from, const std::string&
 }
 
 CoTutorialBox::MyDef::MyDef() {
+    m_steersTheGame = true;
     property("targets", &CoTutorialBox::m_targets);
     property("width", &CoTutorialBox::m_width);
     property("height", &CoTutorialBox::m_height);

@@ -1,3 +1,3 @@
 #include "builder/tools/CoBuilderTool.h"
 
-CoBuilderTool::MyDef::MyDef() = default;
+CoBuilderTool::MyDef::MyDef() { m_steersTheGame = true; }

@@ -7,7 +7,7 @@
 #include "ship/contracts/ShipSaveable.h"
 #include "ui/CoUiTarget.h"
 
-CoBuilderToolDelete::MyDef::MyDef() = default;
+CoBuilderToolDelete::MyDef::MyDef() { m_steersTheGame = true; }
 
 void CoBuilderToolDelete::start(int /*phase*/) {
     GameObject* owner = getOwner();

@@ -17,7 +17,7 @@ const int kPlayerTeam = 0;
 
 }  // namespace
 
-CoBuilderToolEnemyEdit::MyDef::MyDef() = default;
+CoBuilderToolEnemyEdit::MyDef::MyDef() { m_steersTheGame = true; }
 
 void CoBuilderToolEnemyEdit::start(int /*phase*/) {
     GameObject* owner = getOwner();

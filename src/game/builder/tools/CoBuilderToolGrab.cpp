@@ -73,6 +73,7 @@ void moveRenderable(Renderable& r, Env* env, const std::string& space) {
 }  // namespace
 
 CoBuilderToolGrab::MyDef::MyDef() {
+    m_steersTheGame = true;
     property("multi", &CoBuilderToolGrab::m_multi);
     property("invalidTempl", &CoBuilderToolGrab::setInvalidTempl);
     property("futureMotor", &CoBuilderToolGrab::setFutureMotor);

@@ -121,6 +121,7 @@ void clampView(Vec2& centre, float& scale, const Vec2& viewport) {
 }
 
 CoCamera::MyDef::MyDef() {
+    m_steersTheGame = true;
     m_trackInEnv = true;
     property("setInitial", &CoCamera::m_setInitial);
     property("initialCenter", &CoCamera::m_initialCenter);

@@ -67,7 +67,7 @@ ViewBox piecesBounds(GameObject* object) {
     return box;
 }
 
-CoCameraGameAuto::MyDef::MyDef() = default;
+CoCameraGameAuto::MyDef::MyDef() { m_steersTheGame = true; }
 
 CoCameraGameAuto::CoCameraGameAuto() = default;
 

@@ -19,7 +19,10 @@
 
 #include <algorithm>
 
-CoGame::MyDef::MyDef() { m_trackInEnv = true; }
+CoGame::MyDef::MyDef() {
+    m_steersTheGame = true;
+    m_trackInEnv = true;
+}
 
 CoGame::CoGame() : m_ticks(perfTicks) {}
 

@@ -74,6 +74,7 @@ CoPlayerData* playerDataOf(GameObject* owner) {
 }  // namespace
 
 CoLevelInfo::MyDef::MyDef() {
+    m_steersTheGame = true;
     property("displayName", &CoLevelInfo::m_displayName);
     property("maxMaterial", &CoLevelInfo::m_maxMaterial);
     property("maxGuns", &CoLevelInfo::m_maxGuns);

@@ -32,7 +32,10 @@ const float kEndDelay = 2.0f;
 
 }  // namespace
 
-CoLevelLogic::MyDef::MyDef() { m_trackInEnv = true; }
+CoLevelLogic::MyDef::MyDef() {
+    m_steersTheGame = true;
+    m_trackInEnv = true;
+}
 
 void CoLevelLogic::start(int /*phase*/) {
     Env* env = getOwner()->getEnv();

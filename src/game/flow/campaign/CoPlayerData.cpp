@@ -22,6 +22,7 @@
 #include <set>
 
 CoPlayerData::MyDef::MyDef() {
+    m_steersTheGame = true;
     property("startedLevels", &CoPlayerData::m_startedLevels);
     property("beatLevels", &CoPlayerData::m_beatLevels);
     property("usedMaterial", &CoPlayerData::m_usedMaterial);

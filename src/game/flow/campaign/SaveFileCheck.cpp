@@ -7,6 +7,7 @@
 #include "object/ObjectPath.h"
 #include "object/PropertyCodec.h"
 #include "object/PropertyDef.h"
+#include "object/PropertyKind.h"
 #include "object/TemplDir.h"
 
 #include <tinyxml.h>
@@ -32,18 +33,61 @@ bool resolves(const std::string& text, TemplDir& tree, TemplDir* own, const OwnT
     return dir->resolveName(path.m_name, nullptr) != nullptr;
 }
 
-// The first template path of a component element (a property whose value
-// names a template, such as a weld's "jointTempl") that does not resolve,
-// read as the component template reads it; "" when all do.
-std::string unresolvedProperty(const TiXmlElement& component, TemplDir& tree, TemplDir* own,
-                               const OwnTemplNames& ownNames) {
+// The element of the template a path names, for the kind check: those of
+// the file's own folder from the documents being checked (never read through
+// the tree before they pass), the rest from the tree.
+TemplElement findCheckedTemplElement(const std::string& text, TemplDir* from, TemplDir& tree, TemplDir* own,
+                                     const OwnTemplNames& ownNames) {
+    const ObjectPath path = ObjectPath::parse(text);
+    if (path.isEmpty() || path.m_name.empty()) return TemplElement();
+    const ObjectPath::Step& head = path.m_name[0];
+    if (head.m_kind == ObjectPath::Step::Self || head.m_kind == ObjectPath::Step::Parent) return TemplElement();
+    TemplDir* start = path.m_fromRoot ? tree.m_root : from;
+    TemplDir* dir = start ? start->pathDir(path) : nullptr;
+    if (!dir) return TemplElement();
+    if (dir != own) return findTreeTemplElement(text, from);
+    auto found = ownNames.find(head.m_text);
+    const TiXmlElement* element = found == ownNames.end() ? nullptr : found->second;
+    for (size_t i = 1; element && i < path.m_name.size(); ++i) {
+        const TiXmlElement* child = element->FirstChildElement("go");
+        while (child && (!child->Attribute("name") || path.m_name[i].m_text != child->Attribute("name")))
+            child = child->NextSiblingElement("go");
+        element = child;
+    }
+    return TemplElement{element, own};
+}
+
+// Why the value of the property does not name what its kind asks, "" when
+// it does: a template must make what its user needs and nothing that steers
+// the game, a name must be one of its kind's.
+std::string wrongKind(const PropertyDef& property, const std::string& text, TemplDir& tree, TemplDir* own,
+                      const OwnTemplNames& ownNames) {
+    if (!property.namesTemplate()) return property.m_kind ? nameKindFault(*property.m_kind, text) : std::string();
+    const TemplElementFinder find = [&](const std::string& path, TemplDir* from) {
+        return findCheckedTemplElement(path, from, tree, own, ownNames);
+    };
+    const TemplElement named = find(text, own);
+    if (!named.element) return std::string();  // depends on the object being built
+    return templKindFault(property.m_kind ? *property.m_kind : PropertyKind::anyTemplate(), named, find);
+}
+
+// The first value of a component element that cannot be used, read as the
+// component template reads it: a template path (a property whose value names
+// a template, such as a weld's "jointTempl") that does not resolve, or a
+// value not of its property's kind (`PropertyKind`); "" when all can.
+std::string unusableProperty(const TiXmlElement& component, TemplDir& tree, TemplDir* own,
+                             const OwnTemplNames& ownNames) {
     const ComponentDef* def = findDef(component.ValueStr());
     if (!def) return std::string();  // an unknown tag makes no component
     for (const PropertyDef* property : def->propertiesInOrder()) {
-        if (!property->namesTemplate()) continue;
+        if (!property->namesTemplate() && !property->m_kind) continue;
         const TiXmlElement* value = component.FirstChildElement(property->m_name);
-        if (value && !resolves(elementText(*value), tree, own, ownNames))
-            return formatString("line %d names the template %s, which is not there", value->Row(), elementText(*value));
+        if (!value) continue;
+        const std::string text = elementText(*value);
+        if (property->namesTemplate() && !resolves(text, tree, own, ownNames))
+            return formatString("line %d names the template %s, which is not there", value->Row(), text);
+        const std::string why = wrongKind(*property, text, tree, own, ownNames);
+        if (!why.empty()) return formatString("line %d: %s %s: %s", value->Row(), property->m_name, text, why);
     }
     return std::string();
 }
@@ -58,7 +102,7 @@ std::string unresolvedTemplate(const TiXmlElement& element, TemplDir& tree, Temp
         }
         for (const TiXmlElement* child = go->FirstChildElement(); child; child = child->NextSiblingElement()) {
             if (child->ValueStr() == "go") continue;
-            std::string inProperty = unresolvedProperty(*child, tree, own, ownNames);
+            std::string inProperty = unusableProperty(*child, tree, own, ownNames);
             if (!inProperty.empty()) return inProperty;
         }
         std::string inner = unresolvedTemplate(*go, tree, own, ownNames);
@@ -73,7 +117,7 @@ void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names) {
     const TiXmlElement* root = doc.RootElement();
     if (!root) return;
     for (const TiXmlElement* go = root->FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
-        if (const char* name = go->Attribute("name")) names.insert(name);
+        if (const char* name = go->Attribute("name")) names[name] = go;
     }
 }
 

@@ -5,18 +5,21 @@
 /// game each time it is read; one that fails here is kept aside by the caller
 /// and play goes on from a fresh state. Main thread only.
 
-#include <set>
+#include <map>
 #include <string>
 
 class TemplDir;
 class TiXmlDocument;
+class TiXmlElement;
 
-/// The top-level template names of a folder's files, for `unusableTemplFile`:
-/// a template may name a sibling of its own folder, which is not read while
-/// its files are being checked.
-using OwnTemplNames = std::set<std::string>;
+/// The top-level templates of a folder's files by name, for
+/// `unusableTemplFile`: a template may name a sibling of its own folder,
+/// which is not read while its files are being checked. The elements belong
+/// to the documents, which outlive the check.
+using OwnTemplNames = std::map<std::string, const TiXmlElement*>;
 
-/// Adds the names of the document's top-level "go" elements to `names`.
+/// Adds the document's top-level "go" elements to `names` by name (a later
+/// one replaces an earlier one of the same name, as the tree reads them).
 void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names);
 
 /// Why the document cannot be used as a template file of the save folder, ""
@@ -24,7 +27,10 @@ void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names);
 /// path of one of its "go" elements, at any depth, or a template path one of
 /// their components holds (a property that names a template, such as a weld's
 /// "jointTempl") names no template of the tree (a missing directory or
-/// template, ".." above the root, a path with no name). Paths are resolved
+/// template, ".." above the root, a path with no name), or a value is not of
+/// its property's kind (`PropertyKind`: a template that lacks what the
+/// property's user needs, or makes a component that steers the game, such
+/// as a builder or a menu; a name the game does not know). Paths are resolved
 /// from the file's folder `own` (null: only paths from the root are checked),
 /// and those that lead into `own` are looked up in `ownNames` without reading
 /// it. Paths starting at "self" or "parent" depend on the object being built

@@ -29,6 +29,7 @@ bool isSafeBlockKey(const std::string& key) {
 }  // namespace
 
 CoCutscene::MyDef::MyDef() {
+    m_steersTheGame = true;
     property("fadeInTime", &CoCutscene::m_fadeInTime);
     property("fadeOutTime", &CoCutscene::m_fadeOutTime);
     property("preTextDelay", &CoCutscene::m_preTextDelay);

@@ -15,7 +15,10 @@
 #include "flow/director/StateTalky.h"
 #include "object/Env.h"
 
-CoDirector::MyDef::MyDef() { m_trackInEnv = true; }
+CoDirector::MyDef::MyDef() {
+    m_steersTheGame = true;
+    m_trackInEnv = true;
+}
 
 CoDirector::CoDirector() : m_makeState(makeDirectorState) {}
 

@@ -101,6 +101,7 @@ const char* medalName(const CoLevelInfo& level) {
 }  // namespace
 
 CoLevelSelectMenu::MyDef::MyDef() {
+    m_steersTheGame = true;
     property("levelTileTempl", &CoLevelSelectMenu::setLevelTileTempl);
     property("levelLockedTileTempl", &CoLevelSelectMenu::setLevelLockedTileTempl);
     property("paperTempl", &CoLevelSelectMenu::setPaperTempl);

@@ -49,7 +49,7 @@ const OptionsPage kOptionsPages[] = {
 
 }  // namespace
 
-CoOptionsMenu::MyDef::MyDef() = default;
+CoOptionsMenu::MyDef::MyDef() { m_steersTheGame = true; }
 
 void exitToLevelSelect(Env* env) {
     CoGame* game = env ? findCoGame(*env) : nullptr;

@@ -5,7 +5,7 @@
 #include "object/Env.h"
 #include "render/CoSpriteRender.h"
 
-CoSplashScreen::MyDef::MyDef() = default;
+CoSplashScreen::MyDef::MyDef() { m_steersTheGame = true; }
 
 void CoSplashScreen::start(int) { addThinker(2.0f); }
 

@@ -10,7 +10,10 @@
 #include "object/Env.h"
 #include "ui/CoFocusGroup.h"
 
-CoStartScreen::MyDef::MyDef() { property("attractDelay", &CoStartScreen::m_attractDelay, kNonNegative); }
+CoStartScreen::MyDef::MyDef() {
+    m_steersTheGame = true;
+    property("attractDelay", &CoStartScreen::m_attractDelay, kNonNegative);
+}
 
 void CoStartScreen::start(int) {
     playMusic("menu");

@@ -18,7 +18,10 @@
 #include <algorithm>
 
 // Tracked: the post-battle dialogue finds the menu to take it off the screen.
-CoUiVictoryMenu::MyDef::MyDef() { m_trackInEnv = true; }
+CoUiVictoryMenu::MyDef::MyDef() {
+    m_steersTheGame = true;
+    m_trackInEnv = true;
+}
 
 GameObject* CoUiVictoryMenu::part(const char* name, bool directChild) {
     GameObject* menu = getOwner();

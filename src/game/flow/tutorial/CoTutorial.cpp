@@ -350,7 +350,10 @@ GameObject* StateAimAimPiece::firstMarkedObject() {
 
 }  // namespace
 
-CoTutorial::MyDef::MyDef() { property("tutorialName", &CoTutorial::m_tutorialName); }
+CoTutorial::MyDef::MyDef() {
+    m_steersTheGame = true;
+    property("tutorialName", &CoTutorial::m_tutorialName);
+}
 
 CoTutorial::CoTutorial() = default;
 CoTutorial::~CoTutorial() = default;
