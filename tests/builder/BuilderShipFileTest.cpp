@@ -35,8 +35,7 @@ TEST(BuilderShipFile, ALevelsShipWritesIntoTheSavedShipItDerivesFrom) {
     ship->co<CoShip>()->requestSave();
     level.frames(1);
     EXPECT_EQ(level.scratch.read("level.xml"), levelBefore);
-    EXPECT_NE(level.scratch.read("save/playerShips/sample/objects.xml").find("-50.000000, 60.000000"),
-              std::string::npos)
+    EXPECT_NE(level.scratch.read("save/playerShips/sample/objects.xml").find("-50, 60<"), std::string::npos)
         << level.scratch.read("save/playerShips/sample/objects.xml");
 }
 

@@ -45,7 +45,7 @@ TEST_F(ConfigTest, DefaultsAreWrittenBackInOrderAndReadNextRun) {
               "        <y>720</y>\n"
               "    </screenSize>\n"
               "    <fullScreen>false</fullScreen>\n"
-              "    <volume>0.500000</volume>\n"
+              "    <volume>0.5</volume>\n"
               "    <language>en</language>\n"
               "</settings>\n");
     EXPECT_EQ(errors(), "");
@@ -97,7 +97,7 @@ TEST_F(ConfigTest, AStoredNumberThatIsNotFiniteIsLoggedAndTheDefaultUsed) {
     for (const auto& k : cases) {
         EXPECT_EQ(c->getFloat(k.key, 0.75f), 0.75f) << k.key;
         EXPECT_TRUE(log.saw(std::string("/config/config.xml:") + std::to_string(k.line) + ": setting " + k.key + " \"" +
-                            k.text + "\" is not a finite number; using 0.750000"))
+                            k.text + "\" is not a finite number; using 0.75"))
             << k.key;
     }
     EXPECT_EQ(log.lines().size(), 4u);
@@ -131,7 +131,7 @@ TEST_F(ConfigTest, AStoredValueOfTheWrongKindIsReportedOnceAndReadAsBefore) {
         {"screenSize.x", 'i', 0, 3, "setting screenSize.x \"abc\" is not a whole number; using 0"},
         {"screenSize.y", 'i', 720, 4, "setting screenSize.y \"720px\" is not a whole number; using 720"},
         {"big", 'i', 2147483647, 5, "setting big \"99999999999999\" is not a whole number; using 2147483647"},
-        {"volume", 'f', 0.5f, 6, "setting volume \"0.5x\" is not a number; using 0.500000"},
+        {"volume", 'f', 0.5f, 6, "setting volume \"0.5x\" is not a number; using 0.5"},
         {"on", 'b', 1, 0, ""},
         {"off", 'b', 0, 0, ""},
         {"n", 'i', -5, 0, ""},

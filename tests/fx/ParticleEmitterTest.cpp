@@ -264,11 +264,10 @@ TEST(ParticleEmitter, ReadsAndWritesItsRanges) {
         EXPECT_EQ(r.max, c.max);
         EXPECT_EQ(r.androidScale, c.androidScale);
     }
-    EXPECT_EQ(written(RandRange<float>(0.5f, 0.5f)), "<spawnRate>0.500000</spawnRate>");
+    EXPECT_EQ(written(RandRange<float>(0.5f, 0.5f)), "<spawnRate>0.5</spawnRate>");
     RandRange<float> spread(1, 3);
     spread.androidScale = 2;
-    EXPECT_EQ(written(spread),
-              "<spawnRate><min>1.000000</min><max>3.000000</max><androidScale>2.000000</androidScale></spawnRate>");
+    EXPECT_EQ(written(spread), "<spawnRate><min>1</min><max>3</max><androidScale>2</androidScale></spawnRate>");
     TiXmlElement colour("color");
     PropertyCodec<RandRange<Vec4>>::write(colour, RandRange<Vec4>(Vec4(1, 1, 1, 1), Vec4(1, 1, 1, 0.5f)));
     ASSERT_TRUE(colour.FirstChildElement("max"));

@@ -328,9 +328,9 @@ TEST(CoPlacement, TemplateWriteBackRoundTrip) {
     TiXmlElement out("placement");
     t->writeXml(out);
     EXPECT_EQ(str(out),
-              "<placement><transform><translate>10.000000, 20.000000</translate><rotate>0.500000</rotate>"
-              "</transform><childOffset><translate>1.000000, 2.000000</translate></childOffset>"
-              "<parallaxScale>0.500000</parallaxScale></placement>");
+              "<placement><transform><translate>10, 20</translate><rotate>0.5</rotate>"
+              "</transform><childOffset><translate>1, 2</translate></childOffset>"
+              "<parallaxScale>0.5</parallaxScale></placement>");
     StrongPtr<CoTempl> again = CoPlacement::MyDef::instance()->createTemplate(&out);
     StrongPtr<Component> a = t->instantiate(nullptr);
     StrongPtr<Component> b = again->instantiate(nullptr);
@@ -390,6 +390,42 @@ TEST(CoPlacement, AnOffsetBeyondTheBoundsIsReportedAtItsLineAndReadAsNone) {
         ASSERT_EQ(errors.lines().size(), 1u);
         EXPECT_EQ(errors.lines()[0].rfind(std::string("ship.xml:3: ") + c.reported, 0), 0u) << errors.lines()[0];
         EXPECT_NE(errors.lines()[0].find(c.steps), std::string::npos) << errors.lines()[0];
+    }
+}
+
+// An offset set in memory and saved reads back as it was: a small scale that
+// is usable exactly, and one too small to use as the numbers it holds, so
+// that reading it reports it and takes none, as the same steps in a file do.
+TEST(CoPlacement, ASavedOffsetReadsBackAsItWas) {
+    const struct {
+        Mat3 offset;
+        const char* reported;  // after "ship.xml:1: "; empty for a good offset
+        Mat3 expected;
+    } cases[] = {
+        {Mat3::translation(Vec2(-3.25e-5f, 0.1f)) * Mat3::scale(Vec2(1.2345678e-4f, 2)), "",
+         Mat3::translation(Vec2(-3.25e-5f, 0.1f)) * Mat3::scale(Vec2(1.2345678e-4f, 2))},
+        {Mat3::translation(Vec2(0, -200)) * Mat3::scale(Vec2(1e-7f, 1e-7f)),
+         "Bad value \"<translate>0, -200</translate><scale>1e-07, 1e-07</scale>\" for property childOffset",
+         Mat3::identity()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        StrongPtr<CoTempl> t = CoPlacement::MyDef::instance()->createTemplate(nullptr);
+        ASSERT_TRUE(t->set<Mat3>("childOffset", c.offset));
+        TiXmlElement written("placement");
+        t->writeXml(written);
+        TiXmlDocument saved("ship.xml");
+        saved.Parse(str(written).c_str());
+        LogCapture errors("error");
+        StrongPtr<CoTempl> back = CoPlacement::MyDef::instance()->createTemplate(saved.RootElement());
+        StrongPtr<Component> made = back->instantiate(nullptr);
+        EXPECT_EQ(static_cast<CoPlacement*>(made.get())->m_childOffset, c.expected) << str(written);
+        if (!*c.reported) {
+            EXPECT_EQ(errors.lines(), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(errors.lines().size(), 1u);
+        EXPECT_EQ(errors.lines()[0].rfind(std::string("ship.xml:1: ") + c.reported, 0), 0u) << errors.lines()[0];
     }
 }
 

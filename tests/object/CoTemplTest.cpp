@@ -197,7 +197,7 @@ TEST(CoTempl, WriteBackRoundTrip) {
     t->writeXml(*xml.root());
     // Own elements are rewritten in place or appended; others stay untouched.
     EXPECT_EQ(xml.str(),
-              "<probe><colour>red</colour><speed>1.500000</speed><label>new</label>"
+              "<probe><colour>red</colour><speed>1.5</speed><label>new</label>"
               "<names><entry>p</entry><entry>q</entry></names></probe>");
 
     // Reading the written element gives the same template.
@@ -217,7 +217,7 @@ TEST(CoTempl, WritingAnUnsetPropertyWithoutElementChangesNothing) {
     StrongPtr<CoTempl> t = probeTempl(xml);
     Xml target("<probe><other/></probe>");
     t->writeXml(*target.root());
-    EXPECT_EQ(target.str(), "<probe><other /><speed>3.000000</speed></probe>");
+    EXPECT_EQ(target.str(), "<probe><other /><speed>3</speed></probe>");
 }
 
 TEST(CoTempl, BaseTemplateHasNothing) {

@@ -409,7 +409,7 @@ TEST_F(GoTemplTest, SaveAndReloadIsByteStable) {
 
 TEST_F(GoTemplTest, SaveWritesOnlyTheComponentTemplatesThatChanged) {
     useScratchCopy();
-    // Texts as a person writes them; a written value reads "2.500000".
+    // Texts as a person writes them; a written value reads "2.5".
     m_scratch.write("objects.xml",
                     "<gos><go name=\"plate\"><probe><speed>2.50</speed><count>7</count></probe></go>"
                     "<go name=\"other\"><probe><speed>1.0</speed></probe></go></gos>");
@@ -427,10 +427,9 @@ TEST_F(GoTemplTest, SaveWritesOnlyTheComponentTemplatesThatChanged) {
         {"nothing changed", [] {}, "<probe><speed>2.50</speed><count>7</count></probe>"},
         {"the value it holds", [&] { probe->set<float>("speed", 2.5f); },
          "<probe><speed>2.50</speed><count>7</count></probe>"},
-        {"a new value", [&] { probe->set<float>("speed", 4.0f); },
-         "<probe><speed>4.000000</speed><count>7</count></probe>"},
-        {"unset", [&] { probe->unset("count"); }, "<probe><speed>4.000000</speed></probe>"},
-        {"unset again", [&] { probe->unset("count"); }, "<probe><speed>4.000000</speed></probe>"},
+        {"a new value", [&] { probe->set<float>("speed", 4.0f); }, "<probe><speed>4</speed><count>7</count></probe>"},
+        {"unset", [&] { probe->unset("count"); }, "<probe><speed>4</speed></probe>"},
+        {"unset again", [&] { probe->unset("count"); }, "<probe><speed>4</speed></probe>"},
     };
     for (const Step& step : steps) {
         step.edit();
@@ -469,7 +468,7 @@ TEST_F(GoTemplTest, ABackgroundSaveLandsWithTheFileWriterAndAFailureIsReportedOn
     EXPECT_TRUE(saved.empty());
     fs::drainWrites();
     EXPECT_EQ(saved, (std::vector<std::string>{"/objects/objects.xml"}));
-    EXPECT_NE(m_scratch.read("objects.xml").find("5.500000"), std::string::npos);
+    EXPECT_NE(m_scratch.read("objects.xml").find("<speed>5.5</speed>"), std::string::npos);
 
     // A folder where the file must go: each save fails, one line says so.
     std::filesystem::remove(m_scratch.at("objects.xml"));
@@ -490,7 +489,7 @@ TEST_F(GoTemplTest, ABackgroundSaveLandsWithTheFileWriterAndAFailureIsReportedOn
     std::filesystem::remove_all(m_scratch.at("objects.xml"));
     ASSERT_TRUE(blue->saveInBackground());
     fs::drainWrites();
-    EXPECT_NE(m_scratch.read("objects.xml").find("7.500000"), std::string::npos);
+    EXPECT_NE(m_scratch.read("objects.xml").find("<speed>7.5</speed>"), std::string::npos);
     EXPECT_EQ(saved.size(), 2u);
     std::filesystem::remove(m_scratch.at("objects.xml"));
     m_scratch.write("objects.xml/keep", "mine");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -77,6 +78,11 @@ TEST(NumberList, ASingleNumberReadsAsAtofDoesButNeverNonFinite) {
         {"inf", DataNumber::NonFinite, 0.0f},
         {" -Infinity", DataNumber::NonFinite, 0.0f},
         {"1e39", DataNumber::NonFinite, 0.0f},  // a double, but beyond float range
+        // Up to half a last place above the largest float rounds down to it
+        // (FLT_MAX is written "3.4028235e+38"); from there on, to infinity.
+        {"3.4028235e+38", DataNumber::Good, FLT_MAX},
+        {"-340282356779733623858607532500980858880", DataNumber::Good, -FLT_MAX},  // the double just below
+        {"340282356779733661637539395458142568448", DataNumber::NonFinite, 0.0f},
         {"-1e400", DataNumber::NonFinite, 0.0f},
     };
     for (const auto& c : cases) {

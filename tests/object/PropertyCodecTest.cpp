@@ -48,8 +48,8 @@ TEST(PropertyCodec, Float) {
         EXPECT_EQ(decode<float>(c.xml, &good), c.value) << c.xml;
         EXPECT_EQ(good, c.good) << c.xml;
     }
-    EXPECT_EQ(encode(1.5f), "<p>1.500000</p>");
-    EXPECT_EQ(encode(-0.25f), "<p>-0.250000</p>");
+    EXPECT_EQ(encode(1.5f), "<p>1.5</p>");
+    EXPECT_EQ(encode(-0.25f), "<p>-0.25</p>");
 }
 
 TEST(PropertyCodec, Int) {

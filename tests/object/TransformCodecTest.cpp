@@ -153,16 +153,13 @@ TEST(TransformXml, WriteCases) {
         const char* xml;
     };
     const Case cases[] = {
-        {Mat3::identity(), "<t><translate>0.000000, 0.000000</translate></t>"},
-        {canonical(0, 0, 0, 1, 1, true), "<t><translate>0.000000, 0.000000</translate><xmirror /></t>"},
-        {canonical(0, 0, 0, 1.005f, 1, false), "<t><translate>0.000000, 0.000000</translate></t>"},
-        {canonical(0, 0, 0, 1.02f, 1, false),
-         "<t><translate>0.000000, 0.000000</translate><scale>1.020000, 1.000000</scale></t>"},
+        {Mat3::identity(), "<t><translate>0, 0</translate></t>"},
+        {canonical(0, 0, 0, 1, 1, true), "<t><translate>0, 0</translate><xmirror /></t>"},
+        {canonical(0, 0, 0, 1.005f, 1, false), "<t><translate>0, 0</translate></t>"},
+        {canonical(0, 0, 0, 1.02f, 1, false), "<t><translate>0, 0</translate><scale>1.02, 1</scale></t>"},
         {canonical(12.5f, -3, 0.25f, 2, 3, false),
-         "<t><translate>12.500000, -3.000000</translate><rotate>0.250000</rotate><scale>2.000000, "
-         "3.000000</scale></t>"},
-        {Mat3::scale(Vec2(1, -1)),
-         "<t><translate>0.000000, 0.000000</translate><rotate>-3.141593</rotate><xmirror /></t>"},
+         "<t><translate>12.5, -3</translate><rotate>0.25</rotate><scale>2, 3</scale></t>"},
+        {Mat3::scale(Vec2(1, -1)), "<t><translate>0, 0</translate><rotate>-3.1415927</rotate><xmirror /></t>"},
     };
     for (const Case& c : cases) EXPECT_EQ(writeTo(c.m), c.xml);
 }
@@ -193,6 +190,38 @@ TEST(TransformXml, RoundTripTable) {
     expectNear(readFrom(writeTo(Mat3::scale(Vec2(1, -1)))), Mat3::scale(Vec2(1, -1)), 1e-5f);
     // A scale within 0.01 of 1 comes back as exactly 1.
     EXPECT_EQ(readFrom(writeTo(Mat3::scale(Vec2(1.005f, 1)))), Mat3::identity());
+}
+
+// A written transform's numbers read back as they were: without a turn the
+// transform comes back exactly, however small or large its numbers. A scale
+// too small to use is written as it is and refused when read, as the same
+// steps written by hand are, never written as a scale of 0.
+TEST(TransformXml, WrittenNumbersReadBackExactly) {
+    const struct {
+        float x, y, sx, sy;
+        bool mirrored;
+    } cases[] = {
+        {0.1f, 123456.7f, 0.1f, 3, false},
+        {-3.25e-5f, 1e-7f, 1.2345678e-4f, 0.1f, true},
+        {-999999.94f, 0.333333343f, 9999.999f, 123.4567f, false},
+    };
+    for (const auto& c : cases) {
+        const Mat3 m = canonical(c.x, c.y, 0, c.sx, c.sy, c.mirrored);
+        const std::string written = writeTo(m);
+        bool ok = false;
+        EXPECT_EQ(readFrom(written, &ok), m) << written;
+        EXPECT_TRUE(ok) << written;
+    }
+
+    const Mat3 tiny = canonical(10, 20, 0, 1e-7f, 1e-7f, false);
+    const std::string written = writeTo(tiny);
+    EXPECT_EQ(written, "<t><translate>10, 20</translate><scale>1e-07, 1e-07</scale></t>");
+    bool ok = true;
+    EXPECT_EQ(readFrom(written, &ok), Mat3::identity());
+    EXPECT_FALSE(ok);
+    bool byHandOk = true;
+    EXPECT_EQ(readFrom("<t><translate>10, 20</translate><scale>1e-7, 1e-7</scale></t>", &byHandOk), Mat3::identity());
+    EXPECT_FALSE(byHandOk);
 }
 
 TEST(TransformXml, SchemaListsTheFourSteps) {

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 StrongPtr<CoTempl> templateOf(const std::string& xml) {
@@ -122,6 +125,16 @@ TEST_F(CoTextRenderTest, BadFontElementsAreReportedAndFallBack) {
         {face() + "<size>0</size>", twelve, "test.xml line 1: font size \"0\" is not a size from 1 to 300; using 12"},
         {face() + "<size>100000</size>", twelve, "font size \"100000\""},
         {face() + "<size>big</size>", twelve, "font size \"big\""},
+        // Read whole: a number past int's range is not its low 32 bits (12
+        // here), and one with more after it is no size.
+        {face() + "<size>4294967308</size>", twelve,
+         "test.xml line 1: font size \"4294967308\" is not a size from 1 to 300; using 12"},
+        {face() + "<size>-4294967284</size>", twelve, "font size \"-4294967284\""},
+        {face() + "<size>99999999999999999999</size>", twelve, "font size \"99999999999999999999\""},
+        {face() + "<size>18px</size>", twelve, "font size \"18px\""},
+        {face() + "<size>18.5</size>", twelve, "font size \"18.5\""},
+        {face() + "<size>-5</size>", twelve, "font size \"-5\""},
+        {face() + "<size>301</size>", twelve, "font size \"301\""},
         {face() + "<size>12</size><outlineColor>0,0,0,1</outlineColor><outlineSize>-1</outlineSize>",
          FontFace::findFont(kSans, 12, true, true, Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 1), 0), "font outlineSize \"-1\""},
         // A number that is not finite keeps that value's default, and the font its other values.
@@ -139,6 +152,13 @@ TEST_F(CoTextRenderTest, BadFontElementsAreReportedAndFallBack) {
         LogCapture log("error");
         EXPECT_EQ(fontOf(c.xml), c.font) << c.xml;
         EXPECT_TRUE(log.saw(c.logged)) << c.xml;
+    }
+    // Sizes from 1 to 300, white space around them allowed, are taken without a word.
+    for (const int size : {1, 18, 300}) {
+        LogCapture log("error");
+        EXPECT_EQ(fontOf(face() + "<size> " + std::to_string(size) + "\n</size>"),
+                  FontFace::findFont(kSans, size, true, false, Vec4(), Vec4(), 0));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{}) << size;
     }
     for (const char* noFace : {"<size>12</size>", "<face></face>"}) {
         ErrorCapture errors;

@@ -384,7 +384,7 @@ TEST_F(SpriteCompileTest, AnImageWithFramesCompilesAndReadsBackPremultiplied) {
     EXPECT_FALSE(m_tree.exists("assets/ships/lone_walk_1.png")) << "a frame without its base image";
     EXPECT_TRUE(m_kept.count("/assets/ships/ship.png"));
     // The registration point is the centre, stored beside the image for the next build.
-    EXPECT_NE(m_tree.read("src/ships/ship.png.xml").find("<registrationPoint>2.000000, 1.000000"), std::string::npos);
+    EXPECT_NE(m_tree.read("src/ships/ship.png.xml").find("<registrationPoint>2, 1<"), std::string::npos);
 
     const SpriteFileData data = readCompiled("assets/ships/ship.png");
     EXPECT_FALSE(data.hasSubSprites);

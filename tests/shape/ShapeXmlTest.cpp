@@ -121,7 +121,7 @@ TEST(ShapeXml, SplineDefaultsToOpenAndIsAlwaysWrittenWhole) {
     EXPECT_FALSE(spline.cyclic());
     EXPECT_TRUE(spline.handleTypes().empty());
     EXPECT_EQ(written(spline),
-              "<shape><spline><vertices><entry>0.000000, 0.000000</entry></vertices><handleTypes />"
+              "<shape><spline><vertices><entry>0, 0</entry></vertices><handleTypes />"
               "<cyclic>false</cyclic></spline></shape>");
 }
 

@@ -67,15 +67,15 @@ TEST(CoShipMaterial, AFactorThatIsNotFiniteIsLoggedAndItsRowSkipped) {
     EXPECT_NEAR(level.healthOf("/ship.P")->m_hp, 100 - 1.9f, 1e-4f);
 }
 
-TEST(CoShipMaterial, WritesRowsInKeyOrderWithSixDecimals) {
+TEST(CoShipMaterial, WritesRowsInKeyOrderAsTheFloatCodecDoes) {
     TiXmlElement out("damageScale");
     writeXmlFloatMap({{"ice", 1.0f}, {"crush", 0.25f}}, out);
     TiXmlPrinter printer;
     printer.SetStreamPrinting();
     out.Accept(&printer);
     EXPECT_EQ(std::string(printer.CStr()),
-              "<damageScale><entry><key>crush</key><val>0.250000</val></entry>"
-              "<entry><key>ice</key><val>1.000000</val></entry></damageScale>");
+              "<damageScale><entry><key>crush</key><val>0.25</val></entry>"
+              "<entry><key>ice</key><val>1</val></entry></damageScale>");
 }
 
 struct ScaleCase {

@@ -500,7 +500,7 @@ TEST_F(SwfImportTest, OutputThatComesOutTheSameIsNotWrittenAgain) {
     runImport();
     EXPECT_EQ(timeOf("swfTempls/objects.xml"), past);
     EXPECT_NE(timeOf("swfTempls/ships/objects.xml"), past);
-    EXPECT_NE(m_folder.read("swfTempls/ships/objects.xml").find("200.000000, 400.000000"), std::string::npos);
+    EXPECT_NE(m_folder.read("swfTempls/ships/objects.xml").find("200, 400<"), std::string::npos);
 }
 
 TEST_F(SwfImportTest, ExportNamesThatCouldLeaveTheOutputFolderGetNoTemplateAndNoFile) {

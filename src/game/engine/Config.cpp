@@ -198,7 +198,7 @@ int Config::getInt(const std::string& key, int def) {
 float Config::getFloat(const std::string& key, float def) {
     const char* text = valueText(key);
     if (!text) {
-        set(key, formatMessage("%f", def));
+        set(key, dataFloatText(def));
         text = valueText(key);
     }
     if (!text) return def;
@@ -206,10 +206,10 @@ float Config::getFloat(const std::string& key, float def) {
     NumberRefusals refusals;
     const DataNumber read = readDataFloat(text, value);
     if (read == DataNumber::NonFinite) {
-        reportBadValue(key, text, "a finite number", formatMessage("%f", def));
+        reportBadValue(key, text, "a finite number", dataFloatText(def));
         return def;
     }
-    if (read == DataNumber::Malformed) reportBadValue(key, text, "a number", formatMessage("%f", value));
+    if (read == DataNumber::Malformed) reportBadValue(key, text, "a number", dataFloatText(value));
     return value;
 }
 

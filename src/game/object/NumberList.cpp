@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -87,14 +88,25 @@ DataNumber readDataFloat(const char* text, float& out) {
     char* end = nullptr;
     const double value = std::strtod(text, &end);  // what atof gives
     if (end == text) return DataNumber::Malformed;
-    // A double beyond float range has no float to become.
-    if (!std::isfinite(value) || std::fabs(value) > double(FLT_MAX)) {
+    // From FLT_MAX plus half its last place on, a double rounds to infinity;
+    // below, it rounds to FLT_MAX at most, as "3.4028235e+38" (FLT_MAX
+    // written) must.
+    const double kFloatOverflow = 0x1.ffffffp+127;
+    if (!std::isfinite(value) || std::fabs(value) >= kFloatOverflow) {
         NumberRefusals::note();
         return DataNumber::NonFinite;
     }
     out = static_cast<float>(value);
     while (*end && isBlank(*end)) ++end;
     return *end == 0 ? DataNumber::Good : DataNumber::Malformed;
+}
+
+std::string dataFloatText(float v) {
+    // The shortest form that reads back as v. Not "%f": its six fixed
+    // decimals turn every number below 5e-7 into 0.
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, written.ptr);
 }
 
 DataNumber readDataInt(const char* text, int& out) {

@@ -1,10 +1,12 @@
 #pragma once
-/// The readers of numbers in data text. `readDataFloat` reads a single number
-/// (float properties, settings, table rows); `readNumberList` reads lists (the
-/// vector codecs and the transform steps). Neither ever yields a number that
-/// is not finite: "inf", "nan" and numbers beyond float range are refused and
-/// counted in the innermost `NumberRefusals` scope. `readDataInt` reads a
-/// single whole number (int properties, settings, the progress's maps).
+/// The readers and the writer of numbers in data text. `readDataFloat` reads a
+/// single number (float properties, settings, table rows); `readNumberList`
+/// reads lists (the vector codecs and the transform steps); `dataFloatText`
+/// writes a float so that both read it back as it was. The readers never
+/// yield a number that is not finite: "inf", "nan" and numbers beyond float
+/// range are refused and counted in the innermost `NumberRefusals` scope.
+/// `readDataInt` reads a single whole number (int properties, settings, the
+/// progress's maps, font sizes).
 ///
 /// `readNumberList`:
 ///
@@ -19,6 +21,8 @@
 /// and numbers too large are counted as refused non-finite numbers. Numbers the text lacks
 /// read as 0; tokens after the count-th are not looked at.
 
+#include <string>
+
 /// How the text of a single number came out.
 enum class DataNumber {
     Good,        ///< a finite number and nothing but white space after it
@@ -30,9 +34,15 @@ enum class DataNumber {
 /// Reads one number as the C library's atof does (leading white space, a
 /// decimal or hexadecimal number; reading stops where the number ends): out
 /// is its value, or 0 when the text does not begin with a number. A number
-/// that is not finite, or too large for a float, is refused: out is 0, the
-/// result `DataNumber::NonFinite`, and the refusal is counted.
+/// that is not finite, or too large to round to a float, is refused: out is
+/// 0, the result `DataNumber::NonFinite`, and the refusal is counted.
 DataNumber readDataFloat(const char* text, float& out);
+
+/// The text of v in data: the shortest decimal that `readDataFloat` and
+/// `readNumberList` read back as exactly v ("0.1", "123456.7", "-3.25e-05",
+/// "1e-07"), the same in every locale. A value that is not finite is written
+/// "inf", "-inf" or "nan", which both readers refuse.
+std::string dataFloatText(float v);
 
 /// Reads one whole number as the C library's atoi does (leading white space,
 /// a sign, decimal digits; reading stops at the first other character): out

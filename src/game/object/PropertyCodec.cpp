@@ -7,7 +7,6 @@
 #include "object/NumberList.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 const char* elementText(const TiXmlElement& element) {
@@ -67,11 +66,7 @@ bool PropertyCodec<float>::read(const TiXmlElement& e, float& out) {
     return readDataFloat(elementText(e), out) == DataNumber::Good;
 }
 
-void PropertyCodec<float>::write(TiXmlElement& e, const float& v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", double(v));
-    appendText(e, text);
-}
+void PropertyCodec<float>::write(TiXmlElement& e, const float& v) { appendText(e, dataFloatText(v)); }
 
 bool PropertyCodec<int>::read(const TiXmlElement& e, int& out) {
     return readDataInt(elementText(e), out) == DataNumber::Good;
@@ -95,9 +90,11 @@ bool PropertyCodec<std::string>::read(const TiXmlElement& e, std::string& out) {
 void PropertyCodec<std::string>::write(TiXmlElement& e, const std::string& v) { appendText(e, v); }
 
 namespace {
-// Only the first 50 characters of a vector's text are read; a cut that drops
-// more than separators is reported.
-const size_t kVectorTextLength = 50;
+// Only the first characters of a vector's text are read: room for four
+// numbers as `dataFloatText` writes them at their longest ("-1.00071476e-28")
+// and the ", " between them, so a written vector always reads back. A cut
+// that drops more than separators is reported.
+const size_t kVectorTextLength = 4 * 15 + 3 * 2;
 
 bool readVector(const TiXmlElement& e, float* out, int n) {
     const std::string text = elementText(e);
@@ -110,13 +107,20 @@ bool readVector(const TiXmlElement& e, float* out, int n) {
 
 bool PropertyCodec<Vec2>::read(const TiXmlElement& e, Vec2& out) { return readVector(e, out.data(), 2); }
 
-void PropertyCodec<Vec2>::write(TiXmlElement& e, const Vec2& v) { appendText(e, formatString("%f, %f", v[0], v[1])); }
+namespace {
+// The numbers as a list reads them: "a, b, ...".
+std::string numberListText(const float* v, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += (i ? ", " : "") + dataFloatText(v[i]);
+    return text;
+}
+}  // namespace
+
+void PropertyCodec<Vec2>::write(TiXmlElement& e, const Vec2& v) { appendText(e, numberListText(v.data(), 2)); }
 
 bool PropertyCodec<Vec4>::read(const TiXmlElement& e, Vec4& out) { return readVector(e, out.data(), 4); }
 
-void PropertyCodec<Vec4>::write(TiXmlElement& e, const Vec4& v) {
-    appendText(e, formatString("%f, %f, %f, %f", v[0], v[1], v[2], v[3]));
-}
+void PropertyCodec<Vec4>::write(TiXmlElement& e, const Vec4& v) { appendText(e, numberListText(v.data(), 4)); }
 
 namespace {
 // Appends a child element named name, holding text when it is not null.
@@ -178,23 +182,16 @@ bool PropertyCodec<Mat3>::read(const TiXmlElement& e, Mat3& out) {
 }
 
 void PropertyCodec<Mat3>::write(TiXmlElement& e, const Mat3& v) {
-    char text[128];
     const Vec2 position = v.getPosition();
-    std::snprintf(text, sizeof text, "%f, %f", position.x(), position.y());
-    appendStep(e, "translate", text);
+    appendStep(e, "translate", numberListText(position.data(), 2).c_str());
 
     const float angle = v.getAngle();
-    if (angle != 0.0f) {
-        std::snprintf(text, sizeof text, "%f", angle);
-        appendStep(e, "rotate", text);
-    }
+    if (angle != 0.0f) appendStep(e, "rotate", dataFloatText(angle).c_str());
     if (v.isMirrored()) appendStep(e, "xmirror", nullptr);
 
     const Vec2 scale = v.getScale();
-    if (std::fabs(scale.x() - 1.0f) > 0.01f || std::fabs(scale.y() - 1.0f) > 0.01f) {
-        std::snprintf(text, sizeof text, "%f, %f", scale.x(), scale.y());
-        appendStep(e, "scale", text);
-    }
+    if (std::fabs(scale.x() - 1.0f) > 0.01f || std::fabs(scale.y() - 1.0f) > 0.01f)
+        appendStep(e, "scale", numberListText(scale.data(), 2).c_str());
 }
 
 std::unique_ptr<TiXmlElement> PropertyCodec<Mat3>::schema() {

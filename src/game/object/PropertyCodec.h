@@ -54,7 +54,7 @@ template <>
 struct PropertyCodec<float> {
     static const char* kind() { return "a number"; }
     static bool read(const TiXmlElement& e, float& out);  // `readDataFloat` of the text
-    static void write(TiXmlElement& e, const float& v);   // "%f"
+    static void write(TiXmlElement& e, const float& v);   // `dataFloatText`
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };
 
@@ -85,15 +85,16 @@ struct PropertyCodec<std::string> {
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };
 
-/// 2-vector: the first two numbers of the first 50 characters of the text, read
-/// by `readNumberList` (a missing one is 0, further ones are ignored). Text
-/// beyond the 50 characters is not read; when it holds more than separators the
-/// value is reported as malformed.
+/// 2-vector: the first two numbers of the first 66 characters of the text,
+/// read by `readNumberList` (a missing one is 0, further ones are ignored); 66
+/// holds any vector the codecs write. Text beyond the 66 characters is not
+/// read; when it holds more than separators the value is reported as
+/// malformed.
 template <>
 struct PropertyCodec<Vec2> {
     static const char* kind() { return "two numbers"; }
     static bool read(const TiXmlElement& e, Vec2& out);
-    static void write(TiXmlElement& e, const Vec2& v);  // "%f, %f"
+    static void write(TiXmlElement& e, const Vec2& v);  // "a, b", each by `dataFloatText`
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };
 
@@ -102,7 +103,7 @@ template <>
 struct PropertyCodec<Vec4> {
     static const char* kind() { return "four numbers"; }
     static bool read(const TiXmlElement& e, Vec4& out);
-    static void write(TiXmlElement& e, const Vec4& v);  // "%f, %f, %f, %f"
+    static void write(TiXmlElement& e, const Vec4& v);  // "a, b, c, d", each by `dataFloatText`
     static std::unique_ptr<TiXmlElement> schema() { return scalarSchema(); }
 };
 
@@ -135,7 +136,9 @@ struct PropertyCodec<Mat3> {
     static bool read(const TiXmlElement& e, Mat3& out);
     /// Appends "translate" (always), "rotate" (when the angle is not 0),
     /// "xmirror" (when mirrored) and "scale" (when a column length differs from
-    /// 1 by more than 0.01), with the numbers written as "%f".
+    /// 1 by more than 0.01), with the numbers written by `dataFloatText`, so
+    /// each reads back as it was: a scale too small to be usable is written
+    /// as it is and refused when read, never written as 0.
     static void write(TiXmlElement& e, const Mat3& v);
     /// An "xs:element" holding a sequence of any number of "translate",
     /// "rotate", "xmirror" and "scale" string elements; the caller names it.

@@ -13,7 +13,6 @@
 #include <tinyxml.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -53,8 +52,10 @@ Font* readFontProperty(const TiXmlElement& element) {
     }
     int size = 12;
     if (const TiXmlElement* e = element.FirstChildElement("size")) {
-        const int given = std::atoi(elementText(*e));
-        if (given >= CoTextRender::kMinFontSize && given <= CoTextRender::kMaxFontSize) {
+        // Read whole: "4294967308" is past int's range, not 12, and "12px" is no size.
+        int given = 0;
+        const bool whole = readDataInt(elementText(*e), given) == DataNumber::Good;
+        if (whole && given >= CoTextRender::kMinFontSize && given <= CoTextRender::kMaxFontSize) {
             size = given;
         } else {
             logBadFontValue(*e, "a size from 1 to 300", "12");

@@ -30,8 +30,10 @@
 class CoPlacement;
 
 /// The font XML reader above. Reports "Font needs a face" (engError) for a
-/// font without one; bad sizes and outline widths are logged on "error" with
-/// the file and line and fall back to their defaults. Null when no font results.
+/// font without one; a size that is not a whole number from 1 to 300 (read
+/// whole by `readDataInt`) and a bad outline width are logged on "error" with
+/// the file and line and fall back to their defaults (12 and 0). Null when no
+/// font results.
 Font* readFontProperty(const TiXmlElement& element);
 
 /// "font" property values: read by `readFontProperty`; never written.

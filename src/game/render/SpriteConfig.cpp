@@ -27,6 +27,14 @@ void appendValue(TiXmlElement& root, const char* name, const std::string& text) 
     root.InsertEndChild(child);
 }
 
+// Writes one setting through its codec, the text its reading takes back.
+template <class T>
+void writeSetting(TiXmlElement& root, const char* name, const T& value) {
+    TiXmlElement child(name);
+    PropertyCodec<T>::write(child, value);
+    root.InsertEndChild(child);
+}
+
 // Walks up from `c` to the first settings file whose flag is set.
 template <class Flag>
 const SpriteConfig* firstSetting(const SpriteConfig* c, Flag isSet) {
@@ -155,26 +163,23 @@ void SpriteConfig::setRegistrationPoint(const Vec2& point) {
 bool SpriteConfig::write() const {
     TiXmlDocument doc;
     TiXmlElement root("settings");
-    if (m_frameRateSet) appendValue(root, "frameRate", formatMessage("%f", m_frameRate));
+    if (m_frameRateSet) writeSetting(root, "frameRate", m_frameRate);
     if (m_loopSet) appendValue(root, "loop", m_loop ? "true" : "false");
-    if (m_registrationPointSet) {
-        appendValue(root, "registrationPoint",
-                    formatMessage("%f, %f", m_registrationPoint.x(), m_registrationPoint.y()));
-    }
+    if (m_registrationPointSet) writeSetting(root, "registrationPoint", m_registrationPoint);
     if (m_eventsSet) {
         TiXmlElement events("events");
         for (const auto& event : m_events) {
             TiXmlElement entry("entry");
-            appendValue(entry, "frame", formatMessage("%f", event->m_time));
+            writeSetting(entry, "frame", event->m_time);
             appendValue(entry, "name", event->m_name);
             events.InsertEndChild(entry);
         }
         root.InsertEndChild(events);
     }
     if (m_maintainLastSet) appendValue(root, "maintainLast", m_maintainLast ? "true" : "false");
-    if (m_scaleSet) appendValue(root, "scale", formatMessage("%f", m_scale));
+    if (m_scaleSet) writeSetting(root, "scale", m_scale);
     if (m_compressSet) appendValue(root, "compress", compressName(m_compress));
-    if (m_loopDurationSet) appendValue(root, "loopDuration", formatMessage("%f", m_loopDuration));
+    if (m_loopDurationSet) writeSetting(root, "loopDuration", m_loopDuration);
     if (m_framesSet) {
         TiXmlElement frames("frames");
         for (int index : m_frames) appendValue(frames, "entry", formatMessage("%d", index));

@@ -43,7 +43,7 @@ const PropertyKind& shipMaterialNameKind();
 /// key already in the map keeps its first value. An entry without a "key" or
 /// a "val" child is logged on channel "error" with its line and skipped.
 void readXmlFloatMap(DamageScaleMap& map, const TiXmlElement& element);
-/// Appends one "entry" per row, in key order, the factor written "%f".
+/// Appends one "entry" per row, in key order, the factor written as the float codec writes it.
 void writeXmlFloatMap(const DamageScaleMap& map, TiXmlElement& element);
 
 template <>

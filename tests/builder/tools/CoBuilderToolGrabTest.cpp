@@ -272,7 +272,7 @@ TEST(CoBuilderToolGrab, TheShipIsNotSavedWhilePiecesHangAtThePointer) {
     level.up();
     level.frames(1);
     const std::string after = level.savedShip();
-    EXPECT_NE(after.find("200.000000, 100.000000"), std::string::npos) << after;
+    EXPECT_NE(after.find("200, 100<"), std::string::npos) << after;
     EXPECT_EQ(after.find("parent.B"), std::string::npos) << after;
 }
 

@@ -245,7 +245,11 @@ TEST_F(LevelSelectTest, TheWheelStartsAtTheLastLevelAndTurnsToANewlyUnlockedOne)
     const Case cases[] = {
         {"nothing new", {{0, 0}}, 0, 1, 0, 0, "<lastLevel>0</lastLevel>"},
         {"a level unlocked since", {{0, 0}, {1, 0}}, 1, 1, 1, 2, "<lastLevel>2</lastLevel>"},
-        {"an index past the list is kept inside it", {{0, 0}}, 99, 1, 3, 3, "<lastLevel>99</lastLevel>"},
+        {"an unlocked level", {{0, 0}}, 1, 1, 1, 1, "<lastLevel>1</lastLevel>"},
+        // Go does nothing on a locked level: the wheel shows the last level it can start.
+        {"an index past the list", {{0, 0}}, 99, 1, 1, 1, "<lastLevel>99</lastLevel>"},
+        {"a negative index", {{0, 0}}, -5, 1, 1, 1, "<lastLevel>-5</lastLevel>"},
+        {"a locked level", {{0, 0}}, 3, 1, 1, 1, "<lastLevel>3</lastLevel>"},
     };
     writeLevels(4);
     for (const Case& c : cases) {
@@ -258,11 +262,43 @@ TEST_F(LevelSelectTest, TheWheelStartsAtTheLastLevelAndTurnsToANewlyUnlockedOne)
         if (c.target != c.position) {
             EXPECT_NE(savedPlayerData().find("<lastMaxLevel>2</lastMaxLevel>"), std::string::npos);
         }
+        // Where the menu turned the wheel, the progress's last level follows for its next save.
+        EXPECT_EQ(findPlayerData(*g_currentEnv)->m_lastLevel, int(c.target));
         // The tile of the wheel's level sits in the selection slot, upside down.
         const Mat3 slot = menu.m_tiles[size_t(c.position)]->co<CoPlacement>()->getTransform();
         EXPECT_NEAR(slot.getPosition().x(), 0, 1e-3f);
         EXPECT_NEAR(slot.getPosition().y(), 100, 1e-3f);
         EXPECT_NEAR(std::cos(slot.getAngle()), 1, 1e-4f);
+    }
+}
+
+// A last level outside the campaign is a bad value of the progress: one
+// "error" line at its file and line, however often the level select opens on
+// the same file. A locked level is no fault, and says nothing.
+TEST_F(LevelSelectTest, ALastLevelOutsideTheCampaignIsReportedOnce) {
+    const struct {
+        int lastLevel;
+        const char* reported;  // empty: nothing
+    } cases[] = {
+        {999, "Bad value \"999\" of lastLevel: expected a level from 0 to 3; the level select shows 1"},
+        {-5, "Bad value \"-5\" of lastLevel: expected a level from 0 to 3; the level select shows 1"},
+        {2, ""},
+        {1, ""},
+    };
+    writeLevels(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastLevel);
+        writeProgress({{0, 0}}, c.lastLevel, 1);
+        LogCapture log("error");
+        open();
+        open();
+        if (!*c.reported) {
+            EXPECT_EQ(log.lines(), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u) << "once while the file stays as it is";
+        EXPECT_NE(log.lines()[0].find(c.reported), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("playerData/objects.xml:1: "), std::string::npos) << log.lines()[0];
     }
 }
 

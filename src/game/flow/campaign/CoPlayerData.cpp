@@ -35,7 +35,10 @@ CoPlayerData::MyDef::MyDef() {
 
 void CoPlayerData::start(int) {}
 
-void CoPlayerData::setLastLevel(int index) { m_lastLevel = std::max(index, 0); }
+void CoPlayerData::setLastLevel(int index) {
+    m_lastLevelNegative = index < 0;
+    m_lastLevel = std::max(index, 0);
+}
 
 void CoPlayerData::setLastMaxLevel(int index) { m_lastMaxLevel = std::max(index, 0); }
 
@@ -339,6 +342,28 @@ GameObject* getPlayerData(Env& env) {
     }
     g_cachedPlayerData = found;
     return found;
+}
+
+int CoPlayerData::levelToShow(int lastUnlocked, int levelCount) {
+    const bool outside = m_lastLevelNegative || m_lastLevel >= levelCount;
+    if (!outside && m_lastLevel <= lastUnlocked) return m_lastLevel;
+    if (outside && levelCount > 0) {
+        // Reported where the file holds it; a value of the default template
+        // the file names has no element of its own here.
+        GoTempl* templ = getOwner()->getTempl();
+        const TiXmlElement* own = templ && templ->m_element ? templ->m_element->FirstChildElement(typeName()) : nullptr;
+        const TiXmlElement* given = own ? own->FirstChildElement("lastLevel") : nullptr;
+        const std::string where = given ? elementLocation(*given) : templ ? templ->sourceLocation() : kPlayerDataDir;
+        const std::string value = given ? elementText(*given) : std::to_string(m_lastLevel);
+        const std::string line =
+            formatString("%s: Bad value \"%s\" of lastLevel: expected a level from 0 to %d; the level select shows %d",
+                         where, value, levelCount - 1, lastUnlocked);
+        // Every visit to the level select reads the file again.
+        DataReportMemory reportOnce(g_progressReports.lines);
+        if (DataReportMemory::firstReport(line)) logLine("error", line.c_str());
+    }
+    setLastLevel(lastUnlocked);
+    return lastUnlocked;
 }
 
 CoPlayerData* findPlayerData(Env& env) {

@@ -60,15 +60,25 @@ public:
     int usedGunOf(const std::string& levelKey) const;
 
     /// Negative indices from the file read as 0; the upper end is checked
-    /// against the level list where the index is used (`clampLevelIndex`).
+    /// against the level list where the index is used (`clampLevelIndex`,
+    /// `levelToShow`).
     void setLastLevel(int index);
     void setLastMaxLevel(int index);
+    /// The level the level select first shows, of a campaign of levelCount
+    /// levels whose levels 0 to lastUnlocked can be chosen: the last level
+    /// when it is one of those, else lastUnlocked, which then becomes the last
+    /// level (saved with the next save). A last level the file gives outside
+    /// the campaign (negative, or past its end) is a bad value of the progress:
+    /// logged on "error" with the file and line, once while the file stays as
+    /// it is. A locked level (a campaign that grew, progress lost) is no fault.
+    int levelToShow(int lastUnlocked, int levelCount);
 
     // Derived, never saved.
     bool m_unlocksComputed = false;             ///< `computeUnlocks` has run
     int m_levelMaxMaterial = 0;                 ///< "maxMaterial" of the running level
     int m_levelMaxGuns = 0;                     ///< "maxGuns" of the running level
     std::vector<std::string> m_unlockedPieces;  ///< piece keys usable now, level order, duplicates kept
+    bool m_lastLevelNegative = false;           ///< the last level set was below 0 (only a file gives one)
 
     // Saved.
     std::vector<std::string> m_startedLevels;  ///< keys of the levels started, first start order

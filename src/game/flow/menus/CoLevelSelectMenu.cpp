@@ -233,8 +233,8 @@ void CoLevelSelectMenu::postStart(int) {
 
     Env* env = owner->getEnv();
     CoPlayerData* data = env ? findPlayerData(*env) : nullptr;
-    // The saved index is the player's to edit: it must name a level of the list.
-    const int last = data && env ? clampLevelIndex(*env, data->m_lastLevel) : 0;
+    // The saved index is the player's to edit: the wheel starts only on a level that can be chosen.
+    const int last = data ? data->levelToShow(m_lastUnlocked, int(m_levels.size())) : 0;
     m_position = m_target = float(last);
     if (data && data->m_lastMaxLevel < m_lastUnlocked) {
         // A level was unlocked since the last visit: the wheel turns to it.

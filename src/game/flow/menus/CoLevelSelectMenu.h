@@ -5,7 +5,9 @@
 /// wheel ("bugPaths"), runs round the wheel through the selection slot
 /// ("attachBubbleBottom") and leaves up guide points on its left; a row of
 /// paper scrolls naming the levels; the star count; the gears. Tiles up to
-/// the first level not beaten can be chosen; the rest are locked.
+/// the first level not beaten can be chosen; the rest are locked. The wheel
+/// starts at the progress's last level, or at the last level that can be
+/// chosen when the saved one cannot (`CoPlayerData::levelToShow`).
 ///
 /// Everything is laid out from one number, the wheel position in level
 /// indices, which eases towards the target level every update. The direction
