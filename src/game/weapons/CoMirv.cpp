@@ -25,22 +25,17 @@ CoMirv::MyDef::MyDef() {
 void CoMirv::start(int /*phase*/) { ProjectileLauncher::startLobbing(*this, m_gun, m_lobTargetSource, m_fireVel); }
 
 void CoMirv::onFire() {
-    GameObject* owner = getOwner();
     const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
     if (!muzzle.barrel) return;
     const float damage = oneShotDamage(*m_gun);
-    StrongPtr<GameObject> canister = makeLobbedCharge(owner, muzzle, m_bulletTempl.get(), m_fireVel, damage);
-    if (!canister) return;
+    StrongPtr<GameObject> canister = m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), m_fireVel, damage);
+    if (!canister || !m_launcher.shotHas<CoMirvCanister>(*this, *canister)) return;
     CoMirvCanister* split = canister->co<CoMirvCanister>();
-    if (!split) {
-        canister->kill();
-        return;
-    }
     split->m_target = m_lobTargetSource ? m_lobTargetSource->m_lastTarget : nullptr;
     split->m_numSubBullets = m_numSubBullets;
     split->m_subBulletTempl = m_subBulletTempl;
     // No sub-shells, no share to divide.
     split->m_subDamage = m_numSubBullets > 0 ? damage / float(m_numSubBullets) : 0.0f;
     canister->start();
-    startMuzzleEffect(owner, muzzle, m_fireEffectTempl.get());
+    m_launcher.startMuzzleEffect(*this, muzzle, m_fireEffectTempl.get());
 }
