@@ -10,6 +10,7 @@
 
 #include "object/Component.h"
 #include "object/GameObject.h"
+#include "object/GoTempl.h"
 
 #include <string>
 
@@ -22,10 +23,21 @@ const char* firstMissingComponent(const GameObject& made) {
     return missing;
 }
 
-/// The line for an object made for `user` that lacks `missing`:
-/// "<user's tag> on <user's template path> (<its file:line>): its <role>
-/// <made object's template path> has no <missing>: <outcome>".
-std::string describeMadeWithout(Component& user, const char* role, GameObject& made, const char* missing,
+/// The type name of the first of Cs that no component template along
+/// `templ`'s chain declares, in the order given; null when all are declared.
+/// For a template whose objects are made later, away from the user that
+/// names it, where the user can still say what they would lack.
+template <class... Cs>
+const char* firstUndeclaredComponent(GoTempl& templ) {
+    const char* missing = nullptr;
+    (void)((templ.hasComponentTempl(Cs::typeName()) ? false : (missing = Cs::typeName().c_str(), true)) || ...);
+    return missing;
+}
+
+/// The line for an object made for `user` from the template at `madePath`
+/// that lacks `missing`: "<user's tag> on <user's template path> (<its
+/// file:line>): its <role> <madePath> has no <missing>: <outcome>".
+std::string describeMadeWithout(Component& user, const char* role, const std::string& madePath, const char* missing,
                                 const char* outcome);
 
 /// Drops `made`, which lacks `missing`: `describeMadeWithout` on "error"

@@ -3,6 +3,7 @@
 #include "object/CoPlacement.h"
 #include "physics/CoBody.h"
 #include "ship/CoTeamOwned.h"
+#include "weapons/CoCannonShell.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoMirvCanister.h"
@@ -27,6 +28,11 @@ void CoMirv::start(int /*phase*/) { ProjectileLauncher::startLobbing(*this, m_gu
 void CoMirv::onFire() {
     const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
     if (!muzzle.barrel) return;
+    // The sub-shells are made at the split, away from the gun: a template
+    // that could not make them keeps the whole shot back, said as the gun's.
+    if (m_subBulletTempl && m_numSubBullets > 0 &&
+        !m_launcher.templDeclares<CoPlacement, CoBody, CoCannonShell>(*this, *m_subBulletTempl, "sub-shell"))
+        return;
     const float damage = oneShotDamage(*m_gun);
     StrongPtr<GameObject> canister = m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), m_fireVel, damage);
     if (!canister || !m_launcher.shotHas<CoMirvCanister>(*this, *canister)) return;

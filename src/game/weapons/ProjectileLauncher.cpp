@@ -79,10 +79,14 @@ MuzzleFrame ProjectileLauncher::readyMuzzle(Component& weapon, const GoTempl* bu
 
 void ProjectileLauncher::reportOnce(Component& weapon, const char* missing) {
     if (m_reported) return;
+    reportLineOnce(formatMessage("%s on %s has no %s: it does not shoot", weapon.getDef()->m_tagName.c_str(),
+                                 templPathOf(weapon.getOwner()).c_str(), missing));
+}
+
+void ProjectileLauncher::reportLineOnce(const std::string& line) {
+    if (m_reported) return;
     m_reported = true;
-    logLine("error", formatMessage("%s on %s has no %s: it does not shoot", weapon.getDef()->m_tagName.c_str(),
-                                   templPathOf(weapon.getOwner()).c_str(), missing)
-                         .c_str());
+    logLine("error", line.c_str());
 }
 
 StrongPtr<GameObject> ProjectileLauncher::makeAtFireSpot(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,

@@ -131,7 +131,19 @@ public:
         return madeObjectHas<Cs...>(shot, weapon, "shot", kSkippedShot, &m_reported);
     }
 
+    /// Whether objects made later from `templ` for the weapon (a shot's
+    /// parts, made away from the gun) would have every one of Cs; when not,
+    /// said once as a made shot's lack is said.
+    template <class... Cs>
+    bool templDeclares(Component& weapon, GoTempl& templ, const char* role) {
+        const char* missing = firstUndeclaredComponent<Cs...>(templ);
+        if (missing) reportLineOnce(describeMadeWithout(weapon, role, templ.getPath(), missing, kSkippedShot));
+        return !missing;
+    }
+
 private:
+    void reportLineOnce(const std::string& line);
+
     static constexpr const char* kSkippedShot = "it does not shoot";
 
     StrongPtr<GameObject> makeAtFireSpot(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ, const char* role,
