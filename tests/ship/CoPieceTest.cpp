@@ -273,18 +273,19 @@ TEST(CoPiece, DebrisOrDeathEffectWithoutAPlacementIsOneLineAndIsNotMade) {
         level.destroy("ship.V");
         level.frames(2);
         EXPECT_TRUE(level.log.lines("engError").empty());
-        // The level logic of these levels has lines of its own (no level infos).
-        std::vector<std::string> errors;
-        for (const std::string& line : level.log.lines("error"))
-            if (line.rfind("piece on ", 0) == 0) errors.push_back(line);
-        ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.front() + " ...");
-        EXPECT_EQ(errors[0].rfind("piece on /ship.V (", 0), 0u) << errors[0];
-        EXPECT_NE(errors[0].find("level.xml:"), std::string::npos) << errors[0] << ": the saved ship's file and line";
-        EXPECT_NE(errors[0].find(std::string("): ") + c.says), std::string::npos) << errors[0];
         EXPECT_EQ(liveFrom(level, "/unplacedChips") + liveFrom(level, "/unplacedBoom"), 0);
         EXPECT_EQ(level.go("/levelLogic")->co<CoDebrisManager>()->debris().size(), c.thrown);
         EXPECT_EQ(liveFrom(level, "/boom"), c.shown ? 1 : 0);
         EXPECT_GT(level.go("/theCamera")->co<CoCamera>()->shakeTimeLeft(), 0.0f) << "the death goes on";
+        // The level logic of these levels has lines of its own (no level infos).
+        std::vector<std::string> errors;
+        for (const std::string& line : level.log.lines("error"))
+            if (line.rfind("piece on ", 0) == 0) errors.push_back(line);
+        EXPECT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.front() + " ...");
+        if (errors.size() != 1u) continue;
+        EXPECT_EQ(errors[0].rfind("piece on /ship.V (", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find("level.xml:"), std::string::npos) << errors[0] << ": the saved ship's file and line";
+        EXPECT_NE(errors[0].find(std::string("): ") + c.says), std::string::npos) << errors[0];
     }
 }
 

@@ -111,7 +111,8 @@ TEST(MadeFromProperty, AShotOrEffectLackingWhatItsWeaponNeedsIsOneLineAndIsNotMa
         }
         EXPECT_TRUE(level.log.lines("engError").empty()) << level.log.lines("engError").front();
         const std::vector<std::string> errors = level.log.lines("error");
-        ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.front() + " ...");
+        EXPECT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.front() + " ...");
+        if (errors.size() != 1u) continue;
         EXPECT_NE(errors[0].find(" on /blue.G0 ("), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find("level.xml:"), std::string::npos) << errors[0] << ": the saved ship's file and line";
         EXPECT_NE(errors[0].find(std::string("): ") + c.says), std::string::npos) << errors[0];
