@@ -475,7 +475,9 @@ TEST(CoShipBuilder, AGunShowsTheIconOfItsDamageTypeAtItsAttachSpot) {
     EXPECT_NEAR(iconAt.y(), attach.y(), 1e-3f);
 }
 
-TEST(CoShipBuilder, AnUnknownMaterialIsReportedOncePerTemplate) {
+// A material may come from a player's saved ship: a name the hints do not
+// know is one line with the template's place, never the error box.
+TEST(CoShipBuilder, AnUnknownMaterialIsOneErrorLinePerTemplate) {
     BuilderLevel t;
     t.frame();
     for (int i = 0; i < 2; ++i) {
@@ -484,8 +486,12 @@ TEST(CoShipBuilder, AnUnknownMaterialIsReportedOncePerTemplate) {
         EXPECT_EQ(iconLooks(tip.get()), (std::vector<std::string>{"", "", "", ""}));
         tip->kill();
     }
-    EXPECT_EQ(t.log.lines("engError"),
-              std::vector<std::string>{"templ /buildertest/glassPlate has unhandled material nammed glass"});
+    EXPECT_TRUE(t.log.lines("engError").empty());
+    const std::string where = t.templ("/buildertest/glassPlate")->sourceLocation();
+    EXPECT_NE(where.find("objects.xml:"), std::string::npos) << where;
+    EXPECT_EQ(t.log.lines("error"),
+              std::vector<std::string>{"templ /buildertest/glassPlate (" + where +
+                                       ") has unhandled material named glass: no material hints"});
 }
 
 TEST(CoShipBuilder, MissingTooltipOrIconTemplatesAreLoggedOnce) {

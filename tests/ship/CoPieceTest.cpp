@@ -233,6 +233,62 @@ TEST(CoPiece, DeathThrowsDebrisPlaysTheEffectAndShakesTheCamera) {
     EXPECT_GT(level.go("/theCamera")->co<CoCamera>()->shakeTimeLeft(), 0.0f);
 }
 
+// A piece's debris and death effect templates may come from a player's saved
+// ship and name any template: one that lacks a placement is one error line,
+// nothing is made from it, and the rest of the death goes on.
+TEST(CoPiece, DebrisOrDeathEffectWithoutAPlacementIsOneLineAndIsNotMade) {
+    const std::string templates =
+        "<go name=\"chips\" instance=\"false\"><placement/>"
+        "<go name=\"chip\"><placement/><shapeSource><shape><circle><radius>4</radius></circle></shape>"
+        "<density>1</density></shapeSource><body/></go></go>"
+        "<go name=\"unplacedChips\" instance=\"false\">"
+        "<go name=\"chip\"><placement/><shapeSource><shape><circle><radius>4</radius></circle></shape>"
+        "<density>1</density></shapeSource><body/></go></go>"
+        "<go name=\"boom\" instance=\"false\"><placement/><shapeSource/><renderLayer/></go>"
+        "<go name=\"unplacedBoom\" instance=\"false\"><shapeSource/><renderLayer/></go>";
+    struct Case {
+        const char* debris;
+        const char* effect;
+        const char* says;  // the end of the one error line
+        size_t thrown;     // pieces of debris the manager keeps
+        bool shown;        // the death effect "/boom" plays
+    } cases[] = {
+        {"/unplacedChips", "/boom", "its debris /unplacedChips has no placement: none is thrown", 0, true},
+        {"/chips", "/unplacedBoom", "its death effect /unplacedBoom has no placement: it is not shown", 1, false},
+    };
+    const auto liveFrom = [](ShipLevel& level, const std::string& path) {
+        int n = 0;
+        for (const StrongPtr<GameObject>& o : level.env->m_objects)
+            if (!o->isDead() && templPathOf(o.get()) == path) ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        ShipLevel level("<go name=\"levelLogic\" templs=\"/logic\"/><go name=\"theCamera\" templs=\"/camera\"/>" +
+                        templates +
+                        ship("ship", 200, 100,
+                             piece("V", "/core", 0, 0,
+                                   std::string("<piece><debrisTempl>") + c.debris + "</debrisTempl><deathEffectTempl>" +
+                                       c.effect + "</deathEffectTempl></piece>")));
+        level.destroy("ship.V");
+        level.frames(2);
+        EXPECT_TRUE(level.log.lines("engError").empty());
+        EXPECT_EQ(liveFrom(level, "/unplacedChips") + liveFrom(level, "/unplacedBoom"), 0);
+        EXPECT_EQ(level.go("/levelLogic")->co<CoDebrisManager>()->debris().size(), c.thrown);
+        EXPECT_EQ(liveFrom(level, "/boom"), c.shown ? 1 : 0);
+        EXPECT_GT(level.go("/theCamera")->co<CoCamera>()->shakeTimeLeft(), 0.0f) << "the death goes on";
+        // The level logic of these levels has lines of its own (no level infos).
+        std::vector<std::string> errors;
+        for (const std::string& line : level.log.lines("error"))
+            if (line.rfind("piece on ", 0) == 0) errors.push_back(line);
+        EXPECT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.front() + " ...");
+        if (errors.size() != 1u) continue;
+        EXPECT_EQ(errors[0].rfind("piece on /ship.V (", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find("level.xml:"), std::string::npos) << errors[0] << ": the saved ship's file and line";
+        EXPECT_NE(errors[0].find(std::string("): ") + c.says), std::string::npos) << errors[0];
+    }
+}
+
 TEST(CoPiece, CollectsItsWeldedGroupOnceEach) {
     ShipLevel level(ship("ship", 0, 0,
                          piece("V", "/core", 0, 0) + piece("A", "/plate", 40, 0) + piece("B", "/plate", 0, 40) +

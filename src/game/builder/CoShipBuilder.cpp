@@ -7,7 +7,6 @@
 #include "builder/CoTargetFlag.h"
 #include "builder/TemplChain.h"
 #include "builder/contracts/LevelMedals.h"
-#include "core/EngError.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "engine/Input.h"
@@ -368,9 +367,14 @@ void CoShipBuilder::showMaterialHints(GameObject* tooltip, GoTempl* pieceTemplat
         setDamageTypeIcons(tooltip, hint.ballisticOff, hint.fireOff, hint.explosiveOff, hint.crushOff);
         return;
     }
+    // The material may come from a player's saved ship: a name the hints do
+    // not know is bad data, said once per template, and the icons stay as
+    // the tooltip made them.
     const std::string path = pieceTemplate->getPath();
     if (m_reported.insert("material " + path).second)
-        engError(formatString("templ %s has unhandled material nammed %s", path, *name));
+        logLine("error", formatString("templ %s (%s) has unhandled material named %s: no material hints", path,
+                                      pieceTemplate->sourceLocation(), *name)
+                             .c_str());
 }
 
 void CoShipBuilder::setDamageTypeIcons(GameObject* tooltip, bool ballisticOff, bool fireOff, bool explosiveOff,

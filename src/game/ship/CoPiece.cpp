@@ -8,6 +8,7 @@
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
+#include "object/MadeObjectCheck.h"
 #include "object/TemplNotFoundException.h"
 #include "physics/BitCollection.h"
 #include "physics/CoBody.h"
@@ -282,8 +283,9 @@ void CoPiece::throwDebris() {
     const Mat3 transform = m_placement ? m_placement->getTransform() : Mat3::identity();
     const Vec2 centre = transform.getPosition();
     StrongPtr<GameObject> debris = m_debrisTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
-    if (!debris) return;
-    if (auto* placement = debris->find<CoPlacement>()) placement->setTransform(transform);
+    // The template is the piece's property, which a player's saved ship may set to anything.
+    if (!debris || !madeObjectHas<CoPlacement>(*debris, *this, "debris", "none is thrown")) return;
+    debris->co<CoPlacement>()->setTransform(transform);
     debris->start();
     for (const StrongPtr<GameObject>& child : debris->children()) {
         auto* body = child->find<CoBody>();
@@ -304,10 +306,10 @@ void CoPiece::playDeathEffect() {
     if (!spot || spot->isDead()) spot = owner;
     StrongPtr<GameObject> effect =
         m_deathEffectTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
-    if (!effect) return;
+    // The template is the piece's property, which a player's saved ship may set to anything.
+    if (!effect || !madeObjectHas<CoPlacement>(*effect, *this, "death effect", "it is not shown")) return;
     auto* spotPlacement = spot->find<CoPlacement>();
-    if (auto* placement = effect->find<CoPlacement>())
-        placement->setTransform(spotPlacement ? spotPlacement->getTransform() : Mat3::identity());
+    effect->co<CoPlacement>()->setTransform(spotPlacement ? spotPlacement->getTransform() : Mat3::identity());
     auto* source = effect->find<CoShapeSource>();
     if (source && m_shapeSource && m_shapeSource->getShape()) source->setShape(m_shapeSource->getShape()->clone());
     auto* layer = effect->find<CoRenderLayer>();

@@ -9,7 +9,8 @@
 /// disconnect gives it work again. It raises dust
 /// when it hits the ground hard, and when its health runs out it throws its
 /// debris, plays its death effect, shakes the camera, leaves its welds and has
-/// its ship check what is still connected.
+/// its ship check what is still connected. Debris or a death effect whose
+/// template makes no placement is one line on "error" and is not made.
 ///
 /// Siblings: placement, health, body, shape source, render layer, and the
 /// builder's saveable marker when the object has one. The environment tracks

@@ -27,9 +27,9 @@ void CoCannon::onFire() {
     const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
     if (!muzzle.barrel) return;
     StrongPtr<GameObject> shell =
-        makeLobbedCharge(owner, muzzle, m_bulletTempl.get(), m_fireVel, oneShotDamage(*m_gun));
+        m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), m_fireVel, oneShotDamage(*m_gun));
     if (!shell) return;
     setLobChaserShip(shell.get(), owner);
     shell->start();
-    startMuzzleEffect(owner, muzzle, m_fireEffectTempl.get());
+    m_launcher.startMuzzleEffect(*this, muzzle, m_fireEffectTempl.get());
 }

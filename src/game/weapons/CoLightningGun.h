@@ -12,6 +12,7 @@
 
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"
+#include "weapons/ProjectileLauncher.h"
 
 class CoBody;
 class CoGun;
@@ -39,7 +40,6 @@ public:
     float m_fireVel = 700.0f;            ///< "fireVel": launch speed, pixels per second
 
 private:
-    void reportOnce(const char* missing);
-    bool m_reported = false;
+    ProjectileLauncher m_launcher;  ///< says once per gun why its shots are skipped
 };
 using CoTemplCoLightningGun = CoTemplT<CoLightningGun>;

@@ -8,6 +8,7 @@
 #include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "object/EnvDir.h"
+#include "object/MadeObjectCheck.h"
 #include "physics/CoRevoluteJoint.h"
 #include "physics/WoPhysical.h"
 #include "render/CoRenderLayer.h"
@@ -74,14 +75,12 @@ void CoLightningRod::onHit(GameObject* hit, Vec2 point) {
     const Vec2 anchor = shape ? shape->closestPoint(point, 0) : point;
     if (!m_jointTempl) return breakUp();
     m_joint = m_jointTempl->create(owner, false);
+    if (m_joint && !madeObjectHas<CoRevoluteJoint, CoPlacement>(*m_joint, *this, "pin", "it does not hold")) {
+        m_joint = nullptr;
+    }
     if (!m_joint) return breakUp();
     CoRevoluteJoint* joint = m_joint->co<CoRevoluteJoint>();
     CoPlacement* jointPlacement = m_joint->co<CoPlacement>();
-    if (!joint || !jointPlacement) {
-        m_joint->kill();
-        m_joint = nullptr;
-        return breakUp();
-    }
     jointPlacement->setTransform(Mat3::translation(anchor));
     joint->setBody0(owner);
     joint->setBody1(hit);
@@ -143,21 +142,20 @@ void CoLightningRod::showStrike(const Vec2& from, const Vec2& to) {
     if (m_lightningFxTempl) {
         StrongPtr<GameObject> line =
             m_lightningFxTempl->instantiate(owner->m_envDir.get(), nullptr, true, nullptr, true);
-        if (line) {
-            if (CoRenderLayer* layer = line->co<CoRenderLayer>()) layer->setLayerParent(nullptr);
-            if (CoTileLineBetween* tile = line->co<CoTileLineBetween>()) {
-                tile->m_p0 = from;
-                tile->m_p1 = to;
-                tile->m_color0 = Vec4(0, 0, 0, 0);
-                tile->m_color1 = Vec4(1, 1, 1, 1);
-            }
+        if (line && madeObjectHas<CoTileLineBetween>(*line, *this, "bolt", "it shows none")) {
+            if (CoRenderLayer* layer = line->find<CoRenderLayer>()) layer->setLayerParent(nullptr);
+            CoTileLineBetween* tile = line->co<CoTileLineBetween>();
+            tile->m_p0 = from;
+            tile->m_p1 = to;
+            tile->m_color0 = Vec4(0, 0, 0, 0);
+            tile->m_color1 = Vec4(1, 1, 1, 1);
         }
     }
     if (m_hitSparkFxTempl) {
         StrongPtr<GameObject> spark =
             m_hitSparkFxTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
-        if (spark) {
-            if (CoPlacement* placement = spark->co<CoPlacement>()) placement->setTransform(Mat3::translation(to));
+        if (spark && madeObjectHas<CoPlacement>(*spark, *this, "spark", "it shows none")) {
+            spark->co<CoPlacement>()->setTransform(Mat3::translation(to));
             spark->start();
         }
     }
@@ -169,9 +167,8 @@ void CoLightningRod::breakUp() {
     if (m_fragmentTempl) {
         StrongPtr<GameObject> fragment =
             m_fragmentTempl->instantiate(owner->m_envDir.get(), nullptr, true, nullptr, true);
-        if (fragment)
-            if (CoPlacement* placement = fragment->co<CoPlacement>())
-                placement->setTransform(m_placement->getTransform());
+        if (fragment && madeObjectHas<CoPlacement>(*fragment, *this, "fragment", "none is left"))
+            fragment->co<CoPlacement>()->setTransform(m_placement->getTransform());
     }
     owner->kill();
 }

@@ -4,6 +4,7 @@
 #include "object/CoPlacement.h"
 #include "physics/CoBody.h"
 #include "ship/CoTeamOwned.h"
+#include "weapons/CoCannonShell.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
 #include "weapons/CoMirvCanister.h"
@@ -27,22 +28,22 @@ CoMirv::MyDef::MyDef() {
 void CoMirv::start(int /*phase*/) { ProjectileLauncher::startLobbing(*this, m_gun, m_lobTargetSource, m_fireVel); }
 
 void CoMirv::onFire() {
-    GameObject* owner = getOwner();
     const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
     if (!muzzle.barrel) return;
-    const float damage = oneShotDamage(*m_gun);
-    StrongPtr<GameObject> canister = makeLobbedCharge(owner, muzzle, m_bulletTempl.get(), m_fireVel, damage);
-    if (!canister) return;
-    CoMirvCanister* split = canister->co<CoMirvCanister>();
-    if (!split) {
-        canister->kill();
+    // The sub-shells are made at the split, away from the gun: a template
+    // that could not make them keeps the whole shot back, said as the gun's.
+    if (m_subBulletTempl && m_numSubBullets > 0 &&
+        !m_launcher.templDeclares<CoPlacement, CoBody, CoCannonShell>(*this, *m_subBulletTempl, "sub-shell"))
         return;
-    }
+    const float damage = oneShotDamage(*m_gun);
+    StrongPtr<GameObject> canister = m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), m_fireVel, damage);
+    if (!canister || !m_launcher.shotHas<CoMirvCanister>(*this, *canister)) return;
+    CoMirvCanister* split = canister->co<CoMirvCanister>();
     split->m_target = m_lobTargetSource ? m_lobTargetSource->m_lastTarget : nullptr;
     split->m_numSubBullets = m_numSubBullets;
     split->m_subBulletTempl = m_subBulletTempl;
     // No sub-shells, no share to divide.
     split->m_subDamage = m_numSubBullets > 0 ? damage / float(m_numSubBullets) : 0.0f;
     canister->start();
-    startMuzzleEffect(owner, muzzle, m_fireEffectTempl.get());
+    m_launcher.startMuzzleEffect(*this, muzzle, m_fireEffectTempl.get());
 }

@@ -10,8 +10,10 @@
 /// to fireVel. Environments list every started object with a mirv.
 ///
 /// Siblings: gun, lobTargetSource, placement, body, teamOwned. A mirv
-/// without "bulletTempl", "barrel", "fireSpot" or "joint" skips its shots
-/// and says so once. Pixels, seconds. Main thread only.
+/// without "bulletTempl", "barrel", "fireSpot" or "joint", or whose
+/// sub-shell template declares no placement, body or cannonShell (when it
+/// has sub-shells to release), skips its shots and says so once. Pixels,
+/// seconds. Main thread only.
 
 #include "object/ComponentFamily.h"
 #include "object/GoTempl.h"

@@ -3,6 +3,7 @@
 #include "core/Random.h"
 #include "object/CoPlacement.h"
 #include "object/EnvDir.h"
+#include "object/MadeObjectCheck.h"
 #include "physics/CoBody.h"
 #include "physics/RequireSibling.h"
 #include "weapons/CoCannonShell.h"
@@ -43,19 +44,20 @@ void CoMirvCanister::split() {
     ObjectKeepAlive keep(owner);
     const Vec2 at = positionOf(owner);
     if (requireSibling(m_explosive, "mirvCanister", "explosive")) m_explosive->explode();
+    // The sub-shell template is the mirv's property, which a player's saved
+    // ship may set to anything: what its shells lack is said once a split.
+    bool said = false;
     for (int i = 0; i < m_numSubBullets && m_subBulletTempl; ++i) {
         StrongPtr<GameObject> shell =
             m_subBulletTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
         if (!shell) continue;
         const float a = (float(gameRand()) / float(GAME_RAND_MAX) - 0.5f) * kFanSpan;
         const Vec2 d(-std::sin(a), std::cos(a));  // the world's +y turned by a
+        if (!madeObjectHas<CoPlacement, CoBody, CoCannonShell>(*shell, *this, "sub-shell", "it is not fired", &said))
+            continue;
         CoPlacement* placement = shell->co<CoPlacement>();
         CoBody* body = shell->co<CoBody>();
         CoCannonShell* cannonShell = shell->co<CoCannonShell>();
-        if (!placement || !body || !cannonShell) {
-            shell->kill();
-            continue;
-        }
         placement->setTransform(Mat3::translation(at + d * kSpawnOffset) * Mat3::rotation(std::atan2(d.y(), d.x())));
         body->setLinearVelocity(d * kSubShellSpeed);
         cannonShell->m_maxDamage = m_subDamage;

@@ -31,15 +31,11 @@ void CoRifle::onFire() {
     GameObject* owner = getOwner();
     const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
     if (!muzzle.barrel) return;
-    StrongPtr<GameObject> projectile = makeProjectile(owner, muzzle, m_bulletTempl.get(), m_fireVel);
-    if (!projectile) return;
+    StrongPtr<GameObject> projectile = m_launcher.makeProjectile(*this, muzzle, m_bulletTempl.get(), m_fireVel);
+    if (!projectile || !m_launcher.shotHas<CoCannonShell>(*this, *projectile)) return;
     CoCannonShell* shell = projectile->co<CoCannonShell>();
-    if (!shell) {
-        projectile->kill();
-        return;
-    }
     shell->m_shooter = owner;
     shell->m_maxDamage = oneShotDamage(*m_gun);
     projectile->start();
-    startMuzzleEffect(owner, muzzle, m_fireEffectTempl.get());
+    m_launcher.startMuzzleEffect(*this, muzzle, m_fireEffectTempl.get());
 }

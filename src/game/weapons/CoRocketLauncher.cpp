@@ -65,14 +65,10 @@ void CoRocketLauncher::onFire() {
     const MuzzleFrame muzzle = muzzleOf(owner);
     if (!muzzle.barrel) return m_launcher.reportOnce(*this, "\"barrel\" child with a \"fireSpot\" child");
     const Mat3 spot = muzzle.fireSpot->co<CoPlacement>()->getTransform();
-    StrongPtr<GameObject> rocket = makeProjectile(owner, muzzle, m_rocketTempl.get(), 0.0f);
-    if (!rocket) return;
+    StrongPtr<GameObject> rocket = m_launcher.makeProjectile(*this, muzzle, m_rocketTempl.get(), 0.0f);
+    if (!rocket || !m_launcher.shotHas<CoTargetChaser, CoExplosive>(*this, *rocket)) return;
     CoTargetChaser* chaser = rocket->co<CoTargetChaser>();
     CoExplosive* explosive = rocket->co<CoExplosive>();
-    if (!chaser || !explosive) {
-        rocket->kill();
-        return;
-    }
     chaser->m_source = m_gunManagerObject;
     CoBody* body = rocket->co<CoBody>();
     if (m_body) body->m_filterGroup2 = m_body->m_filterGroup2;

@@ -2,6 +2,7 @@
 
 #include "engine/Sound.h"
 #include "object/CoPlacement.h"
+#include "object/MadeObjectCheck.h"
 #include "physics/BitCollection.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
@@ -167,13 +168,14 @@ void CoSeedling::land(GameObject* other) {
     }
     if (!m_jointTempl) return;
     m_joint = m_jointTempl->create(owner, false);
+    if (m_joint && !madeObjectHas<CoPlacement, CoRevoluteJoint>(*m_joint, *this, "pin", "it does not hold on"))
+        m_joint = nullptr;
     if (!m_joint) return;
-    if (CoPlacement* placement = m_joint->co<CoPlacement>()) placement->setTransform(Mat3::translation(anchor));
-    if (CoRevoluteJoint* joint = m_joint->co<CoRevoluteJoint>()) {
-        joint->setBody0(owner);
-        joint->setBody1(other);
-        joint->m_enableLimit = true;
-    }
+    m_joint->co<CoPlacement>()->setTransform(Mat3::translation(anchor));
+    CoRevoluteJoint* joint = m_joint->co<CoRevoluteJoint>();
+    joint->setBody0(owner);
+    joint->setBody1(other);
+    joint->m_enableLimit = true;
     m_joint->start();
 }
 

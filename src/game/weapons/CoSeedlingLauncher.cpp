@@ -6,6 +6,7 @@
 #include "object/CoPlacement.h"
 #include "object/CoTransformAttach.h"
 #include "object/EnvDir.h"
+#include "object/MadeObjectCheck.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 #include "physics/WoPhysical.h"
@@ -110,13 +111,17 @@ void CoSeedlingLauncher::ensurePreFireSeedling() {
     const Mat3 offset = attachPoint->find<CoPlacement>()->m_childOffset;
     m_preFireSeedling = m_preFireSeedlingTempl->create(owner, false);
     if (!m_preFireSeedling) return;
-    CoTransformAttach* attach = m_preFireSeedling->co<CoTransformAttach>();
-    CoRenderLayer* layer = m_preFireSeedling->co<CoRenderLayer>();
-    if (attach) {
-        attach->setOffset(offset);
-        attach->setTarget(barrel);
+    if (!madeObjectHas<CoTransformAttach, CoRenderLayer>(*m_preFireSeedling, *this, "loaded seedling",
+                                                         "the arm shows none", &m_reported)) {
+        // Not made again at every load: the template would lack it each time.
+        m_preFireSeedling = nullptr;
+        m_preFireSeedlingTempl = nullptr;
+        return;
     }
-    if (layer) layer->setLayerParent(barrel);
+    CoTransformAttach* attach = m_preFireSeedling->co<CoTransformAttach>();
+    attach->setOffset(offset);
+    attach->setTarget(barrel);
+    m_preFireSeedling->co<CoRenderLayer>()->setLayerParent(barrel);
     m_preFireSeedling->start();
 }
 
@@ -226,23 +231,26 @@ void CoSeedlingLauncher::release() {
     GameObject* barrel = placedChild(owner, "barrel");
     const Vec2 at = (barrel ? positionOf(barrel) : positionOf(owner)) + Vec2(0, -m_armLength);
     StrongPtr<GameObject> seedling = m_seedlingTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
+    if (seedling && !madeObjectHas<CoPlacement, CoBody, CoTeamOwned, CoSeedling>(*seedling, *this, "seedling",
+                                                                                 "it does not throw", &m_reported)) {
+        // Not made again at every shot: the template would lack it each time.
+        m_seedlingTempl = nullptr;
+        seedling = nullptr;
+    }
     if (!seedling) {
         m_state = kAiming;
         return;
     }
     Mat3 placement = Mat3::translation(at);
     placement.setMirrored(m_launchVel.x() < 0);
-    if (CoPlacement* p = seedling->co<CoPlacement>()) p->setTransform(placement);
-    if (CoTeamOwned* team = seedling->co<CoTeamOwned>())
-        team->m_teamId = m_teamOwned ? m_teamOwned->m_teamId : findTeamId(owner);
-    if (CoBody* body = seedling->co<CoBody>()) {
-        if (m_body) body->m_filterGroup2 = m_body->m_filterGroup2;
-        body->setLinearVelocity(m_launchVel);
-    }
-    if (CoSeedling* creature = seedling->co<CoSeedling>()) {
-        creature->m_dps = m_gun ? m_gun->effectiveDps() : 0.0f;
-        creature->m_launcher = owner;
-    }
+    seedling->co<CoPlacement>()->setTransform(placement);
+    seedling->co<CoTeamOwned>()->m_teamId = m_teamOwned ? m_teamOwned->m_teamId : findTeamId(owner);
+    CoBody* body = seedling->co<CoBody>();
+    if (m_body) body->m_filterGroup2 = m_body->m_filterGroup2;
+    body->setLinearVelocity(m_launchVel);
+    CoSeedling* creature = seedling->co<CoSeedling>();
+    creature->m_dps = m_gun ? m_gun->effectiveDps() : 0.0f;
+    creature->m_launcher = owner;
     setLobChaserShip(seedling.get(), owner);
     m_seedling = seedling.get();
     m_awaitingSeedling = true;

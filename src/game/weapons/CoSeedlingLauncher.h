@@ -14,7 +14,10 @@
 /// the seedling has come back or died in any other way; a launcher that is
 /// killed or shot off its ship kills its seedling at once. Needs the children
 /// "barrel" (with "attachPoint") and "joint", and a "gunManager" ancestor.
-/// Pixels, seconds, radians. Main thread only.
+/// A seedling template whose seedling lacks a placement, body, teamOwned or
+/// seedling, or a loaded one without a transformAttach or renderLayer, is
+/// said once on "error" and never made again. Pixels, seconds, radians.
+/// Main thread only.
 
 #include "core/Matrix.h"
 #include "object/ComponentFamily.h"

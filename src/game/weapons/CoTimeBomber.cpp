@@ -25,11 +25,10 @@ void CoTimeBomber::start(int /*phase*/) {
 }
 
 void CoTimeBomber::onFire() {
-    GameObject* owner = getOwner();
     const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
     if (!muzzle.barrel) return;
     // The bomb's own filter group, no chaser's ship, no muzzle effect.
     StrongPtr<GameObject> bomb =
-        makeLobbedCharge(owner, muzzle, m_bulletTempl.get(), m_fireVel, oneShotDamage(*m_gun), false);
+        m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), m_fireVel, oneShotDamage(*m_gun), false);
     if (bomb) bomb->start();
 }

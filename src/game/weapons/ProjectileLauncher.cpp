@@ -18,15 +18,6 @@
 
 namespace {
 
-StrongPtr<GameObject> makeAtFireSpot(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ) {
-    StrongPtr<GameObject> made = templ->instantiate(weapon->m_envDir.get(), nullptr, false, nullptr, true);
-    if (!made) return made;
-    CoPlacement* placement = made->co<CoPlacement>();
-    if (!placement) return nullptr;
-    placement->setTransform(muzzle.fireSpot->co<CoPlacement>()->getTransform());
-    return made;
-}
-
 // The first thing a shot lacks, or null when it can go; the muzzle is filled
 // once the weapon has come that far.
 const char* missingForShot(GameObject* weapon, const GoTempl* bulletTempl, const CoGun* gun, MuzzleFrame& muzzle) {
@@ -68,45 +59,9 @@ MuzzleFrame muzzleOf(GameObject* weapon) {
     return muzzle;
 }
 
-StrongPtr<GameObject> makeProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
-                                     bool setFilterGroup) {
-    // Read before anything is made: a new object may not disturb the barrel.
-    const Mat3 barrel = muzzle.barrel->co<CoPlacement>()->getTransform();
-    StrongPtr<GameObject> projectile = makeAtFireSpot(weapon, muzzle, templ);
-    if (!projectile) return projectile;
-    CoBody* body = projectile->co<CoBody>();
-    CoTeamOwned* team = projectile->co<CoTeamOwned>();
-    if (!body || !team) {
-        projectile->kill();
-        return nullptr;
-    }
-    body->setLinearVelocity(Vec2(barrel(0, 0), barrel(1, 0)) * fireVel);
-    const CoTeamOwned* weaponTeam = weapon->find<CoTeamOwned>();
-    team->m_teamId = weaponTeam ? weaponTeam->m_teamId : findTeamId(weapon);
-    if (const CoBody* weaponBody = weapon->find<CoBody>(); weaponBody && setFilterGroup)
-        body->m_filterGroup2 = weaponBody->m_filterGroup;
-    return projectile;
-}
-
-void startMuzzleEffect(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ) {
-    if (!templ) return;
-    if (StrongPtr<GameObject> effect = makeAtFireSpot(weapon, muzzle, templ)) effect->start();
-}
-
 float oneShotDamage(const CoGun& gun) {
     const float rate = gun.effectiveFireRate();
     return rate > 0.0f ? gun.effectiveDps() / rate : gun.m_dps / gun.m_fireRate;
-}
-
-StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
-                                           bool setFilterGroup) {
-    StrongPtr<GameObject> projectile = makeProjectile(weapon, muzzle, templ, fireVel, setFilterGroup);
-    if (!projectile) return projectile;
-    CoBody* body = projectile->co<CoBody>();
-    body->setLinearVelocity(body->getLinearVelocity() + bodyVelocityOf(weapon));
-    if (const CoBody* weaponBody = weapon->find<CoBody>(); weaponBody && setFilterGroup)
-        body->m_filterGroup2 = weaponBody->m_filterGroup2;
-    return projectile;
 }
 
 void setLobChaserShip(GameObject* projectile, GameObject* weapon) {
@@ -124,21 +79,62 @@ MuzzleFrame ProjectileLauncher::readyMuzzle(Component& weapon, const GoTempl* bu
 
 void ProjectileLauncher::reportOnce(Component& weapon, const char* missing) {
     if (m_reported) return;
-    m_reported = true;
-    logLine("error", formatMessage("%s on %s has no %s: it does not shoot", weapon.getDef()->m_tagName.c_str(),
-                                   templPathOf(weapon.getOwner()).c_str(), missing)
-                         .c_str());
+    reportLineOnce(formatMessage("%s on %s has no %s: it does not shoot", weapon.getDef()->m_tagName.c_str(),
+                                 templPathOf(weapon.getOwner()).c_str(), missing));
 }
 
-StrongPtr<GameObject> makeLobbedCharge(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
-                                       float damage, bool setFilterGroup) {
+void ProjectileLauncher::reportLineOnce(const std::string& line) {
+    if (m_reported) return;
+    m_reported = true;
+    logLine("error", line.c_str());
+}
+
+StrongPtr<GameObject> ProjectileLauncher::makeAtFireSpot(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                                         const char* role, const char* outcome) {
+    StrongPtr<GameObject> made = templ->instantiate(weapon.getOwner()->m_envDir.get(), nullptr, false, nullptr, true);
+    if (!made || !madeObjectHas<CoPlacement>(*made, weapon, role, outcome, &m_reported)) return nullptr;
+    made->co<CoPlacement>()->setTransform(muzzle.fireSpot->co<CoPlacement>()->getTransform());
+    return made;
+}
+
+StrongPtr<GameObject> ProjectileLauncher::makeProjectile(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                                         float fireVel, bool setFilterGroup) {
+    GameObject* owner = weapon.getOwner();
+    // Read before anything is made: a new object may not disturb the barrel.
+    const Mat3 barrel = muzzle.barrel->co<CoPlacement>()->getTransform();
+    StrongPtr<GameObject> projectile = makeAtFireSpot(weapon, muzzle, templ, "shot", kSkippedShot);
+    if (!projectile || !shotHas<CoBody, CoTeamOwned>(weapon, *projectile)) return nullptr;
+    CoBody* body = projectile->co<CoBody>();
+    body->setLinearVelocity(Vec2(barrel(0, 0), barrel(1, 0)) * fireVel);
+    const CoTeamOwned* weaponTeam = owner->find<CoTeamOwned>();
+    projectile->co<CoTeamOwned>()->m_teamId = weaponTeam ? weaponTeam->m_teamId : findTeamId(owner);
+    if (const CoBody* weaponBody = owner->find<CoBody>(); weaponBody && setFilterGroup)
+        body->m_filterGroup2 = weaponBody->m_filterGroup;
+    return projectile;
+}
+
+StrongPtr<GameObject> ProjectileLauncher::makeLobbedProjectile(Component& weapon, const MuzzleFrame& muzzle,
+                                                               GoTempl* templ, float fireVel, bool setFilterGroup) {
+    StrongPtr<GameObject> projectile = makeProjectile(weapon, muzzle, templ, fireVel, setFilterGroup);
+    if (!projectile) return projectile;
+    GameObject* owner = weapon.getOwner();
+    CoBody* body = projectile->co<CoBody>();
+    body->setLinearVelocity(body->getLinearVelocity() + bodyVelocityOf(owner));
+    if (const CoBody* weaponBody = owner->find<CoBody>(); weaponBody && setFilterGroup)
+        body->m_filterGroup2 = weaponBody->m_filterGroup2;
+    return projectile;
+}
+
+StrongPtr<GameObject> ProjectileLauncher::makeLobbedCharge(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                                           float fireVel, float damage, bool setFilterGroup) {
     StrongPtr<GameObject> charge = makeLobbedProjectile(weapon, muzzle, templ, fireVel, setFilterGroup);
-    if (!charge) return charge;
-    CoExplosive* explosive = charge->co<CoExplosive>();
-    if (!explosive) {
-        charge->kill();
-        return nullptr;
-    }
-    explosive->m_maxDamage = damage;
+    if (!charge || !shotHas<CoExplosive>(weapon, *charge)) return nullptr;
+    charge->co<CoExplosive>()->m_maxDamage = damage;
     return charge;
+}
+
+void ProjectileLauncher::startMuzzleEffect(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ) {
+    if (!templ) return;
+    if (StrongPtr<GameObject> effect = makeAtFireSpot(weapon, muzzle, templ, "muzzle effect", "it shows none"))
+        effect->start();
 }

@@ -15,11 +15,14 @@
 /// is the weapon's component tag). Its static helpers start a weapon on its
 /// gun and aiming joint (rifle, cannon, time bomber, mirv, flamer);
 /// `readyMuzzle` checks what a shot needs (rifle, cannon, time bomber, mirv);
-/// and `makeLobbedCharge` makes the charge of the lobbing weapons (cannon,
-/// time bomber, mirv, flamer). Pixels, pixels per second, radians, seconds.
+/// `makeProjectile` and its lobbed kinds make the shots, `makeLobbedCharge`
+/// the charge of the lobbing weapons (cannon, time bomber, mirv, flamer).
+/// What a shot or muzzle effect made from the weapon's template lacks is said
+/// in the same one line. Pixels, pixels per second, radians, seconds.
 /// Main thread only.
 
 #include "core/RefCounted.h"
+#include "object/MadeObjectCheck.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
 
@@ -54,28 +57,9 @@ struct MuzzleFrame {
 /// The weapon's "barrel" and its "fireSpot", or nulls when one is missing.
 MuzzleFrame muzzleOf(GameObject* weapon);
 
-/// An unstarted instance of `templ` in the weapon's directory with no parent,
-/// placed at the fire spot's full transform, moving at fireVel along the
-/// barrel's x axis, on the weapon's team and in its body's filter group
-/// (filterGroup2). Null when it could not be made or lacks placement, body or
-/// teamOwned (the lookup reports those). Without `setFilterGroup` the
-/// projectile keeps the filterGroup2 its template gives it.
-StrongPtr<GameObject> makeProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
-                                     bool setFilterGroup = true);
-
-/// Makes and starts a muzzle effect at the fire spot; nothing without a template.
-void startMuzzleEffect(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ);
-
 /// The damage of one shot of the gun: effectiveDps / effectiveFireRate, which
 /// carry the same ice factor, so ice slows the fire but not the shot.
 float oneShotDamage(const CoGun& gun);
-
-/// A lobbed projectile: `makeProjectile`, plus the current velocity of the
-/// weapon's own body (so it inherits the ship's motion), and the weapon
-/// body's filterGroup2 as its filterGroup2. Without `setFilterGroup` the
-/// projectile keeps the filterGroup2 its template gives it.
-StrongPtr<GameObject> makeLobbedProjectile(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
-                                           bool setFilterGroup = true);
 
 /// A lobbed projectile with a "lobChaser" chases the target of the weapon's
 /// ship: the nearest object from the weapon up that has a "ship". Nothing
@@ -111,13 +95,59 @@ public:
     /// names what it lacks.
     void reportOnce(Component& weapon, const char* missing);
 
+    // The shots and effects below are made from templates that the weapon's
+    // properties name, which a player's saved ship may set to anything: what
+    // they lack is said once per launcher (with `reportOnce`'s), on "error",
+    // and the made object is dropped (`madeObjectHas`).
+
+    /// An unstarted instance of `templ` in the weapon's directory with no
+    /// parent, placed at the fire spot's full transform, moving at fireVel
+    /// along the barrel's x axis, on the weapon's team and in its body's
+    /// filter group (filterGroup2). Null when it could not be made or lacks
+    /// placement, body or teamOwned. Without `setFilterGroup` the projectile
+    /// keeps the filterGroup2 its template gives it.
+    StrongPtr<GameObject> makeProjectile(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
+                                         bool setFilterGroup = true);
+    /// A lobbed projectile: `makeProjectile`, plus the current velocity of
+    /// the weapon's own body (so it inherits the ship's motion), and the
+    /// weapon body's filterGroup2 as its filterGroup2. Without
+    /// `setFilterGroup` the projectile keeps the filterGroup2 its template
+    /// gives it.
+    StrongPtr<GameObject> makeLobbedProjectile(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                               float fireVel, bool setFilterGroup = true);
+    /// One lobbed charge: `makeLobbedProjectile` (without `setFilterGroup`,
+    /// the charge keeps its template's filterGroup2) whose "explosive"
+    /// carries `damage`. Unstarted. Null, and nothing left alive, when it
+    /// could not be made or has no explosive.
+    StrongPtr<GameObject> makeLobbedCharge(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
+                                           float damage, bool setFilterGroup = true);
+    /// Makes and starts a muzzle effect at the fire spot; nothing without a
+    /// template, or when what it makes has no placement.
+    void startMuzzleEffect(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ);
+    /// Whether a shot the weapon made has every one of Cs, which the weapon
+    /// reaches on it before it starts; when not, said once and dropped.
+    template <class... Cs>
+    bool shotHas(Component& weapon, GameObject& shot) {
+        return madeObjectHas<Cs...>(shot, weapon, "shot", kSkippedShot, &m_reported);
+    }
+
+    /// Whether objects made later from `templ` for the weapon (a shot's
+    /// parts, made away from the gun) would have every one of Cs; when not,
+    /// said once as a made shot's lack is said.
+    template <class... Cs>
+    bool templDeclares(Component& weapon, GoTempl& templ, const char* role) {
+        const char* missing = firstUndeclaredComponent<Cs...>(templ);
+        if (missing) reportLineOnce(describeMadeWithout(weapon, role, templ.getPath(), missing, kSkippedShot));
+        return !missing;
+    }
+
 private:
+    void reportLineOnce(const std::string& line);
+
+    static constexpr const char* kSkippedShot = "it does not shoot";
+
+    StrongPtr<GameObject> makeAtFireSpot(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ, const char* role,
+                                         const char* outcome);
+
     bool m_reported = false;
 };
-
-/// One lobbed charge: `makeLobbedProjectile` (without `setFilterGroup`, the
-/// charge keeps its template's filterGroup2) whose "explosive" carries
-/// `damage`. Unstarted. Null, and nothing left alive, when it could not be
-/// made or has no explosive.
-StrongPtr<GameObject> makeLobbedCharge(GameObject* weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
-                                       float damage, bool setFilterGroup = true);
