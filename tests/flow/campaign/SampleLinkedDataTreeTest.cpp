@@ -40,6 +40,9 @@ protected:
     }
     void TearDown() override {
         setFatalErrorObserverForTests(nullptr);
+        // Also when a check ended the test early: no later test may play on this level.
+        if (g_currentEnv) g_currentEnv->destroyAllObjects();
+        endCurrentLevel();
         resetSwfRegistriesForTests();
         resetDataBuildForTests();
         unsetenv("VELMOR_DIR");
@@ -49,6 +52,7 @@ protected:
     // The start's file work, in its order.
     static void startGame() {
         fs::init();
+        fs::removeStaleTempFiles(fs::rootDir() + "data", 10);
         placeGeneratedFolders(platform::folderWriteError);
         dataBuild();
         mountFonts();
@@ -65,6 +69,8 @@ TEST_F(SampleLinkedDataTreeTest, ADataTreeWhoseObjectsAndAssetsAreLinksElsewhere
     setFatalErrorObserverForTests([&fatal](const std::string& message) { fatal.push_back(message); });
     LogCapture log;
     startGame();
+    gameFrame();
+    ASSERT_TRUE(findCoGame(*g_currentEnv)) << "the game object is read through the link";
     StrongPtr<Env> env = openSampleLevel(0);
     EXPECT_EQ(fatal, std::vector<std::string>()) << "the game object and the level are read through the links";
     GameObject* ship = env->m_rootDir->findGo("/activeLevel/playerShip", false, nullptr, nullptr);
@@ -84,6 +90,4 @@ TEST_F(SampleLinkedDataTreeTest, ADataTreeWhoseObjectsAndAssetsAreLinksElsewhere
         << startup[0];
     EXPECT_TRUE(m_scratch.exists("game/data/swfTempls")) << "the data tree's own folders are written as ever";
     EXPECT_EQ(errors(), "");
-    env->destroyAllObjects();
-    endCurrentLevel();
 }
