@@ -157,6 +157,62 @@ TEST_F(GeneratedFoldersTest, EachFolderThatCanBeWrittenStaysInTheDataTree) {
     EXPECT_TRUE(m_errors.empty());
 }
 
+// A data tree whose folders lie elsewhere (another disk, reached by a link
+// its installer made) is read through the links; a generated folder behind
+// one is kept in the save folder as on a read-only tree, with one line, so no
+// generated file is written through the link, nor fails to be, file by file.
+TEST_F(GeneratedFoldersTest, GeneratedFoldersBehindALinkOutOfTheDataTreeAreKeptInTheSaveFolder) {
+    struct Case {
+        const char* linked;  // below game/
+        std::set<std::string> moved;
+    } cases[] = {
+        {"data/assets", {"assets/spritePack", "assets/sprites", "assets/swfSprites"}},
+        {"data",
+         {"swfTempls", "swfCache", "shaderCache", "spritePack", "assets/spritePack", "assets/sprites",
+          "assets/swfSprites"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linked);
+        freshTree();
+        ScratchFolder disk;
+        std::filesystem::rename(m_tree->at(std::string("game/") + c.linked), disk.at("moved"));
+        std::filesystem::create_directory_symlink(disk.at("moved"), m_tree->at(std::string("game/") + c.linked));
+        LogCapture log;
+        startWithReadOnly({});
+        for (const GeneratedFile& file : kGeneratedFiles) {
+            SCOPED_TRACE(file.virtualPath);
+            const bool moved = c.moved.count(file.folder) > 0;
+            EXPECT_TRUE(exists(moved ? inSave(file) : inData(file)));
+            EXPECT_FALSE(exists(moved ? inData(file) : inSave(file))) << "never written through the link";
+        }
+        const std::vector<std::string> told = log.lines("startup");
+        ASSERT_EQ(told.size(), c.moved.size()) << "one line a folder, none a file";
+        for (const std::string& line : told) {
+            EXPECT_NE(line.find("cannot be written (the link " + m_tree->at(std::string("game/") + c.linked) +
+                                " is not written through: it leads outside "),
+                      std::string::npos)
+                << line;
+        }
+        EXPECT_EQ(readVirtual("/assets/music/theme.ogg"), "shipped") << "what the tree ships is read through the link";
+        EXPECT_EQ(log.lines("error"), std::vector<std::string>());
+        EXPECT_TRUE(m_errors.empty());
+    }
+}
+
+// A system font that is a link out of the font folder (where fonts are
+// packaged apart) reads as any font there.
+TEST_F(GeneratedFoldersTest, FontsAreReadThroughLinksOutOfTheirFolder) {
+    ScratchFolder fonts, package;
+    package.write("DejaVuSans.ttf", "a font");
+    std::filesystem::create_symlink(package.at("DejaVuSans.ttf"), fonts.at("DejaVuSans.ttf"));
+    LogCapture log("error");
+    mountFonts(fonts.path() + "/");
+    EXPECT_EQ(readVirtual("/assets/fonts/DejaVuSans.ttf"), "a font");
+    EXPECT_EQ(fs::filesIn("/assets/fonts/"), std::vector<std::string>{"DejaVuSans.ttf"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>());
+    EXPECT_TRUE(m_errors.empty());
+}
+
 // The start-up's core services (log sink, mount table, settings) in a child
 // process of their own, as the game runs them: on a fresh data home, with
 // nobody to answer an error box. The checks run in the parent.

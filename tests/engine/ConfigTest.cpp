@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <filesystem>
 
 namespace {
 
@@ -216,6 +217,55 @@ TEST_F(ConfigTest, FileThatIsNotXmlIsKeptAsideAndDefaultsUsed) {
     EXPECT_EQ(m_save.read("config/config.xml.bad"), "an earlier bad file");
     EXPECT_EQ(m_save.read("config/config.xml.bad1"), junk);
     EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
+}
+
+// A settings file or folder that is a link the save folder does not pass
+// (out of it or nowhere) would make the game read the defaults in silence
+// and never save a change: the link goes aside as the link, hidden, with one
+// line, and the settings are saved afresh in the save folder's own file.
+TEST_F(ConfigTest, ALinkTheSaveFolderDoesNotPassIsMovedAsideAndTheSettingsSavedAfresh) {
+    struct Case {
+        const char* what;
+        const char* link;    // below the save folder
+        const char* target;  // below `outside`; "" for the folder itself
+        const char* kept;    // where the link goes, below the save folder
+    } cases[] = {
+        {"the settings folder linked out", "config", "", ".config.bad"},
+        {"the settings folder linked nowhere", "config", "missing", ".config.bad"},
+        {"the settings file linked out", "config/config.xml", "config.xml", "config/.config.xml.bad"},
+        {"the settings file linked nowhere", "config/config.xml", "missing.xml", "config/.config.xml.bad"},
+    };
+    const std::string theirs = "<settings><maxFrameRate>30</maxFrameRate></settings>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder save, outside;
+        fs::mount("/save", new fs::MountImplFopen(save.path()));
+        outside.write("config.xml", theirs);
+        if (std::string(c.link) != "config") std::filesystem::create_directories(save.at("config"));
+        std::filesystem::create_symlink(outside.at(c.target), save.at(c.link));
+        LogCapture log("error");
+        {
+            StrongPtr<Config> settings(new Config("/config/config.xml"));
+            EXPECT_EQ(settings->getInt("maxFrameRate", 60), 60) << "nothing is read through the link";
+            settings->getBool("cheats", false);
+        }
+        ASSERT_TRUE(std::filesystem::is_symlink(save.at(c.kept))) << "the link itself went aside";
+        EXPECT_EQ(std::filesystem::read_symlink(save.at(c.kept)).string(), outside.at(c.target));
+        EXPECT_FALSE(std::filesystem::is_symlink(save.at(c.link)));
+        EXPECT_EQ(save.read("config/config.xml"),
+                  "<settings>\n    <maxFrameRate>60</maxFrameRate>\n    <cheats>false</cheats>\n</settings>\n")
+            << "every change lands in the save folder's own file";
+        EXPECT_EQ(outside.list(""), std::vector<std::string>{"config.xml"});
+        EXPECT_EQ(outside.read("config.xml"), theirs) << "nothing is written through the link";
+        ASSERT_EQ(log.lines().size(), 1u) << "one line";
+        EXPECT_NE(log.lines()[0].find("settings file /config/config.xml cannot be used (the link " + save.at(c.link) +
+                                      " is not followed: it leads "),
+                  std::string::npos)
+            << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("kept as /save/" + std::string(c.kept) + ", using defaults"), std::string::npos)
+            << log.lines()[0];
+        EXPECT_EQ(errors(), "");
+    }
 }
 
 // Elements nested far past what the parser may recurse into make the file

@@ -5,6 +5,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -311,8 +313,10 @@ TEST_F(VirtualPathTest, StaleTemporaryFilesAreRemoved) {
 }
 
 // The sweep never follows a folder link out of the folder it cleans (a save
-// folder's config linked elsewhere), nor one back up; a link that stays
-// inside leads to a folder the sweep reaches anyway.
+// folder's config linked elsewhere, a data tree's assets on another disk),
+// nor one back up; a link that stays inside leads to a folder the sweep
+// reaches anyway. Only the link back up is logged: nothing is written
+// through one leading out, so no temporary file lies behind it.
 TEST_F(VirtualPathTest, StaleTemporaryFilesBehindFolderLinks) {
     ScratchFolder elsewhere;
     const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
@@ -327,7 +331,8 @@ TEST_F(VirtualPathTest, StaleTemporaryFilesBehindFolderLinks) {
     fs::removeStaleTempFiles(m_a.path(), 60);
     EXPECT_TRUE(elsewhere.exists(".config.xml.tmpAb12Cd"));
     EXPECT_FALSE(m_a.exists("sub/.y.txt.tmpAb12Cd"));
-    EXPECT_TRUE(log.saw("skipped the folder link " + m_a.at("config") + ": it leads outside"));
+    EXPECT_FALSE(log.saw("skipped the folder link " + m_a.at("config")));
+    EXPECT_TRUE(log.saw("skipped the folder link " + m_a.at("sub/up") + ": it leads back"));
 }
 
 // A link in a folder mount is followed while it leads to a place inside the
@@ -399,6 +404,100 @@ TEST_F(VirtualPathTest, LinksOutOfTheMountAreNeitherReadNorWrittenThrough) {
     EXPECT_EQ(m_a.read("sub/new/new.txt"), "through");
     EXPECT_EQ(fs::filesIn("/m/inside/"), (std::vector<std::string>{"dangling.txt", "y.txt"}));
     EXPECT_EQ(errors(), "");
+}
+
+// The links a read-through mount passes, and those a refusing one moves aside
+// as the link: fs::refusedLink names the first on the way, by the canonical
+// path fs::rename takes, even when asked through an alias.
+TEST_F(VirtualPathTest, RefusedLinksAreNamedByTheirCanonicalPath) {
+    ScratchFolder elsewhere;
+    elsewhere.write("objects.xml", "outside");
+    std::filesystem::create_directory_symlink(elsewhere.path(), m_a.at("playerData"));
+    std::filesystem::create_symlink(elsewhere.at("objects.xml"), m_a.at("sub/progress.xml"));
+    std::filesystem::create_directory_symlink(elsewhere.at("missing"), m_a.at("sub/nowhere"));
+    std::filesystem::create_directory_symlink(m_a.at("sub"), m_a.at("inside"));
+    fs::mount("/r", new fs::MountImplFopen(m_a.path(), fs::LinksOut::ReadThrough));
+    struct Case {
+        const char* path;
+        const char* link;  // the refused link's virtual path, "" for none
+        const char* why;   // below m_a: the link the reason names
+    } cases[] = {
+        {"/m/playerData/objects.xml", "/m/playerData", "playerData"},
+        {"/m/playerData", "/m/playerData", "playerData"},
+        {"/al/progress.xml", "/m/sub/progress.xml", "sub/progress.xml"},
+        {"/al/nowhere/new/objects.xml", "/m/sub/nowhere", "sub/nowhere"},
+        {"/m/inside/progress.xml", "/m/inside/progress.xml", "inside/progress.xml"},
+        {"/m/inside/y.txt", "", ""},
+        {"/m/x.txt", "", ""},
+        {"/m/missing/objects.xml", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const fs::RefusedLink link = fs::refusedLink(c.path);
+        EXPECT_EQ(link.path, c.link);
+        if (*c.why) {
+            EXPECT_EQ(link.why.rfind("the link " + m_a.at(c.why) + " is not followed: it leads ", 0), 0u) << link.why;
+        }
+        // The same folder read through: passed for reading, never for writing.
+        const std::string readThrough = "/r" + std::string(c.link).substr(std::min<size_t>(2, std::strlen(c.link)));
+        EXPECT_EQ(fs::refusedLink(readThrough).path, "");
+        EXPECT_EQ(fs::refusedLink(readThrough, fs::LinkUse::Write).path, *c.link ? readThrough : "");
+    }
+    EXPECT_EQ(fs::hiddenAsideName("/m/playerData/", ".unreadable"), "/m/.playerData.unreadable");
+    m_a.write(".playerData.unreadable", "");
+    EXPECT_EQ(fs::hiddenAsideName("/m/playerData", ".unreadable"), "/m/.playerData.unreadable-2");
+    EXPECT_EQ(errors(), "");
+}
+
+// A tree its installer made (the data tree, the system's fonts) is read and
+// listed through its links, out of its folder too; it is never written,
+// removed or renamed through one that leads out, and nothing behind it changes.
+TEST_F(VirtualPathTest, AReadThroughMountReadsThroughLinksOutButNeverWritesThroughThem) {
+    ScratchFolder disk;
+    disk.write("assets/shaders/main.vert", "shader");
+    disk.write("fonts/DejaVuSans.ttf", "font");
+    ScratchFolder tree;
+    tree.write("data/own.txt", "own");
+    std::filesystem::create_directory_symlink(disk.at("assets"), tree.at("data/assets"));
+    std::filesystem::create_symlink(disk.at("fonts/DejaVuSans.ttf"), tree.at("data/DejaVuSans.ttf"));
+    std::filesystem::create_directory_symlink(tree.at("data"), tree.at("data/assets/up"));  // back into the walk
+    std::filesystem::create_symlink(disk.at("missing.txt"), tree.at("data/dangling.txt"));
+    fs::mount("/d", new fs::MountImplFopen(tree.path(), fs::LinksOut::ReadThrough));
+    LogCapture log("error");
+    EXPECT_EQ(readVirtual("/d/data/assets/shaders/main.vert"), "shader");
+    EXPECT_EQ(readVirtual("/d/data/DejaVuSans.ttf"), "font");
+    EXPECT_EQ(readVirtual("/d/data/dangling.txt"), "<missing>");
+    EXPECT_EQ(fs::filesIn("/d/data/"), (std::vector<std::string>{"DejaVuSans.ttf", "dangling.txt", "own.txt"}));
+    std::vector<fs::GlobRet> found;
+    fs::glob("/d/data", ".vert", found);
+    ASSERT_EQ(found.size(), 1u) << "the walk follows the link out, and not the one back in";
+    EXPECT_EQ(found[0].folder + found[0].name, "/assets/shaders/main.vert");
+    EXPECT_TRUE(log.saw("skipped the folder link " + tree.at("data/assets/up") + ": it leads back"));
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(errors(), "");
+
+    for (const char* path : {"/d/data/assets/shaders/main.vert", "/d/data/assets/new/made.txt",
+                             "/d/data/DejaVuSans.ttf", "/d/data/dangling.txt"}) {
+        SCOPED_TRACE(path);
+        m_errors.clear();
+        EXPECT_FALSE(writeVirtual(path, "written through"));
+        ASSERT_EQ(m_errors.size(), 1u);
+        EXPECT_NE(m_errors[0].find("passes through the symbolic link " + tree.at("data/")), std::string::npos)
+            << m_errors[0];
+        fs::remove(path);
+    }
+    m_errors.clear();
+    EXPECT_FALSE(fs::rename("/d/data/assets/shaders/main.vert", "/d/data/main.vert"));
+    EXPECT_FALSE(fs::rename("/d/data/own.txt", "/d/data/assets/own.txt"));
+    EXPECT_EQ(m_errors.size(), 2u);
+    EXPECT_EQ(disk.read("assets/shaders/main.vert"), "shader");
+    EXPECT_EQ(disk.read("fonts/DejaVuSans.ttf"), "font");
+    EXPECT_FALSE(disk.exists("assets/new"));
+    EXPECT_FALSE(disk.exists("missing.txt"));
+    EXPECT_TRUE(tree.exists("data/own.txt"));
+    // What its own folders hold is written as ever.
+    EXPECT_TRUE(writeVirtual("/d/data/swfCache/ground.bin", "cache"));
+    EXPECT_EQ(tree.read("data/swfCache/ground.bin"), "cache");
 }
 
 // A RefuseLinkedWrites refuses every link on the way below the mount's

@@ -140,7 +140,8 @@ TEST_F(WalkTest, FolderLinksOutOfTheMountOrBackUpAreNotFollowed) {
         size_t lines;
     };
     const Case cases[] = {
-        {"out", outside.path(), {}, 1}, {"up", "..", {}, 1},           {"here", ".", {}, 1},
+        // Out: passed by without a line, as passing it by fails nothing.
+        {"out", outside.path(), {}, 0}, {"up", "..", {}, 1},           {"here", ".", {}, 1},
         {"top", m_root.path(), {}, 1},  {"sub/loop", "../sub", {}, 1}, {"sibling", "../other", {"/sibling/e.wav"}, 0},
         {"dangling", "nowhere", {}, 0},  // no folder: met as a file that no ".wav" matches
     };

@@ -711,8 +711,9 @@ TEST_F(SpriteCompileTest, OutputsThatCannotBeWrittenAreLoggedNotFatal) {
 }
 
 // The step never writes outside the data tree through a folder link: not a
-// settings file beside a source reached through a link (the walk does not
-// follow one out of its mount), and not an output whose folder is a link.
+// settings file beside a source reached through a link (the walk of a mount
+// that refuses links out passes one by, without a line), and not an output
+// whose folder is a link.
 TEST_F(SpriteCompileTest, NothingIsWrittenThroughAFolderLink) {
     ScratchFolder elsewhere;
     putPng("src/a.png", makeImage(4, 4, 5));
@@ -727,7 +728,7 @@ TEST_F(SpriteCompileTest, NothingIsWrittenThroughAFolderLink) {
     EXPECT_TRUE(m_log.lines("engError").empty());
     EXPECT_FALSE(elsewhere.exists("outdir/c.png.xml"));
     EXPECT_FALSE(m_tree.exists("assets/outdir"));
-    EXPECT_TRUE(m_log.saw("error", "skipped the folder link " + m_tree.at("src/outdir")));
+    EXPECT_FALSE(m_log.saw("error", "skipped the folder link " + m_tree.at("src/outdir")));
     EXPECT_EQ(elsewhere.list("away"), std::vector<std::string>{".keep"});
     EXPECT_TRUE(m_log.saw("error", "/assets/away/b.png could not be written"));
     EXPECT_TRUE(m_tree.exists("assets/a.png"));

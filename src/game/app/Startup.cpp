@@ -67,12 +67,21 @@ std::vector<std::string> generatedDataFolders() {
 void placeGeneratedFolders(const FolderWriteCheck& check) {
     const std::string dataFolder = fs::rootDir() + "data/";
     for (const std::string& folder : generatedDataFolders()) {
-        const int err = check(dataFolder + folder);
-        if (err == 0) continue;
+        // The data tree is read through its links, but no generated file is
+        // written through one that leads out of it: that folder is as read-only.
+        const fs::RefusedLink link = fs::refusedLink("/data/" + folder, fs::LinkUse::Write);
+        std::string why;
+        if (!link.path.empty()) {
+            why = link.why;
+        } else if (const int err = check(dataFolder + folder)) {
+            why = std::strerror(err);
+        } else {
+            continue;
+        }
         fs::alias("/data/" + folder, "/save/" + folder);
         logLine("startup",
                 formatMessage("%s%s cannot be written (%s): the game keeps it in %s/%s instead", dataFolder.c_str(),
-                              folder.c_str(), std::strerror(err), fs::saveDir().c_str(), folder.c_str())
+                              folder.c_str(), why.c_str(), fs::saveDir().c_str(), folder.c_str())
                     .c_str());
     }
     // The mount table reaches the caches by names of their own, made before the choice.
@@ -123,7 +132,10 @@ bool lockSaveFolder() {
     return false;
 }
 
-void mountFonts() { fs::mount("/assets/fonts", new fs::MountImplFopen(kSystemFontFolder)); }
+// A font there may be a link to where its package keeps it.
+void mountFonts(const std::string& folder) {
+    fs::mount("/assets/fonts", new fs::MountImplFopen(folder, fs::LinksOut::ReadThrough));
+}
 
 int checkedFrameRate(int setting) {
     if (setting >= 1) return setting;

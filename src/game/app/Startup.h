@@ -18,8 +18,9 @@ int checkedFrameRate(int setting);
 constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
 /// Mounts the system font folder on "/assets/fonts" (read through the file
-/// system like any asset; fonts are not part of the data tree).
-void mountFonts();
+/// system like any asset, through links out of the folder too; fonts are not
+/// part of the data tree). `folder`: another folder, for tests.
+void mountFonts(const std::string& folder = kSystemFontFolder);
 
 /// Why this process cannot make files in an operating-system folder (an
 /// errno value), or 0 when it can.
@@ -28,9 +29,12 @@ using FolderWriteCheck = std::function<int(const std::string& osFolder)>;
 /// Places each folder that the game generates inside its data tree (the
 /// templates made from the SWF art, their tessellation cache, the sprite packs
 /// and the sprites compiled from "data/assetsSrc") where it can be written:
-/// in the data tree when `check` lets it, else at the same relative path under
-/// the save folder, with a line on "startup" saying where and why. A
-/// read-only installation starts all the same. Runs after the mount table
+/// in the data tree when `check` lets it and no link on its way there leads
+/// out of the data root or nowhere (the data tree is read through such a
+/// link, never written through it), else at the same relative path under the
+/// save folder, with one line on "startup" saying where and why. A read-only
+/// installation, or one whose "assets" lies on another disk, starts all the
+/// same. Runs after the mount table
 /// is built and before anything reads or writes those folders.
 void placeGeneratedFolders(const FolderWriteCheck& check);
 

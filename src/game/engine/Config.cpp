@@ -59,6 +59,35 @@ bool keepAside(const std::string& path) {
     return false;
 }
 
+// A settings file, or a folder on its way, that is a link the save folder
+// does not pass (one leading out of it or nowhere) is neither read nor
+// written through: left in place, the defaults would be read in silence and
+// no change ever saved. The link itself goes aside, hidden, and the settings
+// start from the defaults in a file of the save folder's own. False when a
+// link is in the way and could not be moved: nothing can be saved this run.
+bool setAsideUnfollowedLink(const std::string& path) {
+    const fs::RefusedLink link = fs::refusedLink(path);
+    if (link.path.empty()) return true;
+    const std::string aside = fs::hiddenAsideName(link.path, ".bad");
+    std::string cause;
+    bool kept = false;
+    {
+        fs::CollectReports reports(cause);
+        kept = fs::rename(link.path, aside);
+    }
+    if (kept) {
+        logLine("error", formatMessage("settings file %s cannot be used (%s): kept as %s, using defaults", path.c_str(),
+                                       link.why.c_str(), aside.c_str())
+                             .c_str());
+    } else {
+        logLine("error", formatMessage("settings file %s cannot be used (%s) and could not be moved aside (%s): using "
+                                       "defaults, which are not saved",
+                                       path.c_str(), link.why.c_str(), cause.c_str())
+                             .c_str());
+    }
+    return kept;
+}
+
 // True when the element's whole content is that one text. An empty text is
 // an element without content: the file keeps no empty text node, so a
 // default of "" read back from it must count as held, or every start that
@@ -78,6 +107,7 @@ Config::~Config() = default;
 TiXmlDocument& Config::document() {
     if (!m_document) {
         m_document.reset(new TiXmlDocument());
+        if (!setAsideUnfollowedLink(m_path)) m_saveBlocked = true;
         if (!fs::loadXml(*m_document, m_path)) {
             bool missing = m_document->ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE;
             if (!missing && !isBlank(m_path) && !keepAside(m_path)) m_saveBlocked = true;

@@ -4,7 +4,10 @@
 /// finds no value writes its default back, and every change saves the whole
 /// file at once, so the file lists every setting the program has asked for.
 /// A file that is not well-formed XML (or nests too deep) is kept aside as
-/// "<name>.bad" and the defaults are used.
+/// "<name>.bad" and the defaults are used. A file, or a folder on its way,
+/// that is a link its mount does not pass (in the save folder, one leading
+/// out of it or nowhere) is moved aside as the link, hidden (".<name>.bad"),
+/// with one line on "error", and the defaults are used and saved afresh.
 /// Main thread only.
 
 #include "core/RefCounted.h"
@@ -69,7 +72,8 @@ private:
     std::string m_path;
     std::unique_ptr<TiXmlDocument> m_document;  ///< loaded on first use
     StrongPtr<Config> m_parent;
-    /// The file on disk could not be read nor kept aside: never written over.
+    /// The file on disk could not be read nor kept aside, or a link in its
+    /// way could not be moved: never written over.
     bool m_saveBlocked = false;
     /// Per key, the bad text last reported.
     std::map<std::string, std::string> m_reportedBad;

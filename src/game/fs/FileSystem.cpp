@@ -92,6 +92,27 @@ std::string freeName(const std::string& base) {
     return name;
 }
 
+std::string hiddenAsideName(const std::string& path, const std::string& suffix) {
+    std::string bare = path;
+    while (bare.size() > 1 && isPathSeparator(bare.back())) bare.pop_back();
+    const size_t cut = bare.find_last_of("/\\");
+    const size_t start = cut == std::string::npos ? 0 : cut + 1;
+    return freeName(bare.substr(0, start) + "." + bare.substr(start) + suffix);
+}
+
+RefusedLink refusedLink(const std::string& path, LinkUse use) {
+    if (!isSafePath(path)) return RefusedLink();
+    std::string way;
+    for (const std::string& part : splitFsPath(path)) {
+        way += "/" + part;
+        auto [node, rest] = rootNode()->resolve(way, false);
+        std::string why = findMount(node)->linkRefusal(node, rest, use);
+        // Canonical, so that fs::rename can move it even when `path` reaches it through an alias.
+        if (!why.empty()) return RefusedLink{"/" + node->relativePath(nullptr) + (rest.empty() ? "" : "/" + rest), why};
+    }
+    return RefusedLink();
+}
+
 void mount(const std::string& path, MountImpl* mountImpl) {
     StrongPtr<MountImpl> keep(mountImpl);
     if (!checkPath(path)) return;
@@ -170,11 +191,13 @@ std::string saveDir() { return platform::userDataFolder() + "/tarnwing/save"; }
 void init() {
     logLine("fs", "init start");
     logTrace(__LINE__);
-    mount("/root", new MountImplFopen(rootDir()));
+    // The data tree's links are its installer's or developer's own (a folder
+    // kept on another disk); the save folder's may come from anyone.
+    mount("/root", new MountImplFopen(rootDir(), LinksOut::ReadThrough));
     std::string save = saveDir();
     logChannelMessage("fs", "save path %s", save.c_str());
-    mount("/save", new MountImplFopen(save));
-    mount("/projRoot", new MountImplFopen(parentDir()));
+    mount("/save", new MountImplFopen(save, LinksOut::Refused));
+    mount("/projRoot", new MountImplFopen(parentDir(), LinksOut::ReadThrough));
     alias("/data", "/root/data");
     alias("/assets", "/data/assets");
     alias("/objects", "/data/objects");

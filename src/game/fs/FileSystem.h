@@ -44,6 +44,26 @@ void alias(const std::string& path, const std::string& target);
 /// `base` when no file or folder has that name, else the first of base + "-2",
 /// base + "-3"... that is free: a name to move something aside to.
 std::string freeName(const std::string& base);
+/// The free name (see freeName) to keep `path`, a file or folder, aside
+/// under: "." + its name + `suffix` beside it, hidden, so that no listing
+/// (the template tree's) reads it again.
+std::string hiddenAsideName(const std::string& path, const std::string& suffix);
+
+/// A symbolic link that a mount neither reads nor writes through.
+struct RefusedLink {
+    std::string path;  ///< the link's canonical virtual path ("/save/config"), no "/" at the end; empty when none
+    std::string why;   ///< "the link <its system path> is not followed: it leads nowhere", for a log line
+};
+/// What a link is asked to be passed for.
+enum class LinkUse { Read, Write };
+/// The first entry on the way down to `path` (the path itself included) that
+/// is a symbolic link its mount does not pass for `use`: in every folder
+/// mount, a link leading out of the mount's folder or nowhere is never
+/// written through; with LinksOut::Refused (the save folder) it is not read
+/// through either, so a save below it never lands until the link, which
+/// fs::rename moves as the link, is out of the way.
+RefusedLink refusedLink(const std::string& path, LinkUse use = LinkUse::Read);
+
 /// Copies a whole file of up to 4 GiB (it is held in memory); the destination
 /// is replaced only once the copy is complete. False (after a report) when
 /// any step failed.
@@ -52,8 +72,10 @@ bool copyFile(const std::string& destination, const std::string& source);
 /// Calls info's file callback for each file below the folder `path` and, for
 /// each folder, its folder callback, whose result governs that folder's walk:
 /// first what the folder's mount lists, then the virtual child nodes in name order.
-/// A folder mount never follows a link that leads outside its folder, nor a
-/// folder link back into a folder the walk is in (each such link is logged once).
+/// A folder mount never follows a folder link back into a folder the walk is
+/// in (each such link is logged once), nor, in the save folder, a link that
+/// leads outside its folder or nowhere (passed by without a line: what needs
+/// the entry says so).
 void walk(const std::string& path, const WalkInfo& info);
 /// Whether `filesIn` lists the files whose names begin with ".".
 enum class HiddenFiles { Skip, List };
@@ -67,7 +89,9 @@ void glob(const std::string& folder, const std::string& extensions, std::vector<
 
 /// Builds the mount table: "/root" on the data root, "/save" on the per-user
 /// save folder, "/projRoot" on the folder above the root, and the aliases
-/// ("/data", "/objects", "/assets", "/config", ...).
+/// ("/data", "/objects", "/assets", "/config", ...). Only the save folder
+/// refuses links out of it for reading too (LinksOut::Refused); the data
+/// root and the folder above it are read through their links.
 void init();
 /// The data root: $VELMOR_DIR, else the executable's folder; ends in "/".
 std::string rootDir();
@@ -147,7 +171,8 @@ public:
 /// `osFolder` and below, that was last written more than `minAgeSeconds` ago
 /// (a younger one may belong to a write still going on). A folder link that
 /// leads out of `osFolder` or back into a folder being cleaned is never
-/// followed (and is logged once).
+/// followed; the latter is logged once (nothing is written through the
+/// former, so no temporary file is left behind it).
 void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds);
 
 /// Also hands every failure the file system reports to `observer` (empty:

@@ -18,6 +18,7 @@ void MountImpl::remove(Node*, const std::string&) {}
 int MountImpl::rename(Node*, const std::string&, Node*, const std::string&) { return ENOTSUP; }
 bool MountImpl::isFolder(Node*, const std::string&) { return false; }
 void MountImpl::list(Node*, const WalkInfo&, const std::string&) {}
+std::string MountImpl::linkRefusal(Node*, const std::string&, LinkUse) { return std::string(); }
 
 StrongPtr<File> MountImplError::open(Node* node, const std::string& rest, const OpenOpts& opts) {
     if (!opts.read || opts.errorIfMissing) reportError(badFileMessage(node, rest, opts, "no mount for path"));

@@ -6,6 +6,7 @@
 
 #include "core/RefCounted.h"
 #include "fs/File.h"
+#include "fs/FileSystem.h"
 #include "fs/OpenOpts.h"
 #include "fs/WalkInfo.h"
 
@@ -36,6 +37,10 @@ public:
     /// Lists the folder `directory` ("/" or "/" + folders + "/") below `node`
     /// through the walk information's callbacks.
     virtual void list(Node* node, const WalkInfo& info, const std::string& directory);
+    /// Why the entry (node, rest) itself is a symbolic link that this mount
+    /// does not pass for `use`; empty when it is none (the base mount has no
+    /// links).
+    virtual std::string linkRefusal(Node* node, const std::string& rest, LinkUse use);
 
     WeakPtr<Node> m_node;  ///< the node the mount is placed on
 };

@@ -67,10 +67,10 @@ bool isWithin(const std::string& path, const std::string& folder) {
 
 // Why a link must not be followed, or empty when it may: `real` is where it
 // leads, `inside` holds the real paths of the folders being walked, outermost
-// first; `top` is the real folder the link must stay within.
-std::string linkRefusal(const std::string& real, const std::vector<std::string>& inside, const std::string& top) {
+// first; `top` is the real folder the link must stay within (empty: anywhere).
+std::string followRefusal(const std::string& real, const std::vector<std::string>& inside, const std::string& top) {
     if (real.empty()) return "it leads nowhere";
-    if (!isWithin(real, top)) return "it leads outside " + top;
+    if (!top.empty() && !isWithin(real, top)) return "it leads outside " + top;
     for (const std::string& folder : inside) {
         if (isWithin(folder, real)) return "it leads back into a folder the walk is in, which would never end";
     }
@@ -85,15 +85,19 @@ void logSkippedLink(const std::string& link, const std::string& why) {
     logLine("error", (kind + link + ": " + why).c_str());
 }
 
-// The real path of the folder entry to descend into, or empty (after a log
-// line) when it is a link that must not be followed.
+// The real path of the folder entry to descend into, or empty when it is a
+// link that must not be followed. Only a link back into the walk is logged:
+// one leading out or nowhere is passed by without a word, since passing it
+// by fails nothing (a data tree's folder on another disk needs no sweep, and
+// the save folder's own entries behind such links are moved aside, with
+// a line, by what needs them).
 std::string folderToEnter(const std::string& path, const platform::FolderEntry& entry,
                           const std::vector<std::string>& inside, const std::string& top) {
     if (!entry.link) return inside.back() + "/" + entry.name;
     const std::string real = platform::realPath(path);
-    const std::string why = linkRefusal(real, inside, top);
+    const std::string why = followRefusal(real, inside, top);
     if (why.empty()) return real;
-    logSkippedLink(path, why);
+    if (followRefusal(real, {}, top).empty()) logSkippedLink(path, why);
     return std::string();
 }
 
@@ -130,11 +134,7 @@ void listBelow(const WalkInfo& info, const std::string& folder, const std::strin
         if (!e.folder) {
             // A file link is listed unless it leads out: one leading nowhere reads as missing.
             const std::string real = e.link ? platform::realPath(folder + e.name) : std::string();
-            if (!real.empty() && !isWithin(real, top)) {
-                logSkippedLink(folder + e.name, linkRefusal(real, {}, top));
-            } else {
-                info.fileFn(e.name);
-            }
+            if (real.empty() || top.empty() || isWithin(real, top)) info.fileFn(e.name);
             continue;
         }
         const std::string real = folderToEnter(folder + e.name, e, inside, top);
@@ -147,7 +147,7 @@ void listBelow(const WalkInfo& info, const std::string& folder, const std::strin
 }
 
 // A link that must not be passed, and why.
-struct RefusedLink {
+struct BlockingLink {
     std::string link;  ///< empty when no link on the way is refused
     std::string why;   ///< "it leads outside ...", as the log says it
 };
@@ -156,8 +156,8 @@ struct RefusedLink {
 // `path` (which lies below it) for which `refusal` gives a reason. `last`:
 // whether the path's own last name counts; it does not where the entry itself
 // is used and not what it leads to (removing or renaming a link).
-RefusedLink linkOnTheWay(const std::string& root, const std::string& path, bool last,
-                         const std::function<std::string(const std::string& link)>& refusal) {
+BlockingLink linkOnTheWay(const std::string& root, const std::string& path, bool last,
+                          const std::function<std::string(const std::string& link)>& refusal) {
     std::string top = oneSlash(root);
     while (top.size() > 1 && top.back() == '/') top.pop_back();
     std::string way = oneSlash(path);
@@ -169,18 +169,19 @@ RefusedLink linkOnTheWay(const std::string& root, const std::string& path, bool 
         const std::string link = way.substr(0, next);
         if (next > at + 1 && platform::isLink(link)) {
             std::string why = refusal(link);
-            if (!why.empty()) return RefusedLink{link, why};
+            if (!why.empty()) return BlockingLink{link, why};
         }
         at = next;
     }
-    return RefusedLink();
+    return BlockingLink();
 }
 
-// A folder mount's rule for links below its folder `root` (in the save folder,
-// the player's own): followed while they lead to a place inside it, never out.
-RefusedLink linkOutOnTheWay(const std::string& root, const std::string& path, bool last) {
+// A folder mount's rule for links below its folder `root` for every write
+// (and, with LinksOut::Refused, every read): passed while they lead to a
+// place inside it, never out.
+BlockingLink linkOutOnTheWay(const std::string& root, const std::string& path, bool last) {
     return linkOnTheWay(root, path, last, [&root](const std::string& link) {
-        return linkRefusal(platform::realPath(link), {}, platform::realPath(root));
+        return followRefusal(platform::realPath(link), {}, platform::realPath(root));
     });
 }
 
@@ -193,7 +194,8 @@ void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds) {
     removeStaleTempFilesBelow(osFolder, static_cast<int64_t>(std::time(nullptr)) - minAgeSeconds, real, inside);
 }
 
-MountImplFopen::MountImplFopen(const std::string& rootFolder) : m_root(rootFolder) {}
+MountImplFopen::MountImplFopen(const std::string& rootFolder, LinksOut linksOut)
+    : m_root(rootFolder), m_linksOut(linksOut) {}
 
 std::string MountImplFopen::osPathOf(Node* node, const std::string& rest) const {
     std::string path = m_root + "/" + node->relativePath(m_node.get()) + "/" + rest;
@@ -224,10 +226,11 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
         return nullptr;
     };
     const bool everyLink = !opts.read && linkedWritesRefused();
-    const RefusedLink refused =
-        everyLink ? linkOnTheWay(m_root, path, true,
-                                 [](const std::string&) { return std::string("it is not written through here"); })
-                  : linkOutOnTheWay(m_root, path, true);
+    const BlockingLink refused =
+        everyLink                                          ? linkOnTheWay(m_root, path, true,
+                                                                          [](const std::string&) { return std::string("it is not written through here"); })
+        : opts.read && m_linksOut == LinksOut::ReadThrough ? BlockingLink()
+                                                           : linkOutOnTheWay(m_root, path, true);
     if (!refused.link.empty()) {
         if (report) {
             reportError(where + "os path " + path + " passes through the symbolic link " + refused.link + ": " +
@@ -279,7 +282,7 @@ int64_t MountImplFopen::modTime(Node* node, const std::string& rest) { return pl
 
 void MountImplFopen::remove(Node* node, const std::string& rest) {
     const std::string path = osPathOf(node, rest);
-    const RefusedLink refused = linkOutOnTheWay(m_root, path, false);
+    const BlockingLink refused = linkOutOnTheWay(m_root, path, false);
     if (!refused.link.empty()) {
         logSkippedLink(refused.link, refused.why);
         return;
@@ -294,7 +297,7 @@ int MountImplFopen::rename(Node* node, const std::string& rest, Node* toNode, co
     while (from.size() > 1 && from.back() == '/') from.pop_back();
     // The link itself may be moved (aside, as the player's own entry); what it leads to may not.
     for (const std::string& path : {from, to}) {
-        const RefusedLink refused = linkOutOnTheWay(m_root, path, false);
+        const BlockingLink refused = linkOutOnTheWay(m_root, path, false);
         if (!refused.link.empty()) {
             logSkippedLink(refused.link, refused.why);
             return EPERM;
@@ -310,14 +313,28 @@ bool MountImplFopen::isFolder(Node* node, const std::string& rest) { return plat
 void MountImplFopen::list(Node* node, const WalkInfo& info, const std::string& directory) {
     // One "/" between names: the paths below name skipped links in the log.
     const std::string folder = oneSlash(osPathOf(node, directory));
+    std::vector<std::string> inside{platform::realPath(folder)};
+    if (m_linksOut == LinksOut::ReadThrough) {
+        listBelow(info, folder, std::string(), inside);
+        return;
+    }
     // The folder asked for may itself be a link out (a saved ship's folder linked elsewhere).
-    const RefusedLink refused = linkOutOnTheWay(m_root, folder, true);
+    const BlockingLink refused = linkOutOnTheWay(m_root, folder, true);
     if (!refused.link.empty()) {
         logSkippedLink(refused.link, refused.why);
         return;
     }
-    std::vector<std::string> inside{platform::realPath(folder)};
     listBelow(info, folder, platform::realPath(m_root), inside);
+}
+
+std::string MountImplFopen::linkRefusal(Node* node, const std::string& rest, LinkUse use) {
+    if (use == LinkUse::Read && m_linksOut == LinksOut::ReadThrough) return std::string();
+    std::string path = oneSlash(osPathOf(node, rest));
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (!platform::isLink(path)) return std::string();
+    const std::string why = followRefusal(platform::realPath(path), {}, platform::realPath(m_root));
+    if (why.empty()) return why;
+    return "the link " + path + (use == LinkUse::Read ? " is not followed: " : " is not written through: ") + why;
 }
 
 }  // namespace fs

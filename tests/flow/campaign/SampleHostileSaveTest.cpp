@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "core/EngError.h"
 #include "core/FormatString.h"
+#include "flow/campaign/CoPlayerData.h"
 #include "flow/campaign/SampleLevelPlay.h"
 #include "object/EnvDir.h"
 #include "object/TemplDir.h"
@@ -280,4 +281,75 @@ TEST(SampleHostileSave, AProgressFolderLinkedOutsideTheSaveFolderIsMovedAsideAsT
     EXPECT_TRUE(linesWith(log, "error", "not saved").empty());
     env->destroyAllObjects();
     endCurrentLevel();
+}
+
+// Each shape of link in the save folder that the game neither reads nor
+// writes through (leading out of it or nowhere; the progress folder or file,
+// a saved ship's folder): left in place, every save of the run would fail.
+// The link itself goes aside, hidden, with one line, nothing behind it is
+// touched, and a fresh entry of the save folder's own takes its place, so
+// the run's saves land.
+TEST(SampleHostileSave, EachLinkTheSaveFolderDoesNotPassIsMovedAsideWithOneLineAndTheSavesLand) {
+    struct Case {
+        const char* what;
+        const char* link;    // below the scratch folder, where the visit saved a file or folder
+        const char* target;  // below the scratch folder; made only for a link that leads somewhere
+        const char* kept;    // where the link goes
+    } cases[] = {
+        {"the progress file linked out", kProgressFile, "outside/objects.xml",
+         "save/objects/playerData/.objects.xml.unreadable"},
+        {"the progress file linked nowhere", kProgressFile, "outside/missing.xml",
+         "save/objects/playerData/.objects.xml.unreadable"},
+        {"the progress folder linked out", "save/objects/playerData", "outside/progress",
+         "save/objects/.playerData.unreadable"},
+        {"the progress folder linked nowhere", "save/objects/playerData", "outside/missing",
+         "save/objects/.playerData.unreadable"},
+        {"a saved ship's folder linked out", kHostileShipFolder, "outside/ship", kKeptShipFolder},
+        {"a saved ship's folder linked nowhere", kHostileShipFolder, "outside/missing", kKeptShipFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleData data;
+        visitFirstSampleLevel();
+        const std::string link = data.scratch().at(c.link);
+        const std::string target = data.scratch().at(c.target);
+        const bool folder = std::filesystem::is_directory(link);
+        if (std::string(c.target).find("missing") == std::string::npos) {
+            std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+            std::filesystem::rename(link, target);
+        } else {
+            std::filesystem::remove_all(link);
+        }
+        if (folder) {
+            std::filesystem::create_directory_symlink(target, link);
+        } else {
+            std::filesystem::create_symlink(target, link);
+        }
+        const std::vector<std::string> outside =
+            data.scratch().exists("outside") ? data.scratch().list("outside") : std::vector<std::string>();
+
+        UnansweredFatalErrors fatal;
+        LogCapture log;
+        StrongPtr<Env> env = openSampleLevel(0);
+        EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "none ends the game";
+        EXPECT_TRUE(levelHasPlayerShip(*env));
+        ASSERT_TRUE(std::filesystem::is_symlink(data.scratch().at(c.kept))) << "the link itself went aside";
+        EXPECT_EQ(std::filesystem::read_symlink(data.scratch().at(c.kept)).string(), target);
+        EXPECT_FALSE(std::filesystem::is_symlink(link)) << "a fresh entry of the save folder's own";
+        EXPECT_EQ(data.scratch().exists("outside") ? data.scratch().list("outside") : std::vector<std::string>(),
+                  outside)
+            << "nothing is made behind the link";
+        EXPECT_EQ(data.scratch().read(kHostileShipFile), defaultFirstShip());
+        EXPECT_NE(data.scratch().read(kProgressFile).find("<playerData>"), std::string::npos)
+            << "the fresh progress is saved";
+        CoPlayerData* progress = findPlayerData(*env);
+        ASSERT_TRUE(progress);
+        EXPECT_TRUE(progress->savePlayerData()) << "and so is every later change";
+        const std::vector<std::string> told = log.lines("error");
+        EXPECT_EQ(told.size(), 1u) << "one line";
+        for (const std::string& line : told)
+            EXPECT_NE(line.find(std::filesystem::path(c.kept).filename().string()), std::string::npos) << line;
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
 }

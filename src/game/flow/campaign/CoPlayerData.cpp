@@ -161,6 +161,9 @@ void writeXmlIntMap(const LevelNumberMap& map, TiXmlElement& element) { writeKey
 
 namespace {
 
+// Where a progress folder without files gets its template saved (TemplDir::firstDocument).
+const char kFreshProgressFile[] = "objects.xml";
+
 // The environment last served and its player data; weak, so the cache never
 // keeps a finished level alive.
 WeakPtr<Env> g_cachedEnv;
@@ -249,17 +252,27 @@ void setAsideUnusableFiles(TemplDir& dir) {
     }
 }
 
-// A progress folder that is a link leading out of the save folder is neither
-// read nor written through: left in place, no save of this run would land.
-// The link itself goes aside, hidden, so that no template tree lists it, and
-// the progress starts fresh in a folder of the save folder's own.
-void setAsideLinkedFolder(const TemplDir& dir) {
+// A progress folder or file that is a link the save folder does not pass
+// (one leading out of it or nowhere) is neither read nor written through:
+// left in place, no save of this run would land. The link itself goes aside,
+// hidden, so that no template tree lists it, and the progress starts fresh
+// in a folder and file of the save folder's own. A folder link that leads
+// back into a folder the tree walks is passed, but the tree never reads it.
+void setAsideUnfollowedLinks(TemplDir& dir) {
+    std::vector<std::string> names = dir.m_fileNames;
+    names.push_back(kFreshProgressFile);
+    for (const std::string& name : names) {
+        const fs::RefusedLink link = fs::refusedLink(dir.m_folderPath + name);
+        if (link.path.empty()) continue;
+        keepAside(link.path, fs::hiddenAsideName(link.path, ".unreadable"), link.why);
+        // Whether moved or not, nothing is read through it.
+        auto& listed = dir.m_fileNames;
+        listed.erase(std::remove(listed.begin(), listed.end(), name), listed.end());
+    }
     std::string folder = dir.m_folderPath;
     if (treeWalkReaches(dir.m_root->m_folderPath, folder) || !fs::isFolder(folder)) return;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const size_t slash = folder.rfind('/');
-    keepAside(folder, folder.substr(0, slash + 1) + "." + folder.substr(slash + 1) + ".unreadable",
-              "it is a folder link that the game does not follow");
+    keepAside(folder, fs::hiddenAsideName(folder, ".unreadable"), "it is a folder link that the game does not follow");
 }
 
 // The player data object built from the saved files. A file can name any
@@ -311,7 +324,7 @@ GameObject* getPlayerData(Env& env) {
     TemplDir* dir = env.m_templDir ? env.m_templDir->makeDir(kPlayerDataDir) : nullptr;
     if (!dir) return nullptr;
     if (!dir->m_loaded) {
-        setAsideLinkedFolder(*dir);
+        setAsideUnfollowedLinks(*dir);
         std::string text = filesText(*dir);
         if (text != g_progressReports.text) {
             g_progressReports.text = std::move(text);

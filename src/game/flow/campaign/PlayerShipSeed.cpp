@@ -90,6 +90,9 @@ bool hasShipTemplate(const std::string& folder) {
 std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
     const std::string& treeFolder = tree.m_root->m_folderPath;
     // Asked before any file of it is read: what lies behind such a link is not the game's to read.
+    const fs::RefusedLink link = fs::refusedLink(folder);
+    if (!link.path.empty())
+        return "it is a folder link, or lies behind one, that the game does not follow (" + link.why + ")";
     if (!treeWalkReaches(treeFolder, folder) && fs::isFolder(folder))
         return "it is a folder link that the game does not follow";
     if (!hasShipTemplate(folder)) return "it holds no \"ship\" template";
@@ -115,26 +118,36 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
 
 namespace {
 
+// Moves the unusable `old` (the ship folder `target`, or a link on the way
+// to it, moved as the link) aside, hidden as the staging folder, so that no
+// template tree reads it again.
+bool keepShipAside(const std::string& old, const std::string& target, const std::string& unusable) {
+    landPendingSaves();
+    const std::string aside = fs::hiddenAsideName(old, ".broken");
+    if (!fs::rename(withoutSlash(old), aside)) return false;
+    logLine("error",
+            formatString("player ship: %s cannot be used (%s); kept as %s and seeded again", target, unusable, aside)
+                .c_str());
+    return true;
+}
+
 // The seeding's file work, its failures collected in `cause`: the caller
 // says what they mean for the player once, and play goes on (a save folder
 // that cannot be written must not end the game).
 bool seedFolder(const std::string& source, const std::string& target, const std::string& unusable, std::string& cause) {
     fs::CollectReports reports(cause);
+    // Nothing is written through a link the save folder does not pass (one
+    // leading out of it or nowhere), the staging folder beside the target
+    // included: it goes first, and what lies behind it is never touched.
+    const fs::RefusedLink link = fs::refusedLink(target);
+    if (!link.path.empty() && !keepShipAside(link.path, target, unusable)) return false;
     std::string parent, name;
     splitFolder(target, parent, name);
     const std::string staging = stagingFolder(parent, name);
     if (!stageCopy(source, staging)) return false;  // the target is unchanged
-    if (fs::isFolder(target)) {
-        landPendingSaves();
-        // Hidden, as the staging folder: no template tree reads it again.
-        const std::string aside = fs::freeName(parent + "." + name + ".broken");
-        if (!fs::rename(withoutSlash(target), aside)) {
-            removeFolder(staging);
-            return false;
-        }
-        logLine("error", formatString("player ship: %s cannot be used (%s); kept as %s and seeded again", target,
-                                      unusable, aside)
-                             .c_str());
+    if (fs::isFolder(target) && !keepShipAside(target, target, unusable)) {
+        removeFolder(staging);
+        return false;
     }
     if (fs::rename(withoutSlash(staging), withoutSlash(target))) return true;
     removeFolder(staging);

@@ -14,9 +14,10 @@ class TemplDir;
 bool hasShipTemplate(const std::string& folder);
 
 /// Why the saved ship folder (a virtual path ending in "/") cannot be built,
-/// "" when it can: it is a folder link the tree's listing does not follow
-/// (one that leads outside its mount's folder; asked before any of its files
-/// is read), it holds no "ship" template, one of its files does not parse, or
+/// "" when it can: it is, or lies behind, a link the save folder does not
+/// pass (one that leads outside it or nowhere, `fs::refusedLink`), or a
+/// folder link the tree's listing does not follow (asked before any of its
+/// files is read), it holds no "ship" template, one of its files does not parse, or
 /// one is no template file the tree can build from (`unusableTemplFile`: no
 /// root, another root, a template named that is not there). `tree` is the
 /// template tree the level will be built from.
@@ -26,8 +27,8 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree);
 /// directly in `source` unless `target` already holds a ship the game can
 /// build (`unusableShipFolder`). A target folder that does not is moved aside
 /// (kept as the hidden ".<name>.broken", which no template tree lists, with a
-/// log line saying why; a folder link is moved as the link, nothing behind it
-/// touched) and seeded again. Without a `tree` only the "ship" template is
+/// log line saying why; a link, the folder's own or one on its way, is moved
+/// as the link, first, and nothing behind it touched) and seeded again. Without a `tree` only the "ship" template is
 /// looked for. A source without a "ship" template is logged on "error" and
 /// nothing is made. Returns whether `target` holds a ship afterwards.
 bool seedPlayerShip(const std::string& source, const std::string& target, TemplDir* tree);
