@@ -2,6 +2,7 @@
 #include "app/GameServices.h"
 #include "core/Log.h"
 #include "flow/campaign/CoPlayerData.h"
+#include "object/UnsavedFiles.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,10 @@ struct StdoutSink : LogImpl {
 // What a run keeps between levels that a test must not hand to the next one:
 // each test starts on save folders of its own.
 struct ForgetRunState : ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { forgetUnsavedProgressForTests(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        forgetUnsavedProgressForTests();
+        forgetUnsavedFilesForTests();
+    }
 };
 
 }  // namespace

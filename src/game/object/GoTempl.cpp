@@ -16,41 +16,16 @@
 #include "object/TemplDir.h"
 #include "object/TemplLookupScope.h"
 #include "object/TemplNotFoundException.h"
-#include "object/contracts/Services.h"
+#include "object/UnsavedFiles.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
 
 namespace {
 
 int g_nextSerial = 0;
-
-// The files whose last save failed and was reported: a full disk or a
-// read-only folder fails every save alike, and one line says it.
-std::set<std::string> g_unsavedFiles;
-
-// A failed save is no reason to stop playing: the file on disk keeps what it
-// held (it is replaced only once the new one is whole), the template keeps
-// the change in memory, and the next save writes it again.
-void reportSaveFailure(const std::string& path, const std::string& cause) {
-    if (!g_unsavedFiles.insert(path).second) return;
-    logLine("error", formatString("%s not saved (%s); the file keeps what it held, and the next save tries again", path,
-                                  cause.empty() ? std::string("no cause given") : cause)
-                         .c_str());
-}
-
-// What a save of the file came to, told once it is known.
-void tellSave(const std::string& path, bool written, const std::string& cause) {
-    if (!written) {
-        reportSaveFailure(path, cause);
-        return;
-    }
-    g_unsavedFiles.erase(path);
-    services().templSaved(path);
-}
 
 // What `findTemplInContext` found for a path, from which directory, at which counts.
 struct KeptTemplFind {
@@ -379,16 +354,25 @@ bool GoTempl::save() {
     writeBack();
     TiXmlDocument* doc = documentToSave();
     if (!doc) return false;
-    // An earlier save of the document still on its way must not land after this one.
-    fs::drainWrites();
     const std::string path = doc->Value();
+    // Files whose saves failed are tried again with this change; and an
+    // earlier save of the document still on its way must not land after this one.
+    retryUnsavedFilesBut(path);
+    fs::drainWrites();
     std::string cause;
     bool written = false;
     {
         fs::CollectReports reports(cause);
         written = fs::saveXml(*doc, path);
     }
-    tellSave(path, written, cause);
+    std::string bytes;
+    if (written) {
+        noteFileSaved(path);
+    } else if (fs::printXml(*doc, bytes)) {
+        noteFileUnsaved(path, cause, bytes);
+    } else {
+        reportUnsavedFile(path, cause);
+    }
     return written;
 }
 
@@ -400,11 +384,10 @@ bool GoTempl::saveInBackground() {
     const std::string path = doc->Value();
     std::string bytes;
     if (!fs::printXml(*doc, bytes)) {
-        tellSave(path, false, "no memory to print it into");
+        reportUnsavedFile(path, "no memory to print it into");
         return false;
     }
-    fs::writeFileLater(path, std::move(bytes),
-                       [path](bool written, const std::string& cause) { tellSave(path, written, cause); });
+    saveFileLater(path, std::move(bytes));
     return true;
 }
 

@@ -158,16 +158,19 @@ public:
     /// into the elements: each one without an element yet, and each one
     /// changed since it was read or last written (`CoTempl::changedSinceWritten`).
     void writeBack();
-    /// `writeBack`, then saves the document. A document that cannot be
-    /// written (a full disk, a read-only folder, a folder where the file must
-    /// go) is logged on "error" with its path and the cause, once until a save
-    /// of it succeeds; the file on disk keeps what it held and false is given.
-    /// Writes handed to the file writer earlier land first (`fs::drainWrites`).
+    /// `writeBack`, then saves the document at once, after every write handed
+    /// to the file writer before it (`fs::drainWrites`) and with the files whose
+    /// saves failed handed again (`retryUnsavedFilesBut`). A document that
+    /// cannot be written (a full disk, a read-only folder, a folder where the
+    /// file must go) is logged on "error" with its path and the cause, once
+    /// until a save of it succeeds; the file on disk keeps what it held, the
+    /// run keeps what it meant to write and writes it again later
+    /// (`UnsavedFiles`), and false is given.
     bool save();
     /// `writeBack`, then prints the document and hands it to the file writer
-    /// (`fs::writeFileLater`): the disk is not waited for. When the write
-    /// lands, `fs::finishWrites` tells it: a failure is logged as `save` logs
-    /// it, a success clears that and calls the `templSaved` service. False
+    /// (`saveFileLater`): the disk is not waited for. When the write lands,
+    /// `fs::finishWrites` tells it: a failure is logged and kept as `save`
+    /// says, a success clears that and calls the `templSaved` service. False
     /// when nothing could be handed: the template belongs to no document
     /// (reported at once), or there was no memory to print it (logged as a
     /// failed save).

@@ -13,6 +13,7 @@
 #include "object/GameObject.h"
 #include "object/ObjectPath.h"
 #include "object/TemplDir.h"
+#include "object/UnsavedFiles.h"
 
 #include <cstdlib>
 
@@ -145,8 +146,9 @@ void switchLevel(CoGame& game) {
     const CoGame::SavedShip ship = game.m_nextSavedShip;
     game.clearNextLevel();
 
-    // The next level reads what this one saved: every save lands first.
-    fs::drainWrites();
+    // The next level reads what this one saved: every save lands first, and
+    // one that failed is tried again with what it meant to write.
+    landAllSaves();
     // Checked before anything of the old level goes: a level that cannot be
     // built must not cost the player the one that runs.
     StrongPtr<TemplDir> tree = openObjectsTree();
@@ -205,8 +207,9 @@ void endCurrentLevel() {
     env->destroyAllObjects();
     releaseLevelHolders();
     g_currentEnv = nullptr;
-    // Nothing the level saved is lost when the run ends after it.
-    fs::drainWrites();
+    // Nothing the level saved is lost when the run ends after it, nor what a
+    // failed save meant to write, when the disk takes it now.
+    landAllSavesAtQuit();
 }
 
 bool fastForwardRequested() { return isLiveObject(g_fastForwardHolder.get()); }

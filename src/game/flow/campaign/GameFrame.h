@@ -36,8 +36,9 @@ constexpr const char* kGameTempl = "/templs/game/game";
 /// "restartLevel" (the running battle is won at once), both only with the
 /// setting "cheats" on. A level whose directory does not exist is refused
 /// (logged on "error") and the current level stays. A switch lets every
-/// save handed to the file writer land before the next level reads its
-/// templates, and again once the old level's objects are gone. A campaign
+/// save handed to the file writer land, and tries every failed save again
+/// (`landAllSaves`), before the next level reads its templates; handed saves
+/// land again once the old level's objects are gone. A campaign
 /// level played on a saved ship (`CoGame::m_nextSavedShip`) is built with its
 /// fatal errors collected: when there are any and the level builds without
 /// any on its default ship, the saved ship is kept aside, seeded again
@@ -50,8 +51,9 @@ void gameFrame();
 /// go, and the environment goes. Objects that keep each other alive (a body's
 /// collision callbacks hold their own object) are only freed once killed, so
 /// merely dropping the environment would leave them behind. Then every save
-/// handed to the file writer lands (`fs::drainWrites`). Nothing happens
-/// without a current environment.
+/// handed to the file writer lands and every failed save is tried once more;
+/// a file that still cannot be saved gets one line on "error"
+/// (`landAllSavesAtQuit`). Nothing happens without a current environment.
 void endCurrentLevel();
 
 /// Builds the level's environment on a fresh template tree of "/objects/":

@@ -7,6 +7,7 @@
 #include "fs/FileSystem.h"
 #include "fs/FileWriter.h"
 #include "object/TemplDir.h"
+#include "object/UnsavedFiles.h"
 
 #include <tinyxml.h>
 
@@ -60,6 +61,13 @@ bool stageCopy(const std::string& source, const std::string& staging) {
             return false;
         }
     }
+    return true;
+}
+
+// The copy stands in the target's place: a save of the old ship that failed
+// must not write it back over the copy later. True, for the caller's return.
+bool shipMadeAgain(const std::string& target) {
+    forgetUnsavedFilesIn(target);
     return true;
 }
 
@@ -149,7 +157,7 @@ bool seedFolder(const std::string& source, const std::string& target, const std:
         removeFolder(staging);
         return false;
     }
-    if (fs::rename(withoutSlash(staging), withoutSlash(target))) return true;
+    if (fs::rename(withoutSlash(staging), withoutSlash(target))) return shipMadeAgain(target);
     removeFolder(staging);
     return false;
 }
@@ -161,7 +169,7 @@ bool replaceFolder(const std::string& source, const std::string& target, std::st
     splitFolder(target, parent, name);
     const std::string staging = stagingFolder(parent, name);
     if (!stageCopy(source, staging)) return false;
-    if (!fs::isFolder(target)) return fs::rename(withoutSlash(staging), withoutSlash(target));
+    if (!fs::isFolder(target)) return fs::rename(withoutSlash(staging), withoutSlash(target)) && shipMadeAgain(target);
     landPendingSaves();
     // A folder is renamed only onto an empty one or none: the old ship goes
     // aside first and is removed once the copy stands in its place.
@@ -176,7 +184,7 @@ bool replaceFolder(const std::string& source, const std::string& target, std::st
         return false;
     }
     removeFolder(aside);
-    return true;
+    return shipMadeAgain(target);
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ struct Services {
     /// true when it gave the object something in the component's place (swf/:
     /// a compiled bitmap for SWF art), and the component is then not made.
     Service<bool(GoTempl& templ, GameObject& object)> substituteComponent{"substituteComponent"};
-    /// Called by `GoTempl::save` with the virtual path of every template
-    /// document it saved (app/: the development data build copies it back to
+    /// Called with the virtual path of every template document whose save
+    /// landed (`saveFileLater`) (app/: the development data build copies it back to
     /// its source).
     Service<void(const std::string& path)> templSaved{"templSaved"};
     /// Called by `setScreenSize` (engine/) once the new pixel scale is stored
