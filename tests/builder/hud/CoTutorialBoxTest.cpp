@@ -241,12 +241,13 @@ TEST(CoTutorialBox, TipsEndJustOffTheArtOfTheTargetsHitTest) {
         float turn;  // radians
     } opaqueCases[] = {
         {"an edge square to the box", 0.0f},
-        {"an edge slanting by 30 degrees", 0.5235988f},
+        {"an edge slanting by 35 degrees", 0.6108652f},
         {"a corner towards the box", 0.7853982f},
     };
-    // Eight points round the tip find the art: the nearest point of it may
-    // lie up to 22.5 degrees off them.
-    const float least = CoTutorialBox::kPointerGap * std::cos(0.3926991f) - 0.5f;
+    // Sixteen points round the tip look for the art: an edge whose normal
+    // lies up to 11.25 degrees off the nearest of them is seen within the
+    // gap times that angle's cosine; less half a unit for the edge search.
+    const float least = CoTutorialBox::kPointerGap * std::cos(0.1963495f) - 0.5f;
     const float most = CoTutorialBox::kPointerGap + CoTutorialBox::kPointerStep + 1.0f;
     for (const auto& c : opaqueCases) {
         SCOPED_TRACE(c.name);

@@ -54,12 +54,13 @@ bool artHits(GameObject* target, const Vec2& point) {
 
 bool hasArt(GameObject* target) { return target->find<CoSpriteRender>() || target->find<CoSwfRender>(); }
 
-// Whether the target's art accepts one of eight points on the circle of
-// that radius round the "ui" point.
+// Whether the target's art accepts one of 16 points on the circle of that
+// radius round the "ui" point: art the circle crosses is found while it
+// reaches within 98% of the radius.
 bool artNear(GameObject* target, const Vec2& centre, float radius) {
     const std::string& space = target->co<CoPlacement>()->m_spaceName;
-    for (int i = 0; i < 8; ++i) {
-        const float angle = float(i) * 0.78539816f;
+    for (int i = 0; i < 16; ++i) {
+        const float angle = float(i) * 0.39269908f;
         const Vec2 at = centre + Vec2(std::cos(angle), std::sin(angle)) * radius;
         if (artHits(target, mapPointBetweenSpaces(target->getEnv(), kUiSpace, space, at))) return true;
     }
