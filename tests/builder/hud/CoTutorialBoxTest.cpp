@@ -1,5 +1,5 @@
-// The tutorial box: its grow-in, its pointers (tips found through the
-// target's own hit test, bases on the nearest edge), the outline, placeAt,
+// The tutorial box: its grow-in, its pointers (tips just off the art the
+// target's own hit test accepts, bases on the nearest edge), the outline, placeAt,
 // and its faults, on popups made from templates in a ship test level.
 
 #include "builder/hud/CoTutorialBox.h"
@@ -221,31 +221,60 @@ TEST(CoTutorialBox, ThePointerOutlineIsCutFlat8UnitsPastTheTip) {
     for (const Vec2& p : out) EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
 }
 
-TEST(CoTutorialBox, TipsComeFromTheTargetsHitTest) {
+// How far the "ui" point is from the 64-wide square of a target at (1000,
+// 350) turned by `turn` radians; 0 inside it.
+float distanceToTurnedSquare(const Vec2& point, float turn) {
+    const Vec2 d = point - Vec2(1000, 350);
+    const float c = std::cos(turn), s = std::sin(turn);
+    const Vec2 local(c * d.x() + s * d.y(), -s * d.x() + c * d.y());
+    const float dx = std::max(std::fabs(local.x()) - 32.0f, 0.0f), dy = std::max(std::fabs(local.y()) - 32.0f, 0.0f);
+    return std::hypot(dx, dy);
+}
+
+// The tip ends off the art the target's hit test accepts, on its side
+// facing the box, about kPointerGap off it whichever way its edge runs, so
+// that the pointer's outline leaves the art in sight.
+TEST(CoTutorialBox, TipsEndJustOffTheArtOfTheTargetsHitTest) {
     // The box centre is at (600, 350); the target 400 right of it.
-    struct Case {
+    const struct {
         const char* name;
-        bool opaque;
-        Vec2 tip;  // in "ui" units
-    } cases[] = {
-        // The first point tried, halfway between box centre and target, is
-        // off the 64-wide sprite; the halving reaches it at 25 units off.
-        {"opaque sprite", true, {1000 - 25, 350}},
-        // Transparent all along: within 1 unit of the origin.
-        {"transparent sprite", false, {1000, 350}},
+        float turn;  // radians
+    } opaqueCases[] = {
+        {"an edge square to the box", 0.0f},
+        {"an edge slanting by 35 degrees", 0.6108652f},
+        {"a corner towards the box", 0.7853982f},
     };
-    for (const Case& c : cases) {
+    // Sixteen points round the tip look for the art: an edge whose normal
+    // lies up to 11.25 degrees off the nearest of them is seen within the
+    // gap times that angle's cosine; less half a unit for the edge search.
+    const float least = CoTutorialBox::kPointerGap * std::cos(0.1963495f) - 0.5f;
+    const float most = CoTutorialBox::kPointerGap + CoTutorialBox::kPointerStep + 1.0f;
+    for (const auto& c : opaqueCases) {
         SCOPED_TRACE(c.name);
         BoxLevel level(popupTempl("p", 200, 100, 16) + spriteTarget("t", 1000, 350));
-        StrongPtr<Sprite> sprite = squareSprite(c.opaque);
+        StrongPtr<Sprite> sprite = squareSprite(true);
         level.go("/t")->co<CoSpriteSource>()->setSprite(sprite);
+        level.go("/t")->co<CoPlacement>()->setTransform(Mat3::translation(Vec2(1000, 350)) * Mat3::rotation(c.turn));
         CoTutorialBox* box = level.popup("p", Vec2(500, 300), {"t"});
         box->m_appearTimer = 0;
         level.frames(1);
         const Vec2 tip = tipOf(polyAt(boxShape(box), 1)) + Vec2(500, 300);
-        expectNear(tip, c.tip, 1.0f, "tip");
+        EXPECT_NEAR(tip.y(), 350.0f, 0.5f) << "on the line from the target to the box centre";
+        EXPECT_LT(tip.x(), 1000.0f) << "on the box's side";
+        const float off = distanceToTurnedSquare(tip, c.turn);
+        EXPECT_GE(off, least);
+        EXPECT_LE(off, most);
         level.go("/t")->co<CoSpriteSource>()->setSprite(nullptr);
     }
+    // Transparent all along: within 1 unit of the origin.
+    BoxLevel level(popupTempl("p", 200, 100, 16) + spriteTarget("t", 1000, 350));
+    StrongPtr<Sprite> sprite = squareSprite(false);
+    level.go("/t")->co<CoSpriteSource>()->setSprite(sprite);
+    CoTutorialBox* box = level.popup("p", Vec2(500, 300), {"t"});
+    box->m_appearTimer = 0;
+    level.frames(1);
+    expectNear(tipOf(polyAt(boxShape(box), 1)) + Vec2(500, 300), Vec2(1000, 350), 1.0f, "a transparent sprite's tip");
+    level.go("/t")->co<CoSpriteSource>()->setSprite(nullptr);
 }
 
 TEST(CoTutorialBox, TargetsOfAnotherSpaceAreMappedIntoTheUi) {

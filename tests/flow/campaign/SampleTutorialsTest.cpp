@@ -14,6 +14,7 @@
 #include "builder/hud/CoBuilderLeftBar.h"
 #include "builder/hud/CoTutorialBox.h"
 #include "builder/tools/CoBuilderToolGrab.h"
+#include "engine/Display.h"
 #include "engine/Input.h"
 #include "engine/PointerTestSupport.h"
 #include "flow/camera/CoCamera.h"
@@ -32,6 +33,8 @@
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapeMulti.h"
 #include "swf/CoSwfRender.h"
+#include "swf/CoSwfSource.h"
+#include "swf/SwfSprite.h"
 #include "ui/CoUiButton.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoMine.h"
@@ -126,6 +129,9 @@ const GunTipLevel kGunTipLevels[] = {
 // points at: the sky, high on the right, over no ship and no widget.
 const Vec2 kAside(1500, 300);
 
+// Frames a player takes to read a tip before doing what it asks.
+constexpr int kReadFrames = 20;
+
 // A sample level played with a scripted pointer and left button, a frame at a time.
 struct GunTipPlay {
     explicit GunTipPlay(Env& level) : env(level) {}
@@ -195,9 +201,10 @@ struct GunTipPlay {
 
 // The 2-1 tutorial up to the step that asks for an explosive gun, as a
 // player follows it, step by step as each popup asks, each popup seen
-// before the pointer moves on: the enemy indicator's jump, the enemy's
-// piece pointed at and left, the pea gun's tray entry pointed at; then the
-// jump back to the player's ship.
+// before the pointer moves on, and those that ask the player to read
+// something read: the enemy indicator's jump, the enemy's piece pointed at
+// once the view rests on it and left, the pea gun's tray entry pointed at
+// and its tip read; then the jump back to the player's ship.
 void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship, const std::function<void()>& eachFrame = {}) {
     CoCamera* camera = findCamera(&play.env);
     ASSERT_TRUE(camera);
@@ -209,20 +216,29 @@ void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship, const 
     ASSERT_TRUE(piece && entry);
     const std::vector<std::string> gunTip{"/templs/tutorial/materialGunTip"};
     bool jumped = false;
+    int introFrames = 0, pieceTipFrames = 0;
+    Vec2 pieceSeen(-1e6f, -1e6f);
     for (int i = 0; i < 1200 && tutorialPopups(play.env) != gunTip; ++i) {
         if (eachFrame) eachFrame();
         const std::vector<std::string> now = tutorialPopups(play.env);
         const std::string step = now.size() == 1u ? now[0] : std::string();
         if (step == "/templs/tutorial/materialIntro") {
+            // Read, its grow-in long over, before its arrow is clicked.
             GameObject* jump = camera->m_rightIndicator.get();
-            if (!jumped && isLiveObject(jump)) play.click(jump);
-            jumped = true;
-            play.frames(1);
-        } else if (step == "/templs/tutorial/materialPiece") {
-            play.frame(play.pointAt(piece));
-        } else if (step == "/templs/tutorial/materialPieceTip") {
-            // Off the piece, onto the sky: the tip has been read.
+            if (!jumped && isLiveObject(jump) && ++introFrames > kReadFrames) {
+                play.click(jump);
+                jumped = true;
+            }
+            // The pointer rests in the sky, not where the enemy's pieces pan by.
             play.frame(kAside);
+        } else if (step == "/templs/tutorial/materialPiece") {
+            // Onto the piece once the view has come to rest on the enemy.
+            const Vec2 now = play.pointAt(piece);
+            play.frame((now - pieceSeen).length() < 0.5f ? now : play.at);
+            pieceSeen = now;
+        } else if (step == "/templs/tutorial/materialPieceTip") {
+            // On the piece while the tip is read; then off it, onto the sky.
+            play.frame(++pieceTipFrames > kReadFrames ? kAside : play.at);
         } else if (step == "/templs/tutorial/materialGun") {
             // Onto the entry of a gun that does explosive damage.
             play.frame(play.pointAt(entry));
@@ -232,6 +248,11 @@ void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship, const 
         }
     }
     ASSERT_EQ(tutorialPopups(play.env), gunTip);
+    // The gun tip read while the pointer still rests on the tray entry.
+    for (int i = 0; i < kReadFrames; ++i) {
+        play.frames(1);
+        if (eachFrame) eachFrame();
+    }
     GameObject* back = camera->m_leftIndicator.get();
     ASSERT_TRUE(isLiveObject(back)) << "the player's ship is off the view's left edge";
     play.click(back);
@@ -418,9 +439,6 @@ TEST(SampleTutorials, TheGunSlotTipLeavesTheMaterialDialInSight) {
     endCurrentLevel();
 }
 
-// 2-1's tip that asks for a gun on the ship hides no part of either ship's
-// guns, its outline included: the player drags a gun onto the gun row of the
-// ship, which 2-1's build view puts about the screen's middle.
 // 2-1 on the sample data, its tutorial followed to the gun tip with `check`
 // called on every frame of the way; the level is closed afterwards.
 void followBigFishTutorialChecking(const std::function<void(Env&, GunTipPlay&)>& check) {
@@ -438,6 +456,9 @@ void followBigFishTutorialChecking(const std::function<void(Env&, GunTipPlay&)>&
     endCurrentLevel();
 }
 
+// 2-1's tip that asks for a gun on the ship hides no part of either ship's
+// guns, its outline included: the player drags a gun onto the gun row of the
+// ship, which 2-1's build view puts about the screen's middle.
 TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
     SampleData data;
     std::set<std::string> checkedTips, covered;
@@ -480,6 +501,193 @@ TEST(SampleTutorials, BigFishsGunTrayTipPointsAtAGunItNames) {
     for (const std::string& piece : pointedAt)
         EXPECT_TRUE(piece == "peaGunLv0" || piece == "cannonLv0")
             << "a pointer ends on " << (piece.empty() ? std::string("no tray entry") : piece);
+}
+
+// A rectangle of the "ui" space, lo its minimum corner.
+struct TipRect {
+    Vec2 lo, hi;
+};
+
+// The screen box of an object's SWF art: its base sprite's bounds under
+// the object's transform; false for an object without SWF art.
+bool swfArtRect(GameObject* object, TipRect& out) {
+    CoSwfRender* art = object ? object->find<CoSwfRender>() : nullptr;
+    SwfSprite* sprite = art && art->m_source && art->m_placement ? art->m_source->sprite() : nullptr;
+    if (!sprite || sprite->bounds.empty()) return false;
+    const Mat3 frame = art->m_placement->getTransform() * Mat3::scale(Vec2(art->m_scale.x(), art->m_scale.x()));
+    const SwfBounds& b = sprite->bounds;
+    out.lo = out.hi = frame.transformPoint(Vec2(b.minX, b.minY));
+    for (const Vec2& corner : {Vec2(b.maxX, b.minY), Vec2(b.minX, b.maxY), Vec2(b.maxX, b.maxY)}) {
+        const Vec2 at = frame.transformPoint(corner);
+        out.lo = Vec2(std::min(out.lo.x(), at.x()), std::min(out.lo.y(), at.y()));
+        out.hi = Vec2(std::max(out.hi.x(), at.x()), std::max(out.hi.y(), at.y()));
+    }
+    return true;
+}
+
+// How far the point lies outside the rectangle; 0 on or inside it.
+float distanceOutside(const TipRect& r, const Vec2& p) {
+    return std::hypot(std::max({r.lo.x() - p.x(), 0.0f, p.x() - r.hi.x()}),
+                      std::max({r.lo.y() - p.y(), 0.0f, p.y() - r.hi.y()}));
+}
+
+// Whether a convex polygon and the rectangle overlap: no axis of either
+// (the rectangle's two, the polygon's edge normals) parts them.
+bool polygonMeetsRect(const VertexList& poly, const TipRect& r) {
+    const Vec2 corners[] = {r.lo, Vec2(r.hi.x(), r.lo.y()), r.hi, Vec2(r.lo.x(), r.hi.y())};
+    std::vector<Vec2> axes{Vec2(1, 0), Vec2(0, 1)};
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Vec2 edge = poly[(i + 1) % poly.size()] - poly[i];
+        axes.push_back(Vec2(-edge.y(), edge.x()));
+    }
+    for (const Vec2& axis : axes) {
+        float polyLo = 1e30f, polyHi = -1e30f, rectLo = 1e30f, rectHi = -1e30f;
+        for (const Vec2& v : poly) {
+            polyLo = std::min(polyLo, Vec2::dot(v, axis));
+            polyHi = std::max(polyHi, Vec2::dot(v, axis));
+        }
+        for (const Vec2& v : corners) {
+            rectLo = std::min(rectLo, Vec2::dot(v, axis));
+            rectHi = std::max(rectHi, Vec2::dot(v, axis));
+        }
+        if (polyHi < rectLo || rectHi < polyLo) return false;
+    }
+    return true;
+}
+
+// A window's pixel scale for the scope: what the game draws its text at in
+// a window of that size. The pointer keeps its own letterbox.
+struct ScopedWindowPixelScale {
+    explicit ScopedWindowPixelScale(const Vec2& window) : m_scale(g_pixelScale), m_inverse(g_invPixelScale) {
+        const float scale = computeLetterbox(window.x(), window.y()).pixelScale;
+        g_pixelScale = Vec2(scale, scale);
+        g_invPixelScale = Vec2(1.0f / scale, 1.0f / scale);
+    }
+    ~ScopedWindowPixelScale() {
+        g_pixelScale = m_scale;
+        g_invPixelScale = m_inverse;
+    }
+    Vec2 m_scale, m_inverse;
+};
+
+// What one of 2-1's tips names and asks the player to read, where the
+// screen shows them now: the rectangles its pointers end by, and those no
+// part of the tip, bubble or pointer, may cover.
+struct BigFishTipSight {
+    std::vector<TipRect> named, read;
+};
+
+// The screen box of each gun of the ship: its plate, 40 units square about its centre.
+std::vector<TipRect> gunRowRects(GunTipPlay& play, GameObject* ship) {
+    std::vector<TipRect> out;
+    std::vector<GameObject*> guns;
+    if (ship) ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
+    for (GameObject* gun : guns) {
+        const Vec2 a = play.onScreen(positionOf(gun) - Vec2(20, 20)), b = play.onScreen(positionOf(gun) + Vec2(20, 20));
+        out.push_back({Vec2(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                       Vec2(std::max(a.x(), b.x()), std::max(a.y(), b.y()))});
+    }
+    return out;
+}
+
+// What the tip of that template names and asks to read, found as a player
+// sees it; false for another tip, or when part of it is missing.
+bool bigFishTipSight(Env& env, GunTipPlay& play, const std::string& tip, BigFishTipSight& sight) {
+    CoShipBuilder* builder = CoShipBuilder::find(&env);
+    GameObject* tooltip = builder ? builder->m_infoBox.get() : nullptr;
+    TipRect r;
+    if (tip == "/templs/tutorial/materialIntro") {
+        // The arrow to the enemy; the player's guns, in view beside it.
+        CoCamera* camera = findCamera(&env);
+        if (!camera || !swfArtRect(camera->m_rightIndicator.get(), r) || !builder) return false;
+        sight.named = {r};
+        sight.read = gunRowRects(play, builder->m_ship.get());
+        return !sight.read.empty();
+    }
+    if (tip == "/templs/tutorial/materialPieceTip") {
+        // The two lit icons; all four damage-type icons are read.
+        if (!tooltip) return false;
+        for (const char* icon : {"ballistic", "fire", "explosive", "crush"}) {
+            if (!swfArtRect(tooltip->findChild(icon), r)) return false;
+            sight.read.push_back(r);
+            if (std::string(icon) == "explosive" || std::string(icon) == "crush") sight.named.push_back(r);
+        }
+        return true;
+    }
+    if (tip == "/templs/tutorial/materialGunTip") {
+        // The icon of the gun's damage type, which the builder adds to its tooltip.
+        if (!tooltip) return false;
+        for (const StrongPtr<GameObject>& child : tooltip->children())
+            if (templPathOf(child.get()).rfind("/swf/ui/builder/materialHint/damageTypeIcons/", 0) == 0 &&
+                swfArtRect(child.get(), r)) {
+                sight.named = sight.read = {r};
+                return true;
+            }
+    }
+    return false;
+}
+
+// The window sizes 2-1's tips are checked at: the game's first window and the design size.
+const Vec2 kBigFishTipWindows[] = {{1280, 720}, {1920, 1080}};
+
+// 2-1's tips that point at what the player is to read, once each has grown
+// in: each pointer ends just outside the box of what it names, within
+// twice the gap the tutorial box leaves, and neither the bubble nor any
+// pointer, outlines included, covers the damage icons the tip asks about,
+// nor, for the first tip, the gun row of the player's ship that it shows
+// beside its arrow; only a pointer's own outline may come by what it names.
+TEST(SampleTutorials, BigFishsTipsPointToTheEdgeOfWhatTheyNameAndLeaveWhatTheyAskInSight) {
+    const std::vector<std::string> tips{"/templs/tutorial/materialIntro", "/templs/tutorial/materialPieceTip",
+                                        "/templs/tutorial/materialGunTip"};
+    for (const Vec2& window : kBigFishTipWindows) {
+        SCOPED_TRACE(testing::Message() << "a " << window.x() << " x " << window.y() << " window");
+        SampleData data;
+        ScopedWindowPixelScale scale(window);
+        std::set<std::string> checked, faults;
+        ASSERT_NO_FATAL_FAILURE(followBigFishTutorialChecking([&](Env& env, GunTipPlay& play) {
+            GameObject* popup = shownPopup(env);
+            const CoTutorialBox* box = popup ? popup->find<CoTutorialBox>() : nullptr;
+            const std::vector<VertexList> polygons = popupPolygons(popup);
+            if (!box || box->m_appearTimer > 0.0f || polygons.size() < 2) return;
+            const std::string tip = templPathOf(popup);
+            BigFishTipSight sight;
+            if (!bigFishTipSight(env, play, tip, sight)) return;
+            checked.insert(tip);
+            const std::vector<Vec2> ends = pointerTips(polygons);
+            // The outline drawn round bubble and pointers, in the same order.
+            const std::vector<VertexList> outlines = popupPolygons(popup->findChild("outline"));
+            ASSERT_EQ(outlines.size(), polygons.size());
+            const float near = 2.0f * CoTutorialBox::kPointerGap;
+            std::vector<bool> pointedAt(sight.named.size(), false);
+            for (size_t i = 0; i < ends.size(); ++i) {
+                // What the pointer names: the nearest named box to its end.
+                size_t own = 0;
+                for (size_t n = 1; n < sight.named.size(); ++n)
+                    if (distanceOutside(sight.named[n], ends[i]) < distanceOutside(sight.named[own], ends[i])) own = n;
+                const float off = distanceOutside(sight.named[own], ends[i]);
+                if (off <= 0.0f) faults.insert(tip + ": a pointer ends on what it names");
+                if (off > near)
+                    faults.insert(tip + ": a pointer ends " + std::to_string(off) + " units off what it names");
+                pointedAt[own] = pointedAt[own] || off <= near;
+                // Its outline may come by what it names, and by nothing else the tip asks to read.
+                const TipRect& named = sight.named[own];
+                for (const TipRect& read : sight.read)
+                    if (!(read.lo == named.lo && read.hi == named.hi) && polygonMeetsRect(outlines[i + 1], read))
+                        faults.insert(tip + ": a pointer's outline covers what it asks to read");
+            }
+            for (bool pointed : pointedAt)
+                if (!pointed) faults.insert(tip + ": something it names has no pointer");
+            for (const TipRect& read : sight.read) {
+                for (size_t i = 0; i < polygons.size(); ++i)
+                    if (polygonMeetsRect(polygons[i], read))
+                        faults.insert(tip + (i == 0 ? ": the bubble" : ": a pointer") + " covers what it asks to read");
+                if (polygonMeetsRect(outlines[0], read))
+                    faults.insert(tip + ": the bubble's outline covers what it asks to read");
+            }
+        }));
+        for (const std::string& tip : tips) EXPECT_EQ(checked.count(tip), 1u) << tip << " was never seen grown in";
+        for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    }
 }
 
 // What one battle on the sample data came to: the default ship with

@@ -24,6 +24,7 @@
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
 #include "physics/WoPhysical.h"
+#include "swf/CoSwfRender.h"
 
 #include <gtest/gtest.h>
 
@@ -374,6 +375,9 @@ TEST(CoTutorial, MaterialMovesOnStepByStepAndEndsOnAnExplosiveGun) {
     level.frames(1);
     EXPECT_EQ(level.popups(), Names{"materialIntro"});
     EXPECT_EQ(level.popupTargets(), std::vector<GameObject*>{level.go("/indicator")});
+    // By "bottomRight": its far corner 20 left of and 280 above it, over the
+    // indicator at the right edge rather than across the ship.
+    EXPECT_EQ(level.popupAt() + Vec2(210, 110), Vec2(1920 - 20, 1080 - 280));
     level.frames(3);
     EXPECT_EQ(level.popups(), Names{"materialIntro"});
 
@@ -392,6 +396,9 @@ TEST(CoTutorial, MaterialMovesOnStepByStepAndEndsOnAnExplosiveGun) {
     level.frames(2);
     EXPECT_EQ(level.popups(), Names{"materialPieceTip"});
     EXPECT_EQ(level.popupTargets(), (std::vector<GameObject*>{tip->findChild("explosive"), tip->findChild("crush")}));
+    // Under the tooltip, its right edge 240 right of the tooltip's origin
+    // and its top 140 below it, so both pointers come up to the icons.
+    EXPECT_EQ(level.popupAt() + Vec2(210, -10), Vec2(1640 + 240, 130 + 140));
     level.frames(3);
     EXPECT_EQ(level.popups(), Names{"materialPieceTip"});
 
@@ -431,6 +438,42 @@ TEST(CoTutorial, MaterialMovesOnStepByStepAndEndsOnAnExplosiveGun) {
     level.frames(10);
     EXPECT_EQ(level.popups(), Names{});
     EXPECT_FALSE(level.tutorial()->m_nextState);
+}
+
+// The gun tooltip draws its damage-type icon on its "attachIcon" spot, as
+// an object of its own: the gun tip points at that icon, so its pointer
+// ends at the icon's edge, and at the spot only while nothing is drawn there.
+TEST(CoTutorial, TheGunTipPointsAtTheIconOnTheTooltipsAttachSpot) {
+    TutorialLevel level;
+    level.startTutorial("material");
+    CoShipBuilder* builder = level.makeBuilder();
+    // Straight on to the gun tip: no indicator, the piece's tooltip left at once, the gun tray opened.
+    level.camera->m_rightIndicator = nullptr;
+    GameObject* piece = level.go("/activeLevel/enemyShip000")->findChild("piece352");
+    builder->m_tooltipTarget = piece;
+    builder->m_hovered = piece;
+    builder->m_infoBox = level.tooltip({"explosive", "crush"});
+    level.frames(4);
+    ASSERT_EQ(level.popups(), Names{"materialPieceTip"});
+    builder->m_hovered = nullptr;
+    level.frames(4);
+    ASSERT_EQ(level.popups(), Names{"materialSelectGuns"});
+    level.bar("pieceTrayGun")->setActive(true);
+    level.frames(4);
+    ASSERT_EQ(level.popups(), Names{"materialGun"});
+
+    StrongPtr<GameObject> gunTip = level.tooltip({"back", "attachIcon"});
+    GameObject* spot = gunTip->findChild("attachIcon");
+    // Art elsewhere on the tooltip is not the icon; the art standing on the spot is.
+    StrongPtr<CoSwfRender> backArt(new CoSwfRender), iconArt(new CoSwfRender);
+    gunTip->findChild("back")->setComponent(CoSwfRender::typeName(), backArt.get());
+    StrongPtr<GameObject> icon = level.uiMade(gunTip.get(), "explosive", positionOf(spot));
+    icon->setComponent(CoSwfRender::typeName(), iconArt.get());
+    builder->m_tooltipTarget = level.bar("entry0");
+    builder->m_infoBox = gunTip;
+    level.frames(2);
+    ASSERT_EQ(level.popups(), Names{"materialGunTip"});
+    EXPECT_EQ(level.popupTargets(), std::vector<GameObject*>{icon.get()});
 }
 
 TEST(CoTutorial, TierMovesOnByTheResourceDisplay) {

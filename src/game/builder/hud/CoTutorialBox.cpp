@@ -54,6 +54,19 @@ bool artHits(GameObject* target, const Vec2& point) {
 
 bool hasArt(GameObject* target) { return target->find<CoSpriteRender>() || target->find<CoSwfRender>(); }
 
+// Whether the target's art accepts one of 16 points on the circle of that
+// radius round the "ui" point: art the circle crosses is found while it
+// reaches within 98% of the radius.
+bool artNear(GameObject* target, const Vec2& centre, float radius) {
+    const std::string& space = target->co<CoPlacement>()->m_spaceName;
+    for (int i = 0; i < 16; ++i) {
+        const float angle = float(i) * 0.39269908f;
+        const Vec2 at = centre + Vec2(std::cos(angle), std::sin(angle)) * radius;
+        if (artHits(target, mapPointBetweenSpaces(target->getEnv(), kUiSpace, space, at))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Vec2 mapPointBetweenSpaces(Env* env, const std::string& from, const std::string& to, const Vec2& point) {
@@ -133,18 +146,35 @@ bool CoTutorialBox::findTip(GameObject* target, const Vec2& boxCentre, Vec2& tip
     const std::string& space = placement->m_spaceName;
     const Vec2 from = mapPointBetweenSpaces(env, kUiSpace, space, boxCentre);
     const Vec2 origin = placement->getTransform().getPosition();
-    const bool art = hasArt(target);
-    // Halving keeps the hit tests per frame to the logarithm of the distance.
-    Vec2 k = (from + origin) * 0.5f;
-    while ((k - origin).length() > 1.0f) {
-        if (!art) {
-            k = origin;
-        } else if (artHits(target, k)) {
-            break;
-        }
-        k = (k + origin) * 0.5f;
+    const Vec2 originUi = mapPointBetweenSpaces(env, space, kUiSpace, origin);
+    if (!hasArt(target)) {
+        tip = originUi;
+        return true;
     }
-    tip = mapPointBetweenSpaces(env, space, kUiSpace, k);
+    // Halving keeps the hit tests per frame to the logarithm of the distance.
+    Vec2 outside = from, inside = (from + origin) * 0.5f;
+    while ((inside - origin).length() > 1.0f && !artHits(target, inside)) {
+        outside = inside;
+        inside = (inside + origin) * 0.5f;
+    }
+    if (!artHits(target, inside)) {
+        tip = mapPointBetweenSpaces(env, space, kUiSpace, inside);
+        return true;
+    }
+    // The art's edge between the two, to within 1/4096 of the distance.
+    for (int i = 0; i < 12; ++i) {
+        const Vec2 mid = (inside + outside) * 0.5f;
+        if (artHits(target, mid)) {
+            inside = mid;
+        } else {
+            outside = mid;
+        }
+    }
+    // Out from the edge towards the box until the pointer's end, outline
+    // included, leaves the art in sight, however the edge runs there.
+    tip = mapPointBetweenSpaces(env, space, kUiSpace, outside);
+    const Vec2 away = normalisedOrSame(boxCentre - originUi) * kPointerStep;
+    for (int i = 0; i < kMaxPointerSteps && artNear(target, tip, kPointerGap); ++i) tip += away;
     return true;
 }
 

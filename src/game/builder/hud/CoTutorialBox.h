@@ -4,8 +4,8 @@
 /// "shapeSource" a rectangle (the text area of `m_width` x `m_height` with
 /// `m_margin` on every side, its minimum text corner at the local origin)
 /// that grows in over 0.15 s, plus one pointer triangle per target reaching
-/// from the nearest edge to a point of the target that the target's own hit
-/// test accepts; and into the "shapeSource" of its direct child "outline" the
+/// from the nearest edge to just outside the target's art, on the side
+/// facing the box, so the pointer names the target without hiding it; and into the "shapeSource" of its direct child "outline" the
 /// same polygons grown by 8 units, with mitred corners. Renderers that the
 /// popup template puts on the two objects draw them. All polygons wind with
 /// a positive signed area.
@@ -41,6 +41,14 @@ public:
     static constexpr float kOutlineWidth = 8.0f;
     /// Longest base of a pointer; a shorter edge gives its own length.
     static constexpr float kMaxPointerBase = 64.0f;
+    /// How far from the target's art a pointer ends at the least, in "ui"
+    /// units, every way round: past the 8 units by which the outline's flat
+    /// cut reaches beyond the tip, and the art's own strokes.
+    static constexpr float kPointerGap = 12.0f;
+    /// The steps, in "ui" units, by which a pointer's end moves out from the
+    /// art's edge until it is that far off, and the most it takes.
+    static constexpr float kPointerStep = 2.0f;
+    static constexpr int kMaxPointerSteps = 32;
 
     CoTutorialBox();
     ~CoTutorialBox() override;
@@ -82,10 +90,14 @@ public:
     float m_box[4] = {};                           ///< minX, minY, maxX, maxY; set at start and by every rebuild
 
 private:
-    /// Where the pointer to the target ends: the first point, halving from
-    /// the middle of box centre and target towards the target's origin, that
-    /// the target's sprite or SWF hit test accepts, else a point within 1
-    /// unit of its origin. In "ui" units; false when the target has no placement.
+    /// Where the pointer to the target ends. Halving from the middle of box
+    /// centre and target towards the target's origin finds a point that the
+    /// target's sprite or SWF hit test accepts; the edge of the art between
+    /// it and the last point tried outside, on the line from the target's
+    /// origin to the box centre, then steps towards the box until no point
+    /// `kPointerGap` round the end is on the art. A target without art, or whose art the halving never meets
+    /// before it is within 1 unit of the origin, gets its origin. In "ui"
+    /// units; false when the target has no placement.
     bool findTip(GameObject* target, const Vec2& boxCentre, Vec2& tip);
     /// Logs the fault once per box.
     void reportOnce(unsigned bit, const std::string& text);

@@ -13,9 +13,12 @@
 #include "flow/campaign/CoLevelInfo.h"
 #include "flow/campaign/CoLevelLogic.h"
 #include "flow/tutorial/TutorialState.h"
+#include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
+#include "render/CoSpriteRender.h"
 #include "ship/contracts/BattlePhase.h"
+#include "swf/CoSwfRender.h"
 #include "weapons/CoGun.h"
 
 #include <vector>
@@ -123,6 +126,23 @@ GameObject* tooltipChild(GameObject* owner, const char* name) {
     return tooltip ? tooltip->findChild(name) : nullptr;
 }
 
+// What the present tooltip draws on the spot of its direct child of that
+// name: another direct child with art of its own standing there (the gun
+// tooltip's damage-type icon, which the builder puts on "attachIcon"); the
+// named child itself without one, and null without that child.
+GameObject* tooltipArtAt(GameObject* owner, const char* name) {
+    GameObject* spot = tooltipChild(owner, name);
+    GameObject* tooltip = spot ? spot->getParent() : nullptr;
+    if (!tooltip) return spot;
+    const Vec2 at = positionOf(spot);
+    for (const StrongPtr<GameObject>& child : tooltip->children()) {
+        GameObject* art = child.get();
+        if (art == spot || !isLiveObject(art) || !(art->find<CoSwfRender>() || art->find<CoSpriteRender>())) continue;
+        if ((positionOf(art) - at).length() < 0.5f) return art;
+    }
+    return spot;
+}
+
 // --- The states --------------------------------------------------------------
 
 /// A popup placed by one of the HUD anchors; the common shape of most states.
@@ -170,18 +190,18 @@ private:
 /// of the same frame.
 class StateLookAtEnemy : public AnchoredState {
 public:
-    explicit StateLookAtEnemy(const char* templ) : m_templ(templ) {}
+    explicit StateLookAtEnemy(const AnchoredPopup& popup) : m_popup(popup) {}
     void enter() override {
         GameObject* indicator = rightIndicatorOf(m_owner);
         if (!indicator) leave(true);
-        showAt({m_templ, "centerCenter", 0.5f, 0.5f, 0, 0}, indicator);
+        showAt(m_popup, indicator);
     }
     void update(float /*dt*/) override {
         if (!rightIndicatorOf(m_owner)) leave(true);
     }
 
 private:
-    const char* m_templ;
+    AnchoredPopup m_popup;
 };
 
 class StateAimAimPiece : public AnchoredState {
@@ -202,7 +222,7 @@ private:
 
 class StateAimLookAtEnemy : public StateLookAtEnemy {
 public:
-    StateAimLookAtEnemy() : StateLookAtEnemy("/templs/tutorial/aimShipArrow") {}
+    StateAimLookAtEnemy() : StateLookAtEnemy({"/templs/tutorial/aimShipArrow", "centerCenter", 0.5f, 0.5f, 0, 0}) {}
 
 private:
     StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateAimAimPiece); }
@@ -212,9 +232,10 @@ class StateMaterialGunTip : public AnchoredState {
 public:
     // High on the screen, beside the tooltip whose icon it points at: the
     // screen's middle is where the build view puts the ship's gun row, onto
-    // which the tip asks for a gun.
+    // which the tip asks for a gun. It points at the icon itself, so its
+    // pointer ends at the icon's edge.
     void enter() override {
-        showAt({"/templs/tutorial/materialGunTip", "topCenter", 0.5f, 0, 0, 108}, tooltipChild(m_owner, "attachIcon"));
+        showAt({"/templs/tutorial/materialGunTip", "topCenter", 0.5f, 0, 0, 108}, tooltipArtAt(m_owner, "attachIcon"));
     }
     void update(float /*dt*/) override {
         GameObject* ship = playerShipOf(m_owner);
@@ -265,7 +286,9 @@ public:
         GameObject* crush = tooltipChild(m_owner, "crush");
         showPopup("/templs/tutorial/materialPieceTip", tooltipChild(m_owner, "explosive"));
         if (CoTutorialBox* box = popupBox()) box->setTarget(crush);
-        placePopup(hudAnchor(m_owner, "centerCenter"), "centerCenter", 0.5f, 0.5f, 0, 0);
+        // Under the tooltip, right edges level: both pointers come up to the
+        // icons from below, neither across the other icon nor across the row.
+        placePopup(builder ? builder->m_infoBox.get() : nullptr, "the tooltip", 1, -1, 240, 140);
     }
     void update(float /*dt*/) override {
         CoShipBuilder* builder = builderOf(m_owner);
@@ -296,7 +319,9 @@ private:
 
 class StateMaterialIntro : public StateLookAtEnemy {
 public:
-    StateMaterialIntro() : StateLookAtEnemy("/templs/tutorial/materialIntro") {}
+    // Above the indicator at the right edge, so its pointer comes down to the
+    // indicator beside the ship rather than across the ship's gun row.
+    StateMaterialIntro() : StateLookAtEnemy({"/templs/tutorial/materialIntro", "bottomRight", 1, 1, -20, -280}) {}
 
 private:
     StrongPtr<TutorialState> makeSuccessor() override { return StrongPtr<TutorialState>(new StateMaterialPiece); }

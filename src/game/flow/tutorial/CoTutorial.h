@@ -15,10 +15,10 @@
 ///
 /// What the states point at is found by name in the builder's interface
 /// (the left bar's trays, the gun tray's entries by their piece's name, the
-/// resource display, the HUD anchors "topCenter", "centerCenter" and
-/// "bottomRight" beside the bar), on the camera (its right-hand enemy
-/// indicator) and on the ships; a missing one leaves that popup without its
-/// pointer or where its template puts it. Thinks at priority 2.0, before
+/// resource display, the present tooltip and its icons, the HUD anchors
+/// "topCenter", "centerCenter" and "bottomRight" beside the bar), on the
+/// camera (its right-hand enemy indicator) and on the ships; a missing one
+/// leaves that popup without its pointer or where its template puts it. Thinks at priority 2.0, before
 /// the tutorial boxes. Main thread only.
 
 #include "object/ComponentFamily.h"
