@@ -10,6 +10,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 namespace {
@@ -18,18 +19,18 @@ namespace {
 const int kMaxKindWalkDepth = 64;
 
 // What a template builds, as far as a kind asks: the component classes of
-// its own object, and the first component anywhere that steers the game.
+// its own object, and the first component anywhere that steers the game
+// where the kind allows none.
 class KindWalk {
 public:
-    explicit KindWalk(const TemplElementFinder& find) : m_find(find) {}
+    KindWalk(const PropertyKind& kind, const TemplElementFinder& find) : m_kind(kind), m_find(find) {}
 
     // The object the template builds (`own`: the named template's own object
     // or one it inherits from) or a child of it.
     void walk(const TemplElement& templ, bool own, int depth) {
         if (!templ.element || depth > kMaxKindWalkDepth || !m_steering.empty()) return;
         const std::pair<const TiXmlElement*, bool> key(templ.element, own);
-        if (std::find(m_seen.begin(), m_seen.end(), key) != m_seen.end()) return;
-        m_seen.push_back(key);
+        if (!m_seen.insert(key).second) return;
         for (const TiXmlElement* child = templ.element->FirstChildElement(); child;
              child = child->NextSiblingElement()) {
             if (child->ValueStr() == "go") {
@@ -38,7 +39,7 @@ public:
             }
             const ComponentDef* def = findDef(child->ValueStr());
             if (!def) continue;  // an unknown tag makes no component
-            if (def->m_steersTheGame) {
+            if (def->m_steersTheGame && !(own && ownMaySteer(def->typeKey()))) {
                 m_steering = def->m_tagName;
                 return;
             }
@@ -54,8 +55,16 @@ public:
     const std::string& steering() const { return m_steering; }
 
 private:
+    bool ownMaySteer(ComponentName name) const {
+        for (ComponentName (*allowed)() : m_kind.m_ownMaySteer)
+            if (allowed() == name) return true;
+        return false;
+    }
+
+    const PropertyKind& m_kind;
     const TemplElementFinder& m_find;
-    std::vector<std::pair<const TiXmlElement*, bool>> m_seen;
+    // A set: every template of a large saved ship is walked for the file's kind.
+    std::set<std::pair<const TiXmlElement*, bool>> m_seen;
     std::vector<ComponentName> m_made;
     std::string m_steering;
 };
@@ -86,7 +95,7 @@ TemplElement findTreeTemplElement(const std::string& path, TemplDir* from) {
 }
 
 std::string templKindFault(const PropertyKind& kind, const TemplElement& templ, const TemplElementFinder& find) {
-    KindWalk walk(find);
+    KindWalk walk(kind, find);
     walk.walk(templ, true, 0);
     if (!walk.steering().empty())
         return formatString("it makes a %s, which steers the game; %s never does", walk.steering(), kind.m_what);

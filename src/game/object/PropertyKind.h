@@ -10,7 +10,8 @@
 /// - a template kind: the named template, with all it inherits through
 ///   "templs", makes a component of each class the kind needs on the object
 ///   it builds; and nothing it builds, children included, carries a component
-///   that steers the game (`ComponentDef::m_steersTheGame`);
+///   that steers the game (`ComponentDef::m_steersTheGame`), but for the
+///   classes the kind allows on its own object (`allowingOwn`);
 /// - a name kind: the value is one of a closed list of names.
 /// Kinds live for the whole run (each is a function-local static of the area
 /// that declares it). Main thread only.
@@ -42,6 +43,15 @@ public:
         needs.insert(needs.end(), {&More::typeKey...});
         return PropertyKind(what, std::move(needs), {});
     }
+    /// This kind, whose template's own object (what it inherits included)
+    /// may also make a component of each class of `Steers` though it steers
+    /// the game; nothing else it builds may, its children included.
+    template <class... Steers>
+    PropertyKind allowingOwn(const char* what) const {
+        PropertyKind kind(what, m_needs, m_names);
+        kind.m_ownMaySteer = {&Steers::typeKey...};
+        return kind;
+    }
     /// A name kind: the value is one of `names`.
     static PropertyKind oneOf(const char* what, std::vector<std::string> names);
     /// The kind of a template-naming property that declares none: any
@@ -50,9 +60,10 @@ public:
 
     bool isTemplKind() const { return m_names.empty(); }
 
-    std::string m_what;                        ///< what the user makes or reads, for reasons
-    std::vector<ComponentName (*)()> m_needs;  ///< template kind: the classes its object must have
-    std::vector<std::string> m_names;          ///< name kind: the names it takes; empty for a template kind
+    std::string m_what;                              ///< what the user makes or reads, for reasons
+    std::vector<ComponentName (*)()> m_needs;        ///< template kind: the classes its object must have
+    std::vector<std::string> m_names;                ///< name kind: the names it takes; empty for a template kind
+    std::vector<ComponentName (*)()> m_ownMaySteer;  ///< template kind: steering classes its own object may make
 
 private:
     PropertyKind(const char* what, std::vector<ComponentName (*)()> needs, std::vector<std::string> names);
@@ -76,7 +87,8 @@ TemplElement findTreeTemplElement(const std::string& path, TemplDir* from);
 
 /// Why the template is not of the template kind, "" when it is: the first
 /// class of the kind's needs that its object lacks, or the first component
-/// that steers the game among all it builds. Parents are found with `find`;
+/// that steers the game among all it builds (but for those the kind allows
+/// on its own object). Parents are found with `find`;
 /// one found again is not walked twice, so cycles end.
 std::string templKindFault(const PropertyKind& kind, const TemplElement& templ, const TemplElementFinder& find);
 /// `templKindFault` for a template of the tree.

@@ -148,9 +148,11 @@ TEST(SampleHostileSave, ASavedShipThatNamesTheWrongKindOfThingIsKeptAsideAndSeed
         return formatString("<go name=\"evil\" templs=\"%s\"><%s><%s>%s</%s></%s></go>", templ, component, property,
                             named, property, component);
     };
+    const auto piece = [](const char* templ) { return formatString("<go name=\"evil\" templs=\"%s\"/>", templ); };
     const struct {
         const char* what;
         std::string element;
+        const char* before = "<go name=\"low0\"";  // where in the saved ship it goes: in the ship, by default
     } cases[] = {
         {"a cannon's bullet that is a plate", gun("/ship/peaGunLv0", "cannon", "bulletTempl", "/ship/woodPlate")},
         {"a cannon's bullet that is the player data",
@@ -171,12 +173,19 @@ TEST(SampleHostileSave, ASavedShipThatNamesTheWrongKindOfThingIsKeptAsideAndSeed
          gun("/ship/stonePlate", "piece", "deathEffectTempl", "/templs/builder/shipBuilder")},
         {"debris that is the level select menu",
          gun("/ship/stonePlate", "piece", "debrisTempl", "/levels/levelSelectMenu/menu")},
+        {"a piece whose template is the ship builder", piece("/templs/builder/shipBuilder")},
+        {"a piece whose template is the level select menu", piece("/levels/levelSelectMenu/menu")},
+        {"a piece whose template is the game", piece("/templs/game/game")},
+        {"a piece whose template is the player data", piece("/templs/playerData/playerData")},
+        {"a piece of a plate and the ship builder", piece("/ship/stonePlate /templs/builder/shipBuilder")},
+        {"a ship that inherits the ship builder", " templs=\"/templs/builder/shipBuilder\"", " instance=\"false\""},
+        {"a template beside the ship whose template is the game", piece("/templs/game/game"), "<go name=\"ship\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SampleData data;
         visitFirstSampleLevel();
-        const std::string hostile = withElement(data.scratch().read(kHostileShipFile), c.element, "<go name=\"low0\"");
+        const std::string hostile = withElement(data.scratch().read(kHostileShipFile), c.element, c.before);
         data.scratch().write(kHostileShipFile, hostile);
 
         UnansweredFatalErrors fatal;
@@ -195,6 +204,33 @@ TEST(SampleHostileSave, ASavedShipThatNamesTheWrongKindOfThingIsKeptAsideAndSeed
         env->destroyAllObjects();
         endCurrentLevel();
     }
+}
+
+// What the game itself writes (each level's seeded ship, the progress it
+// saves) passes the check of the files' kinds at every later visit.
+TEST(SampleHostileSave, TheGamesOwnShipsAndProgressAreKeptAtTheNextVisit) {
+    SampleData data;
+    const int levels = 4;
+    for (int index = 0; index < levels; ++index) {
+        StrongPtr<Env> env = openSampleLevel(index);
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+    LogCapture log;
+    for (int index = 0; index < levels; ++index) {
+        SCOPED_TRACE(index);
+        StrongPtr<Env> env = openSampleLevel(index);
+        EXPECT_TRUE(levelHasPlayerShip(*env));
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+    EXPECT_EQ(linesWith(log, "error", "cannot be used"), std::vector<std::string>());
+    EXPECT_EQ(
+        data.scratch().list("save/objects/playerShips"),
+        (std::vector<std::string>{"levelShip_bigFish", "levelShip_iceGun", "levelShip_laserBoss", "levelShip_mirvMan"}))
+        << "none kept aside";
+    EXPECT_EQ(data.scratch().list("save/objects/playerData"), std::vector<std::string>{"objects.xml"})
+        << "none kept aside";
 }
 
 TEST(SampleHostileSave, ASavedShipFolderLinkedOutsideTheSaveFolderIsMovedAsideAsTheLinkAndSeededAgain) {
@@ -226,16 +262,27 @@ TEST(SampleHostileSave, ASavedShipFolderLinkedOutsideTheSaveFolderIsMovedAsideAs
 TEST(SampleHostileSave, NoProgressFileEndsTheGameAndOneTheGameCannotBuildIsKeptAsideAndPlayStartsFresh) {
     const std::string weld = "<go name=\"evil\"><weld><jointTempl>";
     const std::string weldEnd = "</jointTempl></weld></go>";
-    const std::string cases[] = {
-        "<go name=\"evil\"><textRender/></go>",
-        weld + "/nope/joint" + weldEnd,
-        weld + "/../../../etc/passwd" + weldEnd,
+    // The game's progress template as it saves it, with a second template it inherits.
+    const char* const inherited = "\" name=\"playerData\"";
+    const struct {
+        std::string element;
+        const char* before = "</go>";  // where in the progress file it goes: in its template, by default
+    } cases[] = {
+        {"<go name=\"evil\"><textRender/></go>"},
+        {weld + "/nope/joint" + weldEnd},
+        {weld + "/../../../etc/passwd" + weldEnd},
+        {" /templs/builder/shipBuilder", inherited},
+        {" /templs/game/game", inherited},
+        {"<go name=\"evil\" templs=\"/levels/levelSelectMenu/menu\"/>"},
+        {"<go name=\"evil\"><playerData/></go>"},
+        {"<go name=\"evil\" templs=\"/templs/builder/shipBuilder\"/>", "<go "},
     };
-    for (const std::string& element : cases) {
+    for (const auto& c : cases) {
+        const std::string& element = c.element;
         SCOPED_TRACE(element);
         SampleData data;
         visitFirstSampleLevel();
-        const std::string hostile = withElement(data.scratch().read(kProgressFile), element, "</go>");
+        const std::string hostile = withElement(data.scratch().read(kProgressFile), element, c.before);
         data.scratch().write(kProgressFile, hostile);
 
         UnansweredFatalErrors fatal;
@@ -249,6 +296,7 @@ TEST(SampleHostileSave, NoProgressFileEndsTheGameAndOneTheGameCannotBuildIsKeptA
         const std::string fresh = data.scratch().read(kProgressFile);
         EXPECT_NE(fresh.find("<playerData>"), std::string::npos) << "the fresh progress is saved";
         EXPECT_EQ(fresh.find("evil"), std::string::npos);
+        EXPECT_EQ(fresh.find(element), std::string::npos);
         env->destroyAllObjects();
         endCurrentLevel();
     }

@@ -241,7 +241,7 @@ void setAsideUnusableFiles(TemplDir& dir) {
             }
             why = formatString("%s, %s", doc.ErrorDesc(), fs::xmlErrorPlace(doc));
         } else {
-            why = unusableTemplFile(doc, *dir.m_root, &dir, ownNames);
+            why = unusableTemplFile(doc, progressFileKind(), *dir.m_root, &dir, ownNames);
             if (why.empty()) {
                 ++it;
                 continue;

@@ -118,7 +118,7 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
         collectTemplNames(*docs.back(), ownNames);
     }
     for (const auto& doc : docs) {
-        const std::string why = unusableTemplFile(*doc, tree, own, ownNames);
+        const std::string why = unusableTemplFile(*doc, savedShipFileKind(), tree, own, ownNames);
         if (!why.empty()) return formatString("%s: %s", doc->Value(), why);
     }
     return std::string();

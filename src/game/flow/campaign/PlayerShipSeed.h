@@ -19,7 +19,8 @@ bool hasShipTemplate(const std::string& folder);
 /// folder link the tree's listing does not follow (asked before any of its
 /// files is read), it holds no "ship" template, one of its files does not parse, or
 /// one is no template file the tree can build from (`unusableTemplFile`: no
-/// root, another root, a template named that is not there). `tree` is the
+/// root, another root, a template named that is not there, a template that
+/// builds what steers the game: `savedShipFileKind`). `tree` is the
 /// template tree the level will be built from.
 std::string unusableShipFolder(const std::string& folder, TemplDir& tree);
 

@@ -2,6 +2,7 @@
 
 #include "core/FormatString.h"
 #include "core/Strings.h"
+#include "flow/campaign/CoPlayerData.h"
 #include "fs/FileSystem.h"
 #include "object/ComponentDef.h"
 #include "object/ObjectPath.h"
@@ -57,15 +58,19 @@ TemplElement findCheckedTemplElement(const std::string& text, TemplDir* from, Te
     return TemplElement{element, own};
 }
 
+TemplElementFinder checkedTemplFinder(TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames) {
+    return [&tree, own, &ownNames](const std::string& path, TemplDir* from) {
+        return findCheckedTemplElement(path, from, tree, own, ownNames);
+    };
+}
+
 // Why the value of the property does not name what its kind asks, "" when
 // it does: a template must make what its user needs and nothing that steers
 // the game, a name must be one of its kind's.
 std::string wrongKind(const PropertyDef& property, const std::string& text, TemplDir& tree, TemplDir* own,
                       const OwnTemplNames& ownNames) {
     if (!property.namesTemplate()) return property.m_kind ? nameKindFault(*property.m_kind, text) : std::string();
-    const TemplElementFinder find = [&](const std::string& path, TemplDir* from) {
-        return findCheckedTemplElement(path, from, tree, own, ownNames);
-    };
+    const TemplElementFinder find = checkedTemplFinder(tree, own, ownNames);
     const TemplElement named = find(text, own);
     if (!named.element) return std::string();  // depends on the object being built
     return templKindFault(property.m_kind ? *property.m_kind : PropertyKind::anyTemplate(), named, find);
@@ -92,8 +97,24 @@ std::string unusableProperty(const TiXmlElement& component, TemplDir& tree, Temp
     return std::string();
 }
 
-std::string unresolvedTemplate(const TiXmlElement& element, TemplDir& tree, TemplDir* own,
-                               const OwnTemplNames& ownNames) {
+// Why the file's template is not of the file's kind, "" when it is. A
+// template of the file names its line; one nested in it is checked before
+// it, so the line is that of the innermost template that builds what the
+// file's kind refuses (a nested one that makes what the kind allows only
+// on its own object is refused by its outer template's walk).
+std::string wrongFileKind(const TiXmlElement& go, const PropertyKind& fileKind, TemplDir& tree, TemplDir* own,
+                          const OwnTemplNames& ownNames) {
+    const std::string why = templKindFault(fileKind, TemplElement{&go, own}, checkedTemplFinder(tree, own, ownNames));
+    if (why.empty()) return why;
+    const char* name = go.Attribute("name");
+    return formatString("line %d: the template %s: %s", go.Row(), name ? name : "without a name", why);
+}
+
+// The first reason a "go" element below `element`, at any depth, cannot be
+// used: a parent that is not there, a property value that cannot be used, a
+// template not of the file's kind.
+std::string unusableTemplate(const TiXmlElement& element, const PropertyKind& fileKind, TemplDir& tree, TemplDir* own,
+                             const OwnTemplNames& ownNames) {
     for (const TiXmlElement* go = element.FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
         const char* parents = go->Attribute("templs");
         for (const std::string& parent : splitAt(parents ? parents : "", ' ')) {
@@ -105,8 +126,10 @@ std::string unresolvedTemplate(const TiXmlElement& element, TemplDir& tree, Temp
             std::string inProperty = unusableProperty(*child, tree, own, ownNames);
             if (!inProperty.empty()) return inProperty;
         }
-        std::string inner = unresolvedTemplate(*go, tree, own, ownNames);
+        std::string inner = unusableTemplate(*go, fileKind, tree, own, ownNames);
         if (!inner.empty()) return inner;
+        std::string built = wrongFileKind(*go, fileKind, tree, own, ownNames);
+        if (!built.empty()) return built;
     }
     return std::string();
 }
@@ -121,11 +144,25 @@ void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names) {
     }
 }
 
-std::string unusableTemplFile(const TiXmlDocument& doc, TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames) {
+const PropertyKind& savedShipFileKind() {
+    static const PropertyKind s = PropertyKind::templMaking<>("a saved ship");
+    return s;
+}
+
+const PropertyKind& progressFileKind() {
+    // The game writes one template, "playerData", deriving from the default
+    // progress template; the player data is all that it steers.
+    static const PropertyKind s =
+        PropertyKind::anyTemplate().allowingOwn<CoPlayerData>("the player's progress, but for its player data,");
+    return s;
+}
+
+std::string unusableTemplFile(const TiXmlDocument& doc, const PropertyKind& fileKind, TemplDir& tree, TemplDir* own,
+                              const OwnTemplNames& ownNames) {
     const TiXmlElement* root = doc.RootElement();
     if (!root) return "it has no root element";
     if (root->ValueStr() != "gos") return formatString("its root element is <%s>, not <gos>", root->ValueStr());
-    return unresolvedTemplate(*root, tree, own, ownNames);
+    return unusableTemplate(*root, fileKind, tree, own, ownNames);
 }
 
 bool treeWalkReaches(const std::string& root, const std::string& folder) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+class PropertyKind;
 class TemplDir;
 class TiXmlDocument;
 class TiXmlElement;
@@ -22,6 +23,13 @@ using OwnTemplNames = std::map<std::string, const TiXmlElement*>;
 /// one replaces an earlier one of the same name, as the tree reads them).
 void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names);
 
+/// What every template of a saved ship's files may build, with all it
+/// inherits and its children: nothing that steers the game.
+const PropertyKind& savedShipFileKind();
+/// What every template of the progress files may build: the player data on
+/// its own object (`CoPlayerData`), nothing else that steers the game.
+const PropertyKind& progressFileKind();
+
 /// Why the document cannot be used as a template file of the save folder, ""
 /// when it can: it has no root element, its root is not "gos", or a "templs"
 /// path of one of its "go" elements, at any depth, or a template path one of
@@ -30,12 +38,16 @@ void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names);
 /// template, ".." above the root, a path with no name), or a value is not of
 /// its property's kind (`PropertyKind`: a template that lacks what the
 /// property's user needs, or makes a component that steers the game, such
-/// as a builder or a menu; a name the game does not know). Paths are resolved
+/// as a builder or a menu; a name the game does not know), or one of its
+/// "go" elements, at any depth, is not of the file's kind `fileKind` (a
+/// template of a saved ship that inherits the ship builder; one of the
+/// progress file that inherits the game). Paths are resolved
 /// from the file's folder `own` (null: only paths from the root are checked),
 /// and those that lead into `own` are looked up in `ownNames` without reading
 /// it. Paths starting at "self" or "parent" depend on the object being built
 /// and are left alone. The reason names the path and its line.
-std::string unusableTemplFile(const TiXmlDocument& doc, TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames);
+std::string unusableTemplFile(const TiXmlDocument& doc, const PropertyKind& fileKind, TemplDir& tree, TemplDir* own,
+                              const OwnTemplNames& ownNames);
 
 /// Whether the file system's walk from the tree's folder `root` reaches
 /// `folder` below it, as the template tree's listing does (true for a folder
