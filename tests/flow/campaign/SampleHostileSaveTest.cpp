@@ -170,6 +170,7 @@ TEST(SampleHostileSave, ASavedShipThatNamesTheWrongKindOfThingIsKeptAsideAndSeed
          gun("/ship/stonePlate", "piece", "deathEffectTempl", "/templs/builder/shipBuilder")},
         {"debris that is the level select menu",
          gun("/ship/stonePlate", "piece", "debrisTempl", "/levels/levelSelectMenu/menu")},
+        {"debris that is not placed", gun("/ship/stonePlate", "piece", "debrisTempl", "/templs/levelInfos/stub")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
