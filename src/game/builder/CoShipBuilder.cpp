@@ -47,18 +47,6 @@ const ToolKey kToolKeys[] = {
     {"buildModDelete", "delete"}, {"buildModEnemyEdit", "enemyEdit"},
 };
 
-// Which damage types a ship material shrugs off: the icon of each plays "off"
-// where the material resists it.
-struct MaterialHint {
-    const char* material;
-    bool ballisticOff, fireOff, explosiveOff, crushOff;
-};
-
-const MaterialHint kMaterialHints[] = {
-    {"normal", false, false, false, false}, {"wood", true, false, true, false}, {"bone", false, true, true, false},
-    {"stone", true, true, false, false},    {"brass", true, false, true, true}, {"steel", true, true, false, true},
-};
-
 void playOnce(GameObject* object, const char* anim) {
     CoAnimator* animator = object ? object->find<CoAnimator>() : nullptr;
     if (!animator) return;
@@ -362,9 +350,10 @@ StrongPtr<GameObject> CoShipBuilder::pieceTooltip(GoTempl* pieceTemplate) {
 void CoShipBuilder::showMaterialHints(GameObject* tooltip, GoTempl* pieceTemplate) {
     const std::string* name = chainValue<std::string>(pieceTemplate, CoShipMaterial::typeName(), "name");
     if (!name) return;
-    for (const MaterialHint& hint : kMaterialHints) {
-        if (*name != hint.material) continue;
-        setDamageTypeIcons(tooltip, hint.ballisticOff, hint.fireOff, hint.explosiveOff, hint.crushOff);
+    // The icon of each damage type the material shrugs off plays "off".
+    if (const KnownShipMaterial* material = findKnownShipMaterial(*name)) {
+        setDamageTypeIcons(tooltip, material->shrugsOffBallistic, material->shrugsOffFire, material->shrugsOffExplosive,
+                           material->shrugsOffCrush);
         return;
     }
     // The material may come from a player's saved ship: a name the hints do

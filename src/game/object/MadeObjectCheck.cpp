@@ -3,7 +3,26 @@
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "object/ComponentDef.h"
+#include "object/GameObject.h"
 #include "object/GoTempl.h"
+#include "object/PropertyKind.h"
+
+const char* firstMissingOfKind(const GameObject& made, const PropertyKind& kind) {
+    for (ComponentName (*need)() : kind.m_needs) {
+        const ComponentName name = need();
+        // The shared copy lives to the exit, so its text may be handed out.
+        if (!made.hasComponent(name)) return name.text().c_str();
+    }
+    return nullptr;
+}
+
+const char* firstUndeclaredOfKind(GoTempl& templ, const PropertyKind& kind) {
+    for (ComponentName (*need)() : kind.m_needs) {
+        const ComponentName name = need();
+        if (!templ.hasComponentTempl(name.text())) return name.text().c_str();
+    }
+    return nullptr;
+}
 
 std::string describeMadeWithout(Component& user, const char* role, const std::string& madePath, const char* missing,
                                 const char* outcome) {
@@ -18,4 +37,12 @@ void dropMadeWithout(GameObject& made, Component& user, const char* role, const 
         logLine("error", describeMadeWithout(user, role, templPathOf(&made), missing, outcome).c_str());
     if (said) *said = true;
     made.kill();
+}
+
+bool madeObjectIsOfKind(GameObject& made, const PropertyKind& kind, Component& user, const char* role,
+                        const char* outcome, bool* said) {
+    const char* missing = firstMissingOfKind(made, kind);
+    if (!missing) return true;
+    dropMadeWithout(made, user, role, missing, outcome, said);
+    return false;
 }

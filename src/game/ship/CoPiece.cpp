@@ -76,6 +76,11 @@ std::vector<IceCarrier> iceCarriers(GameObject* owner, float& total) {
 
 }  // namespace
 
+const PropertyKind& pieceDebrisKind() {
+    static const PropertyKind s = PropertyKind::templMaking<CoPlacement>("debris");
+    return s;
+}
+
 CoPiece::MyDef::MyDef() {
     m_trackInEnv = true;
     componentRef(&CoPiece::m_placement);
@@ -85,7 +90,7 @@ CoPiece::MyDef::MyDef() {
     componentRef(&CoPiece::m_shapeSource);
     property("crushEffectTempl", &CoPiece::setCrushEffectTempl, effectKind());
     property("deathEffectTempl", &CoPiece::setDeathEffectTempl, effectKind());
-    property("debrisTempl", &CoPiece::setDebrisTempl);
+    property("debrisTempl", &CoPiece::setDebrisTempl, pieceDebrisKind());
     property("fixedLayer", &CoPiece::m_fixedLayer);
     property("materialEnabled", &CoPiece::m_materialEnabled);
     property("costMaterial", &CoPiece::m_costMaterial);
@@ -284,7 +289,7 @@ void CoPiece::throwDebris() {
     const Vec2 centre = transform.getPosition();
     StrongPtr<GameObject> debris = m_debrisTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
     // The template is the piece's property, which a player's saved ship may set to anything.
-    if (!debris || !madeObjectHas<CoPlacement>(*debris, *this, "debris", "none is thrown")) return;
+    if (!debris || !madeObjectIsOfKind(*debris, pieceDebrisKind(), *this, "debris", "none is thrown")) return;
     debris->co<CoPlacement>()->setTransform(transform);
     debris->start();
     for (const StrongPtr<GameObject>& child : debris->children()) {
@@ -307,7 +312,7 @@ void CoPiece::playDeathEffect() {
     StrongPtr<GameObject> effect =
         m_deathEffectTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
     // The template is the piece's property, which a player's saved ship may set to anything.
-    if (!effect || !madeObjectHas<CoPlacement>(*effect, *this, "death effect", "it is not shown")) return;
+    if (!effect || !madeObjectIsOfKind(*effect, effectKind(), *this, "death effect", "it is not shown")) return;
     auto* spotPlacement = spot->find<CoPlacement>();
     effect->co<CoPlacement>()->setTransform(spotPlacement ? spotPlacement->getTransform() : Mat3::identity());
     auto* source = effect->find<CoShapeSource>();

@@ -9,8 +9,8 @@
 /// disconnect gives it work again. It raises dust
 /// when it hits the ground hard, and when its health runs out it throws its
 /// debris, plays its death effect, shakes the camera, leaves its welds and has
-/// its ship check what is still connected. Debris or a death effect whose
-/// template makes no placement is one line on "error" and is not made.
+/// its ship check what is still connected. Debris or a death effect not of
+/// its property's kind is one line on "error" and is not made.
 ///
 /// Siblings: placement, health, body, shape source, render layer, and the
 /// builder's saveable marker when the object has one. The environment tracks
@@ -134,6 +134,10 @@ private:
     StrongPtr<GoTempl> m_iceBlockTempl;
 };
 using CoTemplCoPiece = CoTemplT<CoPiece>;
+
+/// The kind of a piece's "debrisTempl" (`PropertyKind`): what the piece
+/// throws as it breaks, placed where the piece was.
+const PropertyKind& pieceDebrisKind();
 
 /// Alive, and still part of its ship when it is a piece.
 bool isLiveConnected(GameObject* object);

@@ -9,6 +9,8 @@
 
 #include <tinyxml.h>
 
+#include <utility>
+
 namespace {
 
 // The factor of a type the table does not name.
@@ -25,9 +27,26 @@ CoShipMaterial::MyDef::MyDef() {
     property("maxHpScale", &CoShipMaterial::m_maxHpScale);
 }
 
+const std::vector<KnownShipMaterial>& knownShipMaterials() {
+    static const std::vector<KnownShipMaterial> s = {
+        {"normal", false, false, false, false}, {"wood", true, false, true, false}, {"bone", false, true, true, false},
+        {"stone", true, true, false, false},    {"brass", true, false, true, true}, {"steel", true, true, false, true},
+    };
+    return s;
+}
+
+const KnownShipMaterial* findKnownShipMaterial(const std::string& name) {
+    for (const KnownShipMaterial& material : knownShipMaterials())
+        if (name == material.name) return &material;
+    return nullptr;
+}
+
 const PropertyKind& shipMaterialNameKind() {
-    static const PropertyKind s =
-        PropertyKind::oneOf("a ship material", {"normal", "wood", "bone", "stone", "brass", "steel"});
+    static const PropertyKind s = [] {
+        std::vector<std::string> names;
+        for (const KnownShipMaterial& material : knownShipMaterials()) names.push_back(material.name);
+        return PropertyKind::oneOf("a ship material", std::move(names));
+    }();
     return s;
 }
 

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CoPiece;
 
@@ -35,8 +36,21 @@ public:
 };
 using CoTemplCoShipMaterial = CoTemplT<CoShipMaterial>;
 
-/// The kind of the material's "name" (`PropertyKind`): one of the materials
-/// the game knows, which the builder's hints describe.
+/// A material the game knows: its name, and the damage types it shrugs off,
+/// which the builder's hints show on a piece of it.
+struct KnownShipMaterial {
+    const char* name;
+    bool shrugsOffBallistic, shrugsOffFire, shrugsOffExplosive, shrugsOffCrush;
+};
+
+/// Every material the game knows, in the order the builder lists them: the
+/// one list that both the kind of a material's name and the hints read.
+const std::vector<KnownShipMaterial>& knownShipMaterials();
+/// The known material named `name`, or null.
+const KnownShipMaterial* findKnownShipMaterial(const std::string& name);
+
+/// The kind of the material's "name" (`PropertyKind`): one of
+/// `knownShipMaterials`' names.
 const PropertyKind& shipMaterialNameKind();
 
 /// Fills the map from the element's "entry" children, in document order; a

@@ -7,6 +7,7 @@
 #include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "object/Env.h"
+#include "object/MadeObjectCheck.h"
 #include "physics/WoPhysical.h"
 #include "render/AnimPlayParams.h"
 #include "render/CoAnimator.h"
@@ -60,15 +61,13 @@ void CoBackLaser::start(int /*phase*/) {
 bool CoBackLaser::lineUsable() {
     if (m_lineChecked) return m_lineOk;
     m_lineChecked = true;
-    const char* missing = nullptr;
+    std::string missing;
     if (!m_lineTempl)
         missing = "no lineTempl";
-    else if (!m_lineTempl->hasComponentTempl(CoTileLineBetween::typeName()))
-        missing = "a lineTempl without a tileLineBetween";
-    else if (!m_lineTempl->hasComponentTempl(CoRenderLayer::typeName()))
-        missing = "a lineTempl without a renderLayer";
-    m_lineOk = !missing;
-    if (missing) sayOnce(m_saidLine, std::string("has ") + missing + ": it does not fire");
+    else if (const char* undeclared = firstUndeclaredOfKind(*m_lineTempl, lineEffectKind()))
+        missing = std::string("a lineTempl without a ") + undeclared;
+    m_lineOk = missing.empty();
+    if (!m_lineOk) sayOnce(m_saidLine, "has " + missing + ": it does not fire");
     return m_lineOk;
 }
 

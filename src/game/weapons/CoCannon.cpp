@@ -27,7 +27,7 @@ void CoCannon::onFire() {
     const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
     if (!muzzle.barrel) return;
     StrongPtr<GameObject> shell =
-        m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), m_fireVel, oneShotDamage(*m_gun));
+        m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), chargeKind(), m_fireVel, oneShotDamage(*m_gun));
     if (!shell) return;
     setLobChaserShip(shell.get(), owner);
     shell->start();

@@ -74,8 +74,8 @@ void CoFlamer::fireFlame() {
     if (!m_gun) return m_launcher.reportOnce(*this, "gun");
     const MuzzleFrame muzzle = muzzleOf(owner);
     if (!muzzle.barrel) return m_launcher.reportOnce(*this, "\"barrel\" child with a \"fireSpot\" child");
-    StrongPtr<GameObject> flame = m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), m_fireVel,
-                                                              oneShotDamage(*m_gun) / float(m_bulletsInBurst));
+    StrongPtr<GameObject> flame = m_launcher.makeLobbedCharge(
+        *this, muzzle, m_bulletTempl.get(), chargeKind(), m_fireVel, oneShotDamage(*m_gun) / float(m_bulletsInBurst));
     if (!flame) return;
     setLobChaserShip(flame.get(), owner);
     flame->start();

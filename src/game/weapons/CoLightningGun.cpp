@@ -23,8 +23,9 @@ void CoLightningGun::start(int /*phase*/) { ProjectileLauncher::startAimed(*this
 void CoLightningGun::onFire() {
     const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
     if (!muzzle.barrel) return;
-    StrongPtr<GameObject> rod = m_launcher.makeProjectile(*this, muzzle, m_bulletTempl.get(), m_fireVel);
-    if (!rod || !m_launcher.shotHas<CoLightningRod>(*this, *rod)) return;
+    StrongPtr<GameObject> rod =
+        m_launcher.makeProjectile(*this, muzzle, m_bulletTempl.get(), lightningRodKind(), m_fireVel);
+    if (!rod) return;
     CoLightningRod* strike = rod->co<CoLightningRod>();
     // The rod keeps out of whatever the gun itself keeps out of.
     if (m_body) rod->co<CoBody>()->m_filterGroup2 = m_body->m_filterGroup2;

@@ -75,7 +75,7 @@ void CoLightningRod::onHit(GameObject* hit, Vec2 point) {
     const Vec2 anchor = shape ? shape->closestPoint(point, 0) : point;
     if (!m_jointTempl) return breakUp();
     m_joint = m_jointTempl->create(owner, false);
-    if (m_joint && !madeObjectHas<CoRevoluteJoint, CoPlacement>(*m_joint, *this, "pin", "it does not hold")) {
+    if (m_joint && !madeObjectIsOfKind(*m_joint, hingeKind(), *this, "pin", "it does not hold")) {
         m_joint = nullptr;
     }
     if (!m_joint) return breakUp();
@@ -142,7 +142,7 @@ void CoLightningRod::showStrike(const Vec2& from, const Vec2& to) {
     if (m_lightningFxTempl) {
         StrongPtr<GameObject> line =
             m_lightningFxTempl->instantiate(owner->m_envDir.get(), nullptr, true, nullptr, true);
-        if (line && madeObjectHas<CoTileLineBetween>(*line, *this, "bolt", "it shows none")) {
+        if (line && madeObjectIsOfKind(*line, lineEffectKind(), *this, "bolt", "it shows none")) {
             if (CoRenderLayer* layer = line->find<CoRenderLayer>()) layer->setLayerParent(nullptr);
             CoTileLineBetween* tile = line->co<CoTileLineBetween>();
             tile->m_p0 = from;
@@ -154,7 +154,7 @@ void CoLightningRod::showStrike(const Vec2& from, const Vec2& to) {
     if (m_hitSparkFxTempl) {
         StrongPtr<GameObject> spark =
             m_hitSparkFxTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
-        if (spark && madeObjectHas<CoPlacement>(*spark, *this, "spark", "it shows none")) {
+        if (spark && madeObjectIsOfKind(*spark, effectKind(), *this, "spark", "it shows none")) {
             spark->co<CoPlacement>()->setTransform(Mat3::translation(to));
             spark->start();
         }
@@ -167,7 +167,7 @@ void CoLightningRod::breakUp() {
     if (m_fragmentTempl) {
         StrongPtr<GameObject> fragment =
             m_fragmentTempl->instantiate(owner->m_envDir.get(), nullptr, true, nullptr, true);
-        if (fragment && madeObjectHas<CoPlacement>(*fragment, *this, "fragment", "none is left"))
+        if (fragment && madeObjectIsOfKind(*fragment, effectKind(), *this, "fragment", "none is left"))
             fragment->co<CoPlacement>()->setTransform(m_placement->getTransform());
     }
     owner->kill();

@@ -33,11 +33,12 @@ void CoMirv::onFire() {
     // The sub-shells are made at the split, away from the gun: a template
     // that could not make them keeps the whole shot back, said as the gun's.
     if (m_subBulletTempl && m_numSubBullets > 0 &&
-        !m_launcher.templDeclares<CoPlacement, CoBody, CoCannonShell>(*this, *m_subBulletTempl, "sub-shell"))
+        !m_launcher.templDeclaresKind(*this, *m_subBulletTempl, mirvFragmentKind(), "sub-shell"))
         return;
     const float damage = oneShotDamage(*m_gun);
-    StrongPtr<GameObject> canister = m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), m_fireVel, damage);
-    if (!canister || !m_launcher.shotHas<CoMirvCanister>(*this, *canister)) return;
+    StrongPtr<GameObject> canister =
+        m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), mirvCanisterKind(), m_fireVel, damage);
+    if (!canister) return;
     CoMirvCanister* split = canister->co<CoMirvCanister>();
     split->m_target = m_lobTargetSource ? m_lobTargetSource->m_lastTarget : nullptr;
     split->m_numSubBullets = m_numSubBullets;

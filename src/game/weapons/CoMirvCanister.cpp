@@ -8,6 +8,7 @@
 #include "physics/RequireSibling.h"
 #include "weapons/CoCannonShell.h"
 #include "weapons/CoExplosive.h"
+#include "weapons/WeaponTemplKinds.h"
 
 #include <cmath>
 
@@ -53,8 +54,7 @@ void CoMirvCanister::split() {
         if (!shell) continue;
         const float a = (float(gameRand()) / float(GAME_RAND_MAX) - 0.5f) * kFanSpan;
         const Vec2 d(-std::sin(a), std::cos(a));  // the world's +y turned by a
-        if (!madeObjectHas<CoPlacement, CoBody, CoCannonShell>(*shell, *this, "sub-shell", "it is not fired", &said))
-            continue;
+        if (!madeObjectIsOfKind(*shell, mirvFragmentKind(), *this, "sub-shell", "it is not fired", &said)) continue;
         CoPlacement* placement = shell->co<CoPlacement>();
         CoBody* body = shell->co<CoBody>();
         CoCannonShell* cannonShell = shell->co<CoCannonShell>();

@@ -73,6 +73,7 @@ void CoRapidRifle::fireShot() {
     if (!m_bulletTempl) return m_launcher.reportOnce(*this, "bulletTempl");
     const MuzzleFrame muzzle = muzzleOf(owner);
     if (!muzzle.barrel) return m_launcher.reportOnce(*this, "\"barrel\" child with a \"fireSpot\" child");
-    StrongPtr<GameObject> projectile = m_launcher.makeProjectile(*this, muzzle, m_bulletTempl.get(), m_fireVel);
+    StrongPtr<GameObject> projectile =
+        m_launcher.makeProjectile(*this, muzzle, m_bulletTempl.get(), shotKind(), m_fireVel);
     if (projectile) projectile->start();
 }

@@ -31,8 +31,9 @@ void CoRifle::onFire() {
     GameObject* owner = getOwner();
     const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
     if (!muzzle.barrel) return;
-    StrongPtr<GameObject> projectile = m_launcher.makeProjectile(*this, muzzle, m_bulletTempl.get(), m_fireVel);
-    if (!projectile || !m_launcher.shotHas<CoCannonShell>(*this, *projectile)) return;
+    StrongPtr<GameObject> projectile =
+        m_launcher.makeProjectile(*this, muzzle, m_bulletTempl.get(), rifleBulletKind(), m_fireVel);
+    if (!projectile) return;
     CoCannonShell* shell = projectile->co<CoCannonShell>();
     shell->m_shooter = owner;
     shell->m_maxDamage = oneShotDamage(*m_gun);

@@ -65,8 +65,8 @@ void CoRocketLauncher::onFire() {
     const MuzzleFrame muzzle = muzzleOf(owner);
     if (!muzzle.barrel) return m_launcher.reportOnce(*this, "\"barrel\" child with a \"fireSpot\" child");
     const Mat3 spot = muzzle.fireSpot->co<CoPlacement>()->getTransform();
-    StrongPtr<GameObject> rocket = m_launcher.makeProjectile(*this, muzzle, m_rocketTempl.get(), 0.0f);
-    if (!rocket || !m_launcher.shotHas<CoTargetChaser, CoExplosive>(*this, *rocket)) return;
+    StrongPtr<GameObject> rocket = m_launcher.makeProjectile(*this, muzzle, m_rocketTempl.get(), rocketKind(), 0.0f);
+    if (!rocket) return;
     CoTargetChaser* chaser = rocket->co<CoTargetChaser>();
     CoExplosive* explosive = rocket->co<CoExplosive>();
     chaser->m_source = m_gunManagerObject;

@@ -168,8 +168,7 @@ void CoSeedling::land(GameObject* other) {
     }
     if (!m_jointTempl) return;
     m_joint = m_jointTempl->create(owner, false);
-    if (m_joint && !madeObjectHas<CoPlacement, CoRevoluteJoint>(*m_joint, *this, "pin", "it does not hold on"))
-        m_joint = nullptr;
+    if (m_joint && !madeObjectIsOfKind(*m_joint, hingeKind(), *this, "pin", "it does not hold on")) m_joint = nullptr;
     if (!m_joint) return;
     m_joint->co<CoPlacement>()->setTransform(Mat3::translation(anchor));
     CoRevoluteJoint* joint = m_joint->co<CoRevoluteJoint>();

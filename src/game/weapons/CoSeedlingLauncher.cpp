@@ -111,8 +111,8 @@ void CoSeedlingLauncher::ensurePreFireSeedling() {
     const Mat3 offset = attachPoint->find<CoPlacement>()->m_childOffset;
     m_preFireSeedling = m_preFireSeedlingTempl->create(owner, false);
     if (!m_preFireSeedling) return;
-    if (!madeObjectHas<CoTransformAttach, CoRenderLayer>(*m_preFireSeedling, *this, "loaded seedling",
-                                                         "the arm shows none", &m_reported)) {
+    if (!madeObjectIsOfKind(*m_preFireSeedling, preFireSeedlingKind(), *this, "loaded seedling", "the arm shows none",
+                            &m_reported)) {
         // Not made again at every load: the template would lack it each time.
         m_preFireSeedling = nullptr;
         m_preFireSeedlingTempl = nullptr;
@@ -231,8 +231,8 @@ void CoSeedlingLauncher::release() {
     GameObject* barrel = placedChild(owner, "barrel");
     const Vec2 at = (barrel ? positionOf(barrel) : positionOf(owner)) + Vec2(0, -m_armLength);
     StrongPtr<GameObject> seedling = m_seedlingTempl->instantiate(owner->m_envDir.get(), nullptr, false, nullptr, true);
-    if (seedling && !madeObjectHas<CoPlacement, CoBody, CoTeamOwned, CoSeedling>(*seedling, *this, "seedling",
-                                                                                 "it does not throw", &m_reported)) {
+    if (seedling &&
+        !madeObjectIsOfKind(*seedling, seedlingKind(), *this, "seedling", "it does not throw", &m_reported)) {
         // Not made again at every shot: the template would lack it each time.
         m_seedlingTempl = nullptr;
         seedling = nullptr;

@@ -28,7 +28,7 @@ void CoTimeBomber::onFire() {
     const MuzzleFrame muzzle = m_launcher.readyMuzzle(*this, m_bulletTempl.get(), m_gun);
     if (!muzzle.barrel) return;
     // The bomb's own filter group, no chaser's ship, no muzzle effect.
-    StrongPtr<GameObject> bomb =
-        m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), m_fireVel, oneShotDamage(*m_gun), false);
+    StrongPtr<GameObject> bomb = m_launcher.makeLobbedCharge(*this, muzzle, m_bulletTempl.get(), chargeKind(),
+                                                             m_fireVel, oneShotDamage(*m_gun), false);
     if (bomb) bomb->start();
 }

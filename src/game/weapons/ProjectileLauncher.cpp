@@ -2,12 +2,15 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "fx/EffectKinds.h"
 #include "object/CoPlacement.h"
 #include "object/Component.h"
 #include "object/ComponentDef.h"
 #include "object/EnvDir.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
+#include "object/MadeObjectCheck.h"
+#include "object/PropertyKind.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 #include "ship/CoShip.h"
@@ -16,7 +19,18 @@
 #include "weapons/CoLobChaser.h"
 #include "weapons/GunAimFrame.h"
 
+#include <cassert>
+
 namespace {
+
+// Whether the kind needs a component of class C: what the launcher reaches
+// on a made object must be in the kind it was checked against.
+template <class C>
+bool kindNeeds(const PropertyKind& kind) {
+    for (ComponentName (*need)() : kind.m_needs)
+        if (need() == C::typeKey()) return true;
+    return false;
+}
 
 // The first thing a shot lacks, or null when it can go; the muzzle is filled
 // once the weapon has come that far.
@@ -89,21 +103,31 @@ void ProjectileLauncher::reportLineOnce(const std::string& line) {
     logLine("error", line.c_str());
 }
 
+bool ProjectileLauncher::templDeclaresKind(Component& weapon, GoTempl& templ, const PropertyKind& kind,
+                                           const char* role) {
+    const char* missing = firstUndeclaredOfKind(templ, kind);
+    if (missing) reportLineOnce(describeMadeWithout(weapon, role, templ.getPath(), missing, kSkippedShot));
+    return !missing;
+}
+
 StrongPtr<GameObject> ProjectileLauncher::makeAtFireSpot(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
-                                                         const char* role, const char* outcome) {
+                                                         const PropertyKind& kind, const char* role,
+                                                         const char* outcome) {
+    assert(kindNeeds<CoPlacement>(kind));
     StrongPtr<GameObject> made = templ->instantiate(weapon.getOwner()->m_envDir.get(), nullptr, false, nullptr, true);
-    if (!made || !madeObjectHas<CoPlacement>(*made, weapon, role, outcome, &m_reported)) return nullptr;
+    if (!made || !madeObjectIsOfKind(*made, kind, weapon, role, outcome, &m_reported)) return nullptr;
     made->co<CoPlacement>()->setTransform(muzzle.fireSpot->co<CoPlacement>()->getTransform());
     return made;
 }
 
 StrongPtr<GameObject> ProjectileLauncher::makeProjectile(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
-                                                         float fireVel, bool setFilterGroup) {
+                                                         const PropertyKind& kind, float fireVel, bool setFilterGroup) {
+    assert(kindNeeds<CoBody>(kind) && kindNeeds<CoTeamOwned>(kind));
     GameObject* owner = weapon.getOwner();
     // Read before anything is made: a new object may not disturb the barrel.
     const Mat3 barrel = muzzle.barrel->co<CoPlacement>()->getTransform();
-    StrongPtr<GameObject> projectile = makeAtFireSpot(weapon, muzzle, templ, "shot", kSkippedShot);
-    if (!projectile || !shotHas<CoBody, CoTeamOwned>(weapon, *projectile)) return nullptr;
+    StrongPtr<GameObject> projectile = makeAtFireSpot(weapon, muzzle, templ, kind, "shot", kSkippedShot);
+    if (!projectile) return nullptr;
     CoBody* body = projectile->co<CoBody>();
     body->setLinearVelocity(Vec2(barrel(0, 0), barrel(1, 0)) * fireVel);
     const CoTeamOwned* weaponTeam = owner->find<CoTeamOwned>();
@@ -114,8 +138,9 @@ StrongPtr<GameObject> ProjectileLauncher::makeProjectile(Component& weapon, cons
 }
 
 StrongPtr<GameObject> ProjectileLauncher::makeLobbedProjectile(Component& weapon, const MuzzleFrame& muzzle,
-                                                               GoTempl* templ, float fireVel, bool setFilterGroup) {
-    StrongPtr<GameObject> projectile = makeProjectile(weapon, muzzle, templ, fireVel, setFilterGroup);
+                                                               GoTempl* templ, const PropertyKind& kind, float fireVel,
+                                                               bool setFilterGroup) {
+    StrongPtr<GameObject> projectile = makeProjectile(weapon, muzzle, templ, kind, fireVel, setFilterGroup);
     if (!projectile) return projectile;
     GameObject* owner = weapon.getOwner();
     CoBody* body = projectile->co<CoBody>();
@@ -126,15 +151,18 @@ StrongPtr<GameObject> ProjectileLauncher::makeLobbedProjectile(Component& weapon
 }
 
 StrongPtr<GameObject> ProjectileLauncher::makeLobbedCharge(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
-                                                           float fireVel, float damage, bool setFilterGroup) {
-    StrongPtr<GameObject> charge = makeLobbedProjectile(weapon, muzzle, templ, fireVel, setFilterGroup);
-    if (!charge || !shotHas<CoExplosive>(weapon, *charge)) return nullptr;
+                                                           const PropertyKind& kind, float fireVel, float damage,
+                                                           bool setFilterGroup) {
+    assert(kindNeeds<CoExplosive>(kind));
+    StrongPtr<GameObject> charge = makeLobbedProjectile(weapon, muzzle, templ, kind, fireVel, setFilterGroup);
+    if (!charge) return nullptr;
     charge->co<CoExplosive>()->m_maxDamage = damage;
     return charge;
 }
 
 void ProjectileLauncher::startMuzzleEffect(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ) {
     if (!templ) return;
-    if (StrongPtr<GameObject> effect = makeAtFireSpot(weapon, muzzle, templ, "muzzle effect", "it shows none"))
+    if (StrongPtr<GameObject> effect =
+            makeAtFireSpot(weapon, muzzle, templ, effectKind(), "muzzle effect", "it shows none"))
         effect->start();
 }

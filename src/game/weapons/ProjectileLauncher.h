@@ -15,20 +15,22 @@
 /// is the weapon's component tag). Its static helpers start a weapon on its
 /// gun and aiming joint (rifle, cannon, time bomber, mirv, flamer);
 /// `readyMuzzle` checks what a shot needs (rifle, cannon, time bomber, mirv);
-/// `makeProjectile` and its lobbed kinds make the shots, `makeLobbedCharge`
+/// `makeProjectile` and its lobbed forms make the shots, `makeLobbedCharge`
 /// the charge of the lobbing weapons (cannon, time bomber, mirv, flamer).
 /// What a shot or muzzle effect made from the weapon's template lacks is said
 /// in the same one line. Pixels, pixels per second, radians, seconds.
 /// Main thread only.
 
 #include "core/RefCounted.h"
-#include "object/MadeObjectCheck.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoLobTargetSource.h"
+
+#include <string>
 
 class Component;
 class GameObject;
 class GoTempl;
+class PropertyKind;
 
 /// The resting tilt of an aiming joint before the ship has a target; its sign
 /// follows the weapon's mirroring.
@@ -96,58 +98,53 @@ public:
     void reportOnce(Component& weapon, const char* missing);
 
     // The shots and effects below are made from templates that the weapon's
-    // properties name, which a player's saved ship may set to anything: what
-    // they lack is said once per launcher (with `reportOnce`'s), on "error",
-    // and the made object is dropped (`madeObjectHas`).
+    // properties name, which a player's saved ship may set to anything. Each
+    // is checked against `kind`, the kind the naming property declares (a
+    // muzzle effect against `effectKind`): what it lacks is said once per
+    // launcher (with `reportOnce`'s), on "error", and the made object is
+    // dropped (`madeObjectIsOfKind`). The weapon may then reach on it every
+    // class its kind needs.
 
     /// An unstarted instance of `templ` in the weapon's directory with no
     /// parent, placed at the fire spot's full transform, moving at fireVel
     /// along the barrel's x axis, on the weapon's team and in its body's
-    /// filter group (filterGroup2). Null when it could not be made or lacks
-    /// placement, body or teamOwned. Without `setFilterGroup` the projectile
-    /// keeps the filterGroup2 its template gives it.
-    StrongPtr<GameObject> makeProjectile(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
-                                         bool setFilterGroup = true);
+    /// filter group (filterGroup2). Null when it could not be made or is not
+    /// of `kind`, which needs a shot's classes (`shotKind`) at least. Without
+    /// `setFilterGroup` the projectile keeps the filterGroup2 its template
+    /// gives it.
+    StrongPtr<GameObject> makeProjectile(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                         const PropertyKind& kind, float fireVel, bool setFilterGroup = true);
     /// A lobbed projectile: `makeProjectile`, plus the current velocity of
     /// the weapon's own body (so it inherits the ship's motion), and the
     /// weapon body's filterGroup2 as its filterGroup2. Without
     /// `setFilterGroup` the projectile keeps the filterGroup2 its template
     /// gives it.
     StrongPtr<GameObject> makeLobbedProjectile(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
-                                               float fireVel, bool setFilterGroup = true);
+                                               const PropertyKind& kind, float fireVel, bool setFilterGroup = true);
     /// One lobbed charge: `makeLobbedProjectile` (without `setFilterGroup`,
     /// the charge keeps its template's filterGroup2) whose "explosive"
-    /// carries `damage`. Unstarted. Null, and nothing left alive, when it
-    /// could not be made or has no explosive.
-    StrongPtr<GameObject> makeLobbedCharge(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ, float fireVel,
-                                           float damage, bool setFilterGroup = true);
+    /// carries `damage`; `kind` needs a charge's classes (`chargeKind`) at
+    /// least. Unstarted. Null, and nothing left alive, when it could not be
+    /// made or is not of `kind`.
+    StrongPtr<GameObject> makeLobbedCharge(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                           const PropertyKind& kind, float fireVel, float damage,
+                                           bool setFilterGroup = true);
     /// Makes and starts a muzzle effect at the fire spot; nothing without a
-    /// template, or when what it makes has no placement.
+    /// template, or when what it makes is not an effect (`effectKind`).
     void startMuzzleEffect(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ);
-    /// Whether a shot the weapon made has every one of Cs, which the weapon
-    /// reaches on it before it starts; when not, said once and dropped.
-    template <class... Cs>
-    bool shotHas(Component& weapon, GameObject& shot) {
-        return madeObjectHas<Cs...>(shot, weapon, "shot", kSkippedShot, &m_reported);
-    }
-
     /// Whether objects made later from `templ` for the weapon (a shot's
-    /// parts, made away from the gun) would have every one of Cs; when not,
-    /// said once as a made shot's lack is said.
-    template <class... Cs>
-    bool templDeclares(Component& weapon, GoTempl& templ, const char* role) {
-        const char* missing = firstUndeclaredComponent<Cs...>(templ);
-        if (missing) reportLineOnce(describeMadeWithout(weapon, role, templ.getPath(), missing, kSkippedShot));
-        return !missing;
-    }
+    /// parts, made away from the gun) would be of `kind`, the kind of the
+    /// property that names `templ`; when not, said once as a made shot's
+    /// lack is said.
+    bool templDeclaresKind(Component& weapon, GoTempl& templ, const PropertyKind& kind, const char* role);
 
 private:
     void reportLineOnce(const std::string& line);
 
     static constexpr const char* kSkippedShot = "it does not shoot";
 
-    StrongPtr<GameObject> makeAtFireSpot(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ, const char* role,
-                                         const char* outcome);
+    StrongPtr<GameObject> makeAtFireSpot(Component& weapon, const MuzzleFrame& muzzle, GoTempl* templ,
+                                         const PropertyKind& kind, const char* role, const char* outcome);
 
     bool m_reported = false;
 };

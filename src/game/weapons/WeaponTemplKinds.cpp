@@ -45,7 +45,8 @@ const PropertyKind& mirvFragmentKind() {
 }
 
 const PropertyKind& rocketKind() {
-    static const PropertyKind s = chargeKind().with<CoTargetChaser>("a rocket");
+    // Its chaser first: what a rocket is, before what any charge is.
+    static const PropertyKind s = shotKind().with<CoTargetChaser, CoExplosive>("a rocket");
     return s;
 }
 

@@ -21,7 +21,7 @@ const PropertyKind& lightningRodKind();
 const PropertyKind& mirvCanisterKind();
 /// A fragment of a split canister: placed, thrown and a cannon shell, with no team.
 const PropertyKind& mirvFragmentKind();
-/// A rocket: a charge that chases its target.
+/// A rocket: a shot that chases its target and explodes, as a charge does.
 const PropertyKind& rocketKind();
 /// A seedling thrown by its launcher: placed, thrown, of its team, a seedling.
 const PropertyKind& seedlingKind();

@@ -173,6 +173,7 @@ TEST(SampleHostileSave, ASavedShipThatNamesTheWrongKindOfThingIsKeptAsideAndSeed
          gun("/ship/stonePlate", "piece", "deathEffectTempl", "/templs/builder/shipBuilder")},
         {"debris that is the level select menu",
          gun("/ship/stonePlate", "piece", "debrisTempl", "/levels/levelSelectMenu/menu")},
+        {"debris that is not placed", gun("/ship/stonePlate", "piece", "debrisTempl", "/templs/levelInfos/stub")},
         {"a piece whose template is the ship builder", piece("/templs/builder/shipBuilder")},
         {"a piece whose template is the level select menu", piece("/levels/levelSelectMenu/menu")},
         {"a piece whose template is the game", piece("/templs/game/game")},
