@@ -5,6 +5,7 @@
 // file the game cannot use is kept aside, named on "error", and play goes on.
 
 #include "LogCapture.h"
+#include "UnansweredFatalErrors.h"
 #include "core/EngError.h"
 #include "core/FormatString.h"
 #include "flow/campaign/CoPlayerData.h"
@@ -22,20 +23,6 @@ const char* const kHostileShipFolder = "save/objects/playerShips/levelShip_laser
 const char* const kHostileShipFile = "save/objects/playerShips/levelShip_laserBoss/objects.xml";
 const char* const kKeptShipFolder = "save/objects/playerShips/.levelShip_laserBoss.broken";
 const char* const kProgressFile = "save/objects/playerData/objects.xml";
-
-// Counts the fatal errors no collector takes: each would show the error box,
-// which an unattended game answers by ending.
-class UnansweredFatalErrors {
-public:
-    UnansweredFatalErrors() {
-        setFatalErrorObserverForTests([this](const std::string& message) { m_messages.push_back(message); });
-    }
-    ~UnansweredFatalErrors() { setFatalErrorObserverForTests(nullptr); }
-    UnansweredFatalErrors(const UnansweredFatalErrors&) = delete;
-    UnansweredFatalErrors& operator=(const UnansweredFatalErrors&) = delete;
-
-    std::vector<std::string> m_messages;
-};
 
 // One visit to 1-1 on the fresh save: its ship is seeded, its progress saved.
 void visitFirstSampleLevel() {

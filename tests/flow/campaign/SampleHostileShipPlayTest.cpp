@@ -5,6 +5,7 @@
 // death bring nothing to the error box, and the level plays on.
 
 #include "LogCapture.h"
+#include "UnansweredFatalErrors.h"
 #include "builder/CoShipBuilder.h"
 #include "core/EngError.h"
 #include "flow/campaign/SampleLevelPlay.h"
@@ -18,19 +19,6 @@
 namespace {
 
 const char* const kPlayedShipFile = "save/objects/playerShips/levelShip_laserBoss/objects.xml";
-
-// Every fatal error no collector takes: each would show the error box.
-class FatalErrorsInPlay {
-public:
-    FatalErrorsInPlay() {
-        setFatalErrorObserverForTests([this](const std::string& message) { m_messages.push_back(message); });
-    }
-    ~FatalErrorsInPlay() { setFatalErrorObserverForTests(nullptr); }
-    FatalErrorsInPlay(const FatalErrorsInPlay&) = delete;
-    FatalErrorsInPlay& operator=(const FatalErrorsInPlay&) = delete;
-
-    std::vector<std::string> m_messages;
-};
 
 // A piece "evil" of `templ` on top of the ship beside its steel plate,
 // welded to it, with `props` as its own elements.
@@ -95,7 +83,7 @@ TEST(SampleHostileShipPlay, ATemplateOfTheWrongKindInASavedShipNeverReachesTheEr
         ASSERT_NE(at, std::string::npos);
         data.scratch().write(kPlayedShipFile, ship.insert(at, c.piece));
 
-        FatalErrorsInPlay fatal;
+        UnansweredFatalErrors fatal;
         LogCapture log;
         StrongPtr<Env> env = openSampleLevel(0);
         stepSampleLevel(*env);
