@@ -180,7 +180,12 @@ TEST(SampleBattleView, TheIntendedPlaysShowBothShipsLarge) {
 
 // The ice gun's frost shows where it froze: each chunk of ice sits on the
 // piece it froze and rides along with it, through 2-2's battle on the default
-// ship (which the frost wins).
+// ship (which the frost wins). Where it sits is read in the piece's own frame,
+// against the shape's own box: a chunk is dropped anywhere in that box (a
+// circle's random point lies in its square, not only its disc), so once a
+// wheel turns, a chunk near its square's corner leaves the world box of the
+// disc. Which spot each chunk gets follows the game's one generator, which
+// every earlier test in the run has drawn from.
 TEST(SampleBattleView, TheFrostSitsOnThePiecesItFroze) {
     SampleData data;
     LogCapture log("", true);
@@ -198,11 +203,11 @@ TEST(SampleBattleView, TheFrostSitsOnThePiecesItFroze) {
             GameObject* piece = object->getParent();
             const CoShapeSource* source = piece ? piece->find<CoShapeSource>() : nullptr;
             ASSERT_TRUE(source && source->getShape());
-            const ShapeBox box = source->getShape()->bounds(source->getTransform());
-            const Vec2 at = positionOf(object.get());
+            const ShapeBox box = source->getShape()->bounds(Mat3::identity());
+            const Vec2 at = source->getTransform().inverse().transformPoint(positionOf(object.get()));
             EXPECT_TRUE(at.x() >= box.minX - 1 && at.x() <= box.maxX + 1 && at.y() >= box.minY - 1 &&
                         at.y() <= box.maxY + 1)
-                << "ice at (" << at.x() << ", " << at.y() << ") off " << templPathOf(piece);
+                << "ice at (" << at.x() << ", " << at.y() << ") on " << templPathOf(piece) << ", off its shape";
             ++seen;
         }
     }
