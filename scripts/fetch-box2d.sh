@@ -77,8 +77,25 @@ if [ -z "$dsc" ]; then
     echo "fetch-box2d: the package index has no box2d $version source" >&2
     exit 1
   fi
-  (cd "$dest" && apt-get source --download-only "box2d=$pkgver")
+  # As root, apt downloads as its own unprivileged user, who may not write
+  # into (or even reach) a home folder's cache: it fetches into a scratch
+  # folder of that user's, and the files move into the cache afterwards.
+  fetch=$(mktemp -d)
+  if [ "$(id -u)" -eq 0 ] && id -u _apt >/dev/null 2>&1; then chown _apt "$fetch"; fi
+  fetch_log=$(mktemp)
+  # apt's own notices (where the packaging is maintained, what it fetched) are
+  # kept in the log, shown only when the download fails.
+  if ! (cd "$fetch" && apt-get source --download-only "box2d=$pkgver") >"$fetch_log" 2>&1; then
+    cat "$fetch_log" >&2
+    rm -rf "$fetch" "$fetch_log"
+    echo "fetch-box2d: apt could not download Debian's box2d $pkgver source" >&2
+    exit 1
+  fi
+  rm -f "$fetch_log"
+  mv "$fetch"/box2d_* "$dest"/
+  rm -rf "$fetch"
   dsc=$(ls "$dest"/box2d_"$version"*.dsc | head -n1)
+  echo "fetch-box2d: downloaded Debian's box2d $pkgver source; apt checked each file against the signed package index"
 fi
 
 # Unpack into a scratch folder (dpkg-source applies Debian's own patches),
@@ -95,7 +112,6 @@ if ! dpkg-source -x "$dsc" "$scratch" >/dev/null 2>"$unpack_log"; then
   exit 1
 fi
 grep -vE '^gpgv: |cannot verify inline signature' "$unpack_log" >&2 || true
-echo "fetch-box2d: Box2D's source matches the hashes of Debian's signed package index (checked by apt when fetched)"
 for p in "${patches[@]}"; do
   patch -d "$scratch" -p1 --quiet --forward <"$p"
 done
@@ -105,4 +121,4 @@ if [ ! -f "$tree/.complete" ]; then
   rm -rf "$tree"
   mv "$scratch" "$tree"
 fi
-echo "fetch-box2d: patched Box2D $version in $tree"
+echo "fetch-box2d: unpacked it (dpkg-source checked the files against the .dsc's hashes) and applied our ${#patches[@]} patches in $tree"

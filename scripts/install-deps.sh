@@ -28,9 +28,18 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  echo "installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "install-deps: installing ${#missing[@]} Debian packages: ${missing[*]}"
+  # apt's and dpkg's progress lines go to a log, shown only when a step fails.
+  log=$(mktemp)
+  if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
+    --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "install-deps: apt could not install them" >&2
+    exit 1
+  fi
+  rm -f "$log"
+  echo "install-deps: installed them; apt checked each download against the signed package index"
 fi
 
 # Third-party sources fetched outside the repository (each step skips itself when done).
