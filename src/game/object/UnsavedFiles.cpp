@@ -5,6 +5,7 @@
 #include "fs/FileWriter.h"
 #include "object/contracts/Services.h"
 
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <set>
@@ -18,9 +19,16 @@ struct UnsavedFile {
     std::string cause;
 };
 
-// By path. Writes are told in the order they were handed, so what a file
-// keeps here is always its latest failed save's.
+// By path: the latest failed save of each file, and none of a file whose
+// newer save was handed before the failure was told.
 std::map<std::string, UnsavedFile> g_unsavedFiles;
+
+// By path, while a handed save of the file is not yet told: the number of
+// the newest one. A failure is told a frame or more after its write was
+// handed, and a newer save of the file may be on its way by then; the older
+// bytes must not be handed again behind it.
+std::map<std::string, uint64_t> g_newestHanded;
+uint64_t g_handedCount = 0;
 
 // The files whose failure was logged: a full disk or a read-only folder
 // fails every save alike, and one line says it.
@@ -28,13 +36,28 @@ std::set<std::string> g_reportedFiles;
 
 std::string causeOrUnknown(const std::string& cause) { return cause.empty() ? std::string("no cause given") : cause; }
 
+// Whether the save numbered `handed` is the newest handed of `path`; the
+// newest, once told, leaves no save of the file on its way.
+bool toldNewestHanded(const std::string& path, uint64_t handed) {
+    auto newest = g_newestHanded.find(path);
+    if (newest == g_newestHanded.end() || newest->second != handed) return false;
+    g_newestHanded.erase(newest);
+    return true;
+}
+
 void handSave(const std::string& path, std::string bytes) {
+    const uint64_t handed = ++g_handedCount;
+    g_newestHanded[path] = handed;
     std::string kept = bytes;
-    fs::writeFileLater(path, std::move(bytes), [path, kept](bool written, const std::string& cause) {
+    fs::writeFileLater(path, std::move(bytes), [path, kept, handed](bool written, const std::string& cause) {
+        const bool newest = toldNewestHanded(path, handed);
         if (written) {
             noteFileSaved(path);
-        } else {
+        } else if (newest) {
             noteFileUnsaved(path, cause, kept);
+        } else {
+            // The newer save holds the file's latest state and tells its own outcome.
+            reportUnsavedFile(path, cause);
         }
     });
 }
@@ -104,5 +127,6 @@ void forgetUnsavedFilesIn(const std::string& folder) {
 
 void forgetUnsavedFilesForTests() {
     g_unsavedFiles.clear();
+    g_newestHanded.clear();
     g_reportedFiles.clear();
 }

@@ -18,8 +18,9 @@
 /// Hands `bytes` to the file writer as the new content of `path`, after
 /// every file whose save failed but `path` (whose kept bytes these replace).
 /// When the writer tells the write: landed, the file's kept bytes and its
-/// report go and the `templSaved` service is called; failed, the bytes are
-/// kept and the failure logged with `cause`, once.
+/// report go and the `templSaved` service is called; failed, the failure is
+/// logged with `cause`, once, and the bytes are kept unless a newer save of
+/// `path` was handed meanwhile (that one is the file's latest state).
 void saveFileLater(const std::string& path, std::string bytes);
 /// Hands every file whose save failed but `path` to the file writer again,
 /// and forgets the kept bytes of `path`: for a save of `path` that the caller

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -26,6 +29,61 @@ std::string retryLogText(const LogCapture& log) {
     for (const std::string& line : log.lines("error")) text += line + "\n";
     return text;
 }
+
+// Holds every write into the save folder at its first byte until opened, so
+// that a save handed meanwhile is still on its way when the frame tells what
+// the saves before it came to. Opens when it goes, so no write waits forever.
+class SaveWriteGate {
+public:
+    ~SaveWriteGate() { open(); }
+    void open() {
+        if (m_opened) return;
+        m_opened = true;
+        m_open.set_value();
+    }
+    std::shared_future<void> opened() const { return m_whenOpen; }
+
+private:
+    std::promise<void> m_open;
+    std::shared_future<void> m_whenOpen = m_open.get_future().share();
+    bool m_opened = false;
+};
+
+// A written file whose bytes wait for the gate.
+class GatedWriteFile : public fs::File {
+public:
+    GatedWriteFile(StrongPtr<fs::File> file, std::shared_future<void> gate)
+        : m_file(std::move(file)), m_gate(std::move(gate)) {}
+    int read(void* buffer, int length) override { return m_file->read(buffer, length); }
+    int write(const void* buffer, int length) override {
+        m_gate.wait();
+        return m_file->write(buffer, length);
+    }
+    int64_t tell() override { return m_file->tell(); }
+    void seek(int64_t position) override { m_file->seek(position); }
+    void seekFromEnd(int64_t offset) override { m_file->seekFromEnd(offset); }
+    void flush() override { m_file->flush(); }
+    bool close() override { return m_file->close(); }
+
+private:
+    StrongPtr<fs::File> m_file;
+    std::shared_future<void> m_gate;
+};
+
+// A save folder with room again, whose writes wait at the gate.
+class GatedSaveMount : public fs::MountImplFopen {
+public:
+    GatedSaveMount(const std::string& folder, std::shared_future<void> gate)
+        : fs::MountImplFopen(folder), m_gate(std::move(gate)) {}
+    StrongPtr<fs::File> open(fs::Node* node, const std::string& rest, const fs::OpenOpts& opts) override {
+        StrongPtr<fs::File> file = fs::MountImplFopen::open(node, rest, opts);
+        if (!file || opts.read) return file;
+        return StrongPtr<fs::File>(new GatedWriteFile(file, m_gate));
+    }
+
+private:
+    std::shared_future<void> m_gate;
+};
 
 class FailedSaveRetryTest : public CampaignTest {
 protected:
@@ -150,6 +208,36 @@ TEST_F(FailedSaveRetryTest, ASaveStillFailingAtQuitIsNamedOnceAndTheFileKeepsWha
     EXPECT_NE(quitLines[0].find("/save/playerShips/levelShip_a/objects.xml"), std::string::npos) << quitLines[0];
     EXPECT_EQ(log.lines("error").size(), 2u) << "the failure, then the quit: " << retryLogText(log);
     EXPECT_EQ(m_save.read(kRetryShipFile), ship);
+}
+
+// A ship edit whose save failed on a full disk is saved again once the disk
+// has room, and the failure is told only while that newer save is still on
+// its way: the next save of another file must not write the older ship after
+// the newer one.
+TEST_F(FailedSaveRetryTest, AFailedSaveToldAfterANewerSaveOfTheFileWasHandedIsNotWrittenAgain) {
+    CoShip& played = playLevel();
+    fs::drainWrites();
+    fillSave();
+    LogCapture log("error");
+    played.nextPieceName("plate");
+    played.save();  // 3 pieces: the write fails, and is not told yet
+    SaveWriteGate gate;
+    fs::mount("/save", new GatedSaveMount(m_save.path(), gate.opened()));
+    played.nextPieceName("plate");
+    played.save();  // 4 pieces: handed, and held at the gate
+    // The frames tell the failure; the newer save cannot land meanwhile.
+    for (int frame = 0; frame < 5000 && fs::writesPending() > 1; ++frame) {
+        fs::finishWrites();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(fs::writesPending(), 1u);
+    ASSERT_TRUE(log.saw(kRetryFailed));
+    gate.open();
+    ASSERT_TRUE(findPlayerData(*g_currentEnv)->savePlayerData());
+    EXPECT_EQ(savedShipCount(), "4") << m_save.read(kRetryShipFile);
+    endCurrentLevel();
+    EXPECT_EQ(savedShipCount(), "4") << m_save.read(kRetryShipFile);
+    EXPECT_FALSE(log.saw(kRetryQuitLine)) << retryLogText(log);
 }
 
 // A ship made again from its level's default replaces the edit whose save
