@@ -211,11 +211,12 @@ TEST_F(ConfigTest, FileThatIsNotXmlIsKeptAsideAndDefaultsUsed) {
     LogCapture log("error");
     EXPECT_EQ(c->getInt("maxFrameRate", 60), 60);
     ASSERT_EQ(log.lines().size(), 1u) << "reported where every damaged file is";
-    EXPECT_NE(log.lines()[0].find("/config/config.xml is not valid XML: kept as /config/config.xml.bad1"),
+    EXPECT_NE(log.lines()[0].find("/config/config.xml cannot be used (it is not valid XML); kept as "
+                                  "/config/config.xml.bad-2, using defaults"),
               std::string::npos)
         << log.lines()[0];
     EXPECT_EQ(m_save.read("config/config.xml.bad"), "an earlier bad file");
-    EXPECT_EQ(m_save.read("config/config.xml.bad1"), junk);
+    EXPECT_EQ(m_save.read("config/config.xml.bad-2"), junk);
     EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
 }
 
