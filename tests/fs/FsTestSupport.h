@@ -156,6 +156,31 @@ inline std::vector<SpecialEntry> specialEntries() {
     };
 }
 
+/// An entry that may already stand at the name something is set aside to,
+/// each kind that a check of the name by its date or by its being a folder
+/// would take for free, or a plain rename would replace.
+struct TakenEntry {
+    const char* what;
+    std::filesystem::file_type type;
+    std::function<void(const std::string& path)> make;  ///< makes it at the path (its folder exists)
+};
+
+inline std::vector<TakenEntry> takenEntries() {
+    using std::filesystem::file_type;
+    return {
+        {"a file dated 0", file_type::regular,
+         [](const std::string& p) {
+             std::ofstream(p) << "kept before";
+             const timespec epoch[2] = {{0, 0}, {0, 0}};
+             utimensat(AT_FDCWD, p.c_str(), epoch, AT_SYMLINK_NOFOLLOW);
+         }},
+        {"a dangling link", file_type::symlink,
+         [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); }},
+        {"a FIFO", file_type::fifo, [](const std::string& p) { mkfifo(p.c_str(), 0644); }},
+        {"an empty folder", file_type::directory, [](const std::string& p) { std::filesystem::create_directory(p); }},
+    };
+}
+
 /// While one exists, a read that waits on a FIFO below `folder` fails the test
 /// instead of hanging it: past `seconds`, every FIFO there is opened for
 /// writing and closed again, over and over, which ends any open or read

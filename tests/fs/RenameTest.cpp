@@ -52,23 +52,6 @@ TEST_F(RenameTest, AFolderNeverReplacesOneWithFilesAndMountsAreNotCrossed) {
 // kept as it was, whatever is moved aside.
 TEST_F(RenameTest, SettingAsideNeverReplacesAnEntryOfAnyKind) {
     using std::filesystem::file_type;
-    struct Taken {
-        const char* what;
-        file_type type;
-        std::function<void(const std::string& path)> make;
-    };
-    const Taken taken[] = {
-        {"a file dated 0", file_type::regular,
-         [](const std::string& p) {
-             std::ofstream(p) << "kept before";
-             const timespec epoch[2] = {{0, 0}, {0, 0}};
-             utimensat(AT_FDCWD, p.c_str(), epoch, AT_SYMLINK_NOFOLLOW);
-         }},
-        {"a dangling link", file_type::symlink,
-         [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); }},
-        {"a FIFO", file_type::fifo, [](const std::string& p) { mkfifo(p.c_str(), 0644); }},
-        {"an empty folder", file_type::directory, [](const std::string& p) { std::filesystem::create_directory(p); }},
-    };
     struct Moved {
         const char* what;
         file_type type;
@@ -80,7 +63,7 @@ TEST_F(RenameTest, SettingAsideNeverReplacesAnEntryOfAnyKind) {
         {"a dangling link", file_type::symlink,
          [](const std::string& p) { std::filesystem::create_symlink(p + ".nowhere", p); }},
     };
-    for (const Taken& t : taken) {
+    for (const TakenEntry& t : takenEntries()) {
         for (const Moved& m : moved) {
             SCOPED_TRACE(std::string(m.what) + " set aside where " + t.what + " stands");
             ScratchFolder folder;
