@@ -80,10 +80,11 @@ enum class LinkUse { Read, Write };
 RefusedLink refusedLink(const std::string& path, LinkUse use = LinkUse::Read);
 
 /// The most bytes a player's file (the progress, a saved ship's file, the
-/// settings) may hold. The builder's largest ships are a small part of it: a
-/// ship of 16,000 plates welded to their neighbours, far more than any level
-/// lets a player pay for, is some 10 MB as the builder saves it. A larger
-/// file is no file of the game's, and reading it could only exhaust memory.
+/// settings) may hold. The largest ships are a small part of it: 5,000 plates
+/// each welded to its neighbours, far more than any level lets a player pay
+/// for, are some 3 MB of elements, and bench_ship_load's 16,000 under 10 MB,
+/// before the saved file's indentation. A larger file is no file of the
+/// game's, and reading it could only exhaust memory.
 constexpr int64_t kMaxPlayerFileBytes = int64_t(64) << 20;
 /// What is meant to stand at a player's path: a folder or a file.
 enum class PlayerEntry { Folder, File };

@@ -132,3 +132,41 @@ TEST_F(SaveEntryTest, ASetAsideNeverReplacesWhatHasItsName) {
         }
     }
 }
+
+// What is no folder where the progress folder or a saved ship's folder
+// belongs would fail every save into it: it goes aside as it is, with one
+// line, and a fresh folder takes its place.
+TEST_F(SaveEntryTest, WhatIsNoFolderWhereAPlayersFolderBelongsIsSetAsideAndTheFolderMadeAfresh) {
+    using std::filesystem::file_type;
+    struct Place {
+        const char* folder;  // below the save folder
+        const char* aside;   // where what stood there goes
+        const char* saved;   // the file saved into the fresh folder
+    } places[] = {
+        {"objects/playerData", "objects/.playerData.unreadable", kEntryTestProgress},
+        {kEntryTestShipFolder, kEntryTestShipAside, "objects/playerShips/levelShip_laserBoss/objects.xml"},
+    };
+    const struct {
+        const char* what;
+        file_type type;
+    } kinds[] = {{"a file", file_type::regular}, {"a FIFO", file_type::fifo}};
+    FifoWatchdog watchdog(m_save.path());
+    for (const Place& place : places) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + " as " + place.folder);
+            emptySaveFor(place.folder);
+            if (kind.type == file_type::fifo) {
+                ASSERT_EQ(mkfifo(m_save.at(place.folder).c_str(), 0644), 0);
+            } else {
+                m_save.write(place.folder, "<gos/>");
+            }
+            LogCapture log;
+            EXPECT_EQ(prepareShip(), "/save/playerShips/levelShip_laserBoss");
+            EXPECT_TRUE(log.lines("engError").empty());
+            EXPECT_EQ(entryType(m_save.at(place.aside)), kind.type) << "kept as it is";
+            EXPECT_NE(m_save.read(place.saved), "") << "saved in a fresh folder";
+            EXPECT_EQ(linesWithText(log.lines("error"), "cannot be used").size(), 1u);
+            EXPECT_TRUE(linesWithText(log.lines("error"), "could not").empty());
+        }
+    }
+}

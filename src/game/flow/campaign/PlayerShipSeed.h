@@ -17,7 +17,9 @@ bool hasShipTemplate(const std::string& folder);
 /// "" when it can: it is, or lies behind, a link the save folder does not
 /// pass (one that leads outside it or nowhere, `fs::refusedLink`), or a
 /// folder link the tree's listing does not follow (asked before any of its
-/// files is read), it holds no "ship" template, one of its files does not parse, or
+/// files is read), one of its template files is no file the game reads (a
+/// FIFO, device or socket, or past its bound: `fs::refusedEntry`, asked
+/// before any is read), it holds no "ship" template, one of its files does not parse, or
 /// one is no template file the tree can build from (`unusableTemplFile`: no
 /// root, another root, a template named that is not there, a template that
 /// builds what steers the game: `savedShipFileKind`). `tree` is the
@@ -27,9 +29,10 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree);
 /// Makes `target` (a virtual folder path ending in "/") a copy of the files
 /// directly in `source` unless `target` already holds a ship the game can
 /// build (`unusableShipFolder`). A target folder that does not is moved aside
-/// (kept as the hidden ".<name>.broken", which no template tree lists, with a
-/// log line saying why; a link, the folder's own or one on its way, is moved
-/// as the link, first, and nothing behind it touched) and seeded again. Without a `tree` only the "ship" template is
+/// (kept as the hidden ".<name>.broken", or the first free name after it,
+/// which no template tree lists, with a log line saying why; a link, the
+/// folder's own or one on its way, or anything but a folder in its place, is
+/// moved as it is, first, and nothing behind a link touched) and seeded again. Without a `tree` only the "ship" template is
 /// looked for. A source without a "ship" template is logged on "error" and
 /// nothing is made. Returns whether `target` holds a ship afterwards.
 bool seedPlayerShip(const std::string& source, const std::string& target, TemplDir* tree);
