@@ -143,13 +143,11 @@ fs::AsideNotice shipNotice(const std::string& target, const std::string& unusabl
 // that cannot be written must not end the game).
 bool seedFolder(const std::string& source, const std::string& target, const std::string& unusable, std::string& cause) {
     fs::CollectReports reports(cause);
-    // The ship goes aside, hidden as the staging folder, so that no template
-    // tree reads it again.
     landPendingSaves();
     // Nothing is written through a link the save folder does not pass (one
     // leading out of it or nowhere), the staging folder beside the target
-    // included, nor into a file where the folder belongs: it goes first, as
-    // the link, and what lies behind it is never touched.
+    // included, nor into what stands where the folder belongs: it goes first,
+    // as it is, and what lies behind a link is never touched.
     if (fs::setAsideRefused(target, fs::PlayerEntry::Folder, ".broken", shipNotice(target, unusable)) ==
         fs::InTheWay::Stays)
         return false;
@@ -157,6 +155,7 @@ bool seedFolder(const std::string& source, const std::string& target, const std:
     splitFolder(target, parent, name);
     const std::string staging = stagingFolder(parent, name);
     if (!stageCopy(source, staging)) return false;  // the target is unchanged
+    // The ship goes aside, hidden as the staging folder, so that no template tree reads it again.
     if (fs::isFolder(target) &&
         !fs::setAside(withoutSlash(target), fs::hiddenAsideName(target, ".broken"), shipNotice(target, unusable))) {
         removeFolder(staging);
