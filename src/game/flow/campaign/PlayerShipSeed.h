@@ -3,7 +3,10 @@
 /// ship folder. Either the whole copy is in place or none of it: the files go
 /// into a hidden folder beside the target, which is then renamed into place,
 /// so a crash midway never leaves a half ship that later loads count as the
-/// player's. Main thread only.
+/// player's. A template file of a saved ship's folder that is no file the
+/// game reads (a FIFO, device or socket, or one past fs::kMaxPlayerFileBytes:
+/// `fs::refusedEntry`, asked before any file of the folder is read) makes the
+/// folder one the game cannot use. Main thread only.
 
 #include <string>
 
@@ -17,9 +20,7 @@ bool hasShipTemplate(const std::string& folder);
 /// "" when it can: it is, or lies behind, a link the save folder does not
 /// pass (one that leads outside it or nowhere, `fs::refusedLink`), or a
 /// folder link the tree's listing does not follow (asked before any of its
-/// files is read), one of its template files is no file the game reads (a
-/// FIFO, device or socket, or past its bound: `fs::refusedEntry`, asked
-/// before any is read), it holds no "ship" template, one of its files does not parse, or
+/// files is read), it holds no "ship" template, one of its files does not parse, or
 /// one is no template file the tree can build from (`unusableTemplFile`: no
 /// root, another root, a template named that is not there, a template that
 /// builds what steers the game: `savedShipFileKind`). `tree` is the
