@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -147,6 +148,75 @@ void matchPermissions(std::FILE* file, const std::string& like) {
 bool isLink(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+static EntryKind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return EntryKind::File;
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    if (S_ISFIFO(mode)) return EntryKind::Fifo;
+    if (S_ISSOCK(mode)) return EntryKind::Socket;
+    return EntryKind::Device;
+}
+
+EntryKind entryKind(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? kindOf(st.st_mode) : EntryKind::None;
+}
+
+ReadOpen openToRead(const std::string& path) {
+    ReadOpen result;
+    struct stat st;
+    // Looked at before the open: opening a device can do something.
+    if (stat(path.c_str(), &st) != 0) {
+        result.err = errno;
+        return result;
+    }
+    result.kind = kindOf(st.st_mode);
+    if (result.kind != EntryKind::File) return result;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.err = errno;
+        return result;
+    }
+    if (fstat(fd, &st) != 0) {
+        result.err = errno;
+        close(fd);
+        return result;
+    }
+    result.kind = kindOf(st.st_mode);
+    result.size = static_cast<int64_t>(st.st_size);
+    // Reads of a regular file wait on the disk alone; the flag goes so stdio sees an ordinary stream.
+    const int flags = fcntl(fd, F_GETFL);
+    if (result.kind != EntryKind::File || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return result;
+    }
+    result.file = fdopen(fd, "rb");
+    if (!result.file) {
+        result.err = errno;
+        close(fd);
+    }
+    return result;
+}
+
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int err = errno;
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
+    // A file system that cannot refuse to replace in the rename itself.
+    if (entryKind(to) != EntryKind::None) return EEXIST;
+    if (entryKind(from) != EntryKind::Folder) {
+        // A hard link is made only where no entry has the name; the link itself, not what it leads to.
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+            if (unlink(from.c_str()) == 0) return 0;
+            const int unlinkErr = errno;
+            unlink(to.c_str());  // one name, as before the call
+            return unlinkErr;
+        }
+        if (errno == EEXIST) return EEXIST;
+    }
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 std::string realPath(const std::string& path) {

@@ -59,6 +59,34 @@ void matchPermissions(std::FILE* file, const std::string& like);
 /// True when the path itself is a symbolic link (it is not followed).
 bool isLink(const std::string& path);
 
+/// What kind of entry a path names.
+enum class EntryKind { None, File, Folder, Link, Fifo, Device, Socket };
+
+/// The entry the path itself names: a symbolic link is not followed (lstat).
+EntryKind entryKind(const std::string& path);
+
+/// A file opened to be read, or what stood in the way.
+struct ReadOpen {
+    std::FILE* file = nullptr;         ///< binary read stream; null unless a regular file was opened
+    EntryKind kind = EntryKind::None;  ///< what the path leads to (links followed)
+    int64_t size = 0;                  ///< its size in bytes, for a regular file
+    int err = 0;                       ///< errno value of a failed look or open; 0 otherwise
+};
+
+/// Opens `path` (links followed) to be read without ever waiting on it or
+/// opening anything but a regular file: anything else (a FIFO, whose open
+/// waits for a writer, a device, a socket, a folder) is told by its kind and
+/// not opened. The open itself does not block, and the kind and size are
+/// those of the opened descriptor, so nothing swapped in between is read.
+ReadOpen openToRead(const std::string& path);
+
+/// Renames `from` to `to` (same file system) only when no entry of any kind,
+/// a dangling link included, has the name `to`: EEXIST then, else 0 or the
+/// errno value. Atomic where the file system can refuse to replace
+/// (renameat2); elsewhere a file is linked and unlinked, and a folder renamed
+/// after a check of the name.
+int renameNoReplace(const std::string& from, const std::string& to);
+
 /// The absolute path with every symbolic link, "." and ".." resolved; empty
 /// when the path does not exist.
 std::string realPath(const std::string& path);

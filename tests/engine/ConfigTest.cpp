@@ -211,11 +211,12 @@ TEST_F(ConfigTest, FileThatIsNotXmlIsKeptAsideAndDefaultsUsed) {
     LogCapture log("error");
     EXPECT_EQ(c->getInt("maxFrameRate", 60), 60);
     ASSERT_EQ(log.lines().size(), 1u) << "reported where every damaged file is";
-    EXPECT_NE(log.lines()[0].find("/config/config.xml is not valid XML: kept as /config/config.xml.bad1"),
+    EXPECT_NE(log.lines()[0].find("/config/config.xml cannot be used (it is not valid XML); kept as "
+                                  "/config/config.xml.bad-2, using defaults"),
               std::string::npos)
         << log.lines()[0];
     EXPECT_EQ(m_save.read("config/config.xml.bad"), "an earlier bad file");
-    EXPECT_EQ(m_save.read("config/config.xml.bad1"), junk);
+    EXPECT_EQ(m_save.read("config/config.xml.bad-2"), junk);
     EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
 }
 
@@ -263,6 +264,35 @@ TEST_F(ConfigTest, ALinkTheSaveFolderDoesNotPassIsMovedAsideAndTheSettingsSavedA
                   std::string::npos)
             << log.lines()[0];
         EXPECT_NE(log.lines()[0].find("kept as /save/" + std::string(c.kept) + ", using defaults"), std::string::npos)
+            << log.lines()[0];
+        EXPECT_EQ(errors(), "");
+    }
+}
+
+// What is no file where the settings belong (a FIFO, which would hold the
+// game at its start, a socket, a device, a folder, a file past the bound)
+// goes aside, hidden, as it is, with one line, and the settings are saved
+// afresh in a file of the save folder's own.
+TEST_F(ConfigTest, WhatIsNoFileWhereTheSettingsBelongIsSetAsideAndTheSettingsSavedAfresh) {
+    FifoWatchdog watchdog(m_save.path());
+    for (const SpecialEntry& entry : specialEntries()) {
+        SCOPED_TRACE(entry.what);
+        std::filesystem::remove_all(m_save.at("config"));
+        std::filesystem::create_directories(m_save.at("config"));
+        if (!entry.make(m_save.at("config/config.xml"))) continue;
+        LogCapture log("error");
+        {
+            StrongPtr<Config> settings(new Config("/config/config.xml"));
+            EXPECT_EQ(settings->getInt("maxFrameRate", 60), 60);
+        }
+        EXPECT_EQ(std::filesystem::symlink_status(m_save.at("config/.config.xml.bad")).type(), entry.type)
+            << "kept as it is";
+        EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
+        ASSERT_EQ(log.lines().size(), 1u) << "one line";
+        EXPECT_NE(log.lines()[0].find(std::string("settings file /config/config.xml cannot be used (") + entry.why),
+                  std::string::npos)
+            << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("kept as /save/config/.config.xml.bad, using defaults"), std::string::npos)
             << log.lines()[0];
         EXPECT_EQ(errors(), "");
     }

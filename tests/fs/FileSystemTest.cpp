@@ -444,8 +444,6 @@ TEST_F(VirtualPathTest, RefusedLinksAreNamedByTheirCanonicalPath) {
         EXPECT_EQ(fs::refusedLink(readThrough, fs::LinkUse::Write).path, *c.link ? readThrough : "");
     }
     EXPECT_EQ(fs::hiddenAsideName("/m/playerData/", ".unreadable"), "/m/.playerData.unreadable");
-    m_a.write(".playerData.unreadable", "");
-    EXPECT_EQ(fs::hiddenAsideName("/m/playerData", ".unreadable"), "/m/.playerData.unreadable-2");
     EXPECT_EQ(errors(), "");
 }
 

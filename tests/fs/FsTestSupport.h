@@ -12,7 +12,21 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 /// The whole file at a path on disk; empty when it cannot be read.
 inline std::string readDiskFile(const std::filesystem::path& path) {
@@ -96,4 +110,114 @@ protected:
     }
 
     std::vector<std::string> m_errors;
+};
+
+/// An entry that can stand where a player's file belongs and is no file the
+/// game may read: each kind the save folder can hold.
+struct SpecialEntry {
+    const char* what;
+    std::filesystem::file_type type;  ///< what stands there, as std::filesystem tells it
+    const char* why;                  ///< how the reason for setting it aside begins
+    /// Makes it at the path (its folder exists); false where this system
+    /// cannot (a device needs root), and the case is passed by.
+    std::function<bool(const std::string& path)> make;
+};
+
+inline std::vector<SpecialEntry> specialEntries() {
+    using std::filesystem::file_type;
+    return {
+        {"a FIFO", file_type::fifo, "it is a FIFO, not a file",
+         [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
+        {"a socket", file_type::socket, "it is a socket, not a file",
+         [](const std::string& p) {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (p.size() >= sizeof address.sun_path) return false;
+             std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             if (fd >= 0) close(fd);
+             return bound;
+         }},
+        {"a device", file_type::character, "it is a device, not a file",
+         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }},
+        {"a folder", file_type::directory, "it is a folder, not a file",
+         [](const std::string& p) {
+             std::filesystem::create_directory(p);
+             std::ofstream(p + "/objects.xml") << "<gos/>";
+             return true;
+         }},
+        {"a file past the bound", file_type::regular, "it holds 67108865 bytes, more than the 67108864 it may",
+         [](const std::string& p) {
+             std::ofstream(p) << "<gos/>";
+             std::filesystem::resize_file(p, uint64_t(fs::kMaxPlayerFileBytes) + 1);
+             return true;
+         }},
+    };
+}
+
+/// An entry that may already stand at the name something is set aside to,
+/// each kind that a check of the name by its date or by its being a folder
+/// would take for free, or a plain rename would replace.
+struct TakenEntry {
+    const char* what;
+    std::filesystem::file_type type;
+    std::function<void(const std::string& path)> make;  ///< makes it at the path (its folder exists)
+};
+
+inline std::vector<TakenEntry> takenEntries() {
+    using std::filesystem::file_type;
+    return {
+        {"a file dated 0", file_type::regular,
+         [](const std::string& p) {
+             std::ofstream(p) << "kept before";
+             const timespec epoch[2] = {{0, 0}, {0, 0}};
+             utimensat(AT_FDCWD, p.c_str(), epoch, AT_SYMLINK_NOFOLLOW);
+         }},
+        {"a dangling link", file_type::symlink,
+         [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); }},
+        {"a FIFO", file_type::fifo, [](const std::string& p) { mkfifo(p.c_str(), 0644); }},
+        {"an empty folder", file_type::directory, [](const std::string& p) { std::filesystem::create_directory(p); }},
+    };
+}
+
+/// While one exists, a read that waits on a FIFO below `folder` fails the test
+/// instead of hanging it: past `seconds`, every FIFO there is opened for
+/// writing and closed again, over and over, which ends any open or read
+/// waiting on one.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const std::string& folder, int seconds = 10)
+        : m_thread([this, folder, seconds] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; })) return;
+              m_fired = true;
+              while (!m_cv.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_done; })) {
+                  std::error_code ec;
+                  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+                       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                      if (!it->is_fifo(ec)) continue;
+                      const int fd = ::open(it->path().c_str(), O_WRONLY | O_NONBLOCK);
+                      if (fd >= 0) ::close(fd);
+                  }
+              }
+          }) {}
+    ~FifoWatchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+        EXPECT_FALSE(m_fired) << "the game waited on a FIFO";
+    }
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
 };

@@ -1,5 +1,12 @@
 #include "fs/FsTestSupport.h"
+
+#include "LogCapture.h"
 #include "fs/MountImplFopen.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 class RenameTest : public FsTest {
 protected:
@@ -39,9 +46,53 @@ TEST_F(RenameTest, AFolderNeverReplacesOneWithFilesAndMountsAreNotCrossed) {
     EXPECT_EQ(m_errors.size(), 3u) << errors();
 }
 
-TEST_F(RenameTest, AFreeNameSkipsFilesAndFoldersAlike) {
+// Setting aside renames to the first name at which no entry of any kind
+// stands: what an archive left dated 0, a link leading nowhere, a FIFO or a
+// folder (an empty one, which a plain rename of a folder would replace) is
+// kept as it was, whatever is moved aside.
+TEST_F(RenameTest, SettingAsideNeverReplacesAnEntryOfAnyKind) {
+    using std::filesystem::file_type;
+    struct Moved {
+        const char* what;
+        file_type type;
+        std::function<void(const std::string& path)> make;
+    };
+    const Moved moved[] = {
+        {"a file", file_type::regular, [](const std::string& p) { std::ofstream(p) << "theirs"; }},
+        {"an empty folder", file_type::directory, [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a dangling link", file_type::symlink,
+         [](const std::string& p) { std::filesystem::create_symlink(p + ".nowhere", p); }},
+    };
+    for (const TakenEntry& t : takenEntries()) {
+        for (const Moved& m : moved) {
+            SCOPED_TRACE(std::string(m.what) + " set aside where " + t.what + " stands");
+            ScratchFolder folder;
+            fs::mount("/s", new fs::MountImplFopen(folder.path()));
+            t.make(folder.at(".entry.bad"));
+            m.make(folder.at("entry"));
+            LogCapture log("error");
+            EXPECT_TRUE(fs::setAside("/s/entry", "/s/.entry.bad", {"entry", "it is broken", "goes on", "stays"}));
+            EXPECT_EQ(std::filesystem::symlink_status(folder.at(".entry.bad")).type(), t.type) << "kept as it was";
+            if (t.type == file_type::regular) {
+                EXPECT_EQ(folder.read(".entry.bad"), "kept before");
+            }
+            EXPECT_EQ(std::filesystem::symlink_status(folder.at(".entry.bad-2")).type(), m.type);
+            if (m.type == file_type::regular) {
+                EXPECT_EQ(folder.read(".entry.bad-2"), "theirs");
+            }
+            EXPECT_EQ(std::filesystem::symlink_status(folder.at("entry")).type(), file_type::not_found);
+            EXPECT_EQ(log.lines(), std::vector<std::string>{
+                                       "entry cannot be used (it is broken); kept as /s/.entry.bad-2, goes on"});
+        }
+    }
+    // Past a second taken name, the third.
     m_a.write("kept.bad", "1");
-    m_a.write("kept.bad-2/x.txt", "x");
-    EXPECT_EQ(fs::freeName("/a/kept.bad"), "/a/kept.bad-3");
-    EXPECT_EQ(fs::freeName("/a/fresh"), "/a/fresh");
+    std::filesystem::create_symlink(m_a.at("nowhere"), m_a.at("kept.bad-2"));
+    m_a.write("kept", "new");
+    LogCapture log("error");
+    EXPECT_TRUE(fs::setAside("/a/kept", "/a/kept.bad", {"kept", "why", "then", "stays"}));
+    EXPECT_EQ(m_a.read("kept.bad-3"), "new");
+    EXPECT_EQ(m_a.read("kept.bad"), "1");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_a.at("kept.bad-2")));
+    EXPECT_TRUE(m_errors.empty()) << errors();
 }

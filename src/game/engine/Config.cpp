@@ -26,6 +26,7 @@ std::vector<std::string> splitKey(const std::string& key) { return splitAt(key, 
 bool isBlank(const std::string& path) {
     fs::OpenOpts opts(path);
     opts.errorIfMissing = false;
+    opts.maxBytes = fs::kMaxPlayerFileBytes;
     StrongPtr<fs::File> f = fs::open(opts);
     if (!f) return true;
     char buf[4096];
@@ -37,55 +38,29 @@ bool isBlank(const std::string& path) {
     return true;
 }
 
+// What a settings file the game cannot use is told by.
+fs::AsideNotice settingsNotice(const std::string& path, const std::string& why, const char* thenStays) {
+    return fs::AsideNotice{"settings file " + path, why, "using defaults", thenStays};
+}
+
 // Keeps a settings file that could not be read under a name of its own, so the
 // defaults written next do not destroy what the player had stored. False when
 // it could not be kept: the file must then not be written over.
 bool keepAside(const std::string& path) {
-    fs::ReportToLog toLog;
-    for (int i = 0; i < 100; ++i) {
-        std::string aside = path + (i == 0 ? std::string(".bad") : formatMessage(".bad%d", i));
-        if (fs::modTime(aside) != 0) continue;
-        if (!fs::copyFile(aside, path)) break;
-        fs::remove(path);
-        logLine("error", formatMessage("settings file %s is not valid XML: kept as %s, using defaults", path.c_str(),
-                                       aside.c_str())
-                             .c_str());
-        return true;
-    }
-    logLine("error", formatMessage("settings file %s is not valid XML and could not be kept aside: using defaults, "
-                                   "and leaving the file as it is",
-                                   path.c_str())
-                         .c_str());
-    return false;
+    return fs::setAside(path, path + ".bad",
+                        settingsNotice(path, "it is not valid XML", "using defaults, and leaving the file as it is"));
 }
 
 // A settings file, or a folder on its way, that is a link the save folder
-// does not pass (one leading out of it or nowhere) is neither read nor
-// written through: left in place, the defaults would be read in silence and
-// no change ever saved. The link itself goes aside, hidden, and the settings
-// start from the defaults in a file of the save folder's own. False when a
-// link is in the way and could not be moved: nothing can be saved this run.
-bool setAsideUnfollowedLink(const std::string& path) {
-    const fs::RefusedLink link = fs::refusedLink(path);
-    if (link.path.empty()) return true;
-    const std::string aside = fs::hiddenAsideName(link.path, ".bad");
-    std::string cause;
-    bool kept = false;
-    {
-        fs::CollectReports reports(cause);
-        kept = fs::rename(link.path, aside);
-    }
-    if (kept) {
-        logLine("error", formatMessage("settings file %s cannot be used (%s): kept as %s, using defaults", path.c_str(),
-                                       link.why.c_str(), aside.c_str())
-                             .c_str());
-    } else {
-        logLine("error", formatMessage("settings file %s cannot be used (%s) and could not be moved aside (%s): using "
-                                       "defaults, which are not saved",
-                                       path.c_str(), link.why.c_str(), cause.c_str())
-                             .c_str());
-    }
-    return kept;
+// does not pass (one leading out of it or nowhere), or a FIFO, device, socket
+// or folder where the file belongs, is neither read nor written through:
+// left in place, the defaults would be read in silence (or the game would
+// wait on it) and no change ever saved. It goes aside, hidden, and the
+// settings start from the defaults in a file of the save folder's own. False
+// when it is in the way and could not be moved: nothing can be saved this run.
+bool clearSettingsPath(const std::string& path) {
+    const fs::AsideNotice notice = settingsNotice(path, std::string(), "using defaults, which are not saved");
+    return fs::setAsideRefused(path, fs::PlayerEntry::File, ".bad", notice) != fs::InTheWay::Stays;
 }
 
 // True when the element's whole content is that one text. An empty text is
@@ -107,7 +82,7 @@ Config::~Config() = default;
 TiXmlDocument& Config::document() {
     if (!m_document) {
         m_document.reset(new TiXmlDocument());
-        if (!setAsideUnfollowedLink(m_path)) m_saveBlocked = true;
+        if (!clearSettingsPath(m_path)) m_saveBlocked = true;
         if (!fs::loadXml(*m_document, m_path)) {
             bool missing = m_document->ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE;
             if (!missing && !isBlank(m_path) && !keepAside(m_path)) m_saveBlocked = true;

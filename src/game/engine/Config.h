@@ -6,8 +6,12 @@
 /// A file that is not well-formed XML (or nests too deep) is kept aside as
 /// "<name>.bad" and the defaults are used. A file, or a folder on its way,
 /// that is a link its mount does not pass (in the save folder, one leading
-/// out of it or nowhere) is moved aside as the link, hidden (".<name>.bad"),
+/// out of it or nowhere), or what stands in the file's place and is no file
+/// the game reads (a FIFO, device, socket or folder, or a file past
+/// fs::kMaxPlayerFileBytes), is moved aside as it is, hidden (".<name>.bad"),
 /// with one line on "error", and the defaults are used and saved afresh.
+/// Nothing set aside before is replaced: a taken name gives the next free
+/// one ("-2", "-3"...).
 /// Main thread only.
 
 #include "core/RefCounted.h"

@@ -70,7 +70,7 @@ bool rename(const std::string& from, const std::string& to) {
         reportError(formatMessage("Cannot rename %s to %s: they lie on different mounts", from.c_str(), to.c_str()));
         return false;
     }
-    int err = mountImpl->rename(node, rest, toNode, toRest);
+    int err = mountImpl->rename(node, rest, toNode, toRest, RenameMode::Replace);
     if (err != 0) {
         reportError(formatMessage("Cannot rename %s to %s: %s", from.c_str(), to.c_str(), std::strerror(err)));
         return false;
@@ -86,20 +86,6 @@ bool isFolder(const std::string& path) {
     return findMount(node)->isFolder(node, rest);
 }
 
-std::string freeName(const std::string& base) {
-    std::string name = base;
-    for (int n = 2; modTime(name) != 0 || isFolder(name); ++n) name = base + "-" + std::to_string(n);
-    return name;
-}
-
-std::string hiddenAsideName(const std::string& path, const std::string& suffix) {
-    std::string bare = path;
-    while (bare.size() > 1 && isPathSeparator(bare.back())) bare.pop_back();
-    const size_t cut = bare.find_last_of("/\\");
-    const size_t start = cut == std::string::npos ? 0 : cut + 1;
-    return freeName(bare.substr(0, start) + "." + bare.substr(start) + suffix);
-}
-
 RefusedLink refusedLink(const std::string& path, LinkUse use) {
     if (!isSafePath(path)) return RefusedLink();
     std::string way;
@@ -108,7 +94,7 @@ RefusedLink refusedLink(const std::string& path, LinkUse use) {
         auto [node, rest] = rootNode()->resolve(way, false);
         std::string why = findMount(node)->linkRefusal(node, rest, use);
         // Canonical, so that fs::rename can move it even when `path` reaches it through an alias.
-        if (!why.empty()) return RefusedLink{"/" + node->relativePath(nullptr) + (rest.empty() ? "" : "/" + rest), why};
+        if (!why.empty()) return RefusedLink{canonicalPath(node, rest), why};
     }
     return RefusedLink();
 }

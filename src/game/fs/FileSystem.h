@@ -41,13 +41,28 @@ void remove(const std::string& path);
 void mount(const std::string& path, MountImpl* mountImpl);
 /// Makes `path` reach the node of `target`; creates the missing nodes of both.
 void alias(const std::string& path, const std::string& target);
-/// `base` when no file or folder has that name, else the first of base + "-2",
-/// base + "-3"... that is free: a name to move something aside to.
-std::string freeName(const std::string& base);
-/// The free name (see freeName) to keep `path`, a file or folder, aside
-/// under: "." + its name + `suffix` beside it, hidden, so that no listing
-/// (the template tree's) reads it again.
+/// The name to keep `path`, a file or folder, aside under: "." + its name +
+/// `suffix` beside it, hidden, so that no listing (the template tree's) reads
+/// it again. `setAside` moves it there, or to a free name after it.
 std::string hiddenAsideName(const std::string& path, const std::string& suffix);
+
+/// What the one line on channel "error" of a set-aside says: "<what> cannot
+/// be used (<why>); kept as <the new name>, <then>", or when the entry could
+/// not be moved, "<what> cannot be used (<why>) and could not be moved aside
+/// (<the failure>); <thenStays>".
+struct AsideNotice {
+    std::string what;       ///< what the game cannot use: "settings file /config/config.xml"
+    std::string why;        ///< why not
+    std::string then;       ///< what the game does now that it is out of the way: "using defaults"
+    std::string thenStays;  ///< what it does when it stays; empty: no line, the failure is reported as any
+                            ///< failed rename (for a caller's own line, through CollectReports)
+};
+/// Moves the entry at `path`, one the game cannot use (a file, a folder, or a
+/// link, moved as the link), to `asideName`, or to the first of asideName +
+/// "-2", "-3"... that no entry of any kind has (a dangling link, a FIFO, a
+/// file dated 0 included): nothing there is ever replaced. Says so in one
+/// line (AsideNotice). Whether it was moved.
+bool setAside(const std::string& path, const std::string& asideName, const AsideNotice& notice);
 
 /// A symbolic link that a mount neither reads nor writes through.
 struct RefusedLink {
@@ -63,6 +78,31 @@ enum class LinkUse { Read, Write };
 /// through either, so a save below it never lands until the link, which
 /// fs::rename moves as the link, is out of the way.
 RefusedLink refusedLink(const std::string& path, LinkUse use = LinkUse::Read);
+
+/// The most bytes a player's file (the progress, a saved ship's file, the
+/// settings) may hold. The largest ships are a small part of it: 5,000 plates
+/// each welded to its neighbours, far more than any level lets a player pay
+/// for, are some 3 MB of elements, and bench_ship_load's 16,000 under 10 MB,
+/// before the saved file's indentation. A larger file is no file of the
+/// game's, and reading it could only exhaust memory.
+constexpr int64_t kMaxPlayerFileBytes = int64_t(64) << 20;
+/// What is meant to stand at a player's path: a folder or a file.
+enum class PlayerEntry { Folder, File };
+/// The first entry in the way of a player's `entry` at `path`: a link on the
+/// way the save folder does not pass (refusedLink), or, for a file, the entry
+/// at `path` itself when it cannot be read as a player's file: a FIFO, a
+/// device, a socket or a folder stands there, or a file of more than
+/// kMaxPlayerFileBytes. Its path is canonical, as refusedLink's; empty when
+/// nothing is in the way (nothing at all is there, or what the entry should be).
+/// Never waits on what stands there.
+RefusedLink refusedEntry(const std::string& path, PlayerEntry entry);
+/// What `setAsideRefused` did.
+enum class InTheWay { Nothing, MovedAside, Stays };
+/// Sets the refused entry on the way to `path` (refusedEntry) aside, hidden
+/// (hiddenAsideName with `suffix`), with `notice`'s line, whose `why`, when
+/// empty, is the entry's: the one way every reader of a player's file clears its path, so
+/// that a fresh file or folder can take its place and the run's saves land.
+InTheWay setAsideRefused(const std::string& path, PlayerEntry entry, const std::string& suffix, AsideNotice notice);
 
 /// Copies a whole file of up to 4 GiB (it is held in memory); the destination
 /// is replaced only once the copy is complete. False (after a report) when

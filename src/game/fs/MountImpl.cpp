@@ -15,10 +15,11 @@ bool MountImpl::exists(Node*, const std::string&) { return false; }
 std::string MountImpl::osPath(Node*, const std::string& rest) { return rest; }
 int64_t MountImpl::modTime(Node*, const std::string&) { return 0; }
 void MountImpl::remove(Node*, const std::string&) {}
-int MountImpl::rename(Node*, const std::string&, Node*, const std::string&) { return ENOTSUP; }
+int MountImpl::rename(Node*, const std::string&, Node*, const std::string&, RenameMode) { return ENOTSUP; }
 bool MountImpl::isFolder(Node*, const std::string&) { return false; }
 void MountImpl::list(Node*, const WalkInfo&, const std::string&) {}
 std::string MountImpl::linkRefusal(Node*, const std::string&, LinkUse) { return std::string(); }
+std::string MountImpl::entryRefusal(Node*, const std::string&, PlayerEntry, int64_t) { return std::string(); }
 
 StrongPtr<File> MountImplError::open(Node* node, const std::string& rest, const OpenOpts& opts) {
     if (!opts.read || opts.errorIfMissing) reportError(badFileMessage(node, rest, opts, "no mount for path"));
@@ -65,6 +66,10 @@ void reportError(const std::string& message) {
         logLine("error", message.c_str());
     else
         engError(message);
+}
+
+std::string canonicalPath(const Node* node, const std::string& rest) {
+    return "/" + node->relativePath(nullptr) + (rest.empty() ? "" : "/" + rest);
 }
 
 std::string describePath(const Node* node, const std::string& rest) {

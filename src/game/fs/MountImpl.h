@@ -17,6 +17,9 @@ namespace fs {
 
 class Node;
 
+/// Whether a rename may replace an entry that has the new name.
+enum class RenameMode { Replace, KeepExisting };
+
 class MountImpl : public RefCounted {
 public:
     ~MountImpl() override = default;
@@ -29,9 +32,10 @@ public:
     virtual int64_t modTime(Node* node, const std::string& rest);
     virtual void remove(Node* node, const std::string& rest);
     /// Gives the file or folder (node, rest) the name (toNode, toRest) below
-    /// the same mount, replacing nothing that holds data; returns 0 or an
-    /// errno value. The base mount cannot rename.
-    virtual int rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest);
+    /// the same mount, replacing nothing that holds data, and with
+    /// RenameMode::KeepExisting nothing at all (EEXIST when any entry has the
+    /// name); returns 0 or an errno value. The base mount cannot rename.
+    virtual int rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest, RenameMode mode);
     /// Whether (node, rest) names an existing folder.
     virtual bool isFolder(Node* node, const std::string& rest);
     /// Lists the folder `directory` ("/" or "/" + folders + "/") below `node`
@@ -41,6 +45,11 @@ public:
     /// does not pass for `use`; empty when it is none (the base mount has no
     /// links).
     virtual std::string linkRefusal(Node* node, const std::string& rest, LinkUse use);
+    /// Why (node, rest), where a player's `entry` belongs (for a file, one of
+    /// at most `maxBytes`), cannot be used as one ("it is a FIFO, not a
+    /// file"); empty when it can or when nothing is there. The base mount
+    /// holds nothing a player could have put there.
+    virtual std::string entryRefusal(Node* node, const std::string& rest, PlayerEntry entry, int64_t maxBytes);
 
     WeakPtr<Node> m_node;  ///< the node the mount is placed on
 };
@@ -66,6 +75,10 @@ bool checkPath(const std::string& path);
 
 /// "/" + the node's canonical path + "/" + rest: how failure messages name a file.
 std::string describePath(const Node* node, const std::string& rest);
+
+/// "/" + the node's canonical path, + "/" + rest when there is one: the one
+/// virtual path of (node, rest), whatever alias a caller reached it through.
+std::string canonicalPath(const Node* node, const std::string& rest);
 
 /// "Bad File at %s, %d %d %d: " + cause, filled for one open.
 std::string badFileMessage(const Node* node, const std::string& rest, const OpenOpts& opts, const std::string& cause);

@@ -2,6 +2,7 @@
 
 #include "core/EngError.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "fs/FileFopen.h"
 #include "fs/FileSystem.h"
 #include "fs/Node.h"
@@ -107,6 +108,11 @@ void removeStaleTempFilesBelow(const std::string& folder, int64_t newestTime, co
     if (inside.size() > kMaxCleanDepth || !platform::listFolder(folder, entries)) return;
     for (const platform::FolderEntry& e : entries) {
         const std::string path = folder + "/" + e.name;
+        // What the game set aside is hidden, and it leaves a link aside as the
+        // link (one leading back into the walk among them): never a folder it
+        // writes into, and naming it at every start would tell again what its
+        // set-aside told once.
+        if (e.folder && e.link && e.name[0] == '.') continue;
         if (e.folder) {
             const std::string real = folderToEnter(path, e, inside, top);
             if (real.empty()) continue;
@@ -185,6 +191,26 @@ BlockingLink linkOutOnTheWay(const std::string& root, const std::string& path, b
     });
 }
 
+const char* kindName(platform::EntryKind kind) {
+    switch (kind) {
+    case platform::EntryKind::File: return "a file";
+    case platform::EntryKind::Folder: return "a folder";
+    case platform::EntryKind::Fifo: return "a FIFO";
+    case platform::EntryKind::Socket: return "a socket";
+    default: return "a device";
+    }
+}
+
+// Why what an open reached cannot be read as a file of at most `maxBytes`;
+// empty when it can. Anything but a regular file is never read: a FIFO
+// would wait for a writer, a device may never end.
+std::string notAFile(const platform::ReadOpen& opened, int64_t maxBytes) {
+    if (opened.kind != platform::EntryKind::File) return std::string("it is ") + kindName(opened.kind) + ", not a file";
+    if (opened.size <= maxBytes) return std::string();
+    return formatMessage("it holds %lld bytes, more than the %lld it may", static_cast<long long>(opened.size),
+                         static_cast<long long>(maxBytes));
+}
+
 }  // namespace
 
 void removeStaleTempFiles(const std::string& osFolder, int64_t minAgeSeconds) {
@@ -221,10 +247,11 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
     std::string path = osPathOf(node, rest);
     std::string where = badFileMessage(node, rest, opts, std::string());
     bool report = !opts.read || opts.errorIfMissing;
-    auto fail = [&](int err) -> StrongPtr<File> {
-        if (report) reportError(where + "os path " + path + " (" + std::strerror(err) + ")");
+    auto failWith = [&](const std::string& why) -> StrongPtr<File> {
+        if (report) reportError(where + "os path " + path + " (" + why + ")");
         return nullptr;
     };
+    auto fail = [&](int err) { return failWith(std::strerror(err)); };
     const bool everyLink = !opts.read && linkedWritesRefused();
     const BlockingLink refused =
         everyLink                                          ? linkOnTheWay(m_root, path, true,
@@ -240,14 +267,18 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
         }
         return nullptr;
     }
-    // A folder opens under stdio but reads nothing; it is no file.
-    if (platform::isFolder(path)) return fail(EISDIR);
-
     if (opts.read) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return fail(errno);
-        return StrongPtr<File>(new FileFopen(f, where));
+        platform::ReadOpen opened = platform::openToRead(path);
+        if (opened.err != 0) return fail(opened.err);
+        const std::string refusal = notAFile(opened, opts.maxBytes);
+        if (!refusal.empty()) {
+            if (opened.file) std::fclose(opened.file);
+            return failWith(refusal);
+        }
+        return StrongPtr<File>(new FileFopen(opened.file, where));
     }
+    // A folder opens under stdio but takes no writes; it is no file.
+    if (platform::isFolder(path)) return fail(EISDIR);
 
     bool replace = opts.m_newFile;
     const char* mode = opts.append ? "a+b" : "r+b";
@@ -290,7 +321,8 @@ void MountImplFopen::remove(Node* node, const std::string& rest) {
     platform::removeFile(path);
 }
 
-int MountImplFopen::rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest) {
+int MountImplFopen::rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest,
+                           RenameMode mode) {
     std::string to = osPathOf(toNode, toRest);
     while (to.size() > 1 && to.back() == '/') to.pop_back();
     std::string from = osPathOf(node, rest);
@@ -303,7 +335,7 @@ int MountImplFopen::rename(Node* node, const std::string& rest, Node* toNode, co
             return EPERM;
         }
     }
-    int err = platform::renameFile(from, to);
+    int err = mode == RenameMode::KeepExisting ? platform::renameNoReplace(from, to) : platform::renameFile(from, to);
     if (err == 0) platform::syncFolder(folderOf(to));
     return err;
 }
@@ -325,6 +357,15 @@ void MountImplFopen::list(Node* node, const WalkInfo& info, const std::string& d
         return;
     }
     listBelow(info, folder, platform::realPath(m_root), inside);
+}
+
+std::string MountImplFopen::entryRefusal(Node* node, const std::string& rest, PlayerEntry entry, int64_t maxBytes) {
+    platform::ReadOpen opened = platform::openToRead(osPathOf(node, rest));
+    if (opened.file) std::fclose(opened.file);
+    if (opened.err != 0) return std::string();
+    if (entry == PlayerEntry::File) return notAFile(opened, maxBytes);
+    if (opened.kind == platform::EntryKind::Folder) return std::string();
+    return std::string("it is ") + kindName(opened.kind) + ", not a folder";
 }
 
 std::string MountImplFopen::linkRefusal(Node* node, const std::string& rest, LinkUse use) {

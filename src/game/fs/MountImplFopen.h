@@ -5,6 +5,10 @@
 /// replace their target only when closed whole (see FileFopen); missing
 /// folders are created on the way.
 ///
+/// A read opens only a regular file (of at most OpenOpts::maxBytes), and
+/// never waits on what stands at the path: a FIFO, device, socket or folder
+/// fails the open as a missing file does, its report saying what it is.
+///
 /// Symbolic links below the folder that stay inside it are followed. A path
 /// that passes through a link leading out of the folder or nowhere, or is
 /// one, is never written, no folder is made through it, and nothing is
@@ -37,8 +41,9 @@ public:
     StrongPtr<File> open(Node* node, const std::string& rest, const OpenOpts& opts) override;
     int64_t modTime(Node* node, const std::string& rest) override;
     void remove(Node* node, const std::string& rest) override;
-    /// rename(2): atomic; a folder may only replace an empty folder.
-    int rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest) override;
+    /// rename(2): atomic; a folder may only replace an empty folder, and with
+    /// RenameMode::KeepExisting nothing is replaced (platform::renameNoReplace).
+    int rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest, RenameMode mode) override;
     bool isFolder(Node* node, const std::string& rest) override;
     /// Files and folders in name order; names beginning with "." are never
     /// listed. A folder link is followed only when it leads to a folder the
@@ -49,6 +54,10 @@ public:
     /// <path> is not followed: it leads nowhere"): for a read only with
     /// LinksOut::Refused.
     std::string linkRefusal(Node* node, const std::string& rest, LinkUse use) override;
+    /// What stands there, links followed, when it is not the entry meant: for
+    /// a file, anything but a regular file of at most `maxBytes` (which no
+    /// read opens: see `open`).
+    std::string entryRefusal(Node* node, const std::string& rest, PlayerEntry entry, int64_t maxBytes) override;
 
     /// The operating-system path of (node, rest).
     std::string osPathOf(Node* node, const std::string& rest) const;

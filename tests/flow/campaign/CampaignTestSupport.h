@@ -35,7 +35,7 @@ inline std::string displayName(const std::string& name) { return "<displayName>"
 class RenameRefusingMount : public fs::MountImplFopen {
 public:
     using fs::MountImplFopen::MountImplFopen;
-    int rename(fs::Node*, const std::string&, fs::Node*, const std::string&) override { return EACCES; }
+    int rename(fs::Node*, const std::string&, fs::Node*, const std::string&, fs::RenameMode) override { return EACCES; }
 };
 
 // A full save folder: it reads, but no file can be written into it.

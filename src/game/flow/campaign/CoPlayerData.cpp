@@ -183,6 +183,7 @@ std::string filesText(const TemplDir& dir) {
     for (const std::string& name : dir.m_fileNames) {
         fs::OpenOpts opts(dir.m_folderPath + name);
         opts.errorIfMissing = false;
+        opts.maxBytes = fs::kMaxPlayerFileBytes;
         StrongPtr<fs::File> file = fs::open(opts);
         if (!file) continue;
         char buf[4096];
@@ -192,28 +193,16 @@ std::string filesText(const TemplDir& dir) {
     return text;
 }
 
+// What a progress file or folder the game cannot use is told by: the
+// player's progress stays on disk, and play starts fresh.
+fs::AsideNotice progressNotice(const std::string& path, const std::string& why) {
+    return fs::AsideNotice{"player data " + path, why, "play starts fresh", "play starts fresh"};
+}
+
 // Moves a progress file the game cannot use aside (to `asideName`, or a free
-// name after it), so the player's progress stays on disk and play starts fresh.
+// name after it).
 void keepAside(const std::string& path, const std::string& asideName, const std::string& why) {
-    const std::string aside = fs::freeName(asideName);
-    std::string cause;
-    bool kept = false;
-    {
-        // A save folder that cannot be written must not end the game: the
-        // file then stays where it is.
-        fs::CollectReports reports(cause);
-        kept = fs::rename(path, aside);
-    }
-    if (kept) {
-        logLine("error",
-                formatString("player data %s cannot be used (%s); kept as %s, play starts fresh", path, why, aside)
-                    .c_str());
-    } else {
-        logLine("error", formatString("player data %s cannot be used (%s) and could not be moved aside (%s); "
-                                      "play starts fresh",
-                                      path, why, cause)
-                             .c_str());
-    }
+    fs::setAside(path, asideName, progressNotice(path, why));
 }
 
 // A progress file that does not parse would stop the template directory from
@@ -253,25 +242,33 @@ void setAsideUnusableFiles(TemplDir& dir) {
 }
 
 // A progress folder or file that is a link the save folder does not pass
-// (one leading out of it or nowhere) is neither read nor written through:
-// left in place, no save of this run would land. The link itself goes aside,
-// hidden, so that no template tree lists it, and the progress starts fresh
-// in a folder and file of the save folder's own. A folder link that leads
-// back into a folder the tree walks is passed, but the tree never reads it.
-void setAsideUnfollowedLinks(TemplDir& dir) {
+// (one leading out of it or nowhere), or a FIFO, device, socket or folder
+// where a progress file belongs (a file or such where the folder belongs) is
+// neither read nor written through: left in place, the game would wait on
+// it, or no save of this run would land. It goes aside, hidden, so that no
+// template tree lists it, and the progress starts fresh in a folder and file
+// of the save folder's own. A folder link that leads back into a folder the
+// tree walks is passed, but the tree never reads it.
+void clearProgressPaths(TemplDir& dir) {
+    std::string folder = dir.m_folderPath;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (fs::setAsideRefused(folder, fs::PlayerEntry::Folder, ".unreadable", progressNotice(folder, "")) !=
+        fs::InTheWay::Nothing) {
+        // Whether moved or not, nothing is read through it.
+        dir.m_fileNames.clear();
+        return;
+    }
     std::vector<std::string> names = dir.m_fileNames;
     names.push_back(kFreshProgressFile);
     for (const std::string& name : names) {
-        const fs::RefusedLink link = fs::refusedLink(dir.m_folderPath + name);
-        if (link.path.empty()) continue;
-        keepAside(link.path, fs::hiddenAsideName(link.path, ".unreadable"), link.why);
-        // Whether moved or not, nothing is read through it.
+        const std::string path = dir.m_folderPath + name;
+        if (fs::setAsideRefused(path, fs::PlayerEntry::File, ".unreadable", progressNotice(path, "")) ==
+            fs::InTheWay::Nothing)
+            continue;
         auto& listed = dir.m_fileNames;
         listed.erase(std::remove(listed.begin(), listed.end(), name), listed.end());
     }
-    std::string folder = dir.m_folderPath;
-    if (treeWalkReaches(dir.m_root->m_folderPath, folder) || !fs::isFolder(folder)) return;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (treeWalkReaches(dir.m_root->m_folderPath, dir.m_folderPath) || !fs::isFolder(folder)) return;
     keepAside(folder, fs::hiddenAsideName(folder, ".unreadable"), "it is a folder link that the game does not follow");
 }
 
@@ -324,7 +321,7 @@ GameObject* getPlayerData(Env& env) {
     TemplDir* dir = env.m_templDir ? env.m_templDir->makeDir(kPlayerDataDir) : nullptr;
     if (!dir) return nullptr;
     if (!dir->m_loaded) {
-        setAsideUnfollowedLinks(*dir);
+        clearProgressPaths(*dir);
         std::string text = filesText(*dir);
         if (text != g_progressReports.text) {
             g_progressReports.text = std::move(text);

@@ -109,9 +109,13 @@ constexpr const char* kDefaultPlayerDataTempl = "/templs/playerData/playerData";
 /// (collected, never shown), is moved aside as ".unreadable" (kept, with a
 /// line on "error" saying why) and play starts fresh. The progress folder or
 /// file that is a link the save folder does not pass (`fs::refusedLink`:
-/// one leading out of it or nowhere) is moved aside as the link, hidden
-/// (".<name>.unreadable"), with one line, before anything is read, and play
-/// starts fresh in an entry of the save folder's own, so saves land. Every level
+/// one leading out of it or nowhere), or that is not what belongs there
+/// (`fs::refusedEntry`: a FIFO, device, socket or folder where the file
+/// belongs, or a file past its bound; anything but a folder where the folder
+/// belongs), is moved aside as it is, hidden (".<name>.unreadable"), with
+/// one line, before anything is read, and play starts fresh in an entry of
+/// the save folder's own, so saves land. Nothing set aside before is
+/// replaced (`fs::setAside`). Every level
 /// reads the file again; a bad value in it is reported on the first reading
 /// only, until the file's text changes. When the run's last save of the
 /// progress failed, the object takes the progress that save held in place of

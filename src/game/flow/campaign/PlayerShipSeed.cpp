@@ -103,6 +103,12 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
         return "it is a folder link, or lies behind one, that the game does not follow (" + link.why + ")";
     if (!treeWalkReaches(treeFolder, folder) && fs::isFolder(folder))
         return "it is a folder link that the game does not follow";
+    // The tree reads every template file of the folder: each must be one the game can read.
+    for (const std::string& name : fs::filesIn(folder)) {
+        if (!endsWith(name, ".xml")) continue;
+        const fs::RefusedLink file = fs::refusedEntry(folder + name, fs::PlayerEntry::File);
+        if (!file.path.empty()) return formatString("%s: %s", name, file.why);
+    }
     if (!hasShipTemplate(folder)) return "it holds no \"ship\" template";
     // Its own folder, when the tree listed it: a piece may name a template beside the ship.
     TemplDir* own = folder.rfind(treeFolder, 0) == 0 ? tree.m_root->dirAt(folder.substr(treeFolder.size())) : nullptr;
@@ -126,17 +132,10 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
 
 namespace {
 
-// Moves the unusable `old` (the ship folder `target`, or a link on the way
-// to it, moved as the link) aside, hidden as the staging folder, so that no
-// template tree reads it again.
-bool keepShipAside(const std::string& old, const std::string& target, const std::string& unusable) {
-    landPendingSaves();
-    const std::string aside = fs::hiddenAsideName(old, ".broken");
-    if (!fs::rename(withoutSlash(old), aside)) return false;
-    logLine("error",
-            formatString("player ship: %s cannot be used (%s); kept as %s and seeded again", target, unusable, aside)
-                .c_str());
-    return true;
+// What a ship folder the game cannot use is told by. Its failure to move is
+// the seeding's, which the caller tells.
+fs::AsideNotice shipNotice(const std::string& target, const std::string& unusable) {
+    return fs::AsideNotice{"player ship: " + target, unusable, "seeded again", std::string()};
 }
 
 // The seeding's file work, its failures collected in `cause`: the caller
@@ -144,16 +143,21 @@ bool keepShipAside(const std::string& old, const std::string& target, const std:
 // that cannot be written must not end the game).
 bool seedFolder(const std::string& source, const std::string& target, const std::string& unusable, std::string& cause) {
     fs::CollectReports reports(cause);
+    landPendingSaves();
     // Nothing is written through a link the save folder does not pass (one
     // leading out of it or nowhere), the staging folder beside the target
-    // included: it goes first, and what lies behind it is never touched.
-    const fs::RefusedLink link = fs::refusedLink(target);
-    if (!link.path.empty() && !keepShipAside(link.path, target, unusable)) return false;
+    // included, nor into what stands where the folder belongs: it goes first,
+    // as it is, and what lies behind a link is never touched.
+    if (fs::setAsideRefused(target, fs::PlayerEntry::Folder, ".broken", shipNotice(target, unusable)) ==
+        fs::InTheWay::Stays)
+        return false;
     std::string parent, name;
     splitFolder(target, parent, name);
     const std::string staging = stagingFolder(parent, name);
     if (!stageCopy(source, staging)) return false;  // the target is unchanged
-    if (fs::isFolder(target) && !keepShipAside(target, target, unusable)) {
+    // The ship goes aside, hidden as the staging folder, so that no template tree reads it again.
+    if (fs::isFolder(target) &&
+        !fs::setAside(withoutSlash(target), fs::hiddenAsideName(target, ".broken"), shipNotice(target, unusable))) {
         removeFolder(staging);
         return false;
     }

@@ -3,7 +3,10 @@
 /// ship folder. Either the whole copy is in place or none of it: the files go
 /// into a hidden folder beside the target, which is then renamed into place,
 /// so a crash midway never leaves a half ship that later loads count as the
-/// player's. Main thread only.
+/// player's. A template file of a saved ship's folder that is no file the
+/// game reads (a FIFO, device or socket, or one past fs::kMaxPlayerFileBytes:
+/// `fs::refusedEntry`, asked before any file of the folder is read) makes the
+/// folder one the game cannot use. Main thread only.
 
 #include <string>
 
@@ -27,9 +30,10 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree);
 /// Makes `target` (a virtual folder path ending in "/") a copy of the files
 /// directly in `source` unless `target` already holds a ship the game can
 /// build (`unusableShipFolder`). A target folder that does not is moved aside
-/// (kept as the hidden ".<name>.broken", which no template tree lists, with a
-/// log line saying why; a link, the folder's own or one on its way, is moved
-/// as the link, first, and nothing behind it touched) and seeded again. Without a `tree` only the "ship" template is
+/// (kept as the hidden ".<name>.broken", or the first free name after it,
+/// which no template tree lists, with a log line saying why; a link, the
+/// folder's own or one on its way, or anything but a folder in its place, is
+/// moved as it is, first, and nothing behind a link touched) and seeded again. Without a `tree` only the "ship" template is
 /// looked for. A source without a "ship" template is logged on "error" and
 /// nothing is made. Returns whether `target` holds a ship afterwards.
 bool seedPlayerShip(const std::string& source, const std::string& target, TemplDir* tree);
