@@ -1,6 +1,7 @@
-// The tutorial box: its grow-in, its pointers (tips just off the art the
-// target's own hit test accepts, bases on the nearest edge), the outline, placeAt,
-// and its faults, on popups made from templates in a ship test level.
+// The tutorial box: its grow-in, its pointers (ending on the rim of the art
+// the target's own hit test accepts, clear of its neighbours' art, bases on
+// the nearest edge), the outline, placeAt, and its faults, on popups made
+// from templates in a ship test level.
 
 #include "builder/hud/CoTutorialBox.h"
 
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -96,6 +99,25 @@ Vec2 tipOf(const VertexList& tri) {
     return tipFirst ? tri[0] : tri[2];
 }
 
+// Where the pointer's outline ends it, in the popup's frame: the middle of
+// its flat cut, then the cut's two ends; the two corners of the pointer's
+// outline farthest outside the box of corners lo and hi.
+std::vector<Vec2> drawnEnd(const VertexList& outline, const Vec2& lo, const Vec2& hi) {
+    const auto outside = [&](const Vec2& v) {
+        return std::hypot(std::max({lo.x() - v.x(), 0.0f, v.x() - hi.x()}),
+                          std::max({lo.y() - v.y(), 0.0f, v.y() - hi.y()}));
+    };
+    VertexList corners = outline;
+    std::sort(corners.begin(), corners.end(), [&](const Vec2& a, const Vec2& b) { return outside(a) > outside(b); });
+    return {(corners[0] + corners[1]) * 0.5f, corners[0], corners[1]};
+}
+
+// The drawn end's middle of the popup's pointer i (from 1), in "ui" units.
+Vec2 drawnPoint(CoTutorialBox* box, size_t i) {
+    return drawnEnd(polyAt(outlineShape(box), i), box->boxMin(), box->boxMax())[0] +
+           box->getOwner()->co<CoPlacement>()->getTransform().getPosition();
+}
+
 void expectNear(const Vec2& got, const Vec2& want, float tolerance, const std::string& what) {
     EXPECT_NEAR(got.x(), want.x(), tolerance) << what;
     EXPECT_NEAR(got.y(), want.y(), tolerance) << what;
@@ -141,7 +163,7 @@ TEST(CoTutorialBox, WithoutTargetsTheRectangleAndItsOutlineOnly) {
     EXPECT_NEAR(outlineShape(box).area(), 248 * 148, 0.5f);
 }
 
-TEST(CoTutorialBox, ADyingTargetLosesItsPointerNextFrameAndANullTargetNeverGetsOne) {
+TEST(CoTutorialBox, ADyingTargetLosesItsPointerNextFrameAHiddenOneWhileHiddenAndANullOneNeverGetsOne) {
     BoxLevel level(popupTempl("p", 200, 100, 16, "<targets><entry>/nowhere</entry></targets>") +
                    plainTarget("a", 1000, 350) + plainTarget("b", 600, 900));
     CoTutorialBox* box = level.popup("p", Vec2(500, 300), {"a", "b"});
@@ -158,6 +180,19 @@ TEST(CoTutorialBox, ADyingTargetLosesItsPointerNextFrameAndANullTargetNeverGetsO
     EXPECT_EQ(box->m_targets[1].get(), level.go("/b"));
     // The remaining pointer is b's, below the box.
     EXPECT_GT(tipOf(polyAt(boxShape(box), 1)).y(), 116);
+    // A hidden target keeps its place but shows no pointer until it shows again.
+    level.go("/b")->setActive(false);
+    level.frames(1);
+    EXPECT_EQ(boxShape(box).shapes().size(), 1u);
+    EXPECT_EQ(outlineShape(box).shapes().size(), 1u);
+    ASSERT_EQ(box->m_targets.size(), 2u);
+    level.go("/b")->setActive(true);
+    level.frames(1);
+    EXPECT_EQ(boxShape(box).shapes().size(), 2u);
+    // Let go of, it loses its pointer for good.
+    box->clearTargets();
+    level.frames(1);
+    EXPECT_EQ(boxShape(box).shapes().size(), 1u);
 }
 
 TEST(CoTutorialBox, PointerBasesLieOnTheNearestEdgeAndAreAtMost64Long) {
@@ -193,7 +228,7 @@ TEST(CoTutorialBox, PointerBasesLieOnTheNearestEdgeAndAreAtMost64Long) {
         const VertexList& tri = polyAt(boxShape(box), 1);
         ASSERT_EQ(tri.size(), 3u);
         const Vec2 tip = tipOf(tri);
-        expectNear(tip, c.target - Vec2(500, 300), 1e-3f, "tip at the target's origin");
+        expectNear(drawnPoint(box, 1), c.target, 1e-2f, "the drawn pointer ends on the target's origin");
         const Vec2 p1 = tri[1], p2 = tri[0] == tip ? tri[2] : tri[0];
         const int other = 1 - c.axis;
         EXPECT_NEAR(p1[other], c.edgeAt, 1e-3f);
@@ -206,7 +241,10 @@ TEST(CoTutorialBox, PointerBasesLieOnTheNearestEdgeAndAreAtMost64Long) {
     }
 }
 
-TEST(CoTutorialBox, ThePointerOutlineIsCutFlat8UnitsPastTheTip) {
+// The outline cuts the pointer's tip flat, at least 8 units past it: the
+// triangle ends short of the target, so that the drawn pointer, outline
+// included, ends on it, its cut's ends either side of it at the same reach.
+TEST(CoTutorialBox, ThePointersOutlineIsCutFlatOnTheTargetPastTheTip) {
     BoxLevel level(popupTempl("p", 200, 100, 16) + plainTarget("t", 900, 350));
     CoTutorialBox* box = level.popup("p", Vec2(500, 300), {"t"});
     box->m_appearTimer = 0;
@@ -214,11 +252,11 @@ TEST(CoTutorialBox, ThePointerOutlineIsCutFlat8UnitsPastTheTip) {
     const VertexList& out = polyAt(outlineShape(box), 1);
     // Three sharp corners: two points each.
     ASSERT_EQ(out.size(), 6u);
-    float furthest = -1e9f;
-    for (const Vec2& p : out) furthest = std::max(furthest, p.x());
-    // The tip at x 400 lies right of the base; the cut reaches beyond it.
-    EXPECT_GT(furthest, 400 + 8);
     for (const Vec2& p : out) EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
+    const std::vector<Vec2> end = drawnEnd(out, box->boxMin(), box->boxMax());
+    expectNear(end[0], Vec2(400, 50), 1e-2f, "the cut's middle on the target");
+    EXPECT_NEAR(end[1].x(), end[2].x(), 1e-2f) << "the cut runs across the pointer";
+    EXPECT_LE(tipOf(polyAt(boxShape(box), 1)).x(), 400 - 8);
 }
 
 // How far the "ui" point is from the 64-wide square of a target at (1000,
@@ -231,24 +269,24 @@ float distanceToTurnedSquare(const Vec2& point, float turn) {
     return std::hypot(dx, dy);
 }
 
-// The tip ends off the art the target's hit test accepts, on its side
-// facing the box, about kPointerGap off it whichever way its edge runs, so
-// that the pointer's outline leaves the art in sight.
-TEST(CoTutorialBox, TipsEndJustOffTheArtOfTheTargetsHitTest) {
+// The pointer ends on the art the target's hit test accepts, at its rim on
+// the side facing the box whichever way its edge runs: the middle of its
+// drawn end kPointDepth in from the edge, or a few steps further where the
+// art is narrow (a corner), and both ends of the outline's cut on the art.
+TEST(CoTutorialBox, PointersEndOnTheRimOfTheArtOfTheTargetsHitTest) {
     // The box centre is at (600, 350); the target 400 right of it.
     const struct {
         const char* name;
         float turn;  // radians
+        float rimX;  // where the line from the box meets the art
+        float most;  // how far in from there the point may lie, along the line
     } opaqueCases[] = {
-        {"an edge square to the box", 0.0f},
-        {"an edge slanting by 35 degrees", 0.6108652f},
-        {"a corner towards the box", 0.7853982f},
+        {"an edge square to the box", 0.0f, 968.0f, CoTutorialBox::kPointDepth + 0.5f},
+        // The cut, 16 across the line, meets the slant 5.6 further in at one end.
+        {"an edge slanting by 35 degrees", 0.6108652f, 1000.0f - 32.0f / 0.8191520f, 10.5f},
+        // At a right-angled corner the cut fits 8 in.
+        {"a corner towards the box", 0.7853982f, 1000.0f - 45.254834f, 10.5f},
     };
-    // Sixteen points round the tip look for the art: an edge whose normal
-    // lies up to 11.25 degrees off the nearest of them is seen within the
-    // gap times that angle's cosine; less half a unit for the edge search.
-    const float least = CoTutorialBox::kPointerGap * std::cos(0.1963495f) - 0.5f;
-    const float most = CoTutorialBox::kPointerGap + CoTutorialBox::kPointerStep + 1.0f;
     for (const auto& c : opaqueCases) {
         SCOPED_TRACE(c.name);
         BoxLevel level(popupTempl("p", 200, 100, 16) + spriteTarget("t", 1000, 350));
@@ -258,12 +296,13 @@ TEST(CoTutorialBox, TipsEndJustOffTheArtOfTheTargetsHitTest) {
         CoTutorialBox* box = level.popup("p", Vec2(500, 300), {"t"});
         box->m_appearTimer = 0;
         level.frames(1);
-        const Vec2 tip = tipOf(polyAt(boxShape(box), 1)) + Vec2(500, 300);
-        EXPECT_NEAR(tip.y(), 350.0f, 0.5f) << "on the line from the target to the box centre";
-        EXPECT_LT(tip.x(), 1000.0f) << "on the box's side";
-        const float off = distanceToTurnedSquare(tip, c.turn);
-        EXPECT_GE(off, least);
-        EXPECT_LE(off, most);
+        const std::vector<Vec2> end = drawnEnd(polyAt(outlineShape(box), 1), box->boxMin(), box->boxMax());
+        const Vec2 point = end[0] + Vec2(500, 300);
+        EXPECT_NEAR(point.y(), 350.0f, 0.5f) << "on the line from the box centre to the target";
+        // The hit mask reaches up to a unit past the square: its texels are found by truncation.
+        for (const Vec2& p : end) EXPECT_LE(distanceToTurnedSquare(p + Vec2(500, 300), c.turn), 1.5f) << "on the art";
+        EXPECT_GE(point.x() - c.rimX, CoTutorialBox::kPointDepth - 1.5f);
+        EXPECT_LE(point.x() - c.rimX, c.most);
         level.go("/t")->co<CoSpriteSource>()->setSprite(nullptr);
     }
     // Transparent all along: within 1 unit of the origin.
@@ -273,8 +312,52 @@ TEST(CoTutorialBox, TipsEndJustOffTheArtOfTheTargetsHitTest) {
     CoTutorialBox* box = level.popup("p", Vec2(500, 300), {"t"});
     box->m_appearTimer = 0;
     level.frames(1);
-    expectNear(tipOf(polyAt(boxShape(box), 1)) + Vec2(500, 300), Vec2(1000, 350), 1.0f, "a transparent sprite's tip");
+    expectNear(drawnPoint(box, 1), Vec2(1000, 350), 1.0f, "a transparent sprite's pointer");
     level.go("/t")->co<CoSpriteSource>()->setSprite(nullptr);
+}
+
+// A pointer whose line to the target crosses an edge the target shares with
+// a neighbour (another direct child of its parent with art) ends on the
+// target clear of the neighbour's art, so that pointing there points at the
+// target; art behind the target's origin (a backdrop) is no neighbour.
+TEST(CoTutorialBox, APointerEndsClearOfTheArtOfTheTargetsNeighbours) {
+    const struct {
+        const char* name;
+        Vec2 other;    // the other square's origin
+        float leastX;  // where the drawn end's middle lies at the least
+        float mostX;
+    } cases[] = {
+        // Left of the target, sharing its edge at x 968, across the line from
+        // the box. (A hit mask reaches a unit left of its square.)
+        {"a neighbour sharing the edge towards the box",
+         {936, 350},
+         968 + CoTutorialBox::kNeighbourGap - 1.5f,
+         968 + CoTutorialBox::kNeighbourGap + CoTutorialBox::kPointStep + 0.5f},
+        // Under the whole target: the point stays on the rim.
+        {"a backdrop behind the target",
+         {1000, 350},
+         968 + CoTutorialBox::kPointDepth - 1.5f,
+         968 + CoTutorialBox::kPointDepth + 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both parts of one object, as the pieces of a ship are.
+        BoxLevel level(popupTempl("p", 200, 100, 16) + "<go name=\"ship\">" +
+                       spriteTarget("other", c.other.x(), c.other.y()) + spriteTarget("t", 1000, 350) + "</go>");
+        StrongPtr<Sprite> sprite = squareSprite(true);
+        level.go("/ship")->findChild("t")->co<CoSpriteSource>()->setSprite(sprite);
+        level.go("/ship")->findChild("other")->co<CoSpriteSource>()->setSprite(sprite);
+        CoTutorialBox* box = level.popup("p", Vec2(500, 300));
+        box->setTarget(level.go("/ship")->findChild("t"));
+        box->m_appearTimer = 0;
+        level.frames(1);
+        const Vec2 point = drawnPoint(box, 1);
+        EXPECT_NEAR(point.y(), 350.0f, 0.5f);
+        EXPECT_GE(point.x(), c.leastX);
+        EXPECT_LE(point.x(), c.mostX);
+        level.go("/ship")->findChild("t")->co<CoSpriteSource>()->setSprite(nullptr);
+        level.go("/ship")->findChild("other")->co<CoSpriteSource>()->setSprite(nullptr);
+    }
 }
 
 TEST(CoTutorialBox, TargetsOfAnotherSpaceAreMappedIntoTheUi) {
@@ -284,7 +367,7 @@ TEST(CoTutorialBox, TargetsOfAnotherSpaceAreMappedIntoTheUi) {
     CoTutorialBox* box = level.popup("p", Vec2(500, 300), {"t"});
     box->m_appearTimer = 0;
     level.frames(1);
-    expectNear(tipOf(polyAt(boxShape(box), 1)) + Vec2(500, 300), Vec2(1000, 500), 1e-2f, "tip");
+    expectNear(drawnPoint(box, 1), Vec2(1000, 500), 1e-2f, "the drawn pointer's end");
 }
 
 TEST(CoTutorialBox, PlaceAtAlignsTheFullSizeBoxOnTheAnchor) {

@@ -8,10 +8,12 @@
 #include "LogCapture.h"
 #include "SampleData.h"
 #include "SampleLevelPlay.h"
+#include "builder/CoBuilderSelectable.h"
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoShipBuilder.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
 #include "builder/hud/CoBuilderLeftBar.h"
+#include "builder/hud/CoBuilderResourceDisplay.h"
 #include "builder/hud/CoTutorialBox.h"
 #include "builder/tools/CoBuilderToolGrab.h"
 #include "engine/Display.h"
@@ -32,6 +34,7 @@
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
 #include "shape/ShapeMulti.h"
+#include "ship/CoPiece.h"
 #include "swf/CoSwfRender.h"
 #include "swf/CoSwfSource.h"
 #include "swf/SwfSprite.h"
@@ -132,6 +135,18 @@ const Vec2 kAside(1500, 300);
 // Frames a player takes to read a tip before doing what it asks.
 constexpr int kReadFrames = 20;
 
+// The button of the left bar's tray entry for the piece of that name; null without one.
+GameObject* trayEntryButton(Env& env, const char* pieceName) {
+    CoBuilderLeftBar* bar = env.first<CoBuilderLeftBar>();
+    if (!bar) return nullptr;
+    for (const CoBuilderLeftBar::TrayEntry& entry : bar->m_entries) {
+        CoBuilderTrayPiece* tray = entry.trayPiece->find<CoBuilderTrayPiece>();
+        GoTempl* piece = tray ? tray->currentPieceTempl() : nullptr;
+        if (piece && piece->m_name == pieceName) return entry.button;
+    }
+    return nullptr;
+}
+
 // A sample level played with a scripted pointer and left button, a frame at a time.
 struct GunTipPlay {
     explicit GunTipPlay(Env& level) : env(level) {}
@@ -187,17 +202,58 @@ struct GunTipPlay {
         release();
     }
     // The pea gun's tray entry button.
-    GameObject* peaGunEntry() {
-        CoBuilderLeftBar* bar = env.first<CoBuilderLeftBar>();
-        if (!bar) return nullptr;
-        for (const CoBuilderLeftBar::TrayEntry& entry : bar->m_entries) {
-            CoBuilderTrayPiece* tray = entry.trayPiece->find<CoBuilderTrayPiece>();
-            GoTempl* piece = tray ? tray->currentPieceTempl() : nullptr;
-            if (piece && piece->m_name == "peaGunLv0") return entry.button;
-        }
-        return nullptr;
-    }
+    GameObject* peaGunEntry() { return trayEntryButton(env, "peaGunLv0"); }
 };
+
+// The tutorial's popup shown now; null without one.
+GameObject* shownPopup(Env& env) {
+    GameObject* tutorial = env.findGo("/activeLevel/tutorial");
+    if (!tutorial) return nullptr;
+    for (const StrongPtr<GameObject>& child : tutorial->children())
+        if (isLiveObject(child.get())) return child.get();
+    return nullptr;
+}
+
+// The popup's bubble and pointers, where the screen shows them; none before
+// its first update has drawn them.
+std::vector<VertexList> popupPolygons(GameObject* popup) {
+    std::vector<VertexList> out;
+    const CoShapeSource* source = popup ? popup->find<CoShapeSource>() : nullptr;
+    if (!source || !source->getShape()) return out;
+    const Mat3 frame = popup->co<CoPlacement>()->getStoredTransform();
+    for (const auto& shape : static_cast<const ShapeMulti&>(*source->getShape()).shapes()) {
+        out.push_back(static_cast<const ShapeConvexPoly&>(*shape).vertices());
+        for (Vec2& v : out.back()) v = frame.transformPoint(v);
+    }
+    return out;
+}
+
+// Where each of the popup's pointers ends as the screen draws it: the flat
+// cut of its outline, the middle first and then both ends; from the
+// outline's polygons (the bubble's first), each pointer's two corners
+// farthest outside the bubble's.
+std::vector<std::vector<Vec2>> drawnPointerEnds(GameObject* popup) {
+    std::vector<std::vector<Vec2>> out;
+    const std::vector<VertexList> outlines = popupPolygons(popup ? popup->findChild("outline") : nullptr);
+    if (outlines.empty()) return out;
+    Vec2 lo = outlines[0].front(), hi = lo;
+    for (const Vec2& v : outlines[0]) {
+        lo = Vec2(std::min(lo.x(), v.x()), std::min(lo.y(), v.y()));
+        hi = Vec2(std::max(hi.x(), v.x()), std::max(hi.y(), v.y()));
+    }
+    const auto outside = [&](const Vec2& v) {
+        return std::hypot(std::max({lo.x() - v.x(), 0.0f, v.x() - hi.x()}),
+                          std::max({lo.y() - v.y(), 0.0f, v.y() - hi.y()}));
+    };
+    for (size_t i = 1; i < outlines.size(); ++i) {
+        VertexList corners = outlines[i];
+        std::sort(corners.begin(), corners.end(),
+                  [&](const Vec2& a, const Vec2& b) { return outside(a) > outside(b); });
+        if (corners.size() < 2) continue;
+        out.push_back({(corners[0] + corners[1]) * 0.5f, corners[0], corners[1]});
+    }
+    return out;
+}
 
 // The 2-1 tutorial up to the step that asks for an explosive gun, as a
 // player follows it, step by step as each popup asks, each popup seen
@@ -216,7 +272,7 @@ void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship, const 
     ASSERT_TRUE(piece && entry);
     const std::vector<std::string> gunTip{"/templs/tutorial/materialGunTip"};
     bool jumped = false;
-    int introFrames = 0, pieceTipFrames = 0;
+    int introFrames = 0, pieceFrames = 0, pieceTipFrames = 0, gunFrames = 0;
     Vec2 pieceSeen(-1e6f, -1e6f);
     for (int i = 0; i < 1200 && tutorialPopups(play.env) != gunTip; ++i) {
         if (eachFrame) eachFrame();
@@ -232,16 +288,22 @@ void followBigFishTutorialToItsGunTip(GunTipPlay& play, GameObject* ship, const 
             // The pointer rests in the sky, not where the enemy's pieces pan by.
             play.frame(kAside);
         } else if (step == "/templs/tutorial/materialPiece") {
-            // Onto the piece once the view has come to rest on the enemy.
+            // Read once the view has come to rest on the enemy; then onto the
+            // piece, where the tip's pointer ends.
             const Vec2 now = play.pointAt(piece);
-            play.frame((now - pieceSeen).length() < 0.5f ? now : play.at);
+            pieceFrames = (now - pieceSeen).length() < 0.5f ? pieceFrames + 1 : 0;
             pieceSeen = now;
+            const std::vector<std::vector<Vec2>> ends = drawnPointerEnds(shownPopup(play.env));
+            if (pieceFrames > kReadFrames)
+                play.frame(ends.size() == 1u ? ends[0][0] : now);
+            else
+                play.frames(1);
         } else if (step == "/templs/tutorial/materialPieceTip") {
             // On the piece while the tip is read; then off it, onto the sky.
             play.frame(++pieceTipFrames > kReadFrames ? kAside : play.at);
         } else if (step == "/templs/tutorial/materialGun") {
-            // Onto the entry of a gun that does explosive damage.
-            play.frame(play.pointAt(entry));
+            // Read; then onto the entry of a gun that does explosive damage.
+            play.frame(++gunFrames > kReadFrames ? play.pointAt(entry) : play.at);
         } else {
             // Between tips, and while the gun tray is opened, the pointer rests.
             play.frames(1);
@@ -339,55 +401,6 @@ bool polygonNearPoint(const VertexList& poly, const Vec2& centre, float radius) 
     return inside;
 }
 
-// The tutorial's popup shown now; null without one.
-GameObject* shownPopup(Env& env) {
-    GameObject* tutorial = env.findGo("/activeLevel/tutorial");
-    if (!tutorial) return nullptr;
-    for (const StrongPtr<GameObject>& child : tutorial->children())
-        if (isLiveObject(child.get())) return child.get();
-    return nullptr;
-}
-
-// The popup's bubble and pointers, where the screen shows them; none before
-// its first update has drawn them.
-std::vector<VertexList> popupPolygons(GameObject* popup) {
-    std::vector<VertexList> out;
-    const CoShapeSource* source = popup ? popup->find<CoShapeSource>() : nullptr;
-    if (!source || !source->getShape()) return out;
-    const Mat3 frame = popup->co<CoPlacement>()->getStoredTransform();
-    for (const auto& shape : static_cast<const ShapeMulti&>(*source->getShape()).shapes()) {
-        out.push_back(static_cast<const ShapeConvexPoly&>(*shape).vertices());
-        for (Vec2& v : out.back()) v = frame.transformPoint(v);
-    }
-    return out;
-}
-
-// Where each of the popup's pointers ends, from its polygons (the bubble
-// first): the pointer's corner farthest outside the bubble.
-std::vector<Vec2> pointerTips(const std::vector<VertexList>& polygons) {
-    std::vector<Vec2> out;
-    if (polygons.empty()) return out;
-    Vec2 lo = polygons[0].front(), hi = lo;
-    for (const Vec2& v : polygons[0]) {
-        lo = Vec2(std::min(lo.x(), v.x()), std::min(lo.y(), v.y()));
-        hi = Vec2(std::max(hi.x(), v.x()), std::max(hi.y(), v.y()));
-    }
-    for (size_t i = 1; i < polygons.size(); ++i) {
-        Vec2 tip;
-        float farthest = -1.0f;
-        for (const Vec2& v : polygons[i]) {
-            const float dx = std::max({lo.x() - v.x(), 0.0f, v.x() - hi.x()});
-            const float dy = std::max({lo.y() - v.y(), 0.0f, v.y() - hi.y()});
-            if (std::hypot(dx, dy) > farthest) {
-                farthest = std::hypot(dx, dy);
-                tip = v;
-            }
-        }
-        out.push_back(tip);
-    }
-    return out;
-}
-
 // The name of the piece whose tray entry, in the tray shown, has the "ui"
 // point on its slot; "" for a point off every entry.
 std::string trayEntryAt(Env& env, const Vec2& point) {
@@ -441,7 +454,8 @@ TEST(SampleTutorials, TheGunSlotTipLeavesTheMaterialDialInSight) {
 
 // 2-1 on the sample data, its tutorial followed to the gun tip with `check`
 // called on every frame of the way; the level is closed afterwards.
-void followBigFishTutorialChecking(const std::function<void(Env&, GunTipPlay&)>& check) {
+void followBigFishTutorialChecking(const std::function<void(Env&, GunTipPlay&)>& check,
+                                   const std::function<void(Env&, GunTipPlay&)>& afterwards = {}) {
     LogCapture log("", true);
     StrongPtr<Env> env = openSampleLevel(2);
     {
@@ -451,6 +465,9 @@ void followBigFishTutorialChecking(const std::function<void(Env&, GunTipPlay&)>&
         ASSERT_TRUE(builder && builder->m_ship);
         ASSERT_NO_FATAL_FAILURE(
             followBigFishTutorialToItsGunTip(play, builder->m_ship.get(), [&] { check(*env, play); }));
+        if (afterwards) {
+            ASSERT_NO_FATAL_FAILURE(afterwards(*env, play));
+        }
     }
     env->destroyAllObjects();
     endCurrentLevel();
@@ -486,23 +503,6 @@ TEST(SampleTutorials, BigFishsGunTipLeavesTheShipsGunsInSight) {
     for (const std::string& fault : covered) ADD_FAILURE() << fault;
 }
 
-// 2-1's tip that asks the player to point at the pea gun or the mortar
-// points at one of them: each of its pointers ends on the tray entry of a
-// gun it names, not between the entries or on a locked gun.
-TEST(SampleTutorials, BigFishsGunTrayTipPointsAtAGunItNames) {
-    SampleData data;
-    std::set<std::string> pointedAt;
-    ASSERT_NO_FATAL_FAILURE(followBigFishTutorialChecking([&](Env& env, GunTipPlay&) {
-        GameObject* popup = shownPopup(env);
-        if (!popup || templPathOf(popup) != "/templs/tutorial/materialGun") return;
-        for (const Vec2& tip : pointerTips(popupPolygons(popup))) pointedAt.insert(trayEntryAt(env, tip));
-    }));
-    EXPECT_FALSE(pointedAt.empty()) << "the tip was never seen pointing";
-    for (const std::string& piece : pointedAt)
-        EXPECT_TRUE(piece == "peaGunLv0" || piece == "cannonLv0")
-            << "a pointer ends on " << (piece.empty() ? std::string("no tray entry") : piece);
-}
-
 // A rectangle of the "ui" space, lo its minimum corner.
 struct TipRect {
     Vec2 lo, hi;
@@ -523,12 +523,6 @@ bool swfArtRect(GameObject* object, TipRect& out) {
         out.hi = Vec2(std::max(out.hi.x(), at.x()), std::max(out.hi.y(), at.y()));
     }
     return true;
-}
-
-// How far the point lies outside the rectangle; 0 on or inside it.
-float distanceOutside(const TipRect& r, const Vec2& p) {
-    return std::hypot(std::max({r.lo.x() - p.x(), 0.0f, p.x() - r.hi.x()}),
-                      std::max({r.lo.y() - p.y(), 0.0f, p.y() - r.hi.y()}));
 }
 
 // Whether a convex polygon and the rectangle overlap: no axis of either
@@ -570,124 +564,280 @@ struct ScopedWindowPixelScale {
     Vec2 m_scale, m_inverse;
 };
 
-// What one of 2-1's tips names and asks the player to read, where the
-// screen shows them now: the rectangles its pointers end by, and those no
-// part of the tip, bubble or pointer, may cover.
-struct BigFishTipSight {
-    std::vector<TipRect> named, read;
+// What a tip names and what it leaves in sight, where the screen shows them
+// now: the objects its pointers end on, and the boxes no part of the tip,
+// bubble or pointer, outlines included, may cover; but a pointer may come
+// onto what it names, whose box is listed with it.
+struct TipSight {
+    std::vector<GameObject*> named;
+    std::vector<std::pair<GameObject*, TipRect>> kept;
 };
 
+// The screen box of a 40-unit square of the world about the point: a ship's piece.
+TipRect worldSquareRect(GunTipPlay& play, const Vec2& centre) {
+    const Vec2 a = play.onScreen(centre - Vec2(20, 20)), b = play.onScreen(centre + Vec2(20, 20));
+    return {Vec2(std::min(a.x(), b.x()), std::min(a.y(), b.y())), Vec2(std::max(a.x(), b.x()), std::max(a.y(), b.y()))};
+}
+
 // The screen box of each gun of the ship: its plate, 40 units square about its centre.
-std::vector<TipRect> gunRowRects(GunTipPlay& play, GameObject* ship) {
-    std::vector<TipRect> out;
+std::vector<std::pair<GameObject*, TipRect>> gunRowRects(GunTipPlay& play, GameObject* ship) {
+    std::vector<std::pair<GameObject*, TipRect>> out;
     std::vector<GameObject*> guns;
     if (ship) ship->collectDescendantsWithComponent(CoGun::typeKey(), guns);
-    for (GameObject* gun : guns) {
-        const Vec2 a = play.onScreen(positionOf(gun) - Vec2(20, 20)), b = play.onScreen(positionOf(gun) + Vec2(20, 20));
-        out.push_back({Vec2(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                       Vec2(std::max(a.x(), b.x()), std::max(a.y(), b.y()))});
-    }
+    for (GameObject* gun : guns) out.push_back({gun, worldSquareRect(play, positionOf(gun))});
     return out;
 }
 
-// What the tip of that template names and asks to read, found as a player
-// sees it; false for another tip, or when part of it is missing.
-bool bigFishTipSight(Env& env, GunTipPlay& play, const std::string& tip, BigFishTipSight& sight) {
+// The pieces of the ship's row of that piece and those below it (its
+// wheels), the piece itself included: the row a player looks along for it.
+std::vector<std::pair<GameObject*, TipRect>> pieceRowRects(GunTipPlay& play, GameObject* ship, GameObject* piece) {
+    std::vector<std::pair<GameObject*, TipRect>> out;
+    std::vector<GameObject*> pieces;
+    if (ship && piece) ship->collectDescendantsWithComponent(CoPiece::typeKey(), pieces);
+    const Mat3 toShip = ship ? ship->co<CoPlacement>()->getStoredTransform().inverse() : Mat3::identity();
+    const float row = piece ? toShip.transformPoint(positionOf(piece)).y() : 0.0f;
+    for (GameObject* other : pieces)
+        if (toShip.transformPoint(positionOf(other)).y() > row - 1.0f)
+            out.push_back({other, worldSquareRect(play, positionOf(other))});
+    return out;
+}
+
+// An object's SWF art box, listed with it.
+void keepArt(TipSight& sight, GameObject* object) {
+    TipRect r;
+    if (swfArtRect(object, r)) sight.kept.push_back({object, r});
+}
+
+// The player's ship on the sample level, or the enemy's.
+GameObject* sampleShip(Env& env, bool enemy) {
+    if (!enemy) {
+        CoShipBuilder* builder = CoShipBuilder::find(&env);
+        return builder ? builder->m_ship.get() : nullptr;
+    }
+    GameObject* ship = env.findGo("/activeLevel/enemyShip000");
+    return ship ? ship : env.findGo("/activeLevel/enemyShip");
+}
+
+// What the tip of that template names and leaves in sight, found as a
+// player sees it; false for a tip not checked here.
+bool tipSight(Env& env, GunTipPlay& play, const std::string& tip, TipSight& sight) {
     CoShipBuilder* builder = CoShipBuilder::find(&env);
     GameObject* tooltip = builder ? builder->m_infoBox.get() : nullptr;
-    TipRect r;
+    if (tip == "/templs/tutorial/firstLevelGunGui") {
+        // The first bulb, lit by the gun placed.
+        CoBuilderLeftBar* bar = env.first<CoBuilderLeftBar>();
+        GameObject* dial = bar ? bar->getOwner()->findDescendant("resourceDisplay") : nullptr;
+        CoBuilderResourceDisplay* display = dial ? dial->find<CoBuilderResourceDisplay>() : nullptr;
+        if (!display || display->m_bulbs.empty()) return false;
+        sight.named = {display->m_bulbs[0].bulb};
+        keepArt(sight, display->m_bulbs[0].bulb);
+        return true;
+    }
     if (tip == "/templs/tutorial/materialIntro") {
         // The arrow to the enemy; the player's guns, in view beside it.
         CoCamera* camera = findCamera(&env);
-        if (!camera || !swfArtRect(camera->m_rightIndicator.get(), r) || !builder) return false;
-        sight.named = {r};
-        sight.read = gunRowRects(play, builder->m_ship.get());
-        return !sight.read.empty();
+        if (!camera || !isLiveObject(camera->m_rightIndicator.get())) return false;
+        sight.named = {camera->m_rightIndicator.get()};
+        sight.kept = gunRowRects(play, sampleShip(env, false));
+        keepArt(sight, camera->m_rightIndicator.get());
+        return true;
+    }
+    if (tip == "/templs/tutorial/materialPiece") {
+        // The plate the tip waits for, and the row it is found in.
+        GameObject* enemy = sampleShip(env, true);
+        GameObject* piece = enemy ? enemy->findDescendant("piece352") : nullptr;
+        if (!piece) return false;
+        sight.named = {piece};
+        sight.kept = pieceRowRects(play, enemy, piece);
+        return true;
     }
     if (tip == "/templs/tutorial/materialPieceTip") {
         // The two lit icons; all four damage-type icons are read.
         if (!tooltip) return false;
         for (const char* icon : {"ballistic", "fire", "explosive", "crush"}) {
-            if (!swfArtRect(tooltip->findChild(icon), r)) return false;
-            sight.read.push_back(r);
-            if (std::string(icon) == "explosive" || std::string(icon) == "crush") sight.named.push_back(r);
+            GameObject* object = tooltip->findChild(icon);
+            keepArt(sight, object);
+            if (std::string(icon) == "explosive" || std::string(icon) == "crush") sight.named.push_back(object);
         }
+        return sight.kept.size() == 4u;
+    }
+    if (tip == "/templs/tutorial/materialGun") {
+        // The two gun entries it names; the enemy's guns, in view.
+        for (GameObject* entry : {trayEntryButton(env, "peaGunLv0"), trayEntryButton(env, "cannonLv0")}) {
+            if (!entry) return false;
+            sight.named.push_back(entry);
+            keepArt(sight, entry);
+        }
+        for (const auto& gun : gunRowRects(play, sampleShip(env, true))) sight.kept.push_back(gun);
         return true;
     }
     if (tip == "/templs/tutorial/materialGunTip") {
-        // The icon of the gun's damage type, which the builder adds to its tooltip.
-        if (!tooltip) return false;
+        // The icon of the gun's damage type, which the builder adds to the
+        // gun's tooltip on its "attachIcon"; nothing while the tooltip shown has none.
+        if (!tooltip || !tooltip->findChild("attachIcon")) return true;
         for (const StrongPtr<GameObject>& child : tooltip->children())
-            if (templPathOf(child.get()).rfind("/swf/ui/builder/materialHint/damageTypeIcons/", 0) == 0 &&
-                swfArtRect(child.get(), r)) {
-                sight.named = sight.read = {r};
-                return true;
+            if (isLiveObject(child.get()) &&
+                templPathOf(child.get()).rfind("/swf/ui/builder/materialHint/damageTypeIcons/", 0) == 0) {
+                sight.named = {child.get()};
+                keepArt(sight, child.get());
             }
+        return true;
     }
     return false;
 }
 
-// The window sizes 2-1's tips are checked at: the game's first window and the design size.
-const Vec2 kBigFishTipWindows[] = {{1280, 720}, {1920, 1080}};
+// Whether a player pointing at the "ui" point points at the object: for a
+// piece of a ship, the piece the builder picks there; for the interface's
+// own objects, their art.
+bool pointerOn(Env& env, GameObject* object, const Vec2& point) {
+    CoPlacement* placement = object->find<CoPlacement>();
+    if (placement && placement->m_spaceName == "default") {
+        const Vec2 world = WoGraphical::of(env, "ui")->pointToSpace("default", point);
+        GameObject* picked = WoGraphical::of(env, "default")->pickObject(CoBuilderSelectable::typeName(), world);
+        CoPiece* piece = picked ? picked->findAncestor<CoPiece>() : nullptr;
+        return piece && piece->getOwner() == object;
+    }
+    CoSwfRender* art = object->find<CoSwfRender>();
+    return art && art->hitTest(point);
+}
 
-// 2-1's tips that point at what the player is to read, once each has grown
-// in: each pointer ends just outside the box of what it names, within
-// twice the gap the tutorial box leaves, and neither the bubble nor any
-// pointer, outlines included, covers the damage icons the tip asks about,
-// nor, for the first tip, the gun row of the player's ship that it shows
-// beside its arrow; only a pointer's own outline may come by what it names.
-TEST(SampleTutorials, BigFishsTipsPointToTheEdgeOfWhatTheyNameAndLeaveWhatTheyAskInSight) {
-    const std::vector<std::string> tips{"/templs/tutorial/materialIntro", "/templs/tutorial/materialPieceTip",
-                                        "/templs/tutorial/materialGunTip"};
-    for (const Vec2& window : kBigFishTipWindows) {
+// What the tips were seen to do, frame by frame.
+struct TipWatch {
+    std::set<std::string> checked, faults;  // tips seen grown in; faults, by tip
+    std::set<GameObject*> namedBefore;      // named by the tip of the frame before
+};
+
+// The faults of the tip shown now, once it has grown in: each pointer ends
+// on what it names, all of its flat cut on it (pointing there points at it,
+// not at a neighbour), with what it names still in sight about its middle;
+// what it names has its pointer from the frame after it shows on; and
+// neither the bubble nor a pointer covers what the tip leaves in sight.
+void checkShownTip(Env& env, GunTipPlay& play, TipWatch& watch) {
+    std::set<std::string>& checked = watch.checked;
+    std::set<std::string>& faults = watch.faults;
+    std::set<GameObject*> namedBefore;
+    std::swap(namedBefore, watch.namedBefore);
+    GameObject* popup = shownPopup(env);
+    const CoTutorialBox* box = popup ? popup->find<CoTutorialBox>() : nullptr;
+    if (!box || box->m_appearTimer > 0.0f) return;
+    const std::string tip = templPathOf(popup);
+    TipSight sight;
+    if (!tipSight(env, play, tip, sight)) return;
+    checked.insert(tip);
+    const std::vector<VertexList> polygons = popupPolygons(popup);
+    const std::vector<VertexList> outlines = popupPolygons(popup->findChild("outline"));
+    const std::vector<std::vector<Vec2>> ends = drawnPointerEnds(popup);
+    if (polygons.empty() || outlines.size() != polygons.size() || ends.size() + 1 != polygons.size()) {
+        faults.insert(tip + ": the outline does not follow the bubble and its pointers");
+        return;
+    }
+    watch.namedBefore.insert(sight.named.begin(), sight.named.end());
+    std::vector<GameObject*> owner(ends.size(), nullptr);
+    for (size_t i = 0; i < ends.size(); ++i) {
+        for (GameObject* named : sight.named)
+            if (std::all_of(ends[i].begin(), ends[i].end(), [&](const Vec2& p) { return pointerOn(env, named, p); }))
+                owner[i] = named;
+        if (!owner[i]) {
+            faults.insert(tip + ": a pointer ends off what it names, or on an edge it shares");
+            continue;
+        }
+        // The drawn pointer leaves the middle of what it names in sight.
+        const Vec2 centre = play.pointAt(owner[i]);
+        if (polygonNearPoint(polygons[i + 1], centre, 0.5f) || polygonNearPoint(outlines[i + 1], centre, 0.5f))
+            faults.insert(tip + ": a pointer covers the middle of what it names");
+    }
+    for (GameObject* named : sight.named)
+        if (namedBefore.count(named) && std::find(owner.begin(), owner.end(), named) == owner.end())
+            faults.insert(tip + ": something it names has no pointer ending on it");
+    for (const auto& kept : sight.kept) {
+        for (size_t i = 0; i < polygons.size(); ++i) {
+            if (i > 0 && owner[i - 1] == kept.first) continue;
+            if (polygonMeetsRect(polygons[i], kept.second) || polygonMeetsRect(outlines[i], kept.second))
+                faults.insert(tip + (i == 0 ? ": the bubble" : ": a pointer") + " covers " + templPathOf(kept.first) +
+                              ", which it leaves to be seen");
+        }
+    }
+}
+
+// The window sizes the tips are checked at: the game's first window and the design size.
+const Vec2 kTipWindows[] = {{1280, 720}, {1920, 1080}};
+
+// The tips that point at what the player is to find or read, in 1-1 and
+// 2-1, at each window size, on every frame once each has grown in (see
+// `checkShownTip`). In 2-1 the gun tip's pointer goes with the icon of the
+// tooltip, when the player points at their ship's plates, and comes back
+// with the next gun's.
+TEST(SampleTutorials, TipsPointOntoWhatTheyNameAndLeaveWhatTheyAskInSight) {
+    const std::vector<std::string> tips{"/templs/tutorial/firstLevelGunGui", "/templs/tutorial/materialIntro",
+                                        "/templs/tutorial/materialPiece",    "/templs/tutorial/materialPieceTip",
+                                        "/templs/tutorial/materialGun",      "/templs/tutorial/materialGunTip"};
+    for (const Vec2& window : kTipWindows) {
         SCOPED_TRACE(testing::Message() << "a " << window.x() << " x " << window.y() << " window");
         SampleData data;
         ScopedWindowPixelScale scale(window);
-        std::set<std::string> checked, faults;
-        ASSERT_NO_FATAL_FAILURE(followBigFishTutorialChecking([&](Env& env, GunTipPlay& play) {
-            GameObject* popup = shownPopup(env);
-            const CoTutorialBox* box = popup ? popup->find<CoTutorialBox>() : nullptr;
-            const std::vector<VertexList> polygons = popupPolygons(popup);
-            if (!box || box->m_appearTimer > 0.0f || polygons.size() < 2) return;
-            const std::string tip = templPathOf(popup);
-            BigFishTipSight sight;
-            if (!bigFishTipSight(env, play, tip, sight)) return;
-            checked.insert(tip);
-            const std::vector<Vec2> ends = pointerTips(polygons);
-            // The outline drawn round bubble and pointers, in the same order.
-            const std::vector<VertexList> outlines = popupPolygons(popup->findChild("outline"));
-            ASSERT_EQ(outlines.size(), polygons.size());
-            const float near = 2.0f * CoTutorialBox::kPointerGap;
-            std::vector<bool> pointedAt(sight.named.size(), false);
-            for (size_t i = 0; i < ends.size(); ++i) {
-                // What the pointer names: the nearest named box to its end.
-                size_t own = 0;
-                for (size_t n = 1; n < sight.named.size(); ++n)
-                    if (distanceOutside(sight.named[n], ends[i]) < distanceOutside(sight.named[own], ends[i])) own = n;
-                const float off = distanceOutside(sight.named[own], ends[i]);
-                if (off <= 0.0f) faults.insert(tip + ": a pointer ends on what it names");
-                if (off > near)
-                    faults.insert(tip + ": a pointer ends " + std::to_string(off) + " units off what it names");
-                pointedAt[own] = pointedAt[own] || off <= near;
-                // Its outline may come by what it names, and by nothing else the tip asks to read.
-                const TipRect& named = sight.named[own];
-                for (const TipRect& read : sight.read)
-                    if (!(read.lo == named.lo && read.hi == named.hi) && polygonMeetsRect(outlines[i + 1], read))
-                        faults.insert(tip + ": a pointer's outline covers what it asks to read");
+        TipWatch watch;
+        {
+            LogCapture log("", true);
+            StrongPtr<Env> env = openSampleLevel(0);
+            {
+                GunTipPlay play(*env);
+                play.frames(30);
+                GameObject* ship = sampleShip(*env, false);
+                ASSERT_TRUE(ship);
+                const Mat3 shipFrame = ship->co<CoPlacement>()->getStoredTransform();
+                ASSERT_NO_FATAL_FAILURE(dragPeaGunTo(play, shipFrame.transformPoint(kGunTipLevels[0].placed)));
+                play.release();
+                play.frame(kAside);
+                for (int i = 0; i < 30; ++i) {
+                    play.frames(1);
+                    checkShownTip(*env, play, watch);
+                }
             }
-            for (bool pointed : pointedAt)
-                if (!pointed) faults.insert(tip + ": something it names has no pointer");
-            for (const TipRect& read : sight.read) {
-                for (size_t i = 0; i < polygons.size(); ++i)
-                    if (polygonMeetsRect(polygons[i], read))
-                        faults.insert(tip + (i == 0 ? ": the bubble" : ": a pointer") + " covers what it asks to read");
-                if (polygonMeetsRect(outlines[0], read))
-                    faults.insert(tip + ": the bubble's outline covers what it asks to read");
-            }
-        }));
-        for (const std::string& tip : tips) EXPECT_EQ(checked.count(tip), 1u) << tip << " was never seen grown in";
-        for (const std::string& fault : faults) ADD_FAILURE() << fault;
+            env->destroyAllObjects();
+            endCurrentLevel();
+        }
+        int plateTipPointers = -1, backTipPointers = -1;
+        ASSERT_NO_FATAL_FAILURE(
+            followBigFishTutorialChecking([&](Env& env, GunTipPlay& play) { checkShownTip(env, play, watch); },
+                                          [&](Env& env, GunTipPlay& play) {
+                                              // Onto a plate of the player's ship: its tooltip has no damage-type icon.
+                                              GameObject* ship = sampleShip(env, false);
+                                              GameObject* plate = ship ? ship->findChild("root") : nullptr;
+                                              ASSERT_TRUE(plate);
+                                              for (int i = 0; i < 10; ++i) {
+                                                  play.frame(play.pointAt(plate));
+                                                  checkShownTip(env, play, watch);
+                                              }
+                                              plateTipPointers = int(drawnPointerEnds(shownPopup(env)).size());
+                                              // Back onto the pea gun's entry: its icon shows again.
+                                              GameObject* entry = play.peaGunEntry();
+                                              ASSERT_TRUE(entry);
+                                              for (int i = 0; i < 10; ++i) {
+                                                  play.frame(positionOf(entry));
+                                                  checkShownTip(env, play, watch);
+                                              }
+                                              backTipPointers = int(drawnPointerEnds(shownPopup(env)).size());
+                                          }));
+        EXPECT_EQ(plateTipPointers, 0) << "the gun tip's pointer stays while the icon is gone";
+        EXPECT_EQ(backTipPointers, 1) << "the gun tip's pointer does not come back with the icon";
+        for (const std::string& tip : tips)
+            EXPECT_EQ(watch.checked.count(tip), 1u) << tip << " was never seen grown in";
+        for (const std::string& fault : watch.faults) ADD_FAILURE() << fault;
     }
+}
+
+// 2-1's tip that asks the player to point at the pea gun or the mortar
+// points at both: a pointer ends on each of their tray entries, not between
+// the entries or on a locked gun.
+TEST(SampleTutorials, BigFishsGunTrayTipPointsAtTheGunsItNames) {
+    SampleData data;
+    std::set<std::string> pointedAt;
+    ASSERT_NO_FATAL_FAILURE(followBigFishTutorialChecking([&](Env& env, GunTipPlay&) {
+        GameObject* popup = shownPopup(env);
+        if (!popup || templPathOf(popup) != "/templs/tutorial/materialGun") return;
+        for (const std::vector<Vec2>& ends : drawnPointerEnds(popup)) pointedAt.insert(trayEntryAt(env, ends[0]));
+    }));
+    EXPECT_EQ(pointedAt, (std::set<std::string>{"cannonLv0", "peaGunLv0"}));
 }
 
 // What one battle on the sample data came to: the default ship with

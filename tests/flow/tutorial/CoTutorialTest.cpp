@@ -412,11 +412,12 @@ TEST(CoTutorial, MaterialMovesOnStepByStepAndEndsOnAnExplosiveGun) {
     level.frames(3);
     EXPECT_EQ(level.popups(), Names{"materialSelectGuns"});
 
-    // Opening the gun tray: the tip points at the pea gun's entry, a gun it names.
+    // Opening the gun tray: the tip points at the entries of both guns it
+    // names, the pea gun's and the cannon's.
     tray->setActive(true);
     level.frames(2);
     EXPECT_EQ(level.popups(), Names{"materialGun"});
-    EXPECT_EQ(level.popupTargets(), std::vector<GameObject*>{level.bar("entry1")});
+    EXPECT_EQ(level.popupTargets(), (std::vector<GameObject*>{level.bar("entry1"), level.bar("entry0")}));
     // Another object's tooltip does not count; the cannon entry's does.
     builder->m_tooltipTarget = piece;
     level.frames(3);
@@ -442,7 +443,8 @@ TEST(CoTutorial, MaterialMovesOnStepByStepAndEndsOnAnExplosiveGun) {
 
 // The gun tooltip draws its damage-type icon on its "attachIcon" spot, as
 // an object of its own: the gun tip points at that icon, so its pointer
-// ends at the icon's edge, and at the spot only while nothing is drawn there.
+// ends on the icon's rim, and at the spot only while nothing is drawn there;
+// it follows the tooltip shown, with no pointer while that has no spot.
 TEST(CoTutorial, TheGunTipPointsAtTheIconOnTheTooltipsAttachSpot) {
     TutorialLevel level;
     level.startTutorial("material");
@@ -474,6 +476,21 @@ TEST(CoTutorial, TheGunTipPointsAtTheIconOnTheTooltipsAttachSpot) {
     level.frames(2);
     ASSERT_EQ(level.popups(), Names{"materialGunTip"});
     EXPECT_EQ(level.popupTargets(), std::vector<GameObject*>{icon.get()});
+
+    // A tooltip without the spot (a plate's) takes the pointer away; the
+    // next gun's tooltip brings it back, onto its own icon.
+    builder->m_infoBox = level.tooltip({"explosive", "crush"});
+    level.frames(2);
+    ASSERT_EQ(level.popups(), Names{"materialGunTip"});
+    EXPECT_TRUE(level.popupTargets().empty());
+    StrongPtr<GameObject> nextTip = level.tooltip({"attachIcon"});
+    StrongPtr<CoSwfRender> nextArt(new CoSwfRender);
+    StrongPtr<GameObject> nextIcon =
+        level.uiMade(nextTip.get(), "ballistic", positionOf(nextTip->findChild("attachIcon")));
+    nextIcon->setComponent(CoSwfRender::typeName(), nextArt.get());
+    builder->m_infoBox = nextTip;
+    level.frames(2);
+    EXPECT_EQ(level.popupTargets(), std::vector<GameObject*>{nextIcon.get()});
 }
 
 TEST(CoTutorial, TierMovesOnByTheResourceDisplay) {

@@ -12,6 +12,8 @@
 #include "shape/ShapeMulti.h"
 #include "ship/contracts/BattlePhase.h"
 #include "swf/CoSwfRender.h"
+#include "swf/CoSwfSource.h"
+#include "swf/SwfSprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,17 +56,105 @@ bool artHits(GameObject* target, const Vec2& point) {
 
 bool hasArt(GameObject* target) { return target->find<CoSpriteRender>() || target->find<CoSwfRender>(); }
 
-// Whether the target's art accepts one of 16 points on the circle of that
-// radius round the "ui" point: art the circle crosses is found while it
-// reaches within 98% of the radius.
-bool artNear(GameObject* target, const Vec2& centre, float radius) {
+// Whether the target's art accepts the "ui" point.
+bool artHitsUi(GameObject* target, const Vec2& point) {
     const std::string& space = target->co<CoPlacement>()->m_spaceName;
-    for (int i = 0; i < 16; ++i) {
-        const float angle = float(i) * 0.39269908f;
-        const Vec2 at = centre + Vec2(std::cos(angle), std::sin(angle)) * radius;
-        if (artHits(target, mapPointBetweenSpaces(target->getEnv(), kUiSpace, space, at))) return true;
+    return artHits(target, mapPointBetweenSpaces(target->getEnv(), kUiSpace, space, point));
+}
+
+// Whether the target's art comes within the radius of the "ui" point: the
+// point itself, and 16 points on each of the circles of the radius and of
+// half of it (art smaller than the circle is met by the inner one).
+bool artNear(GameObject* target, const Vec2& centre, float radius) {
+    if (artHitsUi(target, centre)) return true;
+    for (const float r : {radius, radius * 0.5f}) {
+        for (int i = 0; i < 16; ++i) {
+            const float angle = float(i) * 0.39269908f;
+            if (artHitsUi(target, centre + Vec2(std::cos(angle), std::sin(angle)) * r)) return true;
+        }
     }
     return false;
+}
+
+// The target's neighbours: the other live, shown direct children of its
+// parent with art of their own, but for art behind the target (a backdrop
+// under its origin), which it shares no edge with.
+std::vector<GameObject*> neighboursOf(GameObject* target) {
+    std::vector<GameObject*> out;
+    GameObject* parent = target->getParent();
+    CoPlacement* placement = target->find<CoPlacement>();
+    if (!parent || !placement) return out;
+    const Vec2 origin = placement->getTransform().getPosition();
+    for (const StrongPtr<GameObject>& child : parent->children()) {
+        GameObject* other = child.get();
+        if (other == target || !isLiveObject(other) || !other->isActive() || !hasArt(other)) continue;
+        CoPlacement* at = other->find<CoPlacement>();
+        if (!at) continue;
+        const Vec2 there = mapPointBetweenSpaces(target->getEnv(), placement->m_spaceName, at->m_spaceName, origin);
+        if (!artHits(other, there)) out.push_back(other);
+    }
+    return out;
+}
+
+// The base of a pointer to the point, in the popup's frame, on the box of
+// corners lo and hi: on the edge nearest the point (beside the box it runs
+// along y; beyond its top or bottom edge, along x), about the point clamped
+// into the box, at most kMaxPointerBase long.
+void pointerBase(const Vec2& point, const Vec2& lo, const Vec2& hi, Vec2& p1, Vec2& p2) {
+    const Vec2 c(std::clamp(point.x(), lo.x(), hi.x()), std::clamp(point.y(), lo.y(), hi.y()));
+    const int axis = std::fabs(point.y() - c.y()) < std::fabs(point.x() - c.x()) ? 1 : 0;
+    float toMin = lo[axis] - c[axis], toMax = hi[axis] - c[axis];
+    const float edge = std::fabs(toMin - toMax);
+    if (edge > CoTutorialBox::kMaxPointerBase) {
+        toMin *= CoTutorialBox::kMaxPointerBase / edge;
+        toMax *= CoTutorialBox::kMaxPointerBase / edge;
+    }
+    p1 = c;
+    p2 = c;
+    p1[axis] += toMin;
+    p2[axis] += toMax;
+}
+
+// The middle of the target's art, in its space: of its SWF art's bounds, or
+// its origin for other art and none.
+Vec2 artMiddle(GameObject* target) {
+    const Mat3& frame = target->co<CoPlacement>()->getTransform();
+    CoSwfRender* art = target->find<CoSwfRender>();
+    SwfSprite* sprite = art && art->m_source ? art->m_source->sprite() : nullptr;
+    if (!sprite || sprite->bounds.empty()) return frame.getPosition();
+    const SwfBounds& b = sprite->bounds;
+    const float scale = art->m_scale.x();
+    return frame.transformPoint(Vec2((b.minX + b.maxX) * 0.5f * scale, (b.minY + b.maxY) * 0.5f * scale));
+}
+
+// The end of a pointer as the screen draws it: the triangle's tip, and the
+// two ends of the flat cut its outline makes past the tip, whose middle is
+// the pointer's point.
+struct PointerEnd {
+    Vec2 tip, cut1, cut2;
+};
+
+// The pointer of base p1 p2 whose drawn end has its middle on the point. The
+// outline cuts a tip of half angle a flat, w (cos a + sin a) past it along
+// its bisector and w (cos a - sin a) either side; the angle depends on where
+// the tip lies, so two rounds settle it. A point nearer the base than twice
+// that reach gets a tip halfway to it.
+PointerEnd pointerEndingOn(const Vec2& point, const Vec2& p1, const Vec2& p2) {
+    const float w = CoTutorialBox::kOutlineWidth;
+    const float room = 0.5f * (point - (p1 + p2) * 0.5f).length();
+    PointerEnd end;
+    end.tip = point;
+    for (int round = 0; round < 3; ++round) {
+        const Vec2 e1 = normalisedOrSame(p1 - end.tip), e2 = normalisedOrSame(p2 - end.tip);
+        const float half = 0.5f * std::acos(std::clamp(Vec2::dot(e1, e2), -1.0f, 1.0f));
+        const Vec2 out = normalisedOrSame(e1 + e2) * -1.0f, across(-out.y(), out.x());
+        const Vec2 cutMiddle = end.tip + out * (w * (std::cos(half) + std::sin(half)));
+        const Vec2 spread = across * (w * (std::cos(half) - std::sin(half)));
+        end.cut1 = cutMiddle + spread;
+        end.cut2 = cutMiddle - spread;
+        if (round < 2) end.tip = point - out * std::min(w * (std::cos(half) + std::sin(half)), room);
+    }
+    return end;
 }
 
 }  // namespace
@@ -135,7 +225,8 @@ void CoTutorialBox::placeAt(GameObject* anchor, float alignX, float alignY, floa
     m_placement->setTransform(Mat3::translation(at - centre - Vec2(alignX * w * 0.5f, alignY * h * 0.5f)));
 }
 
-bool CoTutorialBox::findTip(GameObject* target, const Vec2& boxCentre, Vec2& tip) {
+bool CoTutorialBox::pointCandidates(GameObject* target, const Vec2& boxCentre, std::vector<Vec2>& points) {
+    points.clear();
     CoPlacement* placement = target->find<CoPlacement>();
     if (!placement) {
         reportOnce(kTargetWithoutPlacement,
@@ -145,20 +236,20 @@ bool CoTutorialBox::findTip(GameObject* target, const Vec2& boxCentre, Vec2& tip
     Env* env = target->getEnv();
     const std::string& space = placement->m_spaceName;
     const Vec2 from = mapPointBetweenSpaces(env, kUiSpace, space, boxCentre);
-    const Vec2 origin = placement->getTransform().getPosition();
-    const Vec2 originUi = mapPointBetweenSpaces(env, space, kUiSpace, origin);
+    const Vec2 aim = artMiddle(target);
+    const Vec2 aimUi = mapPointBetweenSpaces(env, space, kUiSpace, aim);
     if (!hasArt(target)) {
-        tip = originUi;
+        points.push_back(aimUi);
         return true;
     }
     // Halving keeps the hit tests per frame to the logarithm of the distance.
-    Vec2 outside = from, inside = (from + origin) * 0.5f;
-    while ((inside - origin).length() > 1.0f && !artHits(target, inside)) {
+    Vec2 outside = from, inside = (from + aim) * 0.5f;
+    while ((inside - aim).length() > 1.0f && !artHits(target, inside)) {
         outside = inside;
-        inside = (inside + origin) * 0.5f;
+        inside = (inside + aim) * 0.5f;
     }
     if (!artHits(target, inside)) {
-        tip = mapPointBetweenSpaces(env, space, kUiSpace, inside);
+        points.push_back(mapPointBetweenSpaces(env, space, kUiSpace, inside));
         return true;
     }
     // The art's edge between the two, to within 1/4096 of the distance.
@@ -170,11 +261,12 @@ bool CoTutorialBox::findTip(GameObject* target, const Vec2& boxCentre, Vec2& tip
             outside = mid;
         }
     }
-    // Out from the edge towards the box until the pointer's end, outline
-    // included, leaves the art in sight, however the edge runs there.
-    tip = mapPointBetweenSpaces(env, space, kUiSpace, outside);
-    const Vec2 away = normalisedOrSame(boxCentre - originUi) * kPointerStep;
-    for (int i = 0; i < kMaxPointerSteps && artNear(target, tip, kPointerGap); ++i) tip += away;
+    // In from the rim, step by step, to the art's middle.
+    const Vec2 rim = mapPointBetweenSpaces(env, space, kUiSpace, inside);
+    const Vec2 in = normalisedOrSame(aimUi - rim);
+    const float depth = (aimUi - rim).length();
+    for (float d = kPointDepth; d < depth; d += kPointStep) points.push_back(rim + in * d);
+    points.push_back(aimUi);
     return true;
 }
 
@@ -204,23 +296,39 @@ void CoTutorialBox::rebuildShape() {
             continue;
         }
         ++i;
-        Vec2 tipUi;
-        if (!target || !findTip(target, boxCentre, tipUi)) continue;
-        // Into the popup's frame: the transpose of its rotation undoes it.
-        const Vec2 d = tipUi - popupAt;
-        const Vec2 tip(d.x() * m(0, 0) + d.y() * m(1, 0), d.x() * m(0, 1) + d.y() * m(1, 1));
-        const Vec2 c(std::clamp(tip.x(), lo.x(), hi.x()), std::clamp(tip.y(), lo.y(), hi.y()));
-        // Beside the box the base runs along y; beyond its top or bottom edge, along x.
-        const int axis = std::fabs(tip.y() - c.y()) < std::fabs(tip.x() - c.x()) ? 1 : 0;
-        float toMin = lo[axis] - c[axis], toMax = hi[axis] - c[axis];
-        const float edge = std::fabs(toMin - toMax);
-        if (edge > kMaxPointerBase) {
-            toMin *= kMaxPointerBase / edge;
-            toMax *= kMaxPointerBase / edge;
+        std::vector<Vec2> points;
+        if (!target || !target->isActive() || !pointCandidates(target, boxCentre, points)) continue;
+        const bool art = hasArt(target);
+        const std::vector<GameObject*> neighbours = art ? neighboursOf(target) : std::vector<GameObject*>();
+        // The first point from the rim in whose drawn end lies on the art,
+        // clear of every neighbour's; else the first on the art and clear of
+        // them; else the last, the art's middle.
+        Vec2 tip, p1, p2;
+        int fallback = -1;
+        for (size_t k = 0; k < points.size(); ++k) {
+            // Into the popup's frame: the transpose of its rotation undoes it.
+            const Vec2 d = points[k] - popupAt;
+            const Vec2 point(d.x() * m(0, 0) + d.y() * m(1, 0), d.x() * m(0, 1) + d.y() * m(1, 1));
+            pointerBase(point, lo, hi, p1, p2);
+            const PointerEnd end = pointerEndingOn(point, p1, p2);
+            tip = end.tip;
+            if (!art || k + 1 == points.size()) break;
+            if (!artHitsUi(target, points[k]) || std::any_of(neighbours.begin(), neighbours.end(), [&](GameObject* n) {
+                    return artNear(n, points[k], kNeighbourGap);
+                }))
+                continue;
+            if (artHitsUi(target, m.transformPoint(end.cut1)) && artHitsUi(target, m.transformPoint(end.cut2))) {
+                fallback = -1;
+                break;
+            }
+            if (fallback < 0) fallback = int(k);
         }
-        Vec2 p1 = c, p2 = c;
-        p1[axis] += toMin;
-        p2[axis] += toMax;
+        if (fallback >= 0) {
+            const Vec2 d = points[size_t(fallback)] - popupAt;
+            const Vec2 point(d.x() * m(0, 0) + d.y() * m(1, 0), d.x() * m(0, 1) + d.y() * m(1, 1));
+            pointerBase(point, lo, hi, p1, p2);
+            tip = pointerEndingOn(point, p1, p2).tip;
+        }
         if (cross(p1 - tip, p2 - p1) < 0.0f) {
             shape->addShape(convexPoly({p2, p1, tip}));
         } else {

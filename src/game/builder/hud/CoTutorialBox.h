@@ -3,12 +3,16 @@
 /// text area into a speech bubble. Every frame it writes into its object's
 /// "shapeSource" a rectangle (the text area of `m_width` x `m_height` with
 /// `m_margin` on every side, its minimum text corner at the local origin)
-/// that grows in over 0.15 s, plus one pointer triangle per target reaching
-/// from the nearest edge to just outside the target's art, on the side
-/// facing the box, so the pointer names the target without hiding it; and into the "shapeSource" of its direct child "outline" the
-/// same polygons grown by 8 units, with mitred corners. Renderers that the
-/// popup template puts on the two objects draw them. All polygons wind with
-/// a positive signed area.
+/// that grows in over 0.15 s, plus one pointer triangle per shown target
+/// reaching from the nearest edge onto the target; and into the "shapeSource"
+/// of its direct child "outline" the same polygons grown by 8 units, with
+/// mitred corners. A pointer's point, where its outline's flat cut ends it,
+/// lies on the target's art at the rim facing the box, and clear of the art
+/// of the target's neighbours, so that the player who points where it ends
+/// points at the target, and the art it names stays in sight. Renderers that
+/// the popup template puts on the two objects draw them. All polygons wind
+/// with a positive signed area. A hidden (inactive) target shows no pointer
+/// until it shows again; a dead one loses its pointer for good.
 ///
 /// The popup lives in the "ui" space; targets may live in any space and are
 /// mapped into it. `placeAt` sets the popup beside an anchor object. When the
@@ -41,14 +45,16 @@ public:
     static constexpr float kOutlineWidth = 8.0f;
     /// Longest base of a pointer; a shorter edge gives its own length.
     static constexpr float kMaxPointerBase = 64.0f;
-    /// How far from the target's art a pointer ends at the least, in "ui"
-    /// units, every way round: past the 8 units by which the outline's flat
-    /// cut reaches beyond the tip, and the art's own strokes.
-    static constexpr float kPointerGap = 12.0f;
-    /// The steps, in "ui" units, by which a pointer's end moves out from the
-    /// art's edge until it is that far off, and the most it takes.
-    static constexpr float kPointerStep = 2.0f;
-    static constexpr int kMaxPointerSteps = 32;
+    /// How far inside the art's edge a pointer's point lies at the least, in
+    /// "ui" units: on the rim, without covering what the art shows.
+    static constexpr float kPointDepth = 3.0f;
+    /// How far a pointer's point stays from the art of the target's
+    /// neighbours, in "ui" units: the outline's flat cut, 8 either side of
+    /// the point, stays off an edge the target shares with one.
+    static constexpr float kNeighbourGap = 12.0f;
+    /// The steps, in "ui" units, by which a point moves in from the rim
+    /// until it is clear of the neighbours.
+    static constexpr float kPointStep = 2.0f;
 
     CoTutorialBox();
     ~CoTutorialBox() override;
@@ -63,6 +69,8 @@ public:
 
     /// Appends a target; it gets its pointer from the next rebuild on.
     void setTarget(GameObject* target);
+    /// Lets go of every target: no pointer from the next rebuild on.
+    void clearTargets() { m_targets.clear(); }
     /// Moves the popup so its box sits by the anchor's position (mapped into
     /// "ui", plus the offset): align 0 centres the box on that point along
     /// the axis, 1 puts the box's maximum edge there, -1 its minimum edge.
@@ -90,15 +98,21 @@ public:
     float m_box[4] = {};                           ///< minX, minY, maxX, maxY; set at start and by every rebuild
 
 private:
-    /// Where the pointer to the target ends. Halving from the middle of box
-    /// centre and target towards the target's origin finds a point that the
-    /// target's sprite or SWF hit test accepts; the edge of the art between
-    /// it and the last point tried outside, on the line from the target's
-    /// origin to the box centre, then steps towards the box until no point
-    /// `kPointerGap` round the end is on the art. A target without art, or whose art the halving never meets
-    /// before it is within 1 unit of the origin, gets its origin. In "ui"
-    /// units; false when the target has no placement.
-    bool findTip(GameObject* target, const Vec2& boxCentre, Vec2& tip);
+    /// The points, in "ui" units, that the pointer to the target may end on,
+    /// best first. Halving from the middle of box centre and the middle of
+    /// the target's art towards the latter finds a point that the target's
+    /// sprite or SWF hit test accepts; the edge of the art between it and the
+    /// last point tried outside is the rim, and the points run from
+    /// `kPointDepth` inside it by `kPointStep`s to the art's middle. The
+    /// pointer ends on the first whose drawn end (the outline's flat cut)
+    /// lies on the art while no neighbour's art (another shown direct child
+    /// of the target's parent with art of its own, but for art behind the
+    /// target's origin) comes within `kNeighbourGap` of it; failing that, on
+    /// the first clear of them on the art, and failing that on the middle. A
+    /// target without art, or whose art the halving never meets before it
+    /// is within 1 unit of the middle, has that one point. False when the
+    /// target has no placement.
+    bool pointCandidates(GameObject* target, const Vec2& boxCentre, std::vector<Vec2>& points);
     /// Logs the fault once per box.
     void reportOnce(unsigned bit, const std::string& text);
 

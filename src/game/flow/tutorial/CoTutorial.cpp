@@ -126,16 +126,16 @@ GameObject* tooltipChild(GameObject* owner, const char* name) {
     return tooltip ? tooltip->findChild(name) : nullptr;
 }
 
-// What the present tooltip draws on the spot of its direct child of that
-// name: another direct child with art of its own standing there (the gun
-// tooltip's damage-type icon, which the builder puts on "attachIcon"); the
-// named child itself without one, and null without that child.
-GameObject* tooltipArtAt(GameObject* owner, const char* name) {
-    GameObject* spot = tooltipChild(owner, name);
-    GameObject* tooltip = spot ? spot->getParent() : nullptr;
-    if (!tooltip) return spot;
+// What is drawn on the spot of an object without art of its own: a sibling
+// with art standing there (a bulb the resource display puts on its
+// "attachBulb" anchor, the damage-type icon the builder puts on the gun
+// tooltip's "attachIcon"); the spot itself when it has art or nothing stands
+// there, and null for no spot.
+GameObject* artOnSpot(GameObject* spot) {
+    GameObject* parent = spot ? spot->getParent() : nullptr;
+    if (!parent || spot->find<CoSwfRender>() || spot->find<CoSpriteRender>()) return spot;
     const Vec2 at = positionOf(spot);
-    for (const StrongPtr<GameObject>& child : tooltip->children()) {
+    for (const StrongPtr<GameObject>& child : parent->children()) {
         GameObject* art = child.get();
         if (art == spot || !isLiveObject(art) || !(art->find<CoSwfRender>() || art->find<CoSpriteRender>())) continue;
         if ((positionOf(art) - at).length() < 0.5f) return art;
@@ -165,7 +165,7 @@ class StateFirstLevelGunUi : public AnchoredState {
 public:
     void enter() override {
         showAt({"/templs/tutorial/firstLevelGunGui", "topCenter", 0.5f, 0, 0, 216},
-               leftBarPart(m_owner, "attachBulb00"));
+               artOnSpot(leftBarPart(m_owner, "attachBulb00")));
     }
 };
 
@@ -232,12 +232,13 @@ class StateMaterialGunTip : public AnchoredState {
 public:
     // High on the screen, beside the tooltip whose icon it points at: the
     // screen's middle is where the build view puts the ship's gun row, onto
-    // which the tip asks for a gun. It points at the icon itself, so its
-    // pointer ends at the icon's edge.
+    // which the tip asks for a gun.
     void enter() override {
-        showAt({"/templs/tutorial/materialGunTip", "topCenter", 0.5f, 0, 0, 108}, tooltipArtAt(m_owner, "attachIcon"));
+        showAt({"/templs/tutorial/materialGunTip", "topCenter", 0.5f, 0, 0, 108}, nullptr);
+        pointAtTheIcon();
     }
     void update(float /*dt*/) override {
+        pointAtTheIcon();
         GameObject* ship = playerShipOf(m_owner);
         if (!ship) {
             logLine("tut", "can't find player");
@@ -245,13 +246,33 @@ public:
         }
         if (shipHasGun(ship, [](CoGun& gun) { return gun.m_hintDamageType == "explosive"; })) leave(true);
     }
+
+private:
+    // The pointer follows the damage-type icon of the tooltip shown now: it
+    // goes with a tooltip that has none, and comes back with the next gun's.
+    void pointAtTheIcon() {
+        CoTutorialBox* box = popupBox();
+        GameObject* icon = artOnSpot(tooltipChild(m_owner, "attachIcon"));
+        if (!box || icon == m_icon.get()) return;
+        box->clearTargets();
+        if (icon) box->setTarget(icon);
+        m_icon = icon;
+    }
+    WeakPtr<GameObject> m_icon;
 };
 
 class StateMaterialGun : public AnchoredState {
 public:
-    // Points at a gun its text names, the pea gun, on its tray entry.
+    // Points at both guns its text names, on their tray entries, the
+    // mortar's below the pea gun's. Low and to the right of them, so that
+    // the pea gun's pointer passes right of the mortar's entry; narrow, so
+    // that it ends left of the enemy's gun row above its hull, which the
+    // build view puts about the screen's middle.
     void enter() override {
-        showAt({"/templs/tutorial/materialGun", "centerCenter", 0.5f, 0.5f, 0, 0}, gunTrayEntry(m_owner, "peaGunLv0"));
+        GameObject* peaGun = gunTrayEntry(m_owner, "peaGunLv0");
+        showPopup("/templs/tutorial/materialGun", peaGun);
+        if (CoTutorialBox* box = popupBox()) box->setTarget(gunTrayEntry(m_owner, "cannonLv0"));
+        placePopup(peaGun, "peaGunLv0 tray entry", 0, 0, 420, 320);
     }
     void update(float /*dt*/) override {
         CoShipBuilder* builder = builderOf(m_owner);
@@ -306,7 +327,9 @@ public:
         GameObject* ship = enemyShipOf(m_owner);
         m_targetPiece = ship ? ship->findDescendant("piece352") : nullptr;
         if (!m_targetPiece) engError("Cannont find material tutorial target");
-        showAt({"/templs/tutorial/materialPiece", "bottomRight", 1, 1, -100, -100}, m_targetPiece.get());
+        // Below the ground line, its middle under the piece: the pointer comes
+        // up to the piece's free lower edge, across no other piece of its row.
+        showAt({"/templs/tutorial/materialPiece", "centerCenter", 0, -1, -124, 340}, m_targetPiece.get());
     }
     void update(float /*dt*/) override {
         if (tooltipIs(m_owner, m_targetPiece.get())) leave(true);
