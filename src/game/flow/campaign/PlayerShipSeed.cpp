@@ -1,9 +1,11 @@
 #include "flow/campaign/PlayerShipSeed.h"
 
+#include "builder/BuilderShipFile.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "flow/campaign/SaveFileCheck.h"
+#include "flow/director/StateBuild.h"
 #include "fs/FileSystem.h"
 #include "fs/FileWriter.h"
 #include "object/TemplDir.h"
@@ -95,7 +97,7 @@ bool hasShipTemplate(const std::string& folder) {
     return false;
 }
 
-std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
+std::string unusableShipFolder(const std::string& folder, const std::string& source, TemplDir& tree) {
     const std::string& treeFolder = tree.m_root->m_folderPath;
     // Asked before any file of it is read: what lies behind such a link is not the game's to read.
     const fs::RefusedLink link = fs::refusedLink(folder);
@@ -104,22 +106,14 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
     if (!treeWalkReaches(treeFolder, folder) && fs::isFolder(folder))
         return "it is a folder link that the game does not follow";
     if (!hasShipTemplate(folder)) return "it holds no \"ship\" template";
-    // Its own folder, when the tree listed it: a piece may name a template beside the ship.
-    TemplDir* own = folder.rfind(treeFolder, 0) == 0 ? tree.m_root->dirAt(folder.substr(treeFolder.size())) : nullptr;
-    std::vector<std::unique_ptr<TiXmlDocument>> docs;
-    OwnTemplNames ownNames;
+    const ShipSeed seed = readShipSeed(source, templsTheBuilderPlaces(tree, StateBuild::kBuilderTempl));
     for (const std::string& name : fs::filesIn(folder)) {
-        if (!endsWith(name, ".xml")) continue;
-        docs.push_back(std::make_unique<TiXmlDocument>());
-        if (!fs::loadXml(*docs.back(), folder + name)) {
-            return formatString("%s cannot be read (%s, %s)", name, docs.back()->ErrorDesc(),
-                                fs::xmlErrorPlace(*docs.back()));
-        }
-        collectTemplNames(*docs.back(), ownNames);
-    }
-    for (const auto& doc : docs) {
-        const std::string why = unusableTemplFile(*doc, savedShipFileKind(), tree, own, ownNames);
-        if (!why.empty()) return formatString("%s: %s", doc->Value(), why);
+        if (!seed.m_files.count(name)) return formatString("%s is no file the game writes into a ship's folder", name);
+        TiXmlDocument doc;
+        if (!fs::loadXml(doc, folder + name))
+            return formatString("%s cannot be read (%s, %s)", name, doc.ErrorDesc(), fs::xmlErrorPlace(doc));
+        const std::string why = notTheGamesShipFile(name, doc, seed);
+        if (!why.empty()) return formatString("%s: %s", doc.Value(), why);
     }
     return std::string();
 }
@@ -191,7 +185,7 @@ bool replaceFolder(const std::string& source, const std::string& target, std::st
 
 bool seedPlayerShip(const std::string& source, const std::string& target, TemplDir* tree) {
     // The player's ship stays as the player left it, as long as the game can build it.
-    const std::string unusable = tree                      ? unusableShipFolder(target, *tree)
+    const std::string unusable = tree                      ? unusableShipFolder(target, source, *tree)
                                  : hasShipTemplate(target) ? std::string()
                                                            : "it holds no \"ship\" template";
     return unusable.empty() || reseedPlayerShip(source, target, unusable);
