@@ -53,6 +53,17 @@ std::string withElement(std::string text, const std::string& element, const std:
     return text;
 }
 
+// The first level's ship as its load prepares it first (kept, or set aside
+// and seeded again), from the start screen, without building the level.
+void prepareFirstLevelShip() {
+    gameFrame();
+    CoLevelInfo* first = levelInfoAt(*g_currentEnv, 0);
+    ASSERT_TRUE(first);
+    std::string level = first->productionLevelPath();
+    while (!level.empty() && level.back() == '/') level.pop_back();
+    findCoGame(*g_currentEnv)->preparePlayerShip(level, first->m_levelKey);
+}
+
 // The level's player ship stands: its object with its core.
 bool levelHasPlayerShip(Env& env) {
     GameObject* ship = env.m_rootDir->findGo("/activeLevel/playerShip", false, nullptr, nullptr);
@@ -135,7 +146,9 @@ TEST(SampleHostileSave, NoSavedShipEndsTheGameAndOneTheGameCannotBuildIsKeptAsid
 // What the game does not write into a saved ship, however well it names
 // what it names, would be built with the game's powers and fail later: at
 // the first shot, when the builder points at the piece, when the piece dies,
-// or at once, copying itself without end. The load sets it aside.
+// or at once, copying itself without end. The load sets it aside before the
+// level is built (each case is taken to that point only; the table above
+// builds the level on the fresh copy).
 TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtTheLoad) {
     const auto gun = [](const char* templ, const char* component, const char* property, const char* named) {
         return formatString("<go name=\"evil\" templs=\"%s\"><%s><%s>%s</%s></%s></go>", templ, component, property,
@@ -202,20 +215,22 @@ TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtThe
         {"a ship that inherits the ship builder", " templs=\"/templs/builder/shipBuilder\"", " instance=\"false\""},
         {"a template beside the ship whose template is the game", piece("/templs/game/game"), "<go name=\"ship\""},
     };
+    SampleData data;
+    visitFirstSampleLevel();
+    const std::string saved = data.scratch().read(kHostileShipFile);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SampleData data;
-        visitFirstSampleLevel();
-        std::string hostile = withElement(data.scratch().read(kHostileShipFile), c.element, c.before);
+        std::filesystem::remove_all(data.scratch().at(kKeptShipFolder));
+        std::string hostile = withElement(saved, c.element, c.before);
         if (!c.also.empty()) hostile = withElement(hostile, c.also, inShip);
         data.scratch().write(kHostileShipFile, hostile);
         if (c.extraFile) data.scratch().write(std::string(kHostileShipFolder) + "/" + c.extraFile, hostile);
 
         UnansweredFatalErrors fatal;
         LogCapture log;
-        StrongPtr<Env> env = openSampleLevel(0);
+        prepareFirstLevelShip();
         EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "none ends the game";
-        EXPECT_TRUE(levelHasPlayerShip(*env));
+        EXPECT_EQ(data.scratch().list(kHostileShipFolder), std::vector<std::string>{"objects.xml"});
         EXPECT_EQ(data.scratch().read(kHostileShipFile), defaultFirstShip()) << "seeded again";
         EXPECT_EQ(data.scratch().read(std::string(kKeptShipFolder) + "/objects.xml"), hostile) << "kept";
         const std::vector<std::string> told = log.lines("error");
@@ -223,9 +238,9 @@ TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtThe
         const std::string line = told.empty() ? std::string() : told[0];
         EXPECT_NE(line.find(".levelShip_laserBoss.broken"), std::string::npos) << line;
         EXPECT_NE(line.find(c.extraFile ? "more.xml is no file" : "objects.xml: line "), std::string::npos) << line;
-        env->destroyAllObjects();
-        endCurrentLevel();
     }
+    g_currentEnv->destroyAllObjects();
+    endCurrentLevel();
 }
 
 // What the game itself writes (each level's seeded ship, the progress it
