@@ -83,16 +83,24 @@ bool reportNoDefaultShip(const std::string& source, const std::string& target) {
 
 }  // namespace
 
+namespace {
+
+// Whether the template file `name`, read into `doc`, holds a template named "ship".
+bool holdsShipTemplate(const std::string& name, const TiXmlDocument& doc) {
+    if (!endsWith(name, ".xml") || !doc.RootElement()) return false;
+    for (const TiXmlElement* go = doc.RootElement()->FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
+        const char* goName = go->Attribute("name");
+        if (goName && std::string(goName) == "ship") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool hasShipTemplate(const std::string& folder) {
     for (const std::string& name : fs::filesIn(folder)) {
-        if (!endsWith(name, ".xml")) continue;
         TiXmlDocument doc;
-        if (!fs::loadXml(doc, folder + name) || !doc.RootElement()) continue;
-        for (const TiXmlElement* go = doc.RootElement()->FirstChildElement("go"); go;
-             go = go->NextSiblingElement("go")) {
-            const char* goName = go->Attribute("name");
-            if (goName && std::string(goName) == "ship") return true;
-        }
+        if (endsWith(name, ".xml") && fs::loadXml(doc, folder + name) && holdsShipTemplate(name, doc)) return true;
     }
     return false;
 }
@@ -105,15 +113,23 @@ std::string unusableShipFolder(const std::string& folder, const std::string& sou
         return "it is a folder link, or lies behind one, that the game does not follow (" + link.why + ")";
     if (!treeWalkReaches(treeFolder, folder) && fs::isFolder(folder))
         return "it is a folder link that the game does not follow";
-    if (!hasShipTemplate(folder)) return "it holds no \"ship\" template";
     const ShipSeed seed = readShipSeed(source, templsTheBuilderPlaces(tree, StateBuild::kBuilderTempl));
-    for (const std::string& name : fs::filesIn(folder)) {
+    // Each file is read once, for its "ship" template and for the check.
+    const std::vector<std::string> names = fs::filesIn(folder);
+    std::vector<std::unique_ptr<TiXmlDocument>> docs;
+    bool ship = false;
+    for (const std::string& name : names) {
         if (!seed.m_files.count(name)) return formatString("%s is no file the game writes into a ship's folder", name);
-        TiXmlDocument doc;
+        docs.push_back(std::make_unique<TiXmlDocument>());
+        TiXmlDocument& doc = *docs.back();
         if (!fs::loadXml(doc, folder + name))
             return formatString("%s cannot be read (%s, %s)", name, doc.ErrorDesc(), fs::xmlErrorPlace(doc));
-        const std::string why = notTheGamesShipFile(name, doc, seed);
-        if (!why.empty()) return formatString("%s: %s", doc.Value(), why);
+        ship = ship || holdsShipTemplate(name, doc);
+    }
+    if (!ship) return "it holds no \"ship\" template";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string why = notTheGamesShipFile(names[i], *docs[i], seed);
+        if (!why.empty()) return formatString("%s: %s", docs[i]->Value(), why);
     }
     return std::string();
 }
