@@ -8,13 +8,20 @@
 // (`endCurrentLevel`), which kills and frees it all. The counters give each
 // per piece, in microseconds of processor time: they must stay flat as the
 // ship grows.
+//
+// "BM_SavedShipCheck" is the check the level's load makes first of a saved
+// ship of 5,000 plates on the first level's hull (`seedPlayerShip`: the ship
+// is kept when the game could have written it), with a template tree fresh
+// from the disk, as each level's is.
 
 #include "BenchData.h"
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/GameFrame.h"
+#include "flow/campaign/PlayerShipSeed.h"
 #include "fs/FileSystem.h"
 #include "fs/MountImplFopen.h"
 #include "object/Env.h"
+#include "object/TemplDir.h"
 #include "swf/Swf.h"
 #include "swf/SwfImport.h"
 
@@ -44,12 +51,17 @@ const char* plateFor(int column, int row, int columns, int rows) {
     return "/ship/steelPlate";
 }
 
+// A ship's own components: a bare ship's, or those the first level seeds.
+const char* const kBareShip = "<placement/><ship/><gunManager/><teamOwned><teamId>0</teamId></teamOwned>";
+const char* const kFirstLevelShip =
+    "<placement/><ship><nextId>1</nextId></ship><gunManager/><resourceManager/><teamOwned><teamId>0</teamId></"
+    "teamOwned>"
+    "<powerManager/><playerShipAi/><go name=\"reticle\" templs=\"/templs/ship/reticle/reticle\"/>";
+
 // The ship's file as the builder saves it: the ship, its pieces named "p<index>"
 // row by row with their offsets, then the welds naming the pieces they join.
-std::string savedShipXml(int columns, int rows) {
-    std::string xml =
-        "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/><gunManager/>"
-        "<teamOwned><teamId>0</teamId></teamOwned>";
+std::string savedShipXml(int columns, int rows, const char* own = kBareShip) {
+    std::string xml = std::string("<gos><go name=\"ship\" instance=\"false\">") + own;
     auto x = [&](int column) { return kSide * (float(column) - float(columns - 1) / 2); };
     auto y = [&](int row) { return -kSide * float(row); };
     auto name = [&](int column, int row) { return "p" + std::to_string(row * columns + column); };
@@ -87,12 +99,17 @@ std::string levelXml(float groundHalfWidth) {
         "<translate>0, -20</translate></transform></placement></go>");
 }
 
-// Writes the level and a ship of about `pieces` plates (columns:rows 8:5),
-// mounts the sample data and its art as start-up does; the ship's template path.
-std::string prepare(int pieces, int& columns, int& rows) {
+// The columns and rows of about `pieces` plates (columns:rows 8:5).
+void shipShape(int pieces, int& columns, int& rows) {
     rows = 5;
     while ((rows + 5) * (rows + 5) * 8 / 5 <= pieces) rows += 5;
     columns = pieces / rows;
+}
+
+// Writes the level and a ship of about `pieces` plates, mounts the sample
+// data and its art as start-up does; the ship's template path.
+std::string prepare(int pieces, int& columns, int& rows) {
+    shipShape(pieces, columns, rows);
     const std::string& scratch = benchScratchFolder();
     const std::string shipName = "levelShip_bench" + std::to_string(pieces);
     const std::filesystem::path shipFolder = std::filesystem::path(scratch) / "save/objects/playerShips" / shipName;
@@ -148,5 +165,43 @@ void BM_ShipLoadAndClose(benchmark::State& state) {
     fs::resetForTests();
 }
 BENCHMARK(BM_ShipLoadAndClose)->Arg(1000)->Arg(4000)->Arg(16000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_SavedShipCheck(benchmark::State& state) {
+    int columns = 0, rows = 0;
+    shipShape(int(state.range(0)), columns, rows);
+    const std::string name = "levelShip_check" + std::to_string(state.range(0));
+    const std::filesystem::path folder =
+        std::filesystem::path(benchScratchFolder()) / "save/objects/playerShips" / name;
+    std::filesystem::create_directories(folder);
+    const std::string xml = savedShipXml(columns, rows, kFirstLevelShip);
+    std::ofstream(folder / "objects.xml") << xml;
+    fs::resetForTests();
+    mountSampleObjects();
+    const std::string seed = "/objects/levels/spLevels/production/1_jungle/01_laserBoss/playerShip/";
+    const std::string saved = "/objects/save/playerShips/" + name + "/";
+    double checking = 0;
+    for (auto _ : state) {
+        StrongPtr<TemplDir> tree(new TemplDir);
+        tree->open("/objects/");
+        const double start = cpuSeconds();
+        const bool kept = seedPlayerShip(seed, saved, tree.get());
+        const double checked = cpuSeconds() - start;
+        if (!kept || !std::filesystem::exists(folder / "objects.xml")) {
+            state.SkipWithError("the saved ship was not kept");
+            break;
+        }
+        state.SetIterationTime(checked);
+        checking += checked;
+    }
+    const double runs = double(state.iterations());
+    state.counters["pieces"] = double(columns * rows);
+    state.counters["checkPerPiece_us"] = runs > 0 ? checking / runs / double(columns * rows) * 1e6 : 0;
+    fs::resetForTests();
+}
+BENCHMARK(BM_SavedShipCheck)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

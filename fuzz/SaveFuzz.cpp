@@ -12,7 +12,9 @@
 // the game keeps is also played into its battle for a few frames, so its
 // guns fire. Besides the shared XML mutations, a value whose property
 // declares a kind (`PropertyKind`: a template a weapon fires, an effect, a
-// material) is given names of other kinds, which the game must refuse at load.
+// material) or names a template is given names of other kinds, the rocket,
+// or the template holding it: the game writes no such value into a player's
+// file, so it must refuse it at load.
 
 #include "GameFuzzSupport.h"
 #include "core/EngError.h"
@@ -97,20 +99,24 @@ void runAs(const char* file, int levelIndex, bool battle, const std::string& inp
     checkSaveFolder(input, parses);
 }
 
-// Names of things of many kinds: plates, the game's own objects, a shell, an
-// explosion, effects, a material and one that is none.
+// Names of things of many kinds: plates, the game's own objects, a shell, the
+// rocket, an explosion, effects, a material and one that is none, and the
+// templates that hold the value (which would copy themselves).
 const char* const kNamesOfOtherKinds[] = {"/ship/woodPlate",
                                           "/templs/playerData/playerData",
                                           "/templs/game/game",
                                           "/templs/builder/shipBuilder",
                                           "/levels/levelSelectMenu/menu",
                                           "/templs/arsenal/cannonBall",
+                                          "/templs/arsenal/rocket",
                                           "/templs/arsenal/flame",
                                           "/templs/arsenal/bomb",
                                           "/templs/arsenal/muzzleFlash",
                                           "/templs/arsenal/blast",
                                           "steel",
-                                          "unobtainium"};
+                                          "unobtainium",
+                                          "parent",
+                                          "ship"};
 
 // The value elements of the document whose property declares a kind or
 // names a template, read through the components' own declarations.

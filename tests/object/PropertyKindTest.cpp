@@ -94,19 +94,6 @@ TEST_F(PropertyKindTest, NoKindTakesATemplateThatBuildsWhatSteersTheGameAnywhere
     EXPECT_EQ(fault(PropertyKind::anyTemplate(), "bare"), "");
 }
 
-// A player's progress file holds its player data, which steers the game: a
-// kind may take such a class on the template's own object, never below it.
-TEST_F(PropertyKindTest, AKindThatAllowsWhatSteersTheGameTakesItOnTheTemplatesOwnObjectOnly) {
-    const PropertyKind progress = PropertyKind::anyTemplate().allowingOwn<CoSteerer>("a progress file");
-    EXPECT_EQ(fault(progress, "steering"), "");
-    EXPECT_EQ(fault(progress, "steeringParent"), "") << "inherited, it is the object's own";
-    EXPECT_EQ(fault(progress, "steeringChild"),
-              "it makes a steerer, which steers the game; a progress file never does");
-    EXPECT_EQ(fault(PropertyKind::anyTemplate(), "steering"),
-              "it makes a steerer, which steers the game; a named template never does")
-        << "the kind it was made from is unchanged";
-}
-
 TEST_F(PropertyKindTest, ANameKindTakesOnlyItsNames) {
     const PropertyKind metals = PropertyKind::oneOf("a metal", {"brass", "steel"});
     EXPECT_FALSE(metals.isTemplKind());

@@ -1,10 +1,15 @@
 #include "builder/BuilderShipFile.h"
 
+#include "builder/CoBuilderTrayPiece.h"
+#include "builder/CoTargetFlag.h"
+#include "builder/ShipWelds.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "engine/Config.h"
 #include "object/GameObject.h"
 #include "object/GoTempl.h"
+#include "object/ObjectPath.h"
+#include "object/TemplDir.h"
 #include "ship/CoShip.h"
 #include "ship/contracts/ShipSaveable.h"
 
@@ -29,6 +34,32 @@ GoTempl* outermost(GoTempl* templ) {
     return templ;
 }
 
+// The template the path names from `from` (from the root for "/..."); null
+// when it names none. Never reports: the caller leaves a missing one out.
+GoTempl* findPlacedTempl(TemplDir& from, const std::string& path) {
+    const ObjectPath parsed = ObjectPath::parse(path);
+    if (parsed.m_name.empty()) return nullptr;
+    TemplDir* dir = from.pathDir(parsed);
+    return dir ? dir->resolveName(parsed.m_name, nullptr) : nullptr;
+}
+
+void addPlaced(std::set<std::string>& out, TemplDir* from, const std::string& path) {
+    if (GoTempl* templ = from ? findPlacedTempl(*from, path) : nullptr) out.insert(templ->getPath());
+}
+
+// The tray pieces of the template, its chain and their children, each template looked at once.
+void collectTrayPieces(GoTempl& templ, std::set<GoTempl*>& seen, std::set<std::string>& out) {
+    if (!seen.insert(&templ).second) return;
+    std::vector<GoTempl*> chain{&templ};
+    templ.collectParentTempls(chain);
+    for (GoTempl* each : chain) {
+        const CoTempl* tray = each->ownComponentTempl(CoBuilderTrayPiece::typeName());
+        const std::string* piece = tray ? tray->get<std::string>("pieceTempl") : nullptr;
+        if (piece) addPlaced(out, each->m_dir, *piece);
+        for (const StrongPtr<GoTempl>& child : each->m_children) collectTrayPieces(*child, seen, out);
+    }
+}
+
 }  // namespace
 
 bool cheatsEnabled() { return g_config && g_config->getBool("cheats", false); }
@@ -47,4 +78,13 @@ GoTempl* prepareShipForBuilding(GameObject* ship, bool allowShippedData) {
                 formatString("ship %s lies outside /save: the builder's edits of it are not saved", path).c_str());
     }
     return templ;
+}
+
+std::set<std::string> templsTheBuilderPlaces(TemplDir& tree, const std::string& builderTempl) {
+    std::set<std::string> placed;
+    std::set<GoTempl*> seen;
+    TemplDir& root = *tree.m_root;
+    if (GoTempl* builder = findPlacedTempl(root, builderTempl)) collectTrayPieces(*builder, seen, placed);
+    for (const char* path : {kWeldTempl, kMotorTempl, kTargetFlagTempl}) addPlaced(placed, &root, path);
+    return placed;
 }

@@ -3,8 +3,12 @@
 /// that holds its pieces, and that file is written only when it is the
 /// player's own data. Main thread only.
 
+#include <set>
+#include <string>
+
 class GameObject;
 class GoTempl;
+class TemplDir;
 
 /// Readies a ship for the builder and returns the template its saves write.
 /// A ship placed by a level ("playerShip" deriving from the saved ship) has
@@ -17,3 +21,11 @@ GoTempl* prepareShipForBuilding(GameObject* ship, bool allowShippedData);
 
 /// The settings key "cheats" (false without settings).
 bool cheatsEnabled();
+
+/// The templates the builder places on a ship, by the paths it writes into
+/// the ship's file (`GoTempl::getPath`): the pieces the trays of the builder
+/// template at `builderTempl` offer (the "pieceTempl" of every tray entry
+/// among its children, what they inherit included), the weld and the motor
+/// it welds pieces with, and the target flag. A path that names no template
+/// of the tree is left out; nothing is reported.
+std::set<std::string> templsTheBuilderPlaces(TemplDir& tree, const std::string& builderTempl);

@@ -3,6 +3,7 @@
 #include "object/CoPlacement.h"
 #include "object/CoTempl.h"
 #include "object/GoTempl.h"
+#include "object/PlayerFileWrites.h"
 #include "render/CoRenderLayer.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
@@ -14,6 +15,11 @@ CoBuilderSaveable::MyDef::MyDef() {
 }
 
 namespace {
+
+// What the builder writes of each object it placed on a ship: where the
+// object sits on its ship, and its render layer.
+const PlayerFileWrite kPlacementWrite(PlayerFilePart::ShipPart, &CoPlacement::typeKey, {"childOffset"});
+const PlayerFileWrite kLayerWrite(PlayerFilePart::ShipPart, &CoRenderLayer::typeKey, {"layer"});
 
 // The ship's file writes only component templates read from, or marked for, XML.
 void markForWriting(CoTempl* templ) { templ->m_loadedFromXml = 1; }
@@ -32,13 +38,13 @@ void CoBuilderSaveable::saveToTemplate() {
         // Object start puts a child at its parent's transform times its offset.
         const Mat3 offset = ship.inverse() * m_placement->getStoredTransform();
         if (CoTempl* placementTempl = templ->getComponentTempl(CoPlacement::typeName())) {
-            placementTempl->set("childOffset", offset);
+            kPlacementWrite.set(*placementTempl, "childOffset", offset);
             markForWriting(placementTempl);
         }
     }
     if (templ && m_renderLayer) {
         if (CoTempl* layerTempl = templ->getComponentTempl(CoRenderLayer::typeName())) {
-            layerTempl->set("layer", m_renderLayer->getLayer());
+            kLayerWrite.set(*layerTempl, "layer", m_renderLayer->getLayer());
             markForWriting(layerTempl);
         }
     }

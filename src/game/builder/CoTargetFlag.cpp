@@ -6,6 +6,7 @@
 #include "object/CoTransformAttach.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
+#include "object/PlayerFileWrites.h"
 #include "render/CoTextRender.h"
 #include "ship/CoPiece.h"
 #include "ship/CoShip.h"
@@ -17,6 +18,9 @@ namespace {
 const float kPriority = 4.0f;
 // The flag's child that shows its number.
 const char* const kLabelChild = "textName";
+// What a saved ship holds of a flag: what it marks, for which level, and its order.
+const PlayerFileWrite kFlagWrite(PlayerFilePart::ShipPart, &CoTargetFlag::typeKey,
+                                 {"forLevel", "targetShipName", "targetName", "id"});
 
 }  // namespace
 
@@ -86,10 +90,10 @@ void CoTargetFlag::writeBack() {
     GoTempl* templ = getOwner()->getTempl();
     CoTempl* flagTempl = templ ? templ->getComponentTempl(typeName()) : nullptr;
     if (!flagTempl) return;
-    flagTempl->set("forLevel", m_forLevel);
-    flagTempl->set("targetShipName", m_targetShipName);
-    flagTempl->set("targetName", m_targetName);
-    flagTempl->set("id", m_id);
+    kFlagWrite.set(*flagTempl, "forLevel", m_forLevel);
+    kFlagWrite.set(*flagTempl, "targetShipName", m_targetShipName);
+    kFlagWrite.set(*flagTempl, "targetName", m_targetName);
+    kFlagWrite.set(*flagTempl, "id", m_id);
     // A flag the grab tool made has no "targetFlag" element yet; the file must get one.
     flagTempl->m_loadedFromXml = 1;
 }

@@ -60,5 +60,8 @@ public:
 };
 using CoTemplCoTargetFlag = CoTemplT<CoTargetFlag>;
 
+/// The template every target flag the builder places derives from.
+constexpr const char* kTargetFlagTempl = "/templs/ship/targetFlags/flag";
+
 /// The name a flag gives an object: its template's name; empty without one.
 std::string targetNameOf(GameObject* object);

@@ -1,7 +1,7 @@
 #pragma once
 /// The kinds of template (`PropertyKind`) that properties naming an effect
 /// declare: one declaration per kind, shared by every class whose property
-/// names one, so that a player's file is checked against what the effect's
+/// names one, so that what is made is checked against what the effect's
 /// user makes of it. Main thread only.
 
 class PropertyKind;

@@ -53,9 +53,8 @@ public:
     bool m_defaultPhases;                       ///< true while m_startPhases is the built-in {2}
     bool m_trackInEnv;                          ///< objects with this class are listed in their environment
     /// Whether the class steers the game itself (its flow, menus, levels, the
-    /// builder, the player's progress): no template a property names may make
-    /// one, nor a template of a player's file but for what its kind allows
-    /// (`PropertyKind`). Set by the class's own definition.
+    /// builder, the player's progress): no template a property of a kind
+    /// names may make one (`PropertyKind`). Set by the class's own definition.
     bool m_steersTheGame = false;
     std::vector<std::unique_ptr<InstallCoImpl>> m_installHooks;
 

@@ -1,11 +1,9 @@
 #pragma once
 /// What an object made at play time from a template that a property value
 /// names must have for its user: the classes the property's kind
-/// (`PropertyKind`) needs, the one declaration the save check reads at load
-/// too. Such a value may come from a player's file
-/// (a saved ship's gun names its shot, a piece its death effect), so the
-/// template may lack what its user reaches: that is bad data, not a fault of
-/// the game. The check finds the components with `find<T>()` instead of
+/// (`PropertyKind`) needs. The game's data may name a template that lacks
+/// what its user reaches (a gun its shot, a piece its death effect): that
+/// is bad data, not a fault of the game. The check finds the components with `find<T>()` instead of
 /// reaching them with `co<T>()` (which would send the lack to the error box),
 /// says it in one line on "error" and drops the made object: the shot, the
 /// effect or the debris is skipped and play goes on. Main thread only.

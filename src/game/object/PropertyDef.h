@@ -37,9 +37,10 @@ public:
 
     int m_index = -1;    ///< position in the class's table, 0 for the first declared
     std::string m_name;  ///< XML element name and table key
-    /// What the value names (a template of a kind, one of a list of names),
-    /// checked in a player's files before they are built; null when the
-    /// property declares nothing beyond its type. Kinds live for the run.
+    /// What the value names (a template of a kind, one of a list of names):
+    /// what an object made from it at play time must have, and what the
+    /// game's own data is checked against; null when the property declares
+    /// nothing beyond its type. Kinds live for the run.
     const PropertyKind* m_kind = nullptr;
 
     /// An element describing the value for an XML schema; null in the base.

@@ -18,13 +18,30 @@ namespace {
 // Deeper than any template the game's data nests or inherits.
 const int kMaxKindWalkDepth = 64;
 
+// A template as the walk reads it: its "go" element and the directory its
+// relative paths start from; a null element when there is none.
+struct TemplElement {
+    const TiXmlElement* element = nullptr;
+    TemplDir* dir = nullptr;
+};
+
+// The template a path names from directory `from` (from the root for a path
+// starting with "/"); none for a path that starts at "self" or "parent".
+TemplElement findTreeTemplElement(const std::string& path, TemplDir* from) {
+    const ObjectPath parsed = ObjectPath::parse(path);
+    if (!from || parsed.isEmpty() || parsed.m_name.empty()) return TemplElement();
+    const ObjectPath::Step::Kind head = parsed.m_name[0].m_kind;
+    if (head == ObjectPath::Step::Self || head == ObjectPath::Step::Parent) return TemplElement();
+    TemplDir* dir = from->pathDir(parsed);
+    GoTempl* templ = dir ? dir->resolveName(parsed.m_name, nullptr) : nullptr;
+    if (!templ) return TemplElement();
+    return TemplElement{templ->m_element, templ->m_dir};
+}
+
 // What a template builds, as far as a kind asks: the component classes of
-// its own object, and the first component anywhere that steers the game
-// where the kind allows none.
+// its own object, and the first component anywhere that steers the game.
 class KindWalk {
 public:
-    KindWalk(const PropertyKind& kind, const TemplElementFinder& find) : m_kind(kind), m_find(find) {}
-
     // The object the template builds (`own`: the named template's own object
     // or one it inherits from) or a child of it.
     void walk(const TemplElement& templ, bool own, int depth) {
@@ -39,7 +56,7 @@ public:
             }
             const ComponentDef* def = findDef(child->ValueStr());
             if (!def) continue;  // an unknown tag makes no component
-            if (def->m_steersTheGame && !(own && ownMaySteer(def->typeKey()))) {
+            if (def->m_steersTheGame) {
                 m_steering = def->m_tagName;
                 return;
             }
@@ -47,7 +64,7 @@ public:
         }
         const char* parents = templ.element->Attribute("templs");
         for (const std::string& parent : splitAt(parents ? parents : "", ' ')) {
-            if (!parent.empty()) walk(m_find(parent, templ.dir), own, depth + 1);
+            if (!parent.empty()) walk(findTreeTemplElement(parent, templ.dir), own, depth + 1);
         }
     }
 
@@ -55,15 +72,7 @@ public:
     const std::string& steering() const { return m_steering; }
 
 private:
-    bool ownMaySteer(ComponentName name) const {
-        for (ComponentName (*allowed)() : m_kind.m_ownMaySteer)
-            if (allowed() == name) return true;
-        return false;
-    }
-
-    const PropertyKind& m_kind;
-    const TemplElementFinder& m_find;
-    // A set: every template of a large saved ship is walked for the file's kind.
+    // A set: a template met again along another parent or child is not walked twice.
     std::set<std::pair<const TiXmlElement*, bool>> m_seen;
     std::vector<ComponentName> m_made;
     std::string m_steering;
@@ -83,20 +92,9 @@ const PropertyKind& PropertyKind::anyTemplate() {
     return s;
 }
 
-TemplElement findTreeTemplElement(const std::string& path, TemplDir* from) {
-    const ObjectPath parsed = ObjectPath::parse(path);
-    if (!from || parsed.isEmpty() || parsed.m_name.empty()) return TemplElement();
-    const ObjectPath::Step::Kind head = parsed.m_name[0].m_kind;
-    if (head == ObjectPath::Step::Self || head == ObjectPath::Step::Parent) return TemplElement();
-    TemplDir* dir = from->pathDir(parsed);
-    GoTempl* templ = dir ? dir->resolveName(parsed.m_name, nullptr) : nullptr;
-    if (!templ) return TemplElement();
-    return TemplElement{templ->m_element, templ->m_dir};
-}
-
-std::string templKindFault(const PropertyKind& kind, const TemplElement& templ, const TemplElementFinder& find) {
-    KindWalk walk(kind, find);
-    walk.walk(templ, true, 0);
+std::string templKindFault(const PropertyKind& kind, const GoTempl& templ) {
+    KindWalk walk;
+    walk.walk(TemplElement{templ.m_element, templ.m_dir}, true, 0);
     if (!walk.steering().empty())
         return formatString("it makes a %s, which steers the game; %s never does", walk.steering(), kind.m_what);
     for (ComponentName (*need)() : kind.m_needs) {
@@ -104,10 +102,6 @@ std::string templKindFault(const PropertyKind& kind, const TemplElement& templ, 
         if (!walk.makes(name)) return formatString("it makes no %s: not %s", name.text(), kind.m_what);
     }
     return std::string();
-}
-
-std::string templKindFault(const PropertyKind& kind, const GoTempl& templ) {
-    return templKindFault(kind, TemplElement{templ.m_element, templ.m_dir}, findTreeTemplElement);
 }
 
 std::string nameKindFault(const PropertyKind& kind, const std::string& value) {

@@ -5,6 +5,7 @@
 #include "object/CoTempl.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
+#include "object/PlayerFileWrites.h"
 #include "physics/CoBody.h"
 #include "physics/WoPhysical.h"
 #include "shape/CoShapeSource.h"
@@ -22,6 +23,9 @@
 namespace {
 
 const float kShipThinkPriority = 100.0f;
+// What a saved ship's own template gets beside what its level seeded: the
+// number the next piece's name takes.
+const PlayerFileWrite kShipWrite(PlayerFilePart::ShipRoot, &CoShip::typeKey, {"nextId"});
 // A broken-off piece keeps counting in the bounds for this long.
 const float kBoundsGraceSeconds = 2.0f;
 // Entries between the one looked at and the one whose objects are asked for.
@@ -125,7 +129,8 @@ std::string CoShip::nextPieceName(const std::string& prefix) {
     std::string name = prefix + std::to_string(m_nextId);
     ++m_nextId;
     GoTempl* templ = getOwner()->getTempl();
-    if (CoTempl* shipTempl = templ ? templ->getComponentTempl(typeName()) : nullptr) shipTempl->set("nextId", m_nextId);
+    if (CoTempl* shipTempl = templ ? templ->getComponentTempl(typeName()) : nullptr)
+        kShipWrite.set(*shipTempl, "nextId", m_nextId);
     m_savePending = true;
     return name;
 }

@@ -7,6 +7,7 @@
 #include "object/CoTransformAttach.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
+#include "object/PlayerFileWrites.h"
 #include "physics/CoBody.h"
 #include "physics/CoRevoluteJoint.h"
 #include "physics/CoWeldJoint.h"
@@ -22,6 +23,9 @@
 #include <algorithm>
 
 namespace {
+
+// What a saved ship holds of a weld: its pieces, as the ship's children by name.
+const PlayerFileWrite kWeldWrite(PlayerFilePart::ShipPart, &CoWeld::typeKey, {"pieces"});
 
 // The weld draws just above the body it rides on.
 const float kWeldLayer = 0.5f;
@@ -257,7 +261,7 @@ void CoWeld::writePiecePaths() {
         GoTempl* pieceTempl = piece ? piece->getTempl() : nullptr;
         paths.push_back("parent." + (pieceTempl ? pieceTempl->m_name : std::string()));
     }
-    weldTempl->set("pieces", paths);
+    kWeldWrite.set(*weldTempl, "pieces", paths);
     // A weld made by the builder has no "weld" element yet; the file must get one.
     weldTempl->m_loadedFromXml = 1;
 }

@@ -1,9 +1,9 @@
 #pragma once
 /// The kinds of template (`PropertyKind`) that the weapons' template
 /// properties declare: what each weapon makes of the template it fires, one
-/// declaration per kind, shared by every weapon that fires that kind. A
-/// player's file that names a template lacking what its weapon needs is
-/// refused at load. Main thread only.
+/// declaration per kind, shared by every weapon that fires that kind. A shot
+/// made from a template lacking what its weapon needs is dropped with a line
+/// (`madeObjectIsOfKind`). Main thread only.
 
 class PropertyKind;
 

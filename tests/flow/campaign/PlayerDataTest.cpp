@@ -348,21 +348,46 @@ TEST_F(CampaignTest, AWinWhoseSaveFailedStaysTheProgressAndLandsOnceTheDiskTakes
     }
 }
 
-TEST_F(CampaignTest, ProgressThatParsesButCannotBeUsedIsKeptAsideAndPlayStartsFresh) {
+// The game reads from the progress file only what it writes there: the
+// player data's saved properties on one template "playerData", deriving from
+// the default progress or from nothing. Anything else makes the file not the
+// game's, however harmless it looks.
+TEST_F(CampaignTest, ProgressHoldingWhatTheGameDoesNotWriteIsKeptAsideAndPlayStartsFresh) {
+    // A template of the tree that a made object could come from.
+    m_tree.write("templs/arsenal/objects.xml", "<gos><go name=\"rocket\"><placement/></go></gos>");
     const std::string head = "<gos><go name=\"playerData\" templs=\"";
     const std::string tail = "\"><playerData><beatLevels><entry>laserBoss</entry></beatLevels></playerData></go></gos>";
+    const std::string written =
+        "<gos><go name=\"playerData\" templs=\"/templs/playerData/playerData\"><playerData>"
+        "<beatLevels><entry>laserBoss</entry></beatLevels>";
+    const std::string writtenEnd = "</playerData></go></gos>";
     struct Case {
         const char* what;
         std::string text;
         const char* reason;
     } cases[] = {
-        {"a missing template", head + "/templs/playerData/nope" + tail, "/templs/playerData/nope"},
-        {"a missing directory", head + "/templs/nope/nope" + tail, "/templs/nope/nope"},
-        {"\"..\" above the root", head + "../../../templs/playerData/playerData" + tail, "../../../templs"},
+        {"a missing template", head + "/templs/playerData/nope" + tail, "line 1"},
+        {"a missing directory", head + "/templs/nope/nope" + tail, "line 1"},
+        {"\"..\" above the root", head + "../../../templs/playerData/playerData" + tail, "line 1"},
+        {"another template of the tree", head + "/templs/arsenal/rocket" + tail, "line 1"},
+        {"the default and another template", head + "/templs/playerData/playerData /templs/arsenal/rocket" + tail,
+         "line 1"},
+        {"a made object",
+         written + writtenEnd.substr(0, 13) + "<go name=\"rk\" templs=\"/templs/arsenal/rocket\"/>" +
+             writtenEnd.substr(13),
+         "nested"},
         {"a nested template naming a missing one",
          "<gos><go name=\"playerData\" templs=\"/templs/playerData/playerData\"><playerData/>"
          "<go name=\"extra\" templs=\"/templs/nope/nope\"/></go></gos>",
          "line 1"},
+        {"another component", written + writtenEnd.substr(0, 13) + "<placement/>" + writtenEnd.substr(13),
+         "<placement> is not written"},
+        {"another property", written + "<bogus>1</bogus>" + writtenEnd, "<bogus> of <playerData>"},
+        {"a property twice", written + "<beatLevels/>" + writtenEnd, "twice"},
+        {"another template beside it", written + writtenEnd.substr(0, 18) + "<go name=\"rk\"/>" + "</gos>", "line 1"},
+        {"another name", "<gos><go name=\"other\"><playerData/></go></gos>", "line 1"},
+        {"another attribute", "<gos><go name=\"playerData\" isActive=\"false\"><playerData/></go></gos>", "line 1"},
+        {"an element beside the template", "<gos><junk/><go name=\"playerData\"><playerData/></go></gos>", "<junk>"},
         {"no root element", "<!-- nothing but a comment -->", "no root element"},
         {"another root element", "<hello><go name=\"other\"/></hello>", "<hello>"},
     };

@@ -11,6 +11,8 @@ namespace {
 const char* const kShip = "<gos><go name=\"ship\" instance=\"false\"><placement/></go></gos>";
 const char* const kSavedShipFolder = "objects/playerShips/levelShip_laserBoss";
 const char* const kProduction = "/levels/spLevels/production/03_laserBoss/";
+// A template the builder places on a ship: the weld it joins pieces with.
+const char* const kPlacedWeld = "/templs/ship/weld";
 
 }  // namespace
 
@@ -21,6 +23,7 @@ protected:
         m_tree.write("levels/spLevels/production/03_laserBoss/playerShip/objects.xml", kShip);
         m_tree.write("levels/spLevels/production/03_laserBoss/playerShip/extra.xml", "<gos/>");
         m_tree.write("levels/spLevels/production/03_laserBoss/level/objects.xml", "<gos/>");
+        m_tree.write("templs/ship/objects.xml", "<gos><go name=\"weld\"/></gos>");
     }
     CoGame* game(Env& env) { return env.findGo(kGameTempl)->co<CoGame>(); }
     // The game's start, then its first level, as the campaign loads it, on a
@@ -59,7 +62,9 @@ TEST_F(PlayerShipTest, TheFirstLoadSeedsTheShipFolderFromTheLevelsDefault) {
 TEST_F(PlayerShipTest, ASavedShipIsNeverOverwritten) {
     Env& env = freshEnv();
     game(env)->preparePlayerShip(kProduction, "laserBoss");
-    const std::string edited = "<gos><go name=\"ship\"><placement/><go name=\"added\"/></go></gos>";
+    const std::string edited =
+        std::string("<gos><go name=\"ship\" instance=\"false\"><placement/><go name=\"added\" templs=\"") +
+        kPlacedWeld + "\"/></go></gos>";
     m_save.write(std::string(kSavedShipFolder) + "/objects.xml", edited);
     Env& next = freshEnv();
     game(next)->preparePlayerShip(kProduction, "laserBoss");
@@ -113,44 +118,119 @@ TEST_F(PlayerShipTest, AFolderWithoutItsShipIsKeptAsideAndSeededAgain) {
     EXPECT_TRUE(log.saw(".levelShip_laserBoss.broken"));
 }
 
-TEST_F(PlayerShipTest, ASavedShipTheGameCannotBuildIsKeptAsideAndSeededAgain) {
-    m_tree.write("ship/objects.xml", "<gos><go name=\"plate\"/></gos>");
-    const std::string piece = "<gos><go name=\"ship\"><placement/><go name=\"p\" templs=\"";
-    // A weld's joint template is a template path too, resolved when the weld is built.
-    const std::string weld = "<gos><go name=\"ship\"><placement/><go name=\"w\"><weld><jointTempl>";
-    const std::string weldEnd = "</jointTempl></weld></go></go></gos>";
+// The game reads from a saved ship only what it writes into one: the ship's
+// own template as the level seeds it (but for the next piece's number), and
+// the templates the seed holds or the builder places, each with what the
+// builder writes of it. Anything else makes the folder not the game's.
+TEST_F(PlayerShipTest, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAndSeededAgain) {
+    const std::string seedShip =
+        "<gos><go name=\"ship\" instance=\"false\"><placement/><ship/><teamOwned><teamId>0</teamId></teamOwned>"
+        "<go name=\"reticle\" templs=\"/templs/reticle/reticle\"/><go name=\"core\" templs=\"/ship/plate\">"
+        "<placement><childOffset><translate>0, 0</translate></childOffset></placement></go></go></gos>";
+    m_tree.write("levels/spLevels/production/03_laserBoss/playerShip/objects.xml", seedShip);
+    m_tree.write("ship/objects.xml", "<gos><go name=\"plate\"/><go name=\"gun\"/><go name=\"rocket\"/></gos>");
+    m_tree.write("templs/reticle/objects.xml", "<gos><go name=\"reticle\"/></gos>");
+    m_tree.write("templs/ship/objects.xml", "<gos><go name=\"weld\"/><go name=\"motor\"/></gos>");
+    m_tree.write("templs/ship/targetFlags/objects.xml", "<gos><go name=\"flag\"/></gos>");
+    // The builder's tray offers the gun through a template its bar inherits.
+    m_tree.write("templs/builder/objects.xml",
+                 "<gos><go name=\"shipBuilder\"><go name=\"bar\" templs=\"/templs/trays/bar\"/></go></gos>");
+    m_tree.write("templs/trays/objects.xml",
+                 "<gos><go name=\"bar\"><go name=\"gunEntry\"><builderTrayPiece><pieceTempl>/ship/gun</pieceTempl>"
+                 "</builderTrayPiece></go></go></gos>");
+
+    const std::string root = "<ship><nextId>9</nextId></ship><teamOwned><teamId>0</teamId></teamOwned>";
+    const std::string seeded =
+        "<go name=\"reticle\" templs=\"/templs/reticle/reticle\"/><go name=\"core\" templs=\"/ship/plate\">"
+        "<placement><childOffset><translate>0, 0</translate></childOffset></placement></go>";
+    // The ship's file with the ship's own components `own` and, after the seeded children, `children`.
+    const auto ship = [&](const std::string& children, const std::string& own) {
+        return "<gos><go name=\"ship\" instance=\"false\"><placement/>" + own + seeded + children + "</go></gos>";
+    };
+    const auto at = [](const char* x) {
+        return std::string("<placement><childOffset><translate>") + x + ", 0</translate></childOffset></placement>";
+    };
+    const auto layer = [](const char* layer) {
+        return std::string("<renderLayer><layer>") + layer + "</layer></renderLayer>";
+    };
+    const auto piece = [](const std::string& templs, const std::string& inside) {
+        return "<go name=\"p\" templs=\"" + templs + "\">" + inside + "</go>";
+    };
+    // The text with `from` replaced by `to` once.
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string built =
+        piece("/ship/gun", at("40") + layer("4")) + "<go name=\"weld5\" templs=\"/templs/ship/weld\">" + at("20") +
+        layer("0.5") + "<weld><pieces><entry>parent.core</entry><entry>parent.p</entry></pieces></weld></go>" +
+        "<go name=\"motor6\" templs=\"/templs/ship/motor\">" + at("40") +
+        "<weld><pieces><entry>parent.p</entry><entry>parent.core</entry></pieces></weld></go>" +
+        "<go name=\"flag7\" templs=\"/templs/ship/targetFlags/flag\">" + at("300") +
+        "<targetFlag><forLevel>laserBoss</forLevel><targetShipName>enemy</targetShipName><targetName>core</targetName>"
+        "<id>0</id></targetFlag></go>";
     struct Case {
         const char* what;
-        std::string objects, extra;
+        std::string objects;
         const char* reason;  // null: the ship is the player's and stays
+        std::string extra = "<gos/>";
+        const char* extraName = "extra.xml";
     } cases[] = {
-        {"pieces of templates that are there", piece + "/ship/plate\"/></go></gos>", "<gos/>", nullptr},
-        {"a piece beside the ship in its folder", piece + "/save/playerShips/levelShip_laserBoss/extra\"/></go></gos>",
-         "<gos><go name=\"extra\"/></gos>", nullptr},
-        {"a missing piece template", piece + "/ship/noSuchPiece\"/></go></gos>", "<gos/>", "/ship/noSuchPiece"},
-        {"\"..\" above the root", piece + "../../../../ship/plate\"/></go></gos>", "<gos/>", "../../../../ship"},
-        {"a file without a root element", piece + "/ship/plate\"/></go></gos>", "<!-- gone -->", "no root element"},
-        {"a file that does not parse", piece + "/ship/plate\"/></go></gos>", "<gos><go", "extra.xml cannot be read"},
-        {"a joint template that is there", weld + "/ship/plate" + weldEnd, "<gos/>", nullptr},
-        {"a joint template in a missing directory", weld + "/nope/joint" + weldEnd, "<gos/>", "/nope/joint"},
-        {"a missing joint template", weld + "/ship/noSuchJoint" + weldEnd, "<gos/>", "/ship/noSuchJoint"},
-        {"a joint template above the root", weld + "/../../../etc/passwd" + weldEnd, "<gos/>", "/../../../etc/passwd"},
+        {"the seed as it came", seedShip, nullptr},
+        {"a tray piece, a weld, a motor and a flag as the builder writes them", ship(built, root), nullptr},
+        {"a piece of a template the game does not place", ship(piece("/ship/rocket", ""), root), "/ship/rocket"},
+        {"a missing piece template", ship(piece("/ship/noSuchPiece", ""), root), "/ship/noSuchPiece"},
+        {"\"..\" above the root", ship(piece("../../../../ship/plate", ""), root), "../../../../ship/plate"},
+        {"a placed template and another", ship(piece("/ship/gun /ship/rocket", ""), root), "/ship/gun /ship/rocket"},
+        {"a piece without a template", ship("<go name=\"p\"/>", root), "attributes the game does not write"},
+        {"a piece with another attribute", ship("<go name=\"p\" templs=\"/ship/gun\" instance=\"false\"/>", root),
+         "attributes the game does not write"},
+        {"a piece naming its death effect",
+         ship(piece("/ship/gun", "<piece><deathEffectTempl>/ship/rocket</deathEffectTempl></piece>"), root),
+         "<piece> is not written"},
+        {"a weld naming its joint, itself",
+         ship(piece(kPlacedWeld, "<weld><jointTempl>parent</jointTempl></weld>"), root), "<jointTempl> of <weld>"},
+        {"a flag with a component the game does not write",
+         ship(piece("/templs/ship/targetFlags/flag", "<transformAttach><targetGo>parent</targetGo></transformAttach>"),
+              root),
+         "<transformAttach>"},
+        {"a template nested in a piece", ship(piece("/ship/gun", "<go name=\"fx\"><particleEmitter/></go>"), root),
+         "nested"},
+        {"a property written twice",
+         ship(piece("/ship/gun", "<placement><childOffset/><childOffset/></placement>"), root), "twice"},
+        {"a placement beyond the world", ship(piece("/ship/gun", at("1e30")), root), "childOffset is not"},
+        {"a placement that is not finite", ship(piece("/ship/gun", at("inf")), root), "not finite"},
+        {"a render layer that is not finite", ship(piece("/ship/gun", layer("nan")), root), "not finite"},
+        {"a next piece number that is no whole number",
+         ship("", "<ship><nextId>x</nextId></ship><teamOwned><teamId>0</teamId></teamOwned>"), "nextId is not"},
+        {"another component on the ship", ship("", root + "<textRender/>"), "<textRender>"},
+        {"the ship without a component its level seeds", ship("", "<ship/>"), "lacks the <teamOwned>"},
+        {"a seeded component changed", ship("", "<ship/><teamOwned><teamId>1</teamId></teamOwned>"), "<teamOwned>"},
+        {"the ship deriving from a template", replaced(ship("", root), "instance", "templs=\"/ship/rocket\" instance"),
+         "template ship"},
+        {"a template beside the ship",
+         replaced(ship("", root), "<gos>", "<gos><go name=\"fire\"><particleEmitter/></go>"), "template fire"},
+        {"a template in the seed's other file", ship("", root), "template fire", "<gos><go name=\"fire\"/></gos>"},
+        {"an element beside the templates", ship("", root), "<junk>", "<gos><junk/></gos>"},
+        {"a file the seed lacks", ship("", root), "more.xml is no file", "<gos/>", "more.xml"},
+        {"a file without a root element", ship("", root), "no root element", "<!-- gone -->"},
+        {"a file that does not parse", ship("", root), "extra.xml cannot be read", "<gos><go"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(m_save.at("objects/playerShips"));
-        m_save.write(std::string(kShipFolder) + "/objects.xml", c.objects);
-        m_save.write(std::string(kShipFolder) + "/extra.xml", c.extra);
+        m_save.write(std::string(kSavedShipFolder) + "/objects.xml", c.objects);
+        m_save.write(std::string(kSavedShipFolder) + "/extra.xml", "<gos/>");
+        m_save.write(std::string(kSavedShipFolder) + "/" + c.extraName, c.extra);
         LogCapture log;
         Env& env = freshEnv();
         game(env)->preparePlayerShip(kProduction, "laserBoss");
         EXPECT_TRUE(log.lines("engError").empty());
         if (!c.reason) {
-            EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), c.objects);
-            EXPECT_TRUE(log.lines("error").empty());
+            EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), c.objects);
+            EXPECT_TRUE(log.lines("error").empty()) << log.lines("error")[0];
             continue;
         }
-        EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kShip) << "seeded again";
+        EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), seedShip) << "seeded again";
         EXPECT_EQ(m_save.read("objects/playerShips/.levelShip_laserBoss.broken/objects.xml"), c.objects) << "kept";
         ASSERT_EQ(log.lines("error").size(), 1u);
         EXPECT_NE(log.lines("error")[0].find(".levelShip_laserBoss.broken"), std::string::npos);
@@ -180,8 +260,13 @@ TEST_F(PlayerShipTest, AShipFolderLinkedOutsideTheSaveFolderIsMovedAsideAsTheLin
 }
 
 TEST_F(PlayerShipTest, ALevelThatCannotBeBuiltOnTheSavedShipIsBuiltOnAFreshCopyOrOnTheDefaultWhenNoCopyCanBeMade) {
-    const std::string hostile =
-        "<gos><go name=\"ship\" instance=\"false\"><placement/><go name=\"sign\"><textRender/></go></go></gos>";
+    // The ship holds what the game writes, a weld the builder placed, whose
+    // template (the game's, not the player's) fails to build: a text without a font.
+    m_tree.write("templs/ship/objects.xml", "<gos><go name=\"weld\"><textRender/></go></gos>");
+    const std::string hostile = std::string(
+                                    "<gos><go name=\"ship\" instance=\"false\"><placement/><go name=\"sign\" "
+                                    "templs=\"") +
+                                kPlacedWeld + "\"/></go></gos>";
     for (const bool refuse : {false, true}) {
         SCOPED_TRACE(refuse ? "renames refused" : "renames allowed");
         mountFolders();
@@ -215,7 +300,10 @@ TEST_F(PlayerShipTest, ALevelThatCannotBeBuiltOnTheSavedShipIsBuiltOnAFreshCopyO
 
 TEST_F(PlayerShipTest, ALevelThatFailsOnItsDefaultShipTooKeepsTheSavedShipAndShowsItsError) {
     // The level's own fault, whichever ship it is played on: a text without a font.
-    const std::string saved = "<gos><go name=\"ship\" instance=\"false\"><placement/><go name=\"added\"/></go></gos>";
+    const std::string saved = std::string(
+                                  "<gos><go name=\"ship\" instance=\"false\"><placement/><go name=\"added\" "
+                                  "templs=\"") +
+                              kPlacedWeld + "\"/></go></gos>";
     m_save.write(std::string(kSavedShipFolder) + "/objects.xml", saved);
     EXPECT_EQ(
         loadFirstLevel("<go name=\"playerShip\" templs=\"/playerShip/ship\"/><go name=\"sign\"><textRender/></go>"),

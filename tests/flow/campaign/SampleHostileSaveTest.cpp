@@ -6,11 +6,20 @@
 
 #include "LogCapture.h"
 #include "UnansweredFatalErrors.h"
+#include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
+#include "builder/ShipWelds.h"
+#include "builder/hud/CoBuilderLeftBar.h"
+#include "builder/tools/CoBuilderToolGrab.h"
 #include "core/EngError.h"
 #include "core/FormatString.h"
 #include "flow/campaign/CoPlayerData.h"
+#include "flow/campaign/PlayerShipSeed.h"
 #include "flow/campaign/SampleLevelPlay.h"
+#include "fs/FileWriter.h"
+#include "object/CoPlacement.h"
 #include "object/EnvDir.h"
+#include "object/GoTempl.h"
 #include "object/TemplDir.h"
 
 #include <filesystem>
@@ -42,6 +51,17 @@ std::string withElement(std::string text, const std::string& element, const std:
     EXPECT_NE(at, std::string::npos) << before;
     if (at != std::string::npos) text.insert(at, element);
     return text;
+}
+
+// The first level's ship as its load prepares it first (kept, or set aside
+// and seeded again), from the start screen, without building the level.
+void prepareFirstLevelShip() {
+    gameFrame();
+    CoLevelInfo* first = levelInfoAt(*g_currentEnv, 0);
+    ASSERT_TRUE(first);
+    std::string level = first->productionLevelPath();
+    while (!level.empty() && level.back() == '/') level.pop_back();
+    findCoGame(*g_currentEnv)->preparePlayerShip(level, first->m_levelKey);
 }
 
 // The level's player ship stands: its object with its core.
@@ -91,15 +111,13 @@ TEST(SampleHostileSave, NoSavedShipEndsTheGameAndOneTheGameCannotBuildIsKeptAsid
     struct Case {
         const char* what;
         std::string element;
-        bool keptAside;  // false: the game may also read the element as a fallback and keep the ship
     } cases[] = {
-        {"a piece scaled to 0", placed + "<scale>0</scale>" + placedEnd, false},
-        {"a piece scaled by 1e30", placed + "<scale>1e30</scale>" + placedEnd, false},
-        {"a piece turned by 1e30 and scaled by 1e30", placed + "<rotate>1e30</rotate><scale>1e30</scale>" + placedEnd,
-         false},
-        {"a piece that shows text without a font", "<go name=\"evil\"><textRender/></go>", true},
-        {"a weld's joint template in a missing directory", weld + "/nope/joint" + weldEnd, true},
-        {"a weld's joint template above the root", weld + "/../../../etc/passwd" + weldEnd, true},
+        {"a piece scaled to 0", placed + "<scale>0</scale>" + placedEnd},
+        {"a piece scaled by 1e30", placed + "<scale>1e30</scale>" + placedEnd},
+        {"a piece turned by 1e30 and scaled by 1e30", placed + "<rotate>1e30</rotate><scale>1e30</scale>" + placedEnd},
+        {"a piece that shows text without a font", "<go name=\"evil\"><textRender/></go>"},
+        {"a weld's joint template in a missing directory", weld + "/nope/joint" + weldEnd},
+        {"a weld's joint template above the root", weld + "/../../../etc/passwd" + weldEnd},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,13 +131,11 @@ TEST(SampleHostileSave, NoSavedShipEndsTheGameAndOneTheGameCannotBuildIsKeptAsid
         StrongPtr<Env> env = openSampleLevel(0);
         EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "none ends the game";
         EXPECT_TRUE(levelHasPlayerShip(*env));
-        if (c.keptAside) {
-            EXPECT_EQ(data.scratch().read(kHostileShipFile), defaultFirstShip()) << "seeded again";
-            EXPECT_EQ(data.scratch().read(std::string(kKeptShipFolder) + "/objects.xml"), hostile) << "kept";
-            ASSERT_EQ(log.lines("error").size(), 1u);
-            EXPECT_NE(log.lines("error")[0].find(".levelShip_laserBoss.broken"), std::string::npos)
-                << log.lines("error")[0];
-        }
+        EXPECT_EQ(data.scratch().read(kHostileShipFile), defaultFirstShip()) << "seeded again";
+        EXPECT_EQ(data.scratch().read(std::string(kKeptShipFolder) + "/objects.xml"), hostile) << "kept";
+        ASSERT_EQ(log.lines("error").size(), 1u);
+        EXPECT_NE(log.lines("error")[0].find(".levelShip_laserBoss.broken"), std::string::npos)
+            << log.lines("error")[0];
         EXPECT_EQ(shipFoldersATemplateLoadReads(), std::vector<std::string>{"levelShip_laserBoss"})
             << "no later template load reads a ship kept aside";
         env->destroyAllObjects();
@@ -127,20 +143,50 @@ TEST(SampleHostileSave, NoSavedShipEndsTheGameAndOneTheGameCannotBuildIsKeptAsid
     }
 }
 
-// A name that resolves to the wrong kind of thing would pass a check of
-// paths alone and fail later, when its user makes something of it: at the
-// first shot, when the builder points at the piece, when the piece dies.
-TEST(SampleHostileSave, ASavedShipThatNamesTheWrongKindOfThingIsKeptAsideAndSeededAgain) {
+// What the game does not write into a saved ship, however well it names
+// what it names, would be built with the game's powers and fail later: at
+// the first shot, when the builder points at the piece, when the piece dies,
+// or at once, copying itself without end. The load sets it aside before the
+// level is built (each case is taken to that point only; the table above
+// builds the level on the fresh copy).
+TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtTheLoad) {
     const auto gun = [](const char* templ, const char* component, const char* property, const char* named) {
         return formatString("<go name=\"evil\" templs=\"%s\"><%s><%s>%s</%s></%s></go>", templ, component, property,
                             named, property, component);
     };
     const auto piece = [](const char* templ) { return formatString("<go name=\"evil\" templs=\"%s\"/>", templ); };
+    const auto weld = [](const char* joint) {
+        return formatString(
+            "<go name=\"evil\" templs=\"/ship/weld\"><weld><jointTempl>%s</jointTempl><pieces>"
+            "<entry>parent.low0</entry><entry>parent.low1</entry></pieces></weld></go>",
+            joint);
+    };
+    // An effect written into the ship's own file, whose part lacks a placement.
+    const std::string ownFire =
+        "<go name=\"fire\"><placement/><go name=\"part\"><transformAttach><targetGo>parent</targetGo>"
+        "</transformAttach></go></go>";
+    const char* const inShip = "<go name=\"low0\"";
     const struct {
         const char* what;
         std::string element;
         const char* before = "<go name=\"low0\"";  // where in the saved ship it goes: in the ship, by default
+        std::string also = "";                     // put into the ship too, when given
+        const char* extraFile = nullptr;           // a file beside the ship's, holding the saved ship's text
     } cases[] = {
+        {"a cannon's bullet that is the rocket",
+         gun("/ship/peaGunLv0", "cannon", "bulletTempl", "/templs/arsenal/rocket")},
+        {"a death effect that is the rocket",
+         gun("/ship/stonePlate", "piece", "deathEffectTempl", "/templs/arsenal/rocket")},
+        {"debris that is the rocket", gun("/ship/stonePlate", "piece", "debrisTempl", "/templs/arsenal/rocket")},
+        {"a death effect that is the ship itself", gun("/ship/stonePlate", "piece", "deathEffectTempl", "ship")},
+        {"a weld whose joint is the weld's parent", weld("parent")},
+        {"a weld whose joint is the ship", weld("ship")},
+        {"a muzzle effect of the ship's own file whose part is not placed", ownFire, "<go name=\"ship\"",
+         gun("/ship/peaGunLv0", "cannon", "fireEffectTempl", "fire")},
+        {"a plate at a place that is not a number",
+         "<go name=\"evil\" templs=\"/ship/stonePlate\"><placement><childOffset><translate>nan, 0</translate>"
+         "</childOffset></placement></go>"},
+        {"a file beside the ship's", "", inShip, "", "more.xml"},
         {"a cannon's bullet that is a plate", gun("/ship/peaGunLv0", "cannon", "bulletTempl", "/ship/woodPlate")},
         {"a cannon's bullet that is the player data",
          gun("/ship/peaGunLv0", "cannon", "bulletTempl", "/templs/playerData/playerData")},
@@ -169,29 +215,32 @@ TEST(SampleHostileSave, ASavedShipThatNamesTheWrongKindOfThingIsKeptAsideAndSeed
         {"a ship that inherits the ship builder", " templs=\"/templs/builder/shipBuilder\"", " instance=\"false\""},
         {"a template beside the ship whose template is the game", piece("/templs/game/game"), "<go name=\"ship\""},
     };
+    SampleData data;
+    visitFirstSampleLevel();
+    const std::string saved = data.scratch().read(kHostileShipFile);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SampleData data;
-        visitFirstSampleLevel();
-        const std::string hostile = withElement(data.scratch().read(kHostileShipFile), c.element, c.before);
+        std::filesystem::remove_all(data.scratch().at(kKeptShipFolder));
+        std::string hostile = withElement(saved, c.element, c.before);
+        if (!c.also.empty()) hostile = withElement(hostile, c.also, inShip);
         data.scratch().write(kHostileShipFile, hostile);
+        if (c.extraFile) data.scratch().write(std::string(kHostileShipFolder) + "/" + c.extraFile, hostile);
 
         UnansweredFatalErrors fatal;
         LogCapture log;
-        StrongPtr<Env> env = openSampleLevel(0);
-        EXPECT_TRUE(levelHasPlayerShip(*env));
+        prepareFirstLevelShip();
+        EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "none ends the game";
+        EXPECT_EQ(data.scratch().list(kHostileShipFolder), std::vector<std::string>{"objects.xml"});
         EXPECT_EQ(data.scratch().read(kHostileShipFile), defaultFirstShip()) << "seeded again";
         EXPECT_EQ(data.scratch().read(std::string(kKeptShipFolder) + "/objects.xml"), hostile) << "kept";
         const std::vector<std::string> told = log.lines("error");
         EXPECT_EQ(told.size(), 1u);
         const std::string line = told.empty() ? std::string() : told[0];
         EXPECT_NE(line.find(".levelShip_laserBoss.broken"), std::string::npos) << line;
-        EXPECT_NE(line.find("objects.xml: line "), std::string::npos) << line;
-        for (int i = 0; i < 30; ++i) stepSampleLevel(*env);
-        EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "none ends the game";
-        env->destroyAllObjects();
-        endCurrentLevel();
+        EXPECT_NE(line.find(c.extraFile ? "more.xml is no file" : "objects.xml: line "), std::string::npos) << line;
     }
+    g_currentEnv->destroyAllObjects();
+    endCurrentLevel();
 }
 
 // What the game itself writes (each level's seeded ship, the progress it
@@ -219,6 +268,80 @@ TEST(SampleHostileSave, TheGamesOwnShipsAndProgressAreKeptAtTheNextVisit) {
         << "none kept aside";
     EXPECT_EQ(data.scratch().list("save/objects/playerData"), std::vector<std::string>{"objects.xml"})
         << "none kept aside";
+}
+
+// What the builder writes into the player's ship (a piece of each tray
+// entry, the welds and motors it joins the pieces with, a flag on the
+// enemy's core) is what the game reads back: the next visit keeps the ship.
+TEST(SampleHostileSave, AShipTheBuilderSavedIsKeptAtTheNextVisit) {
+    SampleData data;
+    std::string saved;
+    {
+        StrongPtr<Env> env = openSampleLevel(0);
+        CoShipBuilder* builder = nullptr;
+        for (int i = 0; i < 60 && !(builder && builder->m_tool); ++i) {  // the builder finds its ship
+            stepSampleLevel(*env);
+            builder = CoShipBuilder::find(env.get());
+        }
+        ASSERT_TRUE(builder && builder->m_ship && builder->m_tool);
+        GameObject* ship = builder->m_ship.get();
+        GameObject* barObject = builder->getOwner()->findDescendant("leftBar");
+        CoBuilderLeftBar* bar = barObject ? barObject->find<CoBuilderLeftBar>() : nullptr;
+        CoBuilderToolGrab* grab = builder->m_tool->find<CoBuilderToolGrab>();
+        ASSERT_TRUE(bar && grab);
+        // Each new piece is saved as it joins the ship (a piece dropped off
+        // the ship leaves it again at the next one's click).
+        for (const CoBuilderLeftBar::TrayEntry& entry : bar->m_entries) {
+            SCOPED_TRACE(templPathOf(entry.trayPiece));
+            bar->onTrayClick(entry.trayPiece);
+            GameObject* piece = builder->m_selected.get();
+            ASSERT_TRUE(piece && piece->getTempl());
+            EXPECT_EQ(piece->getTempl()->m_parentNames.size(), 1u);
+            // Saved while it is still carried: what the file gets of it does not wait for the drop.
+            CoShip* shipCo = ship->co<CoShip>();
+            const bool held = shipCo->savesHeld();
+            shipCo->holdSaves(false);
+            shipCo->requestSave();
+            shipCo->save();
+            shipCo->holdSaves(held);
+            fs::drainWrites();
+            StrongPtr<TemplDir> tree(new TemplDir);
+            tree->open("/objects/");
+            EXPECT_EQ(
+                unusableShipFolder("/objects/save/playerShips/levelShip_laserBoss/",
+                                   "/objects/levels/spLevels/production/1_jungle/01_laserBoss/playerShip/", *tree),
+                "");
+        }
+        grab->endRunningGrab();
+        GameObject* enemyCore = nullptr;
+        for (const StrongPtr<GameObject>& other : env->objectsWithComponent(CoShip::typeName())) {
+            if (other.get() != ship && other->findChild("root")) enemyCore = other->findChild("root");
+        }
+        ASSERT_TRUE(enemyCore);
+        grab->toggleTargetFlag(enemyCore);
+        rebuildShipWelds(ship);
+        ship->co<CoShip>()->requestSave();
+        ship->co<CoShip>()->save();
+        fs::drainWrites();
+        saved = data.scratch().read(kHostileShipFile);
+        for (const char* written :
+             {"/templs/ship/weld", "/templs/ship/motor", "/templs/ship/targetFlags/flag", "<nextId>"})
+            EXPECT_NE(saved.find(written), std::string::npos) << written << " in " << saved;
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+    LogCapture log;
+    StrongPtr<Env> env = openSampleLevel(0);
+    EXPECT_TRUE(levelHasPlayerShip(*env));
+    EXPECT_EQ(linesWith(log, "error", "cannot be used"), std::vector<std::string>());
+    EXPECT_EQ(data.scratch().list("save/objects/playerShips"), std::vector<std::string>{"levelShip_laserBoss"})
+        << "none kept aside";
+    std::vector<GameObject*> flags;
+    if (GameObject* played = env->m_rootDir->findGo("/activeLevel/playerShip", false, nullptr, nullptr))
+        played->collectDescendantsWith<CoTargetFlag>(flags);
+    EXPECT_EQ(flags.size(), 1u) << "the flag is back";
+    env->destroyAllObjects();
+    endCurrentLevel();
 }
 
 TEST(SampleHostileSave, ASavedShipFolderLinkedOutsideTheSaveFolderIsMovedAsideAsTheLinkAndSeededAgain) {
@@ -264,6 +387,12 @@ TEST(SampleHostileSave, NoProgressFileEndsTheGameAndOneTheGameCannotBuildIsKeptA
         {"<go name=\"evil\" templs=\"/levels/levelSelectMenu/menu\"/>"},
         {"<go name=\"evil\"><playerData/></go>"},
         {"<go name=\"evil\" templs=\"/templs/builder/shipBuilder\"/>", "<go "},
+        // A made object: the rocket chases nothing; a spawner whose child is not placed.
+        {"<go name=\"rk\" templs=\"/templs/arsenal/rocket\"/>"},
+        {"<go name=\"evil\" templs=\"/templs/arsenal/flame\"><go name=\"part\"><transformAttach><targetGo>parent"
+         "</targetGo></transformAttach></go></go>"},
+        {"<go name=\"evil\" templs=\"/templs/arsenal/rocket\"/>", "<go "},
+        {"<bogus>1</bogus>", "</playerData>"},
     };
     for (const auto& c : cases) {
         const std::string& element = c.element;

@@ -1,8 +1,9 @@
 // The sample campaign's first level played past its load on a saved ship
 // that names, in a gun's or a piece's properties, a template of the wrong
-// kind: whether the load sets such a ship aside or it reaches play, pointing
-// at every piece in the builder, the battle's first shots and a piece's
-// death bring nothing to the error box, and the level plays on.
+// kind: the load sets such a ship aside (the game writes no such property
+// into a ship) with one line, and on the fresh copy pointing at every piece
+// in the builder, the battle's first shots and a piece's death bring
+// nothing to the error box, and the level plays on.
 
 #include "LogCapture.h"
 #include "UnansweredFatalErrors.h"
@@ -19,6 +20,7 @@
 namespace {
 
 const char* const kPlayedShipFile = "save/objects/playerShips/levelShip_laserBoss/objects.xml";
+const char* const kSetAsideShipFile = "save/objects/playerShips/.levelShip_laserBoss.broken/objects.xml";
 
 // A piece "evil" of `templ` on top of the ship beside its steel plate,
 // welded to it, with `props` as its own elements.
@@ -51,24 +53,21 @@ TEST(SampleHostileShipPlay, ATemplateOfTheWrongKindInASavedShipNeverReachesTheEr
     struct Case {
         const char* what;
         std::string piece;
-        int linesOnEvil;  // at most: where the ship reaches play, what it skips
     } cases[] = {
-        {"a cannon shooting plates", evilPiece(gun, "<cannon><bulletTempl>/ship/woodPlate</bulletTempl></cannon>"), 1},
+        {"a cannon shooting plates", evilPiece(gun, "<cannon><bulletTempl>/ship/woodPlate</bulletTempl></cannon>")},
         {"a cannon shooting the player data",
-         evilPiece(gun, "<cannon><bulletTempl>/templs/playerData/playerData</bulletTempl></cannon>"), 1},
-        {"a cannon shooting the game", evilPiece(gun, "<cannon><bulletTempl>/templs/game/game</bulletTempl></cannon>"),
-         1},
+         evilPiece(gun, "<cannon><bulletTempl>/templs/playerData/playerData</bulletTempl></cannon>")},
+        {"a cannon shooting the game", evilPiece(gun, "<cannon><bulletTempl>/templs/game/game</bulletTempl></cannon>")},
         {"a cannon's muzzle flash of the player data",
-         evilPiece(gun, "<cannon><fireEffectTempl>/templs/playerData/playerData</fireEffectTempl></cannon>"), 1},
+         evilPiece(gun, "<cannon><fireEffectTempl>/templs/playerData/playerData</fireEffectTempl></cannon>")},
         {"a rifle shooting plates",
-         evilPiece("/ship/rifle", "<rifle><bulletTempl>/ship/woodPlate</bulletTempl></rifle>"), 1},
+         evilPiece("/ship/rifle", "<rifle><bulletTempl>/ship/woodPlate</bulletTempl></rifle>")},
         {"a plate of an unknown material",
-         evilPiece("/ship/woodPlate", "<shipMaterial><name>unobtainium</name></shipMaterial>"), 1},
+         evilPiece("/ship/woodPlate", "<shipMaterial><name>unobtainium</name></shipMaterial>")},
         {"a plate dying into the player data",
          evilPiece("/ship/woodPlate",
                    "<piece><deathEffectTempl>/templs/playerData/playerData</deathEffectTempl>"
-                   "<debrisTempl>/templs/game/game</debrisTempl></piece>"),
-         2},
+                   "<debrisTempl>/templs/game/game</debrisTempl></piece>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,11 +80,17 @@ TEST(SampleHostileShipPlay, ATemplateOfTheWrongKindInASavedShipNeverReachesTheEr
         std::string ship = data.scratch().read(kPlayedShipFile);
         const size_t at = ship.find("<go name=\"lowL1\"");
         ASSERT_NE(at, std::string::npos);
-        data.scratch().write(kPlayedShipFile, ship.insert(at, c.piece));
+        const std::string hostile = ship.insert(at, c.piece);
+        data.scratch().write(kPlayedShipFile, hostile);
 
         UnansweredFatalErrors fatal;
         LogCapture log;
         StrongPtr<Env> env = openSampleLevel(0);
+        EXPECT_EQ(data.scratch().read(kSetAsideShipFile), hostile) << "set aside at the load";
+        EXPECT_EQ(data.scratch().read(kPlayedShipFile).find("evil"), std::string::npos) << "seeded again";
+        ASSERT_EQ(log.lines("error").size(), 1u) << "one line";
+        EXPECT_NE(log.lines("error")[0].find(".levelShip_laserBoss.broken"), std::string::npos)
+            << log.lines("error")[0];
         stepSampleLevel(*env);
         CoShipBuilder* builder = CoShipBuilder::find(env.get());
         ASSERT_TRUE(builder);
@@ -104,11 +109,8 @@ TEST(SampleHostileShipPlay, ATemplateOfTheWrongKindInASavedShipNeverReachesTheEr
         for (int i = 0; i < int(2.0f / kDt); ++i) stepSampleLevel(*env);
         EXPECT_EQ(liveFromNamedTemplates(*env), madeBefore) << "no shot, effect or debris is made from them";
         EXPECT_EQ(fatal.m_messages, std::vector<std::string>()) << "nothing reaches the error box";
-        int linesOnEvil = 0;
-        for (const std::string& line : log.lines("error")) {
-            if (line.find("ship.evil") != std::string::npos) ++linesOnEvil;
-        }
-        EXPECT_LE(linesOnEvil, c.linesOnEvil) << "one line for each thing skipped, however often it is met";
+        for (const std::string& line : log.lines("error"))
+            EXPECT_EQ(line.find("ship.evil"), std::string::npos) << "nothing of it reaches play: " << line;
         EXPECT_TRUE(playedShip(*env) && isLiveObject(playedShip(*env)->findChild("root"))) << "play goes on";
         env->destroyAllObjects();
         endCurrentLevel();

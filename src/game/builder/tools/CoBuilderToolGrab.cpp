@@ -742,9 +742,6 @@ void CoBuilderToolGrab::hideRotateHelpers() {
 
 namespace {
 
-// The template every new target flag derives from.
-const char* const kTargetFlagTempl = "/templs/ship/targetFlags/flag";
-
 // The environment's live target flags, in its list's order: a copy, as a
 // removal takes a flag out of the list.
 std::vector<StrongPtr<GameObject>> targetFlagObjects(Env* env) {

@@ -13,6 +13,7 @@
 #include "object/EnvDir.h"
 #include "object/GoTempl.h"
 #include "object/NumberList.h"
+#include "object/PlayerFileWrites.h"
 #include "object/TemplDir.h"
 
 #include <tinyxml.h>
@@ -44,6 +45,11 @@ void CoPlayerData::setLastMaxLevel(int index) { m_lastMaxLevel = std::max(index,
 
 namespace {
 
+// What the progress file holds: the seven saved properties, all it is read for.
+const PlayerFileWrite kProgressWrite(PlayerFilePart::Progress, &CoPlayerData::typeKey,
+                                     {"startedLevels", "beatLevels", "usedMaterial", "usedGun", "lastShipName",
+                                      "lastLevel", "lastMaxLevel"});
+
 // The progress as the game last meant to save it, while that save has not
 // landed (null once one has): the file on disk is then older than the game's
 // progress, and the next level's player data starts from this instead.
@@ -52,13 +58,13 @@ StrongPtr<CoTempl> g_unsavedProgress;
 }  // namespace
 
 void CoPlayerData::writeSavedInto(CoTempl& co) const {
-    co.set("startedLevels", m_startedLevels);
-    co.set("beatLevels", m_beatLevels);
-    co.set("usedMaterial", m_usedMaterial);
-    co.set("usedGun", m_usedGun);
-    co.set("lastShipName", m_lastShipName);
-    co.set("lastLevel", m_lastLevel);
-    co.set("lastMaxLevel", m_lastMaxLevel);
+    kProgressWrite.set(co, "startedLevels", m_startedLevels);
+    kProgressWrite.set(co, "beatLevels", m_beatLevels);
+    kProgressWrite.set(co, "usedMaterial", m_usedMaterial);
+    kProgressWrite.set(co, "usedGun", m_usedGun);
+    kProgressWrite.set(co, "lastShipName", m_lastShipName);
+    kProgressWrite.set(co, "lastLevel", m_lastLevel);
+    kProgressWrite.set(co, "lastMaxLevel", m_lastMaxLevel);
 }
 
 bool CoPlayerData::savePlayerData() {
@@ -213,10 +219,9 @@ void setAsideUnusableFiles(TemplDir& dir) {
     if (dir.m_loaded) return;
     auto& names = dir.m_fileNames;
     std::vector<std::unique_ptr<TiXmlDocument>> docs;
-    OwnTemplNames ownNames;
     for (const std::string& name : names) {
         docs.push_back(std::make_unique<TiXmlDocument>());
-        if (fs::loadXml(*docs.back(), dir.m_folderPath + name)) collectTemplNames(*docs.back(), ownNames);
+        fs::loadXml(*docs.back(), dir.m_folderPath + name);
     }
     size_t i = 0;
     for (auto it = names.begin(); it != names.end(); ++i) {
@@ -230,7 +235,7 @@ void setAsideUnusableFiles(TemplDir& dir) {
             }
             why = formatString("%s, %s", doc.ErrorDesc(), fs::xmlErrorPlace(doc));
         } else {
-            why = unusableTemplFile(doc, progressFileKind(), *dir.m_root, &dir, ownNames);
+            why = notTheGamesProgress(doc, kDefaultPlayerDataTempl);
             if (why.empty()) {
                 ++it;
                 continue;

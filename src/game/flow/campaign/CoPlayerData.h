@@ -103,9 +103,9 @@ constexpr const char* kDefaultPlayerDataTempl = "/templs/playerData/playerData";
 /// The environment's player data object, made from the saved template on the
 /// first call with that environment; on the first run the template is made
 /// from the default one and saved. A saved file that cannot be read, or that
-/// parses but cannot be used (`unusableTemplFile`: no root, another root, a
-/// template named that is not there, a template that builds what steers the
-/// game beside its player data: `progressFileKind`), or whose build reports a fatal error
+/// parses but holds what the game does not write into it
+/// (`notTheGamesProgress`: no root, another root, another template, a
+/// component or property beside the player data's), or whose build reports a fatal error
 /// (collected, never shown), is moved aside as ".unreadable" (kept, with a
 /// line on "error" saying why) and play starts fresh. The progress folder or
 /// file that is a link the save folder does not pass (`fs::refusedLink`:

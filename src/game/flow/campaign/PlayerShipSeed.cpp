@@ -1,9 +1,11 @@
 #include "flow/campaign/PlayerShipSeed.h"
 
+#include "builder/BuilderShipFile.h"
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "flow/campaign/SaveFileCheck.h"
+#include "flow/director/StateBuild.h"
 #include "fs/FileSystem.h"
 #include "fs/FileWriter.h"
 #include "object/TemplDir.h"
@@ -81,21 +83,29 @@ bool reportNoDefaultShip(const std::string& source, const std::string& target) {
 
 }  // namespace
 
-bool hasShipTemplate(const std::string& folder) {
-    for (const std::string& name : fs::filesIn(folder)) {
-        if (!endsWith(name, ".xml")) continue;
-        TiXmlDocument doc;
-        if (!fs::loadXml(doc, folder + name) || !doc.RootElement()) continue;
-        for (const TiXmlElement* go = doc.RootElement()->FirstChildElement("go"); go;
-             go = go->NextSiblingElement("go")) {
-            const char* goName = go->Attribute("name");
-            if (goName && std::string(goName) == "ship") return true;
-        }
+namespace {
+
+// Whether the template file `name`, read into `doc`, holds a template named "ship".
+bool holdsShipTemplate(const std::string& name, const TiXmlDocument& doc) {
+    if (!endsWith(name, ".xml") || !doc.RootElement()) return false;
+    for (const TiXmlElement* go = doc.RootElement()->FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
+        const char* goName = go->Attribute("name");
+        if (goName && std::string(goName) == "ship") return true;
     }
     return false;
 }
 
-std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
+}  // namespace
+
+bool hasShipTemplate(const std::string& folder) {
+    for (const std::string& name : fs::filesIn(folder)) {
+        TiXmlDocument doc;
+        if (endsWith(name, ".xml") && fs::loadXml(doc, folder + name) && holdsShipTemplate(name, doc)) return true;
+    }
+    return false;
+}
+
+std::string unusableShipFolder(const std::string& folder, const std::string& source, TemplDir& tree) {
     const std::string& treeFolder = tree.m_root->m_folderPath;
     // Asked before any file of it is read: what lies behind such a link is not the game's to read.
     const fs::RefusedLink link = fs::refusedLink(folder);
@@ -103,29 +113,29 @@ std::string unusableShipFolder(const std::string& folder, TemplDir& tree) {
         return "it is a folder link, or lies behind one, that the game does not follow (" + link.why + ")";
     if (!treeWalkReaches(treeFolder, folder) && fs::isFolder(folder))
         return "it is a folder link that the game does not follow";
-    // The tree reads every template file of the folder: each must be one the game can read.
-    for (const std::string& name : fs::filesIn(folder)) {
-        if (!endsWith(name, ".xml")) continue;
+    const ShipSeed seed = readShipSeed(source, templsTheBuilderPlaces(tree, StateBuild::kBuilderTempl));
+    const std::vector<std::string> names = fs::filesIn(folder);
+    // Each entry must be a file the game can read before any is read: a FIFO
+    // or a device would block or never end.
+    for (const std::string& name : names) {
         const fs::RefusedLink file = fs::refusedEntry(folder + name, fs::PlayerEntry::File);
         if (!file.path.empty()) return formatString("%s: %s", name, file.why);
     }
-    if (!hasShipTemplate(folder)) return "it holds no \"ship\" template";
-    // Its own folder, when the tree listed it: a piece may name a template beside the ship.
-    TemplDir* own = folder.rfind(treeFolder, 0) == 0 ? tree.m_root->dirAt(folder.substr(treeFolder.size())) : nullptr;
+    // Each file is read once, for its "ship" template and for the check.
     std::vector<std::unique_ptr<TiXmlDocument>> docs;
-    OwnTemplNames ownNames;
-    for (const std::string& name : fs::filesIn(folder)) {
-        if (!endsWith(name, ".xml")) continue;
+    bool ship = false;
+    for (const std::string& name : names) {
+        if (!seed.m_files.count(name)) return formatString("%s is no file the game writes into a ship's folder", name);
         docs.push_back(std::make_unique<TiXmlDocument>());
-        if (!fs::loadXml(*docs.back(), folder + name)) {
-            return formatString("%s cannot be read (%s, %s)", name, docs.back()->ErrorDesc(),
-                                fs::xmlErrorPlace(*docs.back()));
-        }
-        collectTemplNames(*docs.back(), ownNames);
+        TiXmlDocument& doc = *docs.back();
+        if (!fs::loadXml(doc, folder + name))
+            return formatString("%s cannot be read (%s, %s)", name, doc.ErrorDesc(), fs::xmlErrorPlace(doc));
+        ship = ship || holdsShipTemplate(name, doc);
     }
-    for (const auto& doc : docs) {
-        const std::string why = unusableTemplFile(*doc, savedShipFileKind(), tree, own, ownNames);
-        if (!why.empty()) return formatString("%s: %s", doc->Value(), why);
+    if (!ship) return "it holds no \"ship\" template";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string why = notTheGamesShipFile(names[i], *docs[i], seed);
+        if (!why.empty()) return formatString("%s: %s", docs[i]->Value(), why);
     }
     return std::string();
 }
@@ -195,7 +205,7 @@ bool replaceFolder(const std::string& source, const std::string& target, std::st
 
 bool seedPlayerShip(const std::string& source, const std::string& target, TemplDir* tree) {
     // The player's ship stays as the player left it, as long as the game can build it.
-    const std::string unusable = tree                      ? unusableShipFolder(target, *tree)
+    const std::string unusable = tree                      ? unusableShipFolder(target, source, *tree)
                                  : hasShipTemplate(target) ? std::string()
                                                            : "it holds no \"ship\" template";
     return unusable.empty() || reseedPlayerShip(source, target, unusable);

@@ -20,12 +20,13 @@ bool hasShipTemplate(const std::string& folder);
 /// "" when it can: it is, or lies behind, a link the save folder does not
 /// pass (one that leads outside it or nowhere, `fs::refusedLink`), or a
 /// folder link the tree's listing does not follow (asked before any of its
-/// files is read), it holds no "ship" template, one of its files does not parse, or
-/// one is no template file the tree can build from (`unusableTemplFile`: no
-/// root, another root, a template named that is not there, a template that
-/// builds what steers the game: `savedShipFileKind`). `tree` is the
-/// template tree the level will be built from.
-std::string unusableShipFolder(const std::string& folder, TemplDir& tree);
+/// files is read), it holds no "ship" template, it holds a file its seed
+/// `source` (the level's default ship folder) lacks, one of its files does
+/// not parse, or one holds what the game does not write into a ship seeded
+/// from `source` (`notTheGamesShipFile`; the templates the builder places
+/// are those of the builder in `tree`, `templsTheBuilderPlaces`). `tree` is
+/// the template tree the level will be built from.
+std::string unusableShipFolder(const std::string& folder, const std::string& source, TemplDir& tree);
 
 /// Makes `target` (a virtual folder path ending in "/") a copy of the files
 /// directly in `source` unless `target` already holds a ship the game can

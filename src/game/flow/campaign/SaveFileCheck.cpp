@@ -2,167 +2,262 @@
 
 #include "core/FormatString.h"
 #include "core/Strings.h"
-#include "flow/campaign/CoPlayerData.h"
 #include "fs/FileSystem.h"
 #include "object/ComponentDef.h"
-#include "object/ObjectPath.h"
-#include "object/PropertyCodec.h"
+#include "object/NumberRefusals.h"
+#include "object/PlayerFileWrites.h"
 #include "object/PropertyDef.h"
-#include "object/PropertyKind.h"
-#include "object/TemplDir.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Whether the template path names a template the instantiation will find.
-bool resolves(const std::string& text, TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames) {
-    const ObjectPath path = ObjectPath::parse(text);
-    if (path.isEmpty()) return true;  // names nothing, so nothing is missing
-    if (path.m_name.empty()) return false;
-    const ObjectPath::Step& head = path.m_name[0];
-    if (head.m_kind == ObjectPath::Step::Self || head.m_kind == ObjectPath::Step::Parent) return true;
-    TemplDir* start = path.m_fromRoot ? tree.m_root : own;
-    if (!start) return true;
-    TemplDir* dir = start->pathDir(path);
-    if (!dir) return false;
-    if (dir == own) return ownNames.count(head.m_text) > 0;
-    return dir->resolveName(path.m_name, nullptr) != nullptr;
-}
-
-// The element of the template a path names, for the kind check: those of
-// the file's own folder from the documents being checked (never read through
-// the tree before they pass), the rest from the tree.
-TemplElement findCheckedTemplElement(const std::string& text, TemplDir* from, TemplDir& tree, TemplDir* own,
-                                     const OwnTemplNames& ownNames) {
-    const ObjectPath path = ObjectPath::parse(text);
-    if (path.isEmpty() || path.m_name.empty()) return TemplElement();
-    const ObjectPath::Step& head = path.m_name[0];
-    if (head.m_kind == ObjectPath::Step::Self || head.m_kind == ObjectPath::Step::Parent) return TemplElement();
-    TemplDir* start = path.m_fromRoot ? tree.m_root : from;
-    TemplDir* dir = start ? start->pathDir(path) : nullptr;
-    if (!dir) return TemplElement();
-    if (dir != own) return findTreeTemplElement(text, from);
-    auto found = ownNames.find(head.m_text);
-    const TiXmlElement* element = found == ownNames.end() ? nullptr : found->second;
-    for (size_t i = 1; element && i < path.m_name.size(); ++i) {
-        const TiXmlElement* child = element->FirstChildElement("go");
-        while (child && (!child->Attribute("name") || path.m_name[i].m_text != child->Attribute("name")))
-            child = child->NextSiblingElement("go");
-        element = child;
+// The first top-level template of the document by that name; null when none.
+const TiXmlElement* topTemplate(const TiXmlDocument& doc, const std::string& name) {
+    const TiXmlElement* root = doc.RootElement();
+    for (const TiXmlElement* go = root ? root->FirstChildElement("go") : nullptr; go;
+         go = go->NextSiblingElement("go")) {
+        const char* own = go->Attribute("name");
+        if (own && name == own) return go;
     }
-    return TemplElement{element, own};
+    return nullptr;
 }
 
-TemplElementFinder checkedTemplFinder(TemplDir& tree, TemplDir* own, const OwnTemplNames& ownNames) {
-    return [&tree, own, &ownNames](const std::string& path, TemplDir* from) {
-        return findCheckedTemplElement(path, from, tree, own, ownNames);
-    };
+bool sameAttributes(const TiXmlElement& a, const TiXmlElement& b) {
+    const TiXmlAttribute* x = a.FirstAttribute();
+    const TiXmlAttribute* y = b.FirstAttribute();
+    for (; x && y; x = x->Next(), y = y->Next()) {
+        if (x->NameTStr() != y->NameTStr() || x->ValueStr() != y->ValueStr()) return false;
+    }
+    return !x && !y;
 }
 
-// Why the value of the property does not name what its kind asks, "" when
-// it does: a template must make what its user needs and nothing that steers
-// the game, a name must be one of its kind's.
-std::string wrongKind(const PropertyDef& property, const std::string& text, TemplDir& tree, TemplDir* own,
-                      const OwnTemplNames& ownNames) {
-    if (!property.namesTemplate()) return property.m_kind ? nameKindFault(*property.m_kind, text) : std::string();
-    const TemplElementFinder find = checkedTemplFinder(tree, own, ownNames);
-    const TemplElement named = find(text, own);
-    if (!named.element) return std::string();  // depends on the object being built
-    return templKindFault(property.m_kind ? *property.m_kind : PropertyKind::anyTemplate(), named, find);
+// The next child of `node` from `from` on that is an element or a text, the
+// nodes that make a template what it is (comments and the like are not read).
+const TiXmlNode* nextRead(const TiXmlNode* from) {
+    while (from && !from->ToElement() && !from->ToText()) from = from->NextSibling();
+    return from;
 }
 
-// The first value of a component element that cannot be used, read as the
-// component template reads it: a template path (a property whose value names
-// a template, such as a weld's "jointTempl") that does not resolve, or a
-// value not of its property's kind (`PropertyKind`); "" when all can.
-std::string unusableProperty(const TiXmlElement& component, TemplDir& tree, TemplDir* own,
-                             const OwnTemplNames& ownNames) {
-    const ComponentDef* def = findDef(component.ValueStr());
-    if (!def) return std::string();  // an unknown tag makes no component
-    for (const PropertyDef* property : def->propertiesInOrder()) {
-        if (!property->namesTemplate() && !property->m_kind) continue;
-        const TiXmlElement* value = component.FirstChildElement(property->m_name);
-        if (!value) continue;
-        const std::string text = elementText(*value);
-        if (property->namesTemplate() && !resolves(text, tree, own, ownNames))
-            return formatString("line %d names the template %s, which is not there", value->Row(), text);
-        const std::string why = wrongKind(*property, text, tree, own, ownNames);
-        if (!why.empty()) return formatString("line %d: %s %s: %s", value->Row(), property->m_name, text, why);
+// Whether the elements hold the same: name, attributes, texts and elements, in order.
+bool sameElement(const TiXmlElement& a, const TiXmlElement& b) {
+    if (a.ValueStr() != b.ValueStr() || !sameAttributes(a, b)) return false;
+    const TiXmlNode* x = nextRead(a.FirstChild());
+    const TiXmlNode* y = nextRead(b.FirstChild());
+    for (; x && y; x = nextRead(x->NextSibling()), y = nextRead(y->NextSibling())) {
+        if (x->ToText() || y->ToText()) {
+            if (!x->ToText() || !y->ToText() || x->ValueStr() != y->ValueStr()) return false;
+        } else if (!sameElement(*x->ToElement(), *y->ToElement())) {
+            return false;
+        }
+    }
+    return !x && !y;
+}
+
+// Why the value the element holds is not one the game writes for the
+// property: one its reader refuses, or one holding a number that is not finite.
+std::string unwrittenValue(const PropertyDef& property, const TiXmlElement& value) {
+    std::unique_ptr<PropertySlot> slot = property.makeSlot();
+    NumberRefusals refusals;
+    const bool good = property.readSlot(*slot, value);
+    if (refusals.count() > 0)
+        return formatString("line %d: %s holds a number that is not finite", value.Row(), property.m_name);
+    if (!good) return formatString("line %d: %s is not %s", value.Row(), property.m_name, property.kindName());
+    return std::string();
+}
+
+// Why the element of a property the game writes is not as it writes it:
+// the property is there twice (`seen` holds those met before), or, with
+// `values`, its value is not one the game writes.
+std::string unwrittenProperty(const ComponentDef& def, const TiXmlElement& value, std::vector<std::string>& seen,
+                              bool values) {
+    const std::string& name = value.ValueStr();
+    if (std::count(seen.begin(), seen.end(), name))
+        return formatString("line %d: <%s> of <%s> is written twice", value.Row(), name, def.m_tagName);
+    seen.push_back(name);
+    const auto property = def.m_properties.find(name);
+    if (property == def.m_properties.end())
+        return formatString("line %d: <%s> has no %s", value.Row(), def.m_tagName, name);
+    return values ? unwrittenValue(*property->second, value) : std::string();
+}
+
+// Why a component element of a template of the part is not one the game
+// writes there, "" when it is: a component or a property it does not write
+// there, one twice, or (with `values`) a value it would not write.
+std::string unwrittenComponent(const TiXmlElement& component, PlayerFilePart part, bool values) {
+    const std::string& tag = component.ValueStr();
+    const ComponentDef* def = findDef(tag);
+    if (!def || !playerFileHolds(part, tag) || component.FirstAttribute())
+        return formatString("line %d: <%s> is not written there by the game", component.Row(), tag);
+    std::vector<std::string> seen;
+    for (const TiXmlElement* value = component.FirstChildElement(); value; value = value->NextSiblingElement()) {
+        if (!playerFileHolds(part, tag, value->ValueStr()))
+            return formatString("line %d: <%s> of <%s> is not written there by the game", value->Row(),
+                                value->ValueStr(), tag);
+        std::string why = unwrittenProperty(*def, *value, seen, values);
+        if (!why.empty()) return why;
     }
     return std::string();
 }
 
-// Why the file's template is not of the file's kind, "" when it is. A
-// template of the file names its line; one nested in it is checked before
-// it, so the line is that of the innermost template that builds what the
-// file's kind refuses (a nested one that makes what the kind allows only
-// on its own object is refused by its outer template's walk).
-std::string wrongFileKind(const TiXmlElement& go, const PropertyKind& fileKind, TemplDir& tree, TemplDir* own,
-                          const OwnTemplNames& ownNames) {
-    const std::string why = templKindFault(fileKind, TemplElement{&go, own}, checkedTemplFinder(tree, own, ownNames));
-    if (why.empty()) return why;
-    const char* name = go.Attribute("name");
-    return formatString("line %d: the template %s: %s", go.Row(), name ? name : "without a name", why);
+// Why the template's components are not of the part, "" when they are: one
+// of them is not, or one is there twice. `go` elements are left to the caller.
+std::string unwrittenComponents(const TiXmlElement& templ, PlayerFilePart part, bool values) {
+    std::vector<std::string> tags;
+    for (const TiXmlElement* e = templ.FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (e->ValueStr() == "go") continue;
+        if (std::count(tags.begin(), tags.end(), e->ValueStr()))
+            return formatString("line %d: <%s> is written twice", e->Row(), e->ValueStr());
+        tags.push_back(e->ValueStr());
+        std::string why = unwrittenComponent(*e, part, values);
+        if (!why.empty()) return why;
+    }
+    return std::string();
 }
 
-// The first reason a "go" element below `element`, at any depth, cannot be
-// used: a parent that is not there, a property value that cannot be used, a
-// template not of the file's kind.
-std::string unusableTemplate(const TiXmlElement& element, const PropertyKind& fileKind, TemplDir& tree, TemplDir* own,
-                             const OwnTemplNames& ownNames) {
-    for (const TiXmlElement* go = element.FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
-        const char* parents = go->Attribute("templs");
-        for (const std::string& parent : splitAt(parents ? parents : "", ' ')) {
-            if (!resolves(parent, tree, own, ownNames))
-                return formatString("line %d names the template %s, which is not there", go->Row(), parent);
+// Why the element is not a template the builder or the seed places on a ship.
+std::string unplacedChild(const TiXmlElement& child, const ShipSeed& seed) {
+    const char* name = child.Attribute("name");
+    const char* templs = child.Attribute("templs");
+    if (!name || !templs || child.FirstAttribute()->Next()->Next())
+        return formatString("line %d: a template of the ship holds attributes the game does not write", child.Row());
+    if (!seed.m_placed.count(templs))
+        return formatString("line %d: the template %s names %s, which the game does not place on a ship", child.Row(),
+                            name, templs);
+    if (const TiXmlElement* nested = child.FirstChildElement("go"))
+        return formatString("line %d: a template nested in %s, which the game does not write", nested->Row(), name);
+    return unwrittenComponents(child, PlayerFilePart::ShipPart, true);
+}
+
+// Why a component of a ship's own template is not as the seed's `seeded` holds
+// it (absent there: null), but for the properties the game writes into it.
+std::string unseededComponent(const TiXmlElement& component, const TiXmlElement* seeded) {
+    if (!seeded) return formatString("line %d: <%s> is not one its level seeds", component.Row(), component.ValueStr());
+    if (sameElement(component, *seeded)) return std::string();
+    const std::string& tag = component.ValueStr();
+    // What is not written must stay as seeded; what is written is checked as a written value is.
+    const auto unwritten = [&tag](const TiXmlElement& e) {
+        return !playerFileHolds(PlayerFilePart::ShipRoot, tag, e.ValueStr());
+    };
+    const auto next = [&unwritten](const TiXmlElement* e) {
+        while (e && !unwritten(*e)) e = e->NextSiblingElement();
+        return e;
+    };
+    const TiXmlElement* x = next(component.FirstChildElement());
+    const TiXmlElement* y = next(seeded->FirstChildElement());
+    for (; x && y; x = next(x->NextSiblingElement()), y = next(y->NextSiblingElement())) {
+        if (!sameElement(*x, *y)) break;
+    }
+    if (x || y || !sameAttributes(component, *seeded))
+        return formatString("line %d: <%s> is not as its level seeds it", (x ? x : &component)->Row(), tag);
+    const ComponentDef* def = findDef(tag);
+    std::vector<std::string> seen;
+    for (const TiXmlElement* value = component.FirstChildElement(); def && value; value = value->NextSiblingElement()) {
+        if (unwritten(*value)) continue;
+        std::string why = unwrittenProperty(*def, *value, seen, true);
+        if (!why.empty()) return why;
+    }
+    return std::string();
+}
+
+// Why a top-level template of a ship's file is not the seed's `seeded` as the game writes it.
+std::string unseededTemplate(const TiXmlElement& go, const TiXmlElement& seeded, const ShipSeed& seed) {
+    const char* name = go.Attribute("name");
+    if (!sameAttributes(go, seeded))
+        return formatString("line %d: the template %s is not as its level seeds it", go.Row(), name);
+    std::vector<std::string> tags;
+    for (const TiXmlElement* e = go.FirstChildElement(); e; e = e->NextSiblingElement()) {
+        std::string why;
+        if (e->ValueStr() == "go") {
+            why = unplacedChild(*e, seed);
+        } else if (std::count(tags.begin(), tags.end(), e->ValueStr())) {
+            why = formatString("line %d: <%s> is written twice", e->Row(), e->ValueStr());
+        } else {
+            tags.push_back(e->ValueStr());
+            why = unseededComponent(*e, seeded.FirstChildElement(e->ValueStr()));
         }
-        for (const TiXmlElement* child = go->FirstChildElement(); child; child = child->NextSiblingElement()) {
-            if (child->ValueStr() == "go") continue;
-            std::string inProperty = unusableProperty(*child, tree, own, ownNames);
-            if (!inProperty.empty()) return inProperty;
-        }
-        std::string inner = unusableTemplate(*go, fileKind, tree, own, ownNames);
-        if (!inner.empty()) return inner;
-        std::string built = wrongFileKind(*go, fileKind, tree, own, ownNames);
-        if (!built.empty()) return built;
+        if (!why.empty()) return why;
+    }
+    for (const TiXmlElement* e = seeded.FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (e->ValueStr() != "go" && !std::count(tags.begin(), tags.end(), e->ValueStr()))
+            return formatString("line %d: the template %s lacks the <%s> its level seeds", go.Row(), name,
+                                e->ValueStr());
+    }
+    return std::string();
+}
+
+// Why the document is no template file: no root, another root, or an element
+// beside the "go" elements of its root.
+std::string noTemplFile(const TiXmlDocument& doc) {
+    const TiXmlElement* root = doc.RootElement();
+    if (!root) return "it has no root element";
+    if (root->ValueStr() != "gos") return formatString("its root element is <%s>, not <gos>", root->ValueStr());
+    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (e->ValueStr() != "go") return formatString("line %d: <%s> is not a template", e->Row(), e->ValueStr());
     }
     return std::string();
 }
 
 }  // namespace
 
-void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names) {
-    const TiXmlElement* root = doc.RootElement();
-    if (!root) return;
-    for (const TiXmlElement* go = root->FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
-        if (const char* name = go->Attribute("name")) names[name] = go;
+ShipSeed readShipSeed(const std::string& folder, std::set<std::string> placed) {
+    ShipSeed seed;
+    seed.m_placed = std::move(placed);
+    for (const std::string& name : fs::filesIn(folder)) {
+        auto doc = std::make_unique<TiXmlDocument>();
+        if (!fs::loadXml(*doc, folder + name) || !doc->RootElement()) continue;
+        for (const TiXmlElement* go = doc->RootElement()->FirstChildElement("go"); go;
+             go = go->NextSiblingElement("go")) {
+            for (const TiXmlElement* child = go->FirstChildElement("go"); child;
+                 child = child->NextSiblingElement("go")) {
+                if (const char* templs = child->Attribute("templs")) seed.m_placed.insert(templs);
+            }
+        }
+        seed.m_files[name] = std::move(doc);
     }
+    return seed;
 }
 
-const PropertyKind& savedShipFileKind() {
-    static const PropertyKind s = PropertyKind::templMaking<>("a saved ship");
-    return s;
+std::string notTheGamesShipFile(const std::string& name, const TiXmlDocument& doc, const ShipSeed& seed) {
+    std::string why = noTemplFile(doc);
+    if (!why.empty()) return why;
+    const auto seedFile = seed.m_files.find(name);
+    for (const TiXmlElement* go = doc.RootElement()->FirstChildElement(); go; go = go->NextSiblingElement()) {
+        const char* own = go->Attribute("name");
+        const TiXmlElement* seeded =
+            own && seedFile != seed.m_files.end() ? topTemplate(*seedFile->second, own) : nullptr;
+        if (!seeded)
+            return formatString("line %d: the template %s is not one its level seeds", go->Row(),
+                                own ? own : "without a name");
+        why = unseededTemplate(*go, *seeded, seed);
+        if (!why.empty()) return why;
+    }
+    return std::string();
 }
 
-const PropertyKind& progressFileKind() {
-    // The game writes one template, "playerData", deriving from the default
-    // progress template; the player data is all that it steers.
-    static const PropertyKind s =
-        PropertyKind::anyTemplate().allowingOwn<CoPlayerData>("the player's progress, but for its player data,");
-    return s;
-}
-
-std::string unusableTemplFile(const TiXmlDocument& doc, const PropertyKind& fileKind, TemplDir& tree, TemplDir* own,
-                              const OwnTemplNames& ownNames) {
-    const TiXmlElement* root = doc.RootElement();
-    if (!root) return "it has no root element";
-    if (root->ValueStr() != "gos") return formatString("its root element is <%s>, not <gos>", root->ValueStr());
-    return unusableTemplate(*root, fileKind, tree, own, ownNames);
+std::string notTheGamesProgress(const TiXmlDocument& doc, const std::string& defaultTempl) {
+    std::string why = noTemplFile(doc);
+    if (!why.empty()) return why;
+    for (const TiXmlElement* go = doc.RootElement()->FirstChildElement(); go; go = go->NextSiblingElement()) {
+        const char* name = go->Attribute("name");
+        const char* templs = go->Attribute("templs");
+        const int attributes = 1 + (templs ? 1 : 0);
+        int count = 0;
+        for (const TiXmlAttribute* a = go->FirstAttribute(); a; a = a->Next()) ++count;
+        if (!name || std::string(name) != "playerData" || (templs && defaultTempl != templs) || count != attributes)
+            return formatString("line %d: the template is not the progress as the game writes it", go->Row());
+        if (const TiXmlElement* nested = go->FirstChildElement("go"))
+            return formatString("line %d: a template nested in the progress, which the game does not write",
+                                nested->Row());
+        why = unwrittenComponents(*go, PlayerFilePart::Progress, false);
+        if (!why.empty()) return why;
+    }
+    return std::string();
 }
 
 bool treeWalkReaches(const std::string& root, const std::string& folder) {

@@ -1,53 +1,57 @@
 #pragma once
-/// Checks of the template files the player's saves hold (the player data, a
-/// saved ship), made before the game builds anything from them. A file that
-/// parses but names a template that is not there would otherwise stop the
-/// game each time it is read; one that fails here is kept aside by the caller
-/// and play goes on from a fresh state. Main thread only.
+/// Checks of the template files the player's saves hold (the progress, a
+/// saved ship), made before the game builds anything from them. From a
+/// player's file the game reads only what it writes into one: what the
+/// writers declare (`PlayerFileWrite`), around what the level seeds. A file
+/// that holds anything else was not written by the game (it was edited, or
+/// shared by someone else); the caller keeps it aside and play goes on from
+/// a fresh state, so nothing in it is ever built. Main thread only.
 
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 
-class PropertyKind;
-class TemplDir;
 class TiXmlDocument;
-class TiXmlElement;
 
-/// The top-level templates of a folder's files by name, for
-/// `unusableTemplFile`: a template may name a sibling of its own folder,
-/// which is not read while its files are being checked. The elements belong
-/// to the documents, which outlive the check.
-using OwnTemplNames = std::map<std::string, const TiXmlElement*>;
+/// What a saved ship's files hold beside what the writers declare: the files
+/// of the ship's seed (the level's default ship folder, which the ship's
+/// folder starts as a copy of) by name, and the paths of the templates placed
+/// on a ship: those the seed's templates hold, and those the builder places
+/// (`templsTheBuilderPlaces`).
+struct ShipSeed {
+    std::map<std::string, std::unique_ptr<TiXmlDocument>> m_files;  ///< the seed's files by name
+    std::set<std::string> m_placed;                                 ///< template paths a placed child names
+};
 
-/// Adds the document's top-level "go" elements to `names` by name (a later
-/// one replaces an earlier one of the same name, as the tree reads them).
-void collectTemplNames(const TiXmlDocument& doc, OwnTemplNames& names);
+/// Reads the seed folder (a virtual path ending in "/"): its files, and the
+/// paths the children of their top-level templates name, added to `placed`
+/// (the builder's). A file that does not parse is left out.
+ShipSeed readShipSeed(const std::string& folder, std::set<std::string> placed);
 
-/// What every template of a saved ship's files may build, with all it
-/// inherits and its children: nothing that steers the game.
-const PropertyKind& savedShipFileKind();
-/// What every template of the progress files may build: the player data on
-/// its own object (`CoPlayerData`), nothing else that steers the game.
-const PropertyKind& progressFileKind();
+/// Why `doc`, a saved ship's file named `name`, is not one the game writes
+/// from the seed, "" when it is: it has no root element, or its root is not
+/// "gos"; it holds something beside "go" elements; a top-level template is
+/// not one of the seed's same file by name, or differs from it (another
+/// attribute, a component more or less, a component that differs) but for
+/// the properties the game writes into a ship's own template
+/// (`PlayerFilePart::ShipRoot`); a child of one is not a placed template:
+/// an attribute beside its name and one path of `ShipSeed::m_placed`
+/// ("templs"), a template nested in it, a component or property the game
+/// does not write into a placed template (`PlayerFilePart::ShipPart`), or
+/// one written twice; or a written value its property does not read back
+/// (malformed, or a number that is not finite). The reason names the line.
+std::string notTheGamesShipFile(const std::string& name, const TiXmlDocument& doc, const ShipSeed& seed);
 
-/// Why the document cannot be used as a template file of the save folder, ""
-/// when it can: it has no root element, its root is not "gos", or a "templs"
-/// path of one of its "go" elements, at any depth, or a template path one of
-/// their components holds (a property that names a template, such as a weld's
-/// "jointTempl") names no template of the tree (a missing directory or
-/// template, ".." above the root, a path with no name), or a value is not of
-/// its property's kind (`PropertyKind`: a template that lacks what the
-/// property's user needs, or makes a component that steers the game, such
-/// as a builder or a menu; a name the game does not know), or one of its
-/// "go" elements, at any depth, is not of the file's kind `fileKind` (a
-/// template of a saved ship that inherits the ship builder; one of the
-/// progress file that inherits the game). Paths are resolved
-/// from the file's folder `own` (null: only paths from the root are checked),
-/// and those that lead into `own` are looked up in `ownNames` without reading
-/// it. Paths starting at "self" or "parent" depend on the object being built
-/// and are left alone. The reason names the path and its line.
-std::string unusableTemplFile(const TiXmlDocument& doc, const PropertyKind& fileKind, TemplDir& tree, TemplDir* own,
-                              const OwnTemplNames& ownNames);
+/// Why `doc` is not a progress file the game writes, "" when it is: it has
+/// no root element, or its root is not "gos"; it holds something beside
+/// "go" elements; one of them is not the progress's template (named
+/// "playerData", deriving from nothing or from `defaultTempl` alone), nests
+/// a template, or holds a component or property the game does not write
+/// into it (`PlayerFilePart::Progress`), or one twice. The values are read
+/// as ever: a bad one is logged and read as its fallback. The reason names
+/// the line.
+std::string notTheGamesProgress(const TiXmlDocument& doc, const std::string& defaultTempl);
 
 /// Whether the file system's walk from the tree's folder `root` reaches
 /// `folder` below it, as the template tree's listing does (true for a folder
