@@ -166,47 +166,77 @@ private:
 
 class SwfSampleArtPickTest : public SwfSampleArtFixture {};
 
-TEST_F(SwfSampleArtPickTest, EveryExportedSpriteIsPickedWhereItIsDrawnAndNowhereElse) {
+// The sample movies' paths under "/assets".
+std::vector<std::string> samplePickMovies() {
+    std::vector<std::string> out;
+    for (const auto& movie : sampleart::sampleMovies())
+        out.push_back(movie.first.substr(std::string("data/assets").size()));
+    return out;
+}
+
+// Each movie is a case of its own: together they are the longest test of the
+// sanitizer run, and a run spread over several cores spreads the cases too.
+class SwfSampleMoviePickTest : public SwfSampleArtFixture, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SwfSampleMoviePickTest, EveryExportedSpriteIsPickedWhereItIsDrawnAndNowhereElse) {
     const int kSamples = 96;  // points per axis of each sprite's box
     int sprites = 0, opaquePoints = 0, emptyPoints = 0;
-    for (const auto& movie : sampleart::sampleMovies()) {
-        const std::string path = movie.first.substr(std::string("data/assets").size());
+    const std::string& path = GetParam();
+    StrongPtr<Swf> swf = Swf::get(path);
+    ASSERT_TRUE(swf) << path;
+    for (const auto& exported : swf->exports) {
+        SwfChar* c = swf->character(exported.second);
+        if (!c || c->kind != SwfChar::kSprite || c->bounds.empty()) continue;
+        ++sprites;
+        Coverage coverage(c->bounds, 4 * kRim);
+        coverage.paint(swf.get(), c, Mat3::identity(), 256, 0);
+        coverage.finish();
+        int misses = 0, strays = 0;
+        std::ostringstream first;
+        const int stepI = std::max(1, coverage.width() / kSamples), stepJ = std::max(1, coverage.height() / kSamples);
+        for (int j = stepJ / 2; j < coverage.height(); j += stepJ) {
+            for (int i = stepI / 2; i < coverage.width(); i += stepI) {
+                const bool opaque = coverage.opaqueAround(i, j), empty = coverage.emptyAround(i, j);
+                if (!opaque && !empty) continue;
+                const Vec2 p = coverage.centre(i, j);
+                const bool hit = swfCharHitTest(c, p);
+                opaquePoints += opaque;
+                emptyPoints += empty;
+                if (hit == opaque) continue;
+                (opaque ? misses : strays) += 1;
+                if (first.tellp() == 0)
+                    first << (opaque ? "drawn, not picked" : "picked, not drawn") << " at (" << p.x() << ", " << p.y()
+                          << ")";
+            }
+        }
+        EXPECT_EQ(misses + strays, 0) << path << " " << exported.first << ": " << misses << " drawn points missed, "
+                                      << strays << " empty points picked; first " << first.str();
+    }
+    // The table reached the movie's art: sprites, and points both drawn and empty.
+    EXPECT_GT(sprites, 0);
+    EXPECT_GT(opaquePoints, 0);
+    EXPECT_GT(emptyPoints, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleMovies, SwfSampleMoviePickTest, ::testing::ValuesIn(samplePickMovies()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             const std::string& path = info.param;
+                             const size_t slash = path.rfind('/') + 1;
+                             return path.substr(slash, path.rfind('.') - slash);
+                         });
+
+// The cases above reached the art of every movie: many sprites in all.
+TEST_F(SwfSampleArtPickTest, ThePickTableCoversEveryExportedSprite) {
+    int sprites = 0;
+    for (const std::string& path : samplePickMovies()) {
         StrongPtr<Swf> swf = Swf::get(path);
         ASSERT_TRUE(swf) << path;
         for (const auto& exported : swf->exports) {
             SwfChar* c = swf->character(exported.second);
-            if (!c || c->kind != SwfChar::kSprite || c->bounds.empty()) continue;
-            ++sprites;
-            Coverage coverage(c->bounds, 4 * kRim);
-            coverage.paint(swf.get(), c, Mat3::identity(), 256, 0);
-            coverage.finish();
-            int misses = 0, strays = 0;
-            std::ostringstream first;
-            const int stepI = std::max(1, coverage.width() / kSamples),
-                      stepJ = std::max(1, coverage.height() / kSamples);
-            for (int j = stepJ / 2; j < coverage.height(); j += stepJ) {
-                for (int i = stepI / 2; i < coverage.width(); i += stepI) {
-                    const bool opaque = coverage.opaqueAround(i, j), empty = coverage.emptyAround(i, j);
-                    if (!opaque && !empty) continue;
-                    const Vec2 p = coverage.centre(i, j);
-                    const bool hit = swfCharHitTest(c, p);
-                    opaquePoints += opaque;
-                    emptyPoints += empty;
-                    if (hit == opaque) continue;
-                    (opaque ? misses : strays) += 1;
-                    if (first.tellp() == 0)
-                        first << (opaque ? "drawn, not picked" : "picked, not drawn") << " at (" << p.x() << ", "
-                              << p.y() << ")";
-                }
-            }
-            EXPECT_EQ(misses + strays, 0) << path << " " << exported.first << ": " << misses << " drawn points missed, "
-                                          << strays << " empty points picked; first " << first.str();
+            sprites += c && c->kind == SwfChar::kSprite && !c->bounds.empty();
         }
     }
-    // The table reached the art: sprites, and points both drawn and empty.
     EXPECT_GT(sprites, 150);
-    EXPECT_GT(opaquePoints, 100000);
-    EXPECT_GT(emptyPoints, 100000);
 }
 
 // The level tile's picture shows through the tile's window: a click on the
