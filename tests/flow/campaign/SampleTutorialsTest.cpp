@@ -800,6 +800,9 @@ std::vector<IceGunStepPlay> iceGunStepPlays() {
             if (kMedalTablePlays[row].index == 3) out.push_back({stepsPerSecond, row});
     return out;
 }
+void PrintTo(const IceGunStepPlay& play, std::ostream* os) {
+    *os << "a step of 1/" << play.stepsPerSecond << " s, medal table row " << play.row;
+}
 
 class IceGunsMedalTable : public ::testing::TestWithParam<IceGunStepPlay> {};
 
