@@ -8,6 +8,7 @@
 // mounts them, for the text the levels show.
 // The file system is reset on both ends.
 
+#include "MadeTessellations.h"
 #include "app/Startup.h"
 #include "fs/FileSystem.h"
 #include "fs/FsTestSupport.h"
@@ -29,6 +30,7 @@ public:
             fs::mount("/assets/swf", new fs::MountImplFopen(TARNWING_SOURCE_DIR "/data/assets/swf"));
         }
         for (const char* folder : {"swfTempls", "swfCache"}) std::filesystem::create_directories(m_scratch.at(folder));
+        seedSwfCache(m_scratch.at("swfCache"));
         fs::mount("/objects/swf", new fs::MountImplFopen(m_scratch.at("swfTempls")));
         fs::mount("/swfCache", new fs::MountImplFopen(m_scratch.at("swfCache")));
         // The levels' progress (a level marks itself started) is saved where
@@ -38,6 +40,7 @@ public:
         fs::alias("/objects/save", "/save/objects");
         mountFonts();
         importSwfAssets();
+        keepSwfCache(m_scratch.at("swfCache"));
     }
     ~SampleData() {
         resetSwfRegistriesForTests();

@@ -3,6 +3,7 @@
 // setting of the game's own brings it in.
 
 #include "LogCapture.h"
+#include "MadeTessellations.h"
 #include "app/Startup.h"
 #include "builder/TemplChain.h"
 #include "builder/hud/CoTutorialBox.h"
@@ -77,7 +78,9 @@ public:
         resetSwfRegistriesForTests();
         resetSpriteBuildForTests();
         buildSprites([](const std::string&) {});
+        seedSwfCache(m_scratch.at("swfCache"));
         importSwfAssets();
+        keepSwfCache(m_scratch.at("swfCache"));
     }
     ~ShippedData() {
         if (g_currentEnv) g_currentEnv->destroyAllObjects();

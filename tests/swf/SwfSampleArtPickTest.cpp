@@ -64,17 +64,23 @@ public:
         }
     }
 
-    // Summed-area tables of both flags, for the rim checks.
+    // Summed-area tables of both flags, for the rim checks. (Plain pointers in
+    // the loops: this test's code is not optimised, and the calls of element
+    // access were most of its time under the sanitizers.)
     void finish() {
-        m_sumDrawn.assign(size_t(m_w + 1) * size_t(m_h + 1), 0);
+        const size_t stride = size_t(m_w) + 1;
+        m_sumDrawn.assign(stride * size_t(m_h + 1), 0);
         m_sumOpaque = m_sumDrawn;
         for (int j = 0; j < m_h; ++j) {
+            const uint8_t* flags = m_flags.data() + size_t(j) * size_t(m_w);
+            int* drawnAbove = m_sumDrawn.data() + size_t(j) * stride;
+            int* opaqueAbove = m_sumOpaque.data() + size_t(j) * stride;
+            int* drawn = drawnAbove + stride;
+            int* opaque = opaqueAbove + stride;
             for (int i = 0; i < m_w; ++i) {
-                const uint8_t f = m_flags[size_t(j) * size_t(m_w) + size_t(i)];
-                sum(m_sumDrawn, i + 1, j + 1) = sum(m_sumDrawn, i, j + 1) + sum(m_sumDrawn, i + 1, j) -
-                                                sum(m_sumDrawn, i, j) + ((f & kDrawn) ? 1 : 0);
-                sum(m_sumOpaque, i + 1, j + 1) = sum(m_sumOpaque, i, j + 1) + sum(m_sumOpaque, i + 1, j) -
-                                                 sum(m_sumOpaque, i, j) + ((f & kOpaque) ? 1 : 0);
+                const uint8_t f = flags[i];
+                drawn[i + 1] = drawn[i] + drawnAbove[i + 1] - drawnAbove[i] + ((f & kDrawn) ? 1 : 0);
+                opaque[i + 1] = opaque[i] + opaqueAbove[i + 1] - opaqueAbove[i] + ((f & kOpaque) ? 1 : 0);
             }
         }
     }
@@ -112,23 +118,27 @@ private:
     }
 
     void paintTriangle(const Vec2& a, const Vec2& b, const Vec2& c, uint8_t flags) {
-        const double area = double(b.x() - a.x()) * (c.y() - a.y()) - double(b.y() - a.y()) * (c.x() - a.x());
+        const float ax = a.x(), ay = a.y(), bx = b.x(), by = b.y(), cx = c.x(), cy = c.y();
+        const double area = double(bx - ax) * (cy - ay) - double(by - ay) * (cx - ax);
         if (area == 0) return;
         const double sign = area > 0 ? 1.0 : -1.0;
         auto cellOf = [this](double v, double origin) { return int(std::floor((v - origin) / m_cell)); };
-        const int i0 = std::max(0, cellOf(std::min({a.x(), b.x(), c.x()}), m_x0));
-        const int i1 = std::min(m_w - 1, cellOf(std::max({a.x(), b.x(), c.x()}), m_x0));
-        const int j0 = std::max(0, cellOf(std::min({a.y(), b.y(), c.y()}), m_y0));
-        const int j1 = std::min(m_h - 1, cellOf(std::max({a.y(), b.y(), c.y()}), m_y0));
-        auto side = [sign](const Vec2& p, const Vec2& q, double x, double y) {
-            return sign * (double(q.x() - p.x()) * (y - p.y()) - double(q.y() - p.y()) * (x - p.x()));
-        };
+        const int i0 = std::max(0, cellOf(std::min({ax, bx, cx}), m_x0));
+        const int i1 = std::min(m_w - 1, cellOf(std::max({ax, bx, cx}), m_x0));
+        const int j0 = std::max(0, cellOf(std::min({ay, by, cy}), m_y0));
+        const int j1 = std::min(m_h - 1, cellOf(std::max({ay, by, cy}), m_y0));
+        // Each edge p -> q as its start and its run: which side of it a cell
+        // centre lies on, in the triangle's winding.
+        const float abx = bx - ax, aby = by - ay, bcx = cx - bx, bcy = cy - by, cax = ax - cx, cay = ay - cy;
         for (int j = j0; j <= j1; ++j) {
             const double y = m_y0 + (j + 0.5) * m_cell;
+            uint8_t* row = m_flags.data() + size_t(j) * size_t(m_w);
             for (int i = i0; i <= i1; ++i) {
                 const double x = m_x0 + (i + 0.5) * m_cell;
-                if (side(a, b, x, y) >= 0 && side(b, c, x, y) >= 0 && side(c, a, x, y) >= 0)
-                    m_flags[size_t(j) * size_t(m_w) + size_t(i)] |= flags;
+                if (sign * (double(abx) * (y - ay) - double(aby) * (x - ax)) >= 0 &&
+                    sign * (double(bcx) * (y - by) - double(bcy) * (x - bx)) >= 0 &&
+                    sign * (double(cax) * (y - cy) - double(cay) * (x - cx)) >= 0)
+                    row[i] |= flags;
             }
         }
     }
@@ -166,47 +176,77 @@ private:
 
 class SwfSampleArtPickTest : public SwfSampleArtFixture {};
 
-TEST_F(SwfSampleArtPickTest, EveryExportedSpriteIsPickedWhereItIsDrawnAndNowhereElse) {
+// The sample movies' paths under "/assets".
+std::vector<std::string> samplePickMovies() {
+    std::vector<std::string> out;
+    for (const auto& movie : sampleart::sampleMovies())
+        out.push_back(movie.first.substr(std::string("data/assets").size()));
+    return out;
+}
+
+// Each movie is a case of its own: together they are the longest test of the
+// sanitizer run, and a run spread over several cores spreads the cases too.
+class SwfSampleMoviePickTest : public SwfSampleArtFixture, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SwfSampleMoviePickTest, EveryExportedSpriteIsPickedWhereItIsDrawnAndNowhereElse) {
     const int kSamples = 96;  // points per axis of each sprite's box
     int sprites = 0, opaquePoints = 0, emptyPoints = 0;
-    for (const auto& movie : sampleart::sampleMovies()) {
-        const std::string path = movie.first.substr(std::string("data/assets").size());
+    const std::string& path = GetParam();
+    StrongPtr<Swf> swf = Swf::get(path);
+    ASSERT_TRUE(swf) << path;
+    for (const auto& exported : swf->exports) {
+        SwfChar* c = swf->character(exported.second);
+        if (!c || c->kind != SwfChar::kSprite || c->bounds.empty()) continue;
+        ++sprites;
+        Coverage coverage(c->bounds, 4 * kRim);
+        coverage.paint(swf.get(), c, Mat3::identity(), 256, 0);
+        coverage.finish();
+        int misses = 0, strays = 0;
+        std::ostringstream first;
+        const int stepI = std::max(1, coverage.width() / kSamples), stepJ = std::max(1, coverage.height() / kSamples);
+        for (int j = stepJ / 2; j < coverage.height(); j += stepJ) {
+            for (int i = stepI / 2; i < coverage.width(); i += stepI) {
+                const bool opaque = coverage.opaqueAround(i, j), empty = coverage.emptyAround(i, j);
+                if (!opaque && !empty) continue;
+                const Vec2 p = coverage.centre(i, j);
+                const bool hit = swfCharHitTest(c, p);
+                opaquePoints += opaque;
+                emptyPoints += empty;
+                if (hit == opaque) continue;
+                (opaque ? misses : strays) += 1;
+                if (first.tellp() == 0)
+                    first << (opaque ? "drawn, not picked" : "picked, not drawn") << " at (" << p.x() << ", " << p.y()
+                          << ")";
+            }
+        }
+        EXPECT_EQ(misses + strays, 0) << path << " " << exported.first << ": " << misses << " drawn points missed, "
+                                      << strays << " empty points picked; first " << first.str();
+    }
+    // The table reached the movie's art: sprites, and points both drawn and empty.
+    EXPECT_GT(sprites, 0);
+    EXPECT_GT(opaquePoints, 0);
+    EXPECT_GT(emptyPoints, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleMovies, SwfSampleMoviePickTest, ::testing::ValuesIn(samplePickMovies()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             const std::string& path = info.param;
+                             const size_t slash = path.rfind('/') + 1;
+                             return path.substr(slash, path.rfind('.') - slash);
+                         });
+
+// The cases above reached the art of every movie: many sprites in all.
+TEST_F(SwfSampleArtPickTest, ThePickTableCoversEveryExportedSprite) {
+    int sprites = 0;
+    for (const std::string& path : samplePickMovies()) {
         StrongPtr<Swf> swf = Swf::get(path);
         ASSERT_TRUE(swf) << path;
         for (const auto& exported : swf->exports) {
             SwfChar* c = swf->character(exported.second);
-            if (!c || c->kind != SwfChar::kSprite || c->bounds.empty()) continue;
-            ++sprites;
-            Coverage coverage(c->bounds, 4 * kRim);
-            coverage.paint(swf.get(), c, Mat3::identity(), 256, 0);
-            coverage.finish();
-            int misses = 0, strays = 0;
-            std::ostringstream first;
-            const int stepI = std::max(1, coverage.width() / kSamples),
-                      stepJ = std::max(1, coverage.height() / kSamples);
-            for (int j = stepJ / 2; j < coverage.height(); j += stepJ) {
-                for (int i = stepI / 2; i < coverage.width(); i += stepI) {
-                    const bool opaque = coverage.opaqueAround(i, j), empty = coverage.emptyAround(i, j);
-                    if (!opaque && !empty) continue;
-                    const Vec2 p = coverage.centre(i, j);
-                    const bool hit = swfCharHitTest(c, p);
-                    opaquePoints += opaque;
-                    emptyPoints += empty;
-                    if (hit == opaque) continue;
-                    (opaque ? misses : strays) += 1;
-                    if (first.tellp() == 0)
-                        first << (opaque ? "drawn, not picked" : "picked, not drawn") << " at (" << p.x() << ", "
-                              << p.y() << ")";
-                }
-            }
-            EXPECT_EQ(misses + strays, 0) << path << " " << exported.first << ": " << misses << " drawn points missed, "
-                                          << strays << " empty points picked; first " << first.str();
+            sprites += c && c->kind == SwfChar::kSprite && !c->bounds.empty();
         }
     }
-    // The table reached the art: sprites, and points both drawn and empty.
     EXPECT_GT(sprites, 150);
-    EXPECT_GT(opaquePoints, 100000);
-    EXPECT_GT(emptyPoints, 100000);
 }
 
 // The level tile's picture shows through the tile's window: a click on the

@@ -6,6 +6,7 @@
 // template the demo level names, from the base templates meant for it.
 
 #include "LogCapture.h"
+#include "MadeTessellations.h"
 #include "SampleMovies.h"
 #include "SwfTestSupport.h"
 #include "fs/FileSystem.h"
@@ -307,6 +308,13 @@ protected:
         for (const char* folder : {"swfTempls", "swfCache"}) std::filesystem::create_directories(m_folder.at(folder));
         fs::mount("/objects/swf", new fs::MountImplFopen(m_folder.at("swfTempls")));
         fs::mount("/swfCache", new fs::MountImplFopen(m_folder.at("swfCache")));
+        // What is checked here is the templates: the movies' shapes need not
+        // be tessellated again for each test.
+        seedSwfCache(m_folder.at("swfCache"));
+    }
+    void TearDown() override {
+        keepSwfCache(m_folder.at("swfCache"));
+        SwfSampleArtTest::TearDown();
     }
 
     // The top-level template of the generated path ("/swf/ships/gun"), or null.

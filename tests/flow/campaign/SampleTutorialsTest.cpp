@@ -937,24 +937,43 @@ TEST(SampleTutorials, TheLevelsGoAsTheirMedalTableSays) {
 // 2-2's rows of the medal table hold at steps either side of the game's own:
 // the gold play's race against the first frost was once won at 1/60 s and
 // lost at 1/59 and 1/61, so a third gun dropped a few pixels off lost it too.
-const float kIceGunSteps[] = {1.0f / 59.0f, 1.0f / 60.0f, 1.0f / 61.0f};
+// Each step and row is a case of its own: each plays a whole battle, and a run
+// spread over several cores spreads the cases too.
+struct IceGunStepPlay {
+    int stepsPerSecond;
+    size_t row;  // in kMedalTablePlays
+};
+std::vector<IceGunStepPlay> iceGunStepPlays() {
+    std::vector<IceGunStepPlay> out;
+    for (int stepsPerSecond : {59, 60, 61})
+        for (size_t row = 0; row < std::size(kMedalTablePlays); ++row)
+            if (kMedalTablePlays[row].index == 3) out.push_back({stepsPerSecond, row});
+    return out;
+}
+void PrintTo(const IceGunStepPlay& play, std::ostream* os) {
+    *os << "a step of 1/" << play.stepsPerSecond << " s, medal table row " << play.row;
+}
 
-TEST(SampleTutorials, IceGunsMedalTableHoldsAtStepsAroundTheGamesOwn) {
-    for (float dt : kIceGunSteps) {
-        for (const MedalTablePlay& play : kMedalTablePlays) {
-            if (play.index != 3) continue;
-            SCOPED_TRACE("a step of 1/" + std::to_string(int(std::lround(1.0f / dt))) + " s" +
-                         (*play.addedToShip ? ", with the added gun" : ", the default ship"));
-            SampleBattleOutcome outcome;
-            playSampleBattle(play.index, play.addedToShip, outcome, play.removedFromShip, {}, dt);
-            if (outcome.losingTeam < 0) continue;  // already failed inside
-            EXPECT_EQ(outcome.losingTeam, play.won ? 1 : 0) << "after " << outcome.seconds << " s";
-            if (play.won) {
-                EXPECT_EQ(outcome.tier, play.tier) << outcome.material << " material and " << outcome.guns << " guns";
-            }
-        }
+class IceGunsMedalTable : public ::testing::TestWithParam<IceGunStepPlay> {};
+
+TEST_P(IceGunsMedalTable, HoldsAtStepsAroundTheGamesOwn) {
+    const MedalTablePlay& play = kMedalTablePlays[GetParam().row];
+    const float dt = 1.0f / float(GetParam().stepsPerSecond);
+    SampleBattleOutcome outcome;
+    playSampleBattle(play.index, play.addedToShip, outcome, play.removedFromShip, {}, dt);
+    if (outcome.losingTeam < 0) return;  // already failed inside
+    EXPECT_EQ(outcome.losingTeam, play.won ? 1 : 0) << "after " << outcome.seconds << " s";
+    if (play.won) {
+        EXPECT_EQ(outcome.tier, play.tier) << outcome.material << " material and " << outcome.guns << " guns";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SampleTutorials, IceGunsMedalTable, ::testing::ValuesIn(iceGunStepPlays()),
+                         [](const ::testing::TestParamInfo<IceGunStepPlay>& info) {
+                             const MedalTablePlay& play = kMedalTablePlays[info.param.row];
+                             return "StepOf1By" + std::to_string(info.param.stepsPerSecond) + "_Row" +
+                                    std::to_string(info.param.row) + (*play.addedToShip ? "" : "_DefaultShip");
+                         });
 
 // 2-1's mines never go off near the player's ship, whatever it drives on:
 // a mine that surfaced under its hull blew a wheel the player had put under
