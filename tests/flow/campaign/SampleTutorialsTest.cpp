@@ -979,46 +979,50 @@ INSTANTIATE_TEST_SUITE_P(SampleTutorials, IceGunsMedalTable, ::testing::ValuesIn
 // a mine that surfaced under its hull blew a wheel the player had put under
 // the middle of it, and the whole ship with it, seconds into the battle.
 struct BigFishMinePlay {
-    const char* what;
+    const char* name;  // the case's name
     const char* addedToShip;
 };
 const BigFishMinePlay kBigFishMinePlays[] = {
-    {"the default ship", ""},
-    {"a wheel under the middle of the hull", kBigFishMiddleWheel},
+    {"DefaultShip", ""},
+    {"WheelUnderTheMiddleOfTheHull", kBigFishMiddleWheel},
 };
 
-TEST(SampleTutorials, BigFishsMinesNeverBlastNearThePlayersShip) {
-    for (const BigFishMinePlay& play : kBigFishMinePlays) {
-        SCOPED_TRACE(play.what);
-        std::vector<int> lastState;
-        ShapeBox lastPlayer = ShapeBox::empty();  // the standing ship of the frame before
-        SampleBattleOutcome outcome;
-        playSampleBattle(2, play.addedToShip, outcome, {}, [&](Env& env) {
-            GameObject* ground = env.findGo("/activeLevel/ground");
-            ASSERT_TRUE(ground);
-            std::vector<GameObject*> mines;
-            ground->collectDescendantsWithComponent(CoMine::typeKey(), mines);
-            lastState.resize(mines.size(), CoMine::kRising);
-            for (size_t i = 0; i < mines.size(); ++i) {
-                const int state = mines[i]->co<CoMine>()->m_state;
-                if (state == CoMine::kSunk && lastState[i] != CoMine::kSunk && lastPlayer.minX <= lastPlayer.maxX) {
-                    // Where it went off: the mine has sunk since.
-                    const Vec2 at = positionOf(mines[i]) - Vec2(0.0f, CoMine::kSinkDistance);
-                    const float dx = std::max({lastPlayer.minX - at.x(), 0.0f, at.x() - lastPlayer.maxX});
-                    const float dy = std::max({lastPlayer.minY - at.y(), 0.0f, at.y() - lastPlayer.maxY});
-                    if (std::hypot(dx, dy) <= CoMine::kBlastRadius)
-                        ADD_FAILURE() << "a mine went off at (" << at.x() << ", " << at.y() << ") at " << env.m_time
-                                      << " s of level time, the player's ship from x " << lastPlayer.minX << " to "
-                                      << lastPlayer.maxX;
-                }
-                lastState[i] = state;
+// A case a battle, so that a sharded run spreads the two battles.
+class BigFishsMines : public ::testing::TestWithParam<BigFishMinePlay> {};
+
+TEST_P(BigFishsMines, NeverBlastNearThePlayersShip) {
+    const BigFishMinePlay& play = GetParam();
+    std::vector<int> lastState;
+    ShapeBox lastPlayer = ShapeBox::empty();  // the standing ship of the frame before
+    SampleBattleOutcome outcome;
+    playSampleBattle(2, play.addedToShip, outcome, {}, [&](Env& env) {
+        GameObject* ground = env.findGo("/activeLevel/ground");
+        ASSERT_TRUE(ground);
+        std::vector<GameObject*> mines;
+        ground->collectDescendantsWithComponent(CoMine::typeKey(), mines);
+        lastState.resize(mines.size(), CoMine::kRising);
+        for (size_t i = 0; i < mines.size(); ++i) {
+            const int state = mines[i]->co<CoMine>()->m_state;
+            if (state == CoMine::kSunk && lastState[i] != CoMine::kSunk && lastPlayer.minX <= lastPlayer.maxX) {
+                // Where it went off: the mine has sunk since.
+                const Vec2 at = positionOf(mines[i]) - Vec2(0.0f, CoMine::kSinkDistance);
+                const float dx = std::max({lastPlayer.minX - at.x(), 0.0f, at.x() - lastPlayer.maxX});
+                const float dy = std::max({lastPlayer.minY - at.y(), 0.0f, at.y() - lastPlayer.maxY});
+                if (std::hypot(dx, dy) <= CoMine::kBlastRadius)
+                    ADD_FAILURE() << "a mine went off at (" << at.x() << ", " << at.y() << ") at " << env.m_time
+                                  << " s of level time, the player's ship from x " << lastPlayer.minX << " to "
+                                  << lastPlayer.maxX;
             }
-            lastPlayer = standingShipBounds(env.findGo("/activeLevel/playerShip"));
-        });
-        EXPECT_FALSE(lastState.empty()) << "no mines watched";
-        if (outcome.losingTeam < 0) continue;  // already failed inside
-        EXPECT_EQ(outcome.losingTeam, 1) << "after " << outcome.seconds << " s";
-    }
+            lastState[i] = state;
+        }
+        lastPlayer = standingShipBounds(env.findGo("/activeLevel/playerShip"));
+    });
+    EXPECT_FALSE(lastState.empty()) << "no mines watched";
+    if (outcome.losingTeam < 0) return;  // already failed inside
+    EXPECT_EQ(outcome.losingTeam, 1) << "after " << outcome.seconds << " s";
 }
+
+INSTANTIATE_TEST_SUITE_P(SampleTutorials, BigFishsMines, ::testing::ValuesIn(kBigFishMinePlays),
+                         [](const ::testing::TestParamInfo<BigFishMinePlay>& info) { return info.param.name; });
 
 }  // namespace
