@@ -66,8 +66,13 @@ if [ -d "$sanitize_dir/fuzz" ]; then
   fuzzers() {
     local target
     rm -f "$fuzz_dir"/*.failed
-    for target in "$fuzz_dir"/fuzz_*; do
-      [ -x "$target" ] || continue
+    # The fuzzers that play the whole game first: fuzz_save's first pass over
+    # its seeds alone takes minutes, and the short ones fill the other cores
+    # meanwhile instead of waiting behind it at the end.
+    local -A started=()
+    for target in "$fuzz_dir"/fuzz_save "$fuzz_dir"/fuzz_data "$fuzz_dir"/fuzz_build "$fuzz_dir"/fuzz_*; do
+      [ -x "$target" ] && [ -z "${started[$target]:-}" ] || continue
+      started[$target]=1
       while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
       (run_fuzzer "$target" || touch "$fuzz_dir/${target##*/fuzz_}.failed") &
     done
