@@ -19,7 +19,6 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <memory>
 #include <set>
 
 CoPlayerData::MyDef::MyDef() {
@@ -218,15 +217,10 @@ void keepAside(const std::string& path, const std::string& asideName, const std:
 void setAsideUnusableFiles(TemplDir& dir) {
     if (dir.m_loaded) return;
     auto& names = dir.m_fileNames;
-    std::vector<std::unique_ptr<TiXmlDocument>> docs;
-    for (const std::string& name : names) {
-        docs.push_back(std::make_unique<TiXmlDocument>());
-        fs::loadXml(*docs.back(), dir.m_folderPath + name);
-    }
-    size_t i = 0;
-    for (auto it = names.begin(); it != names.end(); ++i) {
+    for (auto it = names.begin(); it != names.end();) {
         const std::string path = dir.m_folderPath + *it;
-        const TiXmlDocument& doc = *docs[i];
+        TiXmlDocument doc;
+        fs::loadXml(doc, path);
         std::string why;
         if (doc.Error()) {
             if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE) {

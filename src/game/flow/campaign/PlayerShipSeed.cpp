@@ -87,12 +87,7 @@ namespace {
 
 // Whether the template file `name`, read into `doc`, holds a template named "ship".
 bool holdsShipTemplate(const std::string& name, const TiXmlDocument& doc) {
-    if (!endsWith(name, ".xml") || !doc.RootElement()) return false;
-    for (const TiXmlElement* go = doc.RootElement()->FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
-        const char* goName = go->Attribute("name");
-        if (goName && std::string(goName) == "ship") return true;
-    }
-    return false;
+    return endsWith(name, ".xml") && topTemplate(doc, "ship");
 }
 
 }  // namespace

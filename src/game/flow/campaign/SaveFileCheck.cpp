@@ -15,9 +15,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// The first top-level template of the document by that name; null when none.
 const TiXmlElement* topTemplate(const TiXmlDocument& doc, const std::string& name) {
     const TiXmlElement* root = doc.RootElement();
     for (const TiXmlElement* go = root ? root->FirstChildElement("go") : nullptr; go;
@@ -27,6 +24,8 @@ const TiXmlElement* topTemplate(const TiXmlDocument& doc, const std::string& nam
     }
     return nullptr;
 }
+
+namespace {
 
 bool sameAttributes(const TiXmlElement& a, const TiXmlElement& b) {
     const TiXmlAttribute* x = a.FirstAttribute();

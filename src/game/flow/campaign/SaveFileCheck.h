@@ -24,6 +24,9 @@ struct ShipSeed {
     std::set<std::string> m_placed;                                 ///< template paths a placed child names
 };
 
+/// The first top-level template of the document by that name; null when none.
+const TiXmlElement* topTemplate(const TiXmlDocument& doc, const std::string& name);
+
 /// Reads the seed folder (a virtual path ending in "/"): its files, and the
 /// paths the children of their top-level templates name, added to `placed`
 /// (the builder's). A file that does not parse is left out.
