@@ -118,12 +118,12 @@ std::string makeFreshFolder(const std::string& name);
 /// Nothing there is no failure. False (after a report) when anything is left.
 bool removeTree(const std::string& path);
 
-/// How `renewFolder` works beside the folder it renews.
+/// How `renewFolder` works beside the folder at `path` it renews: under
+/// hiddenAsideName(path, suffix), or the first free name after it.
 struct FolderRenewal {
-    std::string
-        freshSuffix;  ///< the fresh folder is made under hiddenAsideName(path, freshSuffix) or a free name after it
-    std::string asideSuffix;  ///< the old entry goes to hiddenAsideName(path, asideSuffix) or a free name after it
-    bool keepOld = false;     ///< true: the old entry stays there, told by `notice`; false: it is removed (removeTree)
+    std::string freshSuffix;  ///< the fresh folder's suffix: ".seeding"
+    std::string asideSuffix;  ///< the old entry's suffix: ".broken"
+    bool keepOld = false;     ///< true: the old entry stays aside, told by `notice`; false: it is removed (removeTree)
     AsideNotice notice;       ///< the line for an old entry kept (setAside's)
 };
 /// Puts a fresh folder, filled by `fill` (given its path, ending in "/"; false

@@ -242,8 +242,7 @@ void setAsideUnusableFiles(TemplDir& dir) {
 
 // A progress folder or file that is a link the save folder does not pass
 // (one leading out of it or nowhere), or a FIFO, device, socket or folder
-// where a progress file belongs (a file or such where the folder, or one
-// above it, belongs) is
+// where a progress file belongs (a file or such where the folder belongs) is
 // neither read nor written through: left in place, the game would wait on
 // it, or no save of this run would land. It goes aside, hidden, so that no
 // template tree lists it, and the progress starts fresh in a folder and file

@@ -4,10 +4,11 @@
 /// into a fresh hidden folder beside the target, which is then renamed into
 /// place (`fs::renewFolder`), so a crash midway never leaves a half ship that
 /// later loads count as the player's, and nothing that stands at a hidden
-/// name beside the target is written, emptied or removed. A template file of a saved ship's folder that is no file the
-/// game reads (a FIFO, device or socket, or one past fs::kMaxPlayerFileBytes:
-/// `fs::refusedEntry`, asked before any file of the folder is read) makes the
-/// folder one the game cannot use. Main thread only.
+/// name beside the target is written, emptied or removed. A template file of
+/// a saved ship's folder that is no file the game reads (a FIFO, device or
+/// socket, or one past fs::kMaxPlayerFileBytes: `fs::refusedEntry`, asked
+/// before any file of the folder is read) makes the folder one the game
+/// cannot use. Main thread only.
 
 #include <string>
 
