@@ -116,6 +116,67 @@ int removeFile(const std::string& path) {
     return err;
 }
 
+// Deeper than any folder the game makes; a bound all the same, so the removal's stack stays small.
+static const int kMaxRemoveDepth = 64;
+
+// Removes everything in the open folder `folderFd`: each entry is looked at
+// and opened relative to the folder itself, never through a link, so nothing
+// swapped in by name on the way is followed either.
+static int removeEntriesIn(int folderFd, int depth) {
+    if (depth > kMaxRemoveDepth) return ELOOP;
+    // fdopendir takes its descriptor and reads from its offset: a fresh one.
+    const int listFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (!dir) {
+        const int err = errno;
+        if (listFd >= 0) close(listFd);
+        return err;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    int result = 0;
+    for (const std::string& name : names) {
+        struct stat st;
+        if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) result = errno;
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) result = errno;
+            continue;
+        }
+        const int sub = openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) {
+            result = errno;
+            continue;
+        }
+        const int err = removeEntriesIn(sub, depth + 1);
+        close(sub);
+        if (err != 0) {
+            result = err;
+        } else if (unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0) {
+            result = errno;
+        }
+    }
+    return result;
+}
+
+int removeTree(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0 ? 0 : errno;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int err = removeEntriesIn(fd, 0);
+    close(fd);
+    if (err != 0) return err;
+    return rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
 int renameFile(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }

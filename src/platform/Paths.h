@@ -43,6 +43,13 @@ bool isFolder(const std::string& path);
 /// Deletes a file or an empty folder; returns 0 or the errno value.
 int removeFile(const std::string& path);
 
+/// Removes the entry `path` names and, for a folder, everything below it,
+/// without following any symbolic link: a link is removed as the link, and
+/// what it leads to stays. Folders nested deeper than a bound are left (ELOOP).
+/// 0 when nothing is left (nothing there is 0 too), else the errno value of
+/// the last step that failed.
+int removeTree(const std::string& path);
+
 /// Atomically replaces `to` with `from` (same file system); returns 0 or errno.
 int renameFile(const std::string& from, const std::string& to);
 

@@ -307,6 +307,50 @@ TEST_F(StartupChildTest, ALinkedLockFileIsNotFollowed) {
     EXPECT_EQ(elsewhere.list(""), std::vector<std::string>{});
 }
 
+// What is no folder where the save folder or the game's folder above it
+// belongs would fail every save of the run: it goes aside, hidden, as it is,
+// with one line, and the folder is made afresh, where the run saves.
+TEST_F(StartupChildTest, WhatIsNoFolderWhereTheSaveFolderBelongsIsSetAsideAndTheRunSaves) {
+    using std::filesystem::file_type;
+    const struct {
+        const char* folder;  // below the data home
+        const char* aside;
+    } places[] = {{"tarnwing/save", "tarnwing/.save.unreadable"}, {"tarnwing", ".tarnwing.unreadable"}};
+    // A link to a folder is where the player keeps the saves; one leading nowhere is no folder.
+    std::vector<SpecialEntry> kinds = noFolderEntries();
+    kinds.push_back(
+        {"a dangling link", file_type::symlink, "it is a link that leads nowhere", [](const std::string& p) {
+             std::filesystem::create_symlink(p + ".gone", p);
+             return true;
+         }});
+    for (const auto& place : places) {
+        for (const SpecialEntry& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + " as " + place.folder);
+            std::filesystem::remove_all(m_home.at("tarnwing"));
+            std::filesystem::remove_all(m_home.at(place.aside));
+            std::filesystem::create_directories(std::filesystem::path(m_home.at(place.folder)).parent_path());
+            if (!kind.make(m_home.at(place.folder))) continue;
+            const std::string told = m_home.at(place.folder) + " cannot be used (" + kind.why + "); kept as " +
+                                     m_home.at(place.aside) + ", a fresh one is made";
+            EXPECT_EXIT(
+                {
+                    setenv("XDG_DATA_HOME", m_home.path().c_str(), 1);
+                    {
+                        LogCapture log("error");
+                        if (!lockSaveFolder()) std::_Exit(7);
+                        if (log.lines().size() != 1 || !log.saw(told)) std::_Exit(8);
+                    }
+                    startAndReadSettings();
+                    finish();
+                },
+                ::testing::ExitedWithCode(0), "");
+            EXPECT_EQ(std::filesystem::symlink_status(m_home.at(place.aside)).type(), kind.type) << "kept as it is";
+            EXPECT_TRUE(m_home.exists("tarnwing/save/instance.lock")) << "the save folder is locked";
+            EXPECT_NE(m_home.read("tarnwing/save/config/config.xml"), "") << "the settings are saved";
+        }
+    }
+}
+
 // Settings that cannot be saved are logged; the game goes on and the file
 // stays as it was.
 TEST_F(StartupChildTest, ReadOnlySaveFolderDoesNotEndTheGame) {

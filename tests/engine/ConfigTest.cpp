@@ -298,6 +298,42 @@ TEST_F(ConfigTest, WhatIsNoFileWhereTheSettingsBelongIsSetAsideAndTheSettingsSav
     }
 }
 
+// What is no folder where the settings folder belongs would fail every save
+// of the settings: it goes aside, hidden, as it is, with one line, and the
+// folder is made afresh.
+TEST_F(ConfigTest, WhatIsNoFolderWhereTheSettingsFolderBelongsIsSetAsideAndTheSettingsSavedAfresh) {
+    using std::filesystem::file_type;
+    const struct {
+        const char* what;
+        file_type type;
+    } kinds[] = {{"a file", file_type::regular}, {"a FIFO", file_type::fifo}};
+    FifoWatchdog watchdog(m_save.path());
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        std::filesystem::remove_all(m_save.at("config"));
+        std::filesystem::remove_all(m_save.at(".config.bad"));
+        if (kind.type == file_type::fifo) {
+            ASSERT_EQ(mkfifo(m_save.at("config").c_str(), 0644), 0);
+        } else {
+            m_save.write("config", "<settings/>");
+        }
+        LogCapture log("error");
+        {
+            StrongPtr<Config> settings(new Config("/config/config.xml"));
+            EXPECT_EQ(settings->getInt("maxFrameRate", 60), 60);
+        }
+        EXPECT_EQ(std::filesystem::symlink_status(m_save.at(".config.bad")).type(), kind.type) << "kept as it is";
+        EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
+        ASSERT_EQ(log.lines().size(), 1u) << "one line";
+        EXPECT_NE(
+            log.lines()[0].find(std::string("settings file /config/config.xml cannot be used (/save/config: it is ") +
+                                kind.what + ", not a folder); kept as /save/.config.bad, using defaults"),
+            std::string::npos)
+            << log.lines()[0];
+        EXPECT_EQ(errors(), "");
+    }
+}
+
 // Elements nested far past what the parser may recurse into make the file
 // malformed like any other: kept aside, defaults used.
 TEST_F(ConfigTest, FileNestedTooDeepIsKeptAsideAndDefaultsUsed) {

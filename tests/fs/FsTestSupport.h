@@ -123,24 +123,38 @@ struct SpecialEntry {
     std::function<bool(const std::string& path)> make;
 };
 
+inline bool makeFifoEntry(const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }
+inline bool makeSocketEntry(const std::string& p) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (p.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);
+    return bound;
+}
+inline bool makeDeviceEntry(const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }
+
+/// An entry that can stand where a folder of the save tree belongs and is
+/// none: each kind but a link, which the link rules tell by their own reasons.
+inline std::vector<SpecialEntry> noFolderEntries() {
+    using std::filesystem::file_type;
+    return {
+        {"a file", file_type::regular, "it is a file, not a folder",
+         [](const std::string& p) { return static_cast<bool>(std::ofstream(p) << "<gos/>"); }},
+        {"a FIFO", file_type::fifo, "it is a FIFO, not a folder", makeFifoEntry},
+        {"a socket", file_type::socket, "it is a socket, not a folder", makeSocketEntry},
+        {"a device", file_type::character, "it is a device, not a folder", makeDeviceEntry},
+    };
+}
+
 inline std::vector<SpecialEntry> specialEntries() {
     using std::filesystem::file_type;
     return {
-        {"a FIFO", file_type::fifo, "it is a FIFO, not a file",
-         [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
-        {"a socket", file_type::socket, "it is a socket, not a file",
-         [](const std::string& p) {
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             if (p.size() >= sizeof address.sun_path) return false;
-             std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
-             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-             const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-             if (fd >= 0) close(fd);
-             return bound;
-         }},
-        {"a device", file_type::character, "it is a device, not a file",
-         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }},
+        {"a FIFO", file_type::fifo, "it is a FIFO, not a file", makeFifoEntry},
+        {"a socket", file_type::socket, "it is a socket, not a file", makeSocketEntry},
+        {"a device", file_type::character, "it is a device, not a file", makeDeviceEntry},
         {"a folder", file_type::directory, "it is a folder, not a file",
          [](const std::string& p) {
              std::filesystem::create_directory(p);

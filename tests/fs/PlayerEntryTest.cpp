@@ -49,6 +49,12 @@ TEST_F(PlayerEntryTest, AReadOpensOnlyARegularFileAndNeverWaitsOnWhatStandsThere
     std::filesystem::remove_all(m_save.at("entry"));
     std::filesystem::create_directory(m_save.at("entry"));
     EXPECT_EQ(fs::refusedEntry("/s/entry/", fs::PlayerEntry::Folder).path, "");
+    // What is no folder where a folder above the entry belongs is in the way too.
+    std::filesystem::remove_all(m_save.at("entry"));
+    ASSERT_EQ(mkfifo(m_save.at("entry").c_str(), 0644), 0);
+    const fs::RefusedLink above = fs::refusedEntry("/s/entry/ship/objects.xml", fs::PlayerEntry::File);
+    EXPECT_EQ(above.path, "/s/entry");
+    EXPECT_EQ(above.why, "/s/entry: it is a FIFO, not a folder");
 }
 
 // A folder link that leads back into the save folder is passed by the walk

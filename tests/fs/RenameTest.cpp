@@ -96,3 +96,47 @@ TEST_F(RenameTest, SettingAsideNeverReplacesAnEntryOfAnyKind) {
     EXPECT_TRUE(std::filesystem::is_symlink(m_a.at("kept.bad-2")));
     EXPECT_TRUE(m_errors.empty()) << errors();
 }
+
+// A folder the game works in is made where nothing stood a moment before:
+// whatever has the name (a file, a dangling link, a FIFO, an empty folder)
+// is kept as it was, and the folder made under the next free name.
+TEST_F(RenameTest, AFreshFolderIsMadeOnlyWhereNoEntryStood) {
+    for (const TakenEntry& t : takenEntries()) {
+        SCOPED_TRACE(t.what);
+        ScratchFolder folder;
+        fs::mount("/s", new fs::MountImplFopen(folder.path()));
+        std::filesystem::create_directory(folder.at("ships"));
+        t.make(folder.at("ships/.work"));
+        EXPECT_EQ(fs::makeFreshFolder("/s/ships/.work"), "/s/ships/.work-2/");
+        EXPECT_EQ(std::filesystem::symlink_status(folder.at("ships/.work")).type(), t.type) << "kept as it was";
+        EXPECT_EQ(folder.list("ships/.work-2"), std::vector<std::string>()) << "a new, empty folder";
+        // The folders above it are made where missing.
+        EXPECT_EQ(fs::makeFreshFolder("/s/new/.work/"), "/s/new/.work/");
+        EXPECT_TRUE(std::filesystem::is_directory(folder.at("new/.work")));
+    }
+    EXPECT_TRUE(m_errors.empty()) << errors();
+}
+
+// Removing a folder removes what is in it and never what a link in it leads
+// to: a link to a folder, to a file, or to nowhere goes as the link.
+TEST_F(RenameTest, RemovingAFolderNeverFollowsALinkInIt) {
+    m_a.write("progress/objects.xml", "the progress");
+    m_a.write("ship/objects.xml", "a ship");
+    m_a.write("ship/deeper/more.xml", "more");
+    std::filesystem::create_directory_symlink(m_a.at("progress"), m_a.at("ship/toFolder"));
+    std::filesystem::create_directory_symlink("../progress", m_a.at("ship/deeper/toFolderRelative"));
+    std::filesystem::create_symlink(m_a.at("progress/objects.xml"), m_a.at("ship/toFile"));
+    std::filesystem::create_symlink(m_a.at("gone"), m_a.at("ship/toNowhere"));
+    ASSERT_EQ(mkfifo(m_a.at("ship/fifo").c_str(), 0644), 0);
+    EXPECT_TRUE(fs::removeTree("/a/ship/"));
+    EXPECT_EQ(m_a.list(""), std::vector<std::string>{"progress"});
+    EXPECT_EQ(m_a.list("progress"), std::vector<std::string>{"objects.xml"});
+    EXPECT_EQ(m_a.read("progress/objects.xml"), "the progress");
+    // A link itself goes as the link; nothing there is no failure.
+    std::filesystem::create_directory_symlink(m_a.at("progress"), m_a.at("pointer"));
+    EXPECT_TRUE(fs::removeTree("/a/pointer"));
+    EXPECT_TRUE(fs::removeTree("/a/pointer"));
+    EXPECT_EQ(m_a.list(""), std::vector<std::string>{"progress"});
+    EXPECT_EQ(m_a.read("progress/objects.xml"), "the progress");
+    EXPECT_TRUE(m_errors.empty()) << errors();
+}

@@ -109,7 +109,8 @@ void initCoreServices() {
 
 bool lockSaveFolder() {
     const std::string folder = fs::saveDir();
-    const int made = fs::makeDirs(folder + "/");
+    // What stands where the save folder belongs and is none would fail every save of the run.
+    const int made = fs::prepareSaveFolder();
     const std::string lockPath = folder + "/" + kSaveLockName;
     const int err = made != 0 ? made : platform::holdFileLock(lockPath);
     if (err == 0) return true;

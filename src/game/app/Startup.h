@@ -38,7 +38,8 @@ using FolderWriteCheck = std::function<int(const std::string& osFolder)>;
 /// is built and before anything reads or writes those folders.
 void placeGeneratedFolders(const FolderWriteCheck& check);
 
-/// Takes the save folder (`fs::saveDir`, made when missing) for this process
+/// Takes the save folder (`fs::saveDir`, made when missing, and set aside and
+/// made afresh where it is no folder: `fs::prepareSaveFolder`) for this process
 /// for the rest of its life, through an advisory lock on its file
 /// "instance.lock", which the system drops when the process ends. False when
 /// another copy of the game holds it: that is said in a message box (on

@@ -53,9 +53,9 @@ bool keepAside(const std::string& path) {
 
 // A settings file, or a folder on its way, that is a link the save folder
 // does not pass (one leading out of it or nowhere), or a FIFO, device, socket
-// or folder where the file belongs, is neither read nor written through:
-// left in place, the defaults would be read in silence (or the game would
-// wait on it) and no change ever saved. It goes aside, hidden, and the
+// or folder where the file belongs (a file or such where its folder belongs),
+// is neither read nor written through: left in place, the defaults would be
+// read in silence (or the game would wait on it) and no change ever saved. It goes aside, hidden, and the
 // settings start from the defaults in a file of the save folder's own. False
 // when it is in the way and could not be moved: nothing can be saved this run.
 bool clearSettingsPath(const std::string& path) {

@@ -86,17 +86,26 @@ bool isFolder(const std::string& path) {
     return findMount(node)->isFolder(node, rest);
 }
 
-RefusedLink refusedLink(const std::string& path, LinkUse use) {
+RefusedLink firstRefusedOnTheWay(
+    const std::string& path,
+    const std::function<std::string(MountImpl& mountImpl, Node* node, const std::string& rest, bool last)>& refusal) {
     if (!isSafePath(path)) return RefusedLink();
+    const std::vector<std::string> parts = splitFsPath(path);
     std::string way;
-    for (const std::string& part : splitFsPath(path)) {
-        way += "/" + part;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        way += "/" + parts[i];
         auto [node, rest] = rootNode()->resolve(way, false);
-        std::string why = findMount(node)->linkRefusal(node, rest, use);
+        std::string why = refusal(*findMount(node), node, rest, i + 1 == parts.size());
         // Canonical, so that fs::rename can move it even when `path` reaches it through an alias.
         if (!why.empty()) return RefusedLink{canonicalPath(node, rest), why};
     }
     return RefusedLink();
+}
+
+RefusedLink refusedLink(const std::string& path, LinkUse use) {
+    return firstRefusedOnTheWay(path, [use](MountImpl& mountImpl, Node* node, const std::string& rest, bool) {
+        return mountImpl.linkRefusal(node, rest, use);
+    });
 }
 
 void mount(const std::string& path, MountImpl* mountImpl) {

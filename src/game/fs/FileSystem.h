@@ -89,20 +89,63 @@ constexpr int64_t kMaxPlayerFileBytes = int64_t(64) << 20;
 /// What is meant to stand at a player's path: a folder or a file.
 enum class PlayerEntry { Folder, File };
 /// The first entry in the way of a player's `entry` at `path`: a link on the
-/// way the save folder does not pass (refusedLink), or, for a file, the entry
-/// at `path` itself when it cannot be read as a player's file: a FIFO, a
-/// device, a socket or a folder stands there, or a file of more than
-/// kMaxPlayerFileBytes. Its path is canonical, as refusedLink's; empty when
-/// nothing is in the way (nothing at all is there, or what the entry should be).
-/// Never waits on what stands there.
+/// way the save folder does not pass (refusedLink), a folder on the way below
+/// its mount's own folder that is none (a file, a FIFO, a device or a socket
+/// stands there: "<its path>: it is a file, not a folder"), or the entry at
+/// `path` itself when it cannot be used as one: for a file, a FIFO, a device,
+/// a socket or a folder stands there, or a file of more than
+/// kMaxPlayerFileBytes; for a folder, anything but a folder. Its path is
+/// canonical, as refusedLink's; empty when nothing is in the way (nothing at
+/// all is there, or what the entry should be). Never waits on what stands there.
 RefusedLink refusedEntry(const std::string& path, PlayerEntry entry);
 /// What `setAsideRefused` did.
 enum class InTheWay { Nothing, MovedAside, Stays };
 /// Sets the refused entry on the way to `path` (refusedEntry) aside, hidden
 /// (hiddenAsideName with `suffix`), with `notice`'s line, whose `why`, when
-/// empty, is the entry's: the one way every reader of a player's file clears its path, so
-/// that a fresh file or folder can take its place and the run's saves land.
+/// empty or when the entry is a folder above `path`, is the entry's: the one
+/// way every reader of a player's file clears its path, so that a fresh file
+/// or folder can take its place and the run's saves land.
 InTheWay setAsideRefused(const std::string& path, PlayerEntry entry, const std::string& suffix, AsideNotice notice);
+
+/// Makes a new, empty folder for the game's own work at `name` (a virtual
+/// path), or at the first of name + "-2", "-3"... at which no entry of any
+/// kind stands, by an exclusive creation (the folders above it are made when
+/// missing): what stood at a name is never used, emptied, written through or
+/// removed. Its path, ending in "/", or empty after a report.
+std::string makeFreshFolder(const std::string& name);
+/// Removes the entry at `path` and, for a folder, everything below it,
+/// following no link: a link is removed as the link, what it leads to stays.
+/// Nothing there is no failure. False (after a report) when anything is left.
+bool removeTree(const std::string& path);
+
+/// How `renewFolder` works beside the folder at `path` it renews: under
+/// hiddenAsideName(path, suffix), or the first free name after it.
+struct FolderRenewal {
+    std::string freshSuffix;  ///< the fresh folder's suffix: ".seeding"
+    std::string asideSuffix;  ///< the old entry's suffix: ".broken"
+    bool keepOld = false;     ///< true: the old entry stays aside, told by `notice`; false: it is removed (removeTree)
+    AsideNotice notice;       ///< the line for an old entry kept (setAside's)
+};
+/// Puts a fresh folder, filled by `fill` (given its path, ending in "/"; false
+/// when it failed), in the place of the folder `path`, whole or not at all: the
+/// fresh folder is made (makeFreshFolder) and filled first; then what stands
+/// at `path`, whatever it is (a link goes as the link), is moved aside with
+/// the no-replace rename, and the fresh folder renamed into `path`, again
+/// replacing nothing. A save on its way into the folder lands before it
+/// moves. On a failure the fresh folder is removed, and an old entry that is
+/// not kept is back at `path`. Returns whether the fresh folder stands at
+/// `path`; a failure is reported.
+bool renewFolder(const std::string& path, const FolderRenewal& how,
+                 const std::function<bool(const std::string& fresh)>& fill);
+
+/// Makes the per-user save folder (saveDir) and the game's folder above it
+/// ready to hold saves, before anything is mounted on them: each that stands
+/// there as no folder (a file, a FIFO, a device, a socket, a link leading
+/// nowhere or to no folder; a link to a folder is the player's choice of
+/// place and is kept) is moved aside, hidden as ".<name>.unreadable" or the
+/// first free name after it, with setAside's line, and made afresh. 0, or the
+/// errno value of the step that failed (logged when it is the set-aside's).
+int prepareSaveFolder();
 
 /// Copies a whole file of up to 4 GiB (it is held in memory); the destination
 /// is replaced only once the copy is complete. False (after a report) when

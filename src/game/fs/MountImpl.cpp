@@ -16,6 +16,8 @@ std::string MountImpl::osPath(Node*, const std::string& rest) { return rest; }
 int64_t MountImpl::modTime(Node*, const std::string&) { return 0; }
 void MountImpl::remove(Node*, const std::string&) {}
 int MountImpl::rename(Node*, const std::string&, Node*, const std::string&, RenameMode) { return ENOTSUP; }
+int MountImpl::makeFolder(Node*, const std::string&) { return ENOTSUP; }
+int MountImpl::removeTree(Node*, const std::string&) { return ENOTSUP; }
 bool MountImpl::isFolder(Node*, const std::string&) { return false; }
 void MountImpl::list(Node*, const WalkInfo&, const std::string&) {}
 std::string MountImpl::linkRefusal(Node*, const std::string&, LinkUse) { return std::string(); }

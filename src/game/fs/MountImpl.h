@@ -11,6 +11,7 @@
 #include "fs/WalkInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace fs {
@@ -36,6 +37,15 @@ public:
     /// RenameMode::KeepExisting nothing at all (EEXIST when any entry has the
     /// name); returns 0 or an errno value. The base mount cannot rename.
     virtual int rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest, RenameMode mode);
+    /// Makes the folder (node, rest), and the missing folders above it, only
+    /// where no entry of any kind has its name (EEXIST then: nothing that
+    /// stood there is used); returns 0 or an errno value. The base mount
+    /// cannot make folders.
+    virtual int makeFolder(Node* node, const std::string& rest);
+    /// Removes the entry (node, rest), a folder with everything below it,
+    /// following no link (a link goes as the link); returns 0 when nothing is
+    /// left, or an errno value. The base mount cannot remove.
+    virtual int removeTree(Node* node, const std::string& rest);
     /// Whether (node, rest) names an existing folder.
     virtual bool isFolder(Node* node, const std::string& rest);
     /// Lists the folder `directory` ("/" or "/" + folders + "/") below `node`
@@ -59,6 +69,14 @@ class MountImplError : public MountImpl {
 public:
     StrongPtr<File> open(Node* node, const std::string& rest, const OpenOpts& opts) override;
 };
+
+/// The first entry on the way down to `path` (the path itself the last,
+/// `last` true) for which `refusal`, asked of the mount that serves it, gives
+/// a reason: its canonical path and that reason; empty for an unsafe path or
+/// when none is refused.
+RefusedLink firstRefusedOnTheWay(
+    const std::string& path,
+    const std::function<std::string(MountImpl& mountImpl, Node* node, const std::string& rest, bool last)>& refusal);
 
 /// Reports a failure of the file system through engError, or to the log while
 /// a ReportToLog exists (and to the test observer).

@@ -191,6 +191,17 @@ BlockingLink linkOutOnTheWay(const std::string& root, const std::string& path, b
     });
 }
 
+// Takes the "/" off the end of the path of an entry used as itself (made,
+// removed); EPERM, logged, when a link out of the mount's folder `root`
+// lies on its way there.
+int entryOnlyPath(const std::string& root, std::string& path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const BlockingLink refused = linkOutOnTheWay(root, path, false);
+    if (refused.link.empty()) return 0;
+    logSkippedLink(refused.link, refused.why);
+    return EPERM;
+}
+
 const char* kindName(platform::EntryKind kind) {
     switch (kind) {
     case platform::EntryKind::File: return "a file";
@@ -312,32 +323,33 @@ StrongPtr<File> MountImplFopen::open(Node* node, const std::string& rest, const 
 int64_t MountImplFopen::modTime(Node* node, const std::string& rest) { return platform::modTime(osPathOf(node, rest)); }
 
 void MountImplFopen::remove(Node* node, const std::string& rest) {
-    const std::string path = osPathOf(node, rest);
-    const BlockingLink refused = linkOutOnTheWay(m_root, path, false);
-    if (!refused.link.empty()) {
-        logSkippedLink(refused.link, refused.why);
-        return;
-    }
-    platform::removeFile(path);
+    std::string path = osPathOf(node, rest);
+    if (entryOnlyPath(m_root, path) == 0) platform::removeFile(path);
 }
 
 int MountImplFopen::rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest,
                            RenameMode mode) {
     std::string to = osPathOf(toNode, toRest);
-    while (to.size() > 1 && to.back() == '/') to.pop_back();
     std::string from = osPathOf(node, rest);
-    while (from.size() > 1 && from.back() == '/') from.pop_back();
     // The link itself may be moved (aside, as the player's own entry); what it leads to may not.
-    for (const std::string& path : {from, to}) {
-        const BlockingLink refused = linkOutOnTheWay(m_root, path, false);
-        if (!refused.link.empty()) {
-            logSkippedLink(refused.link, refused.why);
-            return EPERM;
-        }
-    }
+    if (const int refused = entryOnlyPath(m_root, from)) return refused;
+    if (const int refused = entryOnlyPath(m_root, to)) return refused;
     int err = mode == RenameMode::KeepExisting ? platform::renameNoReplace(from, to) : platform::renameFile(from, to);
     if (err == 0) platform::syncFolder(folderOf(to));
     return err;
+}
+
+int MountImplFopen::makeFolder(Node* node, const std::string& rest) {
+    std::string path = osPathOf(node, rest);
+    if (const int err = entryOnlyPath(m_root, path)) return err;
+    if (const int err = makeDirs(folderOf(path))) return err;
+    return platform::makeDir(path);
+}
+
+int MountImplFopen::removeTree(Node* node, const std::string& rest) {
+    std::string path = osPathOf(node, rest);
+    if (const int err = entryOnlyPath(m_root, path)) return err;
+    return platform::removeTree(path);
 }
 
 bool MountImplFopen::isFolder(Node* node, const std::string& rest) { return platform::isFolder(osPathOf(node, rest)); }
@@ -359,13 +371,23 @@ void MountImplFopen::list(Node* node, const WalkInfo& info, const std::string& d
     listBelow(info, folder, platform::realPath(m_root), inside);
 }
 
-std::string MountImplFopen::entryRefusal(Node* node, const std::string& rest, PlayerEntry entry, int64_t maxBytes) {
-    platform::ReadOpen opened = platform::openToRead(osPathOf(node, rest));
+std::string folderRefusal(const std::string& osPath) {
+    platform::ReadOpen opened = platform::openToRead(osPath);
     if (opened.file) std::fclose(opened.file);
-    if (opened.err != 0) return std::string();
-    if (entry == PlayerEntry::File) return notAFile(opened, maxBytes);
+    if (opened.err != 0) return platform::isLink(osPath) ? "it is a link that leads nowhere" : std::string();
     if (opened.kind == platform::EntryKind::Folder) return std::string();
     return std::string("it is ") + kindName(opened.kind) + ", not a folder";
+}
+
+std::string MountImplFopen::entryRefusal(Node* node, const std::string& rest, PlayerEntry entry, int64_t maxBytes) {
+    // Without a "/" at its end: with one, what is no folder would read as nothing there.
+    std::string path = osPathOf(node, rest);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (entry == PlayerEntry::Folder) return folderRefusal(path);
+    platform::ReadOpen opened = platform::openToRead(path);
+    if (opened.file) std::fclose(opened.file);
+    if (opened.err != 0) return std::string();
+    return notAFile(opened, maxBytes);
 }
 
 std::string MountImplFopen::linkRefusal(Node* node, const std::string& rest, LinkUse use) {

@@ -44,6 +44,10 @@ public:
     /// rename(2): atomic; a folder may only replace an empty folder, and with
     /// RenameMode::KeepExisting nothing is replaced (platform::renameNoReplace).
     int rename(Node* node, const std::string& rest, Node* toNode, const std::string& toRest, RenameMode mode) override;
+    /// mkdir(2) of the last name, which never follows a link there.
+    int makeFolder(Node* node, const std::string& rest) override;
+    /// platform::removeTree: no link below the entry is followed.
+    int removeTree(Node* node, const std::string& rest) override;
     bool isFolder(Node* node, const std::string& rest) override;
     /// Files and folders in name order; names beginning with "." are never
     /// listed. A folder link is followed only when it leads to a folder the
@@ -70,5 +74,10 @@ private:
 /// Creates a folder and any missing folders above it; 0 when it exists
 /// afterwards, else the errno value of the first folder that could not be made.
 int makeDirs(const std::string& path);
+
+/// Why what stands at the operating-system path `osPath` (links followed)
+/// is no folder ("it is a FIFO, not a folder", "it is a link that leads
+/// nowhere"); empty when it is one or nothing is there. Never waits on it.
+std::string folderRefusal(const std::string& osPath);
 
 }  // namespace fs

@@ -10,6 +10,7 @@
 #include "fs/FileWriter.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -17,6 +18,22 @@ const char* const kDefaultShip = "<gos><go name=\"ship\" instance=\"false\"><pla
 const char* const kSavedShip = "<gos><go name=\"ship\" instance=\"false\"><placement/><go name=\"added\"/></go></gos>";
 const char* const kShips = "objects/playerShips";
 const char* const kShipFolder = "objects/playerShips/levelShip_laserBoss";
+
+// A save folder that refuses to rename one entry: a job that renames
+// several fails at that one step.
+class RenameOfOneRefusingMount : public fs::MountImplFopen {
+public:
+    RenameOfOneRefusingMount(const std::string& root, const std::string& from)
+        : fs::MountImplFopen(root), m_from(from) {}
+    int rename(fs::Node* node, const std::string& rest, fs::Node* toNode, const std::string& toRest,
+               fs::RenameMode mode) override {
+        if (fs::canonicalPath(node, rest) == m_from) return EACCES;
+        return fs::MountImplFopen::rename(node, rest, toNode, toRest, mode);
+    }
+
+private:
+    std::string m_from;
+};
 
 }  // namespace
 
@@ -42,6 +59,10 @@ protected:
         Env& env = freshEnv();
         m_game = env.findGo(kGameTempl)->co<CoGame>();
         return env.findGo("/templs/logic/logic")->co<CoLevelLogic>();
+    }
+    // From now on the save folder refuses to rename the entry at the canonical path `from`.
+    void refuseRenameOf(const std::string& from) {
+        fs::mount("/save", new RenameOfOneRefusingMount(m_save.path(), from));
     }
     bool savedShipUntouched() const {
         return m_save.read(std::string(kShipFolder) + "/objects.xml") == kSavedShip &&
@@ -87,26 +108,33 @@ TEST_F(PlayerShipResetTest, RefusedResetsKeepTheSavedShip) {
 }
 
 TEST_F(PlayerShipResetTest, ACopyFailingOnTheWayLeavesTheOldShipWhole) {
-    // Each obstacle stops the copy at another step: a folder where the second
-    // file's copy must go, and a non-empty folder where the old ship must go
-    // aside.
-    const char* const obstacles[] = {
-        "objects/playerShips/.levelShip_laserBoss.seeding/objects.xml/keep.txt",
-        "objects/playerShips/.levelShip_laserBoss.replaced/inner/keep.txt",
+    // Each failure stops the reset at another step: the copy cannot be
+    // written (a full save folder), the old ship cannot go aside, the copy
+    // cannot move into its place.
+    struct Step {
+        const char* what;
+        std::function<void()> fail;
     };
-    for (const char* obstacle : obstacles) {
-        SCOPED_TRACE(obstacle);
-        m_save.write(obstacle, "x");
+    const Step steps[] = {
+        {"the copy cannot be written", [this] { fillSave(); }},
+        {"the old ship cannot go aside", [this] { refuseRenameOf("/save/objects/playerShips/levelShip_laserBoss"); }},
+        {"the copy cannot move into place",
+         [this] { refuseRenameOf("/save/objects/playerShips/.levelShip_laserBoss.seeding"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.fail();
         LogCapture log;
         EXPECT_FALSE(replacePlayerShip("/objects/levels/spLevels/production/03_laserBoss/playerShip/",
                                        "/save/objects/playerShips/levelShip_laserBoss/"));
         EXPECT_TRUE(savedShipUntouched());
+        EXPECT_EQ(m_save.list(kShips), (std::vector<std::string>{"levelShip_laserBoss"})) << "nothing left beside it";
         EXPECT_TRUE(log.lines("engError").empty()) << "the game goes on";
         ASSERT_EQ(log.lines("error").size(), 1u);
         EXPECT_NE(log.lines("error")[0].find("the saved ship stays"), std::string::npos) << log.lines("error")[0];
-        std::filesystem::remove_all(std::filesystem::path(m_save.at(obstacle)).parent_path());
+        freeSave();
     }
-    // With the obstacles gone the same copy goes through.
+    // With the save folder as it was the same copy goes through.
     EXPECT_TRUE(replacePlayerShip("/objects/levels/spLevels/production/03_laserBoss/playerShip/",
                                   "/save/objects/playerShips/levelShip_laserBoss/"));
     EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kDefaultShip);
@@ -141,5 +169,7 @@ TEST_F(PlayerShipResetTest, ATemporaryFileLeftInTheAsideFolderDoesNotStopTheRese
     EXPECT_TRUE(replacePlayerShip("/objects/levels/spLevels/production/03_laserBoss/playerShip/",
                                   "/save/objects/playerShips/levelShip_laserBoss/"));
     EXPECT_EQ(m_save.read(std::string(kShipFolder) + "/objects.xml"), kDefaultShip);
-    EXPECT_FALSE(std::filesystem::exists(m_save.at("objects/playerShips/.levelShip_laserBoss.replaced")));
+    // The folder at the name is none the game made this run: it stays as it was.
+    EXPECT_EQ(m_save.read("objects/playerShips/.levelShip_laserBoss.replaced/.objects.xml.tmpAb12Cd"), "x");
+    EXPECT_EQ(m_save.list(kShips), (std::vector<std::string>{".levelShip_laserBoss.replaced", "levelShip_laserBoss"}));
 }

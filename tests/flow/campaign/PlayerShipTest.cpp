@@ -73,29 +73,26 @@ TEST_F(PlayerShipTest, ASavedShipIsNeverOverwritten) {
 
 TEST_F(PlayerShipTest, ASaveFolderThatCannotTakeTheShipPlaysTheLevelsDefaultShip) {
     // Two ways a save folder fails a new level's ship: the copy cannot be
-    // written (a folder stands where a file must go), or nothing can be
-    // renamed (a read-only or full folder).
+    // written (a full folder), or nothing can be renamed (a read-only one).
     const bool refuseRenames[] = {false, true};
     for (const bool refuse : refuseRenames) {
         SCOPED_TRACE(refuse ? "renames refused" : "the copy fails");
         mountFolders();
-        const std::string obstacle = "objects/playerShips/.levelShip_laserBoss.seeding/objects.xml/keep.txt";
         if (refuse) {
             refuseRenamesInSave();
         } else {
-            m_save.write(obstacle, "x");
+            fillSave();
         }
         LogCapture log;
         Env& env = freshEnv();
         const std::string ship = game(env)->preparePlayerShip(kProduction, "laserBoss");
         EXPECT_TRUE(log.lines("engError").empty()) << "the game goes on";
         ASSERT_FALSE(log.lines("error").empty());
-        EXPECT_NE(log.lines("error")[0].find(refuse ? std::strerror(EACCES) : std::strerror(EISDIR)), std::string::npos)
+        EXPECT_NE(log.lines("error")[0].find(refuse ? std::strerror(EACCES) : std::strerror(ENOSPC)), std::string::npos)
             << "the cause: " << log.lines("error")[0];
         EXPECT_TRUE(log.saw("edits are not kept"));
         EXPECT_FALSE(m_save.exists(kSavedShipFolder));
-        EXPECT_FALSE(m_save.exists("objects/playerShips/.levelShip_laserBoss.seeding/extra.xml"))
-            << "no copy is left behind";
+        EXPECT_EQ(m_save.list("objects/playerShips"), std::vector<std::string>()) << "no copy is left behind";
 
         // The level is built on its own default ship.
         EXPECT_EQ(ship, "/levels/spLevels/production/03_laserBoss/playerShip");

@@ -133,11 +133,11 @@ TEST_F(SaveEntryTest, ASetAsideNeverReplacesWhatHasItsName) {
     }
 }
 
-// What is no folder where the progress folder or a saved ship's folder
-// belongs would fail every save into it: it goes aside as it is, with one
-// line, and a fresh folder takes its place.
+// What is no folder where a folder of the save tree belongs (the progress
+// folder, a saved ship's folder, or one above either) would fail every save
+// into it: it goes aside as it is, with one line, and a fresh folder takes
+// its place.
 TEST_F(SaveEntryTest, WhatIsNoFolderWhereAPlayersFolderBelongsIsSetAsideAndTheFolderMadeAfresh) {
-    using std::filesystem::file_type;
     struct Place {
         const char* folder;  // below the save folder
         const char* aside;   // where what stood there goes
@@ -145,21 +145,16 @@ TEST_F(SaveEntryTest, WhatIsNoFolderWhereAPlayersFolderBelongsIsSetAsideAndTheFo
     } places[] = {
         {"objects/playerData", "objects/.playerData.unreadable", kEntryTestProgress},
         {kEntryTestShipFolder, kEntryTestShipAside, "objects/playerShips/levelShip_laserBoss/objects.xml"},
+        {"objects", ".objects.unreadable", kEntryTestProgress},
+        {"objects/playerShips", "objects/.playerShips.broken", "objects/playerShips/levelShip_laserBoss/objects.xml"},
     };
-    const struct {
-        const char* what;
-        file_type type;
-    } kinds[] = {{"a file", file_type::regular}, {"a FIFO", file_type::fifo}};
     FifoWatchdog watchdog(m_save.path());
     for (const Place& place : places) {
-        for (const auto& kind : kinds) {
+        for (const SpecialEntry& kind : noFolderEntries()) {
             SCOPED_TRACE(std::string(kind.what) + " as " + place.folder);
             emptySaveFor(place.folder);
-            if (kind.type == file_type::fifo) {
-                ASSERT_EQ(mkfifo(m_save.at(place.folder).c_str(), 0644), 0);
-            } else {
-                m_save.write(place.folder, "<gos/>");
-            }
+            std::filesystem::remove_all(m_save.at(place.aside));
+            if (!kind.make(m_save.at(place.folder))) continue;
             LogCapture log;
             EXPECT_EQ(prepareShip(), "/save/playerShips/levelShip_laserBoss");
             EXPECT_TRUE(log.lines("engError").empty());

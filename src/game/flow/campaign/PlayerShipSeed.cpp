@@ -18,50 +18,10 @@
 
 namespace {
 
-// "/a/b/" gives "/a/b".
-std::string withoutSlash(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
-}
-
-// The folder's parent path (ending in "/") and its own name.
-void splitFolder(const std::string& folder, std::string& parent, std::string& name) {
-    const std::string bare = withoutSlash(folder);
-    const size_t slash = bare.rfind('/');
-    parent = bare.substr(0, slash + 1);
-    name = bare.substr(slash + 1);
-}
-
-// Hidden: the template tree does not list names beginning with ".".
-std::string stagingFolder(const std::string& parent, const std::string& name) {
-    return parent + "." + name + ".seeding/";
-}
-
-// Hidden files too: a save's temporary file would keep the folder from going.
-void removeFilesIn(const std::string& folder) {
-    for (const std::string& file : fs::filesIn(folder, fs::HiddenFiles::List)) fs::remove(folder + file);
-}
-
-// A save handed to the file writer holds its temporary file in the ship's
-// folder and renames it in place later: it lands before the folder moves,
-// or it would land nowhere and leave its temporary file in the moved folder.
-void landPendingSaves() { fs::drainWrites(); }
-
-// The folder with its files (a folder goes only once it is empty).
-void removeFolder(const std::string& folder) {
-    removeFilesIn(folder);
-    fs::remove(withoutSlash(folder));
-}
-
-// Copies the files of `source` into the emptied `staging` folder; false,
-// with the staging folder removed, when one could not be copied.
-bool stageCopy(const std::string& source, const std::string& staging) {
-    removeFilesIn(staging);
+// Copies the files directly in `source` into the fresh folder `fresh`; false when one could not be copied.
+bool copyFilesInto(const std::string& source, const std::string& fresh) {
     for (const std::string& file : fs::filesIn(source)) {
-        if (!fs::copyFile(staging + file, source + file)) {
-            removeFolder(staging);
-            return false;
-        }
+        if (!fs::copyFile(fresh + file, source + file)) return false;
     }
     return true;
 }
@@ -148,52 +108,32 @@ fs::AsideNotice shipNotice(const std::string& target, const std::string& unusabl
 // that cannot be written must not end the game).
 bool seedFolder(const std::string& source, const std::string& target, const std::string& unusable, std::string& cause) {
     fs::CollectReports reports(cause);
-    landPendingSaves();
+    // A save on its way into the ship's folder lands before the folder may be
+    // set aside here, as fs::renewFolder has it before it moves the folder.
+    fs::drainWrites();
     // Nothing is written through a link the save folder does not pass (one
-    // leading out of it or nowhere), the staging folder beside the target
-    // included, nor into what stands where the folder belongs: it goes first,
-    // as it is, and what lies behind a link is never touched.
+    // leading out of it or nowhere), nor into what stands where the folder,
+    // or one above it, belongs: it goes first, as it is, and what lies behind
+    // a link is never touched.
     if (fs::setAsideRefused(target, fs::PlayerEntry::Folder, ".broken", shipNotice(target, unusable)) ==
         fs::InTheWay::Stays)
         return false;
-    std::string parent, name;
-    splitFolder(target, parent, name);
-    const std::string staging = stagingFolder(parent, name);
-    if (!stageCopy(source, staging)) return false;  // the target is unchanged
-    // The ship goes aside, hidden as the staging folder, so that no template tree reads it again.
-    if (fs::isFolder(target) &&
-        !fs::setAside(withoutSlash(target), fs::hiddenAsideName(target, ".broken"), shipNotice(target, unusable))) {
-        removeFolder(staging);
-        return false;
-    }
-    if (fs::rename(withoutSlash(staging), withoutSlash(target))) return shipMadeAgain(target);
-    removeFolder(staging);
-    return false;
+    // The copy is made in a fresh hidden folder beside the target; the ship
+    // goes aside, hidden as well, so that no template tree reads it again.
+    const fs::FolderRenewal renewal{".seeding", ".broken", true, shipNotice(target, unusable)};
+    return fs::renewFolder(target, renewal,
+                           [&source](const std::string& fresh) { return copyFilesInto(source, fresh); }) &&
+           shipMadeAgain(target);
 }
 
 // The replacement's file work, its failures collected in `cause`.
 bool replaceFolder(const std::string& source, const std::string& target, std::string& cause) {
     fs::CollectReports reports(cause);
-    std::string parent, name;
-    splitFolder(target, parent, name);
-    const std::string staging = stagingFolder(parent, name);
-    if (!stageCopy(source, staging)) return false;
-    if (!fs::isFolder(target)) return fs::rename(withoutSlash(staging), withoutSlash(target)) && shipMadeAgain(target);
-    landPendingSaves();
-    // A folder is renamed only onto an empty one or none: the old ship goes
-    // aside first and is removed once the copy stands in its place.
-    const std::string aside = parent + "." + name + ".replaced/";
-    removeFilesIn(aside);
-    if (!fs::rename(withoutSlash(target), withoutSlash(aside))) {
-        removeFilesIn(staging);
-        return false;
-    }
-    if (!fs::rename(withoutSlash(staging), withoutSlash(target))) {
-        fs::rename(withoutSlash(aside), withoutSlash(target));
-        return false;
-    }
-    removeFolder(aside);
-    return shipMadeAgain(target);
+    // The old ship goes aside until the copy stands in its place, then it is removed.
+    const fs::FolderRenewal renewal{".seeding", ".replaced", false, fs::AsideNotice()};
+    return fs::renewFolder(target, renewal,
+                           [&source](const std::string& fresh) { return copyFilesInto(source, fresh); }) &&
+           shipMadeAgain(target);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #pragma once
 /// Seeding of a level's saved player ship folder from the level's default
 /// ship folder. Either the whole copy is in place or none of it: the files go
-/// into a hidden folder beside the target, which is then renamed into place,
-/// so a crash midway never leaves a half ship that later loads count as the
-/// player's. A template file of a saved ship's folder that is no file the
-/// game reads (a FIFO, device or socket, or one past fs::kMaxPlayerFileBytes:
-/// `fs::refusedEntry`, asked before any file of the folder is read) makes the
-/// folder one the game cannot use. Main thread only.
+/// into a fresh hidden folder beside the target, which is then renamed into
+/// place (`fs::renewFolder`), so a crash midway never leaves a half ship that
+/// later loads count as the player's, and nothing that stands at a hidden
+/// name beside the target is written, emptied or removed. A template file of
+/// a saved ship's folder that is no file the game reads (a FIFO, device or
+/// socket, or one past fs::kMaxPlayerFileBytes: `fs::refusedEntry`, asked
+/// before any file of the folder is read) makes the folder one the game
+/// cannot use. Main thread only.
 
 #include <string>
 
@@ -47,9 +49,10 @@ bool reseedPlayerShip(const std::string& source, const std::string& target, cons
 
 /// Makes `target` a copy of the files directly in `source` even when it holds
 /// a ship (the builder's reset to a level's default ship). The copy is made
-/// beside the target first; the old folder is then moved aside, the copy
-/// renamed into place and the old folder removed, so a failure at any step
-/// leaves the old ship whole in `target`. A source without a "ship" template
+/// in a fresh folder beside the target first; the old folder is then moved
+/// aside to a name nothing had, the copy renamed into place and the old
+/// folder removed, no link in it followed, so a failure at any step leaves
+/// the old ship whole in `target`. A source without a "ship" template
 /// is logged on "error" and nothing changes. Returns whether `target` is the
 /// new copy.
 bool replacePlayerShip(const std::string& source, const std::string& target);
