@@ -471,16 +471,17 @@ TEST_F(CampaignTest, AProgressFilePastItsBoundIsKeptAsideUnreadAndPlayStartsFres
     }
 }
 
-// The bound takes the fullest progress the game writes for its campaign:
-// every level started, beaten and run, the numbers at their longest, and
-// room besides; a file up to the bound is read.
-TEST_F(CampaignTest, TheFullestProgressOfTheCampaignIsReadUpToTheBound) {
+// The bound takes the fullest progress the game writes for its campaign
+// (every level started, beaten and run, the numbers at their longest) a few
+// times over: a campaign of many levels, whose fullest progress alone is
+// past the room any campaign gets, keeps it, and a file up to the bound is read.
+TEST_F(CampaignTest, TheFullestProgressOfTheCampaignIsReadWithRoom) {
     std::string levels;
     std::vector<std::string> keys;
-    for (int i = 1; i <= 30; ++i) {
+    for (int i = 1; i <= 200; ++i) {
         const std::string name = "2-" + std::to_string(i);
-        levels += levelInfoGo(name, displayName("Level " + name + " Of The Long Campaign"));
-        keys.push_back("level" + name + "OfTheLongCampaign");
+        levels += levelInfoGo(name, displayName("Level " + name + " Of The Long Campaign Of Many Levels"));
+        keys.push_back("level" + name + "OfTheLongCampaignOfManyLevels");
     }
     writeLevelInfos(levels);
     CoPlayerData* data = findPlayerData(freshEnv());
@@ -492,11 +493,12 @@ TEST_F(CampaignTest, TheFullestProgressOfTheCampaignIsReadUpToTheBound) {
         data->m_usedGun[key] = INT_MIN;
     }
     data->m_lastShipName = "levelShip_" + keys.back();
-    data->m_lastLevel = data->m_lastMaxLevel = 29;
+    data->m_lastLevel = data->m_lastMaxLevel = 199;
     ASSERT_TRUE(data->savePlayerData());
     const std::string saved = savedPlayerData();
+    ASSERT_GT(saved.size(), size_t(64) << 10) << "past the room every campaign gets";
     const int64_t bound = progressFileBound(keys);
-    ASSERT_GT(bound, int64_t(saved.size()));
+    EXPECT_GE(bound, 4 * int64_t(saved.size())) << "room for the file's spacing and comments";
     // The same progress with a comment that brings the file to its bound.
     const std::string comment = "<!--" + std::string(size_t(bound - int64_t(saved.size())) - 7, ' ') + "-->";
     m_save.write("objects/playerData/objects.xml", saved.substr(0, 5) + comment + saved.substr(5));
@@ -510,5 +512,5 @@ TEST_F(CampaignTest, TheFullestProgressOfTheCampaignIsReadUpToTheBound) {
     EXPECT_EQ(read->m_usedMaterial, data->m_usedMaterial);
     EXPECT_EQ(read->m_usedGun, data->m_usedGun);
     EXPECT_EQ(read->m_lastShipName, data->m_lastShipName);
-    EXPECT_EQ(read->m_lastLevel, 29);
+    EXPECT_EQ(read->m_lastLevel, 199);
 }
