@@ -338,13 +338,18 @@ TEST_F(ConfigTest, WhatIsNoFileWhereTheSettingsBelongIsSetAsideAndTheSettingsSav
 // Elements nested far past what the parser may recurse into make the file
 // malformed like any other: kept aside, defaults used.
 TEST_F(ConfigTest, FileNestedTooDeepIsKeptAsideAndDefaultsUsed) {
+    // Deep enough for the parser's stack, small enough for the settings' bound.
     std::string deep = "<settings>";
-    for (int i = 0; i < 50000; ++i) deep += "<a>";
-    for (int i = 0; i < 50000; ++i) deep += "</a>";
+    for (int i = 0; i < 5000; ++i) deep += "<a>";
+    for (int i = 0; i < 5000; ++i) deep += "</a>";
     deep += "</settings>";
+    ASSERT_LE(int64_t(deep.size()), kMaxSettingsBytes);
     m_save.write("config/config.xml", deep);
     StrongPtr<Config> c(new Config("/config/config.xml"));
+    LogCapture log("error");
     EXPECT_EQ(c->getInt("maxFrameRate", 60), 60);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("(it is not valid XML)"), std::string::npos) << log.lines()[0];
     EXPECT_EQ(m_save.read("config/config.xml.bad"), deep);
     EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
 }
