@@ -3,12 +3,13 @@
 /// from a file in the progress folder is a `ProgressRecord`, the seven values
 /// `CoPlayerData` saves, read by their properties' own readers; the template
 /// the player data is made from is then written from that record by the one
-/// writer of the progress (`writeProgress`), so nothing else in the file
-/// (another component, property, attribute or template, comments, text) ever
-/// reaches the template tree. A file holding anything the writer does not
-/// write, or more bytes than the fullest progress of the campaign can take
-/// (`progressFileBound`, checked before the file is parsed), is no progress
-/// of the game's: the reader says why, naming the file's first such line.
+/// writer of the progress (`writeProgress`), so nothing else in the file ever
+/// reaches the template tree. A file holding an element or attribute the
+/// writer does not write, or more bytes than the fullest progress of the
+/// campaign can take (`progressFileBound`, checked before the file is
+/// parsed), is no progress of the game's: the reader says why, naming the
+/// file's first such line. Comments, a declaration and text between the
+/// elements are passed over, as the readers of values pass them over.
 /// Main thread only.
 
 #include "flow/campaign/CoPlayerData.h"
