@@ -220,6 +220,43 @@ TEST_F(ConfigTest, FileThatIsNotXmlIsKeptAsideAndDefaultsUsed) {
     EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
 }
 
+// A settings file is read up to the bound of what the game writes there,
+// with room; a larger one is kept aside unread, with one line, and the
+// defaults are used: a parsed document costs 50 to 75 times its bytes, and
+// a file of dense elements under the bound every player's file once had
+// would take gigabytes.
+TEST_F(ConfigTest, ASettingsFilePastItsBoundIsKeptAsideUnreadAndDefaultsUsed) {
+    const struct {
+        const char* what;
+        int64_t bytes;
+        bool read;
+    } cases[] = {
+        {"dense elements just under the bound every player's file had", fs::kMaxPlayerFileBytes - 1, false},
+        {"one byte past the settings' bound", kMaxSettingsBytes + 1, false},
+        {"a file at the settings' bound", kMaxSettingsBytes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_save.at("config"));
+        m_save.writeDense("config/config.xml", "<settings><maxFrameRate>42</maxFrameRate>", "<pad/>", "</settings>",
+                          c.bytes);
+        StrongPtr<Config> config(new Config("/config/config.xml"));
+        LogCapture log("error");
+        EXPECT_EQ(config->getInt("maxFrameRate", 60), c.read ? 42 : 60);
+        if (c.read) {
+            EXPECT_EQ(log.lines(), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string why = "/config/config.xml cannot be used (it holds " + std::to_string(c.bytes) +
+                                " bytes, more than the " + std::to_string(kMaxSettingsBytes) +
+                                " the game writes there); kept as /config/config.xml.bad, using defaults";
+        EXPECT_NE(log.lines()[0].find(why), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(std::filesystem::file_size(m_save.at("config/config.xml.bad")), uint64_t(c.bytes)) << "kept";
+        EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
+    }
+}
+
 // A settings file or folder that is a link the save folder does not pass
 // (out of it or nowhere) would make the game read the defaults in silence
 // and never save a change: the link goes aside as the link, hidden, with one
@@ -337,13 +374,18 @@ TEST_F(ConfigTest, WhatIsNoFolderWhereTheSettingsFolderBelongsIsSetAsideAndTheSe
 // Elements nested far past what the parser may recurse into make the file
 // malformed like any other: kept aside, defaults used.
 TEST_F(ConfigTest, FileNestedTooDeepIsKeptAsideAndDefaultsUsed) {
+    // Deep enough for the parser's stack, small enough for the settings' bound.
     std::string deep = "<settings>";
-    for (int i = 0; i < 50000; ++i) deep += "<a>";
-    for (int i = 0; i < 50000; ++i) deep += "</a>";
+    for (int i = 0; i < 5000; ++i) deep += "<a>";
+    for (int i = 0; i < 5000; ++i) deep += "</a>";
     deep += "</settings>";
+    ASSERT_LE(int64_t(deep.size()), kMaxSettingsBytes);
     m_save.write("config/config.xml", deep);
     StrongPtr<Config> c(new Config("/config/config.xml"));
+    LogCapture log("error");
     EXPECT_EQ(c->getInt("maxFrameRate", 60), 60);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("(it is not valid XML)"), std::string::npos) << log.lines()[0];
     EXPECT_EQ(m_save.read("config/config.xml.bad"), deep);
     EXPECT_EQ(m_save.read("config/config.xml"), "<settings>\n    <maxFrameRate>60</maxFrameRate>\n</settings>\n");
 }

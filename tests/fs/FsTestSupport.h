@@ -62,6 +62,22 @@ public:
     void growSparse(const std::string& rel, int64_t extra) const {
         std::filesystem::resize_file(at(rel), std::filesystem::file_size(at(rel)) + uint64_t(extra));
     }
+    /// Writes a file of exactly `bytes` bytes, as it goes: `head`, then
+    /// `element` as often as it fits before `tail`, spaces for what is left,
+    /// then `tail`. A well-formed file of dense elements, as large as asked.
+    void writeDense(const std::string& rel, const std::string& head, const std::string& element,
+                    const std::string& tail, int64_t bytes) const {
+        std::filesystem::create_directories(std::filesystem::path(at(rel)).parent_path());
+        std::ofstream out(at(rel), std::ios::binary);
+        out << head;
+        const int64_t room = bytes - int64_t(head.size() + tail.size());
+        int64_t count = room / int64_t(element.size());
+        std::string chunk;
+        for (int i = 0; i < 4096; ++i) chunk += element;
+        for (; count >= 4096; count -= 4096) out << chunk;
+        for (; count > 0; --count) out << element;
+        out << std::string(size_t(room % int64_t(element.size())), ' ') << tail;
+    }
     /// Names in one folder, sorted.
     std::vector<std::string> list(const std::string& rel) const {
         std::vector<std::string> out;

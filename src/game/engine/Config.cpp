@@ -26,7 +26,7 @@ std::vector<std::string> splitKey(const std::string& key) { return splitAt(key, 
 bool isBlank(const std::string& path) {
     fs::OpenOpts opts(path);
     opts.errorIfMissing = false;
-    opts.maxBytes = fs::kMaxPlayerFileBytes;
+    opts.maxBytes = kMaxSettingsBytes;
     StrongPtr<fs::File> f = fs::open(opts);
     if (!f) return true;
     char buf[4096];
@@ -46,9 +46,9 @@ fs::AsideNotice settingsNotice(const std::string& path, const std::string& why, 
 // Keeps a settings file that could not be read under a name of its own, so the
 // defaults written next do not destroy what the player had stored. False when
 // it could not be kept: the file must then not be written over.
-bool keepAside(const std::string& path) {
+bool keepAside(const std::string& path, const std::string& why) {
     return fs::setAside(path, path + ".bad",
-                        settingsNotice(path, "it is not valid XML", "using defaults, and leaving the file as it is"));
+                        settingsNotice(path, why, "using defaults, and leaving the file as it is"));
 }
 
 // A settings file, or a folder on its way, that is a link the save folder
@@ -83,9 +83,13 @@ TiXmlDocument& Config::document() {
     if (!m_document) {
         m_document.reset(new TiXmlDocument());
         if (!clearSettingsPath(m_path)) m_saveBlocked = true;
-        if (!fs::loadXml(*m_document, m_path)) {
+        // Asked before the parse, which costs many times the file's bytes.
+        const std::string pastBound = fs::pastBound(m_path, kMaxSettingsBytes);
+        if (!pastBound.empty()) {
+            if (!keepAside(m_path, pastBound)) m_saveBlocked = true;
+        } else if (!fs::loadXml(*m_document, m_path)) {
             bool missing = m_document->ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE;
-            if (!missing && !isBlank(m_path) && !keepAside(m_path)) m_saveBlocked = true;
+            if (!missing && !isBlank(m_path) && !keepAside(m_path, "it is not valid XML")) m_saveBlocked = true;
             m_document->Clear();
         }
     }

@@ -3,8 +3,9 @@
 /// keys ("screenSize.x" is the element path root/screenSize/x). A getter that
 /// finds no value writes its default back, and every change saves the whole
 /// file at once, so the file lists every setting the program has asked for.
-/// A file that is not well-formed XML (or nests too deep) is kept aside as
-/// "<name>.bad" and the defaults are used. A file, or a folder on its way,
+/// A file that is not well-formed XML (or nests too deep), or that holds more
+/// than `kMaxSettingsBytes` (left unread), is kept aside as "<name>.bad" and
+/// the defaults are used. A file, or a folder on its way,
 /// that is a link its mount does not pass (in the save folder, one leading
 /// out of it or nowhere), or what stands in the file's place and is no file
 /// the game reads (a FIFO, device, socket or folder, or a file past
@@ -16,12 +17,18 @@
 
 #include "core/RefCounted.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
 class TiXmlDocument;
 class TiXmlElement;
+
+/// The most bytes a settings file may hold. The game writes a few dozen
+/// settings there, under 2 KB; the rest is room for a hand-edit's comments.
+/// Reading a file of that size costs a few megabytes.
+constexpr int64_t kMaxSettingsBytes = int64_t(64) << 10;
 
 class Config : public RefCounted {
 public:

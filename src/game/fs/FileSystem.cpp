@@ -54,6 +54,16 @@ int64_t modTime(const std::string& path) {
     return findMount(node)->modTime(node, rest);
 }
 
+std::string pastBound(const std::string& path, int64_t maxBytes) {
+    OpenOpts opts(path);
+    opts.errorIfMissing = false;
+    StrongPtr<File> file = open(opts);
+    const int64_t size = file ? file->size() : 0;
+    if (size <= maxBytes) return std::string();
+    return formatMessage("it holds %lld bytes, more than the %lld the game writes there", static_cast<long long>(size),
+                         static_cast<long long>(maxBytes));
+}
+
 void remove(const std::string& path) {
     if (!checkPath(path)) return;
     auto [node, rest] = rootNode()->resolve(path, false);

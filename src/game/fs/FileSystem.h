@@ -86,6 +86,13 @@ RefusedLink refusedLink(const std::string& path, LinkUse use = LinkUse::Read);
 /// before the saved file's indentation. A larger file is no file of the
 /// game's, and reading it could only exhaust memory.
 constexpr int64_t kMaxPlayerFileBytes = int64_t(64) << 20;
+/// Why the file at `path` cannot be the game's file of a kind it writes at
+/// most `maxBytes` into ("it holds N bytes, more than the M the game writes
+/// there"); empty when it holds no more, or cannot be opened. Reads none of
+/// it: each reader of a player's file asks before it parses, so that a file
+/// the game cannot have written costs no memory (a parsed document takes 50
+/// to 75 times its bytes).
+std::string pastBound(const std::string& path, int64_t maxBytes);
 /// What is meant to stand at a player's path: a folder or a file.
 enum class PlayerEntry { Folder, File };
 /// The first entry in the way of a player's `entry` at `path`: a link on the

@@ -103,22 +103,33 @@ void TemplDir::load() {
                                   fs::xmlErrorPlace(*doc)));
             continue;
         }
-        TiXmlElement* root = doc->RootElement();
-        if (!root) {
+        if (!doc->RootElement()) {
             engError(formatString("Object template file %s has no root element", path));
             continue;
         }
-        for (TiXmlElement* e = root->FirstChildElement("go"); e; e = e->NextSiblingElement("go")) {
-            StrongPtr<GoTempl> t(new GoTempl(this, e));
-            t->m_index = index++;
-            if (t->m_name.empty()) {
-                m_unnamedTempls.push_back(t);
-            } else {
-                m_templs[t->m_name] = t;
-            }
-        }
-        m_documents.push_back(std::move(doc));
+        addDocument(std::move(doc), index);
     }
+}
+
+void TemplDir::adoptDocuments(std::vector<std::unique_ptr<TiXmlDocument>> documents) {
+    unload();
+    m_loaded = true;
+    int index = 0;
+    for (auto& doc : documents) addDocument(std::move(doc), index);
+}
+
+void TemplDir::addDocument(std::unique_ptr<TiXmlDocument> doc, int& index) {
+    TiXmlElement* root = doc->RootElement();
+    for (TiXmlElement* e = root ? root->FirstChildElement("go") : nullptr; e; e = e->NextSiblingElement("go")) {
+        StrongPtr<GoTempl> t(new GoTempl(this, e));
+        t->m_index = index++;
+        if (t->m_name.empty()) {
+            m_unnamedTempls.push_back(t);
+        } else {
+            m_templs[t->m_name] = t;
+        }
+    }
+    m_documents.push_back(std::move(doc));
 }
 
 TemplDir* TemplDir::findDir(const std::string& path) {

@@ -84,6 +84,11 @@ public:
     TiXmlDocument& firstDocument();
     /// Reads the documents when not read yet.
     void load();
+    /// Takes `documents` (each named by the virtual path it saves to) as the
+    /// directory's documents in place of reading its files, which it then
+    /// counts as read: for a folder whose files the game reads into a record
+    /// of its own and writes out again from it (the progress).
+    void adoptDocuments(std::vector<std::unique_ptr<TiXmlDocument>> documents);
     /// Forgets the documents read and their templates (objects made from them
     /// keep what they point into), so that the next use reads the files of
     /// `m_fileNames` again.
@@ -115,6 +120,8 @@ private:
     static uint64_t s_layoutChanges;
 
     TemplDir* makeChild(const std::string& name);
+    /// Makes the templates of a read document, numbered on from `index`, and keeps it.
+    void addDocument(std::unique_ptr<TiXmlDocument> doc, int& index);
     void listFolder();
 
     std::vector<std::unique_ptr<TiXmlDocument>> m_retiredDocuments;  // replaced by copyFrom, still pointed into

@@ -56,6 +56,14 @@ int versionOf(const std::string& text, std::string& why) {
 }  // namespace
 
 TEST_F(CampaignTest, AKillMidSaveLeavesTheOldOrTheNewFileNeverAPartOne) {
+    // A campaign whose fullest progress is as large as the file saved here,
+    // so that the game reads that file back.
+    std::string levels;
+    for (int i = 1; i <= 60; ++i) {
+        const std::string name = "1-" + std::to_string(i);
+        levels += levelInfoGo(name, displayName("Level " + name + " of a long campaign of many levels"));
+    }
+    writeLevelInfos(levels);
     Env& env = freshEnv();
     CoPlayerData* data = findPlayerData(env);
     ASSERT_TRUE(data);

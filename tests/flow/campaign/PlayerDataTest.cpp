@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "flow/campaign/CampaignTestSupport.h"
 #include "flow/campaign/CoLevelLogic.h"
+#include "flow/campaign/ProgressFile.h"
 
 #include <tinyxml.h>
 
@@ -387,6 +388,8 @@ TEST_F(CampaignTest, ProgressHoldingWhatTheGameDoesNotWriteIsKeptAsideAndPlaySta
         {"another template beside it", written + writtenEnd.substr(0, 18) + "<go name=\"rk\"/>" + "</gos>", "line 1"},
         {"another name", "<gos><go name=\"other\"><playerData/></go></gos>", "line 1"},
         {"another attribute", "<gos><go name=\"playerData\" isActive=\"false\"><playerData/></go></gos>", "line 1"},
+        {"an attribute of the root", "<gos note=\"x\"><go name=\"playerData\"><playerData/></go></gos>", "<gos> holds"},
+        {"the progress twice", written + writtenEnd.substr(0, 18) + "<go name=\"playerData\"/></gos>", "line 1"},
         {"an element beside the template", "<gos><junk/><go name=\"playerData\"><playerData/></go></gos>", "<junk>"},
         {"no root element", "<!-- nothing but a comment -->", "no root element"},
         {"another root element", "<hello><go name=\"other\"/></hello>", "<hello>"},
@@ -406,4 +409,108 @@ TEST_F(CampaignTest, ProgressHoldingWhatTheGameDoesNotWriteIsKeptAsideAndPlaySta
         EXPECT_EQ(m_save.read("objects/playerData/objects.xml.unreadable"), c.text) << "kept as it was";
         EXPECT_NE(savedPlayerData().find("<lastLevel>0</lastLevel>"), std::string::npos) << "a fresh start is saved";
     }
+}
+
+// What the file holds beside the progress the game reads from it (a
+// declaration, comments, text between the elements) never reaches the
+// template the player data is made from: that is written from the record,
+// so the next save writes the record alone.
+TEST_F(CampaignTest, TheProgressIsMadeFromItsRecordAndSavedAsTheGameWritesIt) {
+    m_save.write("objects/playerData/objects.xml",
+                 "<?xml version=\"1.0\"?>\n<!DOCTYPE gos>\n<gos><!-- a note -->\n"
+                 "<go name=\"playerData\">stray text<playerData><beatLevels><entry>laserBoss</entry>"
+                 "<!-- inside --></beatLevels>more text<lastLevel>2</lastLevel></playerData></go></gos>");
+    CoPlayerData* data = findPlayerData(freshEnv());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->m_beatLevels, std::vector<std::string>{"laserBoss"});
+    EXPECT_EQ(data->m_lastLevel, 2);
+    ASSERT_TRUE(data->savePlayerData());
+    const std::string saved = savedPlayerData();
+    for (const char* foreign : {"note", "inside", "stray", "more text", "DOCTYPE"})
+        EXPECT_EQ(saved.find(foreign), std::string::npos) << foreign << " in " << saved;
+    TiXmlDocument doc;
+    const TiXmlElement* element = savedElement(doc, saved);
+    ASSERT_TRUE(element) << saved;
+    EXPECT_STREQ(element->Parent()->ToElement()->Attribute("templs"), kDefaultPlayerDataTempl);
+    EXPECT_EQ(childNames(*element), (std::vector<std::string>{"startedLevels", "beatLevels", "usedMaterial", "usedGun",
+                                                              "lastShipName", "lastLevel", "lastMaxLevel"}));
+}
+
+// A progress file is refused unread when it holds more bytes than the
+// campaign's fullest progress can take, with room: a parsed document costs
+// 50 to 75 times its bytes, and a 63 MB file of empty entries, under the
+// bound every player's file once had, took 4.8 GB and ended the game at each
+// start. It goes aside as it is, with one line, and play starts fresh.
+TEST_F(CampaignTest, AProgressFilePastItsBoundIsKeptAsideUnreadAndPlayStartsFresh) {
+    const std::string head =
+        "<gos><go templs=\"/templs/playerData/playerData\" name=\"playerData\"><playerData><startedLevels>";
+    const std::string tail = "</startedLevels></playerData></go></gos>";
+    const int64_t bound = progressFileBound({});
+    const struct {
+        const char* what;
+        int64_t bytes;
+    } cases[] = {
+        {"dense elements just under the bound every player's file had", fs::kMaxPlayerFileBytes - 1},
+        {"one byte past the progress's bound", bound + 1},
+    };
+    const std::string file = "objects/playerData/objects.xml";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_save.at("objects/playerData"));
+        m_save.writeDense(file, head, "<entry/>", tail, c.bytes);
+        LogCapture log;
+        CoPlayerData* data = findPlayerData(freshEnv());
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(data->m_startedLevels.empty());
+        ASSERT_EQ(log.lines("error").size(), 1u);
+        const std::string why = "cannot be used (it holds " + std::to_string(c.bytes) + " bytes, more than the " +
+                                std::to_string(bound) + " the game writes there); kept as ";
+        EXPECT_NE(log.lines("error")[0].find(why), std::string::npos) << log.lines("error")[0];
+        EXPECT_EQ(std::filesystem::file_size(m_save.at(file + ".unreadable")), uint64_t(c.bytes)) << "kept as it was";
+        EXPECT_NE(savedPlayerData().find("<lastLevel>0</lastLevel>"), std::string::npos) << "a fresh start is saved";
+    }
+}
+
+// The bound takes the fullest progress the game writes for its campaign
+// (every level started, beaten and run, the numbers at their longest) a few
+// times over: a campaign of many levels, whose fullest progress alone is
+// past the room any campaign gets, keeps it, and a file up to the bound is read.
+TEST_F(CampaignTest, TheFullestProgressOfTheCampaignIsReadWithRoom) {
+    std::string levels;
+    std::vector<std::string> keys;
+    for (int i = 1; i <= 200; ++i) {
+        const std::string name = "2-" + std::to_string(i);
+        levels += levelInfoGo(name, displayName("Level " + name + " Of The Long Campaign Of Many Levels"));
+        keys.push_back("level" + name + "OfTheLongCampaignOfManyLevels");
+    }
+    writeLevelInfos(levels);
+    CoPlayerData* data = findPlayerData(freshEnv());
+    ASSERT_TRUE(data);
+    for (const std::string& key : keys) {
+        data->m_startedLevels.push_back(key);
+        data->m_beatLevels.push_back(key);
+        data->m_usedMaterial[key] = INT_MIN;
+        data->m_usedGun[key] = INT_MIN;
+    }
+    data->m_lastShipName = "levelShip_" + keys.back();
+    data->m_lastLevel = data->m_lastMaxLevel = 199;
+    ASSERT_TRUE(data->savePlayerData());
+    const std::string saved = savedPlayerData();
+    ASSERT_GT(saved.size(), size_t(64) << 10) << "past the room every campaign gets";
+    const int64_t bound = progressFileBound(keys);
+    EXPECT_GE(bound, 4 * int64_t(saved.size())) << "room for the file's spacing and comments";
+    // The same progress with a comment that brings the file to its bound.
+    const std::string comment = "<!--" + std::string(size_t(bound - int64_t(saved.size())) - 7, ' ') + "-->";
+    m_save.write("objects/playerData/objects.xml", saved.substr(0, 5) + comment + saved.substr(5));
+    ASSERT_EQ(std::filesystem::file_size(m_save.at("objects/playerData/objects.xml")), uint64_t(bound));
+    LogCapture log("error");
+    CoPlayerData* read = findPlayerData(freshEnv());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
+    EXPECT_EQ(read->m_startedLevels, keys);
+    EXPECT_EQ(read->m_beatLevels, keys);
+    EXPECT_EQ(read->m_usedMaterial, data->m_usedMaterial);
+    EXPECT_EQ(read->m_usedGun, data->m_usedGun);
+    EXPECT_EQ(read->m_lastShipName, data->m_lastShipName);
+    EXPECT_EQ(read->m_lastLevel, 199);
 }

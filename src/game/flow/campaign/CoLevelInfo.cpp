@@ -5,6 +5,7 @@
 #include "flow/campaign/CoGame.h"
 #include "flow/campaign/CoPlayerData.h"
 #include "flow/campaign/GameFrame.h"
+#include "object/CoTempl.h"
 #include "object/Env.h"
 #include "object/EnvDir.h"
 #include "object/GoTempl.h"
@@ -211,6 +212,22 @@ std::vector<StrongPtr<GameObject>>& levelInfoList(Env& env) {
         g_levelInfos.push_back(object);
     }
     return g_levelInfos;
+}
+
+std::vector<std::string> campaignLevelKeys(TemplDir& root) {
+    std::vector<std::string> keys;
+    TemplDir* dir = root.dirAt(kLevelInfoDir);
+    if (!dir) return keys;
+    std::vector<NumberedTempl> templs;
+    collectTempls(*dir, templs);
+    std::vector<CoTempl*> chain;
+    for (const NumberedTempl& t : templs) {
+        t.templ->findCoTempls(CoLevelInfo::typeName(), chain);
+        const auto named = std::find_if(chain.begin(), chain.end(),
+                                        [](const CoTempl* co) { return co->get<std::string>("displayName"); });
+        if (named != chain.end()) keys.push_back(levelKeyOf(*(*named)->get<std::string>("displayName")));
+    }
+    return keys;
 }
 
 CoLevelInfo* levelInfoAt(Env& env, int index) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class Env;
+class TemplDir;
 
 class CoLevelInfo : public ComponentT<CoLevelInfo> {
 public:
@@ -89,6 +90,12 @@ bool isSafeLevelKey(const std::string& key);
 /// not listed; one whose level key is not a safe folder name is logged and
 /// left out, since the key names folders the game writes.
 std::vector<StrongPtr<GameObject>>& levelInfoList(Env& env);
+/// The level keys of the level-info templates that `levelInfoList` makes
+/// its objects from, read from the templates alone (each key from the first
+/// display name along the template's chain; one without gives none): for
+/// what must know the campaign before its objects are made, which read the
+/// player data as they start.
+std::vector<std::string> campaignLevelKeys(TemplDir& root);
 /// The list's entry at `index`, or null when the index is outside the list.
 CoLevelInfo* levelInfoAt(Env& env, int index);
 /// The index clamped into the list ([0, size - 1]; 0 for an empty list).

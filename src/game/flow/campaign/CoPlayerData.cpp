@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "flow/campaign/CoLevelInfo.h"
 #include "flow/campaign/CoLevelLogic.h"
+#include "flow/campaign/ProgressFile.h"
 #include "flow/campaign/SaveFileCheck.h"
 #include "fs/FileSystem.h"
 #include "object/CoTempl.h"
@@ -13,7 +14,6 @@
 #include "object/EnvDir.h"
 #include "object/GoTempl.h"
 #include "object/NumberList.h"
-#include "object/PlayerFileWrites.h"
 #include "object/TemplDir.h"
 
 #include <tinyxml.h>
@@ -44,11 +44,6 @@ void CoPlayerData::setLastMaxLevel(int index) { m_lastMaxLevel = std::max(index,
 
 namespace {
 
-// What the progress file holds: the seven saved properties, all it is read for.
-const PlayerFileWrite kProgressWrite(PlayerFilePart::Progress, &CoPlayerData::typeKey,
-                                     {"startedLevels", "beatLevels", "usedMaterial", "usedGun", "lastShipName",
-                                      "lastLevel", "lastMaxLevel"});
-
 // The progress as the game last meant to save it, while that save has not
 // landed (null once one has): the file on disk is then older than the game's
 // progress, and the next level's player data starts from this instead.
@@ -57,13 +52,9 @@ StrongPtr<CoTempl> g_unsavedProgress;
 }  // namespace
 
 void CoPlayerData::writeSavedInto(CoTempl& co) const {
-    kProgressWrite.set(co, "startedLevels", m_startedLevels);
-    kProgressWrite.set(co, "beatLevels", m_beatLevels);
-    kProgressWrite.set(co, "usedMaterial", m_usedMaterial);
-    kProgressWrite.set(co, "usedGun", m_usedGun);
-    kProgressWrite.set(co, "lastShipName", m_lastShipName);
-    kProgressWrite.set(co, "lastLevel", m_lastLevel);
-    kProgressWrite.set(co, "lastMaxLevel", m_lastMaxLevel);
+    writeProgress(ProgressRecord{m_startedLevels, m_beatLevels, m_usedMaterial, m_usedGun, m_lastShipName, m_lastLevel,
+                                 m_lastMaxLevel},
+                  co);
 }
 
 bool CoPlayerData::savePlayerData() {
@@ -179,16 +170,18 @@ WeakPtr<GameObject> g_cachedPlayerData;
 struct ProgressReports {
     std::string text;             ///< the files' text the lines were found in
     std::set<std::string> lines;  ///< the data error lines logged for that text
+    std::string lastLevelAt;      ///< where that text gives the last level ("<file>:<line>"), or ""
 };
 ProgressReports g_progressReports;
 
-// The bytes of the directory's files, one after the other.
-std::string filesText(const TemplDir& dir) {
+// The bytes of the directory's files, one after the other; a file past the
+// progress's bound is left out (it is set aside unread).
+std::string filesText(const TemplDir& dir, int64_t maxBytes) {
     std::string text;
     for (const std::string& name : dir.m_fileNames) {
         fs::OpenOpts opts(dir.m_folderPath + name);
         opts.errorIfMissing = false;
-        opts.maxBytes = fs::kMaxPlayerFileBytes;
+        opts.maxBytes = maxBytes;
         StrongPtr<fs::File> file = fs::open(opts);
         if (!file) continue;
         char buf[4096];
@@ -210,34 +203,30 @@ void keepAside(const std::string& path, const std::string& asideName, const std:
     fs::setAside(path, asideName, progressNotice(path, why));
 }
 
-// A progress file that does not parse would stop the template directory from
-// loading, one that names a template that is not there would stop the game
-// each time it is built, and the first save would then replace either: move
-// it aside before the directory reads it.
-void setAsideUnusableFiles(TemplDir& dir) {
-    if (dir.m_loaded) return;
-    auto& names = dir.m_fileNames;
-    for (auto it = names.begin(); it != names.end();) {
-        const std::string path = dir.m_folderPath + *it;
-        TiXmlDocument doc;
-        fs::loadXml(doc, path);
-        std::string why;
-        if (doc.Error()) {
-            if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE) {
-                ++it;
-                continue;
-            }
-            why = formatString("%s, %s", doc.ErrorDesc(), fs::xmlErrorPlace(doc));
-        } else {
-            why = notTheGamesProgress(doc, kDefaultPlayerDataTempl);
-            if (why.empty()) {
-                ++it;
-                continue;
-            }
+// Reads the folder's progress files into the game's own records, and gives
+// the directory, in place of the files, the documents the game writes for
+// them: nothing of a file but its record reaches the tree. A file that is no
+// progress of the game's (past the bound, not parsing, holding anything else)
+// is moved aside, before its first save would replace it, and play starts
+// fresh. Where the last file read gives the last level, for its report.
+std::string readProgressFiles(TemplDir& dir, int64_t maxBytes) {
+    std::vector<std::unique_ptr<TiXmlDocument>> documents;
+    std::vector<std::string> names;
+    std::string lastLevelAt;
+    for (const std::string& name : dir.m_fileNames) {
+        const std::string path = dir.m_folderPath + name;
+        const ProgressFileRead read = readProgressFile(path, maxBytes);
+        if (!read.why.empty()) {
+            keepAside(path, path + ".unreadable", read.why);
+        } else if (read.opened) {
+            documents.push_back(progressDocument(read.hasProgress ? &read.record : nullptr, path));
+            names.push_back(name);
+            if (read.hasProgress) lastLevelAt = read.lastLevelAt;
         }
-        keepAside(path, path + ".unreadable", why);
-        it = names.erase(it);
     }
+    dir.m_fileNames = names;
+    dir.adoptDocuments(std::move(documents));
+    return lastLevelAt;
 }
 
 // A progress folder or file that is a link the save folder does not pass
@@ -319,16 +308,19 @@ GameObject* getPlayerData(Env& env) {
 
     TemplDir* dir = env.m_templDir ? env.m_templDir->makeDir(kPlayerDataDir) : nullptr;
     if (!dir) return nullptr;
-    if (!dir->m_loaded) {
+    const bool read = !dir->m_loaded;
+    int64_t maxBytes = 0;
+    if (read) {
         clearProgressPaths(*dir);
-        std::string text = filesText(*dir);
+        maxBytes = progressFileBound(campaignLevelKeys(*env.m_templDir));
+        std::string text = filesText(*dir, maxBytes);
         if (text != g_progressReports.text) {
             g_progressReports.text = std::move(text);
             g_progressReports.lines.clear();
         }
     }
     DataReportMemory reportOnce(g_progressReports.lines);
-    setAsideUnusableFiles(*dir);
+    if (read) g_progressReports.lastLevelAt = readProgressFiles(*dir, maxBytes);
     EnvDir* envDir = env.findDir(kPlayerDataDir);
     envDir->ensureTemplDir();
     GameObject* found = buildSavedPlayerData(*dir, *envDir);
@@ -341,6 +333,7 @@ GameObject* getPlayerData(Env& env) {
     const bool first = !found;
     if (first) found = makeFirstPlayerData(env, *dir, *envDir);
     CoPlayerData* data = found ? found->co<CoPlayerData>() : nullptr;
+    if (data && !first) data->m_lastLevelAt = g_progressReports.lastLevelAt;
     if (data && g_unsavedProgress) {
         // The file holds less than the game last meant to save (that save
         // failed): the progress in memory wins, and this is its next try.
@@ -362,7 +355,10 @@ int CoPlayerData::levelToShow(int lastUnlocked, int levelCount) {
         GoTempl* templ = getOwner()->getTempl();
         const TiXmlElement* own = templ && templ->m_element ? templ->m_element->FirstChildElement(typeName()) : nullptr;
         const TiXmlElement* given = own ? own->FirstChildElement("lastLevel") : nullptr;
-        const std::string where = given ? elementLocation(*given) : templ ? templ->sourceLocation() : kPlayerDataDir;
+        // The template is written from the file's record: the file knows the line.
+        const std::string where = !m_lastLevelAt.empty() ? m_lastLevelAt
+                                  : templ                ? templ->sourceLocation()
+                                                         : kPlayerDataDir;
         const std::string value = given ? elementText(*given) : std::to_string(m_lastLevel);
         const std::string line =
             formatString("%s: Bad value \"%s\" of lastLevel: expected a level from 0 to %d; the level select shows %d",

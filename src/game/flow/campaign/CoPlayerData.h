@@ -79,6 +79,7 @@ public:
     int m_levelMaxGuns = 0;                     ///< "maxGuns" of the running level
     std::vector<std::string> m_unlockedPieces;  ///< piece keys usable now, level order, duplicates kept
     bool m_lastLevelNegative = false;           ///< the last level set was below 0 (only a file gives one)
+    std::string m_lastLevelAt;  ///< where the progress file gives the last level ("<file>:<line>"), or ""
 
     // Saved.
     std::vector<std::string> m_startedLevels;  ///< keys of the levels started, first start order
@@ -102,12 +103,15 @@ constexpr const char* kDefaultPlayerDataTempl = "/templs/playerData/playerData";
 
 /// The environment's player data object, made from the saved template on the
 /// first call with that environment; on the first run the template is made
-/// from the default one and saved. A saved file that cannot be read, or that
-/// parses but holds what the game does not write into it
-/// (`notTheGamesProgress`: no root, another root, another template, a
-/// component or property beside the player data's), or whose build reports a fatal error
-/// (collected, never shown), is moved aside as ".unreadable" (kept, with a
-/// line on "error" saying why) and play starts fresh. The progress folder or
+/// from the default one and saved. The saved template is the one the game
+/// writes for the record it reads from each file (`readProgressFile`), never
+/// the file's own. A saved file that holds more bytes than the campaign's
+/// fullest progress can take (`progressFileBound`, left unread), cannot be
+/// read, or parses but holds what the game does not write into it (no root,
+/// another root, another template, a component or property beside the player
+/// data's), or whose build reports a fatal error (collected, never shown), is
+/// moved aside as ".unreadable" (kept, with a line on "error" saying why) and
+/// play starts fresh. The progress folder or
 /// file that is a link the save folder does not pass (`fs::refusedLink`:
 /// one leading out of it or nowhere), or that is not what belongs there
 /// (`fs::refusedEntry`: a FIFO, device, socket or folder where the file

@@ -239,26 +239,6 @@ std::string notTheGamesShipFile(const std::string& name, const TiXmlDocument& do
     return std::string();
 }
 
-std::string notTheGamesProgress(const TiXmlDocument& doc, const std::string& defaultTempl) {
-    std::string why = noTemplFile(doc);
-    if (!why.empty()) return why;
-    for (const TiXmlElement* go = doc.RootElement()->FirstChildElement(); go; go = go->NextSiblingElement()) {
-        const char* name = go->Attribute("name");
-        const char* templs = go->Attribute("templs");
-        const int attributes = 1 + (templs ? 1 : 0);
-        int count = 0;
-        for (const TiXmlAttribute* a = go->FirstAttribute(); a; a = a->Next()) ++count;
-        if (!name || std::string(name) != "playerData" || (templs && defaultTempl != templs) || count != attributes)
-            return formatString("line %d: the template is not the progress as the game writes it", go->Row());
-        if (const TiXmlElement* nested = go->FirstChildElement("go"))
-            return formatString("line %d: a template nested in the progress, which the game does not write",
-                                nested->Row());
-        why = unwrittenComponents(*go, PlayerFilePart::Progress, false);
-        if (!why.empty()) return why;
-    }
-    return std::string();
-}
-
 bool treeWalkReaches(const std::string& root, const std::string& folder) {
     if (folder.rfind(root, 0) != 0) return true;  // not below the tree: not the walk's to say
     const std::vector<std::string> steps = splitAt(folder.substr(root.size()), '/');

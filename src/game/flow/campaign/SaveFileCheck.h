@@ -1,6 +1,7 @@
 #pragma once
-/// Checks of the template files the player's saves hold (the progress, a
-/// saved ship), made before the game builds anything from them. From a
+/// Checks of the template files a saved ship holds (the progress has a
+/// reader of its own, `readProgressFile`), made before the game builds
+/// anything from them. From a
 /// player's file the game reads only what it writes into one: what the
 /// writers declare (`PlayerFileWrite`), around what the level seeds. A file
 /// that holds anything else was not written by the game (it was edited, or
@@ -45,16 +46,6 @@ ShipSeed readShipSeed(const std::string& folder, std::set<std::string> placed);
 /// one written twice; or a written value its property does not read back
 /// (malformed, or a number that is not finite). The reason names the line.
 std::string notTheGamesShipFile(const std::string& name, const TiXmlDocument& doc, const ShipSeed& seed);
-
-/// Why `doc` is not a progress file the game writes, "" when it is: it has
-/// no root element, or its root is not "gos"; it holds something beside
-/// "go" elements; one of them is not the progress's template (named
-/// "playerData", deriving from nothing or from `defaultTempl` alone), nests
-/// a template, or holds a component or property the game does not write
-/// into it (`PlayerFilePart::Progress`), or one twice. The values are read
-/// as ever: a bad one is logged and read as its fallback. The reason names
-/// the line.
-std::string notTheGamesProgress(const TiXmlDocument& doc, const std::string& defaultTempl);
 
 /// Whether the file system's walk from the tree's folder `root` reaches
 /// `folder` below it, as the template tree's listing does (true for a folder
