@@ -615,6 +615,14 @@ void keepArt(TipSight& sight, GameObject* object) {
     if (swfArtRect(object, r)) sight.kept.push_back({object, r});
 }
 
+// Names the object, its art kept with it; false for none.
+bool nameArt(TipSight& sight, GameObject* object) {
+    if (!object) return false;
+    sight.named.push_back(object);
+    keepArt(sight, object);
+    return true;
+}
+
 // The player's ship on the sample level, or the enemy's.
 GameObject* sampleShip(Env& env, bool enemy) {
     if (!enemy) {
@@ -632,51 +640,26 @@ bool tipSight(Env& env, GunTipPlay& play, const std::string& tip, TipSight& sigh
     GameObject* tooltip = builder ? builder->m_infoBox.get() : nullptr;
     if (tip == "/templs/tutorial/firstLevelIntro") {
         // The pea gun's tray entry.
-        GameObject* entry = trayEntryButton(env, "peaGunLv0");
-        if (!entry) return false;
-        sight.named = {entry};
-        keepArt(sight, entry);
-        return true;
-    }
-    if (tip == "/templs/tutorial/aimShipArrow") {
-        // The arrow to the enemy.
-        CoCamera* camera = findCamera(&env);
-        if (!camera || !isLiveObject(camera->m_rightIndicator.get())) return false;
-        sight.named = {camera->m_rightIndicator.get()};
-        keepArt(sight, camera->m_rightIndicator.get());
-        return true;
+        return nameArt(sight, trayEntryButton(env, "peaGunLv0"));
     }
     if (tip == "/templs/tutorial/aimPiece") {
         // The enemy's core, which the tip asks the player to flag.
         GameObject* enemy = sampleShip(env, true);
-        GameObject* core = enemy ? enemy->findChild("root") : nullptr;
-        if (!core) return false;
-        sight.named = {core};
-        return true;
+        return nameArt(sight, enemy ? enemy->findChild("root") : nullptr);
     }
     if (tip == "/templs/tutorial/materialSelectGuns") {
         // The gun tray's tab.
         CoBuilderLeftBar* bar = env.first<CoBuilderLeftBar>();
-        GameObject* tab = bar ? bar->getOwner()->findDescendant("tabGun") : nullptr;
-        if (!tab) return false;
-        sight.named = {tab};
-        keepArt(sight, tab);
-        return true;
+        return nameArt(sight, bar ? bar->getOwner()->findDescendant("tabGun") : nullptr);
     }
     if (tip == "/templs/tutorial/tierIntro") {
         // The resource display: its dial, where the player points for its tooltip.
         CoBuilderLeftBar* bar = env.first<CoBuilderLeftBar>();
-        GameObject* display = bar ? bar->getOwner()->findDescendant("resourceDisplay") : nullptr;
-        if (!display) return false;
-        sight.named = {display};
-        return true;
+        return nameArt(sight, bar ? bar->getOwner()->findDescendant("resourceDisplay") : nullptr);
     }
     if (tip == "/templs/tutorial/tierTip") {
         // The tooltip it explains, the guns and material panel: its backdrop.
-        GameObject* back = tooltip ? tooltip->findChild("back") : nullptr;
-        if (!back) return false;
-        sight.named = {back};
-        return true;
+        return nameArt(sight, tooltip ? tooltip->findChild("back") : nullptr);
     }
     if (tip == "/templs/tutorial/firstLevelGunGui") {
         // The first bulb, lit by the gun placed.
@@ -684,18 +667,14 @@ bool tipSight(Env& env, GunTipPlay& play, const std::string& tip, TipSight& sigh
         GameObject* dial = bar ? bar->getOwner()->findDescendant("resourceDisplay") : nullptr;
         CoBuilderResourceDisplay* display = dial ? dial->find<CoBuilderResourceDisplay>() : nullptr;
         if (!display || display->m_bulbs.empty()) return false;
-        sight.named = {display->m_bulbs[0].bulb};
-        keepArt(sight, display->m_bulbs[0].bulb);
-        return true;
+        return nameArt(sight, display->m_bulbs[0].bulb);
     }
-    if (tip == "/templs/tutorial/materialIntro") {
-        // The arrow to the enemy; the player's guns, in view beside it.
+    if (tip == "/templs/tutorial/aimShipArrow" || tip == "/templs/tutorial/materialIntro") {
+        // The arrow to the enemy; in 2-1, the player's guns in view beside it.
         CoCamera* camera = findCamera(&env);
         if (!camera || !isLiveObject(camera->m_rightIndicator.get())) return false;
-        sight.named = {camera->m_rightIndicator.get()};
-        sight.kept = gunRowRects(play, sampleShip(env, false));
-        keepArt(sight, camera->m_rightIndicator.get());
-        return true;
+        if (tip == "/templs/tutorial/materialIntro") sight.kept = gunRowRects(play, sampleShip(env, false));
+        return nameArt(sight, camera->m_rightIndicator.get());
     }
     if (tip == "/templs/tutorial/materialPiece") {
         // The plate the tip waits for, and the row it is found in.
