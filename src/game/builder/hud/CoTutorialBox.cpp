@@ -313,9 +313,9 @@ void CoTutorialBox::rebuildShape() {
         const std::vector<GameObject*> neighbours = art ? neighboursOf(target) : std::vector<GameObject*>();
         // On the art and clear of every neighbour's: what the player who
         // points there points at.
-        const auto onTarget = [&](const Vec2& at) {
+        const auto onTarget = [&](const Vec2& at, float gap) {
             return artHitsUi(target, at) && std::none_of(neighbours.begin(), neighbours.end(),
-                                                         [&](GameObject* n) { return artNear(n, at, kNeighbourGap); });
+                                                         [&](GameObject* n) { return artNear(n, at, gap); });
         };
         // The first point from the rim in whose drawn end lies wholly on the
         // target; else the first on it; else the last, the art's middle. So
@@ -331,8 +331,9 @@ void CoTutorialBox::rebuildShape() {
             const PointerEnd end = pointerEndingOn(point, p1, p2);
             tip = end.tip;
             if (!art || k + 1 == points.size()) break;
-            if (!onTarget(points[k])) continue;
-            if (onTarget(m.transformPoint(end.cut1)) && onTarget(m.transformPoint(end.cut2))) {
+            if (!onTarget(points[k], kNeighbourGap)) continue;
+            if (onTarget(m.transformPoint(end.cut1), kPointDepth) &&
+                onTarget(m.transformPoint(end.cut2), kPointDepth)) {
                 fallback = -1;
                 break;
             }

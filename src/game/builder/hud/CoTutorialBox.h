@@ -50,10 +50,11 @@ public:
     /// How far inside the art's edge a pointer's point lies at the least, in
     /// "ui" units: on the rim, without covering what the art shows.
     static constexpr float kPointDepth = 3.0f;
-    /// How far each point of a pointer's drawn end (the middle and both ends
-    /// of its outline's flat cut) stays from the art of the target's
-    /// neighbours, in "ui" units: off an edge the target shares with one.
-    static constexpr float kNeighbourGap = 3.0f;
+    /// How far the middle of a pointer's drawn end (of its outline's flat
+    /// cut) stays from the art of the target's neighbours, in "ui" units:
+    /// off an edge the target shares with one, on the target's own face.
+    /// Both ends of the cut stay `kPointDepth` from it.
+    static constexpr float kNeighbourGap = 6.0f;
     /// The steps, in "ui" units, by which a point moves in from the rim
     /// until it is clear of the neighbours.
     static constexpr float kPointStep = 2.0f;
@@ -110,7 +111,8 @@ private:
     /// of the outline's flat cut) lies on the art while no neighbour's art
     /// (another shown direct child of the target's parent with art of its
     /// own, but for art behind the target's origin) comes within
-    /// `kNeighbourGap` of any of the three; failing that (art narrower than
+    /// `kNeighbourGap` of the middle or `kPointDepth` of an end; failing that
+    /// (art narrower than
     /// the cut), on the first point so placed by itself, at the rim, and
     /// failing that on the middle. A
     /// target without art, or whose art the halving never meets before it
