@@ -335,7 +335,7 @@ TEST(CoTutorial, AimAndMaterialStartedWithoutTheIndicatorMoveOnAtOnce) {
     }
 }
 
-TEST(CoTutorial, AimMovesOnWhenTheIndicatorGoesAndEndsWithAFlagOnItsPiece) {
+TEST(CoTutorial, AimMovesOnWhenTheIndicatorGoesAndEndsWithTheFirstFlag) {
     TutorialLevel level;
     level.startTutorial("aim");
     level.makeBuilder();
@@ -355,19 +355,13 @@ TEST(CoTutorial, AimMovesOnWhenTheIndicatorGoesAndEndsWithAFlagOnItsPiece) {
     // By "bottomRight": its far corner 96 left of and 108 above the screen's.
     EXPECT_EQ(level.popupAt() + Vec2(210, 110), Vec2(1920 - 96, 1080 - 108));
 
-    // A flag that has not found its piece does not count, nor one on
-    // another piece; a flag on the piece ends the chain, first or not.
+    // A flag that has not found its piece does not count; the first flag on a piece ends the chain.
     StrongPtr<GameObject> flag = level.env->findTempl("/flagT")->create(level.go("/holder"), true);
     CoTargetFlag* mark = flag->co<CoTargetFlag>();
     mark->m_linked = true;
     level.frames(3);
     EXPECT_EQ(level.popups(), Names{"aimPiece"});
-    mark->m_flagged = level.go("/activeLevel/enemyShip000")->findChild("piece352");
-    level.frames(3);
-    EXPECT_EQ(level.popups(), Names{"aimPiece"}) << "a flag on another piece";
-    StrongPtr<GameObject> second = level.env->findTempl("/flagT")->create(level.go("/holder"), true);
-    second->co<CoTargetFlag>()->m_linked = true;
-    second->co<CoTargetFlag>()->m_flagged = piece;
+    mark->m_flagged = piece;
     level.frames(1);
     EXPECT_EQ(level.popups(), Names{});
     level.frames(5);

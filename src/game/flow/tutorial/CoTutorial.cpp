@@ -221,26 +221,24 @@ private:
     AnchoredPopup m_popup;
 };
 
-/// Asks for a flag on the piece the enemy's "name1096" anchor belongs to
-/// (the core) and points at that piece's art. It ends when a flag marks that
-/// piece, not another: a flag on a neighbour would teach the newcomer to
-/// flag the wrong piece, and their guns would shoot it first.
+/// Asks for a flag on the enemy's core and points at the art of the piece
+/// its "name1096" anchor belongs to: the anchor itself has no art, and its
+/// spot is a corner the core shares with its neighbours. Any first flag ends
+/// the chain, as the flag itself is what the step teaches.
 class StateAimAimPiece : public AnchoredState {
 public:
     void enter() override {
         GameObject* ship = enemyShipOf(m_owner);
         GameObject* anchor = ship ? ship->findDescendant("name1096") : nullptr;
         if (!anchor) engError("Cannont find aim tutorial target");
-        m_piece = pieceOf(anchor);
-        showAt({"/templs/tutorial/aimPiece", "bottomRight", 1, 1, -96, -108}, m_piece.get());
+        showAt({"/templs/tutorial/aimPiece", "bottomRight", 1, 1, -96, -108}, pieceOf(anchor));
     }
     void update(float /*dt*/) override {
-        if (m_piece.get() && isFlagged(m_piece.get())) leave(true);
+        if (firstMarkedObject()) leave(true);
     }
 
 private:
-    bool isFlagged(GameObject* piece);
-    WeakPtr<GameObject> m_piece;
+    GameObject* firstMarkedObject();
 };
 
 class StateAimLookAtEnemy : public StateLookAtEnemy {
@@ -412,14 +410,11 @@ private:
     WeakPtr<GameObject> m_loggedTarget, m_loggedDisplay;
 };
 
-// Whether a live target flag marks the piece; a flag that has not found its piece marks none.
-bool StateAimAimPiece::isFlagged(GameObject* piece) {
+// What the first live target flag marks; null without one or before it has found its piece.
+GameObject* StateAimAimPiece::firstMarkedObject() {
     Env* env = m_owner->getEnv();
-    if (!env) return false;
-    for (const StrongPtr<GameObject>& flag : env->objectsWith<CoTargetFlag>()) {
-        if (isLiveObject(flag.get()) && flag->co<CoTargetFlag>()->markedObject() == piece) return true;
-    }
-    return false;
+    CoTargetFlag* flag = env ? env->first<CoTargetFlag>() : nullptr;
+    return flag ? flag->markedObject() : nullptr;
 }
 
 }  // namespace
