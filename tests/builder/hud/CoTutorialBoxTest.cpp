@@ -145,6 +145,27 @@ TEST(CoTutorialBox, GrowsInOver015SecondsQuadraticallyFromTheOrigin) {
     expectNear(box->boxMax(), Vec2(216 * grown, 116 * grown), 1e-3f, "stays");
 }
 
+// The text is laid out for the full box: it shows once the box has grown
+// in around it, not over a smaller box; the outline shows throughout.
+TEST(CoTutorialBox, ItsTextShowsOnceTheBoxHasGrownIn) {
+    std::string templ = popupTempl("p", 200, 100, 16);
+    templ.insert(templ.size() - std::string("</go>").size(),
+                 "<go name=\"text\"><placement><spaceName>ui</spaceName></placement></go>");
+    BoxLevel level(templ);
+    CoTutorialBox* box = level.popup("p", Vec2(500, 300));
+    GameObject* text = box->getOwner()->findChild("text");
+    GameObject* outline = box->getOwner()->findChild("outline");
+    ASSERT_TRUE(text && outline);
+    EXPECT_FALSE(text->isActive()) << "started";
+    for (int frame = 1; frame <= 12; ++frame) {
+        level.frames(1);
+        const bool grown = box->m_appearTimer <= 0.0f;
+        EXPECT_EQ(text->isActive(), grown) << "frame " << frame;
+        EXPECT_TRUE(outline->isActive()) << "frame " << frame;
+    }
+    EXPECT_TRUE(text->isActive());
+}
+
 TEST(CoTutorialBox, WithoutTargetsTheRectangleAndItsOutlineOnly) {
     BoxLevel level(popupTempl("p", 200, 100, 16));
     CoTutorialBox* box = level.popup("p", Vec2(500, 300));

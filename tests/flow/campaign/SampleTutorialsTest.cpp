@@ -11,6 +11,7 @@
 #include "builder/CoBuilderSelectable.h"
 #include "builder/CoBuilderTrayPiece.h"
 #include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
 #include "builder/hud/CoBuilderHudButtonGo.h"
 #include "builder/hud/CoBuilderLeftBar.h"
 #include "builder/hud/CoBuilderResourceDisplay.h"
@@ -30,6 +31,7 @@
 #include "object/CoPlacement.h"
 #include "object/Env.h"
 #include "object/GoTempl.h"
+#include "render/CoTextRender.h"
 #include "render/WoGraphical.h"
 #include "shape/CoShapeSource.h"
 #include "shape/ShapeConvexPoly.h"
@@ -39,6 +41,8 @@
 #include "swf/CoSwfSource.h"
 #include "swf/SwfSprite.h"
 #include "ui/CoUiButton.h"
+#include "ui/CoUiDispatch.h"
+#include "ui/CoUiTarget.h"
 #include "weapons/CoGun.h"
 #include "weapons/CoMine.h"
 
@@ -158,6 +162,7 @@ struct GunTipPlay {
     ScopedTestPointer pointer;
     Vec2 at = kAside;
     bool held = false;
+    std::function<void()> onFrame;  // called after every frame, when set
 
     void press(const Vec2& point) {
         frame(point);
@@ -175,6 +180,7 @@ struct GunTipPlay {
         at = point;
         pointer.moveTo(point);
         stepSampleLevel(env);
+        if (onFrame) onFrame();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame(at);
@@ -386,17 +392,18 @@ TEST(SampleTutorials, AGunTipEndsWhenTheGunIsPlacedNotWhenItIsDragged) {
     }
 }
 
-// Whether a convex polygon, wound with a positive area, comes within
-// `radius` of `centre`.
+// Whether a polygon comes within `radius` of `centre`. Inside is counted by
+// the crossings of a ray from the point, so that an outline whose flat cut
+// and base make it less than convex counts as drawn.
 bool polygonNearPoint(const VertexList& poly, const Vec2& centre, float radius) {
-    bool inside = true;
+    bool inside = false;
     for (size_t i = 0; i < poly.size(); ++i) {
         const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
         const Vec2 ab = b - a;
         const float t = std::min(std::max(Vec2::dot(centre - a, ab) / std::max(Vec2::dot(ab, ab), 1e-6f), 0.0f), 1.0f);
         if ((a + ab * t - centre).length() < radius) return true;
-        const Vec2 ac = centre - a;
-        if (ab.x() * ac.y() - ab.y() * ac.x() < 0) inside = false;
+        if ((a.y() > centre.y()) != (b.y() > centre.y()) && centre.x() < a.x() + (centre.y() - a.y()) * ab.x() / ab.y())
+            inside = !inside;
     }
     return inside;
 }
@@ -608,6 +615,14 @@ void keepArt(TipSight& sight, GameObject* object) {
     if (swfArtRect(object, r)) sight.kept.push_back({object, r});
 }
 
+// Names the object, its art kept with it; false for none.
+bool nameArt(TipSight& sight, GameObject* object) {
+    if (!object) return false;
+    sight.named.push_back(object);
+    keepArt(sight, object);
+    return true;
+}
+
 // The player's ship on the sample level, or the enemy's.
 GameObject* sampleShip(Env& env, bool enemy) {
     if (!enemy) {
@@ -623,24 +638,43 @@ GameObject* sampleShip(Env& env, bool enemy) {
 bool tipSight(Env& env, GunTipPlay& play, const std::string& tip, TipSight& sight) {
     CoShipBuilder* builder = CoShipBuilder::find(&env);
     GameObject* tooltip = builder ? builder->m_infoBox.get() : nullptr;
+    if (tip == "/templs/tutorial/firstLevelIntro") {
+        // The pea gun's tray entry.
+        return nameArt(sight, trayEntryButton(env, "peaGunLv0"));
+    }
+    if (tip == "/templs/tutorial/aimPiece") {
+        // The enemy's core, which the tip asks the player to flag.
+        GameObject* enemy = sampleShip(env, true);
+        return nameArt(sight, enemy ? enemy->findChild("root") : nullptr);
+    }
+    if (tip == "/templs/tutorial/materialSelectGuns") {
+        // The gun tray's tab.
+        CoBuilderLeftBar* bar = env.first<CoBuilderLeftBar>();
+        return nameArt(sight, bar ? bar->getOwner()->findDescendant("tabGun") : nullptr);
+    }
+    if (tip == "/templs/tutorial/tierIntro") {
+        // The resource display: its dial, where the player points for its tooltip.
+        CoBuilderLeftBar* bar = env.first<CoBuilderLeftBar>();
+        return nameArt(sight, bar ? bar->getOwner()->findDescendant("resourceDisplay") : nullptr);
+    }
+    if (tip == "/templs/tutorial/tierTip") {
+        // The tooltip it explains, the guns and material panel: its backdrop.
+        return nameArt(sight, tooltip ? tooltip->findChild("back") : nullptr);
+    }
     if (tip == "/templs/tutorial/firstLevelGunGui") {
         // The first bulb, lit by the gun placed.
         CoBuilderLeftBar* bar = env.first<CoBuilderLeftBar>();
         GameObject* dial = bar ? bar->getOwner()->findDescendant("resourceDisplay") : nullptr;
         CoBuilderResourceDisplay* display = dial ? dial->find<CoBuilderResourceDisplay>() : nullptr;
         if (!display || display->m_bulbs.empty()) return false;
-        sight.named = {display->m_bulbs[0].bulb};
-        keepArt(sight, display->m_bulbs[0].bulb);
-        return true;
+        return nameArt(sight, display->m_bulbs[0].bulb);
     }
-    if (tip == "/templs/tutorial/materialIntro") {
-        // The arrow to the enemy; the player's guns, in view beside it.
+    if (tip == "/templs/tutorial/aimShipArrow" || tip == "/templs/tutorial/materialIntro") {
+        // The arrow to the enemy; in 2-1, the player's guns in view beside it.
         CoCamera* camera = findCamera(&env);
         if (!camera || !isLiveObject(camera->m_rightIndicator.get())) return false;
-        sight.named = {camera->m_rightIndicator.get()};
-        sight.kept = gunRowRects(play, sampleShip(env, false));
-        keepArt(sight, camera->m_rightIndicator.get());
-        return true;
+        if (tip == "/templs/tutorial/materialIntro") sight.kept = gunRowRects(play, sampleShip(env, false));
+        return nameArt(sight, camera->m_rightIndicator.get());
     }
     if (tip == "/templs/tutorial/materialPiece") {
         // The plate the tip waits for, and the row it is found in.
@@ -698,18 +732,65 @@ bool pointerOn(Env& env, GameObject* object, const Vec2& point) {
         return piece && piece->getOwner() == object;
     }
     CoSwfRender* art = object->find<CoSwfRender>();
-    return art && art->hitTest(point);
+    if (!art || !art->hitTest(point)) return false;
+    // A widget the pointer takes: the pick of its interface, which takes the
+    // topmost, is that widget.
+    CoUiDispatch* dispatch = object->find<CoUiTarget>() ? object->findAncestor<CoUiDispatch>() : nullptr;
+    return !dispatch || dispatch->pick(point, WoGraphical::of(env, "ui")->pointToSpace("default", point)) == object;
 }
+
+// Whether the object's own art is drawn at the "ui" point.
+bool artAtUi(Env& env, GameObject* object, const Vec2& point) {
+    CoPlacement* placement = object->find<CoPlacement>();
+    CoSwfRender* art = object->find<CoSwfRender>();
+    if (!placement || !art) return false;
+    return art->hitTest(WoGraphical::of(env, "ui")->pointToSpace(placement->m_spaceName, point));
+}
+
+// The screen box of an object's SWF art, in "ui", for an object of any space.
+bool swfArtRectOnScreen(Env& env, GameObject* object, TipRect& out) {
+    if (!swfArtRect(object, out)) return false;
+    const std::string& space = object->co<CoPlacement>()->m_spaceName;
+    const Vec2 a = WoGraphical::of(env, space)->pointToSpace("ui", out.lo);
+    const Vec2 b = WoGraphical::of(env, space)->pointToSpace("ui", out.hi);
+    out = {Vec2(std::min(a.x(), b.x()), std::min(a.y(), b.y())), Vec2(std::max(a.x(), b.x()), std::max(a.y(), b.y()))};
+    return true;
+}
+
+// The share of the object's drawn art that the polygons cover, on a grid of
+// 32 x 32 points over its box; 0 for an object without SWF art.
+float artShareCovered(Env& env, GameObject* object, const std::vector<const VertexList*>& polygons) {
+    TipRect r;
+    if (!swfArtRectOnScreen(env, object, r)) return 0.0f;
+    int drawn = 0, covered = 0;
+    for (int i = 0; i < 32; ++i)
+        for (int j = 0; j < 32; ++j) {
+            const Vec2 at = r.lo + Vec2((r.hi.x() - r.lo.x()) * (float(i) + 0.5f) / 32.0f,
+                                        (r.hi.y() - r.lo.y()) * (float(j) + 0.5f) / 32.0f);
+            if (!artAtUi(env, object, at)) continue;
+            ++drawn;
+            if (std::any_of(polygons.begin(), polygons.end(),
+                            [&](const VertexList* poly) { return polygonNearPoint(*poly, at, 0.0f); }))
+                ++covered;
+        }
+    return drawn ? float(covered) / float(drawn) : 0.0f;
+}
+
+// The most of what a pointer names that it may cover, outline included: the
+// player sees most of it, and its middle.
+constexpr float kMostCovered = 0.15f;
 
 // What the tips were seen to do, frame by frame.
 struct TipWatch {
-    std::set<std::string> checked, faults;  // tips seen grown in; faults, by tip
-    std::set<GameObject*> namedBefore;      // named by the tip of the frame before
+    std::set<std::string> shown, checked, faults;  // tips drawn at all; seen grown in; faults, by tip
+    std::set<GameObject*> namedBefore;             // named by the tip of the frame before
 };
 
-// The faults of the tip shown now, once it has grown in: each pointer ends
-// on what it names, all of its flat cut on it (pointing there points at it,
-// not at a neighbour), with what it names still in sight about its middle;
+// The faults of the tip shown now: on every frame, its text drawn over a
+// box smaller than its text area; once it has grown in, each pointer ends on
+// what it names, all of its flat cut on it (pointing there points at it, the
+// interface's or the builder's pick there is it, not a neighbour), with what
+// it names still in sight, its middle and all but `kMostCovered` of its art;
 // what it names has its pointer from the frame after it shows on; and
 // neither the bubble nor a pointer covers what the tip leaves in sight.
 void checkShownTip(Env& env, GunTipPlay& play, TipWatch& watch) {
@@ -719,8 +800,17 @@ void checkShownTip(Env& env, GunTipPlay& play, TipWatch& watch) {
     std::swap(namedBefore, watch.namedBefore);
     GameObject* popup = shownPopup(env);
     const CoTutorialBox* box = popup ? popup->find<CoTutorialBox>() : nullptr;
-    if (!box || box->m_appearTimer > 0.0f) return;
+    if (!box) return;
     const std::string tip = templPathOf(popup);
+    if (!popupPolygons(popup).empty()) watch.shown.insert(tip);
+    // The text is drawn only while its area is inside the box: not at full
+    // size over a box still growing in.
+    GameObject* text = popup->findChild("text");
+    if (text && text->isActive() &&
+        (box->boxMin().x() > 0.0f || box->boxMin().y() > 0.0f || box->boxMax().x() < box->m_width ||
+         box->boxMax().y() < box->m_height))
+        faults.insert(tip + ": its text is drawn over the edge of a box still growing in");
+    if (box->m_appearTimer > 0.0f) return;
     TipSight sight;
     if (!tipSight(env, play, tip, sight)) return;
     checked.insert(tip);
@@ -745,6 +835,8 @@ void checkShownTip(Env& env, GunTipPlay& play, TipWatch& watch) {
         const Vec2 centre = play.pointAt(owner[i]);
         if (polygonNearPoint(polygons[i + 1], centre, 0.5f) || polygonNearPoint(outlines[i + 1], centre, 0.5f))
             faults.insert(tip + ": a pointer covers the middle of what it names");
+        if (artShareCovered(env, owner[i], {&polygons[i + 1], &outlines[i + 1]}) > kMostCovered)
+            faults.insert(tip + ": a pointer covers much of what it names");
     }
     for (GameObject* named : sight.named)
         if (namedBefore.count(named) && std::find(owner.begin(), owner.end(), named) == owner.end())
@@ -762,15 +854,107 @@ void checkShownTip(Env& env, GunTipPlay& play, TipWatch& watch) {
 // The window sizes the tips are checked at: the game's first window and the design size.
 const Vec2 kTipWindows[] = {{1280, 720}, {1920, 1080}};
 
-// The tips that point at what the player is to find or read, in 1-1 and
-// 2-1, at each window size, on every frame once each has grown in (see
-// `checkShownTip`). In 2-1 the gun tip's pointer goes with the icon of the
-// tooltip, when the player points at their ship's plates, and comes back
-// with the next gun's.
-TEST(SampleTutorials, TipsPointOntoWhatTheyNameAndLeaveWhatTheyAskInSight) {
-    const std::vector<std::string> tips{"/templs/tutorial/firstLevelGunGui", "/templs/tutorial/materialIntro",
-                                        "/templs/tutorial/materialPiece",    "/templs/tutorial/materialPieceTip",
-                                        "/templs/tutorial/materialGun",      "/templs/tutorial/materialGunTip"};
+// 1-1's tutorial as a player follows it: the first tip read, the pea gun
+// dragged onto the ship and dropped, the gun-slot tip read.
+void followFirstLevelTutorial(GunTipPlay& play) {
+    play.frames(30);
+    GameObject* ship = sampleShip(play.env, false);
+    ASSERT_TRUE(ship);
+    const Mat3 shipFrame = ship->co<CoPlacement>()->getStoredTransform();
+    ASSERT_NO_FATAL_FAILURE(dragPeaGunTo(play, shipFrame.transformPoint(kGunTipLevels[0].placed)));
+    play.release();
+    play.frame(kAside);
+    play.frames(30);
+}
+
+// 1-2's tutorial as a player follows it: the arrow's tip read and the arrow
+// clicked, the view let come to rest on the enemy, the core's tip read and
+// a click where its pointer ends, which flags the core and ends the tip.
+void followAimTutorial(GunTipPlay& play) {
+    CoCamera* camera = findCamera(&play.env);
+    ASSERT_TRUE(camera);
+    play.frames(kReadFrames);
+    ASSERT_EQ(tutorialPopups(play.env), std::vector<std::string>{"/templs/tutorial/aimShipArrow"});
+    GameObject* jump = camera->m_rightIndicator.get();
+    ASSERT_TRUE(isLiveObject(jump));
+    play.click(jump);
+    play.frame(kAside);
+    GameObject* enemy = sampleShip(play.env, true);
+    GameObject* core = enemy ? enemy->findChild("root") : nullptr;
+    ASSERT_TRUE(core);
+    play.settleOn(core);
+    play.frames(kReadFrames);
+    ASSERT_EQ(tutorialPopups(play.env), std::vector<std::string>{"/templs/tutorial/aimPiece"});
+    const std::vector<std::vector<Vec2>> ends = drawnPointerEnds(shownPopup(play.env));
+    ASSERT_EQ(ends.size(), 1u);
+    play.press(ends[0][0]);
+    play.release();
+    play.frames(5);
+    EXPECT_TRUE(tutorialPopups(play.env).empty()) << "the core is flagged where the pointer ends";
+    CoTargetFlag* flag = play.env.first<CoTargetFlag>();
+    EXPECT_TRUE(flag && flag->markedObject() == core) << "the flag marks the core";
+}
+
+// 2-1's tutorial as a player follows it to its gun tip; then the pointer
+// onto a plate of the player's ship, whose tooltip has no damage-type icon,
+// and back onto the pea gun's entry: the gun tip's pointer goes with the
+// icon and comes back with the next gun's.
+void followMaterialTutorial(GunTipPlay& play) {
+    play.frames(30);
+    GameObject* ship = sampleShip(play.env, false);
+    ASSERT_TRUE(ship);
+    ASSERT_NO_FATAL_FAILURE(followBigFishTutorialToItsGunTip(play, ship));
+    GameObject* plate = ship->findChild("root");
+    ASSERT_TRUE(plate);
+    for (int i = 0; i < 10; ++i) play.frame(play.pointAt(plate));
+    EXPECT_EQ(drawnPointerEnds(shownPopup(play.env)).size(), 0u)
+        << "the gun tip's pointer stays while the icon is gone";
+    GameObject* entry = play.peaGunEntry();
+    ASSERT_TRUE(entry);
+    for (int i = 0; i < 10; ++i) play.frame(positionOf(entry));
+    EXPECT_EQ(drawnPointerEnds(shownPopup(play.env)).size(), 1u) << "the gun tip's pointer does not come back";
+}
+
+// 2-2's tutorial as a player follows it: the first tip read, the pointer
+// onto the resource display where its pointer ends, which shows the
+// display's tooltip and the tip about it, read there.
+void followTierTutorial(GunTipPlay& play) {
+    play.frames(30);
+    ASSERT_EQ(tutorialPopups(play.env), std::vector<std::string>{"/templs/tutorial/tierIntro"});
+    const std::vector<std::vector<Vec2>> ends = drawnPointerEnds(shownPopup(play.env));
+    ASSERT_EQ(ends.size(), 1u);
+    for (int i = 0; i < 10; ++i) play.frame(ends[0][0]);
+    ASSERT_EQ(tutorialPopups(play.env), std::vector<std::string>{"/templs/tutorial/tierTip"});
+    play.frames(kReadFrames);
+}
+
+// Each sample level with a tutorial: how a player follows it, and every
+// popup it shows on the way.
+struct TipLevel {
+    int index;
+    void (*follow)(GunTipPlay&);
+    std::vector<std::string> tips;
+};
+const TipLevel kTipLevels[] = {
+    {0, followFirstLevelTutorial, {"/templs/tutorial/firstLevelIntro", "/templs/tutorial/firstLevelGunGui"}},
+    {1, followAimTutorial, {"/templs/tutorial/aimShipArrow", "/templs/tutorial/aimPiece"}},
+    {2,
+     followMaterialTutorial,
+     // Its builder opens on the gun tray: the tip that asks for that tray
+     // moves on in the frame it comes, before it is drawn.
+     {"/templs/tutorial/materialIntro", "/templs/tutorial/materialPiece", "/templs/tutorial/materialPieceTip",
+      "/templs/tutorial/materialGun", "/templs/tutorial/materialGunTip"}},
+    {3, followTierTutorial, {"/templs/tutorial/tierIntro", "/templs/tutorial/tierTip"}},
+};
+void PrintTo(const TipLevel& level, std::ostream* os) { *os << kSampleTutorialLevels[level.index].key; }
+
+// Every tip of the sample tutorials, followed as a player follows them, at
+// each window size and on every frame (see `checkShownTip`). A level is a
+// case of its own, so that a sharded run spreads them.
+class SampleTutorialTips : public ::testing::TestWithParam<TipLevel> {};
+
+TEST_P(SampleTutorialTips, PointOntoWhatTheyNameAndLeaveWhatTheyAskInSight) {
+    const TipLevel& level = GetParam();
     for (const Vec2& window : kTipWindows) {
         SCOPED_TRACE(testing::Message() << "a " << window.x() << " x " << window.y() << " window");
         SampleData data;
@@ -778,53 +962,26 @@ TEST(SampleTutorials, TipsPointOntoWhatTheyNameAndLeaveWhatTheyAskInSight) {
         TipWatch watch;
         {
             LogCapture log("", true);
-            StrongPtr<Env> env = openSampleLevel(0);
+            StrongPtr<Env> env = openSampleLevel(level.index);
             {
                 GunTipPlay play(*env);
-                play.frames(30);
-                GameObject* ship = sampleShip(*env, false);
-                ASSERT_TRUE(ship);
-                const Mat3 shipFrame = ship->co<CoPlacement>()->getStoredTransform();
-                ASSERT_NO_FATAL_FAILURE(dragPeaGunTo(play, shipFrame.transformPoint(kGunTipLevels[0].placed)));
-                play.release();
-                play.frame(kAside);
-                for (int i = 0; i < 30; ++i) {
-                    play.frames(1);
-                    checkShownTip(*env, play, watch);
-                }
+                play.onFrame = [&] { checkShownTip(*env, play, watch); };
+                ASSERT_NO_FATAL_FAILURE(level.follow(play));
             }
             env->destroyAllObjects();
             endCurrentLevel();
         }
-        int plateTipPointers = -1, backTipPointers = -1;
-        ASSERT_NO_FATAL_FAILURE(
-            followBigFishTutorialChecking([&](Env& env, GunTipPlay& play) { checkShownTip(env, play, watch); },
-                                          [&](Env& env, GunTipPlay& play) {
-                                              // Onto a plate of the player's ship: its tooltip has no damage-type icon.
-                                              GameObject* ship = sampleShip(env, false);
-                                              GameObject* plate = ship ? ship->findChild("root") : nullptr;
-                                              ASSERT_TRUE(plate);
-                                              for (int i = 0; i < 10; ++i) {
-                                                  play.frame(play.pointAt(plate));
-                                                  checkShownTip(env, play, watch);
-                                              }
-                                              plateTipPointers = int(drawnPointerEnds(shownPopup(env)).size());
-                                              // Back onto the pea gun's entry: its icon shows again.
-                                              GameObject* entry = play.peaGunEntry();
-                                              ASSERT_TRUE(entry);
-                                              for (int i = 0; i < 10; ++i) {
-                                                  play.frame(positionOf(entry));
-                                                  checkShownTip(env, play, watch);
-                                              }
-                                              backTipPointers = int(drawnPointerEnds(shownPopup(env)).size());
-                                          }));
-        EXPECT_EQ(plateTipPointers, 0) << "the gun tip's pointer stays while the icon is gone";
-        EXPECT_EQ(backTipPointers, 1) << "the gun tip's pointer does not come back with the icon";
-        for (const std::string& tip : tips)
+        EXPECT_EQ(watch.shown, std::set<std::string>(level.tips.begin(), level.tips.end())) << "the tips drawn";
+        for (const std::string& tip : level.tips)
             EXPECT_EQ(watch.checked.count(tip), 1u) << tip << " was never seen grown in";
         for (const std::string& fault : watch.faults) ADD_FAILURE() << fault;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SampleTutorials, SampleTutorialTips, ::testing::ValuesIn(kTipLevels),
+                         [](const ::testing::TestParamInfo<TipLevel>& info) {
+                             return std::string(kSampleTutorialLevels[info.param.index].key);
+                         });
 
 // 2-1's tip that asks the player to point at the pea gun or the mortar
 // points at both: a pointer ends on each of their tray entries, not between

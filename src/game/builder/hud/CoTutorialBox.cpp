@@ -182,7 +182,15 @@ void CoTutorialBox::start(int /*phase*/) {
     m_box[1] = -m_margin;
     m_box[2] = m_width + m_margin;
     m_box[3] = m_height + m_margin;
+    showContent(m_appearTimer <= 0.0f);
     addThinker(3.0f);
+}
+
+void CoTutorialBox::showContent(bool shown) {
+    GameObject* outline = getOwner()->findChild("outline");
+    for (const StrongPtr<GameObject>& child : getOwner()->children()) {
+        if (child.get() != outline && isLiveObject(child.get())) child->setActive(shown);
+    }
 }
 
 void CoTutorialBox::update(float dt) {
@@ -193,6 +201,9 @@ void CoTutorialBox::update(float dt) {
     }
     if (m_appearTimer > 0.0f) m_appearTimer -= dt;
     rebuildShape();
+    // The text is laid out for the full box: over a box still growing in it
+    // would cross its edges.
+    showContent(m_appearTimer <= 0.0f);
 }
 
 void CoTutorialBox::onKill() { m_targets.clear(); }
@@ -300,9 +311,16 @@ void CoTutorialBox::rebuildShape() {
         if (!target || !target->isActive() || !pointCandidates(target, boxCentre, points)) continue;
         const bool art = hasArt(target);
         const std::vector<GameObject*> neighbours = art ? neighboursOf(target) : std::vector<GameObject*>();
-        // The first point from the rim in whose drawn end lies on the art,
-        // clear of every neighbour's; else the first on the art and clear of
-        // them; else the last, the art's middle.
+        // On the art and clear of every neighbour's: what the player who
+        // points there points at.
+        const auto onTarget = [&](const Vec2& at, float gap) {
+            return artHitsUi(target, at) && std::none_of(neighbours.begin(), neighbours.end(),
+                                                         [&](GameObject* n) { return artNear(n, at, gap); });
+        };
+        // The first point from the rim in whose drawn end lies wholly on the
+        // target; else the first on it; else the last, the art's middle. So
+        // the pointer goes no further in than its end needs, and on art
+        // narrower than its end it stops at the rim.
         Vec2 tip, p1, p2;
         int fallback = -1;
         for (size_t k = 0; k < points.size(); ++k) {
@@ -313,11 +331,9 @@ void CoTutorialBox::rebuildShape() {
             const PointerEnd end = pointerEndingOn(point, p1, p2);
             tip = end.tip;
             if (!art || k + 1 == points.size()) break;
-            if (!artHitsUi(target, points[k]) || std::any_of(neighbours.begin(), neighbours.end(), [&](GameObject* n) {
-                    return artNear(n, points[k], kNeighbourGap);
-                }))
-                continue;
-            if (artHitsUi(target, m.transformPoint(end.cut1)) && artHitsUi(target, m.transformPoint(end.cut2))) {
+            if (!onTarget(points[k], kNeighbourGap)) continue;
+            if (onTarget(m.transformPoint(end.cut1), kPointDepth) &&
+                onTarget(m.transformPoint(end.cut2), kPointDepth)) {
                 fallback = -1;
                 break;
             }

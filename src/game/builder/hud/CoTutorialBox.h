@@ -10,7 +10,9 @@
 /// lies on the target's art at the rim facing the box, and clear of the art
 /// of the target's neighbours, so that the player who points where it ends
 /// points at the target, and the art it names stays in sight. Renderers that
-/// the popup template puts on the two objects draw them. All polygons wind
+/// the popup template puts on the two objects draw them. The popup's other
+/// children (its text) are hidden while the box grows in: laid out for the
+/// full box, they would cross the edges of a smaller one. All polygons wind
 /// with a positive signed area. A hidden (inactive) target shows no pointer
 /// until it shows again; a dead one loses its pointer for good.
 ///
@@ -48,10 +50,11 @@ public:
     /// How far inside the art's edge a pointer's point lies at the least, in
     /// "ui" units: on the rim, without covering what the art shows.
     static constexpr float kPointDepth = 3.0f;
-    /// How far a pointer's point stays from the art of the target's
-    /// neighbours, in "ui" units: the outline's flat cut, 8 either side of
-    /// the point, stays off an edge the target shares with one.
-    static constexpr float kNeighbourGap = 12.0f;
+    /// How far the middle of a pointer's drawn end (of its outline's flat
+    /// cut) stays from the art of the target's neighbours, in "ui" units:
+    /// off an edge the target shares with one, on the target's own face.
+    /// Both ends of the cut stay `kPointDepth` from it.
+    static constexpr float kNeighbourGap = 6.0f;
     /// The steps, in "ui" units, by which a point moves in from the rim
     /// until it is clear of the neighbours.
     static constexpr float kPointStep = 2.0f;
@@ -104,15 +107,21 @@ private:
     /// sprite or SWF hit test accepts; the edge of the art between it and the
     /// last point tried outside is the rim, and the points run from
     /// `kPointDepth` inside it by `kPointStep`s to the art's middle. The
-    /// pointer ends on the first whose drawn end (the outline's flat cut)
-    /// lies on the art while no neighbour's art (another shown direct child
-    /// of the target's parent with art of its own, but for art behind the
-    /// target's origin) comes within `kNeighbourGap` of it; failing that, on
-    /// the first clear of them on the art, and failing that on the middle. A
+    /// pointer ends on the first whose drawn end (the middle and both ends
+    /// of the outline's flat cut) lies on the art while no neighbour's art
+    /// (another shown direct child of the target's parent with art of its
+    /// own, but for art behind the target's origin) comes within
+    /// `kNeighbourGap` of the middle or `kPointDepth` of an end; failing that
+    /// (art narrower than
+    /// the cut), on the first point so placed by itself, at the rim, and
+    /// failing that on the middle. A
     /// target without art, or whose art the halving never meets before it
     /// is within 1 unit of the middle, has that one point. False when the
     /// target has no placement.
     bool pointCandidates(GameObject* target, const Vec2& boxCentre, std::vector<Vec2>& points);
+    /// Shows or hides the popup's children but its outline (its text): they
+    /// are shown only while the box stands at full size around them.
+    void showContent(bool shown);
     /// Logs the fault once per box.
     void reportOnce(unsigned bit, const std::string& text);
 

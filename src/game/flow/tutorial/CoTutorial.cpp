@@ -17,6 +17,7 @@
 #include "object/Env.h"
 #include "object/GoTempl.h"
 #include "render/CoSpriteRender.h"
+#include "ship/CoPiece.h"
 #include "ship/contracts/BattlePhase.h"
 #include "swf/CoSwfRender.h"
 #include "weapons/CoGun.h"
@@ -126,21 +127,37 @@ GameObject* tooltipChild(GameObject* owner, const char* name) {
     return tooltip ? tooltip->findChild(name) : nullptr;
 }
 
+bool hasOwnArt(GameObject* object) { return object->find<CoSwfRender>() || object->find<CoSpriteRender>(); }
+
+// The first live object of the list but the spot with art of its own standing
+// on the spot; null for none.
+GameObject* artStandingOn(GameObject* spot, const std::vector<StrongPtr<GameObject>>& objects) {
+    const Vec2 at = positionOf(spot);
+    for (const StrongPtr<GameObject>& object : objects) {
+        GameObject* art = object.get();
+        if (art == spot || !isLiveObject(art) || !hasOwnArt(art)) continue;
+        if ((positionOf(art) - at).length() < 0.5f) return art;
+    }
+    return nullptr;
+}
+
 // What is drawn on the spot of an object without art of its own: a sibling
 // with art standing there (a bulb the resource display puts on its
 // "attachBulb" anchor, the damage-type icon the builder puts on the gun
-// tooltip's "attachIcon"); the spot itself when it has art or nothing stands
-// there, and null for no spot.
+// tooltip's "attachIcon"), else a child (the backdrop of a tooltip); the
+// spot itself when it has art or nothing stands there, and null for no spot.
 GameObject* artOnSpot(GameObject* spot) {
-    GameObject* parent = spot ? spot->getParent() : nullptr;
-    if (!parent || spot->find<CoSwfRender>() || spot->find<CoSpriteRender>()) return spot;
-    const Vec2 at = positionOf(spot);
-    for (const StrongPtr<GameObject>& child : parent->children()) {
-        GameObject* art = child.get();
-        if (art == spot || !isLiveObject(art) || !(art->find<CoSwfRender>() || art->find<CoSpriteRender>())) continue;
-        if ((positionOf(art) - at).length() < 0.5f) return art;
-    }
-    return spot;
+    if (!spot || hasOwnArt(spot)) return spot;
+    GameObject* art = spot->getParent() ? artStandingOn(spot, spot->getParent()->children()) : nullptr;
+    if (!art) art = artStandingOn(spot, spot->children());
+    return art ? art : spot;
+}
+
+// The ship's piece an anchor of the ship belongs to: the anchor itself when
+// it is a piece, else its nearest ancestor that is; the anchor when none is.
+GameObject* pieceOf(GameObject* anchor) {
+    CoPiece* piece = anchor ? anchor->findAncestor<CoPiece>() : nullptr;
+    return piece ? piece->getOwner() : anchor;
 }
 
 // --- The states --------------------------------------------------------------
@@ -204,13 +221,17 @@ private:
     AnchoredPopup m_popup;
 };
 
+/// Asks for a flag on the enemy's core and points at the art of the piece
+/// its "name1096" anchor belongs to: the anchor itself has no art, and its
+/// spot is a corner the core shares with its neighbours. Any first flag ends
+/// the chain, as the flag itself is what the step teaches.
 class StateAimAimPiece : public AnchoredState {
 public:
     void enter() override {
         GameObject* ship = enemyShipOf(m_owner);
-        GameObject* piece = ship ? ship->findDescendant("name1096") : nullptr;
-        if (!piece) engError("Cannont find aim tutorial target");
-        showAt({"/templs/tutorial/aimPiece", "bottomRight", 1, 1, -96, -108}, piece);
+        GameObject* anchor = ship ? ship->findDescendant("name1096") : nullptr;
+        if (!anchor) engError("Cannont find aim tutorial target");
+        showAt({"/templs/tutorial/aimPiece", "bottomRight", 1, 1, -96, -108}, pieceOf(anchor));
     }
     void update(float /*dt*/) override {
         if (firstMarkedObject()) leave(true);
@@ -355,7 +376,7 @@ public:
     void enter() override {
         CoShipBuilder* builder = builderOf(m_owner);
         showAt({"/templs/tutorial/tierTip", "topCenter", 0.5f, 0, 0, 108},
-               builder ? builder->m_infoBox.get() : nullptr);
+               artOnSpot(builder ? builder->m_infoBox.get() : nullptr));
     }
     void update(float /*dt*/) override {
         if (!tooltipIs(m_owner, leftBarPart(m_owner, "resourceDisplay"))) leave(true);
