@@ -89,6 +89,23 @@ public:
     /// `m_fileNames` again.
     void unload();
 
+    /// Documents the tree reads in place of a folder's files (a virtual path
+    /// ending in "/"): a player's file is read into the game's own record and
+    /// the tree builds from the text the game writes from that record, never
+    /// from the file. Each stand-in holds the bytes its file held when it was
+    /// read; while the folder's ".xml" files are those and hold exactly those
+    /// bytes, `load` parses the stand-ins' texts (one with no file adds a
+    /// document). Once a file differs (the game saved over it, or it was
+    /// copied afresh), the folder's files are read as they are. Replaces the
+    /// folder's stand-ins; an empty list drops them.
+    struct StandIn {
+        std::string name;       ///< the file's name in the folder
+        bool fromFile = false;  ///< whether the folder held the file when it was read
+        std::string read;       ///< the bytes it held then
+        std::string text;       ///< the document the tree reads instead
+    };
+    static void standIn(const std::string& folderPath, std::vector<StandIn> files);
+
     /// Moved by everything that can change what a template path names, in
     /// any tree: a directory or template made, renamed, taken out or
     /// destroyed, documents read or replaced. An answer of a look-up kept at
@@ -116,6 +133,11 @@ private:
 
     TemplDir* makeChild(const std::string& name);
     void listFolder();
+    /// Reads the folder's stand-ins in place of its files; false when it has
+    /// none or a file is no longer what they were made from.
+    bool loadStandIns(int& index);
+    /// Takes the document's top-level templates and keeps the document.
+    void addDocument(std::unique_ptr<TiXmlDocument> doc, int& index);
 
     std::vector<std::unique_ptr<TiXmlDocument>> m_retiredDocuments;  // replaced by copyFrom, still pointed into
 };
