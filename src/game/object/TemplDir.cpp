@@ -133,11 +133,9 @@ bool TemplDir::loadStandIns(int& index) {
     }
     std::vector<std::unique_ptr<TiXmlDocument>> docs;
     for (const StandIn& file : files) {
-        docs.push_back(std::make_unique<TiXmlDocument>());
-        TiXmlDocument& doc = *docs.back();
-        doc.Parse(file.text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-        doc.SetValue((m_folderPath + file.name).c_str());
-        if (doc.Error() || !doc.RootElement()) return false;
+        docs.push_back(file.write ? file.write() : nullptr);
+        if (!docs.back() || !docs.back()->RootElement()) return false;
+        docs.back()->SetValue((m_folderPath + file.name).c_str());
     }
     for (auto& doc : docs) addDocument(std::move(doc), index);
     return true;

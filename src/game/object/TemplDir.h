@@ -91,18 +91,20 @@ public:
 
     /// Documents the tree reads in place of a folder's files (a virtual path
     /// ending in "/"): a player's file is read into the game's own record and
-    /// the tree builds from the text the game writes from that record, never
-    /// from the file. Each stand-in holds the bytes its file held when it was
-    /// read; while the folder's ".xml" files are those and hold exactly those
-    /// bytes, `load` parses the stand-ins' texts (one with no file adds a
-    /// document). Once a file differs (the game saved over it, or it was
-    /// copied afresh), the folder's files are read as they are. Replaces the
-    /// folder's stand-ins; an empty list drops them.
+    /// the tree builds from the document the game writes from that record,
+    /// never from the file. Each stand-in holds the bytes its file held when
+    /// it was read; while the folder's ".xml" files are those and hold exactly
+    /// those bytes, `load` takes the documents the stand-ins write (one with
+    /// no file adds a document). Once a file differs (the game saved over it,
+    /// or it was copied afresh), the folder's files are read as they are.
+    /// Replaces the folder's stand-ins; an empty list drops them.
     struct StandIn {
         std::string name;       ///< the file's name in the folder
         bool fromFile = false;  ///< whether the folder held the file when it was read
         std::string read;       ///< the bytes it held then
-        std::string text;       ///< the document the tree reads instead
+        /// Writes the document the tree reads instead, afresh at each load
+        /// (the tree's templates point into it, and the builder edits it).
+        std::function<std::unique_ptr<TiXmlDocument>()> write;
     };
     static void standIn(const std::string& folderPath, std::vector<StandIn> files);
 

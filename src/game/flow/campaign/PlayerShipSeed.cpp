@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,7 +157,7 @@ std::string unusableShipFolder(const std::string& folder, const std::string& sou
     const std::string why = unbuildableShip(ship, seed);
     if (!why.empty()) return formatString("%s: %s", ship.file, why);
     // The level is built from the record, not from the files.
-    TemplDir::standIn(folder, writeSavedShip(ship, seed, read));
+    TemplDir::standIn(folder, writeSavedShip(std::move(ship), seed, read));
     return std::string();
 }
 

@@ -2,19 +2,29 @@
 
 #include "builder/BuilderOverlaps.h"
 #include "builder/BuilderShipFile.h"
+#include "builder/CoBuildZone.h"
+#include "builder/CoBuilderNonoverlap.h"
+#include "builder/CoBuilderRivetable.h"
+#include "builder/CoBuilderSaveable.h"
 #include "builder/CoShipBuilder.h"
+#include "builder/CoTargetFlag.h"
 #include "builder/TemplChain.h"
 #include "core/FormatString.h"
 #include "core/Strings.h"
 #include "flow/campaign/SaveFileCheck.h"
 #include "flow/director/StateBuild.h"
 #include "fs/FileSystem.h"
+#include "object/CoPlacement.h"
 #include "object/ComponentDef.h"
 #include "object/GoTempl.h"
 #include "object/PlayerFileWrites.h"
 #include "object/PropertyDef.h"
+#include "render/CoRenderLayer.h"
+#include "shape/CoShapeSource.h"
 #include "shape/RingShapeVisitor.h"
+#include "ship/CoPiece.h"
 #include "ship/CoShip.h"
+#include "ship/CoWeld.h"
 
 #include <tinyxml.h>
 
@@ -55,9 +65,9 @@ bool chainHas(GoTempl& templ, const std::string& tag) { return templ.hasComponen
 // The builder's areas of the template placed at `at`, its children's after
 // its own, each child once by name (the first along its chain).
 void collectAreas(GoTempl& templ, const Mat3& at, int depth, std::vector<PlacedArea>& out) {
-    const bool nonoverlap = chainHas(templ, "builderNonoverlap");
-    if (nonoverlap || chainHas(templ, "builderRivetable")) {
-        const StrongPtr<Shape>* shape = chainValue<StrongPtr<Shape>>(&templ, "shapeSource", "shape");
+    const bool nonoverlap = chainHas(templ, CoBuilderNonoverlap::typeName());
+    if (nonoverlap || chainHas(templ, CoBuilderRivetable::typeName())) {
+        const StrongPtr<Shape>* shape = chainValue<StrongPtr<Shape>>(&templ, CoShapeSource::typeName(), "shape");
         if (shape && *shape) out.push_back({*shape, at, nonoverlap});
     }
     // The data's areas lie one level down; deeper is no piece the builder offers.
@@ -66,7 +76,7 @@ void collectAreas(GoTempl& templ, const Mat3& at, int depth, std::vector<PlacedA
     for (GoTempl* each : chainOf(templ)) {
         for (const StrongPtr<GoTempl>& child : each->m_children) {
             if (child->m_name.empty() || !seen.insert(child->m_name).second) continue;
-            const Mat3* offset = chainValue<Mat3>(child.get(), "placement", "childOffset");
+            const Mat3* offset = chainValue<Mat3>(child.get(), CoPlacement::typeName(), "childOffset");
             collectAreas(*child, offset ? at * *offset : at, depth + 1, out);
         }
     }
@@ -78,6 +88,15 @@ PlacedTempl describe(GoTempl* templ) {
     if (!templ) return placed;
     for (GoTempl* each : chainOf(*templ))
         for (const auto& co : each->coTempls()) placed.tags.insert(co.first);
+    const auto carries = [&placed](const std::string& tag) { return placed.tags.count(tag) > 0; };
+    for (const std::string& tag : placed.tags) {
+        const ComponentDef* def = findDef(tag);
+        if (!def) continue;
+        for (const auto& property : def->m_properties) {
+            if (playerFileHolds(PlayerFilePart::ShipPart, tag, property.first, carries))
+                placed.writes[tag].insert(property.first);
+        }
+    }
     if (placed.piece()) collectAreas(*templ, Mat3::identity(), 0, placed.areas);
     return placed;
 }
@@ -117,14 +136,15 @@ void readLevel(const std::string& source, TemplDir& tree, ShipSeed& seed) {
     // ("/playerShip"), which only its environment knows.
     for (const auto& entry : level->templates()) {
         GoTempl& templ = *entry.second;
-        const CoTempl* placement = templ.ownComponentTempl("placement");
+        const CoTempl* placement = templ.ownComponentTempl(CoPlacement::typeName());
         const Mat3* transform = placement ? placement->get<Mat3>("transform") : nullptr;
         const Mat3 at = transform ? *transform : Mat3::identity();
         if (std::count(templ.m_parentNames.begin(), templ.m_parentNames.end(), CoShipBuilder::kPlayerShipTempl))
             seed.m_shipWorld = at;
-        const CoTempl* source = templ.ownComponentTempl("shapeSource");
+        const CoTempl* source = templ.ownComponentTempl(CoShapeSource::typeName());
         const StrongPtr<Shape>* shape = source ? source->get<StrongPtr<Shape>>("shape") : nullptr;
-        if (templ.ownComponentTempl("buildZone") && shape && *shape) seed.m_zones.push_back((*shape)->bounds(at));
+        if (templ.ownComponentTempl(CoBuildZone::typeName()) && shape && *shape)
+            seed.m_zones.push_back((*shape)->bounds(at));
     }
 }
 
@@ -182,17 +202,17 @@ const Kept& valueOf(const std::unique_ptr<PropertySlot>& slot) {
 // builder writes; "" after storing it in the part.
 std::string storeValue(const std::string& tag, const std::string& property, const std::unique_ptr<PropertySlot>& slot,
                        int line, SavedShipPart& part) {
-    if (tag == "placement" && property == "childOffset") {
+    if (tag == CoPlacement::typeName() && property == "childOffset") {
         part.placed = true;
         part.offset = valueOf<Mat3>(slot);
         if (!builderPlacement(part.offset))
             return formatString("line %d: the place of %s is scaled, which the builder never does", line, part.name);
-    } else if (tag == "renderLayer" && property == "layer") {
+    } else if (tag == CoRenderLayer::typeName() && property == "layer") {
         part.layered = true;
         part.layer = valueOf<float>(slot);
         if (std::fabs(part.layer) > float(CoShip::kMaxNextId))
             return formatString("line %d: the layer of %s is past what the builder gives", line, part.name);
-    } else if (tag == "weld" && property == "pieces") {
+    } else if (tag == CoWeld::typeName() && property == "pieces") {
         part.welds = true;
         for (const std::string& path : valueOf<std::vector<std::string>>(slot)) {
             if (part.pieces.size() >= kMaxWeldPieces)
@@ -204,7 +224,7 @@ std::string storeValue(const std::string& tag, const std::string& property, cons
                 return formatString("line %d: %s joins %s twice", line, part.name, name);
             part.pieces.push_back(name);
         }
-    } else if (tag == "targetFlag") {
+    } else if (tag == CoTargetFlag::typeName()) {
         part.flagged = true;
         if (property == "id") {
             part.flagId = valueOf<int>(slot);
@@ -227,19 +247,14 @@ std::string storeValue(const std::string& tag, const std::string& property, cons
 // Why a component of the part is not as its template's writers write it.
 std::string readComponent(const TiXmlElement& component, const PlacedTempl& placed, SavedShipPart& part) {
     const std::string& tag = component.ValueStr();
-    const ComponentDef* def = findDef(tag);
-    const auto carries = [&placed](const std::string& t) { return placed.tags.count(t) > 0; };
-    bool written = false;
-    if (def) {
-        for (const auto& property : def->m_properties)
-            written = written || playerFileHolds(PlayerFilePart::ShipPart, tag, property.first, carries);
-    }
-    if (!written || component.FirstAttribute())
+    const auto writes = placed.writes.find(tag);
+    if (writes == placed.writes.end() || component.FirstAttribute())
         return formatString("line %d: <%s> is not written into %s by the game", component.Row(), tag, part.templ);
+    const ComponentDef* def = findDef(tag);
     std::set<std::string> seen;
     for (const TiXmlElement* value = component.FirstChildElement(); value; value = value->NextSiblingElement()) {
         const std::string& name = value->ValueStr();
-        if (!playerFileHolds(PlayerFilePart::ShipPart, tag, name, carries) || value->FirstAttribute())
+        if (!writes->second.count(name) || value->FirstAttribute())
             return formatString("line %d: <%s> of <%s> is not written into %s by the game", value->Row(), name, tag,
                                 part.templ);
         if (!seen.insert(name).second)
@@ -260,12 +275,13 @@ std::string readPart(const TiXmlElement& child, const TiXmlElement* seeded, cons
     const char* templs = child.Attribute("templs");
     if (!name || !templs || child.FirstAttribute()->Next()->Next())
         return formatString("line %d: a template of the ship holds attributes the game does not write", child.Row());
-    if (!seed.m_placed.count(templs))
+    const auto known = seed.m_templs.find(templs);
+    if (known == seed.m_templs.end())
         return formatString("line %d: the template %s names %s, which the game does not place on a ship", child.Row(),
                             name, templs);
     if (const TiXmlElement* nested = child.FirstChildElement("go"))
         return formatString("line %d: a template nested in %s, which the game does not write", nested->Row(), name);
-    const PlacedTempl& placed = seed.m_templs.at(templs);
+    const PlacedTempl& placed = known->second;
     if (!placed.saveable()) {
         // The builder neither writes nor takes off what the seed placed unmarked: it is today's seed's.
         const TiXmlElement* own = seeded ? seeded->FirstChildElement("go") : nullptr;
@@ -342,20 +358,17 @@ bool inside(const ShapeBox& box, const ShapeBox& zone) {
 
 // One area of a placed piece, where the ship's placement puts it.
 struct PlacedRings {
-    size_t part;
-    bool nonoverlap;
-    StrongPtr<OverlapRings> rings;
-    ShapeBox box;
+    size_t part;             // its part's index in the record
+    bool nonoverlap;         // the area's kind
+    const PlacedArea* area;  // the template's area
+    Mat3 at;                 // where its piece stands in the world
+    ShapeBox box;            // its box there
 };
 
-ShapeBox boxOf(const OverlapRings& rings) {
-    ShapeBox box = ShapeBox::empty();
-    for (const auto& ring : rings.rings())
-        for (const Vec2& v : ring->vertices()) box.add(v);
-    return box;
-}
-
 }  // namespace
+
+bool PlacedTempl::saveable() const { return tags.count(CoBuilderSaveable::typeName()) > 0; }
+bool PlacedTempl::piece() const { return tags.count(CoPiece::typeName()) > 0; }
 
 ShipSeed readShipSeed(const std::string& source, TemplDir& tree) {
     ShipSeed seed;
@@ -372,16 +385,14 @@ ShipSeed readShipSeed(const std::string& source, TemplDir& tree) {
         }
         std::string text;
         fs::printXml(*doc, text);
-        seed.m_texts[name] = std::move(text);
+        seed.m_seedBytes += int64_t(text.size());
         seed.m_files[name] = std::move(doc);
     }
     for (const std::string& path : seed.m_placed) seed.m_templs[path] = describe(findPlacedTempl(*tree.m_root, path));
     readLevel(source, tree, seed);
     seed.m_maxPieces = piecesTheZonesHold(seed);
-    int64_t seedBytes = 0;
-    for (const auto& text : seed.m_texts) seedBytes += int64_t(text.second.size());
     const int64_t parts = int64_t(seed.m_maxPieces) * (1 + kWeldsPerPiece) + kMaxTargetFlags;
-    seed.m_maxFileBytes = 2 * seedBytes + parts * kPartBytes;
+    seed.m_maxFileBytes = 2 * seed.m_seedBytes + parts * kPartBytes;
     return seed;
 }
 
@@ -430,37 +441,39 @@ std::string unbuildableShip(const SavedShip& ship, const ShipSeed& seed) {
     }
     // Each piece's areas where the builder would see them, sorted into a grid.
     std::vector<PlacedRings> areas;
-    std::unordered_map<int64_t, std::vector<size_t>> grid;
+    std::vector<std::pair<int64_t, size_t>> grid;  // each area under each cell its box meets
     const auto cell = [](float v) { return int64_t(std::floor(v / kCell)); };
     for (size_t i = 0; i < ship.parts.size(); ++i) {
         const SavedShipPart& part = ship.parts[i];
         const Mat3 at = seed.m_shipWorld * part.offset;
         for (const PlacedArea& area : seed.m_templs.at(part.templ).areas) {
-            StrongPtr<OverlapRings> rings = ringsOf(area, at);
-            const ShapeBox box = boxOf(*rings);
+            // The builder's zone test takes the area's box, as here.
+            const ShapeBox box = area.shape->bounds(at * area.offset);
             for (const ShapeBox& zone : seed.m_zones) {
                 if (!inside(box, zone))
                     return formatString("line %d: the piece %s lies outside the build zone", part.line, part.name);
             }
             // Outside every zone a piece is refused above; without one the grid stays small all the same.
-            if (box.maxX - box.minX > 64 * kCell || box.maxY - box.minY > 64 * kCell)
+            if (!(box.maxX - box.minX <= 64 * kCell && box.maxY - box.minY <= 64 * kCell))
                 return formatString("line %d: the piece %s reaches farther than the builder's pieces", part.line,
                                     part.name);
-            areas.push_back({i, area.nonoverlap, rings, box});
+            areas.push_back({i, area.nonoverlap, &area, at, box});
             for (int64_t x = cell(box.minX); x <= cell(box.maxX); ++x)
                 for (int64_t y = cell(box.minY); y <= cell(box.maxY); ++y)
-                    grid[(x << 32) ^ (y & 0xffffffff)].push_back(areas.size() - 1);
+                    grid.emplace_back((x << 32) ^ (y & 0xffffffff), areas.size() - 1);
         }
     }
-    // As the builder refuses a drop: a non-overlap area may overlap no other piece's area.
-    for (const auto& entry : grid) {
-        const std::vector<size_t>& here = entry.second;
-        for (size_t a = 0; a < here.size(); ++a) {
-            for (size_t b = a + 1; b < here.size(); ++b) {
-                const PlacedRings& k = areas[here[a]];
-                const PlacedRings& o = areas[here[b]];
+    // As the builder refuses a drop: a non-overlap area may overlap no other
+    // piece's area. Only areas whose boxes meet are clipped, as rings.
+    std::sort(grid.begin(), grid.end());
+    for (size_t first = 0, end = 0; first < grid.size(); first = end) {
+        while (end < grid.size() && grid[end].first == grid[first].first) ++end;
+        for (size_t a = first; a < end; ++a) {
+            for (size_t b = a + 1; b < end; ++b) {
+                const PlacedRings& k = areas[grid[a].second];
+                const PlacedRings& o = areas[grid[b].second];
                 if (k.part == o.part || (!k.nonoverlap && !o.nonoverlap) || !boxesMeet(k.box, o.box)) continue;
-                if (overlapRegion(*k.rings, *o.rings)->shapes().empty()) continue;
+                if (overlapRegion(*ringsOf(*k.area, k.at), *ringsOf(*o.area, o.at))->shapes().empty()) continue;
                 const SavedShipPart& later = ship.parts[std::max(k.part, o.part)];
                 return formatString("line %d: the piece %s overlaps %s, where the builder refuses a drop", later.line,
                                     later.name, ship.parts[std::min(k.part, o.part)].name);
@@ -489,48 +502,55 @@ void writeValue(TiXmlElement& go, const std::string& tag, const std::string& pro
     found->second->writeSlot(*slot, *element);
 }
 
-TiXmlElement partElement(const SavedShipPart& part) {
-    TiXmlElement go("go");
+std::unique_ptr<TiXmlElement> partElement(const SavedShipPart& part) {
+    auto made = std::make_unique<TiXmlElement>("go");
+    TiXmlElement& go = *made;
     go.SetAttribute("name", part.name);
     go.SetAttribute("templs", part.templ);
-    if (part.placed) writeValue(go, "placement", "childOffset", part.offset);
-    if (part.layered) writeValue(go, "renderLayer", "layer", part.layer);
+    if (part.placed) writeValue(go, CoPlacement::typeName(), "childOffset", part.offset);
+    if (part.layered) writeValue(go, CoRenderLayer::typeName(), "layer", part.layer);
     if (part.welds) {
         std::vector<std::string> paths;
         for (const std::string& piece : part.pieces) paths.push_back("parent." + piece);
-        writeValue(go, "weld", "pieces", paths);
+        writeValue(go, CoWeld::typeName(), "pieces", paths);
     }
     if (part.flagged) {
-        writeValue(go, "targetFlag", "forLevel", part.forLevel);
-        writeValue(go, "targetFlag", "targetShipName", part.targetShipName);
-        writeValue(go, "targetFlag", "targetName", part.targetName);
-        writeValue(go, "targetFlag", "id", part.flagId);
+        writeValue(go, CoTargetFlag::typeName(), "forLevel", part.forLevel);
+        writeValue(go, CoTargetFlag::typeName(), "targetShipName", part.targetShipName);
+        writeValue(go, CoTargetFlag::typeName(), "targetName", part.targetName);
+        writeValue(go, CoTargetFlag::typeName(), "id", part.flagId);
     }
-    return go;
+    return made;
 }
 
 // The seed's ship template as the record holds it: the seed's parts that
-// the builder writes go, the record's take their place, welds after the
-// pieces they join (found among the ship's children as they are made).
-void writeShip(TiXmlElement& go, const SavedShip& ship, const ShipSeed& seed) {
+// the builder writes (`saveable`, by template path) go, the record's take
+// their place, welds after the pieces they join (found among the ship's
+// children as they are made).
+void writeShip(TiXmlElement& go, const SavedShip& ship, const std::set<std::string>& saveable) {
     for (TiXmlElement* child = go.FirstChildElement("go"); child;) {
         TiXmlElement* next = child->NextSiblingElement("go");
         const char* templs = child->Attribute("templs");
-        const auto placed = templs ? seed.m_templs.find(templs) : seed.m_templs.end();
-        if (placed != seed.m_templs.end() && placed->second.saveable()) go.RemoveChild(child);
+        if (templs && saveable.count(templs)) go.RemoveChild(child);
         child = next;
     }
-    if (ship.hasNextId) writeValue(go, "ship", "nextId", ship.nextId);
+    if (ship.hasNextId) writeValue(go, CoShip::typeName(), "nextId", ship.nextId);
     for (const bool welds : {false, true}) {
         for (const SavedShipPart& part : ship.parts)
-            if (part.welds == welds) go.InsertEndChild(partElement(part));
+            if (part.welds == welds) go.LinkEndChild(partElement(part).release());
     }
 }
 
 }  // namespace
 
-std::vector<TemplDir::StandIn> writeSavedShip(const SavedShip& ship, const ShipSeed& seed,
+std::vector<TemplDir::StandIn> writeSavedShip(SavedShip ship, const ShipSeed& seed,
                                               const std::map<std::string, std::string>& read) {
+    std::set<std::string> saveable;
+    for (const auto& placed : seed.m_templs)
+        if (placed.second.saveable()) saveable.insert(placed.first);
+    // What the documents are written from, shared by the stand-ins: the record and the seed's files.
+    const auto record = std::make_shared<const SavedShip>(std::move(ship));
+    const auto kept = std::make_shared<const std::set<std::string>>(std::move(saveable));
     std::vector<TemplDir::StandIn> out;
     for (const auto& file : seed.m_files) {
         TemplDir::StandIn standIn;
@@ -538,17 +558,18 @@ std::vector<TemplDir::StandIn> writeSavedShip(const SavedShip& ship, const ShipS
         const auto bytes = read.find(file.first);
         standIn.fromFile = bytes != read.end();
         if (standIn.fromFile) standIn.read = bytes->second;
-        if (file.first == ship.file) {
-            TiXmlDocument doc(*file.second);
-            TiXmlElement* root = doc.RootElement();
-            for (TiXmlElement* go = root->FirstChildElement("go"); go; go = go->NextSiblingElement("go")) {
+        const std::shared_ptr<const TiXmlDocument> seeded = std::make_shared<TiXmlDocument>(*file.second);
+        const bool holdsShip = file.first == record->file;
+        standIn.write = [seeded, record, kept, holdsShip]() {
+            auto doc = std::make_unique<TiXmlDocument>(*seeded);
+            TiXmlElement* root = doc->RootElement();
+            for (TiXmlElement* go = root ? root->FirstChildElement("go") : nullptr; holdsShip && go;
+                 go = go->NextSiblingElement("go")) {
                 const char* name = go->Attribute("name");
-                if (name && std::string(name) == "ship") writeShip(*go, ship, seed);
+                if (name && std::string(name) == "ship") writeShip(*go, *record, *kept);
             }
-            fs::printXml(doc, standIn.text);
-        } else {
-            standIn.text = seed.m_texts.at(file.first);
-        }
+            return doc;
+        };
         out.push_back(std::move(standIn));
     }
     return out;

@@ -64,8 +64,13 @@ struct PlacedTempl {
     GoTempl* templ = nullptr;       ///< null when the path names none
     std::set<std::string> tags;     ///< the component tags on its chain
     std::vector<PlacedArea> areas;  ///< the builder's areas of the piece, its own and its children's
-    bool saveable() const { return tags.count("builderSaveable") > 0; }
-    bool piece() const { return tags.count("piece") > 0; }
+    /// What the writers write into it, by component tag: the properties
+    /// (`playerFileHolds` for a template carrying `tags`).
+    std::map<std::string, std::set<std::string>> writes;
+    /// Whether the builder writes and takes off its objects (its saveable marker).
+    bool saveable() const;
+    /// Whether it is a piece of a ship.
+    bool piece() const;
 };
 
 /// What a saved ship is read against: the level's seed (its default ship
@@ -73,7 +78,7 @@ struct PlacedTempl {
 /// templates placed on a ship, and the level's build zone.
 struct ShipSeed {
     std::map<std::string, std::unique_ptr<TiXmlDocument>> m_files;  ///< the seed's files by name
-    std::map<std::string, std::string> m_texts;                     ///< the seed's files' bytes by name
+    int64_t m_seedBytes = 0;                                        ///< the seed's files' size as the game prints them
     std::set<std::string> m_placed;                                 ///< template paths a placed child names
     std::map<std::string, PlacedTempl> m_templs;                    ///< the placed templates by path
     Mat3 m_shipWorld = Mat3::identity();                            ///< where the level places the player's ship
@@ -117,10 +122,10 @@ std::string readSavedShip(const std::string& name, const TiXmlDocument& doc, con
 /// memory linear in the parts.
 std::string unbuildableShip(const SavedShip& ship, const ShipSeed& seed);
 
-/// The documents the tree reads for a ship's folder: each seed file by name,
-/// the one holding the ship written from the record (the seed's own parts
-/// the builder places replaced by the record's, its next piece's number
-/// set), as the game prints them. `read` gives the bytes each file of the
+/// The stand-ins of a ship's folder: each seed file by name, the one holding
+/// the ship written from the record (the seed's own parts the builder places
+/// replaced by the record's, its next piece's number set) with the
+/// properties' own writers, at each load of the tree. `read` gives the bytes each file of the
 /// folder held when read, by name.
-std::vector<TemplDir::StandIn> writeSavedShip(const SavedShip& ship, const ShipSeed& seed,
+std::vector<TemplDir::StandIn> writeSavedShip(SavedShip ship, const ShipSeed& seed,
                                               const std::map<std::string, std::string>& read);
