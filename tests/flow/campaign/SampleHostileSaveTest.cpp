@@ -189,9 +189,11 @@ TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtThe
             "<go name=\"evil%d\" templs=\"/ship/stonePlate\"><placement><childOffset>"
             "<translate>0, -200</translate></childOffset></placement></go>",
             i);
-    // Empty elements, some 60 times their bytes once parsed: more bytes than the fullest ship's file.
-    std::string dense;
+    // Empty elements, some 60 times their bytes once parsed: more bytes than
+    // the fullest ship's file, and fewer but more elements than its.
+    std::string dense, denser;
     for (int i = 0; i < 600000; ++i) dense += "<entry/>";
+    for (int i = 0; i < 500000; ++i) denser += "<a/>";
     const struct {
         const char* what;
         std::string element;
@@ -259,8 +261,10 @@ TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtThe
          "<go name=\"evil\" templs=\"/ship/stonePlate\"><weld><pieces><entry>parent.mid0</entry></pieces></weld></go>"},
         {"a weld at a render layer of 1e30",
          "<go name=\"evil\" templs=\"/ship/weld\"><renderLayer><layer>1e30</layer></renderLayer></go>"},
-        {"a file of elements past the largest ship's", dense, "<go name=\"low0\"", "", nullptr,
+        {"a file of more bytes than the fullest ship's", dense, "<go name=\"low0\"", "", nullptr,
          "objects.xml is no ship's file the game writes"},
+        {"a file of more tags than the fullest ship's", denser, "<go name=\"low0\"", "", nullptr,
+         "more tags than the fullest ship's"},
     };
     SampleData data;
     visitFirstSampleLevel();

@@ -14,6 +14,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -105,18 +106,20 @@ bool hasShipTemplate(const std::string& folder) {
 
 namespace {
 
-// Reads the saved ship's file into `doc` and its bytes, the bound (the
-// largest file the game writes for the fullest ship) checked before it is
-// parsed; why it cannot be, said of the file, or "".
-std::string readShipFile(const std::string& path, int64_t maxBytes, TiXmlDocument& doc, std::string& bytes) {
+// Reads the saved ship's file into `doc` and its bytes, the bounds (the
+// largest file the game writes for the fullest ship, in bytes and in tags)
+// checked before it is parsed; why it cannot be, said of the file, or "".
+std::string readShipFile(const std::string& path, const ShipSeed& seed, TiXmlDocument& doc, std::string& bytes) {
     fs::OpenOpts opts(path);
     opts.errorIfMissing = false;
-    opts.maxBytes = maxBytes;
+    opts.maxBytes = seed.m_maxFileBytes;
     StrongPtr<fs::File> file = fs::open(opts);
     std::vector<uint8_t> read;
     const std::string why = file ? file->readWhole(read) : std::string("it cannot be opened");
     if (!why.empty()) return formatString("is no ship's file the game writes (%s)", why);
     bytes.assign(read.begin(), read.end());
+    if (std::count(bytes.begin(), bytes.end(), '<') > seed.m_maxFileMarks)
+        return "is no ship's file the game writes (it holds more tags than the fullest ship's)";
     if (!fs::loadXml(doc, path))
         return formatString("cannot be read (%s, %s)", doc.ErrorDesc(), fs::xmlErrorPlace(doc));
     return std::string();
@@ -148,7 +151,7 @@ std::string unusableShipFolder(const std::string& folder, const std::string& sou
     for (const std::string& name : names) {
         if (!seed.m_files.count(name)) return formatString("%s is no file the game writes into a ship's folder", name);
         TiXmlDocument doc;
-        std::string why = readShipFile(folder + name, seed.m_maxFileBytes, doc, read[name]);
+        std::string why = readShipFile(folder + name, seed, doc, read[name]);
         if (!why.empty()) return formatString("%s %s", name, why);
         why = readSavedShip(name, doc, seed, ship);
         if (!why.empty()) return formatString("%s: %s", name, why);

@@ -40,6 +40,9 @@ namespace {
 // Room in the bound of a ship's file for each part of the fullest ship, as
 // the game prints it (a weld of a few pieces is the longest, some 400 bytes).
 const int64_t kPartBytes = 512;
+// Room for the tags of each part ("<" marks, start and end tags), as the
+// game prints it: a weld of the most pieces a site holds is the longest.
+const int64_t kPartMarks = 48;
 // A weld site joins two pieces or more, and a piece meets its neighbours on
 // four sides: the welds of a ship are fewer than this many times its pieces.
 const int kWeldsPerPiece = 4;
@@ -386,6 +389,7 @@ ShipSeed readShipSeed(const std::string& source, TemplDir& tree) {
         std::string text;
         fs::printXml(*doc, text);
         seed.m_seedBytes += int64_t(text.size());
+        seed.m_seedMarks += int64_t(std::count(text.begin(), text.end(), '<'));
         seed.m_files[name] = std::move(doc);
     }
     for (const std::string& path : seed.m_placed) seed.m_templs[path] = describe(findPlacedTempl(*tree.m_root, path));
@@ -393,6 +397,7 @@ ShipSeed readShipSeed(const std::string& source, TemplDir& tree) {
     seed.m_maxPieces = piecesTheZonesHold(seed);
     const int64_t parts = int64_t(seed.m_maxPieces) * (1 + kWeldsPerPiece) + kMaxTargetFlags;
     seed.m_maxFileBytes = 2 * seed.m_seedBytes + parts * kPartBytes;
+    seed.m_maxFileMarks = 2 * seed.m_seedMarks + parts * kPartMarks;
     return seed;
 }
 

@@ -79,12 +79,16 @@ struct PlacedTempl {
 struct ShipSeed {
     std::map<std::string, std::unique_ptr<TiXmlDocument>> m_files;  ///< the seed's files by name
     int64_t m_seedBytes = 0;                                        ///< the seed's files' size as the game prints them
-    std::set<std::string> m_placed;                                 ///< template paths a placed child names
-    std::map<std::string, PlacedTempl> m_templs;                    ///< the placed templates by path
-    Mat3 m_shipWorld = Mat3::identity();                            ///< where the level places the player's ship
-    std::vector<ShapeBox> m_zones;                                  ///< the level's build zones, in the world
-    int m_maxPieces = 0;                                            ///< the most pieces the zones hold
-    int64_t m_maxFileBytes = 0;  ///< the largest file the game writes for the fullest ship
+    int64_t m_seedMarks = 0;                      ///< the tags ("<") of the seed's files as the game prints them
+    std::set<std::string> m_placed;               ///< template paths a placed child names
+    std::map<std::string, PlacedTempl> m_templs;  ///< the placed templates by path
+    Mat3 m_shipWorld = Mat3::identity();          ///< where the level places the player's ship
+    std::vector<ShapeBox> m_zones;                ///< the level's build zones, in the world
+    int m_maxPieces = 0;                          ///< the most pieces the zones hold
+    int64_t m_maxFileBytes = 0;                   ///< the largest file the game writes for the fullest ship
+    /// The most tags ("<") of that file: a parsed element costs the parser far
+    /// more than its bytes, so their count is bounded too before parsing.
+    int64_t m_maxFileMarks = 0;
 };
 
 /// The most pieces a weld joins: more than the cores of the builder's
