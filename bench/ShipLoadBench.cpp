@@ -1,18 +1,19 @@
 // Loading and closing a large saved ship as the game does: a player's ship of
 // 1,000, 4,000 or 16,000 sample plates (wood, stone and steel rows of 40 x 40
 // around one core), each welded to its right and upper neighbour, saved in
-// the player's ship folder the way the builder saves it. "load" is the level
-// build that instantiates and starts it (`createLevelEnv` with the ship as
-// the level's "/playerShip") and the first frame, whose world step merges the
-// welded plates onto their bodies; "close" is the level's end
-// (`endCurrentLevel`), which kills and frees it all. The counters give each
-// per piece, in microseconds of processor time: they must stay flat as the
-// ship grows.
+// the player's ship folder the way the builder saves it, on a level whose
+// build zone holds it. "load" is
+// the level build that instantiates and starts it (`createLevelEnv` with the
+// ship as the level's "/playerShip", its template tree reading the ship the
+// load's check wrote from its record) and the first frame, whose world step
+// merges the welded plates onto their bodies; "close" is the level's end
+// (`endCurrentLevel`), which kills and frees it all; "check" is that check
+// (`seedPlayerShip`), made before each load. The counters give each per
+// piece, in microseconds of processor time: they must stay flat as the ship
+// grows.
 //
-// "BM_SavedShipCheck" is the check the level's load makes first of a saved
-// ship of 5,000 plates on the first level's hull (`seedPlayerShip`: the ship
-// is kept when the game could have written it), with a template tree fresh
-// from the disk, as each level's is.
+// "BM_SavedShipCheck" is the check alone, of a ship of 5,000 plates, with a
+// template tree fresh from the disk, as each level's is.
 
 #include "BenchData.h"
 #include "flow/campaign/CoGame.h"
@@ -85,9 +86,12 @@ std::string savedShipXml(int columns, int rows, const char* own = kBareShip) {
     return xml + "</go></gos>";
 }
 
-// The level: the campaign's objects, ground, and the player's ship standing on it.
-std::string levelXml(float groundHalfWidth) {
+// The level: the campaign's objects, ground, the player's ship standing on
+// it, and a build zone that holds a ship of `columns` by `rows` plates.
+std::string levelXml(float groundHalfWidth, int columns, int rows) {
     const std::string half = std::to_string(groundHalfWidth);
+    const std::string zoneX = std::to_string(kSide * float(columns) / 2 + 100);
+    const std::string zoneTop = std::to_string(-kSide * float(rows) - 200);
     return benchLevelXml(
         "<go name=\"ground\"><placement><transform><translate>0, 20</translate></transform>"
         "</placement><shapeSource><shape><convexPoly><vertices><entry>-" +
@@ -95,8 +99,30 @@ std::string levelXml(float groundHalfWidth) {
         ", 20</entry></vertices></convexPoly></shape><density>0</density></shapeSource>"
         "<body><collideBelong><entry>groundPhysical</entry></collideBelong>"
         "<collideWith><entry>shipPhysical</entry></collideWith></body></go>"
+        "<go name=\"buildZone\"><placement/><shapeSource><shape><convexPoly><vertices><entry>-" +
+        zoneX + ", " + zoneTop + "</entry><entry>" + zoneX + ", " + zoneTop + "</entry><entry>" + zoneX +
+        ", 100</entry><entry>-" + zoneX +
+        ", 100</entry></vertices></convexPoly></shape></shapeSource><buildZone/></go>"
         "<go name=\"playerShip\" templs=\"/playerShip/ship\"><placement><transform>"
         "<translate>0, -20</translate></transform></placement></go>");
+}
+
+// Writes the level of `folder` below the scratch folder for a ship of
+// `columns` by `rows` plates and its seed, a ship of `own` components that
+// places the plates, the core and the weld, and mounts it at
+// "/objects/<folder>"; the seed's virtual folder.
+std::string writeLevel(const std::string& folder, int columns, int rows, const char* own) {
+    const std::filesystem::path root = std::filesystem::path(benchScratchFolder()) / folder;
+    std::filesystem::create_directories(root / "level");
+    std::filesystem::create_directories(root / "playerShip");
+    std::ofstream(root / "level/objects.xml") << levelXml(kSide * float(columns), columns, rows);
+    std::string seed = std::string("<gos><go name=\"ship\" instance=\"false\">") + own;
+    int seeded = 0;
+    for (const char* templ : {"/ship/core", "/ship/stonePlate", "/ship/woodPlate", "/ship/steelPlate", "/ship/weld"})
+        seed += "<go name=\"seeded" + std::to_string(seeded++) + "\" templs=\"" + templ + "\"/>";
+    std::ofstream(root / "playerShip/objects.xml") << seed + "</go></gos>";
+    fs::mount("/objects/" + folder, new fs::MountImplFopen(root.string()));
+    return "/objects/" + folder + "/playerShip/";
 }
 
 // The columns and rows of about `pieces` plates (columns:rows 8:5).
@@ -107,21 +133,20 @@ void shipShape(int pieces, int& columns, int& rows) {
 }
 
 // Writes the level and a ship of about `pieces` plates, mounts the sample
-// data and its art as start-up does; the ship's template path.
-std::string prepare(int pieces, int& columns, int& rows) {
+// data and its art as start-up does; the ship's template path. `seed` gets
+// the level's seed folder, `saved` the ship's folder.
+std::string prepare(int pieces, int& columns, int& rows, std::string& seed, std::string& saved) {
     shipShape(pieces, columns, rows);
     const std::string& scratch = benchScratchFolder();
     const std::string shipName = "levelShip_bench" + std::to_string(pieces);
     const std::filesystem::path shipFolder = std::filesystem::path(scratch) / "save/objects/playerShips" / shipName;
     std::filesystem::create_directories(shipFolder);
     std::ofstream(shipFolder / "objects.xml") << savedShipXml(columns, rows);
-    const std::filesystem::path levelFolder = std::filesystem::path(scratch) / kLevelFolder / "level";
-    std::filesystem::create_directories(levelFolder);
-    std::ofstream(levelFolder / "objects.xml") << levelXml(kSide * float(columns));
 
     fs::resetForTests();
     mountSampleObjects();
-    fs::mount(std::string("/objects/") + kLevelFolder, new fs::MountImplFopen(scratch + "/" + kLevelFolder));
+    seed = writeLevel(kLevelFolder, columns, rows, kBareShip);
+    saved = "/objects/save/playerShips/" + shipName + "/";
     mountSampleSwfArt();
     resetSwfRegistriesForTests();
     importSwfAssets();
@@ -133,13 +158,24 @@ double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 void BM_ShipLoadAndClose(benchmark::State& state) {
     int columns = 0, rows = 0;
-    const std::string ship = prepare(int(state.range(0)), columns, rows);
+    std::string seed, saved;
+    const std::string ship = prepare(int(state.range(0)), columns, rows, seed, saved);
     const CoGame::LevelArgs args{{"/playerShip", ship}};
     const std::string level = std::string("/") + kLevelFolder + "/level";
     const double pieces = double(columns * rows);
-    double load = 0, close = 0;
+    double load = 0, close = 0, check = 0;
     for (auto _ : state) {
         double start = cpuSeconds();
+        {
+            StrongPtr<TemplDir> tree(new TemplDir);
+            tree->open("/objects/");
+            if (!seedPlayerShip(seed, saved, tree.get())) {
+                state.SkipWithError("the saved ship was not kept");
+                break;
+            }
+        }
+        const double checked = cpuSeconds() - start;
+        start = cpuSeconds();
         Env* env = createLevelEnv(level, args, {});
         env->think(BenchBattle::kDt);
         env->stepWorlds(BenchBattle::kDt);
@@ -153,12 +189,14 @@ void BM_ShipLoadAndClose(benchmark::State& state) {
         start = cpuSeconds();
         endCurrentLevel();
         const double closed = cpuSeconds() - start;
-        state.SetIterationTime(loaded + closed);
+        state.SetIterationTime(checked + loaded + closed);
+        check += checked;
         load += loaded;
         close += closed;
     }
     const double runs = double(state.iterations());
     state.counters["pieces"] = pieces;
+    state.counters["checkPerPiece_us"] = runs > 0 ? check / runs / pieces * 1e6 : 0;
     state.counters["loadPerPiece_us"] = runs > 0 ? load / runs / pieces * 1e6 : 0;
     state.counters["closePerPiece_us"] = runs > 0 ? close / runs / pieces * 1e6 : 0;
     resetSwfRegistriesForTests();
@@ -181,7 +219,7 @@ void BM_SavedShipCheck(benchmark::State& state) {
     std::ofstream(folder / "objects.xml") << xml;
     fs::resetForTests();
     mountSampleObjects();
-    const std::string seed = "/objects/levels/spLevels/production/1_jungle/01_laserBoss/playerShip/";
+    const std::string seed = writeLevel("shipCheckLevel", columns, rows, kFirstLevelShip);
     const std::string saved = "/objects/save/playerShips/" + name + "/";
     double checking = 0;
     for (auto _ : state) {

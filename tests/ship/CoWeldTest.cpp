@@ -157,6 +157,28 @@ TEST(CoWeld, AnUnresolvedPieceIsReportedOnceAndTheWeldHoldsTheOthers) {
     EXPECT_NE(lines[0].find("level.xml:1:"), std::string::npos) << "the file and line of the list: " << lines[0];
 }
 
+// A weld holds pieces of its own ship: a path to a template makes no object
+// of it, and one to another ship's piece or the ground finds nothing to hold.
+TEST(CoWeld, APathToATemplateOrToAnObjectOfAnotherShipMakesNothingAndIsReportedMissing) {
+    LogCapture log;
+    ShipLevel level(ship("other", 300, 0, piece("P", "/plate", 0, 0)) + "<go name=\"ground\"><placement/></go>" +
+                    ship("ship", 0, 0,
+                         piece("V", "/core", 0, 0) + piece("A", "/plate", 40, 0) +
+                             "<go name=\"w\" templs=\"/weldBase\"><placement><childOffset><translate>20, 0"
+                             "</translate></childOffset></placement><weld><pieces><entry>parent.V</entry>"
+                             "<entry>/core</entry><entry>/other.P</entry><entry>/ground</entry>"
+                             "<entry>parent.A</entry></pieces></weld></go>"));
+    CoWeld* weld = level.go("/ship.w")->co<CoWeld>();
+    EXPECT_EQ(weld->m_pieces.size(), 2u) << "V and A";
+    int cores = 0;
+    for (const StrongPtr<GameObject>& object : level.env->m_objects)
+        if (!object->isDead() && templPathOf(object.get()) == "/core") ++cores;
+    EXPECT_EQ(cores, 0) << "the path made no object of the template";
+    EXPECT_EQ(level.go("/other.P")->find<CoPiece>()->getWelds().size(), 0u) << "the other ship is not welded";
+    level.frames(2);
+    EXPECT_EQ(log.lines("error").size(), 3u) << "one line for each path that is no piece of the ship";
+}
+
 TEST(CoWeld, APieceListedTwiceIsWeldedOnceAndLogged) {
     struct Case {
         std::initializer_list<const char*> pieces;

@@ -34,15 +34,6 @@ GoTempl* outermost(GoTempl* templ) {
     return templ;
 }
 
-// The template the path names from `from` (from the root for "/..."); null
-// when it names none. Never reports: the caller leaves a missing one out.
-GoTempl* findPlacedTempl(TemplDir& from, const std::string& path) {
-    const ObjectPath parsed = ObjectPath::parse(path);
-    if (parsed.m_name.empty()) return nullptr;
-    TemplDir* dir = from.pathDir(parsed);
-    return dir ? dir->resolveName(parsed.m_name, nullptr) : nullptr;
-}
-
 void addPlaced(std::set<std::string>& out, TemplDir* from, const std::string& path) {
     if (GoTempl* templ = from ? findPlacedTempl(*from, path) : nullptr) out.insert(templ->getPath());
 }
@@ -61,6 +52,13 @@ void collectTrayPieces(GoTempl& templ, std::set<GoTempl*>& seen, std::set<std::s
 }
 
 }  // namespace
+
+GoTempl* findPlacedTempl(TemplDir& from, const std::string& path) {
+    const ObjectPath parsed = ObjectPath::parse(path);
+    if (parsed.m_name.empty()) return nullptr;
+    TemplDir* dir = from.pathDir(parsed);
+    return dir ? dir->resolveName(parsed.m_name, nullptr) : nullptr;
+}
 
 bool cheatsEnabled() { return g_config && g_config->getBool("cheats", false); }
 

@@ -19,6 +19,11 @@ class TemplDir;
 /// the builder never rewrites shipped data for a player.
 GoTempl* prepareShipForBuilding(GameObject* ship, bool allowShippedData);
 
+/// The template the path names from `from` (from the tree's root for
+/// "/..."); null when it names none. Never reports, and reads no document
+/// but those on the way.
+GoTempl* findPlacedTempl(TemplDir& from, const std::string& path);
+
 /// The settings key "cheats" (false without settings).
 bool cheatsEnabled();
 

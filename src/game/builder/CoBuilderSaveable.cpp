@@ -18,8 +18,10 @@ namespace {
 
 // What the builder writes of each object it placed on a ship: where the
 // object sits on its ship, and its render layer.
-const PlayerFileWrite kPlacementWrite(PlayerFilePart::ShipPart, &CoPlacement::typeKey, {"childOffset"});
-const PlayerFileWrite kLayerWrite(PlayerFilePart::ShipPart, &CoRenderLayer::typeKey, {"layer"});
+const PlayerFileWrite kPlacementWrite(PlayerFilePart::ShipPart, &CoBuilderSaveable::typeKey, &CoPlacement::typeKey,
+                                      {"childOffset"});
+const PlayerFileWrite kLayerWrite(PlayerFilePart::ShipPart, &CoBuilderSaveable::typeKey, &CoRenderLayer::typeKey,
+                                  {"layer"});
 
 // The ship's file writes only component templates read from, or marked for, XML.
 void markForWriting(CoTempl* templ) { templ->m_loadedFromXml = 1; }

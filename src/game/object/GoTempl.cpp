@@ -442,6 +442,7 @@ std::vector<StrongPtr<GameObject>> PropertyKept<std::vector<StrongPtr<GameObject
     const std::vector<std::string>& paths) {
     std::vector<StrongPtr<GameObject>> out;
     out.reserve(paths.size());
-    for (const std::string& path : paths) out.push_back(findGoInContext(path, true));
+    // A list names objects that are there: a path that names none makes nothing.
+    for (const std::string& path : paths) out.push_back(findGoInContext(path, false));
     return out;
 }

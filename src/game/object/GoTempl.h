@@ -223,7 +223,9 @@ struct PropertyKept<StrongPtr<GameObject>> {
     using Type = std::string;
     static StrongPtr<GameObject> resolve(const std::string& path);
 };
-/// A list of object paths, one "entry" each; a path that finds nothing gives a null entry.
+/// A list of object paths, one "entry" each, of objects that are there: a
+/// path is looked up without instantiating a template (`findGoInContext`
+/// without `create`), and one that finds nothing gives a null entry.
 template <>
 struct PropertyKept<std::vector<StrongPtr<GameObject>>> {
     using Type = std::vector<std::string>;

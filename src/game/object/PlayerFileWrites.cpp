@@ -14,7 +14,11 @@ std::vector<const PlayerFileWrite*>& declarations() {
 }  // namespace
 
 PlayerFileWrite::PlayerFileWrite(PlayerFilePart part, ComponentName (*component)(), std::vector<std::string> properties)
-    : m_part(part), m_component(component), m_properties(std::move(properties)) {
+    : PlayerFileWrite(part, component, component, std::move(properties)) {}
+
+PlayerFileWrite::PlayerFileWrite(PlayerFilePart part, ComponentName (*writer)(), ComponentName (*component)(),
+                                 std::vector<std::string> properties)
+    : m_part(part), m_writer(writer), m_component(component), m_properties(std::move(properties)) {
     declarations().push_back(this);
 }
 
@@ -32,6 +36,16 @@ bool playerFileHolds(PlayerFilePart part, const std::string& tag) {
 bool playerFileHolds(PlayerFilePart part, const std::string& tag, const std::string& property) {
     for (const PlayerFileWrite* write : declarations()) {
         if (write->m_part == part && write->m_component().text() == tag && write->writes(property)) return true;
+    }
+    return false;
+}
+
+bool playerFileHolds(PlayerFilePart part, const std::string& tag, const std::string& property,
+                     const std::function<bool(const std::string& tag)>& carries) {
+    for (const PlayerFileWrite* write : declarations()) {
+        if (write->m_part == part && write->m_component().text() == tag && write->writes(property) &&
+            carries(write->m_writer().text()) && carries(tag))
+            return true;
     }
     return false;
 }

@@ -13,6 +13,7 @@
 #include "object/ComponentName.h"
 
 #include <cassert>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     /// Declares that the game writes `properties` of the class `component`
     /// into `part` of a player's file, and lists the declaration for the run.
     PlayerFileWrite(PlayerFilePart part, ComponentName (*component)(), std::vector<std::string> properties);
+    /// The same for a writer of another class, `writer`, which writes them
+    /// into the objects that carry it beside the component (the builder's
+    /// saveable marker writes a placed object's place and layer).
+    PlayerFileWrite(PlayerFilePart part, ComponentName (*writer)(), ComponentName (*component)(),
+                    std::vector<std::string> properties);
     PlayerFileWrite(const PlayerFileWrite&) = delete;
     PlayerFileWrite& operator=(const PlayerFileWrite&) = delete;
 
@@ -44,6 +50,7 @@ public:
     }
 
     PlayerFilePart m_part;                  ///< where it lands
+    ComponentName (*m_writer)();            ///< the class whose objects get the write
     ComponentName (*m_component)();         ///< the class whose template is written
     std::vector<std::string> m_properties;  ///< the properties written, by name
 };
@@ -52,3 +59,8 @@ public:
 bool playerFileHolds(PlayerFilePart part, const std::string& tag);
 /// Whether a declaration writes that property of the component tag into the part.
 bool playerFileHolds(PlayerFilePart part, const std::string& tag, const std::string& property);
+/// Whether a declaration writes that property of the component tag into the
+/// part for a template on which `carries` says both the writer's class and
+/// the component's are (by tag): what the game writes for that kind of template.
+bool playerFileHolds(PlayerFilePart part, const std::string& tag, const std::string& property,
+                     const std::function<bool(const std::string& tag)>& carries);

@@ -4,6 +4,7 @@
 #include "core/FormatString.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "fs/File.h"
 #include "fs/FileSystem.h"
 #include "object/GoTempl.h"
 #include "object/ObjectPath.h"
@@ -25,6 +26,34 @@ bool& swfAssetImportPending() {
 }  // namespace
 
 void rearmSwfAssetImportForTests() { swfAssetImportPending() = true; }
+
+namespace {
+
+std::map<std::string, std::vector<TemplDir::StandIn>>& standIns() {
+    static std::map<std::string, std::vector<TemplDir::StandIn>> s;
+    return s;
+}
+
+// The bytes of the file, with whether it could be read whole.
+bool fileBytes(const std::string& path, std::string& bytes) {
+    fs::OpenOpts opts(path);
+    opts.errorIfMissing = false;
+    StrongPtr<fs::File> file = fs::open(opts);
+    std::vector<uint8_t> read;
+    if (!file || !file->readWhole(read).empty()) return false;
+    bytes.assign(read.begin(), read.end());
+    return true;
+}
+
+}  // namespace
+
+void TemplDir::standIn(const std::string& folderPath, std::vector<StandIn> files) {
+    if (files.empty()) {
+        standIns().erase(folderPath);
+    } else {
+        standIns()[folderPath] = std::move(files);
+    }
+}
 
 uint64_t TemplDir::s_layoutChanges = 1;
 
@@ -89,11 +118,35 @@ const std::vector<StrongPtr<GoTempl>>& TemplDir::unnamedTemplates() {
     return m_unnamedTempls;
 }
 
+bool TemplDir::loadStandIns(int& index) {
+    const auto found = standIns().find(m_folderPath);
+    if (found == standIns().end()) return false;
+    const std::vector<StandIn>& files = found->second;
+    size_t fromFiles = 0;
+    for (const StandIn& file : files) fromFiles += file.fromFile ? 1 : 0;
+    if (fromFiles != m_fileNames.size()) return false;
+    for (const std::string& name : m_fileNames) {
+        const auto same = std::find_if(files.begin(), files.end(),
+                                       [&name](const StandIn& file) { return file.fromFile && file.name == name; });
+        std::string bytes;
+        if (same == files.end() || !fileBytes(m_folderPath + name, bytes) || bytes != same->read) return false;
+    }
+    std::vector<std::unique_ptr<TiXmlDocument>> docs;
+    for (const StandIn& file : files) {
+        docs.push_back(file.write ? file.write() : nullptr);
+        if (!docs.back() || !docs.back()->RootElement()) return false;
+        docs.back()->SetValue((m_folderPath + file.name).c_str());
+    }
+    for (auto& doc : docs) addDocument(std::move(doc), index);
+    return true;
+}
+
 void TemplDir::load() {
     if (m_loaded) return;
     m_loaded = true;
     ++s_layoutChanges;
     int index = 0;
+    if (loadStandIns(index)) return;
     for (const std::string& name : m_fileNames) {
         const std::string path = m_folderPath + name;
         auto doc = std::make_unique<TiXmlDocument>();

@@ -94,6 +94,25 @@ public:
     /// `m_fileNames` again.
     void unload();
 
+    /// Documents the tree reads in place of a folder's files (a virtual path
+    /// ending in "/"): a player's file is read into the game's own record and
+    /// the tree builds from the document the game writes from that record,
+    /// never from the file. Each stand-in holds the bytes its file held when
+    /// it was read; while the folder's ".xml" files are those and hold exactly
+    /// those bytes, `load` takes the documents the stand-ins write (one with
+    /// no file adds a document). Once a file differs (the game saved over it,
+    /// or it was copied afresh), the folder's files are read as they are.
+    /// Replaces the folder's stand-ins; an empty list drops them.
+    struct StandIn {
+        std::string name;       ///< the file's name in the folder
+        bool fromFile = false;  ///< whether the folder held the file when it was read
+        std::string read;       ///< the bytes it held then
+        /// Writes the document the tree reads instead, afresh at each load
+        /// (the tree's templates point into it, and the builder edits it).
+        std::function<std::unique_ptr<TiXmlDocument>()> write;
+    };
+    static void standIn(const std::string& folderPath, std::vector<StandIn> files);
+
     /// Moved by everything that can change what a template path names, in
     /// any tree: a directory or template made, renamed, taken out or
     /// destroyed, documents read or replaced. An answer of a look-up kept at
@@ -123,6 +142,9 @@ private:
     /// Makes the templates of a read document, numbered on from `index`, and keeps it.
     void addDocument(std::unique_ptr<TiXmlDocument> doc, int& index);
     void listFolder();
+    /// Reads the folder's stand-ins in place of its files; false when it has
+    /// none or a file is no longer what they were made from.
+    bool loadStandIns(int& index);
 
     std::vector<std::unique_ptr<TiXmlDocument>> m_retiredDocuments;  // replaced by copyFrom, still pointed into
 };

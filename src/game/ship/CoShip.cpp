@@ -127,7 +127,9 @@ void CoShip::addPiece(GameObject* piece) {
 
 std::string CoShip::nextPieceName(const std::string& prefix) {
     std::string name = prefix + std::to_string(m_nextId);
-    ++m_nextId;
+    // Past the largest count a saved ship may hold the ship no longer counts:
+    // a count that wrapped would be undefined, and its names taken.
+    if (m_nextId < kMaxNextId) ++m_nextId;
     GoTempl* templ = getOwner()->getTempl();
     if (CoTempl* shipTempl = templ ? templ->getComponentTempl(typeName()) : nullptr)
         kShipWrite.set(*shipTempl, "nextId", m_nextId);

@@ -96,8 +96,11 @@ public:
     void requestSave() { m_savePending = true; }
     void requestConnectivityCheck() { m_checkConnectivity = true; }
     bool connectivityCheckPending() const { return m_checkConnectivity; }
-    /// prefix + `m_nextId` ("weld7"); counts on, writes the new count into the
-    /// ship's template and asks for a save.
+    /// The largest `m_nextId` a saved ship holds: a billion names, far past
+    /// any play (each drop names every weld anew), and far from the int's end.
+    static constexpr int kMaxNextId = 1 << 30;
+    /// prefix + `m_nextId` ("weld7"); counts on (up to `kMaxNextId`), writes
+    /// the new count into the ship's template and asks for a save.
     std::string nextPieceName(const std::string& prefix);
     /// The box of the connected pieces' shapes, and of pieces disconnected
     /// less than 2 s ago; computed once per environment time. Records of dead

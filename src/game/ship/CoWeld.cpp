@@ -79,6 +79,13 @@ GameObject* findRivetableBody(GameObject* object, const Vec2& point) {
 
 void CoWeld::start(int /*phase*/) {
     GameObject* owner = getOwner();
+    // A weld holds pieces of its own ship: what its list finds elsewhere
+    // (another ship, the ground) is no piece of it.
+    for (StrongPtr<GameObject>& piece : m_pieces) {
+        GameObject* up = piece ? piece->getParent() : nullptr;
+        while (up && up != owner->getParent()) up = up->getParent();
+        if (!up) piece = nullptr;
+    }
     reportMissingPieces();
     dropRepeatedPieces();
     for (const StrongPtr<GameObject>& piece : m_pieces) {
@@ -157,9 +164,11 @@ void CoWeld::reportMissingPieces() {
         if (m_pieces[i]) continue;
         const std::string path = paths && i < paths->size() ? (*paths)[i] : std::string("(no path)");
         // The joint is made between the pieces that are there.
-        logLine("error", formatString("%s: weld names the piece \"%s\", which is missing; the weld holds the others",
-                                      source ? source->sourceLocation() : sourceLocationOf(getOwner()), path)
-                             .c_str());
+        logLine(
+            "error",
+            formatString("%s: weld names the piece \"%s\", which is missing from its ship; the weld holds the others",
+                         source ? source->sourceLocation() : sourceLocationOf(getOwner()), path)
+                .c_str());
     }
 }
 

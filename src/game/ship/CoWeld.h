@@ -36,8 +36,10 @@ public:
     CoWeld();
     ~CoWeld() override;
 
-    /// Drops pieces listed twice (logged on "error"), registers with the
-    /// pieces, listens for the builder's save, builds the joints.
+    /// Drops pieces listed twice (logged on "error") and what the list finds
+    /// outside the weld's parent (no piece of its ship: logged as missing),
+    /// registers with the pieces, listens for the builder's save, builds the
+    /// joints.
     void start(int phase) override;
     /// Unregisters from every piece still listed (null entries skipped).
     void onKill() override;

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "core/EngError.h"
 #include "flow/campaign/CampaignTestSupport.h"
+#include "fs/FileSystem.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,8 @@ const char* const kSavedShipFolder = "objects/playerShips/levelShip_laserBoss";
 const char* const kProduction = "/levels/spLevels/production/03_laserBoss/";
 // A template the builder places on a ship: the weld it joins pieces with.
 const char* const kPlacedWeld = "/templs/ship/weld";
+// The file of that weld, with what the builder writes into it.
+const char* const kPlacedTempls = "<gos><go name=\"weld\"><placement/><renderLayer/><builderSaveable/></go></gos>";
 
 }  // namespace
 
@@ -23,9 +26,24 @@ protected:
         m_tree.write("levels/spLevels/production/03_laserBoss/playerShip/objects.xml", kShip);
         m_tree.write("levels/spLevels/production/03_laserBoss/playerShip/extra.xml", "<gos/>");
         m_tree.write("levels/spLevels/production/03_laserBoss/level/objects.xml", "<gos/>");
-        m_tree.write("templs/ship/objects.xml", "<gos><go name=\"weld\"/></gos>");
+        m_tree.write("templs/ship/objects.xml", kPlacedTempls);
     }
     CoGame* game(Env& env) { return env.findGo(kGameTempl)->co<CoGame>(); }
+    // The documents of the saved ship as a level's template tree reads them, one after the other.
+    static std::string shipTheTreeReads() {
+        StrongPtr<TemplDir> tree(new TemplDir);
+        tree->open("/objects/");
+        TemplDir* dir = tree->dirAt("save/playerShips/levelShip_laserBoss");
+        std::string text;
+        if (!dir) return text;
+        dir->load();
+        for (const auto& doc : dir->m_documents) {
+            std::string printed;
+            fs::printXml(*doc, printed);
+            text += printed;
+        }
+        return text;
+    }
     // The game's start, then its first level, as the campaign loads it, on a
     // level of these objects; gives the fatal errors shown (each would end an
     // unattended game).
@@ -125,10 +143,16 @@ TEST_F(PlayerShipTest, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAndSee
         "<go name=\"reticle\" templs=\"/templs/reticle/reticle\"/><go name=\"core\" templs=\"/ship/plate\">"
         "<placement><childOffset><translate>0, 0</translate></childOffset></placement></go></go></gos>";
     m_tree.write("levels/spLevels/production/03_laserBoss/playerShip/objects.xml", seedShip);
-    m_tree.write("ship/objects.xml", "<gos><go name=\"plate\"/><go name=\"gun\"/><go name=\"rocket\"/></gos>");
+    // Pieces, welds and flags with what the builder writes into each kind.
+    m_tree.write("ship/objects.xml",
+                 "<gos><go name=\"plate\"><placement/><renderLayer/><piece/><builderSaveable/></go>"
+                 "<go name=\"gun\" templs=\"/ship/plate\"/><go name=\"rocket\"/></gos>");
     m_tree.write("templs/reticle/objects.xml", "<gos><go name=\"reticle\"/></gos>");
-    m_tree.write("templs/ship/objects.xml", "<gos><go name=\"weld\"/><go name=\"motor\"/></gos>");
-    m_tree.write("templs/ship/targetFlags/objects.xml", "<gos><go name=\"flag\"/></gos>");
+    m_tree.write("templs/ship/objects.xml",
+                 "<gos><go name=\"weld\"><placement/><renderLayer/><weld/><builderSaveable/></go>"
+                 "<go name=\"motor\" templs=\"/templs/ship/weld\"/></gos>");
+    m_tree.write("templs/ship/targetFlags/objects.xml",
+                 "<gos><go name=\"flag\"><placement/><targetFlag/><builderSaveable/></go></gos>");
     // The builder's tray offers the gun through a template its bar inherits.
     m_tree.write("templs/builder/objects.xml",
                  "<gos><go name=\"shipBuilder\"><go name=\"bar\" templs=\"/templs/trays/bar\"/></go></gos>");
@@ -165,15 +189,78 @@ TEST_F(PlayerShipTest, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAndSee
         "<go name=\"flag7\" templs=\"/templs/ship/targetFlags/flag\">" + at("300") +
         "<targetFlag><forLevel>laserBoss</forLevel><targetShipName>enemy</targetShipName><targetName>core</targetName>"
         "<id>0</id></targetFlag></go>";
+    const auto scaled = [](const char* scale) {
+        return std::string("<placement><childOffset><translate>40, 0</translate><scale>") + scale +
+               "</scale></childOffset></placement>";
+    };
+    const auto weldOf = [&](const std::string& entries, const std::string& inside = "") {
+        return "<go name=\"w\" templs=\"/templs/ship/weld\">" + at("20") + inside + "<weld><pieces>" + entries +
+               "</pieces></weld></go>";
+    };
+    const auto entries = [](std::vector<std::string> paths) {
+        std::string out;
+        for (const std::string& path : paths) out += "<entry>" + path + "</entry>";
+        return out;
+    };
+    const std::string gun = piece("/ship/gun", at("40"));
+    std::vector<std::string> tooMany;
+    for (int i = 0; i < 17; ++i) tooMany.push_back("parent.p" + std::to_string(i));
     struct Case {
         const char* what;
         std::string objects;
         const char* reason;  // null: the ship is the player's and stays
         std::string extra = "<gos/>";
         const char* extraName = "extra.xml";
+        const char* built = "";     // with the ship kept: what the template tree reads of it holds this
+        const char* notBuilt = "";  // and not this
     } cases[] = {
         {"the seed as it came", seedShip, nullptr},
-        {"a tray piece, a weld, a motor and a flag as the builder writes them", ship(built, root), nullptr},
+        {"a tray piece, a weld, a motor and a flag as the builder writes them", ship(built, root), nullptr, "<gos/>",
+         "extra.xml", "<id>0</id>"},
+        {"a piece mirrored, as a ship facing left places it", ship(piece("/ship/gun", scaled("-1, 1")), root), nullptr,
+         "<gos/>", "extra.xml", "name=\"p\""},
+        {"a ship saved before its seed gained a component", ship(gun, "<ship><nextId>9</nextId></ship>"), nullptr,
+         "<gos/>", "extra.xml", "<teamId>0</teamId>"},
+        {"a seeded component written otherwise", ship(gun, "<ship/><teamOwned><teamId>1</teamId></teamOwned>"), nullptr,
+         "<gos/>", "extra.xml", "<teamId>0</teamId>", "<teamId>1</teamId>"},
+        {"a file the template tree does not read beside the ship", ship(gun, root), nullptr, "\x01junk", "Thumbs.db",
+         "name=\"p\""},
+        {"an editor's copy beside the ship", ship(gun, root), nullptr, "<gos><go", "objects.xml~", "name=\"p\""},
+        {"a piece scaled down", ship(piece("/ship/gun", scaled("1e-4, 1e-4")), root), "scaled"},
+        {"a piece scaled thin", ship(piece("/ship/gun", scaled("1e4, 1e-4")), root), "scaled"},
+        {"a piece scaled up", ship(piece("/ship/gun", scaled("2, 2")), root), "scaled"},
+        {"a weld naming a template by its path", ship(gun + weldOf(entries({"parent.p", "/templs/ship/weld"})), root),
+         "\"/templs/ship/weld\", which is no piece of its ship"},
+        {"a weld naming an object of the level", ship(gun + weldOf(entries({"parent.p", "/activeLevel/ground"})), root),
+         "no piece of its ship"},
+        {"a weld naming another ship's piece",
+         ship(gun + weldOf(entries({"parent.p", "/activeLevel/enemyShip.root"})), root), "no piece of its ship"},
+        {"a weld naming a piece of a piece", ship(gun + weldOf(entries({"parent.p", "parent.core.x"})), root),
+         "no piece of its ship"},
+        {"a weld naming a piece the ship lacks", ship(gun + weldOf(entries({"parent.p", "parent.nobody"})), root),
+         "joins nobody, which is no piece"},
+        {"a weld naming the reticle", ship(gun + weldOf(entries({"parent.p", "parent.reticle"})), root),
+         "joins reticle, which is no piece"},
+        {"a weld joining a piece twice", ship(gun + weldOf(entries({"parent.p", "parent.p"})), root), "joins p twice"},
+        {"a weld joining more than a site holds", ship(gun + weldOf(entries(tooMany)), root),
+         "more pieces than a weld site holds"},
+        {"a weld with a layer past the builder's",
+         ship(gun + weldOf(entries({"parent.p", "parent.core"}), layer("1e30")), root), "past what the builder gives"},
+        {"a plate carrying a target flag", ship(piece("/ship/gun", "<targetFlag><id>0</id></targetFlag>"), root),
+         "<targetFlag> is not written into"},
+        {"a plate carrying a weld",
+         ship(piece("/ship/gun", "<weld><pieces><entry>parent.core</entry></pieces></weld>"), root),
+         "<weld> is not written into"},
+        {"a flag with an id past the game's count",
+         ship("<go name=\"f\" templs=\"/templs/ship/targetFlags/flag\"><targetFlag><id>5000</id></targetFlag></go>",
+              root),
+         "an id past what the game counts"},
+        {"a next piece number past the game's count",
+         ship("", "<ship><nextId>2147483647</nextId></ship><teamOwned><teamId>0</teamId></teamOwned>"),
+         "past what the game counts"},
+        {"two templates of one name", ship(gun + gun, root), "two templates named p"},
+        {"a name that is a path", ship("<go name=\"a.b\" templs=\"/ship/gun\"/>", root),
+         "a name the game does not give"},
         {"a piece of a template the game does not place", ship(piece("/ship/rocket", ""), root), "/ship/rocket"},
         {"a missing piece template", ship(piece("/ship/noSuchPiece", ""), root), "/ship/noSuchPiece"},
         {"\"..\" above the root", ship(piece("../../../../ship/plate", ""), root), "../../../../ship/plate"},
@@ -200,8 +287,6 @@ TEST_F(PlayerShipTest, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAndSee
         {"a next piece number that is no whole number",
          ship("", "<ship><nextId>x</nextId></ship><teamOwned><teamId>0</teamId></teamOwned>"), "nextId is not"},
         {"another component on the ship", ship("", root + "<textRender/>"), "<textRender>"},
-        {"the ship without a component its level seeds", ship("", "<ship/>"), "lacks the <teamOwned>"},
-        {"a seeded component changed", ship("", "<ship/><teamOwned><teamId>1</teamId></teamOwned>"), "<teamOwned>"},
         {"the ship deriving from a template", replaced(ship("", root), "instance", "templs=\"/ship/rocket\" instance"),
          "template ship"},
         {"a template beside the ship",
@@ -225,6 +310,11 @@ TEST_F(PlayerShipTest, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAndSee
         if (!c.reason) {
             EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), c.objects);
             EXPECT_TRUE(log.lines("error").empty()) << log.lines("error")[0];
+            const std::string read = shipTheTreeReads();
+            EXPECT_NE(read.find(c.built), std::string::npos) << read;
+            if (*c.notBuilt) {
+                EXPECT_EQ(read.find(c.notBuilt), std::string::npos) << read;
+            }
             continue;
         }
         EXPECT_EQ(m_save.read(std::string(kSavedShipFolder) + "/objects.xml"), seedShip) << "seeded again";
@@ -259,7 +349,8 @@ TEST_F(PlayerShipTest, AShipFolderLinkedOutsideTheSaveFolderIsMovedAsideAsTheLin
 TEST_F(PlayerShipTest, ALevelThatCannotBeBuiltOnTheSavedShipIsBuiltOnAFreshCopyOrOnTheDefaultWhenNoCopyCanBeMade) {
     // The ship holds what the game writes, a weld the builder placed, whose
     // template (the game's, not the player's) fails to build: a text without a font.
-    m_tree.write("templs/ship/objects.xml", "<gos><go name=\"weld\"><textRender/></go></gos>");
+    m_tree.write("templs/ship/objects.xml",
+                 "<gos><go name=\"weld\"><placement/><builderSaveable/><textRender/></go></gos>");
     const std::string hostile = std::string(
                                     "<gos><go name=\"ship\" instance=\"false\"><placement/><go name=\"sign\" "
                                     "templs=\"") +

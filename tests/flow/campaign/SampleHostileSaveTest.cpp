@@ -21,7 +21,11 @@
 #include "object/EnvDir.h"
 #include "object/GoTempl.h"
 #include "object/TemplDir.h"
+#include "render/CoTextRender.h"
+#include "ship/CoPowerManager.h"
+#include "weapons/CoPlayerShipAi.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,12 +170,37 @@ TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtThe
         "<go name=\"fire\"><placement/><go name=\"part\"><transformAttach><targetGo>parent</targetGo>"
         "</transformAttach></go></go>";
     const char* const inShip = "<go name=\"low0\"";
+    const auto weldOf = [](const std::string& entries) {
+        return "<go name=\"evil\" templs=\"/ship/weld\"><placement><childOffset><translate>-80, 0</translate>"
+               "</childOffset></placement><weld><pieces>" +
+               entries + "</pieces></weld></go>";
+    };
+    std::string missingPieces;
+    for (int i = 0; i < 20000; ++i) missingPieces += "<entry>parent.gone" + std::to_string(i) + "</entry>";
+    const auto plateAt = [](const char* at, const char* more = "", const char* templ = "/ship/stonePlate") {
+        return formatString(
+            "<go name=\"evil\" templs=\"%s\"><placement><childOffset><translate>%s</translate>%s"
+            "</childOffset></placement></go>",
+            templ, at, more);
+    };
+    std::string stacked;
+    for (int i = 0; i < 2000; ++i)
+        stacked += formatString(
+            "<go name=\"evil%d\" templs=\"/ship/stonePlate\"><placement><childOffset>"
+            "<translate>0, -200</translate></childOffset></placement></go>",
+            i);
+    // Empty elements, some 60 times their bytes once parsed: more bytes than
+    // the fullest ship's file, and fewer but more elements than its.
+    std::string dense, denser;
+    for (int i = 0; i < 600000; ++i) dense += "<entry/>";
+    for (int i = 0; i < 500000; ++i) denser += "<a/>";
     const struct {
         const char* what;
         std::string element;
         const char* before = "<go name=\"low0\"";  // where in the saved ship it goes: in the ship, by default
         std::string also = "";                     // put into the ship too, when given
         const char* extraFile = nullptr;           // a file beside the ship's, holding the saved ship's text
+        const char* told = "objects.xml: line ";   // what the line says
     } cases[] = {
         {"a cannon's bullet that is the rocket",
          gun("/ship/peaGunLv0", "cannon", "bulletTempl", "/templs/arsenal/rocket")},
@@ -214,6 +243,28 @@ TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtThe
         {"a piece of a plate and the ship builder", piece("/ship/stonePlate /templs/builder/shipBuilder")},
         {"a ship that inherits the ship builder", " templs=\"/templs/builder/shipBuilder\"", " instance=\"false\""},
         {"a template beside the ship whose template is the game", piece("/templs/game/game"), "<go name=\"ship\""},
+        {"a weld joining a piece to the rocket",
+         weldOf("<entry>parent.mid0</entry><entry>/templs/arsenal/rocket</entry>")},
+        {"a weld joining a piece to the fountain", weldOf("<entry>parent.mid0</entry><entry>/fountain</entry>")},
+        {"a weld joining the ground to the enemy's core",
+         weldOf("<entry>/activeLevel/ground</entry><entry>/activeLevel/enemyShip.root</entry>")},
+        {"a weld naming 20,000 pieces the ship lacks", weldOf(missingPieces)},
+        {"a plate scaled down", plateAt("0, -200", "<scale>1e-4, 1e-4</scale>")},
+        {"a steel plate scaled thin", plateAt("0, -200", "<scale>1e4, 1e-4</scale>", "/ship/steelPlate")},
+        {"a plate outside the build zone", plateAt("0, -400")},
+        {"a plate on another", plateAt("-80, 40")},
+        {"a plate whose core reaches into a neighbour's", plateAt("-80, -25")},
+        {"2,000 plates at one spot", stacked},
+        {"a plate carrying a target flag",
+         "<go name=\"evil\" templs=\"/ship/stonePlate\"><targetFlag><id>0</id></targetFlag></go>"},
+        {"a plate carrying a weld",
+         "<go name=\"evil\" templs=\"/ship/stonePlate\"><weld><pieces><entry>parent.mid0</entry></pieces></weld></go>"},
+        {"a weld at a render layer of 1e30",
+         "<go name=\"evil\" templs=\"/ship/weld\"><renderLayer><layer>1e30</layer></renderLayer></go>"},
+        {"a file of more bytes than the fullest ship's", dense, "<go name=\"low0\"", "", nullptr,
+         "objects.xml is no ship's file the game writes"},
+        {"a file of more tags than the fullest ship's", denser, "<go name=\"low0\"", "", nullptr,
+         "more tags than the fullest ship's"},
     };
     SampleData data;
     visitFirstSampleLevel();
@@ -237,7 +288,7 @@ TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtThe
         EXPECT_EQ(told.size(), 1u);
         const std::string line = told.empty() ? std::string() : told[0];
         EXPECT_NE(line.find(".levelShip_laserBoss.broken"), std::string::npos) << line;
-        EXPECT_NE(line.find(c.extraFile ? "more.xml is no file" : "objects.xml: line "), std::string::npos) << line;
+        EXPECT_NE(line.find(c.extraFile ? "more.xml is no file" : c.told), std::string::npos) << line;
     }
     g_currentEnv->destroyAllObjects();
     endCurrentLevel();
@@ -247,7 +298,9 @@ TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtThe
 // saves) passes the check of the files' kinds at every later visit.
 TEST(SampleHostileSave, TheGamesOwnShipsAndProgressAreKeptAtTheNextVisit) {
     SampleData data;
-    const int levels = 4;
+    gameFrame();
+    const int levels = int(levelInfoList(*g_currentEnv).size());
+    ASSERT_GT(levels, 0);
     for (int index = 0; index < levels; ++index) {
         StrongPtr<Env> env = openSampleLevel(index);
         env->destroyAllObjects();
@@ -262,10 +315,11 @@ TEST(SampleHostileSave, TheGamesOwnShipsAndProgressAreKeptAtTheNextVisit) {
         endCurrentLevel();
     }
     EXPECT_EQ(linesWith(log, "error", "cannot be used"), std::vector<std::string>());
-    EXPECT_EQ(
-        data.scratch().list("save/objects/playerShips"),
-        (std::vector<std::string>{"levelShip_bigFish", "levelShip_iceGun", "levelShip_laserBoss", "levelShip_mirvMan"}))
-        << "none kept aside";
+    std::vector<std::string> shipFolders;
+    for (const StrongPtr<GameObject>& level : levelInfoList(*g_currentEnv))
+        shipFolders.push_back("levelShip_" + level->co<CoLevelInfo>()->m_levelKey);
+    std::sort(shipFolders.begin(), shipFolders.end());
+    EXPECT_EQ(data.scratch().list("save/objects/playerShips"), shipFolders) << "none kept aside";
     EXPECT_EQ(data.scratch().list("save/objects/playerData"), std::vector<std::string>{"objects.xml"})
         << "none kept aside";
 }
@@ -291,12 +345,18 @@ TEST(SampleHostileSave, AShipTheBuilderSavedIsKeptAtTheNextVisit) {
         ASSERT_TRUE(bar && grab);
         // Each new piece is saved as it joins the ship (a piece dropped off
         // the ship leaves it again at the next one's click).
+        // Each is carried to a free place of the build zone above the hull, a
+        // place the builder takes a drop at.
+        const Mat3 shipAt = ship->find<CoPlacement>()->getStoredTransform();
+        float x = -216.0f;
         for (const CoBuilderLeftBar::TrayEntry& entry : bar->m_entries) {
             SCOPED_TRACE(templPathOf(entry.trayPiece));
             bar->onTrayClick(entry.trayPiece);
             GameObject* piece = builder->m_selected.get();
             ASSERT_TRUE(piece && piece->getTempl());
             EXPECT_EQ(piece->getTempl()->m_parentNames.size(), 1u);
+            piece->find<CoPlacement>()->setTransform(shipAt * Mat3::translation(Vec2(x, -150.0f)));
+            x += 48.0f;
             // Saved while it is still carried: what the file gets of it does not wait for the drop.
             CoShip* shipCo = ship->co<CoShip>();
             const bool held = shipCo->savesHeld();
@@ -340,6 +400,46 @@ TEST(SampleHostileSave, AShipTheBuilderSavedIsKeptAtTheNextVisit) {
     if (GameObject* played = env->m_rootDir->findGo("/activeLevel/playerShip", false, nullptr, nullptr))
         played->collectDescendantsWith<CoTargetFlag>(flags);
     EXPECT_EQ(flags.size(), 1u) << "the flag is back";
+    env->destroyAllObjects();
+    endCurrentLevel();
+}
+
+// A ship the game wrote before its level's seed changed (1-1's ship before
+// its root gained a power manager and the player ship's AI), with a piece
+// the player added, and beside it files the template tree never reads: the
+// next visit keeps the ship and its pieces, on today's seed, and leaves the
+// other files alone.
+TEST(SampleHostileSave, AShipSavedUnderAnOlderSeedIsKeptWithItsPiecesAndFilesTheGameDoesNotReadAreLeftAlone) {
+    SampleData data;
+    visitFirstSampleLevel();
+    std::string older = data.scratch().read(kHostileShipFile);
+    for (const std::string gained : {"<powerManager/>", "<playerShipAi/>"}) {
+        const size_t at = older.find(gained);
+        ASSERT_NE(at, std::string::npos) << gained;
+        older.erase(at, gained.size());
+    }
+    older = withElement(older,
+                        "<go name=\"name40\" templs=\"/ship/steelPlate\"><placement><childOffset>"
+                        "<translate>40, -40</translate></childOffset></placement></go>",
+                        "<go name=\"low0\"");
+    data.scratch().write(kHostileShipFile, older);
+    const std::string stray = "<gos><go name=\"ship\"><textRender/></go></gos>";
+    for (const char* name : {"Thumbs.db", "objects.xml~", ".objects.xml.swp"})
+        data.scratch().write(std::string(kHostileShipFolder) + "/" + name, stray);
+
+    UnansweredFatalErrors fatal;
+    LogCapture log;
+    StrongPtr<Env> env = openSampleLevel(0);
+    EXPECT_EQ(fatal.m_messages, std::vector<std::string>());
+    EXPECT_EQ(log.lines("error"), std::vector<std::string>()) << "kept, without a line";
+    EXPECT_EQ(data.scratch().read(kHostileShipFile), older) << "the file is the player's as it was";
+    EXPECT_EQ(data.scratch().read(std::string(kHostileShipFolder) + "/Thumbs.db"), stray);
+    EXPECT_EQ(data.scratch().list("save/objects/playerShips"), std::vector<std::string>{"levelShip_laserBoss"});
+    GameObject* ship = env->m_rootDir->findGo("/activeLevel/playerShip", false, nullptr, nullptr);
+    ASSERT_TRUE(ship && levelHasPlayerShip(*env));
+    EXPECT_TRUE(isLiveObject(ship->findChild("name40"))) << "the player's piece is there";
+    EXPECT_TRUE(ship->find<CoPowerManager>() && ship->find<CoPlayerShipAi>()) << "on today's seed";
+    EXPECT_FALSE(ship->find<CoTextRender>());
     env->destroyAllObjects();
     endCurrentLevel();
 }

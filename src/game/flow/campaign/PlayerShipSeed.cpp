@@ -5,7 +5,8 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "flow/campaign/SaveFileCheck.h"
-#include "flow/director/StateBuild.h"
+#include "flow/campaign/SavedShip.h"
+#include "fs/File.h"
 #include "fs/FileSystem.h"
 #include "fs/FileWriter.h"
 #include "object/TemplDir.h"
@@ -13,7 +14,10 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,6 +64,29 @@ bool hasShipTemplate(const std::string& folder) {
     return false;
 }
 
+namespace {
+
+// Reads the saved ship's file into `doc` and its bytes, the bounds (the
+// largest file the game writes for the fullest ship, in bytes and in tags)
+// checked before it is parsed; why it cannot be, said of the file, or "".
+std::string readShipFile(const std::string& path, const ShipSeed& seed, TiXmlDocument& doc, std::string& bytes) {
+    fs::OpenOpts opts(path);
+    opts.errorIfMissing = false;
+    opts.maxBytes = seed.m_maxFileBytes;
+    StrongPtr<fs::File> file = fs::open(opts);
+    std::vector<uint8_t> read;
+    const std::string why = file ? file->readWhole(read) : std::string("it cannot be opened");
+    if (!why.empty()) return formatString("is no ship's file the game writes (%s)", why);
+    bytes.assign(read.begin(), read.end());
+    if (std::count(bytes.begin(), bytes.end(), '<') > seed.m_maxFileMarks)
+        return "is no ship's file the game writes (it holds more tags than the fullest ship's)";
+    if (!fs::loadXml(doc, path))
+        return formatString("cannot be read (%s, %s)", doc.ErrorDesc(), fs::xmlErrorPlace(doc));
+    return std::string();
+}
+
+}  // namespace
+
 std::string unusableShipFolder(const std::string& folder, const std::string& source, TemplDir& tree) {
     const std::string& treeFolder = tree.m_root->m_folderPath;
     // Asked before any file of it is read: what lies behind such a link is not the game's to read.
@@ -68,30 +95,32 @@ std::string unusableShipFolder(const std::string& folder, const std::string& sou
         return "it is a folder link, or lies behind one, that the game does not follow (" + link.why + ")";
     if (!treeWalkReaches(treeFolder, folder) && fs::isFolder(folder))
         return "it is a folder link that the game does not follow";
-    const ShipSeed seed = readShipSeed(source, templsTheBuilderPlaces(tree, StateBuild::kBuilderTempl));
-    const std::vector<std::string> names = fs::filesIn(folder);
+    const ShipSeed seed = readShipSeed(source, tree);
+    // The template tree reads the ".xml" files alone: another file is none of the ship's.
+    std::vector<std::string> names;
+    for (const std::string& name : fs::filesIn(folder))
+        if (endsWith(name, ".xml")) names.push_back(name);
     // Each entry must be a file the game can read before any is read: a FIFO
     // or a device would block or never end.
     for (const std::string& name : names) {
         const fs::RefusedLink file = fs::refusedEntry(folder + name, fs::PlayerEntry::File);
         if (!file.path.empty()) return formatString("%s: %s", name, file.why);
     }
-    // Each file is read once, for its "ship" template and for the check.
-    std::vector<std::unique_ptr<TiXmlDocument>> docs;
-    bool ship = false;
+    SavedShip ship;
+    std::map<std::string, std::string> read;
     for (const std::string& name : names) {
         if (!seed.m_files.count(name)) return formatString("%s is no file the game writes into a ship's folder", name);
-        docs.push_back(std::make_unique<TiXmlDocument>());
-        TiXmlDocument& doc = *docs.back();
-        if (!fs::loadXml(doc, folder + name))
-            return formatString("%s cannot be read (%s, %s)", name, doc.ErrorDesc(), fs::xmlErrorPlace(doc));
-        ship = ship || holdsShipTemplate(name, doc);
+        TiXmlDocument doc;
+        std::string why = readShipFile(folder + name, seed, doc, read[name]);
+        if (!why.empty()) return formatString("%s %s", name, why);
+        why = readSavedShip(name, doc, seed, ship);
+        if (!why.empty()) return formatString("%s: %s", name, why);
     }
-    if (!ship) return "it holds no \"ship\" template";
-    for (size_t i = 0; i < names.size(); ++i) {
-        const std::string why = notTheGamesShipFile(names[i], *docs[i], seed);
-        if (!why.empty()) return formatString("%s: %s", docs[i]->Value(), why);
-    }
+    if (ship.file.empty()) return "it holds no \"ship\" template";
+    const std::string why = unbuildableShip(ship, seed);
+    if (!why.empty()) return formatString("%s: %s", ship.file, why);
+    // The level is built from the record, not from the files.
+    TemplDir::standIn(folder, writeSavedShip(std::move(ship), seed, read));
     return std::string();
 }
 
@@ -147,6 +176,8 @@ bool seedPlayerShip(const std::string& source, const std::string& target, TemplD
 }
 
 bool reseedPlayerShip(const std::string& source, const std::string& target, const std::string& unusable) {
+    // What was read of the old ship stands in for nothing any more.
+    TemplDir::standIn(target, {});
     if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
     std::string cause;
     if (seedFolder(source, target, unusable, cause)) return true;
@@ -155,6 +186,7 @@ bool reseedPlayerShip(const std::string& source, const std::string& target, cons
 }
 
 bool replacePlayerShip(const std::string& source, const std::string& target) {
+    TemplDir::standIn(target, {});
     if (!hasShipTemplate(source)) return reportNoDefaultShip(source, target);
     std::string cause;
     if (replaceFolder(source, target, cause)) return true;

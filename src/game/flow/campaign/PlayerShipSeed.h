@@ -22,12 +22,16 @@ bool hasShipTemplate(const std::string& folder);
 /// "" when it can: it is, or lies behind, a link the save folder does not
 /// pass (one that leads outside it or nowhere, `fs::refusedLink`), or a
 /// folder link the tree's listing does not follow (asked before any of its
-/// files is read), it holds no "ship" template, it holds a file its seed
-/// `source` (the level's default ship folder) lacks, one of its files does
-/// not parse, or one holds what the game does not write into a ship seeded
-/// from `source` (`notTheGamesShipFile`; the templates the builder places
-/// are those of the builder in `tree`, `templsTheBuilderPlaces`). `tree` is
-/// the template tree the level will be built from.
+/// files is read), it holds no "ship" template, it holds a ".xml" file its
+/// seed `source` (the level's default ship folder) lacks (files of other
+/// names the tree never reads, and they are left alone), one of its files
+/// is larger than the fullest ship's or does not parse, or its record is
+/// not one the game writes or builds (`readSavedShip`, `unbuildableShip`;
+/// the templates the builder places are those of the builder in `tree`,
+/// the build zone that of the level beside `source`). A ship that can be
+/// built is what the template tree then reads in place of the folder's
+/// files: its record written on the seed (`writeSavedShip`,
+/// `TemplDir::standIn`). `tree` is a template tree of the objects folder.
 std::string unusableShipFolder(const std::string& folder, const std::string& source, TemplDir& tree);
 
 /// Makes `target` (a virtual folder path ending in "/") a copy of the files

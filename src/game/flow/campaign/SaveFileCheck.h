@@ -1,51 +1,34 @@
 #pragma once
-/// Checks of the template files a saved ship holds (the progress has a
-/// reader of its own, `readProgressFile`), made before the game builds
-/// anything from them. From a
-/// player's file the game reads only what it writes into one: what the
-/// writers declare (`PlayerFileWrite`), around what the level seeds. A file
+/// Helpers of the readers of the player's saves (the progress,
+/// `readProgressFile`; a saved ship, read into its record, `SavedShip`),
+/// used before the game builds anything from them. From a player's file the
+/// game reads only what it writes into one: what the writers declare
+/// (`PlayerFileWrite`), around what the level seeds. A file
 /// that holds anything else was not written by the game (it was edited, or
 /// shared by someone else); the caller keeps it aside and play goes on from
 /// a fresh state, so nothing in it is ever built. Main thread only.
 
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
+class PropertyDef;
+class PropertySlot;
 class TiXmlDocument;
-
-/// What a saved ship's files hold beside what the writers declare: the files
-/// of the ship's seed (the level's default ship folder, which the ship's
-/// folder starts as a copy of) by name, and the paths of the templates placed
-/// on a ship: those the seed's templates hold, and those the builder places
-/// (`templsTheBuilderPlaces`).
-struct ShipSeed {
-    std::map<std::string, std::unique_ptr<TiXmlDocument>> m_files;  ///< the seed's files by name
-    std::set<std::string> m_placed;                                 ///< template paths a placed child names
-};
+class TiXmlElement;
 
 /// The first top-level template of the document by that name; null when none.
 const TiXmlElement* topTemplate(const TiXmlDocument& doc, const std::string& name);
 
-/// Reads the seed folder (a virtual path ending in "/"): its files, and the
-/// paths the children of their top-level templates name, added to `placed`
-/// (the builder's). A file that does not parse is left out.
-ShipSeed readShipSeed(const std::string& folder, std::set<std::string> placed);
+/// Why the value the element holds is not one the game writes for the
+/// property, "" when it is: one its reader refuses, or one holding a number
+/// that is not finite. The reason names the line. With `read`, a value that
+/// is one is put there, in the property's kept form.
+std::string unwrittenValue(const PropertyDef& property, const TiXmlElement& value,
+                           std::unique_ptr<PropertySlot>* read = nullptr);
 
-/// Why `doc`, a saved ship's file named `name`, is not one the game writes
-/// from the seed, "" when it is: it has no root element, or its root is not
-/// "gos"; it holds something beside "go" elements; a top-level template is
-/// not one of the seed's same file by name, or differs from it (another
-/// attribute, a component more or less, a component that differs) but for
-/// the properties the game writes into a ship's own template
-/// (`PlayerFilePart::ShipRoot`); a child of one is not a placed template:
-/// an attribute beside its name and one path of `ShipSeed::m_placed`
-/// ("templs"), a template nested in it, a component or property the game
-/// does not write into a placed template (`PlayerFilePart::ShipPart`), or
-/// one written twice; or a written value its property does not read back
-/// (malformed, or a number that is not finite). The reason names the line.
-std::string notTheGamesShipFile(const std::string& name, const TiXmlDocument& doc, const ShipSeed& seed);
+/// Why the document is no template file, "" when it is: no root, another
+/// root than "gos", or an element beside the "go" elements of its root.
+std::string noTemplFile(const TiXmlDocument& doc);
 
 /// Whether the file system's walk from the tree's folder `root` reaches
 /// `folder` below it, as the template tree's listing does (true for a folder
