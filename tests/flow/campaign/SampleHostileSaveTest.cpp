@@ -299,7 +299,11 @@ TEST(SampleHostileSave, ASavedShipHoldingWhatTheGameDoesNotWriteIsKeptAsideAtThe
 TEST(SampleHostileSave, TheGamesOwnShipsAndProgressAreKeptAtTheNextVisit) {
     SampleData data;
     gameFrame();
-    const int levels = int(levelInfoList(*g_currentEnv).size());
+    // The levels are listed while the start's level is there: each opened level ends the current one.
+    std::vector<std::string> shipFolders;
+    for (const StrongPtr<GameObject>& level : levelInfoList(*g_currentEnv))
+        shipFolders.push_back("levelShip_" + level->co<CoLevelInfo>()->m_levelKey);
+    const int levels = int(shipFolders.size());
     ASSERT_GT(levels, 0);
     for (int index = 0; index < levels; ++index) {
         StrongPtr<Env> env = openSampleLevel(index);
@@ -315,9 +319,6 @@ TEST(SampleHostileSave, TheGamesOwnShipsAndProgressAreKeptAtTheNextVisit) {
         endCurrentLevel();
     }
     EXPECT_EQ(linesWith(log, "error", "cannot be used"), std::vector<std::string>());
-    std::vector<std::string> shipFolders;
-    for (const StrongPtr<GameObject>& level : levelInfoList(*g_currentEnv))
-        shipFolders.push_back("levelShip_" + level->co<CoLevelInfo>()->m_levelKey);
     std::sort(shipFolders.begin(), shipFolders.end());
     EXPECT_EQ(data.scratch().list("save/objects/playerShips"), shipFolders) << "none kept aside";
     EXPECT_EQ(data.scratch().list("save/objects/playerData"), std::vector<std::string>{"objects.xml"})
