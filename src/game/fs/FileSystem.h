@@ -167,12 +167,10 @@ bool copyFile(const std::string& destination, const std::string& source);
 /// leads outside its folder or nowhere (passed by without a line: what needs
 /// the entry says so).
 void walk(const std::string& path, const WalkInfo& info);
-/// Whether `filesIn` lists the files whose names begin with ".".
-enum class HiddenFiles { Skip, List };
 /// The names of the files directly in the folder, in the order the walk
-/// meets them; subfolders are not walked. Hidden files (a replacing write's
-/// temporary file among them) only with HiddenFiles::List.
-std::vector<std::string> filesIn(const std::string& folder, HiddenFiles hidden = HiddenFiles::Skip);
+/// meets them; subfolders are not walked, nor are hidden files (names
+/// beginning with ".", a replacing write's temporary file among them) listed.
+std::vector<std::string> filesIn(const std::string& folder);
 /// Appends every file at any depth below `folder` whose name ends in one of
 /// `extensions` (".png", or ".wav.ogg" for two; "" for every file).
 void glob(const std::string& folder, const std::string& extensions, std::vector<GlobRet>& results);

@@ -53,11 +53,10 @@ void walk(const std::string& path, const WalkInfo& info) {
     walkNode(node, rest, info);
 }
 
-std::vector<std::string> filesIn(const std::string& folder, HiddenFiles hidden) {
+std::vector<std::string> filesIn(const std::string& folder) {
     std::vector<std::string> names;
     WalkInfo info([&names](const std::string& name) { names.push_back(name); },
                   [](const std::string&) { return WalkInfo(true); });
-    info.hiddenFiles = hidden == HiddenFiles::List;
     walk(folder, info);
     return names;
 }

@@ -136,7 +136,7 @@ void listBelow(const WalkInfo& info, const std::string& folder, const std::strin
     std::sort(entries.begin(), entries.end(),
               [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
     for (const platform::FolderEntry& e : entries) {
-        if (e.name[0] == '.' && !(info.hiddenFiles && !e.folder)) continue;
+        if (e.name[0] == '.') continue;
         if (!e.folder) {
             // A file link is listed unless it leads out: one leading nowhere reads as missing.
             const std::string real = e.link ? platform::realPath(folder + e.name) : std::string();

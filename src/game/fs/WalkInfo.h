@@ -18,9 +18,6 @@ struct WalkInfo {
     FileFn fileFn;      ///< called once per file, with its bare name
     FolderFn folderFn;  ///< called once per folder; its result governs that folder's walk
     bool skip = false;  ///< true: the folder this belongs to is not walked at all
-    /// Also lists files whose names begin with "." (a replacing write's
-    /// temporary file): for whoever empties a folder to remove it.
-    bool hiddenFiles = false;
 };
 
 /// One glob result: the folder relative to the globbed one, beginning and
