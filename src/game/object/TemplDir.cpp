@@ -34,10 +34,12 @@ std::map<std::string, std::vector<TemplDir::StandIn>>& standIns() {
     return s;
 }
 
-// The bytes of the file, with whether it could be read whole.
-bool fileBytes(const std::string& path, std::string& bytes) {
+// The bytes of the file, with whether it could be read whole; a file of more
+// than `maxBytes` is not read, so a file that grew since is never held whole.
+bool fileBytes(const std::string& path, int64_t maxBytes, std::string& bytes) {
     fs::OpenOpts opts(path);
     opts.errorIfMissing = false;
+    opts.maxBytes = maxBytes;
     StrongPtr<fs::File> file = fs::open(opts);
     std::vector<uint8_t> read;
     if (!file || !file->readWhole(read).empty()) return false;
@@ -129,7 +131,9 @@ bool TemplDir::loadStandIns(int& index) {
         const auto same = std::find_if(files.begin(), files.end(),
                                        [&name](const StandIn& file) { return file.fromFile && file.name == name; });
         std::string bytes;
-        if (same == files.end() || !fileBytes(m_folderPath + name, bytes) || bytes != same->read) return false;
+        if (same == files.end() || !fileBytes(m_folderPath + name, int64_t(same->read.size()), bytes) ||
+            bytes != same->read)
+            return false;
     }
     std::vector<std::unique_ptr<TiXmlDocument>> docs;
     for (const StandIn& file : files) {
