@@ -36,6 +36,23 @@ std::string evilPiece(const std::string& templ, const std::string& props) {
            "</weld></go>";
 }
 
+// The first level's ship as the game seeds it, with `parts` inserted among
+// its templates (before "lowL1"); empty, after a failure, when it has no such template.
+std::string seededShipWith(SampleData& data, const std::string& parts) {
+    {
+        StrongPtr<Env> env = openSampleLevel(0);
+        env->destroyAllObjects();
+        endCurrentLevel();
+    }
+    std::string ship = data.scratch().read(kPlayedShipFile);
+    const size_t at = ship.find("<go name=\"lowL1\"");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "the seeded ship has no template lowL1";
+        return std::string();
+    }
+    return ship.insert(at, parts);
+}
+
 // The player's ship of the running level, or null.
 GameObject* playedShip(Env& env) { return env.m_rootDir->findGo("/activeLevel/playerShip", false, nullptr, nullptr); }
 
@@ -65,15 +82,8 @@ TEST(SampleHostileShipPlay, ATemplateOfTheWrongKindInASavedShipNeverReachesTheEr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SampleData data;
-        {
-            StrongPtr<Env> env = openSampleLevel(0);
-            env->destroyAllObjects();
-            endCurrentLevel();
-        }
-        std::string ship = data.scratch().read(kPlayedShipFile);
-        const size_t at = ship.find("<go name=\"lowL1\"");
-        ASSERT_NE(at, std::string::npos);
-        const std::string hostile = ship.insert(at, c.piece);
+        const std::string hostile = seededShipWith(data, c.piece);
+        ASSERT_FALSE(hostile.empty());
         data.scratch().write(kPlayedShipFile, hostile);
 
         UnansweredFatalErrors fatal;
@@ -132,15 +142,8 @@ TEST(SampleHostileShipPlay, AShipAtTheEdgesOfWhatTheBuilderWritesIsKeptAndPlaysW
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SampleData data;
-        {
-            StrongPtr<Env> env = openSampleLevel(0);
-            env->destroyAllObjects();
-            endCurrentLevel();
-        }
-        std::string ship = data.scratch().read(kPlayedShipFile);
-        const size_t at = ship.find("<go name=\"lowL1\"");
-        ASSERT_NE(at, std::string::npos);
-        ship.insert(at, c.parts);
+        std::string ship = seededShipWith(data, c.parts);
+        ASSERT_FALSE(ship.empty());
         if (!c.ship.empty()) {
             const size_t own = ship.find("<ship/>");
             ASSERT_NE(own, std::string::npos);
