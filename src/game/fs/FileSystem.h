@@ -197,6 +197,10 @@ bool isSafePath(const std::string& path);
 /// document whose elements nest deeper than kMaxXmlDepth (XmlDepth.h) counts
 /// as not well-formed and is never handed to the parser.
 bool loadXml(TiXmlDocument& doc, const std::string& path);
+/// Parses `bytes`, the file at `path` as the caller has read it, as loadXml
+/// parses what it reads (the same checks and reports): what was checked
+/// before the parse is what is parsed, and the file is not read again.
+bool parseXml(TiXmlDocument& doc, const std::string& path, const std::string& bytes);
 /// Where a document's parse error lies, for a report: "line 3, column 7", or
 /// "at the end of the file" when the parser ran out of text (a truncated or
 /// empty document), where it knows no line.

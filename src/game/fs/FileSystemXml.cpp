@@ -56,15 +56,12 @@ int cookieClose(void* cookie) {
     return ok ? 0 : -1;
 }
 
-// Reads the whole file as the parser's own file loading would see it: up to
-// the first zero byte, every "\r\n" and lone "\r" made "\n". Zero bytes
-// follow the text, enough for the parser to step a whole UTF-8 sequence
-// past its end without reading outside the buffer.
-bool readForParser(File& file, std::vector<char>& text) {
-    const int64_t size = file.size();
-    if (size < 0 || uint64_t(size) > SIZE_MAX - kTextPadding) return false;
-    text.assign(static_cast<size_t>(size) + kTextPadding, '\0');
-    if (file.readAll(text.data(), size) != size) return false;
+// Makes `text`, a file's bytes followed by kTextPadding zero bytes, what the
+// parser's own file loading would see: up to the first zero byte, every
+// "\r\n" and lone "\r" made "\n". The zero bytes after the text are enough
+// for the parser to step a whole UTF-8 sequence past its end without
+// reading outside the buffer.
+void prepareForParser(std::vector<char>& text) {
     char* out = text.data();
     for (const char* in = text.data(); *in; ++in) {
         if (*in == '\r') {
@@ -75,6 +72,42 @@ bool readForParser(File& file, std::vector<char>& text) {
         }
     }
     std::fill(out, text.data() + text.size(), '\0');
+}
+
+// Reads the whole file for the parser (prepareForParser).
+bool readForParser(File& file, std::vector<char>& text) {
+    const int64_t size = file.size();
+    if (size < 0 || uint64_t(size) > SIZE_MAX - kTextPadding) return false;
+    text.assign(static_cast<size_t>(size) + kTextPadding, '\0');
+    if (file.readAll(text.data(), size) != size) return false;
+    prepareForParser(text);
+    return true;
+}
+
+// Parses the text prepared for the parser into `doc`, named `path`; the
+// depth is checked first, and a failure logged, as loadXml says.
+bool parseText(TiXmlDocument& doc, const std::string& path, const std::vector<char>& text) {
+    // The parser recurses once per element level: a deep enough document
+    // would overflow the stack inside it, so the depth is checked first.
+    if (xmlElementDepth(text.data(), kMaxXmlDepth) > kMaxXmlDepth) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        logLine("fs", formatMessage("XML error in %s: elements nest more than %d levels deep", path.c_str(),
+                                    int(kMaxXmlDepth))
+                          .c_str());
+        return false;
+    }
+    if (!text[0]) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    } else {
+        doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+    }
+    doc.SetValue(path.c_str());
+    if (doc.Error()) {
+        logLine("fs",
+                formatMessage("XML error in %s: %s (%s)", path.c_str(), doc.ErrorDesc(), xmlErrorPlace(doc).c_str())
+                    .c_str());
+        return false;
+    }
     return true;
 }
 
@@ -110,28 +143,15 @@ bool loadXml(TiXmlDocument& doc, const std::string& path) {
         return false;
     }
     file = nullptr;
-    // The parser recurses once per element level: a deep enough document
-    // would overflow the stack inside it, so the depth is checked first.
-    if (xmlElementDepth(text.data(), kMaxXmlDepth) > kMaxXmlDepth) {
-        doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        logLine("fs", formatMessage("XML error in %s: elements nest more than %d levels deep", path.c_str(),
-                                    int(kMaxXmlDepth))
-                          .c_str());
-        return false;
-    }
-    if (!text[0]) {
-        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-    } else {
-        doc.Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
-    }
-    doc.SetValue(path.c_str());
-    if (doc.Error()) {
-        logLine("fs",
-                formatMessage("XML error in %s: %s (%s)", path.c_str(), doc.ErrorDesc(), xmlErrorPlace(doc).c_str())
-                    .c_str());
-        return false;
-    }
-    return true;
+    return parseText(doc, path, text);
+}
+
+bool parseXml(TiXmlDocument& doc, const std::string& path, const std::string& bytes) {
+    doc.Clear();
+    std::vector<char> text(bytes.begin(), bytes.end());
+    text.resize(bytes.size() + kTextPadding, '\0');
+    prepareForParser(text);
+    return parseText(doc, path, text);
 }
 
 bool saveXml(const TiXmlDocument& doc, const std::string& path) {

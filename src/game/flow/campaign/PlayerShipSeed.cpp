@@ -80,7 +80,7 @@ std::string readShipFile(const std::string& path, const ShipSeed& seed, TiXmlDoc
     bytes.assign(read.begin(), read.end());
     if (std::count(bytes.begin(), bytes.end(), '<') > seed.m_maxFileMarks)
         return "is no ship's file the game writes (it holds more tags than the fullest ship's)";
-    if (!fs::loadXml(doc, path))
+    if (!fs::parseXml(doc, path, bytes))
         return formatString("cannot be read (%s, %s)", doc.ErrorDesc(), fs::xmlErrorPlace(doc));
     return std::string();
 }
