@@ -1,6 +1,7 @@
 #include "flow/campaign/ProgressFile.h"
 
 #include "core/FormatString.h"
+#include "flow/campaign/SaveFileCheck.h"
 #include "fs/FileSystem.h"
 #include "object/CoTempl.h"
 #include "object/PlayerFileWrites.h"
@@ -79,13 +80,12 @@ void readRecord(const TiXmlElement& component, ProgressFileRead& out) {
 // Why the parsed document is not a progress file the game writes; reads the
 // progress into `out` as it goes.
 std::string readDocument(const TiXmlDocument& doc, ProgressFileRead& out) {
+    const std::string why = noTemplFile(doc);
+    if (!why.empty()) return why;
     const TiXmlElement* root = doc.RootElement();
-    if (!root) return "it has no root element";
-    if (root->ValueStr() != "gos") return formatString("its root element is <%s>, not <gos>", root->ValueStr());
     if (root->FirstAttribute())
         return formatString("line %d: <gos> holds attributes the game does not write", root->Row());
     for (const TiXmlElement* go = root->FirstChildElement(); go; go = go->NextSiblingElement()) {
-        if (go->ValueStr() != "go") return formatString("line %d: <%s> is not a template", go->Row(), go->ValueStr());
         if (!writtenAttributes(*go) || out.hasProgress)
             return formatString("line %d: the template is not the progress as the game writes it", go->Row());
         const TiXmlElement* component = nullptr;
